@@ -1,0 +1,52 @@
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <vorn/base/refcount.h>
+
+#include "support/allocation_watch.h"
+
+namespace vorn {
+namespace {
+
+struct Node : Refcountable<Node> {};
+
+TEST(Refcountable, CopiesDoNotTakeOverTheCount) {
+  const auto node = SharedPtr<Node>::make();
+  const SharedPtr<Node> second = node.get();
+  Node copy = *node;
+  EXPECT_EQ(copy.refcount(), 0);
+  *node = copy;
+  EXPECT_EQ(node->refcount(), 2);
+}
+
+TEST(Refcountable, DestructionLeavesMarks) {
+  alignas(Node) char nodeBytes[sizeof(Node)];
+  std::destroy_at(new (nodeBytes) Node);
+  EXPECT_EQ(std::memcmp(nodeBytes, &kDestroyedCountMark, sizeof(Node)), 0);
+
+  alignas(void*) char pointerBytes[sizeof(void*)];
+  std::destroy_at(new (pointerBytes) CountedPtr<int>(CountedPtr<int>::make(1)));
+  EXPECT_EQ(std::memcmp(pointerBytes, &kReleasedPointerMark, sizeof(void*)), 0);
+}
+
+TEST(RefcountableDeathTest, DestroyingAReferencedObjectStopsTheProcess) {
+  EXPECT_DEATH(Node().acquire(), "destroyed with 1 references");
+}
+
+TEST(CountedPtr, TheLastOwnerDestroysTheObjectAndFreesTheBlock) {
+  const auto witness = std::make_shared<int>();
+  const test::AllocationWatch watch;
+  auto first = CountedPtr<std::shared_ptr<int>>::make(witness);
+  auto second = first;
+  first.reset();
+  EXPECT_EQ(witness.use_count(), 2);
+  second = nullptr;
+  EXPECT_EQ(witness.use_count(), 1);
+  EXPECT_EQ(watch.allocations(), 1u);
+  EXPECT_EQ(watch.balance(), 0);
+}
+
+}  // namespace
+}  // namespace vorn
