@@ -1,0 +1,10 @@
+#pragma once
+
+#include <tsu/string.h>
+
+namespace vorn {
+
+using tsu::CString;
+using tsu::WString;
+
+}  // namespace vorn
