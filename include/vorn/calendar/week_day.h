@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vorn {
+
+enum class WeekDay : std::int32_t { Monday = 1, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday };
+
+}  // namespace vorn
