@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/futex.h"
+
+namespace vorn::platform {
+
+/// A signal that threads wait for; not raised at first. It takes no resource of the system, and a waiter that has
+/// passed may destroy it while `raise` is still returning.
+class Event : public std::enable_shared_from_this<Event> {
+ public:
+  enum class Reset {
+    kAutomatic,  ///< Each raise lets one waiter pass; raises that find no waiter count as one.
+    kManual,     ///< A raise lets every waiter pass until `reset`.
+  };
+
+  explicit Event(Reset mode = Reset::kAutomatic) noexcept : mode_(mode) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  /// False when the time-out expired first.
+  bool wait(uint32_t milliseconds = kForever) noexcept;
+
+  void raise() noexcept;
+
+  /// Lowers a manual event. Threads that were waiting when it was raised still pass.
+  void reset() noexcept;
+
+ protected:
+  /// An automatic event whose state is in memory shared with other processes.
+  explicit Event(FutexWord& shared) noexcept : word_(shared), scope_(FutexScope::kSystem) {}
+
+ private:
+  bool takePermit(Deadline deadline) noexcept;
+  bool awaitRaise(Deadline deadline) noexcept;
+
+  FutexWord ownWord_ = 0;
+  FutexWord& word_ = ownWord_;
+  const Reset mode_ = Reset::kAutomatic;
+  const FutexScope scope_ = FutexScope::kProcess;
+};
+
+enum class IfMissing { kCreate, kFail };
+
+/// The automatic event of this name, shared by all processes of the user. It exists for as long as any of them holds
+/// it. Null on failure.
+std::shared_ptr<Event> open_named_event(std::u16string_view name, IfMissing ifMissing);
+
+}  // namespace vorn::platform

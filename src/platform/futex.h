@@ -1,0 +1,33 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace vorn::platform {
+
+/// A word on which threads can sleep until another thread changes it.
+using FutexWord = std::atomic<uint32_t>;
+
+/// Who may wait on a word: the threads of this process, or of every process that maps its memory.
+enum class FutexScope { kProcess, kSystem };
+
+/// Sleeps while `word` holds `expected`. May return without a cause; false once the deadline has passed.
+bool futex_wait(const FutexWord& word, uint32_t expected, Deadline deadline = Deadline::never(),
+                FutexScope scope = FutexScope::kProcess) noexcept;
+
+/// Waking uses only the word's address, so it may follow the very store that lets another thread destroy the word.
+void futex_wake_one(const FutexWord* word, FutexScope scope = FutexScope::kProcess) noexcept;
+void futex_wake_all(const FutexWord* word, FutexScope scope = FutexScope::kProcess) noexcept;
+
+/// Tells the processor that the calling thread is spinning.
+inline void processor_pause() noexcept {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace vorn::platform
