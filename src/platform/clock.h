@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include <tsu/export.h>
+#include "platform/test_seam.h"
 
 namespace vorn::platform {
 
 /// The module's source of time. This class reads the system's clocks; a test derives from it to move time by hand or
 /// to shorten long waits, and installs its object with ClockOverride.
-class VORN_API Clock {
+class VORN_TEST_SEAM Clock {
  public:
   constexpr Clock() = default;
   Clock(const Clock&) = delete;
@@ -30,13 +30,13 @@ class VORN_API Clock {
   ~Clock() = default;
 };
 
-VORN_API const Clock& clock() noexcept;
+VORN_TEST_SEAM const Clock& clock() noexcept;
 
 /// Milliseconds of the monotonic clock. The count wraps, so only unsigned differences have a meaning.
 inline uint32_t tick_count() noexcept { return static_cast<uint32_t>(clock().monotonicNanoseconds() / 1'000'000); }
 
 /// Replaces the clock of every thread for a scope. The replacement must outlive the threads that may be using it.
-class VORN_API ClockOverride {
+class VORN_TEST_SEAM ClockOverride {
  public:
   explicit ClockOverride(const Clock& replacement) noexcept;
   ClockOverride(const ClockOverride&) = delete;

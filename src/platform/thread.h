@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include <tsu/export.h>
+#include "platform/test_seam.h"
 
 namespace vorn::platform {
 
@@ -61,7 +61,7 @@ class SystemThread {
 };
 
 /// While an object of this class lives, SystemThread::start fails as if the system were out of threads. For tests.
-class VORN_API ThreadShortage {
+class VORN_TEST_SEAM ThreadShortage {
  public:
   ThreadShortage() noexcept;
   ThreadShortage(const ThreadShortage&) = delete;
