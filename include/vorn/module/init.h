@@ -1,0 +1,22 @@
+#pragma once
+
+#include <tsu/export.h>
+
+extern "C" {
+
+/// Starts the library. Loading it has done that already, so a call changes nothing.
+VORN_API void VornInit();
+
+/// Does nothing: the library shuts down when it is unloaded.
+VORN_API void VornDeinit();
+}
+
+namespace vorn {
+
+/// Starts the library like VornInit(), and keeps every component library in memory until the program ends.
+class VORN_API VornInitManager {
+ public:
+  VornInitManager();
+};
+
+}  // namespace vorn

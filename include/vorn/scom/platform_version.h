@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vorn {
+
+/// The version of the platform. The build takes it from here, and a module carries the one that it was compiled with.
+inline constexpr char kPlatformVersion[] = "8.3.24.1";
+
+}  // namespace vorn

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn::platform {
+
+/// One load of a shared library, undone by the destructor.
+class Library {
+ public:
+  Library() = default;
+  Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Library& operator=(Library other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  ~Library();
+
+  /// Loads the file `name` of `folder` (which ends in a separator) or, if there is none, a file there whose name
+  /// differs only in letter case. On failure the result is empty and `error` holds the system's explanation.
+  static Library open(const std::string& folder, const std::string& name, std::string& error);
+
+  explicit operator bool() const noexcept { return handle_ != nullptr; }
+
+  /// The same for every load of one file.
+  void* handle() const noexcept { return handle_; }
+
+  /// What the loaded library `handle` itself exports under `name`, not one of its dependencies; or null.
+  static void* symbol(void* handle, const char* name) noexcept;
+
+ private:
+  explicit Library(void* handle) noexcept : handle_(handle) {}
+
+  void* handle_ = nullptr;
+};
+
+inline constexpr char kLibrarySuffix[] = ".so";
+
+/// The program or one of the libraries in its address space.
+struct MappedModule {
+  uintptr_t base;
+  uintptr_t size;
+  std::string folder;  ///< Absolute, free of links, ending in a separator; empty for a module without a file.
+  std::string name;
+};
+
+/// In the order of their addresses.
+std::vector<MappedModule> mapped_modules();
+
+/// The folder of this library's own file, in the form of MappedModule::folder.
+const std::string& own_folder();
+
+}  // namespace vorn::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "scom/class_record.h"
+
+namespace vorn {
+
+/// The service classes of a process and those of them that are running. Not locked.
+class ServiceTable {
+ public:
+  ServiceTable();
+
+  /// An earlier class of that ID stays.
+  void addClass(const GUID& clsid, IClassFactory* factory);
+
+  /// False if the class is unknown or running.
+  bool removeClass(const GUID& clsid);
+
+  /// SCOM_Process::registerService() and revokeService(); `process` is the service's outer object.
+  bool start(const GUID& clsid, const GUID& iid, IUnknown* process);
+  bool stop(const GUID& clsid);
+
+  /// Stops the services from the last to the first and forgets the classes.
+  void shutdown();
+
+  /// The interface that a service serves, borrowed, or null.
+  void* find(const GUID& iid) const noexcept {
+    const auto found = running_.find(iid);
+    return found != running_.end() ? found->second.served.get() : nullptr;
+  }
+
+ private:
+  struct ServiceClass {
+    InterfacePtr<IClassFactory> factory;
+    GUID iid = kNullGuid;  ///< What it serves; null while it isn't running.
+  };
+
+  struct Service {
+    InterfacePtr<IUnknown> inner;   ///< Holds the object's life.
+    InterfacePtr<IUnknown> served;  ///< Points into `inner`, and so is released before it.
+  };
+
+  bool canStart(const GUID& clsid, const GUID& iid) const;
+
+  boost::unordered_flat_map<GUID, ServiceClass, std::hash<GUID>> classes_;
+  boost::unordered_flat_map<GUID, Service, std::hash<GUID>> running_;
+  std::vector<GUID> startOrder_;
+  std::set<GUID> refused_;
+};
+
+}  // namespace vorn
