@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <vorn/base/mutex.h>
+#include <vorn/base/strings.h>
+
+#include "locale/icu_converter.h"
+
+namespace vorn {
+
+/// Every encoding name that ICU has accepted so far, exactly as it was spelled, with a converter to clone. Entries are
+/// never changed or removed, so an index holds for the life of the module.
+class EncodingTable {
+ public:
+  static constexpr uint32_t kSystem = 0;
+  static constexpr uint32_t kUtf8 = 1;
+  static constexpr uint32_t kAscii = 2;
+
+  struct Entry {
+    std::u16string name;
+    IcuConverter prototype;
+  };
+
+  static EncodingTable& instance();
+
+  /// Adds a name that is new. Throws ConverterException (BadName).
+  uint32_t indexOf(std::u16string_view name);
+
+  const Entry& at(uint32_t index);
+
+ private:
+  EncodingTable();
+
+  std::optional<uint32_t> find(std::u16string_view name) const noexcept;
+
+  RWMutex mutex_;
+  std::deque<Entry> entries_;
+};
+
+}  // namespace vorn

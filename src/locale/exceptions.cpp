@@ -1,0 +1,36 @@
+#include <vorn/errors/exception_class.h>
+#include <vorn/locale/converter_exception.h>
+#include <vorn/locale/locale_exception.h>
+#include <vorn/resources/texts.h>
+
+namespace vorn {
+namespace {
+
+const ExceptionClass<LocaleException> kLocaleExceptionClass;
+const ExceptionClass<ConverterException> kConverterExceptionClass;
+
+WString text_with_name(const char* key, std::u16string_view name) {
+  WString text = load_own_wstring(key);
+  if (!name.empty()) text.append(u" '").append(name).append(u"'");
+  return text;
+}
+
+WString description_of(ConverterError error, std::u16string_view encoding) {
+  switch (error) {
+    case ConverterError::BadName:
+      return text_with_name("IDS_CNVERROR_BADNAME", encoding);
+    case ConverterError::BadData:
+      return load_own_wstring("IDS_CNVERROR_BADDATA");
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+LocaleException::LocaleException(std::u16string_view name) : ExceptionOf(text_with_name("IDS_BADLOCALENAME", name)) {}
+
+ConverterException::ConverterException(Error error, std::u16string_view encoding)
+    : CodedException(error, description_of(error, encoding)) {}
+
+}  // namespace vorn

@@ -1,0 +1,33 @@
+#include "locale/icu_converter.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include <vorn/locale/converter_exception.h>
+
+namespace vorn {
+
+IcuConverter::IcuConverter(std::u16string_view encoding) {
+  UErrorCode status = U_ZERO_ERROR;
+  const bool isAscii = std::ranges::all_of(encoding, [](char16_t unit) { return unit < 0x80; });
+  if (isAscii && !encoding.empty()) {
+    converter_.adoptInstead(ucnv_open(std::string(encoding.begin(), encoding.end()).c_str(), &status));
+  }
+  if (converter_.isNull()) throw ConverterException(ConverterError::BadName, encoding);
+
+  // Refused by UTF-16 and UTF-32, whose characters are wider, and which lack none.
+  ucnv_setSubstChars(get(), "?", 1, &status);
+}
+
+IcuConverter::IcuConverter(const IcuConverter& other) {
+  UErrorCode status = U_ZERO_ERROR;
+  converter_.adoptInstead(ucnv_clone(other.get(), &status));
+  if (converter_.isNull()) throw std::bad_alloc();
+}
+
+void check_converted(UErrorCode status) {
+  if (!converted(status)) throw ConverterException(ConverterError::BadData);
+}
+
+}  // namespace vorn
