@@ -1,0 +1,193 @@
+#include <memory>
+#include <utility>
+
+#include <halvo/buffer_pool.h>
+#include <vorn/base/failures.h>
+#include <vorn/base/file.h>
+#include <vorn/base/implements.h>
+#include <vorn/buffers/string_buffers.h>
+#include <vorn/buffers/string_reader.h>
+#include <vorn/buffers/text_file_reader.h>
+#include <vorn/errors/io_exception.h>
+#include <vorn/locale/converter.h>
+#include <vorn/locale/converter_exception.h>
+#include <vorn/locale/stream_converter.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
+#include <vorn/scom/instances.h>
+
+namespace vorn {
+namespace {
+
+constexpr size_t kBlockBytes = 8192;
+constexpr size_t kLongestSignature = 5;
+
+halvo::BufferPool& block_pool() { return *halvo::find_buffer_pool(kBlockBytes); }
+
+struct ReturnToPool {
+  void operator()(char* block) const noexcept { block_pool().free(block); }
+};
+
+StreamConverterToUnicode converter_for(const WString& encoding) {
+  try {
+    return StreamConverterToUnicode(encoding.view());
+  } catch (const ConverterException& cause) {
+    throw IOException(IOError::CharConversion, {}, cause.object().get());
+  }
+}
+
+class TextFileReader final : public ImplementsAggregatable<TextFileReader, ITextFileReader> {
+ public:
+  TextFileReader() { decoded_->reserve(kBlockBytes); }
+
+  size_t read(char16_t stop, IStringBuffer* out, size_t n) override {
+    return deliver(n, [&](size_t done) { return cursor_->read(stop, out, n - done); });
+  }
+
+  size_t read(IStringBuffer* out, size_t n) override {
+    if (n == kAll) return readAll(*out);
+    return deliver(n, [&](size_t done) { return cursor_->read(out, n - done); });
+  }
+
+  size_t read(char16_t stop, char16_t* out, size_t n) override {
+    return deliver(n, [&](size_t done) { return cursor_->read(stop, out + done, n - done); });
+  }
+
+  size_t read(char16_t* out, size_t n) override {
+    return deliver(n, [&](size_t done) { return cursor_->read(out + done, n - done); });
+  }
+
+  char16_t read() override { return hasText() ? cursor_->read() : kEnd; }
+  char16_t peek() override { return hasText() ? cursor_->peek() : kEnd; }
+
+  size_t skip(size_t n) override {
+    return deliver(n, [&](size_t done) { return cursor_->skip(n - done); });
+  }
+
+  bool eof() override { return !source_ || !hasText(); }
+
+  void open(IFile* file, const WString& encoding, bool useSignature) override {
+    if (!file) throw_io_exception(IOError::NoSource);
+    // Both arguments may be kept alive by nothing but this reader.
+    InterfacePtr<IFile> source(file);
+    const StreamConverterToUnicode converter = converter_for(encoding);
+    close();
+    converter_ = converter;
+    useSignature_ = useSignature;
+    source_ = std::move(source);
+  }
+
+  void close() override {
+    source_ = nullptr;
+    signatureFound_ = false;
+    atStart_ = true;
+    converter_.reset();
+    dropText();
+  }
+
+  const WString& encoding() override { return converter_.name(); }
+  bool signatureFound() override { return signatureFound_; }
+
+ private:
+  void requireSource() const {
+    if (!source_) throw_io_exception(IOError::NoSource);
+  }
+
+  /// Lets `take` read from the cursor, block after block, until it has `n` units or leaves some, as at a stop unit.
+  template <class Take>
+  size_t deliver(size_t n, Take take) {
+    requireSource();
+    size_t done = 0;
+    while (done < n && hasText()) {
+      done += take(done);
+      if (!cursor_->eof()) break;
+    }
+    return done;
+  }
+
+  /// Decodes straight into `out`, sparing the copy through the cursor.
+  size_t readAll(IStringBuffer& out) {
+    requireSource();
+    size_t done = cursor_ ? cursor_->read(&out, kAll) : 0;
+    dropText();
+    while (const size_t count = decodeInto(out)) done += count;
+    return done;
+  }
+
+  /// Whether the cursor stands on a unit, after decoding another block if need be.
+  bool hasText() {
+    if (cursor_ && !cursor_->eof()) return true;
+    requireSource();
+    dropText();
+    if (decodeInto(*decoded_) == 0) return false;
+    cursor_ = decoded_->createReader(0);
+    return true;
+  }
+
+  void dropText() {
+    cursor_ = nullptr;
+    decoded_->clear();
+  }
+
+  /// Appends at least one unit, unless the file has ended, and returns their number.
+  size_t decodeInto(IStringBuffer& target) {
+    const size_t oldLength = target.length();
+    while (target.length() == oldLength) {
+      std::string_view bytes = readBlock();
+      if (bytes.empty()) {
+        if (converter_.pending() == 0) break;
+        throw IOException(IOError::CharConversion, load_own_wstring("IDS_IO_ERR_UNDECODED_BYTES"));
+      }
+      if (std::exchange(atStart_, false)) bytes.remove_prefix(takeSignature(bytes));
+      target.append(converter_, bytes.data(), bytes.size());
+    }
+    return target.length() - oldLength;
+  }
+
+  /// Empty at the end of the file. A short read may not cut the signature.
+  std::string_view readBlock() {
+    char* const block = block_.get();
+    size_t count = source_->read(block, kBlockBytes);
+    if (atStart_ && count != 0 && count < kLongestSignature) {
+      count += read_fully(source_.get(), block + count, kLongestSignature - count);
+    }
+    return {block, count};
+  }
+
+  /// Returns how many of the file's first bytes are a signature that stays out of the text.
+  size_t takeSignature(std::string_view bytes) {
+    WString named;
+    const size_t size = Converter::detectUnicodeSignature(bytes, named);
+    signatureFound_ = size != 0;
+    if (!signatureFound_) return 0;
+    if (Converter::compareEncodingNames(named, converter_.name()) != 0) {
+      if (!useSignature_) return 0;
+      converter_ = converter_for(named);
+    }
+    // The converter of a stateful encoding has to see these bytes too.
+    const char* signature = bytes.data();
+    char16_t scratch[kLongestSignature];
+    char16_t* discarded = scratch;
+    converter_.widen(&signature, size, &discarded, std::size(scratch));
+    return size;
+  }
+
+  StreamConverterToUnicode converter_;
+  bool useSignature_ = false;
+  bool signatureFound_ = false;
+  bool atStart_ = true;
+  InterfacePtr<IFile> source_;
+  InterfacePtr<IStringBuffer> decoded_ = create_string_buffer();
+  InterfacePtr<IStringBufferReader> cursor_;
+  std::unique_ptr<char, ReturnToPool> block_{static_cast<char*>(block_pool().alloc())};
+};
+
+const ClassEntry<TextFileReader> kTextFileReaderClass{kTextFileReaderClassId};
+
+}  // namespace
+
+InterfacePtr<ITextFileReader> create_text_file_reader() {
+  return create_instance<ITextFileReader>(kTextFileReaderClassId);
+}
+
+}  // namespace vorn
