@@ -13,7 +13,7 @@ constexpr int kDaysPerWeek = 7;
 constexpr unsigned kDaysPer400Years = 146'097;
 
 /// Days before each month, and in the whole year: for a common year, then for a leap year.
-constexpr std::array<std::array<std::uint16_t, kMonthsPerYear + 1>, 2> kDaysBeforeMonth = {{
+constexpr std::array<std::array<uint16_t, kMonthsPerYear + 1>, 2> kDaysBeforeMonth = {{
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
 }};
@@ -34,14 +34,14 @@ constexpr unsigned days_before_year(unsigned year0) noexcept {
 }
 
 /// Midnight of a month's first day. Month 12 is January of the next year.
-constexpr std::uint64_t month_start_ticks(unsigned year0, unsigned month0) noexcept {
-  return std::uint64_t{days_before_year(year0) + month_starts(year0)[month0]} * kTicksPerDay;
+constexpr uint64_t month_start_ticks(unsigned year0, unsigned month0) noexcept {
+  return uint64_t{days_before_year(year0) + month_starts(year0)[month0]} * kTicksPerDay;
 }
 
-constexpr bool in_range(std::uint64_t ticks) noexcept { return ticks <= Date::kMaxTicks; }
+constexpr bool in_range(uint64_t ticks) noexcept { return ticks <= Date::kMaxTicks; }
 
 /// A count beyond the calendar reads as the empty date.
-constexpr std::uint64_t calendar_ticks(std::uint64_t ticks) noexcept { return in_range(ticks) ? ticks : 0; }
+constexpr uint64_t calendar_ticks(uint64_t ticks) noexcept { return in_range(ticks) ? ticks : 0; }
 
 struct CalendarDay {
   unsigned year0;
@@ -50,7 +50,7 @@ struct CalendarDay {
   unsigned yearDay0;
 };
 
-constexpr CalendarDay calendar_day(std::uint64_t ticks) noexcept {
+constexpr CalendarDay calendar_day(uint64_t ticks) noexcept {
   const auto day = static_cast<unsigned>(calendar_ticks(ticks) / kTicksPerDay);
   // Both estimates, by the mean year and by a month of 32 days, are right or one too small.
   unsigned year0 = day * 400 / kDaysPer400Years;
@@ -62,30 +62,30 @@ constexpr CalendarDay calendar_day(std::uint64_t ticks) noexcept {
   return {year0, month0, yearDay0 - starts[month0], yearDay0};
 }
 
-constexpr int one_based(std::uint64_t ticks, unsigned field0) noexcept {
+constexpr int one_based(uint64_t ticks, unsigned field0) noexcept {
   return in_range(ticks) ? static_cast<int>(field0) + 1 : 0;
 }
 
 /// How many whole `unit`s have passed in the current `period`.
-constexpr int time_field(std::uint64_t ticks, std::uint64_t unit, std::uint64_t period) noexcept {
+constexpr int time_field(uint64_t ticks, uint64_t unit, uint64_t period) noexcept {
   return static_cast<int>(calendar_ticks(ticks) % period / unit);
 }
 
-constexpr Date begin_of_period(std::uint64_t ticks, std::uint64_t period) noexcept {
+constexpr Date begin_of_period(uint64_t ticks, uint64_t period) noexcept {
   return Date(calendar_ticks(ticks) / period * period);
 }
 
-constexpr Date end_of_period(std::uint64_t ticks, std::uint64_t period) noexcept {
+constexpr Date end_of_period(uint64_t ticks, uint64_t period) noexcept {
   return Date(begin_of_period(ticks, period).getTicks() + period - kTicksPerSecond);
 }
 
 /// The year is divided into periods of `months` months.
-constexpr Date begin_of_months(std::uint64_t ticks, unsigned months) noexcept {
+constexpr Date begin_of_months(uint64_t ticks, unsigned months) noexcept {
   const CalendarDay day = calendar_day(ticks);
   return Date(month_start_ticks(day.year0, day.month0 / months * months));
 }
 
-constexpr Date end_of_months(std::uint64_t ticks, unsigned months) noexcept {
+constexpr Date end_of_months(uint64_t ticks, unsigned months) noexcept {
   const CalendarDay day = calendar_day(ticks);
   return Date(month_start_ticks(day.year0, (day.month0 / months + 1) * months) - kTicksPerSecond);
 }
@@ -104,13 +104,13 @@ bool date_from_fields(int year0, int month0, int day0, int hour, int minute, int
     out.empty();
     return false;
   }
-  const std::int64_t inMonth =
+  const int64_t inMonth =
       day0 * kTicksPerDay + hour * kTicksPerHour + minute * kTicksPerMinute + second * kTicksPerSecond;
-  out = Date(month_start_ticks(year, month) + static_cast<std::uint64_t>(inMonth));
+  out = Date(month_start_ticks(year, month) + static_cast<uint64_t>(inMonth));
   return true;
 }
 
-void date_to_fields(std::uint64_t ticks, int& year0, int& month0, int& day0, int& hour, int& minute,
+void date_to_fields(uint64_t ticks, int& year0, int& month0, int& day0, int& hour, int& minute,
                     int& second) noexcept {
   const CalendarDay day = calendar_day(ticks);
   year0 = static_cast<int>(day.year0);
@@ -164,9 +164,9 @@ void Date::split(int& year, int& month, int& day, int& hour, int& minute, int& s
 
 int Date::getYearWeek(WeekDay firstDay) const noexcept {
   if (!in_range(ticks_)) return 0;
-  const std::int64_t ahead = static_cast<std::int64_t>(firstDay) - static_cast<int>(begOfYear().getWeekDay());
-  const std::int64_t firstWeekDays = ahead > 0 ? ahead : ahead + kDaysPerWeek;
-  const std::int64_t yearDay0 = calendar_day(ticks_).yearDay0;
+  const int64_t ahead = static_cast<int64_t>(firstDay) - static_cast<int>(begOfYear().getWeekDay());
+  const int64_t firstWeekDays = ahead > 0 ? ahead : ahead + kDaysPerWeek;
+  const int64_t yearDay0 = calendar_day(ticks_).yearDay0;
   return yearDay0 < firstWeekDays ? 1 : static_cast<int>((yearDay0 - firstWeekDays) / kDaysPerWeek + 2);
 }
 
@@ -206,12 +206,12 @@ Date Date::endOfYear() const noexcept { return end_of_months(ticks_, kMonthsPerY
 
 Date Date::addMonth(int months) const noexcept {
   const CalendarDay day = calendar_day(ticks_);
-  const std::int64_t total = std::max<std::int64_t>(std::int64_t{day.year0} * kMonthsPerYear + day.month0 + months, 0);
+  const int64_t total = std::max<int64_t>(int64_t{day.year0} * kMonthsPerYear + day.month0 + months, 0);
   const auto year0 = static_cast<unsigned>(total / kMonthsPerYear);
   const auto month0 = static_cast<unsigned>(total % kMonthsPerYear);
   if (year0 >= kYears) return {};
-  const std::int64_t day0 = std::min(day.day0, month_length(year0, month0) - 1);
-  const std::int64_t seconds = time_field(ticks_, kTicksPerSecond, kTicksPerDay);
+  const int64_t day0 = std::min(day.day0, month_length(year0, month0) - 1);
+  const int64_t seconds = time_field(ticks_, kTicksPerSecond, kTicksPerDay);
   return Date(month_start_ticks(year0, month0)) + DateSpan(day0 * kTicksPerDay + seconds * kTicksPerSecond);
 }
 

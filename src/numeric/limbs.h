@@ -19,7 +19,7 @@ inline constexpr std::array<Limb, kLimbDigits + 1> kPowersOfTen = {
 /// 1 for zero.
 constexpr int count_digits(Limb limb) noexcept {
   int digits = 1;
-  while (limb >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
+  while (limb >= kPowersOfTen[static_cast<size_t>(digits)]) ++digits;
   return digits;
 }
 
@@ -34,7 +34,7 @@ constexpr int count_trailing_zeros(Limb limb) noexcept {
 template <class T>
 class Scratch {
  public:
-  explicit Scratch(std::size_t size) {
+  explicit Scratch(size_t size) {
     if (size > stack_.size()) heap_.resize(size);
     items_ = {size > stack_.size() ? heap_.data() : stack_.data(), size};
   }
@@ -42,12 +42,12 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  [[nodiscard]] std::span<T> span() noexcept { return items_; }
-  [[nodiscard]] T* data() noexcept { return items_.data(); }
-  T& operator[](std::size_t index) noexcept { return items_[index]; }
+  std::span<T> span() noexcept { return items_; }
+  T* data() noexcept { return items_.data(); }
+  T& operator[](size_t index) noexcept { return items_[index]; }
 
  private:
-  static constexpr std::size_t kStackBytes = 1024;
+  static constexpr size_t kStackBytes = 1024;
 
   std::array<T, kStackBytes / sizeof(T)> stack_;
   halvo::Vector<T> heap_;
@@ -58,10 +58,10 @@ class Scratch {
 
 /// `product` has the limbs of both factors together; `a` is not empty.
 inline void multiply_limbs(std::span<const Limb> a, std::span<const Limb> b, std::span<Limb> product) noexcept {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    std::uint64_t carry = 0;
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      const std::uint64_t sum = std::uint64_t{a[i]} * b[j] + (i == 0 ? 0 : product[i + j]) + carry;
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint64_t carry = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const uint64_t sum = uint64_t{a[i]} * b[j] + (i == 0 ? 0 : product[i + j]) + carry;
       product[i + j] = static_cast<Limb>(sum % kLimbBase);
       carry = sum / kLimbBase;
     }
@@ -77,6 +77,6 @@ void add_to_limbs(std::span<Limb> number, Limb amount) noexcept;
 void divide_limbs(std::span<Limb> number, std::span<const Limb> divisor) noexcept;
 
 /// Whether 2 * part >= whole, for numbers of the same size.
-[[nodiscard]] bool is_half_or_more(std::span<const Limb> part, std::span<const Limb> whole) noexcept;
+bool is_half_or_more(std::span<const Limb> part, std::span<const Limb> whole) noexcept;
 
 }  // namespace vorn

@@ -5,6 +5,6 @@
 namespace vorn::platform {
 
 /// How many seconds the host's wall clock is ahead of universal time at a moment.
-std::int32_t local_time_offset(std::int64_t unixSeconds) noexcept;
+int32_t local_time_offset(int64_t unixSeconds) noexcept;
 
 }  // namespace vorn::platform

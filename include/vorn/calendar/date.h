@@ -14,24 +14,24 @@ struct IListOutStream;
 struct IReader;
 struct IWriter;
 
-inline constexpr std::int64_t kTicksPerMillisecond = 10;
-inline constexpr std::int64_t kTicksPerSecond = 1000 * kTicksPerMillisecond;
-inline constexpr std::int64_t kTicksPerMinute = 60 * kTicksPerSecond;
-inline constexpr std::int64_t kTicksPerHour = 60 * kTicksPerMinute;
-inline constexpr std::int64_t kTicksPerDay = 24 * kTicksPerHour;
+inline constexpr int64_t kTicksPerMillisecond = 10;
+inline constexpr int64_t kTicksPerSecond = 1000 * kTicksPerMillisecond;
+inline constexpr int64_t kTicksPerMinute = 60 * kTicksPerSecond;
+inline constexpr int64_t kTicksPerHour = 60 * kTicksPerMinute;
+inline constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
 
 /// A signed length of time, in ticks of 1/10000 second.
 class DateSpan {
  public:
   constexpr DateSpan() noexcept = default;
-  constexpr explicit DateSpan(std::int64_t ticks) noexcept : ticks_(ticks) {}
+  constexpr explicit DateSpan(int64_t ticks) noexcept : ticks_(ticks) {}
 
-  [[nodiscard]] constexpr std::int64_t getTicks() const noexcept { return ticks_; }
+  constexpr int64_t getTicks() const noexcept { return ticks_; }
 
   friend constexpr auto operator<=>(const DateSpan&, const DateSpan&) = default;
 
  private:
-  std::int64_t ticks_ = 0;
+  int64_t ticks_ = 0;
 };
 
 /// A moment of the proleptic Gregorian calendar, without a time zone: ticks of 1/10000 second since 0001-01-01.
@@ -42,95 +42,95 @@ class DateSpan {
 class VORN_API Date {
  public:
   /// 9999-12-31 23:59:59.9999.
-  static constexpr std::uint64_t kMaxTicks = 3'155'378'975'999'999;
+  static constexpr uint64_t kMaxTicks = 3'155'378'975'999'999;
   /// 1970-01-01 00:00:00.
-  static constexpr std::uint64_t kUnixEpochTicks = 621'355'968'000'000;
+  static constexpr uint64_t kUnixEpochTicks = 621'355'968'000'000;
 
   constexpr Date() noexcept = default;
   /// The count is not checked.
-  constexpr explicit Date(std::uint64_t ticks) noexcept : ticks_(ticks) {}
+  constexpr explicit Date(uint64_t ticks) noexcept : ticks_(ticks) {}
   /// Year, month and day count from 1.
   Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) noexcept;
 
   /// The host's wall clock, to whole seconds.
-  [[nodiscard]] static Date getCurrentDate();
-  [[nodiscard]] static Date getCurrentDateUTC();
+  static Date getCurrentDate();
+  static Date getCurrentDateUTC();
   /// The host's local wall clock in milliseconds since 0001-01-01.
-  [[nodiscard]] static std::uint64_t getAbsoluteDateAsMilliseconds();
+  static uint64_t getAbsoluteDateAsMilliseconds();
 
-  [[nodiscard]] static constexpr bool isLeapYear(int year) noexcept {
+  static constexpr bool isLeapYear(int year) noexcept {
     return year >= 1 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
   }
   /// `month` must be 1 to 12.
-  [[nodiscard]] static int daysPerMonth(int year, int month) noexcept;
+  static int daysPerMonth(int year, int month) noexcept;
 
   /// Makes this the empty date.
   constexpr Date& empty() noexcept { return *this = Date(); }
-  [[nodiscard]] constexpr bool isEmpty() const noexcept { return ticks_ == 0; }
-  [[nodiscard]] constexpr std::uint64_t getTicks() const noexcept { return ticks_; }
+  constexpr bool isEmpty() const noexcept { return ticks_ == 0; }
+  constexpr uint64_t getTicks() const noexcept { return ticks_; }
   /// Equal for dates within the same second.
-  [[nodiscard]] constexpr std::int32_t hash() const noexcept {
-    return static_cast<std::int32_t>(ticks_ / kTicksPerSecond);
+  constexpr int32_t hash() const noexcept {
+    return static_cast<int32_t>(ticks_ / kTicksPerSecond);
   }
 
   [[nodiscard]] constexpr Date operator+(const DateSpan& span) const noexcept {
-    const auto ticks = static_cast<std::uint64_t>(span.getTicks());
+    const auto ticks = static_cast<uint64_t>(span.getTicks());
     return span.getTicks() > 0 ? later(ticks) : earlier(0 - ticks);
   }
   [[nodiscard]] constexpr Date operator-(const DateSpan& span) const noexcept {
-    const auto ticks = static_cast<std::uint64_t>(span.getTicks());
+    const auto ticks = static_cast<uint64_t>(span.getTicks());
     return span.getTicks() < 0 ? later(0 - ticks) : earlier(ticks);
   }
   constexpr Date& operator+=(const DateSpan& span) noexcept { return *this = *this + span; }
   constexpr Date& operator-=(const DateSpan& span) noexcept { return *this = *this - span; }
   [[nodiscard]] constexpr DateSpan operator-(const Date& other) const noexcept {
-    return DateSpan(static_cast<std::int64_t>(ticks_ - other.ticks_));
+    return DateSpan(static_cast<int64_t>(ticks_ - other.ticks_));
   }
 
   friend constexpr auto operator<=>(const Date&, const Date&) = default;
 
-  [[nodiscard]] int getYear() const noexcept;
-  [[nodiscard]] int getQuarter() const noexcept;
-  [[nodiscard]] int getMonth() const noexcept;
-  [[nodiscard]] int getMonthDay() const noexcept;
-  [[nodiscard]] int getYearDay() const noexcept;
-  [[nodiscard]] WeekDay getWeekDay() const noexcept;
-  [[nodiscard]] int getHour() const noexcept;
-  [[nodiscard]] int getMinute() const noexcept;
-  [[nodiscard]] int getSecond() const noexcept;
+  int getYear() const noexcept;
+  int getQuarter() const noexcept;
+  int getMonth() const noexcept;
+  int getMonthDay() const noexcept;
+  int getYearDay() const noexcept;
+  WeekDay getWeekDay() const noexcept;
+  int getHour() const noexcept;
+  int getMinute() const noexcept;
+  int getSecond() const noexcept;
   void split(int& year, int& month, int& day) const noexcept;
   void split(int& year, int& month, int& day, int& hour, int& minute, int& second) const noexcept;
 
   /// Week 1 is the week, however short, that holds 1 January. This is not the ISO rule: a year can have 54 weeks.
-  [[nodiscard]] int getYearWeek(WeekDay firstDay) const noexcept;
+  int getYearWeek(WeekDay firstDay) const noexcept;
 
   /// A period ends at its last whole second, not at its last tick.
-  [[nodiscard]] Date begOfMinute() const noexcept;
-  [[nodiscard]] Date endOfMinute() const noexcept;
-  [[nodiscard]] Date begOfHour() const noexcept;
-  [[nodiscard]] Date endOfHour() const noexcept;
-  [[nodiscard]] Date begOfDay() const noexcept;
-  [[nodiscard]] Date endOfDay() const noexcept;
-  [[nodiscard]] Date begOfWeek(WeekDay firstDay) const noexcept;
-  [[nodiscard]] Date endOfWeek(WeekDay firstDay) const noexcept;
-  [[nodiscard]] Date begOfMonth() const noexcept;
-  [[nodiscard]] Date endOfMonth() const noexcept;
-  [[nodiscard]] Date begOfQuart() const noexcept;
-  [[nodiscard]] Date endOfQuart() const noexcept;
-  [[nodiscard]] Date begOfYear() const noexcept;
-  [[nodiscard]] Date endOfYear() const noexcept;
+  Date begOfMinute() const noexcept;
+  Date endOfMinute() const noexcept;
+  Date begOfHour() const noexcept;
+  Date endOfHour() const noexcept;
+  Date begOfDay() const noexcept;
+  Date endOfDay() const noexcept;
+  Date begOfWeek(WeekDay firstDay) const noexcept;
+  Date endOfWeek(WeekDay firstDay) const noexcept;
+  Date begOfMonth() const noexcept;
+  Date endOfMonth() const noexcept;
+  Date begOfQuart() const noexcept;
+  Date endOfQuart() const noexcept;
+  Date begOfYear() const noexcept;
+  Date endOfYear() const noexcept;
 
   /// These take the first day of the week from the current process, which must exist.
-  [[nodiscard]] int getYearWeek() const;
-  [[nodiscard]] Date begOfWeek() const;
-  [[nodiscard]] Date endOfWeek() const;
+  int getYearWeek() const;
+  Date begOfWeek() const;
+  Date endOfWeek() const;
 
   /// The same day, or the month's last, and the same whole second, `months` later. Stops at January of year 1; past
   /// year 9999 the result is the empty date.
   [[nodiscard]] Date addMonth(int months) const noexcept;
 
   /// The compact form, YYYYMMDDhhmmss.
-  [[nodiscard]] WString toString() const;
+  WString toString() const;
 
   /// Reads white space and 8, 12 or 14 digits of the compact form; all zeros are the empty date. `end` receives the
   /// character after them, the first digit when they name no date, or `text` when there are too few.
@@ -138,7 +138,7 @@ class VORN_API Date {
   Date& fromString(const char* text, const char** end = nullptr);
 
   /// YYYY-MM-DDThh:mm:ss.
-  [[nodiscard]] WString toXMLString() const;
+  WString toXMLString() const;
 
   /// Reads an XML Schema date or dateTime, rounded to a second; one with a zone becomes local time of the system zone.
   /// `end` receives the character after it, or `text` when it is not valid.
@@ -158,21 +158,21 @@ class VORN_API Date {
   void fromBinary(IListInStream* in);
 
  private:
-  [[nodiscard]] constexpr Date later(std::uint64_t ticks) const noexcept {
+  constexpr Date later(uint64_t ticks) const noexcept {
     return Date(ticks_ > kMaxTicks || ticks > kMaxTicks - ticks_ ? kMaxTicks : ticks_ + ticks);
   }
-  [[nodiscard]] constexpr Date earlier(std::uint64_t ticks) const noexcept {
+  constexpr Date earlier(uint64_t ticks) const noexcept {
     return Date(ticks > ticks_ ? 0 : ticks_ - ticks);
   }
 
-  std::uint64_t ticks_ = 0;
+  uint64_t ticks_ = 0;
 };
 
 /// Builds a date from fields that all count from 0. A field out of range gives the empty date and false.
 VORN_API bool date_from_fields(int year0, int month0, int day0, int hour, int minute, int second, Date& out) noexcept;
 
 /// Splits a tick count into fields that all count from 0; they are all 0 above Date::kMaxTicks.
-VORN_API void date_to_fields(std::uint64_t ticks, int& year0, int& month0, int& day0, int& hour, int& minute,
+VORN_API void date_to_fields(uint64_t ticks, int& year0, int& month0, int& day0, int& hour, int& minute,
                              int& second) noexcept;
 
 }  // namespace vorn

@@ -27,27 +27,27 @@ class VORN_API TimeZone {
   ~TimeZone();
 
   /// The host's zone. It is read once; later changes to the host's settings are not followed.
-  [[nodiscard]] static const TimeZone& system();
-  [[nodiscard]] static const TimeZone& utc();
+  static const TimeZone& system();
+  static const TimeZone& utc();
   /// The ids of the zone database, sorted by code unit.
-  [[nodiscard]] static std::vector<WString> availableTimeZones();
+  static std::vector<WString> availableTimeZones();
 
   /// Normalised: "GMT+3" becomes "GMT+03:00".
-  [[nodiscard]] const WString& id() const noexcept;
+  const WString& id() const noexcept;
   /// The zone's name in the language of `locale`; the id for a fixed zone that came from a stream.
-  [[nodiscard]] WString displayName(const Locale& locale) const;
+  WString displayName(const Locale& locale) const;
   /// True for a fixed offset without rules, which only the host or a stream can supply.
-  [[nodiscard]] bool simple() const noexcept;
+  bool simple() const noexcept;
 
   /// The offset of standard time, positive east of Greenwich.
-  [[nodiscard]] DateSpan getRawOffset() const;
-  [[nodiscard]] bool useDaylightTime() const;
-  [[nodiscard]] DateSpan getDSTSavings() const;
+  DateSpan getRawOffset() const;
+  bool useDaylightTime() const;
+  DateSpan getDSTSavings() const;
 
   /// The whole offset in force at `date`, which is wall-clock time when `local` and universal time otherwise.
-  [[nodiscard]] DateSpan getOffset(const Date& date, bool local) const;
+  DateSpan getOffset(const Date& date, bool local) const;
   /// The daylight-saving share of getOffset.
-  [[nodiscard]] DateSpan getDSTOffset(const Date& date, bool local) const;
+  DateSpan getDSTOffset(const Date& date, bool local) const;
 
   /// Both clamp to the range of Date.
   [[nodiscard]] Date toLocalTime(const Date& universal) const;

@@ -4,6 +4,6 @@
 
 namespace vorn {
 
-enum class WeekDay : std::int32_t { Monday = 1, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday };
+enum class WeekDay : int32_t { Monday = 1, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday };
 
 }  // namespace vorn

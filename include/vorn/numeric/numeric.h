@@ -23,7 +23,7 @@ struct IWriter;
 
 /// An integer type of up to 64 bits, other than bool.
 template <class T>
-concept NumericInteger = std::integral<T> && !std::same_as<T, bool> && sizeof(T) <= sizeof(std::uint64_t);
+concept NumericInteger = std::integral<T> && !std::same_as<T, bool> && sizeof(T) <= sizeof(uint64_t);
 
 /// An exact decimal number of any length.
 ///
@@ -37,15 +37,15 @@ concept NumericInteger = std::integral<T> && !std::same_as<T, bool> && sizeof(T)
 /// below, any result whose digits a 32-bit count could not hold is an overflow.
 class VORN_API Numeric {
  public:
-  using Limb = std::uint32_t;
+  using Limb = uint32_t;
   static constexpr Limb kLimbBase = 1'000'000'000;
   static constexpr int kLimbDigits = 9;
 
   Numeric() noexcept = default;
 
   template <NumericInteger T>
-  Numeric(T value) noexcept {  // NOLINT(google-explicit-constructor): every integer is a number
-    auto magnitude = static_cast<std::uint64_t>(value);
+  Numeric(T value) noexcept {
+    auto magnitude = static_cast<uint64_t>(value);
     if constexpr (std::is_signed_v<T>) {
       if (value < 0) {
         sign_ = -1;
@@ -57,13 +57,13 @@ class VORN_API Numeric {
       if (limb == 0 && count_ == 0) {
         --fractionCount_;
       } else {
-        inline_[static_cast<std::size_t>(count_++)] = limb;
+        inline_[static_cast<size_t>(count_++)] = limb;
       }
     }
   }
 
   /// Keeps 15 significant digits, so 0.1 is exactly 0.1. An infinity or a NaN is an overflow.
-  Numeric(double value);  // NOLINT(google-explicit-constructor)
+  Numeric(double value);
 
   Numeric(const Numeric& other) { *this = other; }
   /// Leaves `other` zero.
@@ -113,20 +113,20 @@ class VORN_API Numeric {
   [[nodiscard]] Numeric round(int digits) const;
 
   /// -1, 0 or 1.
-  [[nodiscard]] int sign() const noexcept { return isZero() ? 0 : sign_; }
-  [[nodiscard]] bool isZero() const noexcept { return count_ == 0; }
-  [[nodiscard]] bool isInteger() const noexcept { return fractionCount_ <= 0; }
+  int sign() const noexcept { return isZero() ? 0 : sign_; }
+  bool isZero() const noexcept { return count_ == 0; }
+  bool isInteger() const noexcept { return fractionCount_ <= 0; }
 
   /// -1, 0 or 1.
-  [[nodiscard]] int compare(const Numeric& other) const noexcept;
+  int compare(const Numeric& other) const noexcept;
 
   /// Counts all digits and those after the point: 123.45 has 5 and 2, 0.005 has 3 and 3, zero has 1 and 0.
   void lengthAndPrecision(unsigned& length, unsigned& precision) const noexcept;
 
   /// The stored limbs, least significant first; none for zero.
-  [[nodiscard]] std::span<const Limb> limbs() const noexcept { return {limbs_, static_cast<std::size_t>(count_)}; }
+  std::span<const Limb> limbs() const noexcept { return {limbs_, static_cast<size_t>(count_)}; }
   /// How many limbs lie after the point; negative when zero limbs at the end of an integer are not stored.
-  [[nodiscard]] std::int32_t fractionLimbCount() const noexcept { return fractionCount_; }
+  int32_t fractionLimbCount() const noexcept { return fractionCount_; }
 
   /// The integer part, truncated toward zero and wrapped to the width of T.
   template <NumericInteger T>
@@ -138,7 +138,7 @@ class VORN_API Numeric {
 
   /// False, leaving `out` alone, when the number has a fraction or more than 18 digits.
   template <std::signed_integral T>
-    requires(sizeof(T) == sizeof(std::int64_t))
+    requires(sizeof(T) == sizeof(int64_t))
   bool toInteger(T& out) const noexcept {
     if (!isInteger() || integerLimbCount() > 2) return false;
     out = static_cast<T>(*this);
@@ -146,17 +146,17 @@ class VORN_API Numeric {
   }
 
   /// Each is an overflow unless the number is an integer in the range of the result.
-  [[nodiscard]] std::uint8_t safeAsByte() const;
-  [[nodiscard]] std::uint16_t safeAsUInt16() const;
-  [[nodiscard]] std::uint32_t safeAsUInt32() const;
-  [[nodiscard]] std::uint64_t safeAsUInt64() const;
-  [[nodiscard]] std::int64_t safeAsInt64() const;
+  uint8_t safeAsByte() const;
+  uint16_t safeAsUInt16() const;
+  uint32_t safeAsUInt32() const;
+  uint64_t safeAsUInt64() const;
+  int64_t safeAsInt64() const;
 
   /// A checksum of the representation. It borrows the table of CRC-32 but is not one; stored data depends on it.
-  [[nodiscard]] std::uint32_t calculateChecksum(std::uint32_t seed) const noexcept;
+  uint32_t calculateChecksum(uint32_t seed) const noexcept;
 
   /// The canonical text, such as "-0.5": no plus sign, exponent, grouping or needless zeros.
-  [[nodiscard]] WString toString() const;
+  WString toString() const;
   void toString(CString& out) const;
 
   /// Reads blanks, a sign, ASCII digits, a point and more digits, each of them optional, so text that is no number
@@ -165,8 +165,8 @@ class VORN_API Numeric {
   Numeric& fromString(const char* text, const char** end = nullptr);
 
   /// As fromString, for text without a terminator; `used` receives the number of characters accepted.
-  [[nodiscard]] static Numeric parse(std::u16string_view text, std::size_t* used = nullptr);
-  [[nodiscard]] static Numeric parse(std::string_view text, std::size_t* used = nullptr);
+  [[nodiscard]] static Numeric parse(std::u16string_view text, size_t* used = nullptr);
+  [[nodiscard]] static Numeric parse(std::string_view text, size_t* used = nullptr);
 
   /// Writes the canonical text.
   void toStream(IWriter* writer) const;
@@ -197,16 +197,16 @@ class VORN_API Numeric {
   friend Numeric operator%(Numeric a, const Numeric& b) { return std::move(a %= b); }
 
  private:
-  static constexpr std::uint32_t kInlineLimbs = 4;
+  static constexpr uint32_t kInlineLimbs = 4;
 
-  [[nodiscard]] bool onHeap() const noexcept { return capacity_ > kInlineLimbs; }
+  bool onHeap() const noexcept { return capacity_ > kInlineLimbs; }
   /// Zero or less for a number below one.
-  [[nodiscard]] std::int32_t integerLimbCount() const noexcept { return count_ - fractionCount_; }
+  int32_t integerLimbCount() const noexcept { return count_ - fractionCount_; }
 
   /// The limb of weight 10^(9 * position), zero where none is stored.
-  [[nodiscard]] Limb getDigit(std::int32_t position) const noexcept {
-    const auto index = static_cast<std::uint32_t>(position + fractionCount_);
-    return index < static_cast<std::uint32_t>(count_) ? limbs_[index] : 0;
+  Limb getDigit(int32_t position) const noexcept {
+    const auto index = static_cast<uint32_t>(position + fractionCount_);
+    return index < static_cast<uint32_t>(count_) ? limbs_[index] : 0;
   }
 
   void copyInlinePart(const Numeric& other) noexcept {
@@ -235,30 +235,30 @@ class VORN_API Numeric {
   void releaseHeap() noexcept;
   void copyLong(const Numeric& other);
   /// Normalises and stores a result. `source` must not be this number's own storage.
-  void assign(std::span<const Limb> source, std::int64_t fractionCount, int sign);
+  void assign(std::span<const Limb> source, int64_t fractionCount, int sign);
   template <class Ch>
   void assignDigits(std::basic_string_view<Ch> integer, std::basic_string_view<Ch> fraction, int sign);
   template <class Source>
-  std::size_t read(Source source);
+  size_t read(Source source);
 
   void add(const Numeric& other, int otherSign);
-  [[nodiscard]] int compareMod(const Numeric& other) const noexcept;
-  [[nodiscard]] std::uint64_t wrappedInteger() const noexcept;
+  int compareMod(const Numeric& other) const noexcept;
+  uint64_t wrappedInteger() const noexcept;
 
-  std::uint32_t capacity_ = kInlineLimbs;
-  std::int32_t count_ = 0;
-  std::int32_t fractionCount_ = 0;
-  std::int8_t sign_ = 1;
+  uint32_t capacity_ = kInlineLimbs;
+  int32_t count_ = 0;
+  int32_t fractionCount_ = 0;
+  int8_t sign_ = 1;
   std::array<Limb, kInlineLimbs> inline_{};
   Limb* limbs_ = inline_.data();
 };
 
-[[nodiscard]] inline bool numeric_is_nonzero(const Numeric& value) noexcept { return !value.isZero(); }
+inline bool numeric_is_nonzero(const Numeric& value) noexcept { return !value.isZero(); }
 
 /// The integer that a literal such as "0x1F" writes, of any length. Throws IllegalArgumentException.
-[[nodiscard]] VORN_API Numeric create_numeric_from_hex_literal_string(std::u16string_view text);
+VORN_API Numeric create_numeric_from_hex_literal_string(std::u16string_view text);
 
 /// The integer that a literal such as "0b101" writes, of any length. Throws IllegalArgumentException.
-[[nodiscard]] VORN_API Numeric create_numeric_from_binary_literal_string(std::u16string_view text);
+VORN_API Numeric create_numeric_from_binary_literal_string(std::u16string_view text);
 
 }  // namespace vorn

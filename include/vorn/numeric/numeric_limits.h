@@ -17,7 +17,7 @@ class VORN_API NumericLimits {
   NumericLimits& operator=(const NumericLimits&) = default;
 
   /// The limit in force on the calling thread, 0 for none.
-  [[nodiscard]] static unsigned current();
+  static unsigned current();
 
  private:
   bool active_ = false;

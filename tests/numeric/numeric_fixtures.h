@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <vorn/numeric/numeric.h>
+#include <vorn/numeric/numeric_exception.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+inline std::string text_of(const Numeric& number) {
+  CString text;
+  number.toString(text);
+  return std::string(std::string_view(text));
+}
+
+inline void PrintTo(const Numeric& number, std::ostream* out) {
+  *out << text_of(number);
+}
+
+/// The number that a literal of any length writes, exactly.
+inline Numeric operator""_n(const char* literal) {
+  return Numeric::parse(literal);
+}
+
+/// Matches a function that throws NumericException with this code.
+inline auto Raises(NumericError error) {
+  return testing::Throws<NumericException>(testing::Property(&NumericException::reason, error));
+}
+
+}  // namespace vorn
