@@ -1,8 +1,8 @@
-#include <vorn/calendar/date.h>
-
 #include <QDateTime>
 #include <random>
 #include <vector>
+
+#include <vorn/calendar/date.h>
 
 #include "comparison.h"
 

@@ -1,9 +1,9 @@
-#include <vorn/numeric/numeric.h>
-
 #include <array>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <vorn/numeric/numeric.h>
 
 #include "comparison.h"
 

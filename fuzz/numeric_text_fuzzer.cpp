@@ -1,7 +1,7 @@
+#include <vector>
+
 #include <vorn/errors/exceptions.h>
 #include <vorn/numeric/numeric.h>
-
-#include <vector>
 
 #include "fuzzer.h"
 

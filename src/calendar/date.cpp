@@ -110,8 +110,7 @@ bool date_from_fields(int year0, int month0, int day0, int hour, int minute, int
   return true;
 }
 
-void date_to_fields(uint64_t ticks, int& year0, int& month0, int& day0, int& hour, int& minute,
-                    int& second) noexcept {
+void date_to_fields(uint64_t ticks, int& year0, int& month0, int& day0, int& hour, int& minute, int& second) noexcept {
   const CalendarDay day = calendar_day(ticks);
   year0 = static_cast<int>(day.year0);
   month0 = static_cast<int>(day.month0);

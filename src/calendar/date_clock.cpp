@@ -18,22 +18,14 @@ Date local_now() noexcept {
   return from_unix_milliseconds(now) + offset;
 }
 
-Date whole_seconds(Date date) noexcept {
-  return Date(date.getTicks() / kTicksPerSecond * kTicksPerSecond);
-}
+Date whole_seconds(Date date) noexcept { return Date(date.getTicks() / kTicksPerSecond * kTicksPerSecond); }
 
 }  // namespace
 
-Date Date::getCurrentDate() {
-  return whole_seconds(local_now());
-}
+Date Date::getCurrentDate() { return whole_seconds(local_now()); }
 
-Date Date::getCurrentDateUTC() {
-  return whole_seconds(from_unix_milliseconds(platform::clock().unixMilliseconds()));
-}
+Date Date::getCurrentDateUTC() { return whole_seconds(from_unix_milliseconds(platform::clock().unixMilliseconds())); }
 
-uint64_t Date::getAbsoluteDateAsMilliseconds() {
-  return local_now().getTicks() / kTicksPerMillisecond;
-}
+uint64_t Date::getAbsoluteDateAsMilliseconds() { return local_now().getTicks() / kTicksPerMillisecond; }
 
 }  // namespace vorn

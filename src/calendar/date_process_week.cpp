@@ -5,22 +5,14 @@
 namespace vorn {
 namespace {
 
-WeekDay first_day_of_week() {
-  return current_process()->getFirstDayOfWeek();
-}
+WeekDay first_day_of_week() { return current_process()->getFirstDayOfWeek(); }
 
 }  // namespace
 
-int Date::getYearWeek() const {
-  return getYearWeek(first_day_of_week());
-}
+int Date::getYearWeek() const { return getYearWeek(first_day_of_week()); }
 
-Date Date::begOfWeek() const {
-  return begOfWeek(first_day_of_week());
-}
+Date Date::begOfWeek() const { return begOfWeek(first_day_of_week()); }
 
-Date Date::endOfWeek() const {
-  return endOfWeek(first_day_of_week());
-}
+Date Date::endOfWeek() const { return endOfWeek(first_day_of_week()); }
 
 }  // namespace vorn

@@ -1,13 +1,13 @@
+#include <array>
+#include <optional>
+#include <string_view>
+
 #include <vorn/base/list_stream.h>
 #include <vorn/base/reader.h>
 #include <vorn/base/writer.h>
 #include <vorn/calendar/date.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/text/characters.h>
-
-#include <array>
-#include <optional>
-#include <string_view>
 
 namespace vorn {
 namespace {
@@ -195,13 +195,9 @@ class TimestampReader {
 
 }  // namespace
 
-WString Date::toString() const {
-  return WString(DateText(*this, kCompactLayout).view());
-}
+WString Date::toString() const { return WString(DateText(*this, kCompactLayout).view()); }
 
-WString Date::toXMLString() const {
-  return WString(DateText(*this, kXmlLayout).view());
-}
+WString Date::toXMLString() const { return WString(DateText(*this, kXmlLayout).view()); }
 
 Date& Date::fromString(const char16_t* text, const char16_t** end) {
   const auto* const stop = read_compact(text, *this);
@@ -238,12 +234,8 @@ bool Date::fromStream(IReader* reader) {
   return read_compact(digits.data(), *this) != digits.data();
 }
 
-void Date::toBinary(IListOutStream* out) const {
-  out->put(ticks_);
-}
+void Date::toBinary(IListOutStream* out) const { out->put(ticks_); }
 
-void Date::fromBinary(IListInStream* in) {
-  in->get(ticks_);
-}
+void Date::fromBinary(IListInStream* in) { in->get(ticks_); }
 
 }  // namespace vorn

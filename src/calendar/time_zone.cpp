@@ -1,9 +1,10 @@
+#include <utility>
+
 #include <unicode/locid.h>
+
 #include <vorn/base/list_stream.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/locale.h>
-
-#include <utility>
 
 #include "calendar/time_zone_cache.h"
 
@@ -39,9 +40,7 @@ TimeZone::TimeZone(const char16_t* id) : TimeZone(std::u16string_view(id != null
 
 TimeZone::TimeZone(std::u16string_view id) : TimeZone(TimeZoneCache::instance().named(id)) {}
 
-TimeZone::TimeZone(const TimeZoneImpl& impl) noexcept : impl_(&impl) {
-  Counting::acquire(impl_);
-}
+TimeZone::TimeZone(const TimeZoneImpl& impl) noexcept : impl_(&impl) { Counting::acquire(impl_); }
 
 TimeZone::TimeZone(const TimeZone& other) noexcept : TimeZone(*other.impl_) {}
 
@@ -51,25 +50,15 @@ TimeZone& TimeZone::operator=(const TimeZone& other) noexcept {
   return *this;
 }
 
-TimeZone::~TimeZone() {
-  Counting::release(impl_);
-}
+TimeZone::~TimeZone() { Counting::release(impl_); }
 
-const TimeZone& TimeZone::system() {
-  return TimeZoneCache::instance().system();
-}
+const TimeZone& TimeZone::system() { return TimeZoneCache::instance().system(); }
 
-const TimeZone& TimeZone::utc() {
-  return TimeZoneCache::instance().utc();
-}
+const TimeZone& TimeZone::utc() { return TimeZoneCache::instance().utc(); }
 
-std::vector<WString> TimeZone::availableTimeZones() {
-  return TimeZoneCache::instance().databaseIds();
-}
+std::vector<WString> TimeZone::availableTimeZones() { return TimeZoneCache::instance().databaseIds(); }
 
-const WString& TimeZone::id() const noexcept {
-  return impl_->id;
-}
+const WString& TimeZone::id() const noexcept { return impl_->id; }
 
 WString TimeZone::displayName(const Locale& locale) const {
   if (!impl_->rules) return id();
@@ -79,17 +68,13 @@ WString TimeZone::displayName(const Locale& locale) const {
   return WString(name.getBuffer(), static_cast<size_t>(name.length()));
 }
 
-bool TimeZone::simple() const noexcept {
-  return impl_->fixedOffset.has_value();
-}
+bool TimeZone::simple() const noexcept { return impl_->fixedOffset.has_value(); }
 
 DateSpan TimeZone::getRawOffset() const {
   return impl_->fixedOffset ? *impl_->fixedOffset : from_milliseconds(impl_->rules->getRawOffset());
 }
 
-bool TimeZone::useDaylightTime() const {
-  return impl_->rules && impl_->rules->useDaylightTime() != 0;
-}
+bool TimeZone::useDaylightTime() const { return impl_->rules && impl_->rules->useDaylightTime() != 0; }
 
 DateSpan TimeZone::getDSTSavings() const {
   return useDaylightTime() ? from_milliseconds(impl_->rules->getDSTSavings()) : DateSpan();
@@ -105,13 +90,9 @@ DateSpan TimeZone::getDSTOffset(const Date& date, bool local) const {
   return impl_->rules ? from_milliseconds(offsets_at(*impl_->rules, date, local).daylight) : DateSpan();
 }
 
-Date TimeZone::toLocalTime(const Date& universal) const {
-  return universal + getOffset(universal, false);
-}
+Date TimeZone::toLocalTime(const Date& universal) const { return universal + getOffset(universal, false); }
 
-Date TimeZone::toUniversalTime(const Date& local) const {
-  return local - getOffset(local, true);
-}
+Date TimeZone::toUniversalTime(const Date& local) const { return local - getOffset(local, true); }
 
 void TimeZone::serialize(ListOutStream& out) const {
   out.putBeginOfList();

@@ -1,12 +1,13 @@
 #include "calendar/time_zone_cache.h"
 
-#include <unicode/simpletz.h>
-#include <unicode/strenum.h>
-#include <vorn/calendar/time_zone_exception.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
+
+#include <unicode/simpletz.h>
+#include <unicode/strenum.h>
+
+#include <vorn/calendar/time_zone_exception.h>
 
 namespace vorn {
 namespace {
@@ -38,9 +39,7 @@ std::vector<WString> load_database_ids() {
 }
 
 /// Whether `id` starts with "GMT+" or "GMT-".
-bool has_gmt_prefix(std::u16string_view id) noexcept {
-  return id.starts_with(u"GMT+") || id.starts_with(u"GMT-");
-}
+bool has_gmt_prefix(std::u16string_view id) noexcept { return id.starts_with(u"GMT+") || id.starts_with(u"GMT-"); }
 
 /// An id such as "GMT+5" or "GMT-03:30".
 class GmtForm {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <unicode/timezone.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/refcount.h>
-#include <vorn/calendar/time_zone.h>
-
 #include <map>
 #include <memory>
 #include <optional>
+
+#include <unicode/timezone.h>
+
+#include <vorn/base/mutex.h>
+#include <vorn/base/refcount.h>
+#include <vorn/calendar/time_zone.h>
 
 namespace vorn {
 
@@ -41,7 +42,7 @@ class TimeZoneCache {
   TimeZoneCache();
 
   static TimeZone makeZone(std::u16string_view id, std::unique_ptr<icu::TimeZone> rules,
-                                         std::optional<DateSpan> fixedOffset);
+                           std::optional<DateSpan> fixedOffset);
   static TimeZone makeSystemZone();
 
   bool inDatabase(std::u16string_view id) const;

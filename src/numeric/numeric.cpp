@@ -1,9 +1,9 @@
+#include <algorithm>
+#include <limits>
+
 #include <halvo/memory.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/numeric/numeric_exception.h>
-
-#include <algorithm>
-#include <limits>
 
 #include "numeric/limbs.h"
 
@@ -90,7 +90,7 @@ void Numeric::add(const Numeric& other, int otherSign) {
   int32_t carry = 0;
   for (int32_t position = -fractionCount; position < integerCount; ++position) {
     const int32_t sum = static_cast<int32_t>(first.getDigit(position)) +
-                             direction * static_cast<int32_t>(second.getDigit(position)) + carry;
+                        direction * static_cast<int32_t>(second.getDigit(position)) + carry;
     carry = int32_t{sum >= kBase} - int32_t{sum < 0};
     *out++ = static_cast<Limb>(sum - carry * kBase);
   }

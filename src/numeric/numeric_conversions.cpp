@@ -1,10 +1,10 @@
-#include <vorn/numeric/numeric.h>
-#include <vorn/numeric/numeric_exception.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include <vorn/numeric/numeric.h>
+#include <vorn/numeric/numeric_exception.h>
 
 #include "numeric/limbs.h"
 
@@ -106,25 +106,15 @@ uint64_t Numeric::wrappedInteger() const noexcept {
   return sign_ < 0 ? 0 - magnitude : magnitude;
 }
 
-uint8_t Numeric::safeAsByte() const {
-  return exactly_as<uint8_t>(*this);
-}
+uint8_t Numeric::safeAsByte() const { return exactly_as<uint8_t>(*this); }
 
-uint16_t Numeric::safeAsUInt16() const {
-  return exactly_as<uint16_t>(*this);
-}
+uint16_t Numeric::safeAsUInt16() const { return exactly_as<uint16_t>(*this); }
 
-uint32_t Numeric::safeAsUInt32() const {
-  return exactly_as<uint32_t>(*this);
-}
+uint32_t Numeric::safeAsUInt32() const { return exactly_as<uint32_t>(*this); }
 
-uint64_t Numeric::safeAsUInt64() const {
-  return exactly_as<uint64_t>(*this);
-}
+uint64_t Numeric::safeAsUInt64() const { return exactly_as<uint64_t>(*this); }
 
-int64_t Numeric::safeAsInt64() const {
-  return exactly_as<int64_t>(*this);
-}
+int64_t Numeric::safeAsInt64() const { return exactly_as<int64_t>(*this); }
 
 uint32_t Numeric::calculateChecksum(uint32_t seed) const noexcept {
   uint32_t checksum = update_checksum(update_checksum(seed, fractionCount_), sign_);

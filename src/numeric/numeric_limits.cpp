@@ -1,9 +1,9 @@
+#include <memory>
+#include <vector>
+
 #include <vorn/numeric/numeric_limits.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
-
-#include <memory>
-#include <vector>
 
 namespace vorn {
 namespace {

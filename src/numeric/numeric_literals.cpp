@@ -18,9 +18,7 @@ constexpr LiteralForm kBinary{u"0b", 1, "IDS_ERR_INVALID_BINARY_STRING_FORMAT"};
 /// Digits are gathered into groups of this many bits, so that a long literal takes few multiplications.
 constexpr int kGroupBits = 56;
 
-[[noreturn]] void throw_invalid(const LiteralForm& form) {
-  throw_illegal_argument(load_vorn_wstring(form.errorKey));
-}
+[[noreturn]] void throw_invalid(const LiteralForm& form) { throw_illegal_argument(load_vorn_wstring(form.errorKey)); }
 
 uint64_t group_value(std::u16string_view digits, const LiteralForm& form) {
   constexpr char16_t kLastAscii = 0x7F;
@@ -48,12 +46,8 @@ Numeric parse_literal(std::u16string_view text, const LiteralForm& form) {
 
 }  // namespace
 
-Numeric create_numeric_from_hex_literal_string(std::u16string_view text) {
-  return parse_literal(text, kHexadecimal);
-}
+Numeric create_numeric_from_hex_literal_string(std::u16string_view text) { return parse_literal(text, kHexadecimal); }
 
-Numeric create_numeric_from_binary_literal_string(std::u16string_view text) {
-  return parse_literal(text, kBinary);
-}
+Numeric create_numeric_from_binary_literal_string(std::u16string_view text) { return parse_literal(text, kBinary); }
 
 }  // namespace vorn

@@ -88,9 +88,7 @@ Limb limb_of(std::basic_string_view<Ch> digits) noexcept {
 
 constexpr size_t kGroup = kLimbDigits;
 
-constexpr size_t limbs_for(size_t digits) noexcept {
-  return (digits + kGroup - 1) / kGroup;
-}
+constexpr size_t limbs_for(size_t digits) noexcept { return (digits + kGroup - 1) / kGroup; }
 
 }  // namespace
 
@@ -151,9 +149,7 @@ Numeric Numeric::parse(std::string_view text, size_t* used) {
   return number;
 }
 
-bool Numeric::fromStream(IReader* reader) {
-  return read(ReaderSource(*reader)) != 0;
-}
+bool Numeric::fromStream(IReader* reader) { return read(ReaderSource(*reader)) != 0; }
 
 void Numeric::fromBinary(IListInStream* in) {
   CString text;

@@ -1,13 +1,12 @@
+#include <bit>
+#include <cmath>
+
 #include <vorn/numeric/numeric.h>
 #include <vorn/numeric/numeric_exception.h>
 #include <vorn/numeric/numeric_limits.h>
 
-#include <bit>
-#include <cmath>
-
 namespace vorn {
 namespace {
-
 
 Numeric approximate_power(const Numeric& base, const Numeric& exponent) {
   if (base.sign() < 0) throw NumericException(NumericError::NegativePow);

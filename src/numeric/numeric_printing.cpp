@@ -1,9 +1,9 @@
+#include <algorithm>
+#include <limits>
+
 #include <vorn/base/list_stream.h>
 #include <vorn/base/writer.h>
 #include <vorn/numeric/numeric.h>
-
-#include <algorithm>
-#include <limits>
 
 #include "numeric/limbs.h"
 
@@ -76,13 +76,9 @@ class CanonicalText {
 
 }  // namespace
 
-WString Numeric::toString() const {
-  return WString(CanonicalText<char16_t>(*this).view());
-}
+WString Numeric::toString() const { return WString(CanonicalText<char16_t>(*this).view()); }
 
-void Numeric::toString(CString& out) const {
-  out.assign(CanonicalText<char>(*this).view());
-}
+void Numeric::toString(CString& out) const { out.assign(CanonicalText<char>(*this).view()); }
 
 void Numeric::toStream(IWriter* writer) const {
   CanonicalText<char16_t> text(*this);

@@ -1,8 +1,8 @@
+#include <algorithm>
+
 #include <vorn/numeric/numeric.h>
 #include <vorn/scom/scom_process.h>
 #include <vorn/threads/current.h>
-
-#include <algorithm>
 
 #include "numeric/limbs.h"
 
@@ -43,9 +43,7 @@ Numeric Numeric::round(int digits, NumericRoundMode mode) const {
   return result;
 }
 
-Numeric Numeric::round(int digits) const {
-  return round(digits, current_process()->getRoundMode());
-}
+Numeric Numeric::round(int digits) const { return round(digits, current_process()->getRoundMode()); }
 
 bool Numeric::digits(char* buffer, unsigned length, unsigned precision) const {
   return digits(buffer, length, precision, current_process()->getRoundMode());

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <vorn/calendar/date.h>
-
 #include <ostream>
+
+#include <gtest/gtest.h>
+
+#include <vorn/calendar/date.h>
 
 #include "support/printers.h"
 
@@ -13,8 +14,6 @@ inline void PrintTo(const Date& date, std::ostream* out) {
   *out << date.getTicks() << " (" << testing::PrintToString(date.toXMLString()) << ')';
 }
 
-inline void PrintTo(const DateSpan& span, std::ostream* out) {
-  *out << span.getTicks() << " ticks";
-}
+inline void PrintTo(const DateSpan& span, std::ostream* out) { *out << span.getTicks() << " ticks"; }
 
 }  // namespace vorn

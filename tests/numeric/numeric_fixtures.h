@@ -1,12 +1,13 @@
 #pragma once
 
-#include <gmock/gmock.h>
-#include <vorn/numeric/numeric.h>
-#include <vorn/numeric/numeric_exception.h>
-
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include <gmock/gmock.h>
+
+#include <vorn/numeric/numeric.h>
+#include <vorn/numeric/numeric_exception.h>
 
 namespace vorn {
 
@@ -16,14 +17,10 @@ inline std::string text_of(const Numeric& number) {
   return std::string(std::string_view(text));
 }
 
-inline void PrintTo(const Numeric& number, std::ostream* out) {
-  *out << text_of(number);
-}
+inline void PrintTo(const Numeric& number, std::ostream* out) { *out << text_of(number); }
 
 /// The number that a literal of any length writes, exactly.
-inline Numeric operator""_n(const char* literal) {
-  return Numeric::parse(literal);
-}
+inline Numeric operator""_n(const char* literal) { return Numeric::parse(literal); }
 
 /// Matches a function that throws NumericException with this code.
 inline auto Raises(NumericError error) {

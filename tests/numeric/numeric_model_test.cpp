@@ -1,6 +1,7 @@
 #include <algorithm>
-#include <boost/multiprecision/cpp_int.hpp>
 #include <random>
+
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include "numeric_fixtures.h"
 
@@ -9,9 +10,7 @@ namespace {
 
 using Integer = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<>, boost::multiprecision::et_off>;
 
-Integer power_of_ten(int exponent) {
-  return pow(Integer(10), static_cast<unsigned>(exponent));
-}
+Integer power_of_ten(int exponent) { return pow(Integer(10), static_cast<unsigned>(exponent)); }
 
 /// The model of a number: `units` / 10^`scale`.
 struct Exact {
@@ -49,7 +48,8 @@ class NumericModel : public testing::Test {
     Exact number{0, 9 * between(-2, 5)};
     // Now and then an operand outgrows the working storage on the stack.
     for (int limbs = between(0, 199) == 0 ? 300 : between(0, 6); limbs > 0; --limbs) {
-      number.units = number.units * 1'000'000'000 + (between(0, 3) > 0 ? kEdges[between(0, 7)] : between(0, 999'999'999));
+      number.units =
+          number.units * 1'000'000'000 + (between(0, 3) > 0 ? kEdges[between(0, 7)] : between(0, 999'999'999));
     }
     if (between(0, 1) == 0) number.units = -number.units;
     return number;

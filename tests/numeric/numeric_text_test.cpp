@@ -1,6 +1,6 @@
-#include <vorn/errors/exceptions.h>
-
 #include <tuple>
+
+#include <vorn/errors/exceptions.h>
 
 #include "numeric_fixtures.h"
 #include "support/printers.h"
@@ -12,9 +12,21 @@ using enum NumericRoundMode;
 
 TEST(NumericText, ReadsAsMuchAsIsANumber) {
   const std::tuple<std::string, std::string, ptrdiff_t> cases[] = {
-      {" \t\r\n-0012.50x", "-12.5", 12}, {".5", "0.5", 2},  {"5.", "5", 2},   {"abc", "0", 0},     {"  x", "0", 2},
-      {"-", "0", 1},                     {"+-5", "0", 1},   {"- 5", "0", 1},  {"1e5", "1", 1},     {"000", "0", 3},
-      {"-0.000", "0", 6},                {"+1.10", "1.1", 5}, {"1.2.3", "1.2", 3}, {".", "0", 1}, {"", "0", 0},
+      {" \t\r\n-0012.50x", "-12.5", 12},
+      {".5", "0.5", 2},
+      {"5.", "5", 2},
+      {"abc", "0", 0},
+      {"  x", "0", 2},
+      {"-", "0", 1},
+      {"+-5", "0", 1},
+      {"- 5", "0", 1},
+      {"1e5", "1", 1},
+      {"000", "0", 3},
+      {"-0.000", "0", 6},
+      {"+1.10", "1.1", 5},
+      {"1.2.3", "1.2", 3},
+      {".", "0", 1},
+      {"", "0", 0},
   };
   for (const auto& [text, canonical, used] : cases) {
     SCOPED_TRACE(text);
@@ -57,12 +69,18 @@ TEST(NumericText, IsCutToTheBuffer) {
 
 TEST(NumericText, FixedWidthPadsRoundsAndSaturates) {
   const std::tuple<Numeric, unsigned, unsigned, NumericRoundMode, std::string, bool> cases[] = {
-      {1.5_n, 5, 2, Round15as10, "+001.50", true},     {-2, 5, 2, Round15as10, "-002.00", true},
-      {2.345_n, 5, 2, Round15as10, "+002.34", true},   {2.345_n, 5, 2, Round15as20, "+002.35", true},
-      {-0.001_n, 5, 2, Round15as10, "-000.00", true},  {1234, 5, 2, Round15as10, "+999.99", false},
-      {999.996_n, 5, 2, Round15as10, "+999.99", false}, {0.5_n, 2, 2, Round15as10, "+.50", true},
-      {0, 2, 2, Round15as10, "+.00", true},            {-1, 2, 2, Round15as10, "-.99", false},
-      {12.6_n, 3, 0, Round15as10, "+013", true},       {0, 0, 0, Round15as10, "+", true},
+      {1.5_n, 5, 2, Round15as10, "+001.50", true},
+      {-2, 5, 2, Round15as10, "-002.00", true},
+      {2.345_n, 5, 2, Round15as10, "+002.34", true},
+      {2.345_n, 5, 2, Round15as20, "+002.35", true},
+      {-0.001_n, 5, 2, Round15as10, "-000.00", true},
+      {1234, 5, 2, Round15as10, "+999.99", false},
+      {999.996_n, 5, 2, Round15as10, "+999.99", false},
+      {0.5_n, 2, 2, Round15as10, "+.50", true},
+      {0, 2, 2, Round15as10, "+.00", true},
+      {-1, 2, 2, Round15as10, "-.99", false},
+      {12.6_n, 3, 0, Round15as10, "+013", true},
+      {0, 0, 0, Round15as10, "+", true},
   };
   for (const auto& [number, length, precision, mode, text, fits] : cases) {
     std::vector<char> buffer(length + 3, '#');

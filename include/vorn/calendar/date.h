@@ -69,9 +69,7 @@ class VORN_API Date {
   constexpr bool isEmpty() const noexcept { return ticks_ == 0; }
   constexpr uint64_t getTicks() const noexcept { return ticks_; }
   /// Equal for dates within the same second.
-  constexpr int32_t hash() const noexcept {
-    return static_cast<int32_t>(ticks_ / kTicksPerSecond);
-  }
+  constexpr int32_t hash() const noexcept { return static_cast<int32_t>(ticks_ / kTicksPerSecond); }
 
   [[nodiscard]] constexpr Date operator+(const DateSpan& span) const noexcept {
     const auto ticks = static_cast<uint64_t>(span.getTicks());
@@ -161,9 +159,7 @@ class VORN_API Date {
   constexpr Date later(uint64_t ticks) const noexcept {
     return Date(ticks_ > kMaxTicks || ticks > kMaxTicks - ticks_ ? kMaxTicks : ticks_ + ticks);
   }
-  constexpr Date earlier(uint64_t ticks) const noexcept {
-    return Date(ticks > ticks_ ? 0 : ticks_ - ticks);
-  }
+  constexpr Date earlier(uint64_t ticks) const noexcept { return Date(ticks > ticks_ ? 0 : ticks_ - ticks); }
 
   uint64_t ticks_ = 0;
 };
