@@ -1,0 +1,29 @@
+#include <vorn/base/failures.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/errors/io_exception.h>
+
+namespace vorn {
+
+void throw_io_exception(IOError error) { throw IOException(error); }
+
+void throw_list_stream_exception() { throw ListStreamException(); }
+
+void throw_illegal_argument(std::u16string_view detail, const SourcePlace& place) {
+  throw IllegalArgumentException(place, detail);
+}
+
+void throw_illegal_argument_assertion(uint32_t line, const char16_t* sourcePath, const char16_t* condition) {
+  throw IllegalArgumentException(SourcePlace(sourcePath, line), condition ? condition : u"");
+}
+
+void throw_illegal_state() { throw IllegalStateException(); }
+
+void throw_illegal_state(std::u16string_view detail, const SourcePlace& place) {
+  throw IllegalStateException(place, detail);
+}
+
+void throw_unsupported_operation(std::u16string_view detail, const SourcePlace& place) {
+  throw UnsupportedOperationException(place, detail);
+}
+
+}  // namespace vorn

@@ -1,0 +1,59 @@
+#include <tsu/utf8.h>
+#include <vorn/base/guid_forms.h>
+#include <vorn/errors/exception.h>
+#include <vorn/errors/tech_log.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
+#include <vorn/text/printf.h>
+
+#include <exception>
+
+#include "platform/system_error.h"
+
+namespace vorn {
+
+void write_exception_to_techlog(const Exception& exception, const WString& extra) {
+  SCOM_Process* process = current_process();
+  if (!process) return;
+  for (const GUID& clsid : process->classesOfCategory(ITechLogHandler::kIid)) {
+    if (const auto handler = create_techlog_handler(clsid)) handler->write(exception, extra);
+  }
+}
+
+bool cocreateinstance_error_to_techlog(HRESULT result, bool throwIt, const GUID& clsid, const SourcePlace& place) {
+  if (!failed(result)) return true;
+  WString detail;
+  os_detail(static_cast<int32_t>(platform::last_error()), detail);
+  WString message;
+  string_printf(message, load_module_wstring(kOwnModuleName, "IDS_ERR_COCREATEINSTANCEERROR").c_str(),
+                to_string(clsid).c_str());
+
+  Exception report(format_exception_descr(place, message, detail));
+  write_exception_to_techlog(report);
+  if (throwIt) throw report;
+  return false;
+}
+
+InterfacePtr<ITechLogHandler> create_techlog_handler(const GUID& clsid) {
+  return create_instance<ITechLogHandler>(clsid);
+}
+
+ITechLogService* tech_log_service_of(SCOM_Process* process) { return get_service<ITechLogService>(process); }
+
+ITechLogService* current_tech_log_service() { return tech_log_service_of(current_process()); }
+
+void detail::report_failed_release() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const Exception& failure) {
+      write_exception_to_techlog(failure);
+    } catch (const std::exception& failure) {
+      write_exception_to_techlog(Exception(tsu::from_utf8(failure.what())));
+    }
+  } catch (...) {
+    // The failure has no text, or the log has failed too; a destructor has nowhere else to report it.
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The system's errors under their Windows numbers, which are the ones that the module shows, stores and compares.
+namespace vorn::platform {
+
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorInvalidHandle = 6;
+inline constexpr uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr uint32_t kErrorNotSameDevice = 17;
+inline constexpr uint32_t kErrorSharingViolation = 32;
+inline constexpr uint32_t kErrorLockViolation = 33;
+inline constexpr uint32_t kErrorNotSupported = 50;
+inline constexpr uint32_t kErrorFileExists = 80;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorDiskFull = 112;
+inline constexpr uint32_t kErrorInvalidName = 123;
+inline constexpr uint32_t kErrorModuleNotFound = 126;
+inline constexpr uint32_t kErrorProcedureNotFound = 127;
+inline constexpr uint32_t kErrorDirectoryNotEmpty = 145;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+
+/// The number for an `errno` value; 0 for 0. A value without a counterpart keeps its identity and its message in the
+/// range that is left to applications.
+uint32_t system_error_from_errno(int error) noexcept;
+
+/// The number for the calling thread's `errno`. Ask right after the call that failed.
+uint32_t last_error() noexcept;
+
+/// The message for an error number or an HRESULT, in UTF-8 and without a line end; empty if there is none.
+std::string system_error_message(uint32_t code);
+
+}  // namespace vorn::platform

@@ -1,0 +1,168 @@
+#include "platform/system_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+namespace vorn::platform {
+namespace {
+
+constexpr uint32_t kCodeMask = 0xFFFF;
+constexpr uint32_t kApplicationRange = 0x20000000;
+constexpr uint32_t kSystemErrorAsHresult = 0x80070000;
+
+struct Translation {
+  int error;
+  uint32_t code;
+};
+
+constexpr Translation kTranslations[] = {
+    {0, 0},
+    {ENOENT, kErrorFileNotFound},
+    {ENOTDIR, kErrorPathNotFound},
+    {EMFILE, 4},
+    {ENFILE, 4},
+    {EACCES, kErrorAccessDenied},
+    {EPERM, kErrorAccessDenied},
+    {EISDIR, kErrorAccessDenied},
+    {EBADF, kErrorInvalidHandle},
+    {ENOMEM, kErrorNotEnoughMemory},
+    {EXDEV, kErrorNotSameDevice},
+    {EROFS, 19},
+    {ETXTBSY, kErrorSharingViolation},
+    {ENOTSUP, kErrorNotSupported},
+    {ENODEV, 55},
+    {ENXIO, 55},
+    {ESTALE, 64},
+    {EEXIST, kErrorFileExists},
+    {EINVAL, kErrorInvalidParameter},
+    {ESRCH, kErrorInvalidParameter},
+    {EPIPE, 109},
+    {ENOSPC, kErrorDiskFull},
+    {EDQUOT, kErrorDiskFull},
+    {ENOSYS, 120},
+    {ERANGE, 122},
+    {EILSEQ, kErrorInvalidName},
+    {ESPIPE, 132},
+    {ENOTEMPTY, kErrorDirectoryNotEmpty},
+    {ELOOP, 161},
+    {ENOLCK, 167},
+    {EBUSY, 170},
+    {ENOEXEC, 193},
+    {ENAMETOOLONG, 206},
+    {EFBIG, 223},
+    {EOVERFLOW, 534},
+    {ECANCELED, 995},
+    {EFAULT, 998},
+    {EIO, 1117},
+    {EDEADLK, 1131},
+    {EMLINK, 1142},
+    {EAGAIN, 1450},
+    {ETIMEDOUT, 1460},
+};
+
+struct Message {
+  uint32_t code;
+  std::string_view text;
+};
+
+constexpr Message kMessages[] = {
+    {0, "Success"},
+    {1, "Invalid function"},
+    {2, "No such file"},
+    {3, "No such path"},
+    {4, "Too many open files"},
+    {5, "Access denied"},
+    {6, "Invalid handle"},
+    {8, "Not enough memory"},
+    {12, "Invalid access mode"},
+    {13, "Invalid data"},
+    {14, "Out of memory"},
+    {15, "No such drive"},
+    {17, "The file cannot be moved to another device"},
+    {18, "No more files"},
+    {19, "The medium is write-protected"},
+    {21, "The device is not ready"},
+    {29, "The device cannot be written"},
+    {30, "The device cannot be read"},
+    {31, "The device has failed"},
+    {32, "The file is in use elsewhere"},
+    {33, "A part of the file is locked"},
+    {38, "End of file"},
+    {39, "No space left on the device"},
+    {50, "Operation not supported"},
+    {53, "No such network path"},
+    {55, "No such device"},
+    {64, "The network resource has gone"},
+    {65, "Network access denied"},
+    {67, "No such network name"},
+    {80, "The file exists"},
+    {82, "The file or folder cannot be created"},
+    {87, "Invalid parameter"},
+    {109, "Broken pipe"},
+    {111, "The file name is too long"},
+    {112, "No space left on the device"},
+    {120, "Function not implemented"},
+    {122, "The buffer is too small"},
+    {123, "Invalid file or folder name"},
+    {126, "The library cannot be found"},
+    {127, "The library has no such entry point"},
+    {131, "Seek before the start of the file"},
+    {132, "The file does not support seeking"},
+    {145, "The folder is not empty"},
+    {158, "The range is not locked"},
+    {161, "Invalid path"},
+    {167, "The range cannot be locked"},
+    {170, "The resource is busy"},
+    {183, "The file or folder exists already"},
+    {193, "Invalid executable format"},
+    {206, "The file name is too long"},
+    {223, "The file is too large"},
+    {267, "Invalid folder name"},
+    {534, "The value is too large"},
+    {995, "The operation was cancelled"},
+    {998, "Invalid memory address"},
+    {1006, "The file has changed, and its handle is no longer valid"},
+    {1117, "Input/output error"},
+    {1131, "The operation would deadlock"},
+    {1142, "Too many links to the file"},
+    {1224, "The file is mapped into memory"},
+    {1450, "Not enough system resources"},
+    {1460, "The operation has timed out"},
+    {0x80004001, "Not implemented"},
+    {0x80004002, "Interface not supported"},
+    {0x80004003, "Invalid pointer"},
+    {0x80004004, "The operation was aborted"},
+    {0x80004005, "Unspecified failure"},
+    {0x8000FFFF, "Unexpected failure"},
+    {0x80030005, "Access to the storage denied"},
+    {0x80030009, "Invalid storage pointer"},
+    {0x80030020, "The storage is in use elsewhere"},
+    {0x80030021, "A part of the storage is locked"},
+    {0x80030050, "The storage element exists already"},
+    {0x80030070, "No space left in the storage"},
+    {0x800300FC, "Invalid storage element name"},
+    {0x80040110, "The class cannot be aggregated"},
+    {0x80040111, "The class is not available"},
+    {0x80040154, "The class is not registered"},
+};
+
+}  // namespace
+
+uint32_t system_error_from_errno(int error) noexcept {
+  const auto* known = std::ranges::find(kTranslations, error, &Translation::error);
+  return known != std::end(kTranslations) ? known->code : kApplicationRange | static_cast<uint32_t>(error);
+}
+
+uint32_t last_error() noexcept { return system_error_from_errno(errno); }
+
+std::string system_error_message(uint32_t code) {
+  const uint32_t range = code & ~kCodeMask;
+  if (range == kApplicationRange) return std::generic_category().message(static_cast<int>(code & kCodeMask));
+  if (range == kSystemErrorAsHresult) code &= kCodeMask;
+  const auto* known = std::ranges::find(kMessages, code, &Message::code);
+  return known != std::end(kMessages) ? std::string(known->text) : std::string();
+}
+
+}  // namespace vorn::platform
