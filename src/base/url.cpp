@@ -1,9 +1,10 @@
-#include <unicode/uchar.h>
-#include <vorn/base/list_stream.h>
-#include <vorn/base/url.h>
-
 #include <algorithm>
 #include <utility>
+
+#include <unicode/uchar.h>
+
+#include <vorn/base/list_stream.h>
+#include <vorn/base/url.h>
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
+#include <exception>
+#include <utility>
+
 #include <vorn/base/lock_guards.h>
 #include <vorn/base/mutex.h>
 #include <vorn/errors/deferred_exception.h>
-
-#include <exception>
-#include <utility>
 
 namespace vorn {
 namespace {

@@ -1,8 +1,8 @@
+#include <stdexcept>
+
 #include <vorn/errors/exception_record.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/text/widen.h>
-
-#include <stdexcept>
 
 namespace vorn {
 namespace {

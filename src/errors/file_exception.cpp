@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <tsu/utf8.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/exceptions.h>
@@ -5,8 +7,6 @@
 #include <vorn/resources/texts.h>
 #include <vorn/text/printf.h>
 #include <vorn/text/split.h>
-
-#include <algorithm>
 
 namespace vorn {
 namespace {
@@ -26,18 +26,16 @@ constexpr uint32_t kFileNotFoundErrors[] = {2, 6, 18, 107};
 constexpr uint32_t kDirNotFoundErrors[] = {3};
 constexpr uint32_t kBadPathErrors[] = {15,  17,  34,  52,  53,  55,  67,  70,  85,         111,       123,
                                        124, 125, 144, 154, 161, 206, 208, 267, 0x80030009, 0x800300FC};
-constexpr uint32_t kAccessErrors[] = {5, 12, 19, 29, 54, 58, 64, 65, 71, 80, 82, 86, 170, 183, 999, 0x80030005, 0x80030050};
+constexpr uint32_t kAccessErrors[] = {5,  12, 19, 29,  54,  58,  64,         65,        71,
+                                      80, 82, 86, 170, 183, 999, 0x80030005, 0x80030050};
 constexpr uint32_t kSharingErrors[] = {32, 0x80030020};
 constexpr uint32_t kLockErrors[] = {33, 108, 167, 0x80030021};
 constexpr uint32_t kDeviceFullErrors[] = {39, 112, 0x80030070};
 
 constexpr std::pair<FileError, std::span<const uint32_t>> kSystemErrors[] = {
-    {FileError::FileNotFound, kFileNotFoundErrors},
-    {FileError::DirNotFound, kDirNotFoundErrors},
-    {FileError::BadPath, kBadPathErrors},
-    {FileError::Access, kAccessErrors},
-    {FileError::Sharing, kSharingErrors},
-    {FileError::Lock, kLockErrors},
+    {FileError::FileNotFound, kFileNotFoundErrors}, {FileError::DirNotFound, kDirNotFoundErrors},
+    {FileError::BadPath, kBadPathErrors},           {FileError::Access, kAccessErrors},
+    {FileError::Sharing, kSharingErrors},           {FileError::Lock, kLockErrors},
     {FileError::DeviceFull, kDeviceFullErrors},
 };
 

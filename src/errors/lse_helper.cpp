@@ -1,9 +1,9 @@
+#include <atomic>
+#include <cstdint>
+
 #include <vorn/errors/lse_helper.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
-
-#include <atomic>
-#include <cstdint>
 
 namespace vorn {
 namespace {

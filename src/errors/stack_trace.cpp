@@ -1,11 +1,11 @@
+#include <algorithm>
+#include <array>
+#include <new>
+
 #include <vorn/errors/stack_trace.h>
 #include <vorn/scom/components.h>
 #include <vorn/text/printf.h>
 #include <vorn/text/widen.h>
-
-#include <algorithm>
-#include <array>
-#include <new>
 
 #include "platform/call_stack.h"
 

@@ -1,3 +1,5 @@
+#include <exception>
+
 #include <tsu/utf8.h>
 #include <vorn/base/guid_forms.h>
 #include <vorn/errors/exception.h>
@@ -5,8 +7,6 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/printf.h>
-
-#include <exception>
 
 #include "platform/system_error.h"
 

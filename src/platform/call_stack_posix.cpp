@@ -1,6 +1,6 @@
-#include "platform/call_stack.h"
-
 #include <unwind.h>
+
+#include "platform/call_stack.h"
 
 namespace vorn::platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/system_error.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+
+#include "platform/system_error.h"
 
 namespace vorn::platform {
 namespace {

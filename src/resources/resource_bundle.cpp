@@ -1,17 +1,18 @@
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+#include <vector>
+
+#include <unicode/ures.h>
+
 #include <halvo/memory.h>
 #include <tsu/utf8.h>
-#include <unicode/ures.h>
 #include <vorn/base/lock_guards.h>
 #include <vorn/base/mutex.h>
 #include <vorn/base/source_place.h>
 #include <vorn/locale/locale.h>
 #include <vorn/resources/resource_bundle.h>
 #include <vorn/scom/folders.h>
-
-#include <algorithm>
-#include <atomic>
-#include <string_view>
-#include <vector>
 
 namespace vorn {
 namespace {

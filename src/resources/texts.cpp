@@ -1,3 +1,6 @@
+#include <string_view>
+#include <utility>
+
 #include <vorn/base/source_place.h>
 #include <vorn/locale/locale.h>
 #include <vorn/resources/resource_bundle.h>
@@ -8,9 +11,6 @@
 #include <vorn/text/split.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
-
-#include <string_view>
-#include <utility>
 
 namespace vorn {
 namespace {
