@@ -98,7 +98,7 @@ class VORN_API Thread : public Refcountable<Thread> {
   uint32_t getTimerInterval() const noexcept { return timerInterval_; }
   void setTimerInterval(uint32_t milliseconds) noexcept { timerInterval_ = milliseconds; }
 
-  /// Waits for the end of a running thread; returns at once in any other state.
+  /// Waits for the end of a running thread; returns at once in any other state, and to the thread itself.
   void join();
 
   bool isAlive() const noexcept;
@@ -222,12 +222,15 @@ class VORN_API Thread : public Refcountable<Thread> {
   void startForCaller(Schedule schedule);
   void handToRunner(SCOM_Process* process, Schedule schedule);
 
-  /// Registers with a process and becomes running; false when the process accepts no threads.
+  /// Under the lock: registers with a process and becomes running; false when the process accepts no threads.
   bool enter(Process* process);
+  void becomeRunning(Process* root) noexcept;
+
+  /// Ends the thread, which may be gone when the call returns.
   void leave(State state) noexcept;
 
-  /// Runs the body; false when ThreadDeath ended it.
-  bool runAndCatch();
+  /// Runs the body, and says how it ended.
+  State runAndCatch();
 
   mutable IMutexImpl mutex_;
   ISemaphoreOneTimeImpl finished_;
@@ -248,7 +251,7 @@ class VORN_API Thread : public Refcountable<Thread> {
   std::unique_ptr<BoolFormat> boolFormat_;
   std::unique_ptr<TimeZone> timeZone_;
   std::optional<int32_t> centuryStart_;
-  std::unique_ptr<ExecModuleSecurityContext> securityContext_;
+  SharedPtr<ExecModuleSecurityContext> securityContext_;
   std::vector<TLSEntry> localData_;
   SharedPtr<ExceptionsCount> exceptionsCount_;
 };
