@@ -1,4 +1,4 @@
-#include <string>
+#include <array>
 
 #include <unicode/uidna.h>
 
@@ -12,29 +12,38 @@
 namespace vorn {
 namespace {
 
-/// Both forms get as much room as the ASCII one needs.
-template <class Convert>
-bool convert_host(std::u16string_view host, WString& result, Convert convert) {
-  if (host.empty()) return false;
-  const int32_t hostLength = icu_length(host.size());
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t capacity = uidna_IDNToASCII(host.data(), hostLength, nullptr, 0, UIDNA_DEFAULT, nullptr, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR || capacity <= 0) return false;
+/// Holds the longest name that DNS allows, and a terminator.
+using HostBuffer = std::array<char16_t, 256>;
 
-  std::u16string buffer(static_cast<size_t>(capacity), u'\0');
-  status = U_ZERO_ERROR;
-  const int32_t length = convert(host.data(), hostLength, buffer.data(), capacity, UIDNA_DEFAULT, nullptr, &status);
-  if (U_FAILURE(status) || length > capacity) return false;
-  result = WString(buffer.data(), static_cast<size_t>(length));
-  return true;
+/// `convert` is uidna_IDNToASCII or uidna_IDNToUnicode. Empty when it fails.
+template <class Convert>
+std::u16string_view convert_host(std::u16string_view host, HostBuffer& buffer, Convert convert) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t capacity = icu_length(buffer.size());
+  const int32_t length =
+      convert(host.data(), icu_length(host.size()), buffer.data(), capacity, UIDNA_DEFAULT, nullptr, &status);
+  if (U_FAILURE(status) || length > capacity) return {};
+  return {buffer.data(), static_cast<size_t>(length)};
 }
 
 }  // namespace
 
-bool idna_to_ASCII(std::u16string_view host, WString& result) { return convert_host(host, result, uidna_IDNToASCII); }
+bool idna_to_ASCII(std::u16string_view host, WString& result) {
+  HostBuffer buffer;
+  const std::u16string_view ascii = convert_host(host, buffer, uidna_IDNToASCII);
+  if (ascii.empty()) return false;
+  result = WString(ascii);
+  return true;
+}
 
 bool idna_to_Unicode(std::u16string_view host, WString& result) {
-  return convert_host(host, result, uidna_IDNToUnicode);
+  HostBuffer buffer;
+  const size_t asciiLength = convert_host(host, buffer, uidna_IDNToASCII).size();
+  if (asciiLength == 0) return false;
+  const std::u16string_view unicode = convert_host(host, buffer, uidna_IDNToUnicode);
+  if (unicode.empty() || unicode.size() > asciiLength) return false;
+  result = WString(unicode);
+  return true;
 }
 
 }  // namespace vorn
