@@ -6,11 +6,10 @@
 #include <vorn/base/interface_ptr.h>
 #include <vorn/base/unknown.h>
 
-/// \file
-/// The interfaces of byte files: disk, memory and temporary files, windows, resources and filters.
-///
-/// A file takes no lock, so one thread at a time uses it. Failures raise FileException unless an operation says
-/// otherwise.
+// The interfaces of byte files: disk, memory and temporary files, windows, resources and filters.
+//
+// A file takes no lock, so one thread at a time uses it. Failures raise FileException unless an operation says
+// otherwise.
 
 namespace vorn {
 

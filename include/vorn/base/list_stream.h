@@ -10,17 +10,16 @@
 #include <vorn/base/strings.h>
 #include <vorn/base/unknown.h>
 
-/// \file
-/// List streams: items grouped into nested lists, stored as text or as tagged bytes (see docs/formats/).
-///
-/// Neither encoding describes itself: reader and writer agree on the sequence of calls.
-///
-///     ListOutStream out(writer);        ListInStream in(reader);
-///     out.putBeginOfList();             in.getBeginOfList();
-///     out.put(version);                 in.get(version);
-///     out.put(name);                    in.get(name);
-///     out.putEndOfList();               in.skipListContent();  // whatever later versions have added
-///     out.close();                      in.getEndOfList();
+// List streams: items grouped into nested lists, stored as text or as tagged bytes (see docs/formats/).
+//
+// Neither encoding describes itself: reader and writer agree on the sequence of calls.
+//
+//     ListOutStream out(writer);        ListInStream in(reader);
+//     out.putBeginOfList();             in.getBeginOfList();
+//     out.put(version);                 in.get(version);
+//     out.put(name);                    in.get(name);
+//     out.putEndOfList();               in.skipListContent();  // whatever later versions have added
+//     out.close();                      in.getEndOfList();
 
 namespace vorn {
 

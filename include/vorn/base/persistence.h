@@ -5,9 +5,8 @@
 #include <vorn/base/list_stream.h>
 #include <vorn/base/unknown.h>
 
-/// \file
-/// The storages through which values and exceptions serialise themselves: a list stream, and *binary parts*, blocks
-/// of bytes of any length that travel with it.
+// The storages through which values and exceptions serialise themselves: a list stream, and *binary parts*, blocks
+// of bytes of any length that travel with it.
 
 namespace vorn {
 
