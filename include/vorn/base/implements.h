@@ -95,7 +95,7 @@ class VORN_API InterfaceMap : public Entries... {
   /// Passes arguments on to the first entry.
   template <class First, class... Rest>
     requires(!std::derived_from<std::remove_cvref_t<First>, InterfaceMap>)
-  explicit InterfaceMap(First&& first, Rest&&... rest)
+  constexpr explicit InterfaceMap(First&& first, Rest&&... rest)
       : Head<Entries...>::Type(std::forward<First>(first), std::forward<Rest>(rest)...) {}
 
   Derived* derived() noexcept { return static_cast<Derived*>(this); }
@@ -158,11 +158,14 @@ class VORN_API Implements : public detail::InterfaceMap<Derived, Entries...> {
 template <class Derived, class... Entries>
 class VORN_API ImplementsOwned : public detail::InterfaceMap<Derived, Entries...> {
  public:
+  /// What `AddRef` and `Release` answer; the class may hide it.
+  static constexpr uint32_t kReportedCount = 1;
+
   HRESULT QueryInterface(const IID& iid, void** out) override {
     return this->lookUp(iid, out, [] {});
   }
-  uint32_t AddRef() final { return 1; }
-  uint32_t Release() final { return 1; }
+  uint32_t AddRef() final { return Derived::kReportedCount; }
+  uint32_t Release() final { return Derived::kReportedCount; }
 
  protected:
   using detail::InterfaceMap<Derived, Entries...>::InterfaceMap;

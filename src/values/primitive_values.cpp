@@ -1,0 +1,255 @@
+#include <atomic>
+
+#include <tsu/immortal.h>
+#include <vorn/base/implements.h>
+#include <vorn/base/persistence.h>
+#include <vorn/calendar/date_list_adapter.h>
+#include <vorn/locale/current_formats.h>
+#include <vorn/scom/compatibility.h>
+#include <vorn/scom/instances.h>
+#include <vorn/text/compare.h>
+#include <vorn/text/split.h>
+#include <vorn/values/type_exception.h>
+#include <vorn/values/value.h>
+
+#include "values/primitive_types.h"
+
+namespace vorn {
+namespace {
+
+constexpr int32_t kUndefinedHash = 0x7FFFFFFF;
+constexpr int32_t kNullHash = 0x7FFFFFFE;
+constexpr int32_t kTrueHash = 0x7FFFFFFD;
+constexpr int32_t kFalseHash = 0x7FFFFFFC;
+
+/// Up to this version, showing the Type value of an unknown type is an error.
+constexpr int32_t kLastStrictTypeTextVersion = 80310;
+
+template <class T>
+bool refuse(T& out) {
+  out = T();
+  return false;
+}
+
+template <class T, class Source>
+bool give(T& out, Source&& source) {
+  out = std::forward<Source>(source);
+  return true;
+}
+
+/// A value with no views but an empty text. Each type overrides what it has.
+template <TypeCode Code, class Main = IValue>
+class PrimitiveValue : public Main, public ISerializableValue, public IEmptyCheck, public ICopyableValue {
+ public:
+  using Interfaces = InterfaceList<Main, ISerializableValue, IEmptyCheck, ICopyableValue>;
+
+  IType* getIType() final { return primitive_type(Code); }
+  const void* getDataPtr() override { return nullptr; }
+  bool getBoolean(bool& out) override { return refuse(out); }
+  bool getNumeric(Numeric& out) override { return refuse(out); }
+  bool getString(WString& out) override { return give(out, WString()); }
+  bool getDate(Date& out) override { return refuse(out); }
+  bool isEqual(IValue* other) override { return other == this; }
+
+  void serialize(IOutPersistenceStorage* /*storage*/) override {}
+  bool isDefaultValue() override { return true; }
+  InterfacePtr<IUnknown> copy() final { return static_cast<Main*>(this); }
+};
+
+/// A value that is its payload: it is equal to any value of its type with an equal one.
+template <TypeCode Code, class Payload, class Main = IValue>
+class PayloadValue : public PrimitiveValue<Code, Main> {
+ public:
+  constexpr explicit PayloadValue(Payload payload) : payload_(std::move(payload)) {}
+
+  const void* getDataPtr() final { return &payload_; }
+
+  bool isEqual(IValue* other) final {
+    if (other == this) return true;
+    return other && other->getIType() == primitive_type(Code) &&
+           payload_ == *static_cast<const Payload*>(other->getDataPtr());
+  }
+
+  bool isDefaultValue() override { return payload_ == Payload(); }
+
+ protected:
+  const Payload payload_;
+};
+
+struct UndefinedValue : PrimitiveValue<TypeCode::Undefined> {
+  int32_t hashCode() final { return kUndefinedHash; }
+};
+
+struct NullValue : PrimitiveValue<TypeCode::Null> {
+  int32_t hashCode() final { return kNullHash; }
+};
+
+struct BooleanValue : PayloadValue<TypeCode::Boolean, bool> {
+  using PayloadValue::PayloadValue;
+
+  bool getBoolean(bool& out) final { return give(out, payload_); }
+  bool getNumeric(Numeric& out) final { return give(out, payload_ ? 1 : 0); }
+  bool getString(WString& out) final { return give(out, current_bool_format().format(payload_)); }
+  int32_t hashCode() final { return payload_ ? kTrueHash : kFalseHash; }
+  void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(payload_); }
+  bool isDefaultValue() final { return false; }
+};
+
+struct NumberValue : PayloadValue<TypeCode::Number, Numeric> {
+  using PayloadValue::PayloadValue;
+
+  bool getBoolean(bool& out) final { return give(out, !payload_.isZero()); }
+  bool getNumeric(Numeric& out) final { return give(out, payload_); }
+  bool getString(WString& out) final { return give(out, current_numeric_format().format(payload_)); }
+  int32_t hashCode() final { return static_cast<int32_t>(payload_); }
+  void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(payload_); }
+};
+
+/// Text converts by the thread's formats first, and by the locale-free forms second.
+class StringValue : public PayloadValue<TypeCode::String, WString> {
+ public:
+  using PayloadValue::PayloadValue;
+
+  bool getBoolean(bool& out) final {
+    if (current_bool_format().parse(payload_, out)) return true;
+    const std::u16string_view word = trim_view(payload_);
+    out = compare_term(word, kTrueTerm);
+    return out || compare_term(word, kFalseTerm);
+  }
+
+  bool getNumeric(Numeric& out) final { return current_numeric_format().parse(payload_, out) || readCanonical(out); }
+  bool getString(WString& out) final { return give(out, payload_); }
+
+  bool getDate(Date& out) final {
+    return current_date_format().parse(payload_, DateFormat::Pattern::ShortDateTime, out) || readCanonical(out);
+  }
+
+  int32_t hashCode() final {
+    int32_t code = hash_.load(std::memory_order_relaxed);
+    if (code == 0 && !payload_.empty()) hash_.store(code = hash(payload_), std::memory_order_relaxed);
+    return code;
+  }
+
+  void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(payload_); }
+  bool isDefaultValue() final { return trim_view(payload_).empty(); }
+
+ private:
+  template <class T>
+  bool readCanonical(T& out) const {
+    const char16_t* end = nullptr;
+    out.fromString(payload_.c_str(), &end);
+    return (end != payload_.begin() && trim_view({end, payload_.end()}).empty()) || refuse(out);
+  }
+
+  std::atomic<int32_t> hash_ = 0;  ///< Zero until it is first asked for.
+};
+
+struct DateValue : PayloadValue<TypeCode::Date, Date> {
+  using PayloadValue::PayloadValue;
+
+  bool getString(WString& out) final {
+    return give(out, current_date_format().format(payload_, DateFormat::Pattern::ShortDateTime));
+  }
+  bool getDate(Date& out) final { return give(out, payload_); }
+  int32_t hashCode() final { return payload_.hash(); }
+
+  void serialize(IOutPersistenceStorage* storage) final {
+    Date date = payload_;
+    DateListAdapter adapter(date);
+    storage->listStream()->putObject(&adapter);
+  }
+};
+
+struct TypeValue : PayloadValue<TypeCode::Type, GUID, ITypeValue> {
+  using PayloadValue::PayloadValue;
+
+  bool getString(WString& out) final {
+    if (const InterfacePtr<IType> type = create_instance<IType>(payload_)) {
+      type->getString(out);
+      if (out.empty()) out = type->getTypeString(current_script_language());
+      return true;
+    }
+    if (compatibility_version() <= kLastStrictTypeTextVersion) throw TypeException(payload_);
+    return give(out, TypeException(payload_).descr());
+  }
+
+  int32_t hashCode() final { return static_cast<int32_t>(payload_.Data1); }
+  void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(Type(payload_).getCLSID()); }
+};
+
+template <class V>
+struct Static final : ImplementsOwned<Static<V>, V> {
+  static constexpr uint32_t kReportedCount = 0;
+
+  Static() = default;
+  constexpr Static(auto payload) : ImplementsOwned<Static, V>(payload) {}
+};
+
+template <class V>
+struct Counted final : Implements<Counted<V>, V> {
+  explicit Counted(auto&& payload) : Implements<Counted, V>(std::forward<decltype(payload)>(payload)) {}
+};
+
+constinit Static<UndefinedValue> undefinedValue;
+constinit Static<UndefinedValue> unspecifiedValue;
+constinit Static<NullValue> nullValue;
+constinit Static<BooleanValue> booleanValues[] = {false, true};
+constinit Static<DateValue> emptyDate = Date();
+constinit Static<TypeValue> typeValues[] = {kUndefinedTypeId, kNullTypeId, kBooleanTypeId, kNumberTypeId,
+                                            kStringTypeId,    kDateTypeId, kTypeTypeId};
+
+struct Digits {
+  static constexpr uint32_t kCount = 10;
+  Static<NumberValue> values[kCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+};
+
+IValue* digit_value(uint32_t digit) {
+  static tsu::Immortal<Digits> digits;
+  return &digits->values[digit];
+}
+
+}  // namespace
+
+constinit IValue* const detail::kUndefinedValue = &undefinedValue;
+
+IValue* create_null_value() noexcept { return &nullValue; }
+
+IValue* create_boolean_value(bool value) noexcept { return &booleanValues[value]; }
+
+IValue* create_numeric_value(const Numeric& value) {
+  if (value.isZero()) return digit_value(0);
+  const auto limbs = value.limbs();
+  if (limbs.size() == 1 && limbs[0] < Digits::kCount && value.fractionLimbCount() == 0 && value.sign() > 0) {
+    return digit_value(limbs[0]);
+  }
+  return new Counted<NumberValue>(value);
+}
+
+IValue* create_numeric_value(double value) { return value == 0 ? digit_value(0) : new Counted<NumberValue>(value); }
+
+IValue* create_string_value(WString text) {
+  if (!text.empty()) return new Counted<StringValue>(std::move(text));
+  static tsu::Immortal<Static<StringValue>> emptyString{WString()};
+  return &*emptyString;
+}
+
+IValue* create_date_value(const Date& date) {
+  if (date.isEmpty()) return &emptyDate;
+  return new Counted<DateValue>(date);
+}
+
+ITypeValue* find_static_type_value(const GUID& clsid) noexcept {
+  for (Static<TypeValue>& value : typeValues) {
+    if (*static_cast<const GUID*>(value.getDataPtr()) == clsid) return &value;
+  }
+  return nullptr;
+}
+
+InterfacePtr<ITypeValue> create_type_value(const GUID& clsid) { return make<Counted<TypeValue>>(clsid); }
+
+const Value& proceed_call_unspecified_value() noexcept {
+  static const tsu::Immortal<Value> value{static_cast<IValue*>(&unspecifiedValue)};
+  return *value;
+}
+
+}  // namespace vorn
