@@ -1,0 +1,255 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <string_view>
+
+#include <vorn/text/c_strings.h>
+
+#include "text/format_double.h"
+#include "text/format_grammar.h"
+
+namespace vorn {
+
+/// Carries out one printf format. A `Sink` has `put(unit)`, `write(view)` and `fill(count, unit)`, and tells through
+/// `overflowed()` that it has had to drop something.
+template <class Ch, class Sink>
+class FormatEngine {
+ public:
+  FormatEngine(Sink& sink, va_list& arguments) : sink_(sink), arguments_(arguments) {}
+
+  /// The number of units written, or -1 if the sink overflowed.
+  int run(const Ch* format) {
+    FormatState state = FormatState::Literal;
+    while (*format != Ch() && !sink_.overflowed()) {
+      const Ch unit = *format++;
+      state = next_format_state(state, unit);
+      if (state == FormatState::Size && !readSize(unit, format)) state = FormatState::Literal;
+      accept(state, unit);
+    }
+    return sink_.overflowed() ? -1 : static_cast<int>(written_);
+  }
+
+ private:
+  using View = std::basic_string_view<Ch>;
+
+  static constexpr int32_t kNoPrecision = -1;
+  static constexpr int32_t kMaxIntegerDigits = 512;
+  static constexpr int32_t kPointerDigits = 16;
+  static constexpr Ch kNullText[] = {'(', 'n', 'u', 'l', 'l', ')', '\0'};
+
+  /// What stands between the '%' and the conversion letter.
+  struct Specification {
+    int32_t width = 0;
+    int32_t precision = kNoPrecision;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool leftAligned = false;
+    bool zeroFilled = false;
+    bool alternate = false;
+    bool is16Bit = false;
+    bool is64Bit = false;
+  };
+
+  void accept(FormatState state, Ch unit) {
+    switch (state) {
+      case FormatState::Literal:
+        sink_.put(unit);
+        ++written_;
+        break;
+      case FormatState::Percent:
+        spec_ = {};
+        break;
+      case FormatState::Flag:
+        readFlag(unit);
+        break;
+      case FormatState::Width:
+        readWidth(unit);
+        break;
+      case FormatState::Dot:
+        spec_.precision = 0;
+        break;
+      case FormatState::Precision:
+        spec_.precision = unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(spec_.precision, unit);
+        break;
+      case FormatState::Size:
+        break;
+      case FormatState::Conversion:
+        convert(static_cast<char>(unit));
+        break;
+    }
+  }
+
+  template <class T>
+  T next() {
+    return va_arg(arguments_, T);
+  }
+
+  static int32_t withDigit(int32_t number, Ch unit) {
+    return static_cast<int32_t>(static_cast<uint32_t>(number) * 10 + static_cast<uint32_t>(unit - '0'));
+  }
+
+  void readFlag(Ch unit) {
+    spec_.plusSign |= unit == '+';
+    spec_.spaceSign |= unit == ' ';
+    spec_.leftAligned |= unit == '-';
+    spec_.zeroFilled |= unit == '0';
+    spec_.alternate |= unit == '#';
+  }
+
+  void readWidth(Ch unit) {
+    if (unit != '*') {
+      spec_.width = withDigit(spec_.width, unit);
+      return;
+    }
+    const int64_t width = next<int>();
+    spec_.leftAligned |= width < 0;
+    spec_.width = static_cast<int32_t>(std::abs(width));
+  }
+
+  /// Moves `rest` past the digits of "I64" and "I32". False for an 'I' that turns out to be no size at all.
+  bool readSize(Ch unit, const Ch*& rest) {
+    if (unit != 'I') {
+      spec_.is16Bit |= unit == 'h';
+      spec_.is64Bit |= unit == 'L';
+      return true;
+    }
+    if ((rest[0] == '6' && rest[1] == '4') || (rest[0] == '3' && rest[1] == '2')) {
+      spec_.is64Bit = rest[0] == '6';
+      rest += 2;
+      return true;
+    }
+    constexpr std::string_view kIntegerConversions = "diouxX";
+    spec_.is64Bit = true;
+    return std::ranges::find(kIntegerConversions, *rest) != kIntegerConversions.end();
+  }
+
+  void convert(char conversion) {
+    switch (conversion) {
+      case 'd':
+      case 'i':
+        return convertSigned();
+      case 'u':
+        return convertInteger<10>(nextUnsigned(), {});
+      case 'o':
+        return convertInteger<8>(nextUnsigned(), {});
+      case 'x':
+      case 'X':
+        return convertHex(nextUnsigned(), conversion == 'X');
+      case 'p':
+        spec_.precision = kPointerDigits;
+        return convertHex(reinterpret_cast<uintptr_t>(next<void*>()), true);
+      case 'c':
+        return convertUnit();
+      case 's':
+        return convertText();
+      case 'n':
+        return storeCount();
+      default:
+        return convertDouble(conversion);
+    }
+  }
+
+  uint64_t nextUnsigned() {
+    if (spec_.is64Bit) return next<uint64_t>();
+    return spec_.is16Bit ? static_cast<uint16_t>(next<unsigned>()) : next<unsigned>();
+  }
+
+  int64_t nextSigned() {
+    if (spec_.is64Bit) return next<int64_t>();
+    return spec_.is16Bit ? static_cast<int16_t>(next<int>()) : next<int>();
+  }
+
+  std::string_view signPrefix(bool isNegative) const {
+    if (isNegative) return "-";
+    if (spec_.plusSign) return "+";
+    return spec_.spaceSign ? " " : "";
+  }
+
+  void convertSigned() {
+    const int64_t value = nextSigned();
+    const auto bits = static_cast<uint64_t>(value);
+    convertInteger<10>(value < 0 ? 0 - bits : bits, signPrefix(value < 0));
+  }
+
+  void convertHex(uint64_t value, bool isUpperCase) {
+    const std::string_view prefix = isUpperCase ? "0X" : "0x";
+    convertInteger<16>(value, spec_.alternate && value != 0 ? prefix : "", isUpperCase);
+  }
+
+  template <unsigned kRadix>
+  void convertInteger(uint64_t value, std::string_view prefix, bool isUpperCase = false) {
+    const bool hasPrecision = spec_.precision >= 0;
+    const int32_t minDigits = hasPrecision ? std::min(spec_.precision, kMaxIntegerDigits) : 1;
+    if (hasPrecision) spec_.zeroFilled = false;
+
+    const char* const digits = isUpperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::array<Ch, kMaxIntegerDigits> text;
+    Ch* const end = text.data() + text.size();
+    Ch* first = end;
+    for (; value != 0; value /= kRadix) *--first = static_cast<Ch>(digits[value % kRadix]);
+    if (kRadix == 8 && spec_.alternate) *--first = '0';
+    while (end - first < minDigits) *--first = '0';
+    writeField(prefix, View(first, end));
+  }
+
+  void convertDouble(char conversion) {
+    const double value = next<double>();
+    std::array<char, kDoubleTextCapacity> buffer;
+    const std::string_view ascii = format_double(value, conversion, spec_.precision, spec_.alternate, buffer);
+    std::array<Ch, kDoubleTextCapacity> text;
+    writeField(signPrefix(std::signbit(value)), widened(ascii, text.data()));
+  }
+
+  void convertUnit() {
+    const auto unit = static_cast<Ch>(next<int>());
+    writeField({}, View(&unit, 1));
+  }
+
+  void convertText() {
+    const Ch* text = next<const Ch*>();
+    if (!text) text = kNullText;
+    const size_t length = spec_.precision < 0 ? string_len(text) : string_nlen(text, static_cast<size_t>(spec_.precision));
+    writeField({}, View(text, length));
+  }
+
+  void storeCount() {
+    if (spec_.is16Bit) {
+      *next<int16_t*>() = static_cast<int16_t>(written_);
+    } else {
+      *next<int*>() = static_cast<int>(written_);
+    }
+  }
+
+  static View widened(std::string_view ascii, Ch* room) { return View(room, std::ranges::copy(ascii, room).out); }
+
+  /// Writes a sign or radix prefix of at most two characters, and the text, padded to the width.
+  void writeField(std::string_view prefix, View text) {
+    const size_t length = prefix.size() + text.size();
+    const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(spec_.width, 0)));
+    const size_t padding = fieldLength - length;
+    std::array<Ch, 2> prefixRoom;
+
+    if (padding > 0 && !spec_.leftAligned && !spec_.zeroFilled) sink_.fill(padding, ' ');
+    if (!prefix.empty()) sink_.write(widened(prefix, prefixRoom.data()));
+    if (padding > 0 && !spec_.leftAligned && spec_.zeroFilled) sink_.fill(padding, '0');
+    if (!text.empty()) sink_.write(text);
+    if (padding > 0 && spec_.leftAligned) sink_.fill(padding, ' ');
+    written_ += fieldLength;
+  }
+
+  Sink& sink_;
+  va_list& arguments_;
+  Specification spec_;
+  size_t written_ = 0;
+};
+
+template <class Ch, class Sink>
+int format_engine(Sink&& sink, const Ch* format, va_list& arguments) {
+  return FormatEngine<Ch, std::remove_reference_t<Sink>>(sink, arguments).run(format);
+}
+
+}  // namespace vorn
