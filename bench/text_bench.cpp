@@ -1,8 +1,8 @@
+#include <QString>
 #include <cstdio>
 #include <random>
 #include <string>
 
-#include <QString>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 

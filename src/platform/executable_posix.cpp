@@ -1,6 +1,6 @@
-#include "platform/executable.h"
-
 #include <dlfcn.h>
+
+#include "platform/executable.h"
 
 namespace vorn::platform {
 

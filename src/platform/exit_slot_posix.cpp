@@ -1,9 +1,9 @@
-#include "platform/exit_slot.h"
-
 #include <new>
 #include <system_error>
 
 #include <pthread.h>
+
+#include "platform/exit_slot.h"
 
 namespace vorn::platform {
 

@@ -212,7 +212,8 @@ class FormatEngine {
   void convertText() {
     const Ch* text = next<const Ch*>();
     if (!text) text = kNullText;
-    const size_t length = spec_.precision < 0 ? string_len(text) : string_nlen(text, static_cast<size_t>(spec_.precision));
+    const size_t length =
+        spec_.precision < 0 ? string_len(text) : string_nlen(text, static_cast<size_t>(spec_.precision));
     writeField({}, View(text, length));
   }
 

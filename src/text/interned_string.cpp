@@ -1,11 +1,10 @@
-#include <vorn/text/interned_string.h>
-
 #include <algorithm>
 #include <memory>
 
 #include <halvo/vector.h>
 #include <vorn/base/mutex.h>
 #include <vorn/text/compare.h>
+#include <vorn/text/interned_string.h>
 
 namespace vorn {
 namespace {

@@ -1,5 +1,3 @@
-#include <vorn/text/number_text.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,6 +6,7 @@
 
 #include <vorn/base/string_buffer.h>
 #include <vorn/text/characters.h>
+#include <vorn/text/number_text.h>
 
 #include "text/decimal_digits.h"
 
@@ -216,7 +215,9 @@ int64_t string_toi64(const char16_t* text, const char16_t** end) noexcept { retu
 
 uint64_t string_toui64(const char* text, const char** end) noexcept { return parse_integer<uint64_t>(text, end); }
 
-uint64_t string_toui64(const char16_t* text, const char16_t** end) noexcept { return parse_integer<uint64_t>(text, end); }
+uint64_t string_toui64(const char16_t* text, const char16_t** end) noexcept {
+  return parse_integer<uint64_t>(text, end);
+}
 
 double string_tod(const char* text, const char** end) noexcept { return parse_double(text, end); }
 

@@ -1,10 +1,9 @@
-#include <vorn/text/printf.h>
-
 #include <algorithm>
 #include <limits>
 
 #include <vorn/base/string_buffer.h>
 #include <vorn/base/writer.h>
+#include <vorn/text/printf.h>
 
 #include "text/format_engine.h"
 

@@ -1,10 +1,9 @@
-#include <vorn/text/search.h>
-
 #include <algorithm>
 #include <optional>
 
 #include <halvo/vector.h>
 #include <vorn/text/letter_case.h>
+#include <vorn/text/search.h>
 
 namespace vorn {
 namespace {

@@ -1,5 +1,3 @@
-#include <tsu/thread_exit.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <list>
@@ -7,6 +5,7 @@
 
 #include <halvo/memory.h>
 #include <tsu/errors.h>
+#include <tsu/thread_exit.h>
 #include <tsu/unique_instance.h>
 
 #include "platform/exit_slot.h"
@@ -68,7 +67,8 @@ void run_thread_exit_callbacks() {
     const Callback& callback = list->back();
     callback();
     if (&callback != &list->back()) {
-      throw IllegalState(located_message("tsu/system", "Thread exit callbacks vector modified during callback execution"));
+      throw IllegalState(
+          located_message("tsu/system", "Thread exit callbacks vector modified during callback execution"));
     }
   }
   slot.set(nullptr);

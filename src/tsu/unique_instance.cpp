@@ -1,11 +1,10 @@
-#include <tsu/unique_instance.h>
-
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include <tsu/errors.h>
 #include <tsu/system_error.h>
+#include <tsu/unique_instance.h>
 
 #include "platform/executable.h"
 #include "platform/system_error.h"
@@ -22,7 +21,7 @@ using SharedMap = std::shared_ptr<OrderedUniqueInstanceMap>;
 SharedMap find_process_map() {
   const auto exported = vorn::platform::executable_symbol("tsu_get_unique_instance_map");
   if (!exported) {
-    const std::string reason = system_error_text(vorn::platform::last_system_error());
+    const std::string reason = system_error_text(vorn::platform::last_error());
     throw NotSupported(located_message("tsu/global_ptr", "Unable to get executable handle: " + reason));
   }
   const auto getMap = reinterpret_cast<decltype(&tsu_get_unique_instance_map)>(*exported);

@@ -1,7 +1,6 @@
-#include <vorn/text/c_strings.h>
-
 #include <gtest/gtest.h>
 
+#include <vorn/text/c_strings.h>
 #include <vorn/text/widen.h>
 
 #include "support/printers.h"

@@ -1,9 +1,8 @@
-#include <vorn/text/characters.h>
-
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <vorn/text/characters.h>
 #include <vorn/text/letter_case.h>
 #include <vorn/text/unicode.h>
 

@@ -1,8 +1,8 @@
-#include <vorn/text/compare.h>
-
 #include <unordered_map>
 
 #include <gtest/gtest.h>
+
+#include <vorn/text/compare.h>
 
 namespace vorn {
 namespace {

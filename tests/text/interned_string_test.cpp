@@ -1,11 +1,10 @@
-#include <vorn/text/interned_string.h>
-
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vorn/text/compare.h>
+#include <vorn/text/interned_string.h>
 #include <vorn/text/number_text.h>
 
 #include "support/allocation_watch.h"

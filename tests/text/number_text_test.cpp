@@ -1,11 +1,11 @@
-#include <vorn/text/number_text.h>
-
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <vorn/text/number_text.h>
 
 #include "support/printers.h"
 
@@ -50,7 +50,9 @@ TEST(IntegerText, IsReadUpToTheLastDigitAndWraps) {
   expect_reading(string_toul, u"+5", 0, 0);
   expect_reading(string_toi64, u"-9223372036854775808", INT64_MIN, 20);
   expect_reading(string_toui64, u"18446744073709551615", UINT64_MAX, 20);
-  EXPECT_EQ(string_tol("\xA0" "1"), 0);
+  EXPECT_EQ(string_tol("\xA0"
+                       "1"),
+            0);
 }
 
 TEST(DoubleText, EveryPartOfTheGrammarIsOptional) {
@@ -82,9 +84,18 @@ TEST(DoubleText, IsReadAsTheNearestDouble) {
 
 TEST(DoubleText, UsesAnExponentInPlaceOfPaddingZeros) {
   const std::pair<double, const char16_t*> cases[] = {
-      {0.0, u"0"},       {-0.0, u"0"},       {1.5, u"1.5"},         {-123, u"-123"},
-      {100, u"1e2"},     {120, u"1.2e2"},    {0.5, u"5e-1"},        {0.0125, u"1.25e-2"},
-      {1234.5, u"1234.5"}, {0.1 + 0.2, u"3e-1"}, {2.0 / 3, u"6.666666666666666e-1"}, {-kInfinity, u"-1e999"},
+      {0.0, u"0"},
+      {-0.0, u"0"},
+      {1.5, u"1.5"},
+      {-123, u"-123"},
+      {100, u"1e2"},
+      {120, u"1.2e2"},
+      {0.5, u"5e-1"},
+      {0.0125, u"1.25e-2"},
+      {1234.5, u"1234.5"},
+      {0.1 + 0.2, u"3e-1"},
+      {2.0 / 3, u"6.666666666666666e-1"},
+      {-kInfinity, u"-1e999"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(string_dto(value), text);
 }
@@ -92,8 +103,8 @@ TEST(DoubleText, UsesAnExponentInPlaceOfPaddingZeros) {
 TEST(DoubleText, FifteenDigitsSurviveTheRoundTrip) {
   std::mt19937_64 random;
   for (int round = 0; round < 5000; ++round) {
-    const std::string text = std::to_string(random() % 1'000'000'000'000'000) + 'e' +
-                             std::to_string(static_cast<int>(random() % 580) - 300);
+    const std::string text =
+        std::to_string(random() % 1'000'000'000'000'000) + 'e' + std::to_string(static_cast<int>(random() % 580) - 300);
     const double value = std::strtod(text.c_str(), nullptr);
     ASSERT_EQ(string_tod(string_dto(value).c_str()), value) << text;
   }

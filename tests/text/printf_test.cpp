@@ -1,5 +1,3 @@
-#include <vorn/text/printf.h>
-
 #include <cfloat>
 #include <cmath>
 
@@ -7,6 +5,7 @@
 
 #include <vorn/base/implements.h>
 #include <vorn/base/writer.h>
+#include <vorn/text/printf.h>
 #include <vorn/text/widen.h>
 
 #include "support/printers.h"

@@ -1,8 +1,8 @@
-#include <vorn/text/search.h>
-
 #include <optional>
 
 #include <gtest/gtest.h>
+
+#include <vorn/text/search.h>
 
 #include "support/printers.h"
 

@@ -1,6 +1,6 @@
-#include <vorn/text/split.h>
-
 #include <gmock/gmock.h>
+
+#include <vorn/text/split.h>
 
 #include "support/printers.h"
 

@@ -1,9 +1,8 @@
-#include <tsu/errors.h>
-
 #include <stdexcept>
 
 #include <gmock/gmock.h>
 
+#include <tsu/errors.h>
 #include <tsu/system_error.h>
 
 namespace tsu {

@@ -1,5 +1,3 @@
-#include <tsu/string.h>
-
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -9,6 +7,8 @@
 #include <vector>
 
 #include <gmock/gmock.h>
+
+#include <tsu/string.h>
 
 #include "support/allocation_watch.h"
 #include "support/printers.h"
@@ -152,8 +152,8 @@ TEST(String, ErasingFromASharedBlockCopiesOnlyWhatRemains) {
 TEST(String, AFailedAllocationLeavesTheText) {
   const WString original(30, u'a');
   const std::function<void(WString&)> edits[] = {
-      [](WString& s) { s.at(0) = u'b'; },       [](WString& s) { s.append(u"b"); },
-      [](WString& s) { s.erase(0, 1); },        [](WString& s) { s.replace(0, 5, u"b"); },
+      [](WString& s) { s.at(0) = u'b'; },         [](WString& s) { s.append(u"b"); },
+      [](WString& s) { s.erase(0, 1); },          [](WString& s) { s.replace(0, 5, u"b"); },
       [](WString& s) { s = s.view().substr(1); }, [](WString& s) { s.resize(20); },
   };
   for (const auto& edit : edits) {

@@ -1,5 +1,3 @@
-#include <tsu/thread_exit.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -7,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <tsu/errors.h>
+#include <tsu/thread_exit.h>
 
 namespace tsu {
 namespace {

@@ -1,9 +1,9 @@
-#include <tsu/unique_instance.h>
-
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <tsu/unique_instance.h>
 
 // The test program supplies the map, as a host may.
 std::shared_ptr<tsu::OrderedUniqueInstanceMap>* tsu_get_unique_instance_map() {

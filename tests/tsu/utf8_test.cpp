@@ -1,6 +1,6 @@
-#include <tsu/utf8.h>
-
 #include <gtest/gtest.h>
+
+#include <tsu/utf8.h>
 
 #include "support/printers.h"
 
