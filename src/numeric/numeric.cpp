@@ -17,8 +17,12 @@ constexpr int64_t kMaxLimbSpan = std::numeric_limits<uint32_t>::max() / kLimbDig
 /// How many limbs a quotient has beyond those of its dividend.
 constexpr size_t kExtraQuotientLimbs = 3;
 
+[[noreturn, gnu::noinline]] void throw_numeric_error(NumericError error) {
+  throw NumericException(error);
+}
+
 void check_divisor(const Numeric& divisor) {
-  if (divisor.isZero()) throw NumericException(NumericError::DivideByZero);
+  if (divisor.isZero()) throw_numeric_error(NumericError::DivideByZero);
 }
 
 /// Fills `target` with `limbs` moved up by `shift` places, and zeros around them.
@@ -39,40 +43,47 @@ void Numeric::copyLong(const Numeric& other) {
   if (this != &other) assign(other.limbs(), other.fractionCount_, other.sign_);
 }
 
+[[gnu::noinline]] void Numeric::storeOnHeap(std::span<const Limb> source) {
+  if (source.size() != capacity_) {
+    Limb* const storage = halvo::Allocator<Limb>().allocate(source.size());
+    releaseStorage();
+    limbs_ = storage;
+    capacity_ = static_cast<uint32_t>(source.size());
+  }
+  std::ranges::copy(source, limbs_);
+}
+
 void Numeric::assign(std::span<const Limb> source, int64_t fractionCount, int sign) {
   while (!source.empty() && source.back() == 0) source = source.first(source.size() - 1);
   if (source.empty()) {
-    fractionCount = 0;
-    sign = 1;
+    *this = Numeric();
+    return;
   }
-  for (; !source.empty() && source.front() == 0; --fractionCount) source = source.subspan(1);
+  for (; source.front() == 0; --fractionCount) source = source.subspan(1);
 
   const int64_t count = std::ssize(source);
-  if (std::max({count, fractionCount, count - fractionCount}) > kMaxLimbSpan) {
-    throw NumericException(NumericError::Overflow);
+  if (count > kMaxLimbSpan || fractionCount > kMaxLimbSpan || count - fractionCount > kMaxLimbSpan) {
+    throw_numeric_error(NumericError::Overflow);
   }
 
-  if (source.size() <= kInlineLimbs) {
-    releaseStorage();
-    for (size_t i = 0; i < kInlineLimbs; ++i) inline_[i] = i < source.size() ? source[i] : 0;
+  if (source.size() > kInlineLimbs) {
+    storeOnHeap(source);
   } else {
-    if (source.size() != capacity_) {
-      Limb* const storage = halvo::Allocator<Limb>().allocate(source.size());
-      releaseStorage();
-      limbs_ = storage;
-      capacity_ = static_cast<uint32_t>(count);
-    }
-    std::ranges::copy(source, limbs_);
+    releaseStorage();
+    // Repeating the top limb into the unused places spares a branch on the count, which is hard to predict.
+#pragma GCC unroll 4
+    for (size_t i = 0; i < kInlineLimbs; ++i) inline_[i] = source[std::min(i, source.size() - 1)];
   }
   count_ = static_cast<int32_t>(count);
   fractionCount_ = static_cast<int32_t>(fractionCount);
   sign_ = static_cast<int8_t>(sign);
 }
 
-void Numeric::add(const Numeric& other, int otherSign) {
+[[gnu::flatten]] void Numeric::add(const Numeric& other, int otherSign) {
   if (other.isZero()) return;
   if (isZero()) {
-    assign(other.limbs(), other.fractionCount_, otherSign);
+    *this = other;
+    sign_ = static_cast<int8_t>(otherSign);
     return;
   }
 
@@ -108,11 +119,18 @@ Numeric& Numeric::operator-=(const Numeric& other) {
   return *this;
 }
 
+[[gnu::flatten]] void Numeric::assignProduct(const Numeric& a, const Numeric& b) {
+  if (a.isZero() || b.isZero()) {
+    *this = Numeric();
+    return;
+  }
+  Scratch<Limb> product(a.limbs().size() + b.limbs().size());
+  multiply_limbs(a.limbs(), b.limbs(), product.span());
+  assign(product.span(), a.fractionCount_ + b.fractionCount_, a.sign_ * b.sign_);
+}
+
 Numeric& Numeric::operator*=(const Numeric& other) {
-  if (isZero() || other.isZero()) return *this = Numeric();
-  Scratch<Limb> product(limbs().size() + other.limbs().size());
-  multiply_limbs(limbs(), other.limbs(), product.span());
-  assign(product.span(), fractionCount_ + other.fractionCount_, sign_ * other.sign_);
+  assignProduct(*this, other);
   return *this;
 }
 

@@ -192,7 +192,11 @@ class VORN_API Numeric {
 
   friend Numeric operator+(Numeric a, const Numeric& b) { return std::move(a += b); }
   friend Numeric operator-(Numeric a, const Numeric& b) { return std::move(a -= b); }
-  friend Numeric operator*(Numeric a, const Numeric& b) { return std::move(a *= b); }
+  friend Numeric operator*(const Numeric& a, const Numeric& b) {
+    Numeric product;
+    product.assignProduct(a, b);
+    return product;
+  }
   friend Numeric operator/(Numeric a, const Numeric& b) { return std::move(a /= b); }
   friend Numeric operator%(Numeric a, const Numeric& b) { return std::move(a %= b); }
 
@@ -233,6 +237,7 @@ class VORN_API Numeric {
   }
 
   void releaseHeap() noexcept;
+  void storeOnHeap(std::span<const Limb> source);
   void copyLong(const Numeric& other);
   /// Normalises and stores a result. `source` must not be this number's own storage.
   void assign(std::span<const Limb> source, int64_t fractionCount, int sign);
@@ -242,6 +247,7 @@ class VORN_API Numeric {
   size_t read(Source source);
 
   void add(const Numeric& other, int otherSign);
+  void assignProduct(const Numeric& a, const Numeric& b);
   int compareMod(const Numeric& other) const noexcept;
   uint64_t wrappedInteger() const noexcept;
 
