@@ -7,6 +7,7 @@
 #include <unicode/simpletz.h>
 #include <unicode/strenum.h>
 
+#include <tsu/immortal.h>
 #include <vorn/calendar/time_zone_exception.h>
 
 namespace vorn {
@@ -89,8 +90,8 @@ class GmtForm {
 
 TimeZoneCache& TimeZoneCache::instance() {
   // Never destroyed: zones are still asked for while the module shuts down.
-  static auto& cache = *new TimeZoneCache;
-  return cache;
+  static tsu::Immortal<TimeZoneCache> cache;
+  return *cache;
 }
 
 TimeZoneCache::TimeZoneCache() : databaseIds_(load_database_ids()), utc_(named(u"UTC")), system_(makeSystemZone()) {

@@ -6,6 +6,7 @@
 
 #include <unicode/timezone.h>
 
+#include <tsu/immortal.h>
 #include <vorn/base/mutex.h>
 #include <vorn/base/refcount.h>
 #include <vorn/calendar/time_zone.h>
@@ -39,6 +40,8 @@ class TimeZoneCache {
   TimeZone fixed(std::u16string_view id, DateSpan offset);
 
  private:
+  friend class tsu::Immortal<TimeZoneCache>;
+
   TimeZoneCache();
 
   static TimeZone makeZone(std::u16string_view id, std::unique_ptr<icu::TimeZone> rules,

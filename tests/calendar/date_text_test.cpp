@@ -1,6 +1,9 @@
 #include <string>
 
 #include "date_printer.h"
+#include <tuple>
+#include <vorn/calendar/date_list_adapter.h>
+#include "support/list_storage.h"
 
 namespace vorn {
 namespace {
@@ -93,6 +96,39 @@ TEST(DateText, IsoFormMayOmitSeparatorsAndTrailingFields) {
           {"2021-03-04T10:20:30+03 rest"},
       },
       [](Date& date, auto... arguments) { date.fromISOString(arguments..., true); });
+}
+
+TEST(DateText, AReaderGivesUpAtMostFifteenDigits) {
+  const std::tuple<WString, bool, Date, WString> cases[] = {
+      {u"  20210304;", true, {2021, 3, 4}, u";"},
+      {u"2021030405060789", true, {2021, 3, 4, 5, 6, 7}, u"9"},
+      {u"00000000", true, {}, u""},
+      {u" 20211304,", false, {}, u","},
+      {u"", false, {}, u""},
+  };
+  for (const auto& [text, found, expected, rest] : cases) {
+    test::TextSource source(text);
+    Date date(1999, 9, 9);
+    EXPECT_EQ(date.fromStream(&source), found);
+    EXPECT_EQ(date, expected);
+    EXPECT_EQ(source.rest(), rest);
+  }
+}
+
+TEST(DateText, ATextListKeepsSecondsAndABinaryListTicks) {
+  const Date second(2021, 3, 4, 5, 6, 7);
+  Date original = second + DateSpan(8000);
+  Date copy;
+  DateListAdapter from(original);
+  DateListAdapter to(copy);
+  const auto write = [&](ListOutStream& out) { out.putObject(&from); };
+  const auto read = [&](ListInStream& in) { in.getObject(&to); };
+
+  EXPECT_EQ(test::write_text(write), u"20210304050607");
+  test::read_text(u"20210304050607", read);
+  EXPECT_EQ(copy, second);
+  test::read_binary(test::write_binary(write), read);
+  EXPECT_EQ(copy, original);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "numeric_fixtures.h"
 #include "support/printers.h"
+#include "support/list_storage.h"
 
 namespace vorn {
 namespace {
@@ -105,6 +106,32 @@ TEST(NumericText, MalformedLiteralsAreRefused) {
   for (const char16_t* text : {u"0b", u"0B1", u"0b102", u"0x1"}) {
     EXPECT_THROW(create_numeric_from_binary_literal_string(text), IllegalArgumentException);
   }
+}
+
+TEST(NumericText, AReaderKeepsWhatEndsTheNumber) {
+  const std::u16string longNumber = u"-" + std::u16string(700, u'7') + u"." + std::u16string(700, u'3');
+  const std::tuple<std::u16string, bool, std::u16string, std::u16string> cases[] = {
+      {u"12;", true, u"12", u";"}, {u" x", true, u"0", u"x"},
+      {u"x", false, u"0", u"x"},   {u"", false, u"0", u""},
+      {longNumber + u".5", true, longNumber, u".5"},
+  };
+  for (const auto& [text, consumed, canonical, rest] : cases) {
+    test::TextSource source(text);
+    Numeric number = 7;
+    EXPECT_EQ(number.fromStream(&source), consumed);
+    EXPECT_EQ(source.rest(), WString(rest));
+    test::TextSink sink;
+    number.toStream(&sink);
+    EXPECT_EQ(sink.text, WString(canonical));
+  }
+}
+
+TEST(NumericText, TheListFormIsOneByteString) {
+  const WString text = test::write_text([](ListOutStream& out) { (-12.5_n).toBinary(out); });
+  EXPECT_EQ(text, u"LTEyLjU=");
+  Numeric number;
+  test::read_text(text, [&](ListInStream& in) { number.fromBinary(in); });
+  EXPECT_EQ(number, -12.5_n);
 }
 
 }  // namespace
