@@ -17,9 +17,7 @@ constexpr int64_t kMaxLimbSpan = std::numeric_limits<uint32_t>::max() / kLimbDig
 /// How many limbs a quotient has beyond those of its dividend.
 constexpr size_t kExtraQuotientLimbs = 3;
 
-[[noreturn, gnu::noinline]] void throw_numeric_error(NumericError error) {
-  throw NumericException(error);
-}
+[[noreturn, gnu::noinline]] void throw_numeric_error(NumericError error) { throw NumericException(error); }
 
 void check_divisor(const Numeric& divisor) {
   if (divisor.isZero()) throw_numeric_error(NumericError::DivideByZero);

@@ -1,8 +1,9 @@
 #include <string>
+#include <tuple>
+
+#include <vorn/calendar/date_list_adapter.h>
 
 #include "date_printer.h"
-#include <tuple>
-#include <vorn/calendar/date_list_adapter.h>
 #include "support/list_storage.h"
 
 namespace vorn {

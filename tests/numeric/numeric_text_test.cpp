@@ -3,8 +3,8 @@
 #include <vorn/errors/exceptions.h>
 
 #include "numeric_fixtures.h"
-#include "support/printers.h"
 #include "support/list_storage.h"
+#include "support/printers.h"
 
 namespace vorn {
 namespace {
@@ -111,8 +111,10 @@ TEST(NumericText, MalformedLiteralsAreRefused) {
 TEST(NumericText, AReaderKeepsWhatEndsTheNumber) {
   const std::u16string longNumber = u"-" + std::u16string(700, u'7') + u"." + std::u16string(700, u'3');
   const std::tuple<std::u16string, bool, std::u16string, std::u16string> cases[] = {
-      {u"12;", true, u"12", u";"}, {u" x", true, u"0", u"x"},
-      {u"x", false, u"0", u"x"},   {u"", false, u"0", u""},
+      {u"12;", true, u"12", u";"},
+      {u" x", true, u"0", u"x"},
+      {u"x", false, u"0", u"x"},
+      {u"", false, u"0", u""},
       {longNumber + u".5", true, longNumber, u".5"},
   };
   for (const auto& [text, consumed, canonical, rest] : cases) {
