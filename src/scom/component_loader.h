@@ -13,6 +13,9 @@
 
 namespace vorn {
 
+/// Refuses a component to a process that has shut down.
+[[noreturn]] void throw_too_late_to_load(std::string_view name);
+
 /// The component libraries of one process. Its lock is recursive, so a SCOM_Main may load and unload others.
 class ComponentLoader {
  public:

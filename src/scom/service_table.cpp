@@ -59,6 +59,12 @@ bool ServiceTable::stop(const GUID& clsid) {
   return true;
 }
 
+void* ServiceTable::query(const GUID& iid) const {
+  const auto found = running_.find(iid);
+  void* served = nullptr;
+  return found != running_.end() && succeeded(found->second.inner->QueryInterface(iid, &served)) ? served : nullptr;
+}
+
 void ServiceTable::shutdown() {
   while (!startOrder_.empty()) {
     const GUID clsid = startOrder_.back();

@@ -33,6 +33,9 @@ class ServiceTable {
     return found != running_.end() ? found->second.served.get() : nullptr;
   }
 
+  /// The same with a reference, asked of the service itself.
+  void* query(const GUID& iid) const;
+
  private:
   struct ServiceClass {
     InterfacePtr<IClassFactory> factory;

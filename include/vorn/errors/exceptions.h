@@ -133,7 +133,7 @@ class VORN_API CancelOperationException : public ExceptionOf<CancelOperationExce
 
 enum class ComponentError : uint32_t {
   Unspecified = 0,
-  VersionMismatch = 1,  ///< The component's entry point raised a VersionException.
+  LoadFailed = 1,  ///< A component library can't be opened, or its entry point failed.
 };
 
 /// A component library can't be loaded.

@@ -12,7 +12,7 @@ namespace vorn {
 
 struct SCOM_Process;
 
-/// Fired, with the process as argument, when a process stops accepting threads and before it waits for them.
+/// Fired, with the process as argument, just before a process stops accepting threads and waits for them.
 inline constexpr GUID kProcessEndEvent = "3a8560e8-7ad7-470f-b0eb-fd8ea2654287"_guid;
 
 /// Fired when a process shuts down, before its services are destroyed.

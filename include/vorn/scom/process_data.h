@@ -18,7 +18,7 @@ class VORN_API SCOM_ProcessData {
   /// A process with default settings and no classes.
   SCOM_ProcessData();
 
-  /// Runs shutdown() and releaseComponentLoader().
+  /// Runs releaseComponentLoader().
   ~SCOM_ProcessData();
 
   SCOM_ProcessData(const SCOM_ProcessData&) = delete;
@@ -37,7 +37,7 @@ class VORN_API SCOM_ProcessData {
   /// withdraw and drops every class. Only the first call does anything.
   void shutdown() noexcept;
 
-  /// Frees the component libraries of a process that has been shut down, once nobody holds them any more.
+  /// Runs shutdown(), then frees the component libraries as soon as nobody holds them any more.
   void releaseComponentLoader() noexcept;
 
  private:

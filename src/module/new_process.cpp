@@ -1,0 +1,12 @@
+#include <vorn/scom/process_data.h>
+#include <vorn/scom/scom_module.h>
+
+namespace vorn {
+
+// Defined in this area because it may call into every other one.
+void SCOM_ProcessData::populate(SCOM_Module* hostModule) {
+  this_module().registerAll(process(), registrar());
+  if (hostModule && hostModule != &this_module()) hostModule->registerAll(process(), registrar());
+}
+
+}  // namespace vorn
