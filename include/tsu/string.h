@@ -188,6 +188,7 @@ class VORN_API BasicString {
   friend BasicString operator+(const BasicString& a, View b) { return concatenate(a, b); }
   friend BasicString operator+(const BasicString& a, Ch b) { return concatenate(a, View(&b, 1)); }
   friend BasicString operator+(const Ch* a, const BasicString& b) { return concatenate(viewOf(a), b); }
+  friend BasicString operator+(const Ch* a, BasicString&& b) { return concatenate(viewOf(a), b); }
   friend BasicString operator+(View a, const BasicString& b) { return concatenate(a, b); }
   friend BasicString operator+(Ch a, const BasicString& b) { return concatenate(View(&a, 1), b); }
   friend BasicString operator+(BasicString&& a, const BasicString& b) { return std::move(a.append(b)); }
