@@ -225,14 +225,20 @@ class FormatEngine {
     }
   }
 
-  static View widened(std::string_view ascii, Ch* room) { return View(room, std::ranges::copy(ascii, room).out); }
+  static View widened(std::string_view ascii, Ch* room) {
+    if constexpr (std::is_same_v<Ch, char>) {
+      return ascii;
+    } else {
+      return View(room, std::ranges::copy(ascii, room).out);
+    }
+  }
 
   /// Writes a sign or radix prefix of at most two characters, and the text, padded to the width.
   void writeField(std::string_view prefix, View text) {
     const size_t length = prefix.size() + text.size();
     const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(spec_.width, 0)));
     const size_t padding = fieldLength - length;
-    std::array<Ch, 2> prefixRoom;
+    std::array<Ch, 2> prefixRoom{};
 
     if (padding > 0 && !spec_.leftAligned && !spec_.zeroFilled) sink_.fill(padding, ' ');
     if (!prefix.empty()) sink_.write(widened(prefix, prefixRoom.data()));

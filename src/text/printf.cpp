@@ -19,7 +19,9 @@ class ArraySink {
   ArraySink(Ch* array, size_t capacity) : next_(array), room_(capacity) {}
 
   bool overflowed() const { return overflowed_; }
-  void put(Ch unit) { fill(1, unit); }
+  void put(Ch unit) {
+    if (claim(1) == 1) *next_++ = unit;
+  }
   void write(std::basic_string_view<Ch> text) { next_ = std::copy_n(text.data(), claim(text.size()), next_); }
   void fill(size_t count, Ch unit) { next_ = std::fill_n(next_, claim(count), unit); }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vorn/buffers/string_buffers.h>
 #include <vorn/text/number_text.h>
 
 #include "support/printers.h"
@@ -27,6 +28,8 @@ TEST(IntegerText, HasAMinusSignInRadixTenOnly) {
 TEST(IntegerText, IsAppendedToStringsAndTerminatedInArrays) {
   CString bytes = "n=";
   EXPECT_EQ(string_ulto(255, bytes, 16), "n=ff");
+  const auto buffer = create_std_string_buffer();
+  EXPECT_EQ(string_i64to(-2, string_lto(1, buffer.get()))->str(), u"1-2");
   char16_t units[] = u"......";
   EXPECT_EQ(WString(string_ito(-7, units)), u"-7");
 }

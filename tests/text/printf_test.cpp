@@ -5,6 +5,7 @@
 
 #include <vorn/base/implements.h>
 #include <vorn/base/writer.h>
+#include <vorn/buffers/string_buffers.h>
 #include <vorn/text/printf.h>
 #include <vorn/text/widen.h>
 
@@ -117,6 +118,12 @@ TEST(Printf, AnArrayIsTerminatedOnlyIfThereIsRoom) {
   char roomy[] = "......";
   EXPECT_EQ(string_printf(roomy, "%d", 12), 2);
   EXPECT_STREQ(roomy, "12");
+}
+
+TEST(Printf, AppendsToAStringBuffer) {
+  const auto buffer = create_std_string_buffer();
+  EXPECT_EQ(string_printf(buffer.get(), u"%#5x|%s", 255, u"ж"), 7);
+  EXPECT_EQ(buffer->str(), u" 0xff|ж");
 }
 
 struct RecordingWriter final : Implements<RecordingWriter, IWriter> {

@@ -212,7 +212,7 @@ TEST(String, MovingEmptiesTheSourceUnlessItIsTheTarget) {
   source = std::move(alias);
   WString right = u"b";
   const WString sum = std::move(source) + std::move(right);
-  EXPECT_EQ(sum, WString(20, u'a') + u'b');
+  EXPECT_EQ(sum, u"a" + WString(19, u'a') + u'b');
   EXPECT_TRUE(source.empty());
   EXPECT_TRUE(right.empty());
 }

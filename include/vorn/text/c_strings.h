@@ -4,8 +4,9 @@
 #include <string_view>
 #include <type_traits>
 
-/// The C library's functions on zero-terminated texts, for `char` and `char16_t` alike. Counts are in units, and a
-/// destination must have room for what it is given.
+// The C library's functions on zero-terminated texts, for `char` and `char16_t` alike. Counts are in units, and a
+// destination must have room for what it is given.
+
 namespace vorn {
 
 template <class Ch>

@@ -2,9 +2,10 @@
 
 #include <tsu/export.h>
 
-/// Classes, case and digit values of single code units, as Unicode defines them and whatever the locale.
-///
-/// A surrogate is judged alone. The 8-bit forms know ASCII only: a byte above 0x7F is in no class and has no case.
+// Classes, case and digit values of single code units, as Unicode defines them and whatever the locale.
+//
+// A surrogate is judged alone. The 8-bit forms know ASCII only: a byte above 0x7F is in no class and has no case.
+
 namespace vorn {
 
 namespace detail {

@@ -4,10 +4,11 @@
 
 #include <vorn/base/strings.h>
 
-/// The module's order and hash values of texts. Both end up in stored data, so neither may change.
-///
-/// UTF-16 units count as unsigned and bytes as signed: a byte above 0x7F sorts before all of ASCII. Ignoring case means
-/// taking each unit alone as `to_lower(to_upper(unit))`, with no locale and no normalisation.
+// The module's order and hash values of texts. Both end up in stored data, so neither may change.
+//
+// UTF-16 units count as unsigned and bytes as signed: a byte above 0x7F sorts before all of ASCII. Ignoring case means
+// taking each unit alone as `to_lower(to_upper(unit))`, with no locale and no normalisation.
+
 namespace vorn {
 
 /// The difference of the first unequal units; if there are none, the difference of the lengths.

@@ -3,7 +3,8 @@
 #include <vorn/base/strings.h>
 #include <vorn/text/characters.h>
 
-/// The case of whole texts, whatever the locale.
+// The case of whole texts, whatever the locale.
+
 namespace vorn {
 
 /// Maps unit by unit, so the length never changes and surrogate pairs stay as they are.

@@ -4,7 +4,8 @@
 
 #include <vorn/base/strings.h>
 
-/// Numbers as text and back, whatever the locale: the forms used in stored data, identifiers and messages.
+// Numbers as text and back, whatever the locale: the forms used in stored data, identifiers and messages.
+
 namespace vorn {
 
 struct IStringBuffer;

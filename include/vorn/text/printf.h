@@ -5,18 +5,19 @@
 
 #include <vorn/base/strings.h>
 
-/// Formatted output, whatever the locale. The grammar is that of `printf`, with these differences:
-///
-/// - `%s` and `%c` take text of the format's own width. A null text prints "(null)".
-/// - Integers have 32 bits, with `l` and `ll` too. `h` selects 16 bits; `I64`, `L` and a bare `I` select 64.
-/// - An exponent has at least three digits: "1.500000e+003".
-/// - `%p` prints 16 upper-case hexadecimal digits.
-/// - The flag `0` pads texts as well as numbers.
-/// - There are no `a`, `A` and `F` conversions, and no positional arguments.
-/// - A character that doesn't belong in a conversion ends it and is printed in its stead: "%5k" prints "k".
-///
-/// Each function returns the number of units written. Neither the format nor an argument may lie inside the
-/// destination. As `%n` writes through its argument, a format must never come from outside.
+// Formatted output, whatever the locale. The grammar is that of `printf`, with these differences:
+//
+// - `%s` and `%c` take text of the format's own width. A null text prints "(null)".
+// - Integers have 32 bits, with `l` and `ll` too. `h` selects 16 bits; `I64`, `L` and a bare `I` select 64.
+// - An exponent has at least three digits: "1.500000e+003".
+// - `%p` prints 16 upper-case hexadecimal digits.
+// - The flag `0` pads texts as well as numbers.
+// - There are no `a`, `A` and `F` conversions, and no positional arguments.
+// - A character that doesn't belong in a conversion ends it and is printed in its stead: "%5k" prints "k".
+//
+// Each function returns the number of units written. Neither the format nor an argument may lie inside the
+// destination. As `%n` writes through its argument, a format must never come from outside.
+
 namespace vorn {
 
 struct IStringBuffer;

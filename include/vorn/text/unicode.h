@@ -4,7 +4,8 @@
 
 #include <vorn/base/strings.h>
 
-/// Unicode and locale facts for modules that don't link ICU themselves.
+// Unicode and locale facts for modules that don't link ICU themselves.
+
 namespace vorn {
 
 /// Numbered as ICU's `UScriptCode`.

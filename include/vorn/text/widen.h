@@ -2,8 +2,9 @@
 
 #include <vorn/base/strings.h>
 
-/// A cheap change of width, for text that is known to be ASCII or that only has to survive the round trip. This is no
-/// character-set conversion; for UTF-8 see <tsu/utf8.h>.
+// A cheap change of width, for text that is known to be ASCII or that only has to survive the round trip. This is no
+// character-set conversion; for UTF-8 see <tsu/utf8.h>.
+
 namespace vorn {
 
 /// Extends the sign: the bytes 0x80 to 0xFF become U+FF80 to U+FFFF.
