@@ -1,8 +1,9 @@
+#include <QString>
 #include <memory>
 #include <string>
 
-#include <QString>
 #include <openssl/evp.h>
+
 #include <vorn/buffers/base64.h>
 #include <vorn/buffers/string_buffers.h>
 

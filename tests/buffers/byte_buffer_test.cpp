@@ -1,6 +1,7 @@
 #include <functional>
 
 #include <gmock/gmock.h>
+
 #include <vorn/buffers/byte_streams.h>
 #include <vorn/errors/buffer_exception.h>
 #include <vorn/errors/exceptions.h>

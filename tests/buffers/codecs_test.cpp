@@ -1,10 +1,11 @@
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <vorn/buffers/base64.h>
 #include <vorn/buffers/hex.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
-#include <gtest/gtest.h>
 
 #include "support/files.h"
 #include "support/printers.h"
@@ -26,9 +27,14 @@ WString written_by(Write write) {
 }
 
 TEST(Base64, CodesTheVectorsOfRfc4648) {
-  const std::pair<const char*, const char16_t*> vectors[] = {
-      {"", u""},           {"f", u"Zg=="},         {"fo", u"Zm8="},        {"foo", u"Zm9v"},
-      {"foob", u"Zm9vYg=="}, {"fooba", u"Zm9vYmE="}, {"foobar", u"Zm9vYmFy"}, {"\xFB\xFF", u"+/8="}};
+  const std::pair<const char*, const char16_t*> vectors[] = {{"", u""},
+                                                             {"f", u"Zg=="},
+                                                             {"fo", u"Zm8="},
+                                                             {"foo", u"Zm9v"},
+                                                             {"foob", u"Zm9vYg=="},
+                                                             {"fooba", u"Zm9vYmE="},
+                                                             {"foobar", u"Zm9vYmFy"},
+                                                             {"\xFB\xFF", u"+/8="}};
   for (const auto& [bytes, text] : vectors) {
     CString decoded;
     EXPECT_EQ(encode_base64(bytes, 0), text);
@@ -44,9 +50,13 @@ TEST(Base64, BreaksLines) {
   struct Case {
     size_t bytes, lineLength, fullLines, rest;
   };
-  for (const auto [size, lineLength, fullLines, rest] :
-       {Case{48, 64, 0, 64}, {60, 64, 1, 16}, {96, 64, 2, 0}, {816, 64, 16, 64}, {900, 76, 15, 60},
-        {1539, 76, 26, 76}, {3, SIZE_MAX, 0, 4}}) {
+  for (const auto [size, lineLength, fullLines, rest] : {Case{48, 64, 0, 64},
+                                                         {60, 64, 1, 16},
+                                                         {96, 64, 2, 0},
+                                                         {816, 64, 16, 64},
+                                                         {900, 76, 15, 60},
+                                                         {1539, 76, 26, 76},
+                                                         {3, SIZE_MAX, 0, 4}}) {
     const std::string zeros(size, '\0');
     WString expected;
     for (size_t line = 0; line < fullLines; ++line) expected += WString(lineLength, u'A') + u"\r\n";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <vorn/buffers/params_string.h>
 
 #include "support/printers.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
 #include <vorn/base/implements.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
@@ -69,12 +70,18 @@ class ModelRun {
       model_ += expected;
     };
     switch (below(6)) {
-      case 0: return appended(buffer_->append(text.c_str(), npos), text);
-      case 1: return appended(buffer_->append(stop, part.c_str(), npos), stopped);
-      case 2: return appended(buffer_->append(WString(text), from, n), part);
-      case 3: return appended(buffer_->append(stop, WString(text), from, n), stopped);
-      case 4: return appended(buffer_->append(anyBuffer(text).get(), from, n), part);
-      default: return appended(buffer_->append(stop, anyBuffer(text).get(), from, n), stopped);
+      case 0:
+        return appended(buffer_->append(text.c_str(), npos), text);
+      case 1:
+        return appended(buffer_->append(stop, part.c_str(), npos), stopped);
+      case 2:
+        return appended(buffer_->append(WString(text), from, n), part);
+      case 3:
+        return appended(buffer_->append(stop, WString(text), from, n), stopped);
+      case 4:
+        return appended(buffer_->append(anyBuffer(text).get(), from, n), part);
+      default:
+        return appended(buffer_->append(stop, anyBuffer(text).get(), from, n), stopped);
     }
   }
 
@@ -83,56 +90,59 @@ class ModelRun {
     const size_t from = below(text.size());
     const size_t gap = kind_ == Kind::Chunked && below(4) == 0 ? model_.size() : pos;
     switch (below(14)) {
-      case 0: 
-buffer_->insert(gap, text.data(), text.size());
-model_.insert(gap, text);
-break;
-      case 1: 
-buffer_->insert(gap, WString(text), from, n);
-model_.insert(gap, text, from, n);
-break;
-      case 2: 
-buffer_->insert(gap, anyBuffer(text).get(), from, n);
-model_.insert(gap, text, from, n);
-break;
-      case 3: 
-buffer_->insert(gap, buffer_.get(), pos / 2, n);
-model_.insert(gap, model_.substr(pos / 2, n));
-break;
-      case 4: 
-buffer_->insert(gap, u'#');
-model_.insert(gap, 1, u'#');
-break;
-      case 5: 
-buffer_->erase(pos, n);
-model_.erase(pos, n);
-break;
-      case 6: 
-buffer_->replace(pos, n, text.data(), text.size());
-model_.replace(pos, n, text);
-break;
-      case 7: 
-buffer_->replace(pos, n, WString(text), from, npos);
-model_.replace(pos, n, text, from);
-break;
-      case 8: 
-buffer_->replace(pos, n, anyBuffer(text).get(), from, npos);
-model_.replace(pos, n, text, from);
-break;
-      case 9: 
-buffer_->resize(pos + n);
-model_.resize(pos + n);
-break;
-      case 10: 
-buffer_->setAt(pos, u'*');
-model_[pos] = u'*';
-break;
-      case 11: 
-buffer_->copyTo(pos, buffer_.get(), n);
-model_ += model_.substr(pos, n);
-break;
-      case 12: buffer_->reserve(pos + n); break;
-      default: buffer_->compact();
+      case 0:
+        buffer_->insert(gap, text.data(), text.size());
+        model_.insert(gap, text);
+        break;
+      case 1:
+        buffer_->insert(gap, WString(text), from, n);
+        model_.insert(gap, text, from, n);
+        break;
+      case 2:
+        buffer_->insert(gap, anyBuffer(text).get(), from, n);
+        model_.insert(gap, text, from, n);
+        break;
+      case 3:
+        buffer_->insert(gap, buffer_.get(), pos / 2, n);
+        model_.insert(gap, model_.substr(pos / 2, n));
+        break;
+      case 4:
+        buffer_->insert(gap, u'#');
+        model_.insert(gap, 1, u'#');
+        break;
+      case 5:
+        buffer_->erase(pos, n);
+        model_.erase(pos, n);
+        break;
+      case 6:
+        buffer_->replace(pos, n, text.data(), text.size());
+        model_.replace(pos, n, text);
+        break;
+      case 7:
+        buffer_->replace(pos, n, WString(text), from, npos);
+        model_.replace(pos, n, text, from);
+        break;
+      case 8:
+        buffer_->replace(pos, n, anyBuffer(text).get(), from, npos);
+        model_.replace(pos, n, text, from);
+        break;
+      case 9:
+        buffer_->resize(pos + n);
+        model_.resize(pos + n);
+        break;
+      case 10:
+        buffer_->setAt(pos, u'*');
+        model_[pos] = u'*';
+        break;
+      case 11:
+        buffer_->copyTo(pos, buffer_.get(), n);
+        model_ += model_.substr(pos, n);
+        break;
+      case 12:
+        buffer_->reserve(pos + n);
+        break;
+      default:
+        buffer_->compact();
     }
   }
 
@@ -157,10 +167,10 @@ break;
       const std::u16string part = model_.substr(pos, someCount());
       const auto target = anyBuffer();
       switch (below(4)) {
-        case 0: 
-EXPECT_EQ(reader->skip(part.size()), part.size());
-pos += part.size();
- break;
+        case 0:
+          EXPECT_EQ(reader->skip(part.size()), part.size());
+          pos += part.size();
+          break;
         case 1:
           pos += reader->read(u'Z', target.get(), part.size());
           EXPECT_TRUE(target->str() == part.substr(0, part.find(u'Z')));
@@ -227,7 +237,8 @@ TEST_P(StringBufferTest, WritesNumbersAndBooleans) {
   append(int8_t{-128}, uint8_t{255}, int16_t{-3}, UINT32_MAX, INT64_MIN, UINT64_MAX, 123.45, 0.5f, true);
   buffer->insert(4, false);
   buffer->insert(0, int32_t{70});
-  EXPECT_EQ(buffer->str(), u"70-128false 255 -3 4294967295 -9223372036854775808 18446744073709551615 123.45 5e-1 true ");
+  EXPECT_EQ(buffer->str(),
+            u"70-128false 255 -3 4294967295 -9223372036854775808 18446744073709551615 123.45 5e-1 true ");
 }
 
 TEST_P(StringBufferTest, AFormatterTakesOverValuesAndPassesToSubstrings) {
@@ -343,7 +354,7 @@ TEST(ChunkedBuffer, GrowsByDoublingChunks) {
 }
 
 TEST(ChunkedBuffer, ReservesWholeChunks) {
-  const size_t cases[][3] = {{0, 0, 0},     {0, 100, 256},  {0, 5000, 5000}, {0, 8192, 8192},  {0, 20000, 24576},
+  const size_t cases[][3] = {{0, 0, 0},     {0, 100, 256},  {0, 5000, 5000}, {0, 8192, 8192}, {0, 20000, 24576},
                              {1, 300, 512}, {1, 600, 1024}, {1, 6000, 6512}, {1, 9000, 16896}};
   for (const auto& [length, wanted, capacity] : cases) {
     const auto buffer = buffer_of(Kind::Chunked, letters(length));
