@@ -1,13 +1,13 @@
 #include "locale/encoding_table.h"
 
-#include "locale/icu_text.h"
+#include <algorithm>
 
 namespace vorn {
 
 EncodingTable& EncodingTable::instance() {
   // Never destroyed: static destructors convert texts too.
-  static auto& table = *new EncodingTable;
-  return table;
+  static tsu::Immortal<EncodingTable> table;
+  return *table;
 }
 
 EncodingTable::EncodingTable() {

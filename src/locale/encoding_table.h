@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <tsu/immortal.h>
 #include <vorn/base/mutex.h>
-#include <vorn/base/strings.h>
 
 #include "locale/icu_converter.h"
 
@@ -34,6 +34,8 @@ class EncodingTable {
   const Entry& at(uint32_t index);
 
  private:
+  friend class tsu::Immortal<EncodingTable>;
+
   EncodingTable();
 
   std::optional<uint32_t> find(std::u16string_view name) const noexcept;

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include <tsu/immortal.h>
 #include <vorn/base/mutex.h>
 
 #include "locale/locale_table.h"
@@ -13,8 +14,8 @@ class LocaleCache {
  public:
   /// Never destroyed, since the module's shut-down clears it from a static destructor.
   static LocaleCache& instance() {
-    static auto& cache = *new LocaleCache;
-    return cache;
+    static tsu::Immortal<LocaleCache> cache;
+    return *cache;
   }
 
   template <class Record>
