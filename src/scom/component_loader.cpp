@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 
+#include <tsu/immortal.h>
 #include <tsu/utf8.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
@@ -21,8 +22,8 @@ class LibraryTable {
  public:
   /// Never destroyed: a process may end after this library's statics, and what is still open then must stay so.
   static LibraryTable& instance() {
-    static LibraryTable& table = *new LibraryTable;
-    return table;
+    static tsu::Immortal<LibraryTable> table;
+    return *table;
   }
 
   /// Null on failure, with the system's explanation in `error`.
