@@ -12,7 +12,7 @@ namespace vorn {
 namespace {
 
 constexpr uint64_t kMillisecondsPerSecond = 1000;
-constexpr uint64_t kSecondsBefore1970 = 62'135'596'800;
+constexpr uint64_t kSecondsBefore1970 = Date::kUnixEpochTicks / kTicksPerSecond;
 
 /// Whole seconds of universal time since 0001-01-01.
 uint64_t universal_seconds() noexcept {

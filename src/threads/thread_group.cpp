@@ -50,13 +50,14 @@ void ThreadGroup::awaitEnd() {
 }
 
 void ThreadGroup::awaitMembers() {
-  std::vector<SharedPtr<Thread>> members;
+  // Only the semaphores are held: a reference to a timer's thread would hold up whoever stops it.
+  std::vector<ISemaphoreBaseImpl> ends;
   {
     const std::lock_guard lock(mutex_);
-    members.reserve(members_.size());
-    for (const auto& [address, member] : members_) members.push_back(member);
+    ends.reserve(members_.size());
+    for (const auto& [address, member] : members_) ends.emplace_back(member->semaphore()->eventHandle());
   }
-  for (const SharedPtr<Thread>& member : members) member->semaphore()->wait();
+  for (ISemaphoreBaseImpl& end : ends) end.wait();
 }
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include <utility>
 #include <vector>
 
+#include <tsu/immortal.h>
 #include <vorn/threads/security_context.h>
 #include <vorn/threads/thread.h>
 
@@ -11,8 +12,8 @@ class IndexAllocator {
  public:
   /// Never destroyed: the destructors of other statics free their indices.
   static IndexAllocator& instance() {
-    static IndexAllocator& allocator = *new IndexAllocator;
-    return allocator;
+    static tsu::Immortal<IndexAllocator> allocator;
+    return *allocator;
   }
 
   Thread::TLSIndex allocate() {

@@ -1,3 +1,4 @@
+#include <tsu/immortal.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/locale/bool_format.h>
@@ -13,8 +14,8 @@ namespace vorn {
 namespace {
 
 const ExecModuleSecurityContext& default_security_context() noexcept {
-  static const ExecModuleSecurityContext kUnguarded;
-  return kUnguarded;
+  static const tsu::Immortal<ExecModuleSecurityContext> kUnguarded;
+  return *kUnguarded;
 }
 
 bool in_safe_mode() noexcept {

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <tsu/immortal.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/threads/thread_runner.h>
 
 #include "platform/thread.h"
@@ -9,33 +11,24 @@
 namespace vorn {
 namespace {
 
-/// Closes a runner when the module is unloaded. The runner itself stays, since busy threads may yet come back to it.
+/// Never destroyed, since threads that are busy when the module is unloaded may yet come back to their runner.
 template <class Runner>
-class RunnerOwner {
- public:
-  ~RunnerOwner() {
-    // A forked child has the runner's tables but none of its threads.
-    if (platform::process_id() == creator_) runner_.close();
-  }
+Runner& runner() {
+  static tsu::Immortal<Runner> instance;
+  return *instance;
+}
 
-  static Runner& instance() {
-    static Runner& runner = *::new Runner;
-    static const RunnerOwner owner(runner);
-    return runner;
-  }
-
- private:
-  explicit RunnerOwner(Runner& runner) : runner_(runner) {}
-
-  Runner& runner_;
-  const uint64_t creator_ = platform::process_id();
-};
+const ScopeExit kCloseRunnersAtUnload([loadedIn = platform::process_id()] {
+  if (platform::process_id() != loadedIn) return;  // A forked child has the runners' tables but not their threads.
+  runner<PoolManager>().close();
+  runner<WorkItemRunner>().close();
+});
 
 }  // namespace
 
 IThreadRunner& thread_runner(Thread::PoolType type) {
-  if (type == Thread::kWorkItems) return RunnerOwner<WorkItemRunner>::instance();
-  return RunnerOwner<PoolManager>::instance();
+  if (type == Thread::kWorkItems) return runner<WorkItemRunner>();
+  return runner<PoolManager>();
 }
 
 void set_thread_mode(Thread::PoolType type, int32_t minimumIdle, int32_t maximumIdle, bool highPriority) {
