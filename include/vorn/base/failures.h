@@ -7,9 +7,8 @@
 #include <tsu/export.h>
 #include <vorn/base/source_place.h>
 
-/// \file
-/// Raises the commonest exceptions of the family without naming their classes. Code below the `errors` area needs
-/// this, and so does inline code that wants its cold path out of line.
+// Raises the commonest exceptions of the family without naming their classes. Code below the `errors` area needs
+// this, and so does inline code that wants its cold path out of line.
 
 namespace vorn {
 

@@ -2,8 +2,7 @@
 
 #include <tsu/export.h>
 
-/// \file
-/// One process-wide slot for an exception that can't be let out where it was caught.
+// One process-wide slot for an exception that can't be let out where it was caught.
 
 namespace vorn {
 

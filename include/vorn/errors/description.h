@@ -9,8 +9,7 @@
 #include <vorn/base/source_place.h>
 #include <vorn/base/strings.h>
 
-/// \file
-/// Composes the descriptions of exceptions.
+// Composes the descriptions of exceptions.
 
 namespace vorn {
 

@@ -156,8 +156,8 @@ class VORN_API ExceptionOf : public Base {
       : ExceptionOf(Self::kClsid, std::move(descr), inner, uiHelper, categories) {}
 
  protected:
-  /// Lets a class derived from `Self` pass its own ID.
-  ExceptionOf(const GUID& clsid, WString descr, IExceptionObject* inner, const GUID& uiHelper = kNullGuid,
+  /// Lets a class derived from `Self` pass its own ID. Never inlined: it is one of the frames that the trace omits.
+  [[gnu::noinline]] ExceptionOf(const GUID& clsid, WString descr, IExceptionObject* inner, const GUID& uiHelper = kNullGuid,
               const Exception::Categories& categories = {})
       : Base(clsid, std::move(descr), inner, uiHelper, categories) {
     markRealClass();

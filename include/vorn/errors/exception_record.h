@@ -5,9 +5,8 @@
 #include <vorn/base/persistence.h>
 #include <vorn/errors/exception.h>
 
-/// \file
-/// The record of an exception class with fields of its own: the list {root record, field, ...}. A field is a list
-/// item, an enumeration (stored as its underlying type) or a value with `serialize` and `deserialize`.
+// The record of an exception class with fields of its own: the list {root record, field, ...}. A field is a list
+// item, an enumeration (stored as its underlying type) or a value with `serialize` and `deserialize`.
 
 namespace vorn {
 

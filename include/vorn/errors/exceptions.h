@@ -7,8 +7,7 @@
 #include <vorn/errors/exception.h>
 #include <vorn/resources/texts.h>
 
-/// \file
-/// The general members of the exception family. IOException, FileException and BufferException have their own headers.
+// The general members of the exception family. IOException, FileException and BufferException have their own headers.
 
 namespace vorn {
 

@@ -9,8 +9,7 @@
 #include <vorn/base/strings.h>
 #include <vorn/base/unknown.h>
 
-/// \file
-/// The technological log records failures even when they are handled. The host implements it.
+// The technological log records failures even when they are handled. The host implements it.
 
 namespace vorn {
 

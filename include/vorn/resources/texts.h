@@ -3,9 +3,8 @@
 #include <tsu/export.h>
 #include <vorn/base/strings.h>
 
-/// \file
-/// Turns a resource key into its text in the calling thread's resource locale. A null or missing key, or a missing
-/// bundle, gives an empty text. With `expand`, "%ALT%", "%CTRL%" and "%SHIFT%" become the names of those keys.
+// Turns a resource key into its text in the calling thread's resource locale. A null or missing key, or a missing
+// bundle, gives an empty text. With `expand`, "%ALT%", "%CTRL%" and "%SHIFT%" become the names of those keys.
 
 namespace vorn {
 
