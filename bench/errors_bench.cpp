@@ -1,8 +1,9 @@
-#include <execinfo.h>
-#include <vorn/errors/exception.h>
-
 #include <stdexcept>
 #include <vector>
+
+#include <execinfo.h>
+
+#include <vorn/errors/exception.h>
 
 #include "comparison.h"
 #include "support/test_process.h"

@@ -6,6 +6,7 @@
 #include <unicode/ures.h>
 
 #include <halvo/memory.h>
+#include <tsu/immortal.h>
 #include <tsu/utf8.h>
 #include <vorn/base/lock_guards.h>
 #include <vorn/base/mutex.h>
@@ -121,8 +122,8 @@ const void* SCOM_ResourceBundle::getBinary(const char* key, const Locale& locale
 void SCOM_ResourceBundle::cleanup() { state_->close(); }
 
 SCOM_ResourceBundle& own_resource_bundle() {
-  static SCOM_ResourceBundle& bundle = *new SCOM_ResourceBundle(kOwnModuleName);
-  return bundle;
+  static tsu::Immortal<SCOM_ResourceBundle> bundle(kOwnModuleName);
+  return *bundle;
 }
 
 void set_resource_fallback_listener(ResourceFallbackListener* listener) noexcept {

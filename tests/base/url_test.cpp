@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <vorn/base/url.h>
 
 #include "support/printers.h"

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+
 #include <vorn/errors/buffer_exception.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/io_exception.h>
@@ -70,7 +71,8 @@ TEST(Description, FromACodeKeepsTheDetailWhenTheCodeHasNoText) {
   EXPECT_EQ(IOException(IOError::None, u"d").descr(), u"d");
   EXPECT_EQ(IOException(IOError{7}).descr(), u"");
   EXPECT_EQ(BufferException(BufferError::Underflow).descr(), u"There is not enough data in the buffer");
-  EXPECT_EQ(PivotSourceException(PivotSourceError::DataSource).descr(), u"The data source of the pivot table has failed");
+  EXPECT_EQ(PivotSourceException(PivotSourceError::DataSource).descr(),
+            u"The data source of the pivot table has failed");
   EXPECT_EQ(PivotSourceException(PivotSourceError{-1}).descr(), u"");
 }
 

@@ -1,14 +1,16 @@
+#include <stdexcept>
+
 #include <gmock/gmock.h>
+
 #include <vorn/base/guid_forms.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/io_exception.h>
+#include <vorn/text/search.h>
 
-#include <stdexcept>
-
+#include "support/list_storage.h"
 #include "support/process_test.h"
-#include "support/text_storage.h"
 
 namespace vorn {
 namespace {
@@ -30,15 +32,17 @@ class Bystander final : public Implements<Bystander, IPersistentObject> {
 };
 const ClassEntry<Bystander> kBystanderClass{Bystander::kClsid};
 
+/// The record without its line feeds.
 WString written(const Exception& exception) {
-  const auto storage = make<test::TextOutStorage>();
-  query<IPersistentObject>(exception.object())->write(storage.get());
-  return storage->text();
+  const auto object = query<IPersistentObject>(exception.object());
+  WString record = test::write_text([&](IOutPersistenceStorage* storage) { object->write(storage); });
+  replace_all(record, u"\n", u"");
+  return record;
 }
 
 template <class E>
 E read(const WString& record, E into = E()) {
-  into.deserialize(make<test::TextInStorage>(record).get());
+  test::read_text(record, [&](IInPersistenceStorage* storage) { into.deserialize(storage); });
   return into;
 }
 
@@ -50,6 +54,15 @@ TEST_F(ExceptionRecordTest, HasTheRootFieldsInOrder) {
                          kRoot + u"}";
   EXPECT_EQ(written(outer), record);
   EXPECT_EQ(written(read<Exception>(record)), record);
+}
+
+TEST_F(ExceptionRecordTest, SurvivesTheBinaryEncoding) {
+  const VersionException cause(u"old", "1.2", nullptr, IOException(IOError::NoTarget).object().get());
+  const FileException sent(FileError::Sharing, URL::unparsed(u"zz://a"), cause.object().get());
+  const std::string bytes = test::write_binary([&](IOutPersistenceStorage* storage) { sent.serialize(storage); });
+  FileException arrived(FileError::None, URL(), Exception().object().get());  // With a cause, it captures no stack.
+  EXPECT_EQ(test::read_binary(bytes, [&](IInPersistenceStorage* storage) { arrived.deserialize(storage); }), "");
+  EXPECT_EQ(written(arrived), written(sent));
 }
 
 TEST_F(ExceptionRecordTest, CarriesCapturedFramesAsText) {
@@ -76,14 +89,14 @@ TEST_F(ExceptionRecordTest, PutsOwnFieldsAfterTheRoot) {
     ASSERT_TRUE(from_string(record.substr(2), clsid));
     const auto object = create_persistent_object(clsid);
     const WString withLaterFields = record.substr(0, record.size() - 1) + u",1,{2}}";
-    object->read(make<test::TextInStorage>(withLaterFields).get());
+    test::read_text(withLaterFields, [&](IInPersistenceStorage* storage) { object->read(storage); });
     EXPECT_EQ(written(*query<IExceptionObject>(object)->exception()), record);
   }
 }
 
 TEST_F(ExceptionRecordTest, OfACancellationHasNoReason) {
-  const auto arrived = read<CancelOperationException>(
-      written(CancelOperationException(CancelOperationException::Reason{5}, u"stop")));
+  const auto arrived =
+      read<CancelOperationException>(written(CancelOperationException(CancelOperationException::Reason{5}, u"stop")));
   EXPECT_EQ(arrived.descr(), u"stop");
   EXPECT_EQ(arrived.reason(), CancelOperationException::Reason::Unspecified);
 }
@@ -116,7 +129,8 @@ TEST_F(ExceptionRecordTest, FromOlderWritersLeavesTheMissingFieldsAlone) {
 
 TEST_F(ExceptionRecordTest, ParsesCategoriesOfAnyLength) {
   const auto categories = [](const char16_t* text) {
-    return read<Exception>(u"{" + kRoot + u",\"\",{" + kNull + u"},\"\",\"" + text + u"\"," + kNull + u"}").categories();
+    return read<Exception>(u"{" + kRoot + u",\"\",{" + kNull + u"},\"\",\"" + text + u"\"," + kNull + u"}")
+        .categories();
   };
   EXPECT_EQ(categories(u""), 0);
   EXPECT_EQ(categories(u"10"), 2);

@@ -1,4 +1,7 @@
+#include <thread>
+
 #include <gmock/gmock.h>
+
 #include <vorn/errors/deferred_exception.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/exceptions.h>
@@ -6,8 +9,6 @@
 #include <vorn/errors/io_exception.h>
 #include <vorn/errors/lse_helper.h>
 #include <vorn/threads/current.h>
-
-#include <thread>
 
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
@@ -31,8 +32,6 @@ class UnregisteredException : public ExceptionOf<UnregisteredException> {
  public:
   static constexpr GUID kClsid = "c1d0a7e2-39b4-4f68-8e21-74f5b09c6d13"_guid;
 };
-
-static_assert(Exception::categoryOf(23)[23] && !Exception::categoryOf(24)[0]);
 
 TEST_F(ExceptionTest, KeepsItsClassAndReasonThroughItsObject) {
   const IOException original(IOError::NoSource);

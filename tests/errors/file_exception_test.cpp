@@ -1,7 +1,8 @@
-#include <gmock/gmock.h>
-#include <vorn/errors/file_exception.h>
-
 #include <functional>
+
+#include <gmock/gmock.h>
+
+#include <vorn/errors/file_exception.h>
 
 #include "support/process_test.h"
 

@@ -1,12 +1,13 @@
+#include <cerrno>
+#include <vector>
+
 #include <gmock/gmock.h>
+
 #include <vorn/base/implements.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/threads/current.h>
-
-#include <cerrno>
-#include <vector>
 
 #include "support/process_test.h"
 

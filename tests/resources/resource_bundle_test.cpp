@@ -1,13 +1,14 @@
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <unicode/uloc.h>
+
 #include <vorn/locale/locale.h>
 #include <vorn/resources/resource_bundle.h>
 #include <vorn/resources/texts.h>
 #include <vorn/threads/current.h>
-
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "support/process_test.h"
 
@@ -94,7 +95,9 @@ TEST_F(ResourceTest, ExpandsKeyNamesAndPicksLines) {
 
 TEST_F(ResourceTest, ReportsWhatTheBaseLanguageHadToAnswer) {
   struct Listener final : ResourceFallbackListener {
-    void onStringFallback(const char* bundle, const char* key) override { heard += std::string(bundle) + ":" + key + " "; }
+    void onStringFallback(const char* bundle, const char* key) override {
+      heard += std::string(bundle) + ":" + key + " ";
+    }
     void onBinaryFallback(const char* /*bundle*/, const char* key) override { heard += key; }
     std::string heard;
   } listener;
@@ -113,7 +116,8 @@ TEST_F(ResourceTest, OpensLanguagesWhileOtherThreadsRead) {
   std::vector<std::jthread> readers(4);
   for (std::jthread& reader : readers) {
     reader = std::jthread([this] {
-      for (const char16_t* locale : {u"ru", u"de", u"ru_RU", u"fr", u"en"}) EXPECT_EQ(text("BASE_ONLY", locale), u"base");
+      for (const char16_t* locale : {u"ru", u"de", u"ru_RU", u"fr", u"en"})
+        EXPECT_EQ(text("BASE_ONLY", locale), u"base");
     });
   }
 }

@@ -157,8 +157,8 @@ class VORN_API ExceptionOf : public Base {
 
  protected:
   /// Lets a class derived from `Self` pass its own ID. Never inlined: it is one of the frames that the trace omits.
-  [[gnu::noinline]] ExceptionOf(const GUID& clsid, WString descr, IExceptionObject* inner, const GUID& uiHelper = kNullGuid,
-              const Exception::Categories& categories = {})
+  [[gnu::noinline]] ExceptionOf(const GUID& clsid, WString descr, IExceptionObject* inner,
+                                const GUID& uiHelper = kNullGuid, const Exception::Categories& categories = {})
       : Base(clsid, std::move(descr), inner, uiHelper, categories) {
     markRealClass();
   }
