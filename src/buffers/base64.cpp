@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -23,21 +24,33 @@ constexpr size_t kBlockBytes = 4096 * kGroupBytes;
 constexpr size_t kRunBytes = 256 * kGroupBytes;
 constexpr size_t kRunUnits = 256 * kGroupUnits;
 
+/// The three bytes of a group as they lie in memory, first byte lowest.
+using GroupBytes = uint32_t;
+static_assert(std::endian::native == std::endian::little);
+
 struct Alphabet {
-  /// Stays set when it is shifted into a group's place and combined with digits.
-  static constexpr uint32_t kInvalid = ~uint32_t{0};
+  /// No valid group has this value, and it absorbs whatever digits it is combined with.
+  static constexpr GroupBytes kInvalid = ~GroupBytes{0};
 
   constexpr explicit Alphabet(std::u16string_view digits) {
-    values.fill(kInvalid);
-    for (uint32_t value = 0; value < digits.size(); ++value) values[digits[value]] = value;
     for (size_t bits = 0; bits < pairs.size(); ++bits) pairs[bits] = {digits[bits >> 6], digits[bits & 63]};
+    for (size_t place = 0; place < kGroupUnits; ++place) {
+      shares[place].fill(kInvalid);
+      for (uint32_t value = 0; value < digits.size(); ++value) {
+        const uint32_t bits = value << (18 - 6 * place);
+        shares[place][digits[value]] = bits >> 16 | (bits & 0xFF00) | (bits & 0xFF) << 16;
+      }
+    }
   }
 
-  uint32_t valueOf(char16_t unit) const { return unit < values.size() ? values[unit] : kInvalid; }
+  GroupBytes shareOf(char16_t unit, size_t place) const {
+    return unit < shares[place].size() ? shares[place][unit] : kInvalid;
+  }
 
-  std::array<uint32_t, 128> values{};
   /// The two digits of every 12 bits.
   std::array<std::array<char16_t, 2>, 4096> pairs{};
+  /// What each ASCII unit adds to a group, for each of the four places.
+  std::array<std::array<GroupBytes, 128>, kGroupUnits> shares{};
 };
 
 constexpr Alphabet kStandard{u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"};
@@ -126,12 +139,6 @@ WString encode_to_string(std::string_view bytes, int32_t lineLength, const Encod
   return text;
 }
 
-void store_group(uint32_t bits, uint8_t* out) {
-  out[0] = static_cast<uint8_t>(bits >> 16);
-  out[1] = static_cast<uint8_t>(bits >> 8);
-  out[2] = static_cast<uint8_t>(bits);
-}
-
 /// Text in memory. It reads as an IReader does, and can also decode many groups at once.
 class TextSource {
  public:
@@ -141,20 +148,21 @@ class TextSource {
   char16_t peek() const { return eof() ? IReader::kEnd : text_.front(); }
   void read() { text_.remove_prefix(1); }
 
-  /// Decodes groups for as long as they hold nothing but digits and fit, and returns the bytes stored.
+  /// Decodes groups for as long as they hold nothing but digits, and returns the bytes stored. Each is stored as a
+  /// whole word, so the last byte of `room` is left to the caller.
   size_t readPlainGroups(const Alphabet& alphabet, uint8_t* out, size_t room) {
     constexpr uint64_t kBeyondAscii = 0xFF80'FF80'FF80'FF80;
-    const uint32_t* const values = alphabet.values.data();
-    const size_t limit = std::min(text_.size() / kGroupUnits, room / kGroupBytes);
+    const auto& [first, second, third, fourth] = alphabet.shares;
+    const size_t limit = std::min(text_.size() / kGroupUnits, (room - 1) / kGroupBytes);
     const char16_t* in = text_.data();
     size_t groups = 0;
     for (; groups < limit; ++groups, in += kGroupUnits, out += kGroupBytes) {
       uint64_t units;
       std::memcpy(&units, in, sizeof(units));
       if (units & kBeyondAscii) break;
-      const uint32_t bits = values[in[0]] << 18 | values[in[1]] << 12 | values[in[2]] << 6 | values[in[3]];
-      if (bits >> 24) break;
-      store_group(bits, out);
+      const GroupBytes bytes = first[in[0]] | second[in[1]] | third[in[2]] | fourth[in[3]];
+      if (bytes == Alphabet::kInvalid) break;
+      std::memcpy(out, &bytes, sizeof(bytes));
     }
     text_.remove_prefix(groups * kGroupUnits);
     return groups * kGroupBytes;
@@ -178,13 +186,12 @@ class Decoder {
     while (count < capacity) {
       if constexpr (std::is_same_v<Source, TextSource>) {
         if (!paddingSeen_) count += in_.readPlainGroups(alphabet_, out + count, capacity - count);
-        if (count == capacity) break;
       }
-      uint8_t group[kGroupBytes];
+      GroupBytes group = 0;
       const std::optional<size_t> size = readGroup(group);
       if (!size) return std::nullopt;
       if (*size == 0) break;
-      std::copy_n(group, std::min(*size, capacity - count), out + count);
+      std::memcpy(out + count, &group, std::min(*size, capacity - count));
       count += *size;
     }
     return count;
@@ -192,15 +199,14 @@ class Decoder {
 
  private:
   /// The number of bytes in the next group; 0 where the text ends.
-  std::optional<size_t> readGroup(uint8_t* out) {
-    uint32_t bits = 0;
+  std::optional<size_t> readGroup(GroupBytes& group) {
     size_t digits = 0;
     for (size_t place = 0; place < kGroupUnits; ++place) {
       const char16_t unit = peekPastLineBreaks();
-      const uint32_t value = alphabet_.valueOf(unit);
-      if (value != Alphabet::kInvalid) {
+      const GroupBytes share = alphabet_.shareOf(unit, place);
+      if (share != Alphabet::kInvalid) {
         if (paddingSeen_ && place == kGroupUnits - 1) return std::nullopt;
-        bits |= value << (18 - 6 * place);
+        group |= share;
         ++digits;
       } else if (place == 0) {
         return 0;
@@ -215,7 +221,6 @@ class Decoder {
       }
       in_.read();
     }
-    store_group(bits, out);
     return digits - 1;
   }
 
