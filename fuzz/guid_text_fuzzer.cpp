@@ -9,7 +9,7 @@ template <class Ch>
 void check(const std::basic_string<Ch>& text) {
   GUID fromView;
   GUID fromPointer;
-  const bool valid = from_string(std::basic_string_view(text), fromView);
+  const bool valid = from_string(std::basic_string_view<Ch>(text), fromView);
   fuzz::require(from_string(text.c_str(), fromPointer) == valid && fromPointer == fromView);
   fuzz::require(valid || fromView == kNullGuid);
 
