@@ -25,7 +25,7 @@ void check_texts(const Numeric& number, unsigned length, unsigned precision) {
 void check_arithmetic(const Numeric& a, const Numeric& b) {
   require(a + b - b == a);
   if (b.isZero()) return;
-  require(a * b % b == 0);
+  require(a.floor() * b % b == 0);
   const Numeric remainder = a % b;
   require(remainder.abs() < b.abs() && remainder.sign() * a.sign() >= 0);
   require((a - remainder) % b == 0 && (a / b).sign() == a.sign() * b.sign());
