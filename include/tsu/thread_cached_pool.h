@@ -27,8 +27,8 @@ class VORN_API IdleObjects {
 
 }  // namespace detail
 
-/// Recycles objects that are expensive to make; there is one pool in the process for each type. `Init{}(object)`
-/// prepares a new object. Thread-safe.
+/// Recycles objects that are expensive to make; there is one pool in the process for each type. Its `Init` is called
+/// to prepare a new object; unique instances that `Init` takes when it is constructed outlive the pool. Thread-safe.
 ///
 /// A thread keeps one released object for itself, which it gets back without a lock and destroys when it ends. The
 /// others are shared, and the one released last is handed out first.
@@ -36,21 +36,24 @@ template <class T, class Init>
 class ThreadCachedPool {
  public:
   static std::unique_ptr<T> acquire() {
-    if (void* idle = idleObjects().take()) return std::unique_ptr<T>(static_cast<T*>(idle));
+    if (void* idle = shared().idle.take()) return std::unique_ptr<T>(static_cast<T*>(idle));
     auto object = std::make_unique<T>();
-    Init{}(*object);
+    shared().init(*object);
     return object;
   }
 
   /// Null is ignored.
   static void release(std::unique_ptr<T> object) {
-    if (object) idleObjects().put({object.release(), [](void* idle) { delete static_cast<T*>(idle); }});
+    if (object) shared().idle.put({object.release(), [](void* idle) { delete static_cast<T*>(idle); }});
   }
 
  private:
-  struct Shared : detail::IdleObjects {};
+  struct Shared {
+    Init init;
+    detail::IdleObjects idle;
+  };
 
-  static detail::IdleObjects& idleObjects() { return *get_unique_instance<"TSU_THREAD_CACHED_POOL", Shared>(); }
+  static Shared& shared() { return *get_unique_instance<"TSU_THREAD_CACHED_POOL", Shared>(); }
 };
 
 }  // namespace tsu

@@ -15,8 +15,8 @@ void require_file(bool bound, std::source_location where = std::source_location:
 
 std::string StreamFilterError::defaultDescription() const { return "Stream filter error"; }
 
-void BufferedStream::prepareBuffer() {
-  if (!buffer_) BufferAllocator::instance().allocate(buffer_, kBufferSize);
+void BufferedStream::prepareBuffer(BufferAllocator& allocator) {
+  if (!buffer_) allocator.allocate(buffer_, kBufferSize);
 }
 
 OutputStreamFilter::OutputStreamFilter(std::unique_ptr<filters::Encoder> encoder) : encoder_(std::move(encoder)) {}

@@ -38,7 +38,7 @@ class VORN_API BufferedStream : public halvo::Allocated {
   static constexpr size_t kBufferSize = 32768;
 
   /// Takes the memory ahead of the first use.
-  void prepareBuffer();
+  void prepareBuffer(BufferAllocator& allocator = BufferAllocator::instance());
 
  protected:
   Buffer buffer_;
@@ -119,9 +119,10 @@ InputIOStreamFilter<filters::LZ4>::InputIOStreamFilter();
 
 /// How a ThreadCachedPool prepares a new filter.
 struct FilterInit {
-  void operator()(BufferedStream& filter) const { filter.prepareBuffer(); }
+  void operator()(BufferedStream& filter) const { filter.prepareBuffer(allocator); }
+
+  /// Taken before the pool exists, so that it is still there when the pool destroys its filters.
+  BufferAllocator& allocator = BufferAllocator::instance();
 };
-using InputFilterInit = FilterInit;
-using OutputFilterInit = FilterInit;
 
 }  // namespace tsu
