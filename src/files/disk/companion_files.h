@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include <vorn/base/file.h>
+#include <vorn/base/mutex.h>
+#include <vorn/base/refcount.h>
+#include <vorn/base/url.h>
+
+namespace vorn {
+
+struct IFileSystem;
+
+/// The part of the file-system service that lets processes agree on one way of sharing a file, through locks on a
+/// companion file beside it (docs/formats/companion_files.md). The service holds one and forwards its operations of the
+/// same names. Any thread may call.
+class CompanionFiles {
+ public:
+  explicit CompanionFiles(IFileSystem& service) noexcept;
+  ~CompanionFiles();
+
+  static WString lockFileName(const WString& path);
+
+  InterfacePtr<IFile> openURLLocked(const URL& url, int32_t extendedMode);
+  void releaseLock(IFile* file);
+  bool removeIfUnused(const URL& url);
+
+ private:
+  class Companion;
+  class Use;
+
+  IFileSystem& service_;
+  IMutexImpl mutex_;
+  std::map<WString, SharedPtr<Companion>> companions_;
+};
+
+}  // namespace vorn

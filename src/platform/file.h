@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_status.h"
+
+namespace vorn::platform {
+
+enum class Access : uint8_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
+
+constexpr bool includes(Access set, Access wanted) noexcept {
+  return (static_cast<uint8_t>(set) & static_cast<uint8_t>(wanted)) == static_cast<uint8_t>(wanted);
+}
+
+enum class Creation : uint8_t {
+  OpenExisting,
+  OpenOrCreate,
+  /// An existing file is emptied, but only once the sharing check has admitted the opening.
+  EmptyOrCreate,
+  /// Fails with kErrorFileExists if anything has the name.
+  CreateNew,
+};
+
+struct OpenOptions {
+  Access access = Access::Read;
+  /// What other handles may do while this one is open.
+  Access sharing = Access::None;
+  Creation creation = Creation::OpenExisting;
+  /// Where the opening may create: only the owner gets access to a new file, and a symbolic link is refused.
+  bool isPrivate = false;
+  bool randomAccess = false;
+};
+
+enum class SeekFrom { Begin, Current, End };
+enum class LockType : uint8_t { Shared, Exclusive };
+
+/// An open file, with sharing modes and byte-range locks that bind every other File in this process and in others,
+/// and end with the handle or its process. Programs that don't use this class are not bound.
+///
+/// Whether an opening may read or write is its owner's to check. One thread at a time uses a File. On a closed one
+/// every operation fails with kErrorInvalidHandle.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  /// Closes what is open first. kErrorSharingViolation unless this opening and every present one admit each other's
+  /// access; kErrorAccessDenied for a folder; kErrorPathNotFound if the file's folder is missing.
+  [[nodiscard]] ErrorCode open(const std::string& path, const OpenOptions& options);
+  void close() noexcept;
+  bool isOpen() const noexcept { return descriptor_ >= 0; }
+
+  /// `done` is 0 at the end of the file.
+  [[nodiscard]] ErrorCode read(void* buffer, size_t count, size_t& done) noexcept;
+  /// Writes all of it.
+  [[nodiscard]] ErrorCode write(const void* buffer, size_t count) noexcept;
+  [[nodiscard]] ErrorCode seek(int64_t offset, SeekFrom from, uint64_t& position) noexcept;
+  /// Cuts or extends the file. The position stays.
+  [[nodiscard]] ErrorCode resize(uint64_t size) noexcept;
+  /// Writes the system's cached data to the device.
+  [[nodiscard]] ErrorCode sync() noexcept;
+
+  [[nodiscard]] ErrorCode status(FileStatus& out) const noexcept;
+  [[nodiscard]] ErrorCode setModificationTime(FileTime time) noexcept;
+
+  /// Never waits: kErrorLockViolation if the range overlaps a locked one, of this handle too, unless both are shared.
+  /// Any handle can take either type, anywhere in the 64-bit range. Locks don't hinder reading or writing.
+  [[nodiscard]] ErrorCode lock(uint64_t offset, uint32_t length, LockType type);
+  /// False unless this handle has locked exactly that range.
+  bool unlock(uint64_t offset, uint32_t length);
+
+  /// For the rest of the platform layer.
+  int descriptor() const noexcept { return descriptor_; }
+
+ private:
+  struct LockedRange {
+    uint64_t offset;
+    uint32_t length;
+    LockType type;
+  };
+
+  void dropMarks(const LockedRange& range);
+
+  int descriptor_ = -1;
+  /// False only for a file that the user may write but not read.
+  bool readable_ = true;
+  std::vector<LockedRange> locked_;
+};
+
+/// The start of a file, mapped into memory. It stays valid when the file is closed.
+class FileView {
+ public:
+  FileView() = default;
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+  ~FileView() { unmap(); }
+
+  /// Unmaps first; `size` is not 0. A writable view extends the file to `size` and has the device set the space aside,
+  /// so that a full disk is an error here and not a fault later. On failure the file keeps its size.
+  [[nodiscard]] ErrorCode map(File& file, uint64_t size, bool writable) noexcept;
+  void unmap() noexcept;
+
+  /// Null when nothing is mapped.
+  std::byte* data() const noexcept { return data_; }
+  size_t size() const noexcept { return size_; }
+
+  /// Copy from and to a range within the view. A page that can't be had, as when somebody has cut the file, is an error
+  /// and not a signal.
+  [[nodiscard]] ErrorCode read(size_t offset, void* buffer, size_t count) const noexcept;
+  [[nodiscard]] ErrorCode write(size_t offset, const void* buffer, size_t count) noexcept;
+
+ private:
+  std::byte* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+}  // namespace vorn::platform
