@@ -125,7 +125,8 @@ TEST(ConditionVariable, WakesSharedAndExclusiveWaiters) {
   ConditionVariable changed(mutex);
   bool ready = false;
   const auto await = [&](bool shared) {
-    for (uint32_t attempt = 0; !ready;) changed.wait(shared, attempt, ConditionVariable::kNoTimeout);
+    uint32_t attempt = 0;
+    while (!ready) changed.wait(shared, attempt, ConditionVariable::kNoTimeout);
   };
   const BackgroundCall reader([&] {
     const SharedLock lock(mutex);

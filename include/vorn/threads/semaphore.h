@@ -33,6 +33,9 @@ struct ISemaphore : IUnknown {
 class VORN_API ISemaphoreBaseImpl : public ImplementsOwned<ISemaphoreBaseImpl, ISemaphore> {
  public:
   ISemaphoreBaseImpl() noexcept = default;
+  ISemaphoreBaseImpl(const ISemaphoreBaseImpl&) noexcept = default;
+  ISemaphoreBaseImpl& operator=(const ISemaphoreBaseImpl&) noexcept = default;
+  virtual ~ISemaphoreBaseImpl() = default;
 
   /// Another semaphore on the same event.
   explicit ISemaphoreBaseImpl(EventHandle event);
