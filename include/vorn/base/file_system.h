@@ -5,51 +5,14 @@
 
 #include <tsu/export.h>
 #include <vorn/base/file.h>
+#include <vorn/base/file_stat.h>
+#include <vorn/base/open_mode.h>
 #include <vorn/base/url.h>
 
 namespace vorn {
 
-struct IFileStat;
 struct IScheme;
-
-/// The bits of the mode of IFileSystem::openURL.
-namespace open_mode {
-
-/// With kWrite alone: keeps the content, and creates a missing file.
-inline constexpr int32_t kKeep = 0x01;
-/// With kWrite: empties the file, or creates it.
-inline constexpr int32_t kCreate = 0x02;
-inline constexpr int32_t kRead = 0x08;
-inline constexpr int32_t kWrite = 0x10;
-/// Others may read the file while it is open.
-inline constexpr int32_t kShareRead = 0x100;
-/// Others may write the file while it is open.
-inline constexpr int32_t kShareWrite = 0x200;
-inline constexpr int32_t kMemoryMapped = 0x400;
-inline constexpr int32_t kTemporary = 0x800;
-inline constexpr int32_t kRandomAccess = 0x1000;
-
-inline constexpr int32_t kReadWrite = kRead | kWrite;
-inline constexpr int32_t kShareAll = kShareRead | kShareWrite;
-/// The usual way to read a file.
-inline constexpr int32_t kSharedRead = kRead | kShareRead;
-/// The usual way to write a file from scratch.
-inline constexpr int32_t kOverwrite = kWrite | kCreate;
-
-}  // namespace open_mode
-
-/// The modes of IFileSystem::openURLLocked: one kind, and kCreate where the kind writes.
-namespace locked_mode {
-
-inline constexpr int32_t kExclusiveRead = 0x10000;
-inline constexpr int32_t kExclusiveWrite = 0x20000;
-inline constexpr int32_t kExclusiveReadWrite = 0x30000;
-inline constexpr int32_t kSharedRead = 0x40000;
-inline constexpr int32_t kSharedReadWrite = 0x50000;
-/// Empties the file, or creates it.
-inline constexpr int32_t kCreate = 0x800000;
-
-}  // namespace locked_mode
+struct SCOM_Process;
 
 /// The service that keeps the handlers of URL schemes and passes file operations on to them. Any thread may call it.
 ///
@@ -70,10 +33,10 @@ struct IFileSystem : IUnknown {
   /// The calling thread's own handler of that name, else the process-wide one, else null.
   virtual InterfacePtr<IScheme> findScheme(std::u16string_view name) = 0;
 
-  /// `mode` is made of the bits in open_mode.
+  /// `mode` is made of the kOpen and kShare bits.
   virtual InterfacePtr<IFile> openURL(const URL& url, int32_t mode) = 0;
   /// Opens a "file" URL once the other holders, in any process, agree through the locks of its companion file.
-  /// `extendedMode` is made of the values in locked_mode.
+  /// `extendedMode` is made of the kLocked values.
   virtual InterfacePtr<IFile> openURLLocked(const URL& url, int32_t extendedMode) = 0;
 
   /// False for an unknown scheme.
@@ -105,5 +68,8 @@ inline constexpr GUID kFileSystemServiceClsid = "3a6c2188-45c3-11d4-985d-008048d
 
 /// The service of the current process, borrowed; null without a process.
 VORN_API IFileSystem* current_file_system_service();
+
+/// The same of `process`, which may be null.
+VORN_API IFileSystem* file_system_service_of(SCOM_Process* process);
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <halvo/vector.h>
+#include <tsu/export.h>
 #include <vorn/base/interface_ptr.h>
 #include <vorn/base/unknown.h>
 #include <vorn/base/url.h>
@@ -81,5 +82,10 @@ struct ISFileAliases : IUnknown {
   /// Creates the real folder of an alias that begins with "/temp".
   virtual void prepareWrite(AliasRecord& record) = 0;
 };
+
+/// The "file" URL that an "sfile" URL stands for, ready to be written if `needWrite`. Any other URL comes back as it
+/// is, and so does every URL while no profile restricts access. Raises FileException (Access) for a permission that is
+/// needed and missing.
+VORN_API URL url_from_alias(const URL& url, bool needRead, bool needWrite);
 
 }  // namespace vorn

@@ -5,7 +5,6 @@
 
 #include <halvo/vector.h>
 #include <vorn/base/file_system.h>
-#include <vorn/url/file_stat.h>
 
 namespace vorn {
 
