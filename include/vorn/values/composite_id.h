@@ -1,0 +1,80 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <vector>
+
+#include <vorn/base/guid.h>
+#include <vorn/base/strings.h>
+
+namespace vorn {
+
+class ListInStream;
+class ListOutStream;
+
+/// Names an item of a collection that has two sources: the platform's own items are plain numbers, and those of an
+/// application carry a GUID as well.
+class VORN_API CompositeID {
+ public:
+  constexpr CompositeID() noexcept = default;
+  constexpr explicit CompositeID(int32_t code) noexcept : code_(code) {}
+  /// The null GUID counts as none.
+  constexpr explicit CompositeID(const GUID& uuid) noexcept : CompositeID(0, uuid) {}
+  constexpr CompositeID(int32_t code, const GUID& uuid) noexcept
+      : code_(code), uuid_(uuid), emptyUUID_(uuid == kNullGuid) {}
+
+  constexpr int32_t id() const noexcept { return code_; }
+  /// The null GUID if there is none.
+  constexpr const GUID& uuid() const noexcept { return uuid_; }
+  constexpr bool emptyUUID() const noexcept { return emptyUUID_; }
+
+  constexpr bool operator==(const CompositeID&) const noexcept = default;
+
+  /// Whether this is that number, without a GUID.
+  constexpr bool operator==(int32_t code) const noexcept { return emptyUUID_ && code_ == code; }
+
+  /// By code, then by GUID; an identifier without one comes first.
+  constexpr std::strong_ordering operator<=>(const CompositeID& other) const noexcept {
+    if (code_ != other.code_) return code_ <=> other.code_;
+    if (emptyUUID_ != other.emptyUUID_) return other.emptyUUID_ <=> emptyUUID_;
+    return uuid_ <=> other.uuid_;
+  }
+
+  constexpr int32_t hash() const noexcept {
+    return static_cast<int32_t>(uuid_.Data1 * 5 + static_cast<uint32_t>(code_));
+  }
+
+  /// The list {code} or {code, GUID}.
+  void serialize(ListOutStream& out) const;
+
+  /// Unlike the constructor, keeps a null GUID beside a code other than 0, so that it is written back. Further items
+  /// are skipped.
+  void deserialize(ListInStream& in);
+
+ private:
+  int32_t code_ = 0;
+  GUID uuid_;
+  bool emptyUUID_ = true;
+};
+
+inline constexpr CompositeID kNullCompositeID;
+
+/// "7", or "7:" and the GUID.
+VORN_API WString to_string(const CompositeID& id);
+
+/// The code may follow white space, may be missing (0), and wraps around; what follows a GUID is not looked at. On
+/// failure `id` stays as it was.
+VORN_API bool from_string(const WString& text, CompositeID& id);
+
+/// The identifiers, joined by '/'.
+VORN_API WString to_string(const std::vector<CompositeID>& ids);
+
+/// Skips empty pieces. On failure `ids` holds those before the bad one.
+VORN_API bool from_string(const WString& text, std::vector<CompositeID>& ids);
+
+}  // namespace vorn
+
+template <>
+struct std::hash<vorn::CompositeID> {
+  size_t operator()(const vorn::CompositeID& id) const noexcept { return static_cast<uint32_t>(id.hash()); }
+};
