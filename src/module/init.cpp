@@ -9,6 +9,7 @@
 #include <vorn/scom/scom_module.h>
 
 #include "platform/library.h"
+#include "threads/limits/memory_hooks.h"
 
 namespace vorn {
 namespace {
@@ -31,9 +32,11 @@ void module_init() noexcept {
   module.setServiceOrder(ServiceOrder::FirstDefinedFirst);
   module.initialize();
   module.setResourceBundle(&own_resource_bundle());
+  install_memory_hooks();
 }
 
 void module_deinit() noexcept {
+  remove_memory_hooks();
   own_resource_bundle().cleanup();
   this_module().cleanup();
   clear_locale_cache();

@@ -10,6 +10,9 @@
 #include <vorn/threads/security_context.h>
 #include <vorn/threads/thread.h>
 
+#include "threads/limits/thread_statistics.h"
+#include "threads/slots.h"
+
 namespace vorn {
 namespace {
 
@@ -56,6 +59,14 @@ int32_t Thread::getBeginningOfCentury() const {
 void Thread::setSafeMode(const WString& name, bool on) {
   safeMode_ = on;
   safeModeName_ = on ? name : WString();
+
+  ThreadStatistics* statistics = threadSlots.statistics;
+  if (statisticTlsIndex_ == 0 || !statistics) return;
+  if (on) {
+    statistics->enterSafeMode(safeModeName_);
+  } else {
+    statistics->leaveSafeMode();
+  }
 }
 
 void throw_if_safe_mode_ctor() {

@@ -150,6 +150,9 @@ class VORN_API Implements : public detail::InterfaceMap<Derived, Entries...> {
 
   int32_t refcount() const noexcept { return count_.value(); }
 
+  /// For an uncounted pointer that the destructor clears under a lock: adds a reference unless the last one is gone.
+  [[nodiscard]] bool tryAddRef() noexcept { return count_.tryIncrement(); }
+
  private:
   AtomicCounter count_;
 };

@@ -32,6 +32,14 @@ class VORN_API AtomicCounter {
   int32_t decrement() noexcept { return count_.fetch_sub(1, std::memory_order_acq_rel) - 1; }
   int32_t value() const noexcept { return count_.load(std::memory_order_acquire); }
 
+  /// Increments only a count that is above 0.
+  [[nodiscard]] bool tryIncrement() noexcept {
+    int32_t count = count_.load(std::memory_order_relaxed);
+    while (count > 0 && !count_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) {
+    }
+    return count > 0;
+  }
+
   /// From here on, references taken and dropped by the owner's destructor cannot bring the count to 0 again.
   void markDestroyed() noexcept {
     // Volatile, or the store into an object about to die could be optimised away.
