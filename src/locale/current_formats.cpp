@@ -24,4 +24,9 @@ DateFormat current_date_format() { return current_format(&Thread::ownDateFormat,
 
 BoolFormat current_bool_format() { return current_format(&Thread::ownBoolFormat, &SCOM_Process::getBoolFormat); }
 
+NumericRoundMode current_round_mode() {
+  SCOM_Process* process = current_process();
+  return process ? process->getRoundMode() : NumericRoundMode::Round15as20;
+}
+
 }  // namespace vorn

@@ -1,9 +1,8 @@
 #include <charconv>
 
+#include <vorn/locale/current_formats.h>
 #include <vorn/locale/numeric_format.h>
 #include <vorn/numeric/numeric.h>
-#include <vorn/scom/scom_process.h>
-#include <vorn/threads/current.h>
 
 #include "locale/borrowed.h"
 #include "locale/icu_text.h"
@@ -130,11 +129,6 @@ std::string nines(bool negative, uint32_t integerDigits, uint32_t fractionDigits
   text.append(integerDigits, '9');
   if (fractionDigits != 0) text.append(1, '.').append(fractionDigits, '9');
   return text;
-}
-
-NumericRoundMode current_round_mode() {
-  SCOM_Process* process = current_process();
-  return process ? process->getRoundMode() : NumericRoundMode::Round15as20;
 }
 
 /// Reads what follows the "E" of one of ICU's decimal numbers.

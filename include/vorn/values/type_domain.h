@@ -32,7 +32,7 @@ class VORN_API TypeDomain : public QualifiedTypes {
   /// The only type; Undefined if there are several or none.
   Type defaultType() const;
 
-  /// The default value of defaultType(), padded to a fixed length.
+  /// The default value of defaultType(); for a string of fixed length, that many spaces. Never null.
   InterfacePtr<IValue> createDefaultValue() const;
 
  private:
