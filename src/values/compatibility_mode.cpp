@@ -7,7 +7,9 @@ namespace vorn {
 
 WString compatibility_mode_to_wstring(CompatibilityMode mode) {
   const auto number = static_cast<uint32_t>(mode);
-  return string_printf(u"%u.%u.%u", number / 10000, number / 100 % 100, number % 100);
+  WString text;
+  string_printf(text, u"%u.%u.%u", number / 10000, number / 100 % 100, number % 100);
+  return text;
 }
 
 CompatibilityMode compatibility_mode_from_wstring(std::u16string_view text) {
@@ -20,7 +22,8 @@ CompatibilityMode compatibility_mode_from_wstring(std::u16string_view text) {
     return mode <= Special2 ? mode : None;
   }
   if (pieces.size() != 3) return None;
-  const WString joined = string_printf(u"%d%02d%02d", piece(0), piece(1), piece(2));
+  WString joined;
+  string_printf(joined, u"%d%02d%02d", piece(0), piece(1), piece(2));
   const auto mode = static_cast<CompatibilityMode>(string_tol(joined.c_str()));
   return mode == V8_2_14 || (mode >= V8_3_1 && mode <= V8_3_24) ? mode : None;
 }
