@@ -57,9 +57,10 @@ class SCOM_ResourceBundle::State : public halvo::Allocated {
   const UResourceBundle* bundleOf(Locale locale) {
     if (const SharedLock lock(mutex_); const UResourceBundle* bundle = find(locale)) return bundle;
 
+    // Opened outside the lock: an allocation that a memory limit refuses loads its message, perhaps from this bundle.
+    IcuBundle opened = open_icu_bundle(name_, locale);
     const ExclusiveLock lock(mutex_);
     if (const UResourceBundle* bundle = find(locale)) return bundle;
-    IcuBundle opened = open_icu_bundle(name_, locale);
     return opened.isValid() ? languages_.emplace_back(Language{locale, std::move(opened)}).bundle.getAlias() : nullptr;
   }
 

@@ -33,7 +33,9 @@ namespace {
 
 constinit std::atomic<bool> limitsAreChecked = false;
 
-[[noreturn, gnu::noinline]] void throw_memory_limit() {
+[[noreturn, gnu::noinline]] void throw_memory_limit(ThreadStatistics& record) {
+  // What is left of the tolerance may be too little for the error itself.
+  const ThreadStatistics::Grace grace(record);
   const ContextException error(load_own_wstring("IDS_ERR_MEMORYLIMITS"));
   write_exception_to_techlog(error, u"ContextException");
   throw ContextException(error);
@@ -78,7 +80,8 @@ void clear_long_time_callback(ILongTimeCallback* callback) {
 
 void long_time_callback() {
   if (limitsAreChecked.load(std::memory_order_relaxed)) {
-    if (const ThreadStatistics* record = threadSlots.statistics; record && record->isAboveLimit()) throw_memory_limit();
+    ThreadStatistics* record = threadSlots.statistics;
+    if (record && record->isAboveLimit()) throw_memory_limit(*record);
   }
   if (const LongOperationCallbacks* list = threadSlots.callbacks; list && !list->disabled) run_callbacks();
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <vorn/base/mutex.h>
 #include <vorn/threads/resource_control.h>
@@ -19,6 +20,20 @@ class ThreadStatistics {
   struct Excess {
     int64_t hardLimit;
     int64_t used;
+  };
+
+  /// While this lives, allocations are counted but not checked.
+  class Grace {
+   public:
+    explicit Grace(ThreadStatistics& record) noexcept
+        : record_(record), wasExceeded_(std::exchange(record.exceeded_, true)) {}
+    Grace(const Grace&) = delete;
+    Grace& operator=(const Grace&) = delete;
+    ~Grace() { record_.exceeded_ = wasExceeded_; }
+
+   private:
+    ThreadStatistics& record_;
+    const bool wasExceeded_;
   };
 
   ThreadStatistics();
