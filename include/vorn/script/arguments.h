@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <vorn/values/value.h>
+
+// Reading the arguments of a script call, and refusing them.
+//
+// `index` counts from 0, and texts show it from 1. Only defined() checks that the argument is there. Methods and
+// properties throw ContextException; what has "ctor" in its name is for constructors and throws CtorException.
+
+namespace vorn {
+
+struct IExceptionObject;
+
+inline constexpr GUID kTextEncodingTypeId = "7f714470-06af-4a4a-9c95-462f8ba5e2ed"_guid;
+
+/// The items of the script enumeration.
+enum class TextEncoding : int32_t { UTF16 = 1, UTF8 = 2, ANSI = 4, OEM = 8, System = 16 };
+
+/// A `name` follows the text in parentheses.
+[[noreturn]] VORN_API void parameter_type_mismatch(size_t index, std::u16string_view name = {});
+[[noreturn]] VORN_API void parameter_value_mismatch(size_t index, std::u16string_view name = {});
+[[noreturn]] VORN_API void ctor_parameter_type_mismatch(size_t index, std::u16string_view name = {});
+[[noreturn]] VORN_API void ctor_parameter_value_mismatch(size_t index, std::u16string_view name = {});
+
+[[noreturn]] VORN_API void property_type_mismatch();
+/// `inner` may say what made the value unacceptable.
+[[noreturn]] VORN_API void property_value_mismatch(IExceptionObject* inner = nullptr);
+
+/// The texts for an index outside a collection, and for a move that would leave it.
+VORN_API WString collect_error_bad_index();
+VORN_API WString collect_error_bad_offset();
+
+/// Throw a ContextException with those texts.
+[[noreturn]] VORN_API void throw_bad_index();
+[[noreturn]] VORN_API void throw_bad_offset();
+
+/// Whether the argument is there and isn't Undefined.
+VORN_API bool defined(const Arguments& args, size_t index);
+
+/// The integer part of a Number. Outside 0 to 2^31 - 1 it is a bad index.
+VORN_API size_t get_index(const Arguments& args, size_t index);
+
+// These take only an argument of the very type. The forms with a single value are for property setters.
+
+VORN_API WString get_string(const Arguments& args, size_t index);
+VORN_API WString get_string_ctor(const Arguments& args, size_t index);
+/// Unlike the others, takes any value that has a text.
+VORN_API WString get_string(const GenericValue& value);
+
+VORN_API bool get_boolean(const Arguments& args, size_t index);
+VORN_API bool get_boolean_ctor(const Arguments& args, size_t index);
+
+/// The number of an item of the enumeration whose type is `enumType`.
+VORN_API int32_t get_enum(const Arguments& args, size_t index, const GUID& enumType);
+VORN_API int32_t get_enum_ctor(const Arguments& args, size_t index, const GUID& enumType);
+VORN_API int32_t get_enum(const GenericValue& value, const GUID& enumType);
+
+/// The name of an encoding: a String as it is, or what a TextEncoding item stands for.
+VORN_API WString get_encoding(const Arguments& args, size_t index);
+VORN_API WString get_encoding_ctor(const Arguments& args, size_t index);
+VORN_API WString get_encoding(const GenericValue& value);
+
+// Unless `strict`, these also take any value that converts. With `undefinedAllowed`, Undefined leaves `out` as it is.
+
+VORN_API void get_string_value(const Arguments& args, size_t index, WString& out, bool strict);
+VORN_API void get_boolean_value(const Arguments& args, size_t index, bool& out, bool strict);
+VORN_API void get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict);
+
+VORN_API void ctor_get_string_value(const Arguments& args, size_t index, WString& out, bool strict,
+                                    bool undefinedAllowed);
+VORN_API void ctor_get_boolean_value(const Arguments& args, size_t index, bool& out, bool strict,
+                                     bool undefinedAllowed);
+VORN_API void ctor_get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict,
+                                     bool undefinedAllowed);
+
+/// Whether `value` is a String, or a Boolean. Only then is `out` set.
+VORN_API bool get_from_val(const GenericValue& value, WString& out);
+VORN_API bool get_from_val(const GenericValue& value, bool& out);
+
+}  // namespace vorn

@@ -1,0 +1,271 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <span>
+#include <type_traits>
+
+#include <vorn/script/context.h>
+#include <vorn/values/value.h>
+
+// The constant table that describes a script type. <vorn/script/script_class.h> makes a working type of it, and
+// docs/script-types.md explains both.
+//
+// The lists in a table are std::initializer_lists, which live as long as the variable whose braces they stand in. So
+// write rows in place or as named constants, and never return one from a function.
+
+namespace vorn {
+
+/// The types that a value may have, as development tools are told: one type ID, or several in braces. Calls are not
+/// checked against it.
+class TypeSet {
+ public:
+  constexpr TypeSet() = default;
+
+  template <std::same_as<GUID>... More>
+  constexpr TypeSet(const GUID& first, const More&... more) : ids_{first, more...}, count_(1 + sizeof...(more)) {}
+
+  constexpr std::span<const GUID> ids() const { return {ids_, count_}; }
+
+ private:
+  static constexpr size_t kCapacity = 6;
+
+  GUID ids_[kCapacity] = {};
+  size_t count_ = 0;
+};
+
+/// How a parameter of any type is described.
+inline constexpr TypeSet kAnyType = kNullTypeId;
+
+/// What an omitted argument stands for: Undefined, a Boolean, an integer, a text, or the result of a function.
+class VORN_API DefaultValue {
+ public:
+  constexpr DefaultValue() = default;
+  constexpr DefaultValue(std::same_as<bool> auto flag) : kind_(Kind::Boolean), number_(flag) {}
+  constexpr DefaultValue(std::same_as<int32_t> auto number) : kind_(Kind::Number), number_(number) {}
+  constexpr DefaultValue(const char16_t* text) : kind_(Kind::Text), text_(text) {}
+  constexpr DefaultValue(Value (*compute)()) : kind_(Kind::Computed), compute_(compute) {}
+
+  Value value() const;
+
+ private:
+  enum class Kind : uint8_t { Undefined, Boolean, Number, Text, Computed };
+
+  Kind kind_ = Kind::Undefined;
+  int32_t number_ = 0;
+  const char16_t* text_ = nullptr;
+  Value (*compute_)() = nullptr;
+};
+
+/// Made by required() or optional(). A method whose parameters have no names has no description.
+struct Parameter {
+  Term name;
+  TypeSet types;
+  bool isOptional = false;
+  bool describedAsRequired = true;
+  DefaultValue defaultValue{};
+
+  /// The same parameter, which development tools are told the opposite about.
+  constexpr Parameter shownOptional() const { return {name, types, isOptional, false, defaultValue}; }
+  constexpr Parameter shownRequired() const { return {name, types, isOptional, true, defaultValue}; }
+};
+
+constexpr Parameter required(const Term& name = {}, const TypeSet& types = kAnyType) { return {name, types}; }
+
+constexpr Parameter optional(const Term& name = {}, const TypeSet& types = kAnyType, const DefaultValue& value = {}) {
+  return {name, types, true, false, value};
+}
+
+using Parameters = std::initializer_list<Parameter>;
+
+/// Made by `function` or `procedure`.
+struct MethodBody {
+  bool (*invoke)(IContext_& self, GenericValue* result, Arguments& args) = nullptr;
+  bool returnsValue = false;
+};
+
+struct Method {
+  Term name;
+  MethodBody body;
+  Parameters params{};  ///< The body always gets at least this many arguments: defaults fill the gaps.
+  TypeSet result{};
+  std::initializer_list<Parameters> variants{};      ///< The descriptions, where `params` isn't the only one.
+  std::initializer_list<const char16_t*> aliases{};  ///< Names after the English and the Russian one.
+  int32_t since = 0;  ///< Not counted below this compatibility version. Such members come last, oldest first.
+  bool deprecated = false;
+};
+
+struct Property {
+  Term name;
+  TypeSet types;
+  bool (*get)(IContext_& self, GenericValue& out) = nullptr;          ///< Made by `getter`.
+  bool (*set)(IContext_& self, const GenericValue& value) = nullptr;  ///< Made by `setter`; null if read-only.
+  TypeSet defaultTypes{};                                             ///< See isPropDefaultTypeProvider().
+  bool indexAccessDisabled = false;
+  std::initializer_list<const char16_t*> aliases{};
+  int32_t since = 0;  ///< As in Method.
+  bool deprecated = false;
+};
+
+/// A range of argument counts. By default it is empty.
+struct ArgumentCounts {
+  size_t least = 1;
+  size_t most = 0;
+};
+
+inline constexpr ArgumentCounts kAnyArgumentCount{0, std::numeric_limits<size_t>::max()};
+
+/// One variant of a type's constructor. A call takes the first that fits its arguments.
+struct Constructor {
+  /// Made by `constructor`. With null, the type's default value is the result.
+  InterfacePtr<IValue> (*body)(IType& type, Arguments& args) = nullptr;
+  Parameters params{};                            ///< Omitted arguments stay omitted.
+  ArgumentCounts counts{};                        ///< Where they aren't what `params` imply.
+  bool (*when)(const Arguments& args) = nullptr;  ///< Tells apart variants that take the same count.
+  bool described = true;
+};
+
+/// `New T`, which development tools are not told about.
+inline constexpr Constructor kDefaultConstructor{.described = false};
+
+struct TypeTable {
+  Term name{};
+  GUID id{};                           ///< Of the type, and of the class of its type object.
+  GUID instanceId{};                   ///< Registers the class of the values too, unless it is null.
+  const char* presentation = nullptr;  ///< The key of the type's text in its module's resources.
+  bool isMutable = true;
+  bool registersName = true;                 ///< Whether the type can be found by its name.
+  bool inTypeCategory = true;                ///< Whether it is listed in the category of all types.
+  std::initializer_list<GUID> categories{};  ///< Any others.
+
+  std::initializer_list<Constructor> constructors{};
+  std::initializer_list<Property> properties{};
+  std::initializer_list<Method> methods{};
+
+  bool isCollection = false;
+  TypeSet itemTypes{};
+
+  /// Usually a description with only one variant gives it for any variant number. With this, only for 0.
+  bool strictVariants = false;
+};
+
+namespace detail {
+
+/// Converts to the class that a bound function wants its object to be.
+template <class Interface>
+struct Receiver {
+  template <class T>
+    requires std::is_polymorphic_v<T> && (!std::derived_from<T, GenericValue>)
+  operator T&() const {
+    if constexpr (std::derived_from<T, Interface>) {
+      return static_cast<T&>(object);
+    } else {
+      return dynamic_cast<T&>(object);
+    }
+  }
+
+  Interface& object;
+};
+
+template <class Member, class Class>
+Class& owner_of(Member Class::*, auto receiver) {
+  return receiver;
+}
+
+// Calls `F` as a member function, as a function of the object, or as a function that needs no object.
+template <auto F, class... Args>
+auto call_bound(auto self, Args&... args) -> decltype((owner_of(F, self).*F)(args...)) {
+  return (owner_of(F, self).*F)(args...);
+}
+template <auto F, class... Args>
+auto call_bound(auto self, Args&... args) -> decltype(F(self, args...)) {
+  return F(self, args...);
+}
+template <auto F, class... Args>
+auto call_bound(auto /*self*/, Args&... args) -> decltype(F(args...)) {
+  return F(args...);
+}
+
+template <auto F, class... Args>
+concept Takes = requires(Receiver<IContext_> self, Args&... args) { call_bound<F>(self, args...); };
+
+template <auto F>
+decltype(auto) call_with_arguments(auto self, Arguments& args) {
+  if constexpr (Takes<F, Arguments>) {
+    return call_bound<F>(self, args);
+  } else {
+    return call_bound<F>(self);
+  }
+}
+
+template <auto F, bool ReturnsValue>
+bool invoke_method(IContext_& context, [[maybe_unused]] GenericValue* result, Arguments& args) {
+  const Receiver<IContext_> self{context};
+  if constexpr (Takes<F, GenericValue*, Arguments>) {
+    return call_bound<F>(self, result, args);
+  } else if constexpr (ReturnsValue) {
+    const auto& value = call_with_arguments<F>(self, args);
+    if (result) result->assign(value);
+    return true;
+  } else {
+    call_with_arguments<F>(self, args);
+    return true;
+  }
+}
+
+}  // namespace detail
+
+// The five binders below take a member function, a function whose first parameter is a reference to the object, or a
+// function that needs no object. What they return becomes a script value through GenericValue::assign().
+
+/// Binds `R f()` or `R f(Arguments&)`. A method that may decline the call, or wants to know whether its result is used,
+/// is `bool f(GenericValue* result, Arguments&)`.
+template <auto F>
+inline constexpr MethodBody function{detail::invoke_method<F, true>, true};
+
+/// The same for a method without a result.
+template <auto F>
+inline constexpr MethodBody procedure{detail::invoke_method<F, false>, false};
+
+/// Binds `R f()`, `void f(GenericValue& out)`, or `bool f(GenericValue& out)` which may decline.
+template <auto F>
+bool getter(IContext_& context, GenericValue& out) {
+  const detail::Receiver<IContext_> self{context};
+  if constexpr (detail::Takes<F>) {
+    out.assign(detail::call_bound<F>(self));
+  } else if constexpr (std::is_void_v<decltype(detail::call_bound<F>(self, out))>) {
+    detail::call_bound<F>(self, out);
+  } else {
+    return detail::call_bound<F>(self, out);
+  }
+  return true;
+}
+
+/// Binds `void f(const GenericValue&)`, or `bool f(const GenericValue&)` which may decline.
+template <auto F>
+bool setter(IContext_& context, const GenericValue& value) {
+  const detail::Receiver<IContext_> self{context};
+  if constexpr (std::is_void_v<decltype(detail::call_bound<F>(self, value))>) {
+    detail::call_bound<F>(self, value);
+    return true;
+  } else {
+    return detail::call_bound<F>(self, value);
+  }
+}
+
+/// Binds `void f(Arguments&)`, which fills a new default value, or a static `R f(Arguments&)` that makes the value.
+template <auto F>
+InterfacePtr<IValue> constructor([[maybe_unused]] IType& type, Arguments& args) {
+  if constexpr (requires { F(args); }) {
+    return Value(F(args)).detachIValue();
+  } else {
+    InterfacePtr<IValue> value = type.createIValue();
+    detail::call_bound<F>(detail::Receiver<IValue>{*value}, args);
+    return value;
+  }
+}
+
+}  // namespace vorn
