@@ -15,8 +15,7 @@
 //         .id = kSeasonTypeId,
 //         .factoryTypeId = "..."_guid,
 //         .factoryId = "..."_guid,
-//         .items = {{Season::Winter, {u"Winter", u"Зима"}, "IDS_SEASON_WINTER"},
-//                   {Season::Summer, {u"Summer", u"Лето"}, "IDS_SEASON_SUMMER"}},
+//         .items = {{Season::Winter, {u"Winter", u"Зима"}}, {Season::Summer, {u"Summer", u"Лето"}}},
 //     };
 //     const EnumerationClass kSeasonClass{kSeason};
 //

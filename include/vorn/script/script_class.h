@@ -27,7 +27,6 @@
 //     constinit const TypeTable Counter::kType{
 //         .name = {u"Counter", u"Счетчик"},
 //         .id = kCounterTypeId,
-//         .presentation = "IDS_TYPE_PRESENTATION_COUNTER",
 //         .constructors = {{constructor<&Counter::start>, {optional(kStartTerm, kNumberTypeId)}}},
 //         .properties = {{{u"Total", u"Итог"}, kNumberTypeId, getter<&Counter::total>}},
 //         .methods = {{{u"Add", u"Добавить"}, procedure<&Counter::add>, {optional(kStepTerm, kNumberTypeId, 1)}}},

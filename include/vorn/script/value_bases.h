@@ -2,8 +2,11 @@
 
 #include <vorn/script/cached_interface.h>
 #include <vorn/values/interfaces.h>
+#include <vorn/values/term.h>
 
 namespace vorn {
+
+inline constexpr Term kUnknownObjectTerm{u"UnknownObject", u"НеизвестныйОбъект"};
 
 /// The answers of an object type with nothing particular about it: "UnknownObject", mutable, made without arguments.
 class VORN_API ObjectTypeVorn : public IType {

@@ -1,0 +1,231 @@
+#include <limits>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/locale/converter.h>
+#include <vorn/locale/locale.h>
+#include <vorn/resources/texts.h>
+#include <vorn/script/arguments.h>
+#include <vorn/text/printf.h>
+
+namespace vorn {
+namespace {
+
+/// The text of `key`, which has a place for the parameter's number, followed by the parameter's name.
+WString parameter_text(const char* key, size_t index, std::u16string_view name) {
+  // The number has the room of its placeholder and this much more; a longer text is cut.
+  constexpr size_t kSpareRoom = 3;
+
+  const WString format = load_own_wstring(key);
+  WString text;
+  string_printf(text, format.c_str(), static_cast<uint32_t>(index + 1));
+  if (text.size() > format.size() + kSpareRoom) text.resize(format.size() + kSpareRoom);
+  if (!name.empty()) text.append(u" (").append(name).append(u")");
+  return text;
+}
+
+constexpr const char* kWrongTypeKey = "IDS_PARAMETER_N_TYPE_MISMATCH";
+constexpr const char* kWrongValueKey = "IDS_PARAMETER_N_VALUE_MISMATCH";
+
+/// A value on its way into a method, a constructor or a property, each of which refuses it with its own errors.
+class Input {
+ public:
+  static Input ofMethod(const Arguments& args, size_t index) { return {*args[index], Target::Method, index}; }
+  static Input ofCtor(const Arguments& args, size_t index) { return {*args[index], Target::Ctor, index}; }
+  static Input ofProperty(const GenericValue& value) { return {value, Target::Property, 0}; }
+
+  /// The payload of a value of that very type.
+  template <class T>
+  const T& exactly() const {
+    const T* payload = payload_of<T>(*value_);
+    if (!payload) refuseType();
+    return *payload;
+  }
+
+  template <class T>
+  void read(T& out, bool strict, bool undefinedAllowed = false) const {
+    if (undefinedAllowed && type().getTypeCode() == TypeCode::Undefined) return;
+    if (strict) {
+      out = exactly<T>();
+    } else if (!convert(out)) {
+      refuseType();
+    }
+  }
+
+  int32_t enumNumber(const GUID& enumType) const {
+    const void* number = type().getCLSID() == enumType ? value_->getDataPtr() : nullptr;
+    if (!number) refuseType();
+    return *static_cast<const int32_t*>(number);
+  }
+
+  WString encoding() const {
+    if (const auto* text = payload_of<WString>(*value_)) return *text;
+    WString name = encodingName(static_cast<TextEncoding>(enumNumber(kTextEncodingTypeId)));
+    if (name.empty()) refuseValue();
+    return name;
+  }
+
+ private:
+  enum class Target { Method, Ctor, Property };
+
+  Input(const GenericValue& holder, Target target, size_t index)
+      : value_(holder.getIValue()), target_(target), index_(index) {
+    if (!value_) refuseType();
+  }
+
+  static WString encodingName(TextEncoding encoding) {
+    if (encoding == TextEncoding{}) encoding = TextEncoding::System;
+    switch (encoding) {
+      case TextEncoding::UTF16:
+        return u"UTF-16LE";
+      case TextEncoding::UTF8:
+        return u"UTF-8";
+      case TextEncoding::ANSI:
+        return Locale::moduleDefault().winANSIEncoding();
+      case TextEncoding::OEM:
+        return Locale::moduleDefault().winOEMEncoding();
+      case TextEncoding::System:
+        return Converter::system().name();
+    }
+    return {};
+  }
+
+  Type type() const { return Type(value_->getIType()); }
+
+  bool convert(WString& out) const { return value_->getString(out); }
+  bool convert(bool& out) const { return value_->getBoolean(out); }
+  bool convert(Numeric& out) const { return value_->getNumeric(out); }
+
+  [[noreturn]] void refuseType() const {
+    if (target_ == Target::Method) parameter_type_mismatch(index_);
+    if (target_ == Target::Ctor) ctor_parameter_type_mismatch(index_);
+    property_type_mismatch();
+  }
+
+  [[noreturn]] void refuseValue() const {
+    if (target_ == Target::Method) parameter_value_mismatch(index_);
+    if (target_ == Target::Ctor) ctor_parameter_value_mismatch(index_);
+    property_value_mismatch();
+  }
+
+  InterfacePtr<IValue> value_;
+  Target target_;
+  size_t index_;
+};
+
+template <class T>
+bool copy_payload(const GenericValue& holder, T& out) {
+  const InterfacePtr<IValue> value = holder.getIValue();
+  const T* payload = payload_of<T>(*value);
+  if (payload) out = *payload;
+  return payload != nullptr;
+}
+
+}  // namespace
+
+void parameter_type_mismatch(size_t index, std::u16string_view name) {
+  throw ContextException(parameter_text(kWrongTypeKey, index, name));
+}
+
+void parameter_value_mismatch(size_t index, std::u16string_view name) {
+  throw ContextException(parameter_text(kWrongValueKey, index, name));
+}
+
+void ctor_parameter_type_mismatch(size_t index, std::u16string_view name) {
+  throw CtorException(parameter_text(kWrongTypeKey, index, name), nullptr);
+}
+
+void ctor_parameter_value_mismatch(size_t index, std::u16string_view name) {
+  throw CtorException(parameter_text(kWrongValueKey, index, name), nullptr);
+}
+
+void property_type_mismatch() { throw ContextException(load_own_wstring("IDS_PROPERTY_TYPE_MISMATCH")); }
+
+void property_value_mismatch(IExceptionObject* inner) {
+  throw ContextException(load_own_wstring("IDS_PROPERTY_VALUE_MISMATCH"), inner);
+}
+
+WString collect_error_bad_index() { return load_own_wstring("IDS_INDEX_OFFBOUND"); }
+
+WString collect_error_bad_offset() { return load_own_wstring("IDS_COLLECTION_BADOFFSET"); }
+
+void throw_bad_index() { throw ContextException(collect_error_bad_index()); }
+
+void throw_bad_offset() { throw ContextException(collect_error_bad_offset()); }
+
+bool defined(const Arguments& args, size_t index) {
+  return index < args.size() && args[index]->type().getTypeCode() != TypeCode::Undefined;
+}
+
+size_t get_index(const Arguments& args, size_t index) {
+  constexpr int64_t kEnd = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+
+  const Input input = Input::ofMethod(args, index);
+  const auto& number = input.exactly<Numeric>();
+  // Comparing Numerics is the slow way, needed only for fractions and huge numbers.
+  int64_t whole = 0;
+  if (!number.toInteger(whole)) whole = number > -1 && number < kEnd ? static_cast<int64_t>(number) : -1;
+  if (whole < 0 || whole >= kEnd) throw_bad_index();
+  return static_cast<size_t>(whole);
+}
+
+WString get_string(const Arguments& args, size_t index) { return Input::ofMethod(args, index).exactly<WString>(); }
+
+WString get_string_ctor(const Arguments& args, size_t index) { return Input::ofCtor(args, index).exactly<WString>(); }
+
+WString get_string(const GenericValue& value) {
+  WString text;
+  Input::ofProperty(value).read(text, false);
+  return text;
+}
+
+bool get_boolean(const Arguments& args, size_t index) { return Input::ofMethod(args, index).exactly<bool>(); }
+
+bool get_boolean_ctor(const Arguments& args, size_t index) { return Input::ofCtor(args, index).exactly<bool>(); }
+
+int32_t get_enum(const Arguments& args, size_t index, const GUID& enumType) {
+  return Input::ofMethod(args, index).enumNumber(enumType);
+}
+
+int32_t get_enum_ctor(const Arguments& args, size_t index, const GUID& enumType) {
+  return Input::ofCtor(args, index).enumNumber(enumType);
+}
+
+int32_t get_enum(const GenericValue& value, const GUID& enumType) {
+  return Input::ofProperty(value).enumNumber(enumType);
+}
+
+WString get_encoding(const Arguments& args, size_t index) { return Input::ofMethod(args, index).encoding(); }
+
+WString get_encoding_ctor(const Arguments& args, size_t index) { return Input::ofCtor(args, index).encoding(); }
+
+WString get_encoding(const GenericValue& value) { return Input::ofProperty(value).encoding(); }
+
+void get_string_value(const Arguments& args, size_t index, WString& out, bool strict) {
+  Input::ofMethod(args, index).read(out, strict);
+}
+
+void get_boolean_value(const Arguments& args, size_t index, bool& out, bool strict) {
+  Input::ofMethod(args, index).read(out, strict);
+}
+
+void get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict) {
+  Input::ofMethod(args, index).read(out, strict);
+}
+
+void ctor_get_string_value(const Arguments& args, size_t index, WString& out, bool strict, bool undefinedAllowed) {
+  Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
+}
+
+void ctor_get_boolean_value(const Arguments& args, size_t index, bool& out, bool strict, bool undefinedAllowed) {
+  Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
+}
+
+void ctor_get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict, bool undefinedAllowed) {
+  Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
+}
+
+bool get_from_val(const GenericValue& value, WString& out) { return copy_payload(value, out); }
+
+bool get_from_val(const GenericValue& value, bool& out) { return copy_payload(value, out); }
+
+}  // namespace vorn
