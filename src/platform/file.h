@@ -74,7 +74,8 @@ class File {
   /// False unless this handle has locked exactly that range.
   bool unlock(uint64_t offset, uint32_t length);
 
-  /// For the rest of the platform layer.
+  /// These two are for the rest of the platform layer. A relative path starts from the descriptor `folder`.
+  [[nodiscard]] ErrorCode openAt(int folder, const std::string& path, const OpenOptions& options);
   int descriptor() const noexcept { return descriptor_; }
 
  private:
@@ -82,13 +83,18 @@ class File {
     uint64_t offset;
     uint32_t length;
     LockType type;
+
+    uint64_t last() const noexcept { return offset + length - 1; }
+    bool overlaps(const LockedRange& other) const noexcept { return offset <= other.last() && other.offset <= last(); }
   };
 
-  void dropMarks(const LockedRange& range);
+  ErrorCode openDescriptor(int folder, const std::string& path, const OpenOptions& options);
+  ErrorCode admit(const OpenOptions& options, bool& removedMeanwhile);
+  /// The stretches of `range` that none of this handle's locks covers.
+  std::vector<LockedRange> uncovered(LockedRange range) const;
 
   int descriptor_ = -1;
-  /// False only for a file that the user may write but not read.
-  bool readable_ = true;
+  /// Ordered by offset. The system merges one descriptor's locks, so it can't tell these apart.
   std::vector<LockedRange> locked_;
 };
 

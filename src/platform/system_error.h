@@ -21,8 +21,11 @@ inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorModuleNotFound = 126;
 inline constexpr uint32_t kErrorProcedureNotFound = 127;
+inline constexpr uint32_t kErrorNegativeSeek = 131;
 inline constexpr uint32_t kErrorDirectoryNotEmpty = 145;
+inline constexpr uint32_t kErrorLockFailed = 167;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorInputOutput = 1117;
 
 /// The number for an `errno` value; 0 for 0. A value without a counterpart keeps its identity and its message in the
 /// range that is left to applications.
