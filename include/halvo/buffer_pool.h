@@ -36,4 +36,19 @@ HALVO_API std::span<BufferPool> buffer_pools() noexcept;
 /// The pool whose blocks have exactly this size, or null.
 HALVO_API BufferPool* find_buffer_pool(size_t blockSize) noexcept;
 
+/// Owns one block of the pool for `Size` bytes.
+template <size_t Size>
+class PooledBlock {
+ public:
+  PooledBlock() = default;
+  PooledBlock(const PooledBlock&) = delete;
+  PooledBlock& operator=(const PooledBlock&) = delete;
+  ~PooledBlock() { find_buffer_pool(Size)->free(bytes_); }
+
+  char* get() const noexcept { return bytes_; }
+
+ private:
+  char* const bytes_ = static_cast<char*>(find_buffer_pool(Size)->alloc());
+};
+
 }  // namespace halvo

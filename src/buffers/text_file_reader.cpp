@@ -1,13 +1,15 @@
-#include <memory>
 #include <utility>
 
 #include <halvo/buffer_pool.h>
 #include <vorn/base/failures.h>
 #include <vorn/base/file.h>
+#include <vorn/base/file_system.h>
 #include <vorn/base/implements.h>
+#include <vorn/base/open_mode.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
 #include <vorn/buffers/text_file_reader.h>
+#include <vorn/errors/file_exception.h>
 #include <vorn/errors/io_exception.h>
 #include <vorn/locale/converter.h>
 #include <vorn/locale/converter_exception.h>
@@ -22,17 +24,19 @@ namespace {
 constexpr size_t kBlockBytes = 8192;
 constexpr size_t kLongestSignature = 5;
 
-halvo::BufferPool& block_pool() { return *halvo::find_buffer_pool(kBlockBytes); }
-
-struct ReturnToPool {
-  void operator()(char* block) const noexcept { block_pool().free(block); }
-};
-
 StreamConverterToUnicode converter_for(const WString& encoding) {
   try {
     return StreamConverterToUnicode(encoding.view());
   } catch (const ConverterException& cause) {
     throw IOException(IOError::CharConversion, {}, cause.object().get());
+  }
+}
+
+InterfacePtr<IFile> open_source(const URL& url) {
+  try {
+    return file_system().openURL(url, kOpenRead | kShareRead);
+  } catch (const FileException& cause) {
+    throw IOException(IOError::SourceFault, {}, cause.object().get());
   }
 }
 
@@ -75,6 +79,10 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
     converter_ = converter;
     useSignature_ = useSignature;
     source_ = std::move(source);
+  }
+
+  void open(const URL& url, const WString& encoding, bool useSignature) override {
+    open(open_source(url).get(), encoding, useSignature);
   }
 
   void close() override {
@@ -179,7 +187,7 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
   InterfacePtr<IFile> source_;
   InterfacePtr<IStringBuffer> decoded_ = create_string_buffer();
   InterfacePtr<IStringBufferReader> cursor_;
-  std::unique_ptr<char, ReturnToPool> block_{static_cast<char*>(block_pool().alloc())};
+  halvo::PooledBlock<kBlockBytes> block_;
 };
 
 const ClassEntry<TextFileReader> kTextFileReaderClass{kTextFileReaderClassId};

@@ -3,8 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/ures.h>
-
 #include <halvo/memory.h>
 #include <tsu/immortal.h>
 #include <tsu/utf8.h>
@@ -15,26 +13,12 @@
 #include <vorn/resources/resource_bundle.h>
 #include <vorn/scom/folders.h>
 
+#include "resources/icu_bundle.h"
+
 namespace vorn {
 namespace {
 
-using IcuBundle = icu::LocalUResourceBundlePointer;
-
-constexpr char kBaseLanguage[] = "root";
-
 constinit std::atomic<ResourceFallbackListener*> fallbackListener = nullptr;
-
-IcuBundle open_icu_bundle(const char* name, Locale locale) {
-  const CString package = tsu::to_utf8(get_bin_dir()) + name;
-  UErrorCode status = U_ZERO_ERROR;
-  IcuBundle bundle(ures_open(package.c_str(), locale.key(), &status));
-  // This warning means that ICU may have put the system's language in place of the missing one.
-  if (status == U_USING_DEFAULT_WARNING) {
-    status = U_ZERO_ERROR;
-    bundle.adoptInstead(ures_openDirect(package.c_str(), kBaseLanguage, &status));
-  }
-  return U_SUCCESS(status) ? std::move(bundle) : IcuBundle();
-}
 
 /// The listener, if there is one and the lookup in `bundle` that ended with `lookup` fell back to the base language.
 ResourceFallbackListener* listener_for(const UResourceBundle* bundle, UErrorCode lookup) {
@@ -47,6 +31,18 @@ ResourceFallbackListener* listener_for(const UResourceBundle* bundle, UErrorCode
 
 }  // namespace
 
+IcuBundle open_icu_bundle(const char* name, const char* language) {
+  const CString package = tsu::to_utf8(get_bin_dir()) + name;
+  UErrorCode status = U_ZERO_ERROR;
+  IcuBundle bundle(ures_open(package.c_str(), language, &status));
+  // This warning means that ICU may have put the system's language in place of the missing one.
+  if (status == U_USING_DEFAULT_WARNING) {
+    status = U_ZERO_ERROR;
+    bundle.adoptInstead(ures_openDirect(package.c_str(), kBaseLanguage, &status));
+  }
+  return U_SUCCESS(status) ? std::move(bundle) : IcuBundle();
+}
+
 class SCOM_ResourceBundle::State : public halvo::Allocated {
  public:
   explicit State(const char* name) : name_(name) {}
@@ -58,7 +54,7 @@ class SCOM_ResourceBundle::State : public halvo::Allocated {
     if (const SharedLock lock(mutex_); const UResourceBundle* bundle = find(locale)) return bundle;
 
     // Opened outside the lock: an allocation that a memory limit refuses loads its message, perhaps from this bundle.
-    IcuBundle opened = open_icu_bundle(name_, locale);
+    IcuBundle opened = open_icu_bundle(name_, locale.key());
     const ExclusiveLock lock(mutex_);
     if (const UResourceBundle* bundle = find(locale)) return bundle;
     return opened.isValid() ? languages_.emplace_back(Language{locale, std::move(opened)}).bundle.getAlias() : nullptr;

@@ -69,7 +69,10 @@ inline constexpr GUID kFileSystemServiceClsid = "3a6c2188-45c3-11d4-985d-008048d
 /// The service of the current process, borrowed; null without a process.
 VORN_API IFileSystem* current_file_system_service();
 
-/// The same of `process`, which may be null.
+/// The same for code that can't do without it: throws IllegalStateException if there is none.
+VORN_API IFileSystem& file_system();
+
+/// The service of `process`; null if that is.
 VORN_API IFileSystem* file_system_service_of(SCOM_Process* process);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 
 namespace vorn {
 
+class URL;
 struct IFile;
 
 /// Decodes a byte file as it is read. While no file is open, eof() is true and the other reading operations raise
@@ -21,6 +22,9 @@ struct ITextFileReader : IReader {
   /// A Unicode signature (byte-order mark) of that encoding is left out of the text. One of another encoding is too,
   /// and selects its encoding, when `useSignature` is set; otherwise it is decoded as text.
   virtual void open(IFile* file, const WString& encoding, bool useSignature) = 0;
+  /// The same for the file at `url`, which others may read meanwhile. One that can't be opened raises IOException
+  /// (source fault).
+  virtual void open(const URL& url, const WString& encoding, bool useSignature) = 0;
   virtual void close() = 0;
   /// The canonical name of the encoding in use. The first read may change it.
   virtual const WString& encoding() = 0;

@@ -30,8 +30,12 @@ class CompanionFiles {
   class Companion;
   class Use;
 
+  /// The path of the companion of `url`. Throws for a URL that can't have one.
+  WString companionPathOf(const URL& url);
+
   IFileSystem& service_;
   IMutexImpl mutex_;
+  /// By path. An entry lasts while it holds a slot or a Use refers to it.
   std::map<WString, SharedPtr<Companion>> companions_;
 };
 

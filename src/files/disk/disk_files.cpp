@@ -1,0 +1,17 @@
+#include "files/disk/disk_files.h"
+
+#include <vorn/base/open_mode.h>
+
+#include "files/disk/file_object.h"
+#include "files/disk/memory_mapped_file_object.h"
+
+namespace vorn {
+
+InterfacePtr<IFile> open_disk_file(const URL& url, int32_t mode) {
+  if ((mode & kOpenMapped) != 0) return make<MemoryMappedFileObject>(url, mode);
+  InterfacePtr<FileObject> file = make<FileObject>();
+  file->open(url, mode);
+  return file;
+}
+
+}  // namespace vorn
