@@ -49,8 +49,8 @@ class Marks {
   size_t count_ = 0;
 };
 
-/// Sets `own`, or clears all of it and fails: with kErrorLockViolation if another descriptor has a mark within `rivals`.
-/// Of descriptors that try at the same moment, one succeeds.
+/// Sets `own`, or clears all of it and fails: with kErrorLockViolation if another descriptor has a mark within
+/// `rivals`. Of descriptors that try at the same moment, one succeeds.
 ErrorCode claim_marks(int descriptor, const Marks& own, const Marks& rivals) noexcept;
 
 void clear_marks(int descriptor, const Marks& own) noexcept;

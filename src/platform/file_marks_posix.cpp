@@ -1,7 +1,7 @@
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include "platform/file_marks.h"
 #include "platform/posix_calls.h"

@@ -1,9 +1,9 @@
+#include <algorithm>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <utility>
 
 #include "platform/file.h"
 #include "platform/file_marks.h"

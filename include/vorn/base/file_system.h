@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <tsu/export.h>
+#include <vorn/base/failures.h>
 #include <vorn/base/file.h>
 #include <vorn/base/file_stat.h>
 #include <vorn/base/open_mode.h>
@@ -70,7 +71,11 @@ inline constexpr GUID kFileSystemServiceClsid = "3a6c2188-45c3-11d4-985d-008048d
 VORN_API IFileSystem* current_file_system_service();
 
 /// The same for code that can't do without it: throws IllegalStateException if there is none.
-VORN_API IFileSystem& file_system();
+inline IFileSystem& file_system() {
+  IFileSystem* service = current_file_system_service();
+  if (!service) throw_illegal_state();
+  return *service;
+}
 
 /// The service of `process`; null if that is.
 VORN_API IFileSystem* file_system_service_of(SCOM_Process* process);

@@ -5,8 +5,8 @@
 #include <tsu/export.h>
 #include <vorn/calendar/date.h>
 
-// Between dates and file times, which count 100 ns since 1601-01-01 in universal time. Fractions of a second are dropped
-// in both directions. A date before 1601 has no file time, which gives false.
+// Between dates and file times, which count 100 ns since 1601-01-01 in universal time. Fractions of a second are
+// dropped in both directions. A date before 1601 has no file time, which gives false.
 
 namespace vorn {
 

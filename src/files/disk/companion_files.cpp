@@ -82,7 +82,7 @@ class CompanionFiles::Companion : public Refcountable<Companion> {
   }
 
   /// Gives a slot back, if it is one of this handle's.
-  void release(IFileSystem& service, uint32_t slot) {
+  void vacate(IFileSystem& service, uint32_t slot) {
     const ExclusiveLock lock(mutex_);
     if (!slots_.test(slot)) return;
     guarded(service, [&] {
@@ -221,7 +221,7 @@ void CompanionFiles::releaseLock(IFile* file) {
   const std::optional<uint32_t> slot = diskFile ? diskFile->sharingSlot() : std::nullopt;
   if (!slot) return;
   const Use companion(*this, companionPathOf(file->url()));
-  companion->release(service_, *slot);
+  companion->vacate(service_, *slot);
 }
 
 bool CompanionFiles::removeIfUnused(const URL& url) {

@@ -11,7 +11,8 @@
 
 namespace vorn {
 
-/// What both kinds of disk file are built on: the system's file with its URL and mode, and its failures as FileException.
+/// What both kinds of disk file are built on: the system's file with its URL and mode, and its failures as
+/// FileException.
 class DiskHandle {
  public:
   /// `operation` is named in the error for a bad mode. Nothing changes on failure.

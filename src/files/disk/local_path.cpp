@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include <tsu/utf8.h>
 #include <unicode/utf16.h>
+
+#include <tsu/utf8.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/text/characters.h>
 
