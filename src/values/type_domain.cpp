@@ -1,8 +1,19 @@
+#include <vorn/base/failures.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>
 
 namespace vorn {
+namespace {
+
+/// Without a process every type would be unknown, and the domain would quietly allow anything.
+SCOM_Process& required_process() {
+  SCOM_Process* process = current_process();
+  if (!process) throw_illegal_state();
+  return *process;
+}
+
+}  // namespace
 
 TypeDomain::TypeDomain(const TypeDomainPattern& pattern) {
   if (pattern.empty()) return;
@@ -21,11 +32,11 @@ TypeDomain::TypeDomain(const TypeDomainPattern& pattern) {
 TypeDomain TypeDomain::resolve(const TypeDomainPattern& pattern) {
   TypeDomain domain;
   domain.edit();  // Even a domain without types needs a record that can be cached.
-  SCOM_Process* process = current_process();
+  SCOM_Process& process = required_process();
   for (const GUID& type : pattern) {
-    if (!process || !process->implementsCategory(type, ITypeDomainPatternProvider::kIid)) {
+    if (!process.implementsCategory(type, ITypeDomainPatternProvider::kIid)) {
       domain.addQualifiedType(pattern, type);
-    } else if (const auto provider = create_instance<ITypeDomainPatternProvider>(process, type)) {
+    } else if (const auto provider = create_instance<ITypeDomainPatternProvider>(&process, type)) {
       const TypeDomainPattern& meaning = *provider->getPattern();
       for (const GUID& member : meaning) domain.addQualifiedType(meaning, member);
     }
@@ -39,8 +50,7 @@ void TypeDomain::addQualifiedType(const TypeDomainPattern& source, const GUID& t
 }
 
 void TypeDomain::addType(const GUID& type) {
-  SCOM_Process* process = current_process();
-  if (type != kUndefinedTypeId && process && process->hasClass(type)) insert(type);
+  if (type != kUndefinedTypeId && required_process().hasClass(type)) insert(type);
 }
 
 void TypeDomain::addTypes(std::span<const GUID> types) {

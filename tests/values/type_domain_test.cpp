@@ -169,6 +169,9 @@ TEST_F(TypeDomainTest, ResolvesProvidersAndDropsUnknownTypes) {
   EXPECT_EQ(TypeDomain(pattern).getNumericQualifiers(), NumericQualifiers(12, 4));
   EXPECT_TRUE(TypeDomain(TypeDomainPattern(kUnknownTypeId)).empty());
   EXPECT_TRUE(TypeDomain(kUndefinedTypeId).empty());
+
+  const ThreadAttach noProcess(nullptr, nullptr);
+  EXPECT_THROW(TypeDomain{TypeDomainPattern(kNumberTypeId)}, IllegalStateException);
 }
 
 TEST_F(TypeDomainTest, IsASnapshotUntilThePatternChanges) {

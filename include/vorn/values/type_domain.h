@@ -9,6 +9,8 @@ namespace vorn {
 
 /// A type description resolved against the current process: it holds only types that the process knows. TypedValue
 /// keeps a value within one.
+///
+/// Resolving or adding a type throws IllegalStateException on a thread without a process.
 class VORN_API TypeDomain : public QualifiedTypes {
  public:
   TypeDomain() = default;
