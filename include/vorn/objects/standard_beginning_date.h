@@ -2,7 +2,7 @@
 
 #include <vorn/base/unknown.h>
 #include <vorn/calendar/date.h>
-#include <vorn/objects/standard_beginning_date_variant.h>
+#include <vorn/objects/enumerations/standard_beginning_date_variant.h>
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include <vorn/calendar/date.h>
-#include <vorn/objects/standard_beginning_date_variant.h>
-#include <vorn/objects/standard_period_variant.h>
+#include <vorn/objects/enumerations/standard_beginning_date_variant.h>
+#include <vorn/objects/enumerations/standard_period_variant.h>
 
 // What the standard variants mean. `base` is the moment for which a rule is worked out; the empty date means now.
 // Weeks begin on the day that the current process says.

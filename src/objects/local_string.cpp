@@ -1,0 +1,84 @@
+#include <utility>
+#include <vector>
+
+#include <vorn/objects/local_string.h>
+#include <vorn/resources/texts.h>
+
+#include "objects/stored_value.h"
+
+namespace vorn {
+namespace {
+
+class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString, ICopyableValue> {
+ public:
+  static constexpr TypeTable kType{
+      .name = kUnknownObjectTerm,
+      .id = kLocalStringTypeId,
+      .instanceId = kLocalStringValueClsid,
+      .presentation = "IDS_TYPE_PRESENTATION_LOCALSTRING",
+      .registersName = false,
+  };
+
+  explicit LocalStringValue(LocalWString text = {}) : text_(std::move(text)) {}
+
+  using ValueImplBase::getString;
+  WString getString(const WString& language) override { return text_.getString(language); }
+  WString selectString(const WString& language, ILangSettings* settings) override {
+    return text_.selectString(language, settings);
+  }
+  const LocalWString& localWString() override { return text_; }
+
+  bool equals(ILocalString& other) const { return text_.compareExt(other.localWString()); }
+  int32_t hashCode() override { return text_.hash(); }
+  InterfacePtr<IUnknown> copy() override { return create_local_str_val(text_); }
+
+  // The form is flat, unlike that of LocalWString::serialize.
+  void write(IOutPersistenceStorage* storage) override {
+    const std::vector<LocalWStringItem> items = text_.content();
+    ListOutStream& out = *storage->listStream();
+    out.putBeginOfList();
+    out.put(uint64_t{items.size()});
+    for (const auto& [language, text] : items) {
+      out.put(language);
+      out.put(text);
+    }
+    out.putEndOfList();
+  }
+
+  void read(IInPersistenceStorage* storage) override {
+    ListInStream& in = *storage->listStream();
+    in.getBeginOfList();
+    std::vector<LocalWStringItem> items;
+    for (auto left = in.next<uint32_t>(); left != 0; --left) items.push_back({in.next<WString>(), in.next<WString>()});
+    in.skipListContent();
+    in.getEndOfList();
+    text_ = LocalWString(items);
+  }
+
+ private:
+  LocalWString text_;
+};
+
+const ScriptClass<LocalStringValue> kLocalStringClass;
+
+class DefaultLangSettings final : public ImplementsStatic<DefaultLangSettings, ILangSettings> {
+ public:
+  WString mainLanguage() override { return kLanguage; }
+  WString secondLanguage() override { return {}; }
+  uint32_t scriptVariant() override { return static_cast<uint32_t>(current_script_language()); }
+  void languages(std::vector<LangDescription>& out) override { out = {{kLanguage, description_, description_}}; }
+
+ private:
+  static constexpr const char16_t* kLanguage = u"#";
+
+  /// Stays in the language of the thread that first asked for the settings.
+  const WString description_ = load_own_wstring("IDS_DEFAULT_LANGUAGE_DESCR");
+};
+
+const SingletonEntry<DefaultLangSettings> kDefaultLangSettingsClass{kDefaultLangSettingsClsid};
+
+}  // namespace
+
+InterfacePtr<ILocalString> create_local_str_val(const LocalWString& text) { return make<LocalStringValue>(text); }
+
+}  // namespace vorn

@@ -1,0 +1,61 @@
+#include <vorn/objects/object_version.h>
+#include <vorn/scom/instances.h>
+
+#include "objects/stored_value.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kStoredFormVersion = 1;
+
+class ObjectVersionValue final : public StoredValue<ObjectVersionValue, IObjectVersionValue> {
+ public:
+  static constexpr TypeTable kType{
+      .name = {u"ObjectVersion", u"ВерсияОбъекта"},
+      .id = kObjectVersionTypeId,
+      .instanceId = kObjectVersionValueClsid,
+      .registersName = false,
+  };
+
+  void setObjectVersion(const ObjectVersion& version) override { version_ = version; }
+  const ObjectVersion& getObjectVersion() override { return version_; }
+
+  bool equals(IObjectVersionValue& other) const { return version_ == other.getObjectVersion(); }
+
+  int32_t hashCode() override {
+    const auto& bytes = version_.bytes;
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+  }
+
+  void write(IOutPersistenceStorage* storage) override {
+    ListOutStream& out = *storage->listStream();
+    out.putBeginOfList();
+    out.put(kStoredFormVersion);
+    out.put(version_.bytes.data(), version_.bytes.size());
+    out.putEndOfList();
+  }
+
+  void read(IInPersistenceStorage* storage) override {
+    ListInStream& in = *storage->listStream();
+    in.getBeginOfList();
+    in.next<uint32_t>();  // Every version of the form begins alike.
+    in.get(version_.bytes.data(), version_.bytes.size());
+    in.skipListContent();
+    in.getEndOfList();
+  }
+
+ private:
+  ObjectVersion version_;
+};
+
+const ScriptClass<ObjectVersionValue> kObjectVersionClass;
+
+}  // namespace
+
+InterfacePtr<IObjectVersionValue> create_ObjectVersion_value(const ObjectVersion& version) {
+  auto value = create_instance<IObjectVersionValue>(kObjectVersionValueClsid);
+  if (value) value->setObjectVersion(version);
+  return value;
+}
+
+}  // namespace vorn

@@ -1,0 +1,67 @@
+#include <array>
+#include <utility>
+
+#include <vorn/objects/string_pair.h>
+#include <vorn/text/compare.h>
+
+#include "objects/stored_value.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kStoredFormVersion = 0;
+
+class StringPairValue final : public StoredValue<StringPairValue, IStringPair> {
+ public:
+  static constexpr TypeTable kType{
+      .name = kStringTerm,
+      .id = kStringPairTypeId,
+      .instanceId = kStringPairValueClsid,
+      .presentation = "IDS_TYPE_PRESENTATION_STRING",
+      .registersName = false,
+      .inTypeCategory = false,
+  };
+
+  WString getPart(int32_t index) override { return isPart(index) ? parts_[index] : WString(); }
+  void setPart(int32_t index, const WString& text) override {
+    if (isPart(index)) parts_[index] = text;
+  }
+
+  bool getString(WString& out) override {
+    out = parts_[1];
+    return true;
+  }
+
+  bool equals(IStringPair& other) const { return parts_[0] == other.getPart(0) && parts_[1] == other.getPart(1); }
+  int32_t hashCode() override { return hash(parts_[0] + parts_[1]); }
+
+  void write(IOutPersistenceStorage* storage) override {
+    ListOutStream& out = *storage->listStream();
+    out.putBeginOfList();
+    out.put(kStoredFormVersion);
+    for (const WString& part : parts_) out.put(part);
+    out.putEndOfList();
+  }
+
+  void read(IInPersistenceStorage* storage) override {
+    ListInStream& in = *storage->listStream();
+    in.getBeginOfList();
+    in.next<uint32_t>();  // Every version of the form begins alike.
+    Parts parts{in.next<WString>(), in.next<WString>()};
+    in.skipListContent();
+    in.getEndOfList();
+    parts_ = std::move(parts);
+  }
+
+ private:
+  using Parts = std::array<WString, 2>;
+
+  static bool isPart(int32_t index) noexcept { return index == 0 || index == 1; }
+
+  Parts parts_;
+};
+
+const ScriptClass<StringPairValue> kStringPairClass;
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vorn/errors/exception_object.h>
+#include <vorn/values/value.h>
+
+#include "support/list_storage.h"
+#include "support/process_test.h"
+
+namespace vorn::test {
+
+/// What an object writes about itself, in the text encoding and on one line.
+inline WString stored_text(const Value& value) {
+  const auto object = query<IPersistentObject>(value.getIValue());
+  WString line;
+  for (const char16_t unit : write_text([&](IOutPersistenceStorage* storage) { object->write(storage); })) {
+    if (unit != u'\r' && unit != u'\n') line += unit;
+  }
+  return line;
+}
+
+inline void load(const Value& value, std::u16string_view text) {
+  read_text(text, [&](IInPersistenceStorage* storage) { query<IPersistentObject>(value.getIValue())->read(storage); });
+}
+
+/// A new object of that class, which has read `text`.
+inline Value loaded(const GUID& clsid, std::u16string_view text) {
+  Value value = create_persistent_object(clsid);
+  load(value, text);
+  return value;
+}
+
+inline Value copy_of(const Value& value) { return query<ICopyableValue>(value.getIValue())->copy(); }
+
+inline void expect_equal_twins(const Value& a, const Value& b) {
+  EXPECT_NE(a._getIValue(), b._getIValue());
+  EXPECT_TRUE(a.equals(b));
+  EXPECT_EQ(a.hashCode(), b.hashCode());
+}
+
+inline void expect_survives_both_encodings(const Value& value) {
+  const auto write = [&](IOutPersistenceStorage* storage) { value.serialize(storage); };
+  Value restored;
+  const auto read = [&](IInPersistenceStorage* storage) { GenericValue::deserialize(storage, restored); };
+  read_text(write_text(write), read);
+  expect_equal_twins(value, restored);
+  restored.clear();
+  read_binary(write_binary(write), read);
+  expect_equal_twins(value, restored);
+}
+
+inline WString presentation_of(const Type& type) {
+  WString text;
+  type.getString(text);
+  return text;
+}
+
+}  // namespace vorn::test
