@@ -3,7 +3,6 @@
 
 #include <unicode/uchar.h>
 
-#include <vorn/base/list_stream.h>
 #include <vorn/base/url.h>
 
 namespace vorn {
@@ -24,35 +23,9 @@ void URL::marks(Marks& out) const {
   if (out.empty()) out.resize(kMarkCount);
 }
 
-WString URL::secureContent() const {
-  if (marks_.empty()) return {};
-  WString masked = text_;
-  // The later part goes first, so that the marks of the earlier one still hold.
-  for (const Part secret : {Password, User}) {
-    if (const size_t length = view(secret).size()) masked.replace(marks_[secret], length, u"XXXXX");
-  }
-  return masked;
-}
-
 size_t URL::memorySize() const noexcept {
   constexpr size_t kFixedUnits = 28;
   return sizeof(char16_t) * (kFixedUnits + text_.capacity()) + sizeof(uint64_t) * marks_.capacity();
-}
-
-void URL::serialize(ListOutStream& out) const {
-  out.putBeginOfList();
-  out.put(text_);
-  out.put(possiblyFragment_);
-  out.putEndOfList();
-}
-
-void URL::deserialize(ListInStream& in) {
-  in.getBeginOfList();
-  auto text = in.next<WString>();
-  const auto possiblyFragment = in.next<bool>();
-  in.skipListContent();
-  in.getEndOfList();
-  *this = unparsed(std::move(text), possiblyFragment);
 }
 
 std::u16string_view URL::view(int first, int count) const noexcept {

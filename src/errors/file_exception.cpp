@@ -46,14 +46,6 @@ FileError file_error_of(int32_t systemError) {
   return FileError::Failure;
 }
 
-WString display_form(const URL& url) { return url.secureContent(); }
-
-URL file_url(std::u16string_view path) {
-  WString text(u"file://");
-  text += path;
-  return URL::unparsed(std::move(text));
-}
-
 template <class... Args>
 WString format_text(const char* key, Args... args) {
   WString text;
@@ -62,7 +54,7 @@ WString format_text(const char* key, Args... args) {
 }
 
 WString describe_file(WString text, const URL& url, std::u16string_view detail) {
-  if (!text.empty() && !url.empty()) string_printf(text, u" '%s'", display_form(url).c_str());
+  if (!text.empty() && !url.empty()) string_printf(text, u" '%s'", url.securePresentation().c_str());
   if (!detail.empty()) {
     text += u". ";
     text += detail;
@@ -73,7 +65,7 @@ WString describe_file(WString text, const URL& url, std::u16string_view detail) 
 WString describe_transfer(const WString& reason, bool copy, const URL& from, const URL& to) {
   if (reason.empty()) return {};
   return format_text("IDS_FERROR_COPY_MOVE", load_own_wstring(copy ? "IDS_FERROR_COPY" : "IDS_FERROR_MOVE").c_str(),
-                     display_form(from).c_str(), display_form(to).c_str(), reason.c_str());
+                     from.securePresentation().c_str(), to.securePresentation().c_str(), reason.c_str());
 }
 
 WString describe_place(const SourcePlace& place, std::u16string_view detail = {}) {
@@ -153,7 +145,7 @@ void throw_wrong_parameter(const URL& url, const char16_t* parameter, const char
 }
 
 void throw_not_a_directory(std::u16string_view path, const SourcePlace& place) {
-  throw_failure(file_url(path), "IDS_FERR_NOTADIR", place);
+  throw_failure(URL(u"file", path), "IDS_FERR_NOTADIR", place);
 }
 
 void throw_not_a_directory(std::string_view path, const SourcePlace& place) {

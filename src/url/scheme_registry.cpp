@@ -1,0 +1,83 @@
+#include "url/scheme_registry.h"
+
+#include <source_location>
+#include <unordered_map>
+
+#include <vorn/base/failures.h>
+#include <vorn/threads/current.h>
+
+namespace vorn {
+namespace {
+
+void assert_argument(bool holds, const char16_t* condition, SourcePlace place = std::source_location::current()) {
+  if (!holds) throw_illegal_argument_assertion(place.line(), place.path().c_str(), condition);
+}
+
+bool is_built_in(std::u16string_view name) {
+  return equal_nocase(name, kFileScheme) || equal_nocase(name, kSafeFileScheme) || equal_nocase(name, kResourceScheme);
+}
+
+}  // namespace
+
+struct SchemeRegistry::ThreadSchemes final : Thread::TLSData {
+  std::unordered_map<std::u16string_view, IScheme*, HashNocase, CompareNocase> byName;
+};
+
+// A handler's destructor may use URLs or wait for a thread that does, so handlers are released outside the lock.
+
+bool SchemeRegistry::add(InterfacePtr<IScheme> handler) {
+  const ExclusiveLock lock(mutex_);
+  if (shutDown_) return false;
+  assert_argument(handler != nullptr, u"handler != nullptr");
+  if (!handlers_.try_emplace(handler->schemeName(), handler).second) return false;
+  subscribe(kProcessDeathEvent);
+  return true;
+}
+
+bool SchemeRegistry::remove(std::u16string_view name) {
+  Handlers::node_type removed;
+  const ExclusiveLock lock(mutex_);
+  removed = handlers_.extract(name);
+  return !removed.empty();
+}
+
+bool SchemeRegistry::addForThread(IScheme* scheme) {
+  assert_argument(scheme != nullptr, u"scheme != nullptr");
+  Thread* thread = current_thread();
+  if (!thread) return false;
+  if (!threadSchemes()) thread->setTLSValue(threadSlot_, new ThreadSchemes);
+  return threadSchemes()->byName.try_emplace(scheme->schemeName(), scheme).second;
+}
+
+bool SchemeRegistry::removeForThread(std::u16string_view name) {
+  ThreadSchemes* schemes = threadSchemes();
+  return schemes && schemes->byName.erase(name) != 0;
+}
+
+InterfacePtr<IScheme> SchemeRegistry::find(std::u16string_view name) {
+  if (const ThreadSchemes* schemes = threadSchemes()) {
+    if (const auto own = schemes->byName.find(name); own != schemes->byName.end()) return own->second;
+  }
+  const SharedLock lock(mutex_);
+  const auto found = handlers_.find(name);
+  return found != handlers_.end() ? found->second : nullptr;
+}
+
+void SchemeRegistry::onEvent(const GUID& event, IUnknown*, IUnknown*) {
+  if (event != kProcessDeathEvent) return;
+  Handlers removed;
+  const ExclusiveLock lock(mutex_);
+  shutDown_ = true;
+  for (auto next = handlers_.begin(); next != handlers_.end();) {
+    const auto entry = next++;
+    if (!is_built_in(entry->first)) removed.insert(handlers_.extract(entry));
+  }
+  unsubscribe(kProcessDeathEvent);
+}
+
+SchemeRegistry::ThreadSchemes* SchemeRegistry::threadSchemes() const {
+  Thread* thread = current_thread();
+  return thread ? static_cast<ThreadSchemes*>(thread->getTLSValue(threadSlot_)) : nullptr;
+}
+
+}  // namespace vorn
