@@ -25,7 +25,7 @@ struct SchemeRegistry::ThreadSchemes final : Thread::TLSData {
 
 // A handler's destructor may use URLs or wait for a thread that does, so handlers are released outside the lock.
 
-bool SchemeRegistry::add(InterfacePtr<IScheme> handler) {
+bool SchemeRegistry::add(const InterfacePtr<IScheme>& handler) {
   const ExclusiveLock lock(mutex_);
   if (shutDown_) return false;
   assert_argument(handler != nullptr, u"handler != nullptr");

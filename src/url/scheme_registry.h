@@ -23,7 +23,7 @@ class SchemeRegistry final : public ImplementsOwned<SchemeRegistry, IEventRecipi
   SchemeRegistry& operator=(const SchemeRegistry&) = delete;
   ~SchemeRegistry() { Thread::freeTLS(threadSlot_); }
 
-  bool add(InterfacePtr<IScheme> handler);
+  bool add(const InterfacePtr<IScheme>& handler);
   bool remove(std::u16string_view name);
   bool addForThread(IScheme* scheme);
   bool removeForThread(std::u16string_view name);
