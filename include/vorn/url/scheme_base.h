@@ -38,7 +38,9 @@ struct URLScan {
   }
 
   /// Stops at the end of the text.
-  void advance(size_t count = 1) noexcept { position = count < text.size() - position ? position + count : text.size(); }
+  void advance(size_t count = 1) noexcept {
+    position = count < text.size() - position ? position + count : text.size();
+  }
 
   /// Lets every part up to `last` that has no mark yet begin at `start`.
   void markThrough(URL::Part last, size_t start) noexcept {

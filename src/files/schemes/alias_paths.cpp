@@ -92,7 +92,9 @@ bool is_temporary_alias(const AliasRecord& record) {
   return starts_with_separator(alias) && alias.substr(1).starts_with(u"temp");
 }
 
-URL alias_root(const AliasRecord& record) { return {kFileScheme, path_of(record.fileURL).substr(0, record.rootLength)}; }
+URL alias_root(const AliasRecord& record) {
+  return {kFileScheme, path_of(record.fileURL).substr(0, record.rootLength)};
+}
 
 URL alias_url_of(const URL& file, const AliasRecord& record) {
   std::u16string_view below = path_of(file);

@@ -4,8 +4,8 @@
 
 namespace vorn {
 
-/// What "file" and "sfile" share. Their URLs have no authority, reserve only the symbols that no file name may hold, and
-/// are equal whatever the letter case.
+/// What "file" and "sfile" share. Their URLs have no authority, reserve only the symbols that no file name may hold,
+/// and are equal whatever the letter case.
 class LocalGrammar : public SchemeImpl<ISchemeEx> {
  public:
   bool equal(const URL& a, const URL& b, bool base) final;

@@ -8,7 +8,8 @@
 // Removal of local files, and of folders with all that is in them. It goes by the system's raw names, which a URL can't
 // always express, and removes a symbolic link instead of what it points to.
 //
-// What is missing counts as removed. Other failures don't stop the work; the first is raised as FileException at the end.
+// What is missing counts as removed. Other failures don't stop the work; the first is raised as FileException at the
+// end.
 
 namespace vorn {
 
