@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,8 +13,8 @@
 #include <vorn/scom/class_map.h>
 #include <vorn/threads/long_time_callback.h>
 #include <vorn/threads/resource_control.h>
+#include <vorn/threads/thread.h>
 
-#include "function_thread.h"
 #include "platform/clock.h"
 #include "support/process_test.h"
 #include "support/waiting.h"
@@ -274,7 +275,7 @@ TEST_F(ResourceControlTest, RefusalCanBeReportedFromInsideWhatTheReportNeeds) {
 }
 
 TEST_F(ResourceControlTest, StackBudgetEndsWithRoomToSpare) {
-  const auto thread = make_thread([] {
+  run_concurrently(1, [](int) {
     int levels = 0;
     const ThreadResourceControl outer;
     descend([&] { return ++levels > 0 && check_stack_overflow(); },
@@ -286,8 +287,6 @@ TEST_F(ResourceControlTest, StackBudgetEndsWithRoomToSpare) {
             });
     EXPECT_GT(levels, 100);
   });
-  thread->start();
-  thread->join();
 }
 
 }  // namespace
