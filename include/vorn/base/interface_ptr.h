@@ -10,12 +10,13 @@
 namespace vorn {
 
 struct IOutPersistenceStorage;
+struct IStreamAdapter;
 
 /// Whether the destructor of an `InterfacePtr<T>` lets through an exception from the object's last release. `reset`
 /// and assignment by copy always do. It is a property of the few interfaces that need it, because a throwing
 /// destructor spreads to every class that holds such a pointer.
 template <class T>
-inline constexpr bool kReleaseMayThrow = std::same_as<T, IOutPersistenceStorage>;
+inline constexpr bool kReleaseMayThrow = std::same_as<T, IOutPersistenceStorage> || std::same_as<T, IStreamAdapter>;
 
 namespace detail {
 

@@ -26,17 +26,16 @@ VORN_API void GlobalFree(HGLOBAL block) noexcept;
 /// 0 for null.
 VORN_API size_t GlobalSize(HGLOBAL block) noexcept;
 
-/// The bytes, valid until the matching GlobalUnlock. Null for a null or empty block, which has none to lock.
+/// The bytes, valid until the matching GlobalUnlock. Null for a null block.
 VORN_API void* GlobalLock(HGLOBAL block) noexcept;
 
 /// Whether the block is still locked afterwards.
 VORN_API bool GlobalUnlock(HGLOBAL block) noexcept;
 
-/// A block with the whole content of a seekable file, or with the rest of any other. Null when the block can't be
-/// made or locked, as for an empty file.
+/// A block with the whole content of a seekable file, or with the rest of any other. Null when memory is lacking.
 [[nodiscard]] VORN_API HGLOBAL file_to_hglobal(IFile* file);
 
-/// A rewound temporary file with a copy of the block's bytes; null when the block can't be locked.
+/// A rewound temporary file with a copy of the block's bytes; null for a null block.
 VORN_API InterfacePtr<IFileEx> hglobal_to_file(HGLOBAL block);
 
 /// A block with the units of the text and a terminator; null when memory is lacking.

@@ -74,7 +74,7 @@ struct IProfileChange : IUnknown {
 };
 
 /// A host over a local folder, which the first name creates. An empty `folder` stands for the user's private folder
-/// inside get_temp_dir(); names are refused with FileException if something else has taken its place.
+/// inside get_temp_dir(); if something else has taken its place, asking for a name or the folder raises FileException.
 VORN_API InterfacePtr<ITempFileHost> create_temp_file_host(const WString& folder);
 
 /// The same, but `folder` is not looked at before the first call.

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <exception>
 
 #include <vorn/base/failures.h>
 #include <vorn/base/file.h>
+#include <vorn/base/first_failure.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/files/file_streams.h>
 #include <vorn/text/search.h>
@@ -56,17 +56,10 @@ void OutputFileStream::attach(InterfacePtr<ITextFileWriter> text, const char16_t
 
 void OutputFileStream::close() {
   BaseOutputStream::close();
-  std::exception_ptr firstFailure;
-  const auto closeAndRelease = [&](auto writer) {
-    try {
-      if (writer) writer->close();
-    } catch (...) {
-      if (!firstFailure) firstFailure = std::current_exception();
-    }
-  };
-  closeAndRelease(std::move(buffered_));
-  closeAndRelease(std::move(text_));
-  if (firstFailure) std::rethrow_exception(firstFailure);
+  FirstFailure failure;
+  if (const auto writer = std::move(buffered_)) failure.attempt([&] { writer->close(); });
+  if (const auto writer = std::move(text_)) failure.attempt([&] { writer->close(); });
+  failure.raise();
 }
 
 const WString& OutputFileStream::encoding() const { return required(text_, IOError::NoTarget)->encoding(); }
