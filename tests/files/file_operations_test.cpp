@@ -1,0 +1,107 @@
+#include <vorn/calendar/date.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/files/file_operations.h>
+#include <vorn/files/file_types.h>
+
+#include "disk_test.h"
+
+namespace vorn {
+namespace {
+
+using test::Faults;
+using test::FaultyFile;
+using test::ModelFile;
+using FileOperations = test::DiskTest;
+
+TEST_F(FileOperations, AnswerForFilesAndForTheirAbsence) {
+  folder_.write("a", "123");
+  folder_.write("b", "12345");
+  folder_.write("sub/c", "1");
+  const URL missing = folder_.url("missing");
+  halvo::Vector<URL> urls{missing};
+  find_files_by_mask(folder_.url(), u"*", urls);
+  find_files_by_mask(missing, u"*", urls);
+  EXPECT_EQ(urls.size(), 3u);
+  EXPECT_EQ(get_total_files_size(urls), 8u);
+  EXPECT_TRUE(file_exists(folder_.url(), u"s*"));
+  EXPECT_FALSE(file_exists(folder_.url(), u"z*"));
+
+  Date date;
+  EXPECT_FALSE(get_file_date(missing, date));
+  get_file_stat(folder_.url("a"))->setModificationTime(Date(2001, 2, 3));
+  EXPECT_TRUE(get_file_date(folder_.url("a"), date));
+  EXPECT_EQ(date, Date(2001, 2, 3));
+
+  EXPECT_TRUE(create_file_if_not_exist(folder_.url("a")));
+  EXPECT_EQ(folder_.read("a"), "123");
+  EXPECT_FALSE(create_file_if_not_exist(folder_.url("missing/f")));
+  EXPECT_TRUE(create_file_if_not_exist(missing) && folder_.has("missing"));
+}
+
+TEST_F(FileOperations, ReadAWholeFileWithoutDecoding) {
+  folder_.write("f", {"a\0\x16\x04!", 5});
+  CString bytes;
+  WString text;
+  Date date;
+  EXPECT_TRUE(get_text_from_file(folder_.url("f"), bytes, &date));
+  EXPECT_EQ(bytes.view(), folder_.read("f"));
+  EXPECT_FALSE(date.isEmpty());
+  EXPECT_TRUE(get_text_from_file(folder_.url("f"), text));
+  EXPECT_EQ(text, u"aЖ");
+
+  const auto holder = open("f", kOpenRead);
+  EXPECT_FALSE(get_text_from_file(folder_.url("f"), text));
+  EXPECT_EQ(text, u"");
+}
+
+TEST_F(FileOperations, ShortReadsDoNotCutTheText) {
+  const auto model = make<ModelFile>(std::string_view("a\0b\0c\0", 6));
+  model->position = 1;
+  WString text;
+  EXPECT_TRUE(get_text_from_file(make<FaultyFile>(model, Faults{.maxRead = 1}), text));
+  EXPECT_EQ(text, u"abc");
+  EXPECT_EQ(model->position, 1u);
+  EXPECT_FALSE(get_text_from_file(make<FaultyFile>(model, Faults{.failAt = 3}), text));
+  EXPECT_FALSE(get_text_from_file(nullptr, text));
+}
+
+TEST_F(FileOperations, WaitForAFileThatIsInUse) {
+  auto holder = open("f", kOpenWrite);
+  test::SkippedSleeps clock;
+  EXPECT_FALSE(remove_file_with_wait(folder_.url("f")));
+  EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(10, 100));
+  clock.afterSleep = [&] { holder = nullptr; };
+  EXPECT_TRUE(move_file_with_wait(folder_.url("f"), folder_.url("g")));
+  EXPECT_TRUE(folder_.has("g"));
+}
+
+TEST_F(FileOperations, BufferOnlyWhenAskedTo) {
+  for (const size_t bufferSize : {0, 64}) {
+    auto file = create_buffered_file_for_write(folder_.url("f"), bufferSize);
+    test::write_bytes(file.get(), "abc");
+    EXPECT_EQ(folder_.read("f"), bufferSize == 0 ? "abc" : "");
+    file = nullptr;
+    EXPECT_EQ(test::read_rest(create_buffered_file_for_read(folder_.url("f"), bufferSize).get()), "abc");
+  }
+}
+
+TEST_F(FileOperations, WriteSizesForPeople) {
+  const std::pair<uint64_t, const char16_t*> cases[] = {
+      {0, u"0 B"}, {1024, u"1,024 B"}, {1025, u"1 KB"}, {1280, u"1.3 KB"}, {3 << 19, u"1.5 MB"}, {5UL << 40, u"5,120 GB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(file_size_to_str(bytes), text);
+  useLocale(u"ru_RU");
+  EXPECT_EQ(file_size_to_str(1536), u"1,5 КБ");
+}
+
+TEST(FileNames, HaveExtensionsAndLongForms) {
+  EXPECT_EQ(file_extension(FileTypes::None), u"");
+  EXPECT_EQ(file_extension(FileTypes::type{10}), u"oxc");
+  EXPECT_EQ(file_extension(FileTypes::type{18}), u"svg");
+  EXPECT_THROW(file_extension(FileTypes::type{19}), IllegalArgumentException);
+  EXPECT_EQ(to_long_path(u"//srv/share/a"), uR"(\\?\UNC\srv\share\a)");
+  EXPECT_EQ(to_long_path(u"C:/a"), uR"(\\?\C:\a)");
+}
+
+}  // namespace
+}  // namespace vorn
