@@ -21,7 +21,8 @@ std::string lines_of_text() {
   std::string text;
   for (size_t line = 0; text.size() < kSize; ++line) {
     text += std::to_string(line);
-    text += line % 3 == 0 ? ";Поступление товаров на склад;1250.00\r\n" : ";Goods received at the main warehouse;75.50\r\n";
+    text +=
+        line % 3 == 0 ? ";Поступление товаров на склад;1250.00\r\n" : ";Goods received at the main warehouse;75.50\r\n";
   }
   return text;
 }

@@ -16,8 +16,9 @@
 //   kAreaSize         shared ranges, likewise
 //   2 * kAreaSize     four bytes: "reads", "denies writing", "writes", "denies reading"
 //
-// No range that a caller locks can therefore meet a sharing mark. The size is far from any round number, so that the
-// offsets that protocols choose (near 0, 2^32 and 2^63) stay apart.
+// No range that a caller locks can therefore meet a sharing mark. Ranges that lie a multiple of the size apart
+// do conflict; it is far from any round number, so that the offsets that protocols choose (near 0, 2^32 and 2^63)
+// don't.
 
 namespace vorn::platform {
 

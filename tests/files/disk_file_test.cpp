@@ -1,8 +1,8 @@
-#include <sys/resource.h>
-
 #include <csignal>
 #include <filesystem>
 #include <random>
+
+#include <sys/resource.h>
 
 #include <vorn/calendar/date.h>
 #include <vorn/errors/exceptions.h>

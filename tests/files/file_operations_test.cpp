@@ -87,7 +87,8 @@ TEST_F(FileOperations, BufferOnlyWhenAskedTo) {
 
 TEST_F(FileOperations, WriteSizesForPeople) {
   const std::pair<uint64_t, const char16_t*> cases[] = {
-      {0, u"0 B"}, {1024, u"1,024 B"}, {1025, u"1 KB"}, {1280, u"1.3 KB"}, {3 << 19, u"1.5 MB"}, {5UL << 40, u"5,120 GB"},
+      {0, u"0 B"},       {1024, u"1,024 B"},   {1025, u"1 KB"},
+      {1280, u"1.3 KB"}, {3 << 19, u"1.5 MB"}, {5UL << 40, u"5,120 GB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(file_size_to_str(bytes), text);
   useLocale(u"ru_RU");

@@ -48,7 +48,10 @@ TEST_F(FileStatus, WildcardsIgnoreCaseAndPlainNamesDoNot) {
 
 TEST_F(FileStatus, AnOddNameNeverGivesTheURLOfAnotherFile) {
   for (const char* decoy : {"d/a", "d/axb", "d/a\uFFFDb", "x"}) folder_.write(decoy, "decoy");
-  for (const char* odd : {"d/a?b", "d/a*b", "d/a|b", "d/a:b", "d/..\\x", "d/a ", "d/a\xFF" "b"}) folder_.write(odd, "odd");
+  for (const char* odd : {"d/a?b", "d/a*b", "d/a|b", "d/a:b", "d/..\\x", "d/a ",
+                          "d/a\xFF"
+                          "b"})
+    folder_.write(odd, "odd");
   std::vector<URL> odd;
   for (auto entry = find("d", u"*"); entry; entry = entry->next() ? entry : nullptr) {
     if (entry->size() == 3) odd.push_back(entry->url());

@@ -1,7 +1,5 @@
 #include <atomic>
 
-#include <tsu/utf8.h>
-#include <vorn/threads/attached_thread.h>
 #include <vorn/threads/current.h>
 
 #include "disk_test.h"
@@ -112,7 +110,7 @@ TEST_F(LockedOpen, MakesNoCompanionForOtherSchemesOrBrokenURLs) {
 TEST_F(LockedOpen, ThreadsShareOneCompanion) {
   std::atomic<int> refusals = 0;
   test::run_concurrently(4, [&](int) {
-    ATTACH
+    const ThreadAttach attached(nullptr, &process());
     for (int round = 0; round < 50; ++round) refusals += refusalOf(kLockedSharedRead) != FileError::None;
   });
   EXPECT_EQ(refusals, 0);

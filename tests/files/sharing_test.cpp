@@ -36,7 +36,8 @@ TEST(OpenModes, GoTogetherWhenEachSharesWhatTheOtherDoes) {
 }
 
 TEST_F(Sharing, EveryPairOfModesIsJudgedAlikeHereAndInAnotherProcess) {
-  ChildProcess child([&](int64_t mode) { return static_cast<int64_t>(failureToOpen("f", static_cast<int32_t>(mode))); });
+  ChildProcess child(
+      [&](int64_t mode) { return static_cast<int64_t>(failureToOpen("f", static_cast<int32_t>(mode))); });
   std::vector<int32_t> modes;
   for (const int32_t access : {0x08, 0x11, 0x18}) {
     for (const int32_t share : {0, 0x100, 0x200, 0x300}) modes.push_back(access | share);
@@ -90,10 +91,10 @@ TEST_F(Sharing, AMoveToAnotherFileSystemReplacesTheTargetAndLeavesNothingBehind)
 }
 
 TEST_F(Sharing, RangesConflictWithAnyHandleTheirOwnIncluded) {
-  const auto reader = open<ITimedLockFile>("f", kSharedReader);
-  const auto writer = open<ITimedLockFile>("f", kSharedWriter);
   for (const uint64_t at : {0x0UL, 0x1'0000'0000UL, 0x3C6E'F372'FE94'F826UL, 0x7FFF'FFFF'FFFF'FFF0UL, ~0UL - 10}) {
     SCOPED_TRACE(at);
+    const auto reader = open<ITimedLockFile>("f", kSharedReader);
+    const auto writer = open<ITimedLockFile>("f", kSharedWriter);
     reader->lock(at, 10);
     EXPECT_FALSE(reader->tryLock(at + 9, 1));
     EXPECT_FALSE(lockShared(writer, at + 9, 1));
@@ -104,8 +105,8 @@ TEST_F(Sharing, RangesConflictWithAnyHandleTheirOwnIncluded) {
     EXPECT_FALSE(writer->tryUnlock(at, 10));
     EXPECT_TRUE(reader->tryUnlock(at, 10));
     EXPECT_TRUE(writer->tryLock(at, 10));
+    EXPECT_EQ(failureToOpen("f", kSharedReader), FileError::None);
   }
-  EXPECT_EQ(failureToOpen("f", kSharedReader), FileError::None);
 }
 
 TEST_F(Sharing, OverlappingSharedRangesEndOneByOne) {

@@ -8,6 +8,7 @@
 
 #include "files/disk/local_path.h"
 #include "platform/file_system.h"
+#include "url/separators.h"
 
 namespace vorn {
 namespace {
@@ -132,7 +133,7 @@ class FileStat final : public DiskStatus {
 
   /// False if nothing is found.
   bool init(std::u16string_view path) {
-    const size_t nameStart = path.find_last_of(u"/\\") + 1;
+    const size_t nameStart = path.find_last_of(kSeparators) + 1;
     std::optional<std::string> native = native_path(path);
     if (!native || nameStart == path.size()) return false;
     folderURL_ = URL(u"file", path.substr(0, nameStart));
@@ -191,7 +192,7 @@ class FileStat2 final : public DiskStatus {
 InterfacePtr<IFileStat> create_file_stat(const URL& url, const char16_t* mask) {
   WString path = url.fullPathName();
   if (mask && *mask != 0) {
-    if (!path.view().ends_with(u'/') && !path.view().ends_with(u'\\')) path += u'/';
+    if (!ends_with_separator(path)) path += u'/';
     path += mask;
   }
   InterfacePtr<FileStat> status = make<FileStat>();

@@ -9,6 +9,7 @@
 #include <vorn/text/characters.h>
 
 #include "platform/system_error.h"
+#include "url/separators.h"
 
 namespace vorn {
 namespace {
@@ -16,8 +17,6 @@ namespace {
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 /// Half a surrogate pair. No name on disk decodes to it, and native_path() refuses it.
 constexpr char16_t kNamesNothing = 0xDC00;
-
-bool is_separator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
 
 bool has_volume(std::u16string_view path) {
   if (path.size() < 2) return false;
