@@ -9,6 +9,7 @@
 #include <vorn/script/enumeration.h>
 
 #include "platform/clock.h"
+#include "support/script.h"
 #include "value_checks.h"
 
 namespace vorn::test {
@@ -45,26 +46,8 @@ class Sink final : public ImplementsOwned<Sink, IValueFieldChangeSink, IValueCha
 Value item(StandardPeriodVariant variant) { return enum_value(kStandardPeriodVariantTypeId, variant); }
 Value item(StandardBeginningDateVariant variant) { return enum_value(kStandardBeginningDateVariantTypeId, variant); }
 
-Value construct(const char16_t* type, std::vector<Value> values) {
-  Arguments args;
-  for (Value& value : values) args.push_back(&value);
-  return Type(type).ctor(args);
-}
-
 Value period(auto... values) { return construct(u"StandardPeriod", {Value(values)...}); }
 Value beginning(auto... values) { return construct(u"СтандартнаяДатаНачала", {Value(values)...}); }
-
-Value get(const Value& object, std::u16string_view name) {
-  const auto context = query_context(object.getIValue());
-  Value value;
-  EXPECT_TRUE(context->getPropVal(context->findProp(name), value));
-  return value;
-}
-
-void set(const Value& object, std::u16string_view name, const Value& value) {
-  const auto context = query_context(object.getIValue());
-  EXPECT_TRUE(context->setPropVal(context->findProp(name), value));
-}
 
 bool is_default(const Value& value) { return query<IEmptyCheck>(value.getIValue())->isDefaultValue(); }
 
@@ -77,48 +60,48 @@ class StandardPeriodTest : public ProcessTest {
 
 TEST_F(StandardPeriodTest, AStoredRuleMovesWithTheClockUntilABoundIsSet) {
   Value value = period(item(StandardPeriodVariant::LastQuarter));
-  EXPECT_TRUE(get(value, u"StartDate").equals(Date(2024, 1, 1)));
-  EXPECT_TRUE(get(value, u"EndDate").equals(Date(2024, 3, 31, 23, 59, 59)));
+  EXPECT_TRUE(get_property(value, u"StartDate").equals(Date(2024, 1, 1)));
+  EXPECT_TRUE(get_property(value, u"EndDate").equals(Date(2024, 3, 31, 23, 59, 59)));
   const WString stored = write_text([&](IOutPersistenceStorage* storage) { value.serialize(storage); });
 
   clock_.now = Date(2024, 8, 1);
   read_text(stored, [&](IInPersistenceStorage* storage) { GenericValue::deserialize(storage, value); });
-  EXPECT_TRUE(get(value, u"ДатаНачала").equals(Date(2024, 4, 1)));
-  EXPECT_TRUE(get(value, u"ДатаОкончания").equals(Date(2024, 6, 30, 23, 59, 59)));
+  EXPECT_TRUE(get_property(value, u"ДатаНачала").equals(Date(2024, 4, 1)));
+  EXPECT_TRUE(get_property(value, u"ДатаОкончания").equals(Date(2024, 6, 30, 23, 59, 59)));
 
   sink_.watch(value);
-  set(value, u"StartDate", Date(2024, 5, 2));
+  set_property(value, u"StartDate", Date(2024, 5, 2));
   EXPECT_EQ(sink_.log, "fc");
-  EXPECT_TRUE(get(value, u"Variant").equals(item(StandardPeriodVariant::Custom)));
+  EXPECT_TRUE(get_property(value, u"Variant").equals(item(StandardPeriodVariant::Custom)));
   EXPECT_EQ(stored_text(value), u"{0,20240502000000,20240630235959}");
 }
 
 TEST_F(StandardPeriodTest, AChangeToCustomFixesTheDatesShown) {
   const Value month = period(item(StandardPeriodVariant::LastMonth));
-  set(month, u"Variant", item(StandardPeriodVariant::Custom));
+  set_property(month, u"Variant", item(StandardPeriodVariant::Custom));
   EXPECT_EQ(stored_text(month), u"{0,20240401000000,20240430235959}");
 
   const Value date = beginning(Date(2001, 2, 3, 4, 5, 6));
-  set(date, u"Variant", item(StandardBeginningDateVariant::Custom));
-  set(date, u"Variant", item(StandardBeginningDateVariant::BeginningOfThisMonth));
+  set_property(date, u"Variant", item(StandardBeginningDateVariant::Custom));
+  set_property(date, u"Variant", item(StandardBeginningDateVariant::BeginningOfThisMonth));
   EXPECT_EQ(stored_text(date), u"{4,20010203040506}");
   Date view;
   EXPECT_TRUE(date.getDate(view));
   EXPECT_EQ(view, Date(2024, 5, 1));
   EXPECT_FALSE(month.getDate(view));
-  set(date, u"Variant", item(StandardBeginningDateVariant::Custom));
+  set_property(date, u"Variant", item(StandardBeginningDateVariant::Custom));
   EXPECT_EQ(stored_text(date), u"{0,20240501000000}");
 }
 
 TEST_F(StandardPeriodTest, SettingOneBoundSnapsTheOtherToItsDay) {
   const Value value = period();
   EXPECT_TRUE(is_default(value));
-  set(value, u"StartDate", Date(2024, 3, 5, 15));
+  set_property(value, u"StartDate", Date(2024, 3, 5, 15));
   EXPECT_FALSE(is_default(value));
   EXPECT_EQ(stored_text(value), u"{0,20240305150000,00010101000000}");
-  set(value, u"EndDate", Date(2024, 3, 10, 15));
+  set_property(value, u"EndDate", Date(2024, 3, 10, 15));
   EXPECT_EQ(stored_text(value), u"{0,20240305000000,20240310150000}");
-  EXPECT_TRUE(get(value, u"EndDate").equals(Date(2024, 3, 10, 23, 59, 59)));
+  EXPECT_TRUE(get_property(value, u"EndDate").equals(Date(2024, 3, 10, 23, 59, 59)));
   EXPECT_EQ(stored_text(period(Date(2024, 3, 5, 15), Date(2024, 3, 10, 15))), stored_text(value));
 }
 
@@ -143,12 +126,12 @@ TEST_F(StandardPeriodTest, EqualValuesHashAlike) {
 TEST_F(StandardPeriodTest, AnUnknownVariantIsKeptAndGivesTheStoredDates) {
   for (const char16_t* variant : {u"49", u"-2147483648"}) {
     const Value value = loaded(kStandardPeriodValueClsid, u"{" + WString(variant) + u",20240305100000,20240310100000}");
-    EXPECT_TRUE(get(value, u"StartDate").equals(Date(2024, 3, 5, 10)));
-    EXPECT_TRUE(get(value, u"EndDate").equals(Date(2024, 3, 10, 10)));
+    EXPECT_TRUE(get_property(value, u"StartDate").equals(Date(2024, 3, 5, 10)));
+    EXPECT_TRUE(get_property(value, u"EndDate").equals(Date(2024, 3, 10, 10)));
   }
   const Value date = loaded(kStandardBeginningDateValueClsid, u"{22,20240305100000}");
-  EXPECT_TRUE(get(date, u"Date").equals(Date(2024, 3, 5, 10)));
-  EXPECT_TRUE(is_undefined_value(get(date, u"Variant")));
+  EXPECT_TRUE(get_property(date, u"Date").equals(Date(2024, 3, 5, 10)));
+  EXPECT_TRUE(is_undefined_value(get_property(date, u"Variant")));
   EXPECT_EQ(to_string(date), to_string(Value()));
   EXPECT_EQ(date.hashCode(), 22);
 }
@@ -176,8 +159,8 @@ TEST_F(StandardPeriodTest, RefusesValuesOfOtherTypesWithoutAChange) {
 
   const Value value = period();
   sink_.watch(value);
-  EXPECT_THROW(set(value, u"Variant", foreignItem), ContextException);
-  EXPECT_THROW(set(value, u"EndDate", true), ContextException);
+  EXPECT_THROW(set_property(value, u"Variant", foreignItem), ContextException);
+  EXPECT_THROW(set_property(value, u"EndDate", true), ContextException);
   const auto fields = query<IValueFieldAccess>(value.getIValue());
   fields->setFieldValue(ValueFieldRecord(0), foreignItem);
   fields->setFieldValue(ValueFieldRecord(1), Value(true));
@@ -196,11 +179,11 @@ TEST_F(StandardPeriodTest, RefusesValuesOfOtherTypesWithoutAChange) {
 TEST_F(StandardPeriodTest, ASinkMayChangeTheValueAndACopyHasNoSinks) {
   const Value value = beginning();
   sink_.watch(value);
-  sink_.onChange = [&] { set(value, u"Date", Date(2020, 1, 1)); };
-  set(value, u"Date", Date(2010, 1, 1));
-  set(copy_of(value), u"Date", Date(2030, 1, 1));
+  sink_.onChange = [&] { set_property(value, u"Date", Date(2020, 1, 1)); };
+  set_property(value, u"Date", Date(2010, 1, 1));
+  set_property(copy_of(value), u"Date", Date(2030, 1, 1));
   EXPECT_EQ(sink_.log, "fcf");
-  EXPECT_TRUE(get(value, u"Date").equals(Date(2020, 1, 1)));
+  EXPECT_TRUE(get_property(value, u"Date").equals(Date(2020, 1, 1)));
 }
 
 TEST_F(StandardPeriodTest, TypeAndValueDescribeTheFields) {
