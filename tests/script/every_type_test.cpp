@@ -1,0 +1,172 @@
+// Holds every script type of a process to the rules that all of them share. A new type needs no change here.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <vorn/errors/exception.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/context_info.h>
+#include <vorn/text/letter_case.h>
+
+#include "support/process_test.h"
+#include "support/script.h"
+
+namespace vorn::test {
+namespace {
+
+/// Some constructors take any number.
+constexpr uint32_t kMostConstructorArguments = 10;
+
+std::string shown(std::u16string_view text) { return testing::PrintToString(WString(text)); }
+
+/// Anything but an exception of the family escapes, and fails the test.
+void attempt(const auto& action) {
+  try {
+    action();
+  } catch (const Exception& exception) {
+    EXPECT_TRUE(!exception.descr().empty() || exception.inner()) << "a refusal gives no reason";
+  }
+}
+
+class EveryTypeTest : public ProcessTest {
+ protected:
+  void forEachType(const auto& check) {
+    const std::vector<GUID> ids = registrar().classesOfCategory(IType::kIid);
+    ASSERT_FALSE(ids.empty());
+    for (const GUID& id : ids) {
+      const Type type(id);
+      SCOPED_TRACE(shown(WString::viewOf(type.getTypeString(kEnglish))));
+      check(id, type);
+    }
+  }
+
+  /// Passes `call` lists of that length in which every basic value comes first, and every one fills the rest.
+  void withArguments(size_t count, const auto& call) const {
+    for (const Value& first : basicValues) {
+      for (const Value& rest : basicValues) {
+        std::vector<Value> values(count, rest);
+        if (count > 0) values.front() = first;
+        ArgumentList args(std::move(values));
+        attempt([&] { call(args); });
+        if (count < 2) break;
+      }
+      if (count < 1) break;
+    }
+  }
+
+  /// The default value, and the last that each count of arguments constructs.
+  std::vector<Value> samplesOf(const Type& type) const {
+    std::vector<Value> samples{type.createIValue()};
+    for (uint32_t count = 0; count <= kMostConstructorArguments; ++count) {
+      if (!type.hasCtor(count)) continue;
+      Value& sample = samples.emplace_back();
+      withArguments(count, [&](Arguments& args) { sample = type.ctor(args); });
+    }
+    return samples;
+  }
+
+  void useMembers(IContext_& context) const {
+    Value result;
+    for (int32_t prop = 0; prop < context.getNProps(); ++prop) {
+      if (context.isPropReadable(prop)) attempt([&] { context.getPropVal(prop, result); });
+      if (context.isPropWritable(prop)) withArguments(1, [&](Arguments& args) { context.setPropVal(prop, *args[0]); });
+    }
+    for (int32_t method = 0; method < context.getNMethods(); ++method) {
+      SCOPED_TRACE(shown(context.getMethodName(method, kEnglish)));
+      withArguments(context.getNParams(method), [&](Arguments& args) {
+        context.call(method, nullptr, args);
+        if (context.hasRetVal(method)) context.call(method, &result, args);
+      });
+    }
+  }
+
+  const std::vector<Value> basicValues{Value(),
+                                       create_null_value(),
+                                       true,
+                                       0,
+                                       Numeric::parse("-1.5"),
+                                       2,
+                                       u"",
+                                       u"Name",
+                                       Date(),
+                                       Type(TypeCode::Number).getITypeValue()};
+};
+
+/// A method may take a text for the name of a file.
+class ScratchWorkingFolder {
+ public:
+  ScratchWorkingFolder() { std::filesystem::current_path(mkdtemp(folder_.data())); }
+  ~ScratchWorkingFolder() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  std::string folder_ = testing::TempDir() + "every_type_XXXXXX";
+};
+
+void expect_found_by_every_name(int32_t count, const auto& nameOf, const auto& find) {
+  for (int32_t member = 0; member < count; ++member) {
+    EXPECT_NE(nameOf(member, kEnglish), nullptr) << member;
+    for (int32_t alias = 0; const char16_t* name = nameOf(member, alias); ++alias) {
+      EXPECT_EQ(find(to_upper(name)), member) << shown(name);
+    }
+  }
+  EXPECT_EQ(find(u"no such member"), kNoMember);
+}
+
+void expect_variants_described(const auto& describe) {
+  ContextVariantInfo info;
+  for (int32_t variant = 0; variant < describe(0, nullptr); ++variant) EXPECT_EQ(describe(variant, &info), variant);
+  for (const ContextParamInfo& param : info.params) EXPECT_FALSE(param.englishName.empty());
+}
+
+TEST_F(EveryTypeTest, IsCreatedByItsIdAndByEachName) {
+  forEachType([&](const GUID& id, const Type& type) {
+    EXPECT_EQ(type.getCLSID(), id);
+    for (const WString& name : registrar().namesOfClass(id)) EXPECT_EQ(Type(to_upper(name)).getCLSID(), id);
+  });
+}
+
+TEST_F(EveryTypeTest, FindsEveryMemberByEachName) {
+  forEachType([](const GUID&, const Type& type) {
+    const auto def = query<IContextDef>(type.getIType());
+    if (!def) return;
+    expect_found_by_every_name(
+        def->getNProps(), [&](int32_t prop, int32_t alias) { return def->getPropName(prop, alias); },
+        [&](std::u16string_view name) { return def->findProp(name); });
+    expect_found_by_every_name(
+        def->getNMethods(), [&](int32_t method, int32_t alias) { return def->getMethodName(method, alias); },
+        [&](std::u16string_view name) { return def->findMethod(name); });
+  });
+}
+
+TEST_F(EveryTypeTest, DescribesEveryVariantThatItCounts) {
+  forEachType([](const GUID&, const Type& type) {
+    const auto def = query<IContextDef>(type.getIType());
+    const auto ext = query<IContextDefExt>(def);
+    if (!ext) return;
+    expect_variants_described(
+        [&](int32_t variant, ContextVariantInfo* info) { return ext->getCtrParamInfos(variant, info); });
+    for (int32_t method = 0; method < def->getNMethods(); ++method) {
+      expect_variants_described(
+          [&](int32_t variant, ContextVariantInfo* info) { return ext->getMethodParamInfos(method, variant, info); });
+    }
+  });
+}
+
+TEST_F(EveryTypeTest, TakesOrRefusesEveryBasicValue) {
+  const ScratchWorkingFolder folder;
+  forEachType([&](const GUID&, const Type& type) {
+    for (const Value& sample : samplesOf(type)) {
+      if (const auto context = query_context(sample.getIValue())) useMembers(*context);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace vorn::test
