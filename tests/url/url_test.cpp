@@ -93,8 +93,8 @@ TEST_F(UrlTest, ComparesByTheRulesOfItsScheme) {
       {u"a/./b", u"a/b", false, false},                 {u"a#x", u"a#y", false, true},
   };
   for (const auto& [a, b, equal, equalBase] : cases) {
-    EXPECT_EQ(URL(a, true).equal(URL(b, true)), equal) << WString(a);
-    EXPECT_EQ(URL(a, true).equalBase(URL(b, true)), equalBase) << WString(a);
+    EXPECT_EQ(URL(a, true).equal(URL(b, true)), equal) << testing::PrintToString(WString(a));
+    EXPECT_EQ(URL(a, true).equalBase(URL(b, true)), equalBase) << testing::PrintToString(WString(a));
   }
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include <tsu/utf8.h>
+#include <vorn/base/file_system.h>
+#include <vorn/base/guid_forms.h>
+#include <vorn/base/uuid.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/resources/texts.h>
+
+#include "support/process_test.h"
+
+namespace vorn::test {
+
+/// Gives each test an empty folder, which it fills and inspects through the standard library.
+class DiskTest : public ProcessTest {
+ protected:
+  using Names = std::set<std::string>;
+
+  DiskTest() { std::filesystem::create_directory(root); }
+  ~DiskTest() override { std::filesystem::remove_all(root); }
+
+  WString path(std::u16string_view name) const { return tsu::from_utf8(root.native()) + u'/' + name; }
+  URL url(std::u16string_view name, std::u16string_view scheme = u"file") const { return {scheme, path(name)}; }
+
+  /// Creates the folders on the way too.
+  void put(const std::string& name, std::string_view content = {}) const {
+    std::filesystem::create_directories((root / name).parent_path());
+    std::ofstream(root / name) << content;
+  }
+
+  std::string content(const std::string& name) const {
+    std::ifstream file(root / name);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+  /// Everything in the folder and below it.
+  Names tree() const {
+    Names names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      names.insert(entry.path().lexically_relative(root));
+    return names;
+  }
+
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / to_cstring(create_UUID()).view();
+  IFileSystem& files = file_system();
+};
+
+/// Matches an action that raises FileException with that reason.
+inline auto fails_with(FileError reason) {
+  return testing::Throws<FileException>(testing::Property(&FileException::reason, reason));
+}
+
+/// The same, with the text of `detailKey` as its detail.
+inline auto fails_with(FileError reason, const char* detailKey) {
+  return testing::Throws<FileException>(
+      testing::AllOf(testing::Property(&FileException::reason, reason),
+                     testing::Property(&FileException::detail, load_own_wstring(detailKey))));
+}
+
+/// The URL texts of all entries of a search.
+inline std::set<WString> urls_of(const InterfacePtr<IFileStat>& found) {
+  std::set<WString> urls;
+  for (bool more = found != nullptr; more; more = found->next()) urls.insert(found->url().normalize().content());
+  return urls;
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,146 @@
+#include <vorn/calendar/date.h>
+
+#include "disk_test.h"
+#include "support/files.h"
+#include "support/security_profile.h"
+
+namespace vorn {
+namespace {
+
+using test::fails_with;
+
+class SafeFileSchemeTest : public test::DiskTest {
+ protected:
+  SafeFileSchemeTest() {
+    put("ann/x.txt", "text");
+    put("drop/old");
+    put("secret", "secret");
+  }
+
+  static URL safe(std::u16string_view path) { return {u"sfile", path}; }
+  static auto denied() { return fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_ACCESS_DENIED"); }
+  static auto readDenied() { return fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_FILE_READ_DENIED"); }
+  static auto writeDenied() { return fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_FILE_WRITE_DENIED"); }
+
+  const InterfacePtr<ISFileAliases> aliases = test::current_aliases();
+  const InterfacePtr<test::FakeProfile> profile = test::attach_profile({
+      {u"/data", path(u"%u"), true, false},
+      {u"/drop/", path(u"drop"), false, true},
+      {u"/temp", path(u"tmp/%s"), true, true},
+      {u"/общие/все", path(u"all/%c"), true, true},
+  });
+};
+
+TEST_F(SafeFileSchemeTest, WithoutAnActiveProfileThePathIsLocal) {
+  const URL secret = url(u"secret", u"sfile");
+  EXPECT_THAT([&] { files.exists(secret); }, denied());
+  profile->active = false;
+  EXPECT_EQ(test::read_rest(files.openURL(secret, kOpenRead).get()), "secret");
+  profile->active = true;
+  aliases->setProfile(nullptr);
+  EXPECT_EQ(files.findFile(secret)->url().content(), secret.content());
+  EXPECT_EQ(url_from_alias(secret, true, true).content(), secret.content());
+}
+
+TEST_F(SafeFileSchemeTest, AnAliasMatchesWholeSegmentsInAnyCaseAndSpelling) {
+  AliasRecord record;
+  aliases->resolve(safe(u"\\ОБЩИЕ\\/Все/f"), record);
+  EXPECT_TRUE(record.fileURL.equal(url(u"all/4000000000/f")));
+  EXPECT_EQ(record.aliasLength, 11U);
+  EXPECT_EQ(record.rootLength, path(u"all/4000000000").size());
+  EXPECT_EQ(record.profile, profile->id());
+  for (const char16_t* outside : {u"/database/x", u"/dat", u"/общие", u"data/x", u""})
+    EXPECT_THAT([&] { aliases->resolve(safe(outside), record); }, denied());
+}
+
+TEST_F(SafeFileSchemeTest, AnAliasMayStandForTheRoot) {
+  profile->entries = {{u"/", u"/", true, false}};
+  const URL secret = url(u"secret", u"sfile");
+  EXPECT_EQ(files.findFile(secret)->url().content(), secret.content());
+}
+
+TEST_F(SafeFileSchemeTest, EachOperationNeedsItsPermissions) {
+  const URL readOnly = safe(u"/Data/x.txt");
+  const URL writeOnly = safe(u"/drop/new");
+  const Names before = tree();
+  EXPECT_THAT([&] { files.openURL(readOnly, kOpenReadWrite); }, writeDenied());
+  EXPECT_THAT([&] { files.openURL(writeOnly, kOpenReadWrite | kOpenTruncate); }, readDenied());
+  EXPECT_THAT([&] { files.findFile(writeOnly); }, readDenied());
+  EXPECT_THAT([&] { files.createDirectory(safe(u"/data/d")); }, writeDenied());
+  EXPECT_THAT([&] { files.remove(readOnly); }, writeDenied());
+  EXPECT_THAT([&] { files.copy(safe(u"/drop/old"), writeOnly); }, readDenied());
+  EXPECT_THAT([&] { files.copy(readOnly, safe(u"/data/y")); }, writeDenied());
+  EXPECT_THAT([&] { files.move(readOnly, writeOnly); }, writeDenied());
+  EXPECT_THAT([&] { url_from_alias(readOnly, true, true); }, fails_with(FileError::Access));
+  EXPECT_FALSE(files.findFile(readOnly)->setAttributes(kAttributeReadOnly));
+  EXPECT_EQ(tree(), before);
+
+  files.copy(readOnly, writeOnly);
+  EXPECT_EQ(content("drop/new"), "text");
+  EXPECT_TRUE(url_from_alias(readOnly, true, false).equal(url(u"ann/x.txt")));
+}
+
+TEST_F(SafeFileSchemeTest, NothingLeadsOutOfAnAlias) {
+  for (const char16_t* escape : {u"/data/../secret", u"/data/../secret|", u"//data/../secret", u"/data\\.. \\secret",
+                                 u"/data/..|", u"/data/..?x"}) {
+    EXPECT_THAT([&] { files.openURL(safe(escape), kOpenRead); }, denied());
+    EXPECT_THAT([&] { url_from_alias(safe(escape), true, false); }, denied());
+  }
+  for (const char16_t* mask : {u"../secret", u"..\\*", u"..", u"sub/*"}) {
+    EXPECT_THAT([&] { files.findFile(safe(u"/data"), mask); }, denied());
+    EXPECT_THAT([&] { files.remove(safe(u"/drop"), mask); }, denied());
+  }
+  EXPECT_FALSE(files.exists(safe(u"/data/..x/a..")));
+
+  files.createDirectory(safe(u"/temp"));
+  const auto parent = files.findFile(safe(u"/temp"), u"?.");
+  ASSERT_EQ(parent->url().fileName(), u"..");
+  EXPECT_FALSE(parent->setModificationTime(parent->modificationTime()));
+}
+
+TEST_F(SafeFileSchemeTest, FilesAndSearchesShowOnlyAliasPaths) {
+  const URL text = safe(u"/data/x.txt");
+  const auto file = files.openURL(text, kOpenRead | kShareRead);
+  EXPECT_EQ(file->url().content(), text.content());
+  EXPECT_EQ(query<IFileEx>(file)->seek(-2, SeekOrigin::End), 2U);
+  EXPECT_EQ(test::read_rest(file.get()), "xt");
+  EXPECT_TRUE(query<ITimedLockFile>(file) && query<INativeFile>(file));
+
+  const auto mapped = files.openURL(text, kOpenRead | kShareRead | kOpenMapped);
+  EXPECT_TRUE(query<ILockableFile>(mapped) && !query<ITimedLockFile>(mapped) && !query<INativeFile>(mapped));
+
+  EXPECT_EQ(test::urls_of(files.findFile(safe(u"/data"), u"*.txt")), std::set{text.content()});
+  EXPECT_EQ(test::urls_of(files.findFile(safe(u"/data/*.txt"))), std::set{text.content()});
+  EXPECT_EQ(test::urls_of(files.findFile(safe(u"/data"))), std::set{safe(u"/data").content()});
+  const auto match = query<IFileStatMatch>(files.findFile(text));
+  EXPECT_TRUE(match->describes(safe(u"/DATA/x.txt")));
+  EXPECT_FALSE(match->describes(safe(u"/data/y.txt")));
+}
+
+TEST_F(SafeFileSchemeTest, OnlyATemporaryAliasGetsItsFolderOnOpening) {
+  files.openURL(safe(u"/temp/f"), kOpenWrite);
+  EXPECT_TRUE(tree().contains("tmp/7/f"));
+  EXPECT_THAT([&] { files.openURL(safe(u"/общие/все/f"), kOpenWrite); }, fails_with(FileError::DirNotFound));
+}
+
+TEST_F(SafeFileSchemeTest, ExpandsMacrosAndFoldsSeparators) {
+  EXPECT_EQ(aliases->expandMacros(u"\\\\%r%z%n%e%t%a//%u\\/%s-%c%%/%i/%p"),
+            u"\\\\RZNETA/ann\\7-4000000000%/00000000-0000-0000-0000-00000000000a/00000000-0000-0000-0000-00000000000b");
+  for (const char16_t* wrong : {u"/%q", u"/a%"}) {
+    EXPECT_THAT([&] { aliases->expandMacros(wrong); },
+                fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_URL_PARSE_ERROR"));
+  }
+}
+
+TEST_F(SafeFileSchemeTest, CleanUpRemovesTheFoldersOfOneMacro) {
+  put("tmp/7/sub/f");
+  put("all/4000000000/f");
+  aliases->removeAliasFoldersP();
+  aliases->removeAliasFoldersS();
+  EXPECT_TRUE(tree().contains("tmp") && !tree().contains("tmp/7") && tree().contains("all/4000000000/f"));
+  aliases->removeAliasFoldersC();
+  EXPECT_TRUE(!tree().contains("all/4000000000") && tree().contains("ann/x.txt"));
+}
+
+}  // namespace
+}  // namespace vorn
