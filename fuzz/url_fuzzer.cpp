@@ -41,8 +41,8 @@ void check_stays_in_alias(const URL& url) {
     return;
   }
   // A search in a broken URL uses more of the text than its path.
-  for (const std::u16string_view path : {record.fileURL.span(URL::Volume, URL::Extension),
-                                         strip_scheme_prefix(record.fileURL.content())}) {
+  for (const std::u16string_view path :
+       {record.fileURL.span(URL::Volume, URL::Extension), strip_scheme_prefix(record.fileURL.content())}) {
     std::string native(tsu::to_utf8(path).view());
     std::ranges::replace(native, '\\', '/');
     const std::string reached = std::filesystem::path(native).lexically_normal().native() + '/';

@@ -2,11 +2,13 @@
 
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/text_file_reader.h>
+#include <vorn/errors/file_exception.h>
 #include <vorn/errors/io_exception.h>
 
 #include "support/files.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/scratch_folder.h"
 
 namespace vorn {
 namespace {
@@ -109,6 +111,23 @@ TEST_F(TextFileReaderTest, NeedsAFileAndAKnownEncoding) {
   EXPECT_TRUE(reader->eof());
   EXPECT_EQ(reason_raised<IOException>([&] { reader->read(); }), IOError::NoSource);
   EXPECT_EQ(reason_raised<IOException>([&] { reader->skip(0); }), IOError::NoSource);
+}
+
+TEST_F(TextFileReaderTest, OpensAUrlThatOthersMayReadToo) {
+  const test::ScratchFolder folder;
+  folder.write("f", "text");
+  const auto other = create_text_file_reader();
+  other->open(folder.url("f"), u"UTF-8", true);
+  reader->open(folder.url("f"), u"UTF-8", true);
+  EXPECT_EQ(rest(), u"text");
+
+  try {
+    reader->open(folder.url("missing"), u"UTF-8", true);
+    ADD_FAILURE();
+  } catch (const IOException& error) {
+    EXPECT_EQ(error.reason(), IOError::SourceFault);
+    EXPECT_TRUE(error.inner()->exception()->as<FileException>());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -10,12 +8,11 @@
 
 #include <tsu/utf8.h>
 #include <vorn/base/file_system.h>
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/uuid.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/resources/texts.h>
 
 #include "support/process_test.h"
+#include "support/scratch_folder.h"
 
 namespace vorn::test {
 
@@ -24,22 +21,10 @@ class DiskTest : public ProcessTest {
  protected:
   using Names = std::set<std::string>;
 
-  DiskTest() { std::filesystem::create_directory(root); }
-  ~DiskTest() override { std::filesystem::remove_all(root); }
-
   WString path(std::u16string_view name) const { return tsu::from_utf8(root.native()) + u'/' + name; }
   URL url(std::u16string_view name, std::u16string_view scheme = u"file") const { return {scheme, path(name)}; }
 
-  /// Creates the folders on the way too.
-  void put(const std::string& name, std::string_view content = {}) const {
-    std::filesystem::create_directories((root / name).parent_path());
-    std::ofstream(root / name) << content;
-  }
-
-  std::string content(const std::string& name) const {
-    std::ifstream file(root / name);
-    return {std::istreambuf_iterator<char>(file), {}};
-  }
+  void put(std::string_view name, std::string_view bytes = {}) const { scratch.write(name, bytes); }
 
   /// Everything in the folder and below it.
   Names tree() const {
@@ -49,7 +34,8 @@ class DiskTest : public ProcessTest {
     return names;
   }
 
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / to_cstring(create_UUID()).view();
+  const ScratchFolder scratch;
+  const std::filesystem::path root = scratch.path();
   IFileSystem& files = file_system();
 };
 

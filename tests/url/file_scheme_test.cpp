@@ -1,3 +1,5 @@
+#include <vorn/base/guid_forms.h>
+#include <vorn/base/uuid.h>
 #include <vorn/url/scheme.h>
 
 #include "disk_test.h"
@@ -50,7 +52,7 @@ TEST_F(FileSchemeTest, NeverActsOnTheBeginningOfABrokenUrl) {
   }
   files.remove(broken);
   EXPECT_EQ(tree(), (Names{"a", "c"}));
-  EXPECT_EQ(content("a"), "kept");
+  EXPECT_EQ(scratch.read("a"), "kept");
 }
 
 TEST_F(FileSchemeTest, RemovesMatchesOrAWholeFolder) {
@@ -103,7 +105,7 @@ TEST_F(FileSchemeTest, CopiesAndMovesOverAnExistingFile) {
   files.move(url(u"c"), url(u"C"));
   files.move(url(u"C"), url(u"C"));
   EXPECT_EQ(tree(), (Names{"a", "C"}));
-  EXPECT_EQ(content("C"), "new");
+  EXPECT_EQ(scratch.read("C"), "new");
 }
 
 TEST_F(FileSchemeTest, RefusesToMoveFoldersAndWhatIsMissing) {
@@ -134,7 +136,7 @@ TEST_F(FileSchemeTest, AFailedMoveKeepsItsTarget) {
   EXPECT_THAT([&] { renamer->rename(url(u"busy"), url(u"folder")); }, fails_with(FileError::Sharing));
   EXPECT_THROW(renamer->rename(url(u"folder/inner"), url(u"folder")), FileException);
   EXPECT_EQ(tree(), before);
-  EXPECT_EQ(content("file"), "kept");
+  EXPECT_EQ(scratch.read("file"), "kept");
 }
 
 }  // namespace

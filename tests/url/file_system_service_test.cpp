@@ -102,7 +102,7 @@ TEST_F(FileSystemServiceTest, BetweenSchemesCarriesOverBytesAttributesAndTime) {
   files.copy(url(u"a"), url(u"b", u"sfile"));
   files.move(url(u"b", u"sfile"), url(u"c"));
   EXPECT_EQ(tree(), (Names{"a", "c"}));
-  EXPECT_EQ(content("c"), "bytes");
+  EXPECT_EQ(scratch.read("c"), "bytes");
   EXPECT_EQ(fs::last_write_time(root / "c"), time);
   EXPECT_EQ(fs::status(root / "c").permissions() & fs::perms::owner_write, fs::perms::none);
 }
@@ -110,7 +110,7 @@ TEST_F(FileSystemServiceTest, BetweenSchemesCarriesOverBytesAttributesAndTime) {
 TEST_F(FileSystemServiceTest, ATransferOntoItsOwnSourceLosesNothing) {
   put("a", "bytes");
   EXPECT_THAT([&] { files.move(url(u"a"), url(u"a", u"sfile")); }, fails_with(FileError::Sharing));
-  EXPECT_EQ(content("a"), "bytes");
+  EXPECT_EQ(scratch.read("a"), "bytes");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(ResourceSchemeTest, SeeksOutsideTheResourceOnlyFromItsBeginning) {
     uint64_t position;
   };
   using enum SeekOrigin;
-  const Step steps[] = {{-1, End, 2},   {1, End, 2},        {-4, End, 2},           {2, Current, 2},  {-3, Current, 2},
+  const Step steps[] = {{-1, End, 2},    {1, End, 2},           {-4, End, 2},   {2, Current, 2},  {-3, Current, 2},
                         {1, Current, 3}, {1, SeekOrigin{3}, 3}, {-5, Begin, 0}, {100, Begin, 100}};
   const auto file = open(u"oxres://sample/form.f");
   for (const auto& [offset, origin, position] : steps) EXPECT_EQ(file->seek(offset, origin), position);

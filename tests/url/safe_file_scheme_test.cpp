@@ -1,4 +1,6 @@
 #include <vorn/calendar/date.h>
+#include <vorn/files/temp_file_service.h>
+#include <vorn/scom/instances.h>
 
 #include "disk_test.h"
 #include "support/files.h"
@@ -76,7 +78,7 @@ TEST_F(SafeFileSchemeTest, EachOperationNeedsItsPermissions) {
   EXPECT_EQ(tree(), before);
 
   files.copy(readOnly, writeOnly);
-  EXPECT_EQ(content("drop/new"), "text");
+  EXPECT_EQ(scratch.read("drop/new"), "text");
   EXPECT_TRUE(url_from_alias(readOnly, true, false).equal(url(u"ann/x.txt")));
 }
 
@@ -140,6 +142,14 @@ TEST_F(SafeFileSchemeTest, CleanUpRemovesTheFoldersOfOneMacro) {
   EXPECT_TRUE(tree().contains("tmp") && !tree().contains("tmp/7") && tree().contains("all/4000000000/f"));
   aliases->removeAliasFoldersC();
   EXPECT_TRUE(!tree().contains("all/4000000000") && tree().contains("ann/x.txt"));
+}
+
+TEST_F(SafeFileSchemeTest, CleanUpMakesTheTempFileHostLetGoOfItsFolder) {
+  auto* service = current_service<ITempFileService>();
+  service->setCurrentHost(create_temp_file_host_auto(u"/temp", false).get());
+  files.openURL(safe(service->createTempFileName(false, kNullGuid)), kOpenWrite);
+  aliases->removeAliasFoldersS();
+  EXPECT_TRUE(tree().contains("tmp") && !tree().contains("tmp/7"));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST_F(UrlTest, Combines) {
       {u"file:///a/b", u"D:/c", u"file://D:/c"},
       {u"file://C:/a", u"\\\\srv\\share\\c", u"file://\\\\srv\\share\\c"},
   };
-  for (const auto& [base, other, result] : cases) EXPECT_EQ(URL(base, true).combine(URL(other, true)).content(), result);
+  for (const auto& [base, other, result] : cases)
+    EXPECT_EQ(URL(base, true).combine(URL(other, true)).content(), result);
 
   const URL base(u"net://h/a/b");
   EXPECT_EQ(base.combinePath(URL(u"c")).content(), u"net://h/a/b/c");
@@ -86,11 +87,16 @@ TEST_F(UrlTest, ComparesByTheRulesOfItsScheme) {
     bool equalBase;
   };
   const Case cases[] = {
-      {u"NET://h/a", u"net://h/./a", true, true},       {u"net://H/a", u"net://h/a", false, false},
-      {u"net://h/a#x", u"net://h/a#y", false, true},    {u"file:///Я/x/../A", u"FILE:///я/a", true, true},
-      {u"sfile:///a#x", u"sfile:///A#X", false, true},  {u"file:///a", u"sfile:///a", false, false},
-      {u"file:///a|", u"file:///A|", false, false},     {u"zz://a", u"zz://a", true, true},
-      {u"a/./b", u"a/b", false, false},                 {u"a#x", u"a#y", false, true},
+      {u"NET://h/a", u"net://h/./a", true, true},
+      {u"net://H/a", u"net://h/a", false, false},
+      {u"net://h/a#x", u"net://h/a#y", false, true},
+      {u"file:///Я/x/../A", u"FILE:///я/a", true, true},
+      {u"sfile:///a#x", u"sfile:///A#X", false, true},
+      {u"file:///a", u"sfile:///a", false, false},
+      {u"file:///a|", u"file:///A|", false, false},
+      {u"zz://a", u"zz://a", true, true},
+      {u"a/./b", u"a/b", false, false},
+      {u"a#x", u"a#y", false, true},
   };
   for (const auto& [a, b, equal, equalBase] : cases) {
     EXPECT_EQ(URL(a, true).equal(URL(b, true)), equal) << testing::PrintToString(WString(a));
@@ -99,8 +105,9 @@ TEST_F(UrlTest, ComparesByTheRulesOfItsScheme) {
 }
 
 TEST_F(UrlTest, UnescapesPrintableAsciiOnly) {
-  const Texts cases[] = {{u"%41%42", u"AB"}, {u"%0A%7F%c3", u"%0A%7F%c3"}, {u"%4z%7e", u"%4z~"},
-                         {u"a%", u"a"},      {u"a%4", u"a4"},              {u"%４Ａ", u"J"}};
+  const Texts cases[] = {{u"%41%42", u"AB"},   {u"%0A%7F%c3", u"%0A%7F%c3"},
+                         {u"%4z%7e", u"%4z~"}, {u"a%", u"a"},
+                         {u"a%4", u"a4"},      {u"%４Ａ", u"J"}};
   for (const auto& [text, plain] : cases) EXPECT_EQ(URL::unescape(text), plain);
 }
 
@@ -114,8 +121,10 @@ TEST_F(UrlTest, IsPresentedNormalisedAndALocalOneAsItsPath) {
 
 TEST_F(UrlTest, NeverShowsTheLoginOfABrokenText) {
   const Texts cases[] = {
-      {u"zz://u:pw@h/a@b", u"zz://XXXXX@h/a@b"},  {u"net://u:p&q@h/", u"net://XXXXX@h/"},
-      {u"net://u:p@q@h/*", u"net://XXXXX@h/*"},   {u"net://u:pw@h/*", u"net://XXXXX:XXXXX@h/*"},
+      {u"zz://u:pw@h/a@b", u"zz://XXXXX@h/a@b"},
+      {u"net://u:p&q@h/", u"net://XXXXX@h/"},
+      {u"net://u:p@q@h/*", u"net://XXXXX@h/*"},
+      {u"net://u:pw@h/*", u"net://XXXXX:XXXXX@h/*"},
       {u"zz://h/u@x", u"zz://h/u@x"},
   };
   for (const auto& [text, shown] : cases) {
