@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include <halvo/vector.h>
@@ -14,6 +17,19 @@ namespace {
 
 constexpr size_t kBlockSize = 8192;
 
+/// The position of the first unit from `pos` on that is `a` or `b`; the size of the text if there is none.
+size_t find_either(std::u16string_view text, size_t pos, char16_t a, char16_t b) {
+  using Units [[gnu::vector_size(16)]] = uint16_t;
+  constexpr size_t kStep = sizeof(Units) / sizeof(char16_t);
+  for (Units units; pos + kStep <= text.size(); pos += kStep) {
+    std::memcpy(&units, text.data() + pos, sizeof units);
+    const auto hits = std::bit_cast<std::array<uint64_t, 2>>((units == uint16_t{a}) | (units == uint16_t{b}));
+    if ((hits[0] | hits[1]) != 0) break;
+  }
+  while (pos < text.size() && text[pos] != a && text[pos] != b) ++pos;
+  return pos;
+}
+
 /// A stretch of the input, and the places in it where lines end.
 struct Block {
   struct LineEnd {
@@ -24,6 +40,7 @@ struct Block {
   void clear() {
     text.clear();
     lineEnds.clear();
+    passed = 0;
   }
 
   void addLineEnd(std::u16string_view units) {
@@ -31,14 +48,15 @@ struct Block {
     lineEnds.push_back({text.size() - units.size(), text.size()});
   }
 
-  /// The first line end that isn't wholly before `position`, or null.
-  const LineEnd* lineEndFrom(size_t position) const {
-    const auto found = std::ranges::upper_bound(lineEnds, position, {}, &LineEnd::end);
-    return found == lineEnds.end() ? nullptr : &*found;
+  /// The first line end that isn't wholly before `position`, or null. Positions may only grow from call to call.
+  const LineEnd* lineEndFrom(size_t position) {
+    while (passed < lineEnds.size() && lineEnds[passed].end <= position) ++passed;
+    return passed < lineEnds.size() ? &lineEnds[passed] : nullptr;
   }
 
   WString text;
   halvo::Vector<LineEnd> lineEnds;
+  size_t passed = 0;
 };
 
 /// Finds line ends in a text that arrives in pieces. It holds back the end of a piece that may be the start of one.
@@ -54,10 +72,11 @@ class LineSplitter {
         if (continueLineEnd(piece.front(), block)) piece.remove_prefix(1);
         continue;
       }
-      const size_t plain = plainLength(piece);
+      if (standard()) return addUnchanged(piece, block);
+      const size_t plain = find_either(piece, 0, delimiter_.view().front(), delimiter_.view().front());
       block.text += piece.substr(0, plain);
       if (plain == piece.size()) return;
-      beginLineEnd(piece[plain], block);
+      advance(block);
       piece.remove_prefix(plain + 1);
     }
   }
@@ -74,18 +93,15 @@ class LineSplitter {
   std::u16string_view pattern() const { return standard() ? kCrLf : delimiter_.view(); }
   std::u16string_view takeHeld() { return pattern().substr(0, std::exchange(held_, 0)); }
 
-  size_t plainLength(std::u16string_view piece) const {
-    const char16_t first = pattern().front();
-    const char16_t alone = standard() ? u'\n' : first;
-    const auto found = std::ranges::find_if(piece, [=](char16_t unit) { return unit == first || unit == alone; });
-    return static_cast<size_t>(found - piece.begin());
-  }
-
-  void beginLineEnd(char16_t unit, Block& block) {
-    if (unit == pattern().front()) {
-      advance(block);
-    } else {
-      block.addLineEnd(u"\n");
+  /// Standard line ends stay in the text, so a piece is copied whole.
+  void addUnchanged(std::u16string_view piece, Block& block) {
+    held_ = piece.ends_with(u'\r') ? 1 : 0;
+    piece.remove_suffix(held_);
+    const size_t start = block.text.size();
+    block.text += piece;
+    for (size_t end = 0, begin = 0; (begin = find_either(piece, end, u'\r', u'\n')) < piece.size();) {
+      end = begin + (piece.substr(begin).starts_with(kCrLf) ? kCrLf.size() : 1);
+      block.lineEnds.push_back({start + begin, start + end});
     }
   }
 
@@ -141,7 +157,13 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
 
   WString readLine() override {
     WString line;
-    deliverLine([&line](std::u16string_view piece) { line += piece; });
+    deliverLine([&line](std::u16string_view piece) {
+      if (line.empty()) {
+        line = WString(piece);
+      } else {
+        line += piece;
+      }
+    });
     return line;
   }
 
