@@ -9,6 +9,7 @@
 #include <vorn/scom/scom_module.h>
 
 #include "platform/library.h"
+#include "platform/thread_count.h"
 #include "threads/limits/memory_hooks.h"
 
 namespace vorn {
@@ -37,14 +38,21 @@ void module_init() noexcept {
 
 void module_deinit() noexcept {
   remove_memory_hooks();
-  own_resource_bundle().cleanup();
   this_module().cleanup();
+}
+
+/// The rest of the shut-down. The loader calls it after the exit handlers of the host and the static destructors of
+/// this library, any of which may still need ICU.
+[[gnu::destructor(101)]] void release_icu() noexcept {
+  // An exit stops no thread, and ICU must not be cleaned up under one, be it ours or the host's.
+  if (!platform::is_only_thread()) return;
+  own_resource_bundle().cleanup();
   clear_locale_cache();
   u_cleanup();
 }
 
-/// This area is linked last, so the library starts when all its classes are in the class map. Statics that are first
-/// made later than that are destroyed before it shuts down: module_deinit() must not touch them.
+/// This area is linked last, so the library starts when all its classes are in the class map, and ends before the
+/// first of them leaves it.
 const struct LibraryLifetime {
   LibraryLifetime() noexcept { module_init(); }
   ~LibraryLifetime() { module_deinit(); }

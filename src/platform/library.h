@@ -7,6 +7,12 @@
 
 namespace vorn::platform {
 
+/// Why a library could not be loaded.
+struct LoadFailure {
+  uint32_t error = 0;       ///< A system error number.
+  std::string explanation;  ///< The loader's own words, which name the dependency or symbol that is missing.
+};
+
 /// One load of a shared library, undone by the destructor.
 class Library {
  public:
@@ -19,8 +25,8 @@ class Library {
   ~Library();
 
   /// Loads the file `name` of `folder` (which ends in a separator) or, if there is none, a file there whose name
-  /// differs only in letter case. On failure the result is empty and `error` holds the system's explanation.
-  static Library open(const std::string& folder, const std::string& name, std::string& error);
+  /// differs only in letter case. On failure the result is empty and `failure` says why.
+  static Library open(const std::string& folder, const std::string& name, LoadFailure& failure);
 
   explicit operator bool() const noexcept { return handle_ != nullptr; }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <dlfcn.h>
@@ -6,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/library.h"
+#include "platform/system_error.h"
 
 namespace vorn::platform {
 namespace {
@@ -49,11 +51,14 @@ Library::~Library() {
   if (handle_) dlclose(handle_);
 }
 
-Library Library::open(const std::string& folder, const std::string& name, std::string& error) {
-  Library library(dlopen(spelled_path(folder, name).c_str(), RTLD_NOW | RTLD_LOCAL));
+Library Library::open(const std::string& folder, const std::string& name, LoadFailure& failure) {
+  const std::string path = spelled_path(folder, name);
+  Library library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!library) {
     const char* explanation = dlerror();
-    error = explanation ? explanation : "";
+    failure.explanation = explanation ? explanation : "";
+    std::error_code ignored;
+    failure.error = fs::exists(path, ignored) ? system_error_from_errno(ENOEXEC) : kErrorModuleNotFound;
   }
   return library;
 }

@@ -5,19 +5,23 @@
 namespace vorn {
 namespace {
 
-// Counted and on the heap rather than a part of its entry: a class record may let go of it after the library that holds
-// the entry is gone.
+/// Counted and on the heap rather than a part of its entry, which it may outlive: a process that a static object owns
+/// ends after the statics of its component libraries.
 class ClassFactory final : public Implements<ClassFactory, IClassFactory> {
  public:
-  explicit ClassFactory(const ClassMapEntry& entry) noexcept : entry_(entry) {}
+  explicit ClassFactory(const ClassMapEntry& entry) noexcept : entry_(&entry) {}
+
+  void forgetEntry() noexcept { entry_ = nullptr; }
 
   HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
+    const ClassMapEntry* entry = entry_;
+    if (!entry) return CLASS_E_CLASSNOTAVAILABLE;
     if (outer && iid != IUnknown::kIid) return CLASS_E_NOAGGREGATION;
-    if (!outer && entry_.traits().aggregatedOnly) return E_FAIL;
+    if (!outer && entry->traits().aggregatedOnly) return E_FAIL;
     try {
-      return entry_.createInstance(outer, iid, out);
+      return entry->createInstance(outer, iid, out);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
@@ -29,7 +33,7 @@ class ClassFactory final : public Implements<ClassFactory, IClassFactory> {
   }
 
  private:
-  const ClassMapEntry& entry_;
+  std::atomic<const ClassMapEntry*> entry_;
 };
 
 }  // namespace
@@ -63,7 +67,8 @@ InterfacePtr<IClassFactory> ClassMapEntry::factory() const noexcept {
 }
 
 void ClassMapEntry::releaseFactory() const noexcept {
-  InterfacePtr<IClassFactory>::adopt(factory_.exchange(nullptr, std::memory_order_acq_rel)).reset();
+  const auto cached = InterfacePtr<IClassFactory>::adopt(factory_.exchange(nullptr, std::memory_order_acq_rel));
+  if (cached) static_cast<ClassFactory&>(*cached).forgetEntry();
 }
 
 }  // namespace vorn

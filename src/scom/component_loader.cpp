@@ -6,6 +6,7 @@
 
 #include <tsu/immortal.h>
 #include <tsu/utf8.h>
+#include <vorn/errors/description.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/letter_case.h>
@@ -26,14 +27,14 @@ class LibraryTable {
     return *table;
   }
 
-  /// Null on failure, with the system's explanation in `error`.
-  ModuleHandle open(std::string_view name, std::string& error) {
+  /// Null on failure.
+  ModuleHandle open(std::string_view name, platform::LoadFailure& failure) {
     const ExclusiveLock lock(mutex_);
     const CString key = to_lower(name);
     auto found = libraries_.find(key);
     if (found == libraries_.end()) {
-      auto library =
-          platform::Library::open(platform::own_folder(), std::string(name) + platform::kLibrarySuffix, error);
+      const std::string file = std::string(name) + platform::kLibrarySuffix;
+      auto library = platform::Library::open(platform::own_folder(), file, failure);
       if (!library) return nullptr;
       found = libraries_.emplace(key, Entry{std::move(library)}).first;
     }
@@ -73,6 +74,12 @@ void call_main(ModuleHandle handle, SCOM_Process* process, SCOM_ClassRegistrar& 
   throw_load_failure(text + u": " + explanation);
 }
 
+WString text_of(const platform::LoadFailure& failure) {
+  WString text;
+  os_detail(static_cast<int32_t>(failure.error), text);
+  return text + u" (" + tsu::from_utf8(failure.explanation) + u")";
+}
+
 /// The text of a version mismatch comes from another module, so it is never used as a format.
 WString name_the_component(WString text, const WString& name) {
   constexpr std::u16string_view kPlaceholder = u"%s";
@@ -99,9 +106,9 @@ ModuleHandle ComponentLoader::load(std::string_view name) {
   const ExclusiveLock lock(mutex_);
   if (!process_) throw_too_late_to_load(name);
 
-  std::string error;
-  const ModuleHandle handle = LibraryTable::instance().open(name, error);
-  if (!handle) throw_cannot_open(name, tsu::from_utf8(error));
+  platform::LoadFailure failure;
+  const ModuleHandle handle = LibraryTable::instance().open(name, failure);
+  if (!handle) throw_cannot_open(name, text_of(failure));
 
   if (const auto known = find(handle); known != components_.end()) {
     ++known->loads;

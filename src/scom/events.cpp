@@ -29,8 +29,9 @@ class EventService final : public ImplementsAggregatable<EventService, IEventSer
     Subscriptions added{{recipient, file_name_of(name), flags}};
     const ExclusiveLock lock(mutex_);
     Event& entry = events_[event];
-    if (entry.index.emplace(recipient, added.begin()).second)
+    if (entry.index.emplace(recipient, added.begin()).second) {
       entry.latestFirst.splice(entry.latestFirst.begin(), added);
+    }
   }
 
   void unsubscribe(const GUID& event, IEventRecipient* recipient) override {
@@ -61,8 +62,9 @@ class EventService final : public ImplementsAggregatable<EventService, IEventSer
     Recipients recipients;
     const SharedLock lock(mutex_);
     if (const auto entry = events_.find(event); entry != events_.end()) {
-      for (const Subscription& subscription : entry->second.latestFirst)
+      for (const Subscription& subscription : entry->second.latestFirst) {
         recipients.emplace_back(subscription.recipient);
+      }
     }
     return recipients;
   }

@@ -19,8 +19,9 @@ std::string_view checked(const char* text, std::string_view substitute) {
 }
 
 void register_class(const ClassMapEntry& entry, SCOM_ClassRegistrar& registrar, const char* moduleName) {
-  if (const auto factory = entry.factory())
+  if (const auto factory = entry.factory()) {
     registrar.registerClass(entry.clsid(), factory.get(), entry.kind(), moduleName);
+  }
   for (const GUID& category : entry.traits().categories) registrar.registerCategory(entry.clsid(), category);
   for (std::u16string_view name : entry.traits().names) registrar.registerName(entry.clsid(), name);
 }
@@ -55,8 +56,9 @@ void SCOM_Module::revokeAll(SCOM_Process* process, SCOM_ClassRegistrar* registra
 void SCOM_Module::handlePhase(SCOM_Process* process, SCOM_ClassRegistrar* registrar, ComponentPhase phase) {
   if (phase == ComponentPhase::Load) return registerAll(process, registrar);
   const auto started = services();
-  for (auto service = started.rbegin(); service != started.rend(); ++service)
+  for (auto service = started.rbegin(); service != started.rend(); ++service) {
     process->revokeService((*service)->clsid());
+  }
   revokeAll(process, registrar);
 }
 

@@ -134,8 +134,8 @@ TEST_F(Components, ALibraryWithoutAnEntryPointOfItsOwnIsAcceptedWithoutACall) {
 TEST_F(Components, AMissingLibraryIsLoggedUnlessItIsQuiet) {
   const SCOM_Exception error = loadFailure("absent");
   EXPECT_EQ(error.reason(), SCOM_Exception::Reason::LoadFailed);
-  EXPECT_THAT(text_of(error),
-              AllOf(StartsWith("Cannot open the library of component 'absent': "), HasSubstr("absent.so")));
+  EXPECT_THAT(text_of(error), AllOf(StartsWith("Cannot open the library of component 'absent': 126(0x0000007E): "),
+                                    HasSubstr("absent.so")));
   EXPECT_EQ(get_lib_file_name("absent"), u"absent.so");
 
   process().addQuietComponent("absent");

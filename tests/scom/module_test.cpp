@@ -44,6 +44,16 @@ TEST_F(Module, RegistersItsClassesAndThenStartsItsServices) {
   EXPECT_TRUE(current_service<ITagged>());
 }
 
+TEST_F(Module, AClassWhoseEntryIsGoneIsNoLongerCreated) {
+  SCOM_Module module("extra");
+  {
+    const ClassEntry<Plain> entry(id(1), {}, module);
+    module.registerAll(&process(), &registrar());
+    EXPECT_TRUE(create_instance<ITagged>(id(1)));
+  }
+  EXPECT_FALSE(create_instance<ITagged>(id(1)));
+}
+
 TEST_F(Module, TheFirstToRegisterFixesTheVersion) {
   const SCOM_ProcessData data;
   SCOM_Module("first", nullptr, "1.2").registerAll(data.process(), data.registrar());

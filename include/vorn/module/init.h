@@ -7,7 +7,7 @@ extern "C" {
 /// Starts the library. Loading it has done that already, so a call changes nothing.
 VORN_API void VornInit();
 
-/// Does nothing: the library shuts down when it is unloaded.
+/// Does nothing: the library shuts down when the program exits, and stays in memory until then.
 VORN_API void VornDeinit();
 }
 

@@ -13,8 +13,8 @@
 // A class joins the class map of its library with one line beside its definition:
 //
 //     const ClassEntry<Reader> kReaderClass{kReaderClsid};
-//     const SingletonEntry<ArrayType> kArrayClass{kArrayClsid, {.names = {u"Array", u"Массив"}, .categories =
-//     {kTypes}}}; const ServiceEntry<EventService, IEventService> kEventServiceClass{kEventServiceClsid};
+//     const SingletonEntry<ArrayType> kArrayClass{kArrayClsid, {.names = {u"Array", u"Массив"}}};
+//     const ServiceEntry<EventService, IEventService> kEventServiceClass{kEventServiceClsid};
 
 namespace vorn {
 

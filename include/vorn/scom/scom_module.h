@@ -39,7 +39,7 @@ class VORN_API SCOM_Module {
   /// Tells every class that the module starts. Only needed if one of them has an `objectMain`.
   void initialize() noexcept;
 
-  /// Releases the cached class factories and, after initialize(), tells every class that the module ends.
+  /// Retires the class factories, which create nothing more, and after initialize() tells every class of the end.
   void cleanup() noexcept;
 
   /// Registers the resource bundle and every class, then starts the services. The first module fixes the platform
