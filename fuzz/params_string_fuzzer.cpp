@@ -9,7 +9,7 @@ namespace {
 
 /// The iterator is the more lenient reader, so it finds every parameter that the parser does.
 void check(const char16_t* text) {
-  std::map<WString, WString, LessNocase> iterated;
+  std::map<WString, WString, OrderNocase> iterated;
   for (ParamsIterator it(text); it.next();) iterated.try_emplace(it.name(), it.value());
 
   const ParamsWString params(text);

@@ -21,8 +21,8 @@ namespace tsu {
 /// Every non-const accessor (`data`, `begin`, `at`, `[]`, ...) first makes the block private, so read through a const
 /// string or `view()`. Stop writing through such a pointer once the string has been copied.
 ///
-/// A null pointer counts as the empty text, and a source text may lie inside the string that it is given to. A position
-/// past the end throws `std::out_of_range`. An operation that fails leaves the text as it was.
+/// Where a `const Ch*` is taken alone, null counts as the empty text. A source text may lie inside the string that it
+/// is given to. A position past the end throws `std::out_of_range`. An operation that fails leaves the text as it was.
 template <class Ch>
 class VORN_API BasicString {
  public:
@@ -39,11 +39,17 @@ class VORN_API BasicString {
 
   constexpr BasicString() noexcept = default;
   BasicString(const Ch* text) : BasicString(viewOf(text)) {}
-  BasicString(const Ch* units, size_t count) { Traits::copy(initialize(count), units, count); }
+  BasicString(const Ch* units, size_t count) {
+    if (count > kInlineCapacity) {
+      Traits::copy(allocate(count, count), units, count);
+    } else {
+      copyShort(initialize(count), units, count);
+    }
+  }
   BasicString(const Ch* first, const Ch* last) : BasicString(first, static_cast<size_t>(last - first)) {}
   BasicString(size_t count, Ch unit) { Traits::assign(initialize(count), count, unit); }
   explicit BasicString(View text) : BasicString(text.data(), text.size()) {}
-  BasicString(const BasicString& other) noexcept : rep_(other.rep_) { share(); }
+  BasicString(const BasicString& other) noexcept : rep_(other.rep_) { other.share(); }
   BasicString(BasicString&& other) noexcept : rep_(other.rep_) { other.rep_ = Rep(); }
   ~BasicString() { adopt(Rep()); }
 
@@ -88,9 +94,7 @@ class VORN_API BasicString {
 
   /// Makes a shared block private, keeping its capacity.
   void detach() {
-    if (isShared()) {
-      reallocate(capacity());
-    }
+    if (isShared()) reallocate(capacity());
   }
   Ch* data() {
     detach();
@@ -112,12 +116,18 @@ class VORN_API BasicString {
   /// becomes one and a half times the new length.
   Ch* append_space(size_t count) {
     const size_t oldLength = length();
-    if (count > capacity() - oldLength || isShared()) [[unlikely]] {
-      return insert_gap(oldLength, count);
+    // One test of the form serves each branch, which it can't across the atomic read of the count.
+    if (onHeap()) {
+      Block* const block = rep_.heap.block;
+      if (count <= capacity() - oldLength && !block->isShared()) [[likely]] {
+        setHeapLength(block, oldLength + count);
+        return block->units() + oldLength;
+      }
+    } else if (count <= tag()) {
+      setInlineLength(oldLength + count);
+      return rep_.units + oldLength;
     }
-    Ch* const space = buffer() + oldLength;
-    setLength(oldLength + count);
-    return space;
+    return insert_gap(oldLength, count);
   }
   void push_back(Ch unit) { *append_space(1) = unit; }
   /// The string must not be empty.
@@ -158,8 +168,12 @@ class VORN_API BasicString {
   size_t find(View text, size_t pos = 0) const noexcept;
   size_t find(Ch unit, size_t pos = 0) const noexcept { return view().find(unit, pos); }
   size_t rfind(View text, size_t pos = npos) const noexcept { return view().rfind(text, pos); }
+  size_t rfind(const Ch* units, size_t pos, size_t count) const noexcept { return rfind(View(units, count), pos); }
   size_t rfind(Ch unit, size_t pos = npos) const noexcept { return view().rfind(unit, pos); }
   size_t find_first_of(View set, size_t pos = 0) const noexcept { return view().find_first_of(set, pos); }
+  size_t find_first_of(const Ch* set, size_t pos, size_t count) const noexcept {
+    return find_first_of(View(set, count), pos);
+  }
   size_t find_last_of(View set, size_t pos = npos) const noexcept { return view().find_last_of(set, pos); }
   size_t find_first_not_of(View set, size_t pos = 0) const noexcept { return view().find_first_not_of(set, pos); }
   size_t find_last_not_of(View set, size_t pos = npos) const noexcept { return view().find_last_not_of(set, pos); }
@@ -182,19 +196,18 @@ class VORN_API BasicString {
   friend auto operator<=>(const BasicString& a, View b) noexcept { return a.view() <=> b; }
 
   /// A sum reuses an expiring left operand; otherwise it reserves half as much again as it needs, for the next addend.
+  /// Added to a string or a zero-terminated text, an expiring right operand is left empty.
   friend BasicString operator+(const BasicString& a, const BasicString& b) { return concatenate(a, b); }
-  friend BasicString operator+(const BasicString& a, BasicString&& b) { return a + BasicString(std::move(b)).view(); }
+  friend BasicString operator+(const BasicString& a, BasicString&& b) { return spending(b, concatenate(a, b)); }
   friend BasicString operator+(const BasicString& a, const Ch* b) { return concatenate(a, viewOf(b)); }
   friend BasicString operator+(const BasicString& a, View b) { return concatenate(a, b); }
   friend BasicString operator+(const BasicString& a, Ch b) { return concatenate(a, View(&b, 1)); }
   friend BasicString operator+(const Ch* a, const BasicString& b) { return concatenate(viewOf(a), b); }
-  friend BasicString operator+(const Ch* a, BasicString&& b) { return concatenate(viewOf(a), b); }
+  friend BasicString operator+(const Ch* a, BasicString&& b) { return spending(b, concatenate(viewOf(a), b)); }
   friend BasicString operator+(View a, const BasicString& b) { return concatenate(a, b); }
   friend BasicString operator+(Ch a, const BasicString& b) { return concatenate(View(&a, 1), b); }
   friend BasicString operator+(BasicString&& a, const BasicString& b) { return std::move(a.append(b)); }
-  friend BasicString operator+(BasicString&& a, BasicString&& b) {
-    return std::move(a) + BasicString(std::move(b)).view();
-  }
+  friend BasicString operator+(BasicString&& a, BasicString&& b) { return spending(b, std::move(a.append(b))); }
   friend BasicString operator+(BasicString&& a, const Ch* b) { return std::move(a.append(b)); }
   friend BasicString operator+(BasicString&& a, View b) { return std::move(a.append(b)); }
   friend BasicString operator+(BasicString&& a, Ch b) { return std::move(a += b); }
@@ -209,6 +222,7 @@ class VORN_API BasicString {
   struct Block {
     std::atomic<uint32_t> references{1};
 
+    bool isShared() const noexcept { return references.load(std::memory_order_acquire) > 1; }
     Ch* units() noexcept { return reinterpret_cast<Ch*>(this + 1); }
   };
 
@@ -232,32 +246,39 @@ class VORN_API BasicString {
 
   size_t tag() const noexcept { return static_cast<std::make_unsigned_t<Ch>>(rep_.units[kInlineCapacity]); }
   bool onHeap() const noexcept { return static_cast<std::make_signed_t<Ch>>(rep_.units[kInlineCapacity]) < 0; }
-  bool isShared() const noexcept { return onHeap() && rep_.heap.block->references.load(std::memory_order_acquire) > 1; }
+  bool isShared() const noexcept { return onHeap() && rep_.heap.block->isShared(); }
   Ch* buffer() noexcept { return onHeap() ? rep_.heap.block->units() : rep_.units; }
 
-  void setLength(size_t count) noexcept {
-    if (onHeap()) {
-      rep_.heap.length = count;
-      rep_.heap.block->units()[count] = Ch();
-    } else {
-      rep_.units[kInlineCapacity] = static_cast<Ch>(kInlineCapacity - count);
-      rep_.units[count] = Ch();
+  void setLength(size_t count) noexcept { onHeap() ? setHeapLength(rep_.heap.block, count) : setInlineLength(count); }
+  void setHeapLength(Block* block, size_t count) noexcept {
+    rep_.heap.length = count;
+    block->units()[count] = Ch();
+  }
+  void setInlineLength(size_t count) noexcept {
+    rep_.units[kInlineCapacity] = static_cast<Ch>(kInlineCapacity - count);
+    rep_.units[count] = Ch();
+  }
+
+  /// Copies up to `kInlineCapacity` units in a few overlapping moves, which costs less than a call of `memcpy`.
+  template <size_t kStep = 16 / sizeof(Ch)>
+  static void copyShort(Ch* to, const Ch* from, size_t count) noexcept {
+    if (count >= kStep) {
+      __builtin_memcpy(to, from, kStep * sizeof(Ch));
+      __builtin_memcpy(to + count - kStep, from + count - kStep, kStep * sizeof(Ch));
+    } else if constexpr (kStep > 1) {
+      copyShort<kStep / 2>(to, from, count);
     }
   }
 
   /// Gives a new, empty string `count` units to fill and no spare capacity.
   Ch* initialize(size_t count) {
-    if (count > kInlineCapacity) {
-      return allocate(count, count);
-    }
+    if (count > kInlineCapacity) return allocate(count, count);
     rep_.units[kInlineCapacity] = static_cast<Ch>(kInlineCapacity - count);
     return rep_.units;
   }
 
   void share() const noexcept {
-    if (onHeap()) {
-      rep_.heap.block->references.fetch_add(1, std::memory_order_relaxed);
-    }
+    if (onHeap()) rep_.heap.block->references.fetch_add(1, std::memory_order_relaxed);
   }
 
   /// Lets go of the present text and takes over `rep` with the reference that it holds.
@@ -271,6 +292,12 @@ class VORN_API BasicString {
   bool equals(View text) const noexcept {
     return length() == text.size() &&
            (text.empty() || __builtin_memcmp(c_str(), text.data(), text.size() * sizeof(Ch)) == 0);
+  }
+
+  /// Empties the expiring right operand of a finished `sum`.
+  static BasicString spending(BasicString& operand, BasicString sum) noexcept {
+    operand.adopt(Rep());
+    return sum;
   }
 
   Ch* allocate(size_t count, size_t newCapacity);

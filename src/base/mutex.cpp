@@ -64,8 +64,9 @@ void wait_and_take(FutexWord& word, halvo::IThreadSuspendMonitor* monitor) noexc
 }
 
 void leave_as_reader(FutexWord& word) noexcept {
-  if (word.fetch_sub(kReader, memory_order_release) == (kQueued | kReader)) [[unlikely]]
+  if (word.fetch_sub(kReader, memory_order_release) == (kQueued | kReader)) [[unlikely]] {
     platform::futex_wake_all(&word);
+  }
 }
 
 }  // namespace
@@ -103,14 +104,16 @@ RWMutex::RWMutex(halvo::IThreadSuspendMonitor* monitor)
 
 void RWMutex::lock(void* mutex, halvo::IThreadSuspendMonitor* monitor) noexcept {
   FutexWord& word = static_cast<RWMutex*>(mutex)->word_;
-  if (!try_take(word, kWriter)) [[unlikely]]
+  if (!try_take(word, kWriter)) [[unlikely]] {
     wait_and_enter(word, kWriter, ~kQueued, monitor);
+  }
 }
 
 void RWMutex::unlock(void* mutex, halvo::IThreadSuspendMonitor*) noexcept {
   FutexWord& word = static_cast<RWMutex*>(mutex)->word_;
-  if ((word.fetch_and(~(kWriter | kQueued), memory_order_release) & kQueued) != 0) [[unlikely]]
+  if ((word.fetch_and(~(kWriter | kQueued), memory_order_release) & kQueued) != 0) [[unlikely]] {
     platform::futex_wake_all(&word);
+  }
 }
 
 void RWMutex::lockShared(void* mutex, halvo::IThreadSuspendMonitor* monitor) noexcept {

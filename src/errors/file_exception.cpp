@@ -71,7 +71,7 @@ WString describe_transfer(const WString& reason, bool copy, const URL& from, con
 WString describe_place(const SourcePlace& place, std::u16string_view detail = {}) {
   WString text;
   string_printf(text, u"%s(%u)", skip_absolute_path(place.path().c_str()), place.line());
-  if (!trim_view(detail).empty()) {
+  if (!is_blank_string(detail)) {
     text += u": ";
     text += detail;
   }

@@ -157,7 +157,7 @@ class SCOM_ProcessImpl final : public ImplementsOwned<SCOM_ProcessImpl, SCOM_Pro
   TimeZone timeZone_ = TimeZone::system();
   CString version_;
   CString firstModule_;
-  std::map<CString, SCOM_ResourceBundle*, LessNocase> resourceBundles_;
+  std::map<CString, SCOM_ResourceBundle*, OrderNocase> resourceBundles_;
   std::set<CString> quietComponents_;
 };
 

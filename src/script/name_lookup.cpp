@@ -58,7 +58,7 @@ SortedNames sorted_names(IContextDefBase& def) {
   SortedNames names;
   for_each_name<Names>(def, [&](WString name, int32_t member) { names.emplace_back(std::move(name), member); });
   // A stable sort leaves the first of equal names in front.
-  std::ranges::stable_sort(names, LessNocase(), kName);
+  std::ranges::stable_sort(names, OrderNocase(), kName);
   names.erase(std::ranges::unique(names, CompareNocase(), kName).begin(), names.end());
   names.shrink_to_fit();
   return names;

@@ -26,9 +26,7 @@ int unicode_digit(char16_t unit) noexcept { return u_charDigitValue(unit); }
 
 int xdigit(char16_t unit) noexcept {
   constexpr char16_t kFullwidthOffset = u'Ａ' - u'A';
-  if (detail::in_range(unit, u'Ａ', u'ｆ')) {
-    return xdigit(static_cast<char>(unit - kFullwidthOffset));
-  }
+  if (detail::in_range(unit, u'Ａ', u'ｆ')) return xdigit(static_cast<char>(unit - kFullwidthOffset));
   return is_ascii(unit) ? xdigit(static_cast<char>(unit)) : digit(unit);
 }
 

@@ -23,12 +23,8 @@ template <class Ch>
 int compare_by(auto weight, std::basic_string_view<Ch> a, std::basic_string_view<Ch> b) {
   const size_t common = a.data() == b.data() ? 0 : std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
-    if (a[i] == b[i]) {
-      continue;
-    }
-    if (const int difference = weight(a[i]) - weight(b[i]); difference != 0) {
-      return difference;
-    }
+    if (a[i] == b[i]) continue;
+    if (const int difference = weight(a[i]) - weight(b[i]); difference != 0) return difference;
   }
   return static_cast<int>(a.size() - b.size());
 }
@@ -37,9 +33,7 @@ template <class Ch>
 int32_t hash_by(auto weight, std::basic_string_view<Ch> text) {
   constexpr uint32_t kMultiplier = 37;
   uint32_t sum = 0;
-  for (const Ch unit : text) {
-    sum = sum * kMultiplier + static_cast<uint32_t>(weight(unit));
-  }
+  for (const Ch unit : text) sum = sum * kMultiplier + static_cast<uint32_t>(weight(unit));
   return static_cast<int32_t>(sum);
 }
 

@@ -74,7 +74,7 @@ class InternTable {
   }
 
   void joinClass(Record& record) {
-    const auto place = std::ranges::lower_bound(classes_, record.text, LessNocase(), &Record::text);
+    const auto place = std::ranges::lower_bound(classes_, record.text, OrderNocase(), &Record::text);
     if (place != classes_.end() && equal_nocase((*place)->text, record.text)) {
       record.nocase = (*place)->nocase;
       return;

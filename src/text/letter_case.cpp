@@ -13,9 +13,7 @@ namespace {
 
 /// Runs one of ICU's full case mappings, `map(out, capacity, text, length, status)`, which answers the length it needs.
 WString map_fully(std::u16string_view text, auto map) {
-  if (text.size() > std::numeric_limits<int32_t>::max()) {
-    throw std::bad_alloc();
-  }
+  if (text.size() > std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
   WString mapped(text.size(), u'\0');
   UErrorCode status = U_BUFFER_OVERFLOW_ERROR;
   while (!text.empty() && status == U_BUFFER_OVERFLOW_ERROR) {

@@ -19,9 +19,7 @@ halvo::Vector<tsu::BasicString<Ch>> split(View<Ch> text, View<Ch> delimiters, Em
   halvo::Vector<tsu::BasicString<Ch>> fields;
   for (size_t start = 0; start <= text.size();) {
     const size_t end = std::min(text.find_first_of(delimiters, start), text.size());
-    if (end > start || emptyFields == EmptyFields::Keep) {
-      fields.emplace_back(text.substr(start, end - start));
-    }
+    if (end > start || emptyFields == EmptyFields::Keep) fields.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
   return fields;
@@ -29,18 +27,12 @@ halvo::Vector<tsu::BasicString<Ch>> split(View<Ch> text, View<Ch> delimiters, Em
 
 template <class Ch>
 tsu::BasicString<Ch> join(std::span<const tsu::BasicString<Ch>> parts, View<Ch> separator) {
-  if (parts.empty()) {
-    return {};
-  }
+  if (parts.empty()) return {};
   size_t length = (parts.size() - 1) * separator.size();
-  for (const auto& part : parts) {
-    length += part.length();
-  }
+  for (const auto& part : parts) length += part.length();
   tsu::BasicString<Ch> joined = parts.front();
   joined.reserve(length);
-  for (const auto& part : parts.subspan(1)) {
-    joined.append(separator).append(part);
-  }
+  for (const auto& part : parts.subspan(1)) joined.append(separator).append(part);
   return joined;
 }
 
@@ -71,9 +63,7 @@ tsu::BasicString<Ch> make_path(View<Ch> drive, View<Ch> folder, View<Ch> name, V
     path += Ch('/');
   }
   path += name;
-  if (!extension.empty() && extension.front() != '.') {
-    path += Ch('.');
-  }
+  if (!extension.empty() && extension.front() != '.') path += Ch('.');
   path += extension;
   return path;
 }
@@ -100,15 +90,17 @@ CString string_join(std::span<const CString> parts, std::string_view separator) 
 
 WString string_join(std::span<const WString> parts, std::u16string_view separator) { return join(parts, separator); }
 
-std::u16string_view trim_view(std::u16string_view text) noexcept {
-  while (!text.empty() && is_space(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && is_space(text.back())) {
-    text.remove_suffix(1);
-  }
+std::u16string_view trim_left_view(std::u16string_view text) noexcept {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   return text;
 }
+
+std::u16string_view trim_right_view(std::u16string_view text) noexcept {
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::u16string_view trim_view(std::u16string_view text) noexcept { return trim_right_view(trim_left_view(text)); }
 
 WString trim(std::u16string_view text) { return WString(trim_view(text)); }
 

@@ -32,9 +32,7 @@ bool get_unicode_paper_size(std::u16string_view localeName, uint32_t& width, uin
   int32_t paperHeight = 0;
   int32_t paperWidth = 0;
   ulocdata_getPaperSize(narrow(localeName).c_str(), &paperHeight, &paperWidth, &status);
-  if (U_FAILURE(status)) {
-    return false;
-  }
+  if (U_FAILURE(status)) return false;
   width = static_cast<uint32_t>(paperWidth);
   height = static_cast<uint32_t>(paperHeight);
   return true;

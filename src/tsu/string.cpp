@@ -33,9 +33,7 @@ size_t block_size(size_t headSize, size_t capacity) {
 }
 
 void require(bool inRange, const char* message, std::source_location where = std::source_location::current()) {
-  if (!inRange) {
-    throw_out_of_range(message, where);
-  }
+  if (!inRange) throw_out_of_range(message, where);
 }
 
 }  // namespace
@@ -54,9 +52,7 @@ Ch& BasicString<Ch>::at(size_t index) {
 
 template <class Ch>
 void BasicString<Ch>::reserve(size_t count) {
-  if (count > capacity()) {
-    reallocate(count);
-  }
+  if (count > capacity()) reallocate(count);
 }
 
 template <class Ch>
@@ -108,17 +104,13 @@ template <class Ch>
 Ch* BasicString<Ch>::insert_gap(size_t pos, size_t count) {
   require(pos <= length(), "Bad index for insert()");
   const size_t newLength = saturating_add(length(), count);
-  if (newLength > capacity()) {
-    return rebuild(with_headroom(newLength), pos, 0, count);
-  }
+  if (newLength > capacity()) return rebuild(with_headroom(newLength), pos, 0, count);
   return isShared() ? rebuild(capacity(), pos, 0, count) : spliceInPlace(pos, 0, count);
 }
 
 template <class Ch>
 BasicString<Ch>& BasicString<Ch>::insert(size_t pos, View text) {
-  if (holds(text)) {
-    return insert(pos, BasicString(text));
-  }
+  if (holds(text)) return insert(pos, BasicString(text));
   Traits::copy(insert_gap(pos, text.size()), text.data(), text.size());
   return *this;
 }
@@ -150,9 +142,7 @@ BasicString<Ch>& BasicString<Ch>::erase(size_t pos, size_t count) {
 template <class Ch>
 BasicString<Ch>& BasicString<Ch>::replace(size_t pos, size_t count, View text) {
   require(pos <= length(), "Bad substring for replace()");
-  if (holds(text)) {
-    return replace(pos, count, BasicString(text));
-  }
+  if (holds(text)) return replace(pos, count, BasicString(text));
   const size_t removed = std::min(count, length() - pos);
   if (text.size() > removed) {
     insert_gap(pos, text.size() - removed);
@@ -187,9 +177,7 @@ int BasicString<Ch>::compare(View text) const noexcept {
   const View own = view();
   if (own.data() != text.data()) {
     const auto [left, right] = std::ranges::mismatch(own, text);
-    if (left != own.end() && right != text.end()) {
-      return static_cast<Unit>(*left) - static_cast<Unit>(*right);
-    }
+    if (left != own.end() && right != text.end()) return static_cast<Unit>(*left) - static_cast<Unit>(*right);
   }
   return static_cast<int>(own.size() - text.size());
 }

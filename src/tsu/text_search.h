@@ -61,12 +61,8 @@ size_t find_text(std::basic_string_view<Ch> text, std::basic_string_view<Ch> pat
     const PatternProbe<Ch> probe(pattern);
     const size_t window = probe.kStride + pattern.size() - 1;
     for (; text.size() - pos >= window; pos += probe.kStride) {
-      if (!probe.mayMatchAt(text.data() + pos)) {
-        continue;
-      }
-      if (const size_t found = text.substr(0, pos + window).find(pattern, pos); found != text.npos) {
-        return found;
-      }
+      if (!probe.mayMatchAt(text.data() + pos)) continue;
+      if (const size_t found = text.substr(0, pos + window).find(pattern, pos); found != text.npos) return found;
     }
   }
   return text.find(pattern, pos);

@@ -1,11 +1,12 @@
 #include <algorithm>
 
 #include <vorn/errors/file_exception.h>
+#include <vorn/text/characters.h>
 #include <vorn/text/letter_case.h>
 #include <vorn/text/number_text.h>
+#include <vorn/text/split.h>
 #include <vorn/url/scheme_base.h>
 
-#include "url/blanks.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -32,7 +33,7 @@ WString fold_segments(std::u16string_view path) {
 }
 
 WString normal_path(const URL& url) {
-  const std::u16string_view source = without_trailing_blanks(url.span(URL::Directory, URL::Extension));
+  const std::u16string_view source = trim_right_view(url.span(URL::Directory, URL::Extension));
   WString path = fold_segments(source);
   const bool isRoot = path.size() == 1 && (source.size() == 1 || !url.view(URL::Volume).empty());
   if (path.ends_with(u'/') && !isRoot && url.view(URL::Params).empty()) path.pop_back();
@@ -136,8 +137,8 @@ URL SchemeBase::addDefaultPort(const URL& url, uint32_t port) const {
 }
 
 bool SchemeBase::equalWithDefaultPort(const URL& a, const URL& b, uint32_t port, bool base) const {
-  const bool aLacksPort = is_blank(a.view(URL::Port));
-  if (aLacksPort == is_blank(b.view(URL::Port))) return IScheme_equal(a, b, base);
+  const bool aLacksPort = is_blank_string(a.view(URL::Port));
+  if (aLacksPort == is_blank_string(b.view(URL::Port))) return IScheme_equal(a, b, base);
   return aLacksPort ? IScheme_equal(addDefaultPort(a, port), b, base) : IScheme_equal(a, addDefaultPort(b, port), base);
 }
 

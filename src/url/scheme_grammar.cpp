@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <bitset>
 
+#include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
+#include <vorn/text/split.h>
 #include <vorn/url/scheme_base.h>
 
-#include "url/blanks.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -117,7 +118,7 @@ class AuthorityParser {
 }  // namespace
 
 std::u16string_view SchemeBase::extractSchemeName(std::u16string_view text) noexcept {
-  text = without_leading_blanks(text);
+  text = trim_left_view(text);
   const auto end = std::ranges::find_if_not(text, is_name_character);
   const std::u16string_view name(text.begin(), end);
   return end != text.end() && *end == u':' && name.size() != 1 ? name : std::u16string_view();
@@ -264,7 +265,7 @@ bool SchemeBase::parseFragment(URLScan& scan) const {
 }
 
 void SchemeBase::skipSpaces(URLScan& scan) noexcept {
-  scan.position = scan.text.size() - without_leading_blanks(scan.rest()).size();
+  scan.position = scan.text.size() - trim_left_view(scan.rest()).size();
 }
 
 void SchemeBase::getNextPathSegment(URLScan& scan) const {

@@ -33,7 +33,7 @@ class SchemeRegistry final : public ImplementsOwned<SchemeRegistry, IEventRecipi
 
  private:
   /// A key is the handler's own name, which lives as long as the handler.
-  using Handlers = std::map<std::u16string_view, InterfacePtr<IScheme>, LessNocase>;
+  using Handlers = std::map<std::u16string_view, InterfacePtr<IScheme>, OrderNocase>;
   struct ThreadSchemes;
 
   ThreadSchemes* threadSchemes() const;

@@ -6,12 +6,12 @@
 #include <vorn/base/list_stream.h>
 #include <vorn/locale/idna.h>
 #include <vorn/scom/instances.h>
+#include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
 #include <vorn/text/split.h>
 #include <vorn/url/safe_mode.h>
 #include <vorn/url/scheme_base.h>
 
-#include "url/blanks.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -37,8 +37,8 @@ bool is_local_path(std::u16string_view text) {
 void append_combined_path(WString& text, const URL& base, const URL& other, bool pathIsDirectory) {
   const std::u16string_view basePath = base.span(URL::Directory, URL::Extension);
   const std::u16string_view path = other.span(URL::Directory, URL::Extension);
-  if (is_blank(path)) {
-    const URL& withParams = is_blank(other.view(URL::Params)) ? base : other;
+  if (is_blank_string(path)) {
+    const URL& withParams = is_blank_string(other.view(URL::Params)) ? base : other;
     text.append(basePath).append(withParams.span(URL::ParamsMark, URL::Params));
     return;
   }
@@ -50,15 +50,16 @@ void append_combined_path(WString& text, const URL& base, const URL& other, bool
 WString combined_text(const URL& base, const URL& other, bool pathIsDirectory) {
   WString text = base.scheme();
   if (!text.empty()) text += u':';
-  if (!is_blank(other.span(URL::User, URL::Port))) {
+  if (!is_blank_string(other.span(URL::User, URL::Port))) {
     text += other.location();
-  } else if (!is_blank(other.view(URL::Volume))) {
+  } else if (!is_blank_string(other.view(URL::Volume))) {
     text.append(u"//").append(other.location());
   } else {
     text += base.span(URL::AuthorityMark, URL::Volume);
     append_combined_path(text, base, other, pathIsDirectory);
   }
-  if (other.possiblyFragment() && !is_blank(other.view(URL::Fragment))) text.append(u"#").append(other.fragment());
+  if (other.possiblyFragment() && !is_blank_string(other.view(URL::Fragment)))
+    text.append(u"#").append(other.fragment());
   return text;
 }
 
@@ -133,7 +134,7 @@ URL URL::construct(std::u16string_view schemeName, WString text, bool possiblyFr
 URL URL::prepareURL(const WString& text, bool checkPath) {
   if (text.empty()) return {};
   if (!SchemeBase::extractSchemeName(text).empty()) return URL(text);
-  const std::u16string_view path = without_leading_blanks(text);
+  const std::u16string_view path = trim_left_view(text);
   return !checkPath || is_local_path(path) ? URL(kFileScheme, path) : URL(WString(path));
 }
 
@@ -156,15 +157,15 @@ URL URL::normalize() const {
 URL URL::implementCombine(const URL& other, bool pathIsDirectory) const {
   const InterfacePtr<IScheme> handler = find_handler(view(Scheme));
   URL reparsed = handler ? handler->parseURL(other.text_, other.possiblyFragment_) : other;
-  if (broken() || reparsed.broken() || is_blank(text_)) return reparsed;
-  if (is_blank(reparsed.text_)) return *this;
+  if (broken() || reparsed.broken() || is_blank_string(text_)) return reparsed;
+  if (is_blank_string(reparsed.text_)) return *this;
   if (reparsed.absolute() || !parsed_ || !reparsed.parsed_) return reparsed;
   return URL(combined_text(*this, reparsed, pathIsDirectory), reparsed.possiblyFragment_);
 }
 
 URL URL::getRelativeURL(const URL& target) const {
-  if (broken() || target.broken() || is_blank(text_)) return target;
-  if (is_blank(target.text_)) return *this;
+  if (broken() || target.broken() || is_blank_string(text_)) return target;
+  if (is_blank_string(target.text_)) return *this;
   if (target.relative() || !parsed_ || !target.parsed_) return target;
   if (!equal_nocase(span(Scheme, Port), target.span(Scheme, Port))) return target;
 

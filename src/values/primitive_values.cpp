@@ -131,14 +131,14 @@ class StringValue : public PayloadValue<TypeCode::String, WString> {
   }
 
   void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(payload_); }
-  bool isDefaultValue() final { return trim_view(payload_).empty(); }
+  bool isDefaultValue() final { return is_blank_string(payload_); }
 
  private:
   template <class T>
   bool readCanonical(T& out) const {
     const char16_t* end = nullptr;
     out.fromString(payload_.c_str(), &end);
-    return (end != payload_.begin() && trim_view({end, payload_.end()}).empty()) || refuse(out);
+    return (end != payload_.begin() && is_blank_string({end, payload_.end()})) || refuse(out);
   }
 
   std::atomic<int32_t> hash_ = 0;  ///< Zero until it is first asked for.

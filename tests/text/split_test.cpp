@@ -15,6 +15,10 @@ TEST(Split, KeepsTheEmptyFieldsThatTokenizeDrops) {
   EXPECT_THAT(string_split("", ","), ElementsAre(""));
   EXPECT_THAT(string_tokenize(u"", u","), ElementsAre());
   EXPECT_THAT(string_tokenize("a,b", ""), ElementsAre("a,b"));
+
+  const char16_t* const text = u",a;b,c";
+  EXPECT_THAT(string_split(text, text + 5, text, text + 1), ElementsAre(u"", u"a;b", u""));
+  EXPECT_THAT(string_tokenize(text, text + 5, text, text + 1), ElementsAre(u"a;b"));
 }
 
 TEST(Join, PutsTheSeparatorOnlyBetweenParts) {
@@ -25,6 +29,8 @@ TEST(Join, PutsTheSeparatorOnlyBetweenParts) {
 TEST(Trim, DropsUnicodeWhiteSpaceAtTheEnds) {
   EXPECT_EQ(trim(u"\u00A0\t a b\r\n\u3000"), u"a b");
   EXPECT_EQ(trim(u"  "), u"");
+  EXPECT_TRUE(is_blank_string(u"\u00A0 \t"));
+  EXPECT_FALSE(is_blank_string(u" a "));
 }
 
 TEST(PathParts, AreTakenApart) {

@@ -215,6 +215,10 @@ TEST(String, MovingEmptiesTheSourceUnlessItIsTheTarget) {
   EXPECT_EQ(sum, u"a" + WString(19, u'a') + u'b');
   EXPECT_TRUE(source.empty());
   EXPECT_TRUE(right.empty());
+
+  right = u"c";
+  EXPECT_EQ(right.c_str() + std::move(right), u"cc");
+  EXPECT_TRUE(right.empty());
 }
 
 TEST(String, KeysAHashTableThatAViewCanSearch) {

@@ -18,7 +18,7 @@ namespace vorn {
 /// counter at 0; each call adds 1.
 VORN_API void back_off(uint32_t& attempt) noexcept;
 
-struct IMutex : IUnknown {
+struct VORN_API IMutex : IUnknown {
   static constexpr GUID kIid = "dc58ccb0-0f6b-11d4-9853-008048da1252"_guid;
 
   virtual void lock() = 0;
@@ -74,7 +74,7 @@ class VORN_API RWMutex {
 
 using RWMutexWriteGuard = ExclusiveLock<RWMutex>;
 
-struct IRWMutex : IUnknown {
+struct VORN_API IRWMutex : IUnknown {
   static constexpr GUID kIid = "94ef2119-35b1-4bfc-8926-1e7a3519db4a"_guid;
 
   virtual void acquireReaderLock() = 0;

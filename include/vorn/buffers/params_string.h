@@ -41,7 +41,7 @@ class VORN_API ParamsWString {
  private:
   bool parseParams();
 
-  std::map<WString, WString, LessNocase> parameters_;
+  std::map<WString, WString, OrderNocase> parameters_;
   WString text_;
 };
 

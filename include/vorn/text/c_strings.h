@@ -18,9 +18,7 @@ constexpr size_t string_len(const Ch* text) {
 template <class Ch>
 constexpr size_t string_nlen(const Ch* text, size_t limit) {
   size_t length = 0;
-  while (length < limit && text[length] != Ch()) {
-    ++length;
-  }
+  while (length < limit && text[length] != Ch()) ++length;
   return length;
 }
 
@@ -68,9 +66,7 @@ constexpr Ch* pointer_to_match(Ch* text, size_t pos) {
 /// The first `unit`, or null. A search for 0 finds the terminator.
 template <class Ch>
 constexpr Ch* string_chr(Ch* text, std::remove_const_t<Ch> unit) {
-  while (*text != unit && *text != Ch()) {
-    ++text;
-  }
+  while (*text != unit && *text != Ch()) ++text;
   return *text == unit ? text : nullptr;
 }
 

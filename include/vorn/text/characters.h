@@ -45,9 +45,7 @@ inline int digit(char16_t unit) noexcept {
 
 /// As `digit`, with the letters A to F in either case; the UTF-16 form takes their fullwidth forms too.
 constexpr int xdigit(char byte) {
-  if (byte >= 'a' && byte <= 'f') {
-    return byte - 'a' + 10;
-  }
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
   return byte >= 'A' && byte <= 'F' ? byte - 'A' + 10 : digit(byte);
 }
 VORN_API int xdigit(char16_t unit) noexcept;

@@ -83,7 +83,7 @@ struct CompareNocase {
 };
 
 /// Order ignoring case, for sorted containers.
-struct LessNocase {
+struct OrderNocase {
   using is_transparent = void;
 
   bool operator()(std::string_view a, std::string_view b) const noexcept { return compare_nocase(a, b) < 0; }

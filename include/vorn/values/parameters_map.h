@@ -10,7 +10,7 @@
 namespace vorn {
 
 /// Script values by name, in any letter case.
-class ParametersMap : public std::map<WString, Value, LessNocase, halvo::Allocator<std::pair<const WString, Value>>> {
+class ParametersMap : public std::map<WString, Value, OrderNocase, halvo::Allocator<std::pair<const WString, Value>>> {
  public:
   using map::map;
 

@@ -4,12 +4,12 @@
 
 #include <vorn/base/guid_forms.h>
 #include <vorn/errors/file_exception.h>
+#include <vorn/text/characters.h>
 #include <vorn/text/number_text.h>
 #include <vorn/text/split.h>
 #include <vorn/url/safe_mode.h>
 #include <vorn/url/scheme.h>
 
-#include "url/blanks.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -69,7 +69,7 @@ std::optional<size_t> match_alias(std::u16string_view path, std::u16string_view 
 bool has_parent_segment(std::u16string_view path, std::u16string_view delimiters) {
   if (path.find(u"..") == std::u16string_view::npos) return false;
   return std::ranges::any_of(string_tokenize(path, delimiters),
-                             [](const WString& segment) { return without_trailing_blanks(segment) == u".."; });
+                             [](const WString& segment) { return trim_right_view(segment) == u".."; });
 }
 
 WString expand_macros(std::u16string_view folder, ISecurityProfile* profile) {

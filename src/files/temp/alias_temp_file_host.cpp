@@ -78,7 +78,7 @@ class AliasTempFileHost final
     GUID profile;
     InterfacePtr<ITempFileHost> host;
   };
-  using Hosts = std::map<WString, Entry, LessNocase>;
+  using Hosts = std::map<WString, Entry, OrderNocase>;
 
   URL url() const { return {kAliasScheme, folder_}; }
 
