@@ -1,0 +1,287 @@
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <unordered_set>
+#include <utility>
+
+#include <vorn/collections/array.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/arguments.h>
+#include <vorn/threads/resource_control.h>
+
+#include "collections/collection_object.h"
+#include "collections/enumerators.h"
+
+namespace vorn {
+namespace {
+
+constexpr Term kArrayTerm{u"Array", u"Массив"};
+constexpr Term kUBoundTerm{u"UBound", u"ВГраница"};
+constexpr Term kFindTerm{u"Find", u"Найти"};
+constexpr Term kDimensionsTerm{u"TheNumberOfElements1>,...,<TheNumberOfElementsN",
+                               u"КоличествоЭлементов1>,...,<КоличествоЭлементовN"};
+
+constexpr Parameter kIndex = required({u"Index", u"Индекс"}, kNumberTypeId);
+constexpr Parameter kSoughtValue = required(kValueTerm).shownOptional();
+
+/// The most elements that a stored count makes room for before they have arrived.
+constexpr uint64_t kMostReservedOnRead = 64;
+
+/// The integer part of `number`; -1 if that is negative or too large for 32 signed bits.
+int32_t whole_part(const Numeric& number) {
+  constexpr int64_t kEnd = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  return number > -1 && number < kEnd ? static_cast<int32_t>(number) : -1;
+}
+
+/// The first argument as whole_part() gives it. Unlike get_index(), takes any value that converts to a number.
+int32_t index_argument(const Arguments& args) {
+  Numeric number;
+  if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  return whole_part(number);
+}
+
+/// Called on the way into a nested array, since nothing else bounds the depth.
+void require_stack() {
+  if (!check_stack_overflow()) throw StackOverflowException();
+}
+
+/// What Array and FixedArray share: the elements, and everything that only reads them.
+template <class Derived, class... Entries>
+class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource> {
+ public:
+  uint64_t count() final { return elements_.size(); }
+  Value get(uint64_t index) final { return index < elements_.size() ? Value(elements_[index]) : Value(); }
+
+  void createEnumerator(IEnumValue** out) final { *out = enumerate(*this).detach(); }
+
+  void write(IOutPersistenceStorage* storage) final {
+    write_items(storage, elements_, [storage](const Element& element) { write_element(storage, element); });
+  }
+
+  void read(IInPersistenceStorage* storage) final {
+    const auto makeRoom = [this](uint64_t claimed) {
+      truncate(0);
+      elements_.reserve(std::min(claimed, kMostReservedOnRead));
+    };
+    read_items(storage, makeRoom, [&] { elements_.push_back(read_element(storage)); });
+  }
+
+ protected:
+  int32_t upperBound() const { return static_cast<int32_t>(elements_.size() - 1); }
+  Value elementAt(Arguments& args) const { return elements_[existingIndex(args)]; }
+
+  Value indexOf(Arguments& args) const {
+    const Element sought = args[0]->getIValue();
+    for (size_t index = 0; index < elements_.size(); ++index) {
+      if (elements_[index]->isEqual(sought.get())) return index;
+    }
+    return {};
+  }
+
+  size_t existingIndex(const Arguments& args) const {
+    const int32_t index = index_argument(args);
+    if (index < 0 || std::cmp_greater_equal(index, elements_.size())) throw_bad_index();
+    return static_cast<size_t>(index);
+  }
+
+  void truncate(size_t count) {
+    while (elements_.size() > count) {
+      const Element last = std::move(elements_.back());
+      elements_.pop_back();
+    }
+  }
+
+  /// An empty array of the same type.
+  InterfacePtr<Derived> newSibling() {
+    InterfacePtr<Derived> sibling = make<Derived>();
+    sibling->setIType(this->getIType());
+    sibling->setIContextDef(this->getIContextDef());
+    return sibling;
+  }
+
+  /// Takes the elements of an array of the other kind, whose type is `sourceType`, and converts the arrays of that
+  /// type among them too, at any depth.
+  void convertFrom(IValueCollection& source, const GUID& sourceType) {
+    Path path;
+    convertFrom(source, sourceType, path);
+  }
+
+  halvo::Vector<Element> elements_;
+
+ private:
+  /// The arrays whose conversion is under way.
+  using Path = std::unordered_set<const IValueCollection*>;
+
+  void convertFrom(IValueCollection& source, const GUID& sourceType, Path& path) {
+    require_stack();
+    if (!path.insert(&source).second) ctor_parameter_value_mismatch(0);
+    elements_.reserve(source.count());
+    for (uint64_t index = 0; index < source.count(); ++index) {
+      Value element = source.get(index);
+      if (element.type().getCLSID() == sourceType) {
+        const InterfacePtr<Derived> nested = newSibling();
+        nested->convertFrom(*query<IValueCollection>(element._getIValue()), sourceType, path);
+        elements_.emplace_back(nested);
+      } else {
+        elements_.push_back(element.detachIValue());
+      }
+    }
+    path.erase(&source);
+  }
+};
+
+class Array final : public BasicArray<Array, IValueArray> {
+ public:
+  static const TypeTable kType;
+
+  void set(uint64_t index, const GenericValue& value) override {
+    if (index < elements_.size()) elements_[index] = value.getIValue();
+  }
+
+  void resize(uint64_t count) override {
+    truncate(count);
+    elements_.resize(count, create_undefined_value());
+  }
+
+  void insert(uint64_t index, const GenericValue& value) override {
+    if (index == elements_.size()) {
+      elements_.push_back(value.getIValue());
+    } else if (index < elements_.size()) {
+      elements_.insert(elements_.begin() + static_cast<ptrdiff_t>(index), value.getIValue());
+    } else {
+      resize(std::min(index, elements_.max_size()) + 1);
+      set(index, value);
+    }
+  }
+
+  void erase(uint64_t index) override {
+    if (index >= elements_.size()) return;
+    const Element erased = std::move(elements_[index]);
+    elements_.erase(elements_.begin() + static_cast<ptrdiff_t>(index));
+  }
+
+ private:
+  static bool isFixedArray(const Arguments& args) {
+    return args.size() == 1 && args[0]->type().getCLSID() == kFixedArrayTypeId;
+  }
+
+  void fromFixedArray(Arguments& args) {
+    convertFrom(*query<IValueCollection>(args[0]->getIValue()), kFixedArrayTypeId);
+  }
+
+  void fromDimensions(Arguments& args) {
+    halvo::Vector<uint32_t> dimensions;
+    for (size_t i = 0; i < args.size(); ++i) {
+      Numeric number;
+      if (!args[i]->getNumeric(number)) ctor_parameter_type_mismatch(i);
+      const int32_t length = whole_part(number);
+      if (length < 1) ctor_parameter_value_mismatch(i);
+      dimensions.push_back(static_cast<uint32_t>(length));
+    }
+    if (!dimensions.empty()) shape(dimensions);
+  }
+
+  void shape(std::span<const uint32_t> dimensions) {
+    resize(dimensions.front());
+    if (dimensions.size() == 1) return;
+    require_stack();
+    for (Element& element : elements_) {
+      const InterfacePtr<Array> nested = newSibling();
+      nested->shape(dimensions.subspan(1));
+      element = nested;
+    }
+  }
+
+  void insertAt(Arguments& args) {
+    const int32_t index = index_argument(args);
+    if (index < 0) parameter_value_mismatch(0);
+    insert(static_cast<uint64_t>(index), *args[1]);
+  }
+
+  void add(Arguments& args) { elements_.push_back(args[0]->getIValue()); }
+  void deleteAt(Arguments& args) { erase(existingIndex(args)); }
+  void clear() { truncate(0); }
+  void setAt(Arguments& args) { set(existingIndex(args), *args[1]); }
+};
+
+constinit const TypeTable Array::kType{
+    .name = kArrayTerm,
+    .id = kArrayTypeId,
+    .instanceId = kArrayClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_VALUEARRAY",
+    .constructors =
+        {
+            {.body = constructor<&Array::fromFixedArray>,
+             .params = {required(kArrayTerm, kFixedArrayTypeId).shownOptional()},
+             .when = isFixedArray},
+            {constructor<&Array::fromDimensions>, {optional(kDimensionsTerm, kNumberTypeId)}, kAnyArgumentCount},
+        },
+    .methods =
+        {
+            {kCountTerm, function<&Array::count>, {}, kNumberTypeId},
+            {kUBoundTerm, function<&Array::upperBound>, {}, kNumberTypeId},
+            {kInsertTerm, procedure<&Array::insertAt>, {kIndex, optional(kValueTerm)}},
+            {{u"Add", u"Добавить"}, procedure<&Array::add>, {optional(kValueTerm)}},
+            {kDeleteTerm, procedure<&Array::deleteAt>, {kIndex}},
+            {kClearTerm, procedure<&Array::clear>},
+            {kGetTerm, function<&Array::elementAt>, {kIndex}},
+            {{u"Set", u"Установить"}, procedure<&Array::setAt>, {kIndex, required(kValueTerm)}},
+            {kFindTerm, function<&Array::indexOf>, {kSoughtValue}, kNumberTypeId},
+        },
+    .strictVariants = true,
+};
+
+const ScriptClass<Array> kArrayClass;
+
+class FixedArray final : public BasicArray<FixedArray, IFixedArrayValue, ICopyableValue> {
+ public:
+  static const TypeTable kType;
+
+  void reserve(uint64_t count) override { elements_.reserve(count); }
+  uint64_t capacity() override { return elements_.capacity(); }
+  void append(const GenericValue& value) override { elements_.push_back(value.getIValue()); }
+  void clear() override { truncate(0); }
+
+  InterfacePtr<IUnknown> copy() override {
+    require_stack();
+    const InterfacePtr<FixedArray> twin = newSibling();
+    twin->reserve(elements_.size());
+    for (const Element& element : elements_) {
+      const auto copyable = query<ICopyableValue>(element);
+      twin->append(copyable ? Value(copyable->copy()) : Value(element));
+    }
+    return twin->asUnknown();
+  }
+
+ private:
+  void fromArray(Arguments& args) {
+    const auto source = query_value_array(args[0]->getIValue());
+    if (!source) ctor_parameter_type_mismatch(0);
+    convertFrom(*source, kArrayTypeId);
+  }
+};
+
+constinit const TypeTable FixedArray::kType{
+    .name = {u"FixedArray", u"ФиксированныйМассив"},
+    .id = kFixedArrayTypeId,
+    .instanceId = kFixedArrayClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_FIXEDVALUEARRAY",
+    .constructors = {{constructor<&FixedArray::fromArray>, {required(kArrayTerm, kArrayTypeId)}}},
+    .methods =
+        {
+            {kCountTerm, function<&FixedArray::count>, {}, kNumberTypeId},
+            {kUBoundTerm, function<&FixedArray::upperBound>, {}, kNumberTypeId},
+            {kGetTerm, function<&FixedArray::elementAt>, {kIndex}},
+            {kFindTerm, function<&FixedArray::indexOf>, {kSoughtValue}, kNumberTypeId},
+        },
+    .strictVariants = true,
+};
+
+const ScriptClass<FixedArray> kFixedArrayClass;
+
+}  // namespace
+
+InterfacePtr<IValueArray> create_value_array() { return create_instance<IValueArray>(kArrayClsid); }
+
+}  // namespace vorn

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include <vorn/base/persistence.h>
+#include <vorn/errors/exception_object.h>
+#include <vorn/script/script_class.h>
+#include <vorn/threads/leaks.h>
+
+namespace vorn {
+
+inline constexpr Term kCountTerm{u"Count", u"Количество"};
+inline constexpr Term kInsertTerm{u"Insert", u"Вставить"};
+inline constexpr Term kDeleteTerm{u"Delete", u"Удалить"};
+inline constexpr Term kClearTerm{u"Clear", u"Очистить"};
+inline constexpr Term kGetTerm{u"Get", u"Получить"};
+inline constexpr Term kKeyTerm{u"Key", u"Ключ"};
+inline constexpr Term kValueTerm{u"Value", u"Значение"};
+
+/// A value as a collection keeps it: never null, and half the size of a Value.
+using Element = InterfacePtr<IValue>;
+
+/// The base of the collection types: a script object that has a stored form and is tracked for leaks.
+///
+/// Releasing a value may run any code, which may come back to the collection. So an operation lets go of what it has
+/// removed only when the collection is whole again.
+template <class Derived, class... Entries>
+class CollectionObject : public ScriptObject<Derived, IPersistentObject, Entries...> {
+ public:
+  const GUID& clsid() final { return Derived::kType.instanceId; }
+
+ private:
+  [[no_unique_address]] LeaksCounter leaks_{Derived::kType.name.english, Derived::kType.name.russian};
+};
+
+inline void write_element(IOutPersistenceStorage* storage, const Element& element) {
+  WeakValue(element.get()).serialize(storage);
+}
+
+inline Element read_element(IInPersistenceStorage* storage) {
+  Value value;
+  GenericValue::deserialize(storage, value);
+  return value.detachIValue();
+}
+
+/// Writes the list of a collection (docs/formats/collections.md): the count, then each of `items`.
+void write_items(IOutPersistenceStorage* storage, const auto& items, auto writeItem) {
+  ListOutStream& out = *storage->listStream();
+  out.putBeginOfList();
+  out.put(uint64_t{items.size()});
+  // By index, since writing a value may fire an event whose handler changes the collection.
+  for (size_t i = 0; i < items.size(); ++i) writeItem(items[i]);
+  out.putEndOfList();
+}
+
+/// Reads such a list. `expect` is told the count, which is only a claim: `readItem` runs for each item that is there.
+void read_items(IInPersistenceStorage* storage, auto expect, auto readItem) {
+  ListInStream& in = *storage->listStream();
+  in.getBeginOfList();
+  expect(in.next<uint64_t>());
+  while (in.getComma()) readItem();
+  in.skipListContent();
+  in.getEndOfList();
+}
+
+void read_items(IInPersistenceStorage* storage, auto readItem) {
+  const auto ignoreCount = [](uint64_t) {};
+  read_items(storage, ignoreCount, readItem);
+}
+
+}  // namespace vorn

@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <utility>
+
+#include <vorn/collections/map.h>
+#include <vorn/scom/compatibility.h>
+#include <vorn/script/arguments.h>
+
+#include "collections/entry_table.h"
+#include "collections/enumerators.h"
+#include "collections/pair.h"
+
+namespace vorn {
+namespace {
+
+constexpr Term kMapTerm{u"Map", u"Соответствие"};
+constexpr Term kFixedMapTerm{u"FixedMap", u"ФиксированноеСоответствие"};
+
+/// Up to this version, Undefined is not taken as a key.
+constexpr int32_t kLastVersionWithoutUndefinedKey = 80320;
+
+/// A number's own hash code is its integer part, which all keys between 0 and 1 would share. Here every digit counts.
+uint32_t hash_of(const Numeric& number) {
+  constexpr uint32_t kMultiplier = 0x9E3779B1;
+  auto hash = static_cast<uint32_t>(number.fractionLimbCount() * 2 + (number.sign() < 0));
+  for (const Numeric::Limb limb : number.limbs()) hash = hash * kMultiplier + limb;
+  return hash;
+}
+
+uint32_t hash_of(IValue& key) {
+  const Numeric* number = payload_of<Numeric>(key);
+  return number ? hash_of(*number) : static_cast<uint32_t>(key.hashCode());
+}
+
+bool is_ignored_key(IValue& key) {
+  IType* type = key.getIType();
+  return type && type->getTypeCode() == TypeCode::Undefined &&
+         compatibility_version() <= kLastVersionWithoutUndefinedKey;
+}
+
+/// What Map and FixedMap share. `Interface` is IMapValue or IFixedMapValue.
+template <class Derived, class Interface>
+class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
+ public:
+  uint64_t count() final { return entries_.size(); }
+
+  InterfacePtr<IKeyAndValue> find(const GenericValue& key) final {
+    const Entry* entry = entryOf(key);
+    return entry ? make<KeyAndValue>(entry->pair.get()) : nullptr;
+  }
+
+  void insert(const GenericValue& key, const GenericValue& value) final {
+    Pair pair{key.getIValue(), value.getIValue()};
+    if (is_ignored_key(*pair.key)) return;
+    if (Entry* present = addUnlessPresent(pair)) present->pair.set(std::move(pair));
+  }
+
+  void clear() final { entries_.clear(); }
+  void listPairs(PairList& list) final { list_pairs(entries_, list); }
+
+  void createEnumerator(IEnumValue** out) final { *out = enumerate(pairs_of(*this)).detach(); }
+
+  void write(IOutPersistenceStorage* storage) final { write_pairs(storage, entries_); }
+
+  void read(IInPersistenceStorage* storage) final {
+    clear();
+    read_items(storage, [&] {
+      Pair pair = Pair::read(storage);
+      addUnlessPresent(pair);
+    });
+  }
+
+ protected:
+  struct Entry {
+    uint32_t hash;
+    StoredPair pair;
+  };
+
+  /// Takes the pairs of the first argument, which is a map of the other kind.
+  template <class SourceInterface>
+  void from(Arguments& args) {
+    const auto source = query<SourceInterface>(args[0]->getIValue());
+    if (!source) ctor_parameter_type_mismatch(0);
+    for (const auto& pair : pairs_of(*source)) insert(pair->key(), pair->value());
+  }
+
+  /// Borrowed. Null is Undefined.
+  IValue* valueOf(Arguments& args) {
+    const Entry* entry = entryOf(*args[0]);
+    return entry ? entry->pair.get().value.get() : nullptr;
+  }
+
+  Entry* entryOf(const GenericValue& key) {
+    const Element sought = key.getIValue();
+    return entryOf(*sought, hash_of(*sought));
+  }
+
+  EntryTable<Entry> entries_;
+
+ private:
+  Entry* entryOf(IValue& key, uint32_t hash) {
+    return entries_.find(hash, [&key](const Entry& entry) { return key.isEqual(&entry.pair.firstKey()); });
+  }
+
+  /// Either moves `pair` into a new entry and returns null, or returns the entry that has its key.
+  Entry* addUnlessPresent(Pair& pair) {
+    const uint32_t hash = hash_of(*pair.key);
+    Entry* present = entryOf(*pair.key, hash);
+    if (!present) entries_.append({hash, StoredPair(std::move(pair))});
+    return present;
+  }
+};
+
+class Map final : public BasicMap<Map, IMapValue> {
+ public:
+  static const TypeTable kType;
+
+  void* queryOther(const IID& iid) {
+    return std::ranges::count(kOtherIids, iid) != 0 ? InterfacePtr<IMapValue>(this).detach() : nullptr;
+  }
+
+  void replaceValue(const GenericValue& key, const GenericValue& value) override {
+    if (Entry* entry = entryOf(key)) entry->pair.setValue(value.getIValue());
+  }
+
+  void erase(const GenericValue& key) override {
+    if (Entry* entry = entryOf(key)) entries_.take(*entry);
+  }
+
+ private:
+  void insertKey(Arguments& args) { insert(*args[0], *args[1]); }
+  void deleteKey(Arguments& args) { erase(*args[0]); }
+};
+
+constinit const TypeTable Map::kType{
+    .name = kMapTerm,
+    .id = kMapTypeId,
+    .instanceId = kMapClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_VALUEMAP",
+    .constructors =
+        {
+            {constructor<&Map::from<IFixedMapValue>>, {required(kFixedMapTerm, kFixedMapTypeId).shownOptional()}},
+            {},
+        },
+    .methods =
+        {
+            {kCountTerm, function<&Map::count>, {}, kNumberTypeId},
+            {kInsertTerm, procedure<&Map::insertKey>, {required(kKeyTerm), optional(kValueTerm)}},
+            {kDeleteTerm, procedure<&Map::deleteKey>, {required(kKeyTerm)}},
+            {kClearTerm, procedure<&Map::clear>},
+            {kGetTerm, function<&Map::valueOf>, {required(kKeyTerm)}},
+        },
+    .itemTypes = kKeyAndValueTypeId,
+    .strictVariants = true,
+};
+
+const ScriptClass<Map> kMapClass;
+
+class FixedMap final : public BasicMap<FixedMap, IFixedMapValue> {
+ public:
+  static const TypeTable kType;
+};
+
+constinit const TypeTable FixedMap::kType{
+    .name = kFixedMapTerm,
+    .id = kFixedMapTypeId,
+    .instanceId = kFixedMapClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_FIXEDVALUEMAP",
+    .constructors = {{constructor<&FixedMap::from<IMapValue>>, {required(kMapTerm, kMapTypeId)}}},
+    .methods =
+        {
+            {kCountTerm, function<&FixedMap::count>, {}, kNumberTypeId},
+            {kGetTerm, function<&FixedMap::valueOf>, {required(kKeyTerm)}},
+        },
+    .strictVariants = true,
+};
+
+const ScriptClass<FixedMap> kFixedMapClass;
+
+}  // namespace
+}  // namespace vorn
