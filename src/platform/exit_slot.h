@@ -4,8 +4,8 @@
 
 namespace vorn::platform {
 
-/// A pointer of which every thread has its own copy, null at first, and which is cleaned up when the thread ends.
-/// Modules can share a slot by its index.
+/// A pointer of which every thread has its own copy, null at first, and which is cleaned up when the thread ends. A
+/// slot is never freed, so modules can share it by its index.
 class ExitSlot {
  public:
   /// The index of a new slot, never 0. A thread that ends with a pointer in it finds the slot emptied and passes the
@@ -13,9 +13,6 @@ class ExitSlot {
   static uint32_t allocate(void (*cleanUp)(void*));
 
   explicit ExitSlot(uint32_t index) noexcept : key_(index - 1) {}
-
-  /// Gives the slot back, cleaning up nothing. Its owner must do so before the code of `cleanUp` is unloaded.
-  void free() const noexcept;
 
   void* get() const noexcept;
   /// Throws `std::bad_alloc` when the thread's table can't grow; storing null never fails.

@@ -13,8 +13,6 @@ uint32_t ExitSlot::allocate(void (*cleanUp)(void*)) {
   return key + 1;
 }
 
-void ExitSlot::free() const noexcept { pthread_key_delete(key_); }
-
 void* ExitSlot::get() const noexcept { return pthread_getspecific(key_); }
 
 void ExitSlot::set(void* value) const {

@@ -35,35 +35,16 @@ void finish_unloading_thread() {
   finish(list);
 }
 
-std::atomic_ref<uint32_t> shared_index() {
-  return std::atomic_ref(*get_unique_instance<"TSU_THREAD_EXIT_CALLBACKS_TLS_ID", uint32_t>());
-}
-
-/// Frees the slot if this module allocated it: a thread that outlives the module must not call `finish`.
-struct SlotOwnership {
-  ~SlotOwnership() {
-    if (!isOwner) return;
-    finish_unloading_thread();
-    ExitSlot(shared_index().exchange(0)).free();
-  }
-
-  bool isOwner = false;
-};
-
-// Outlives the statics whose destructors may add callbacks, but not the unique instances.
-[[gnu::init_priority(102)]] SlotOwnership ownership;
-
-uint32_t find_or_allocate_slot() {
-  const auto shared = shared_index();
+uint32_t shared_slot_index() {
+  std::atomic_ref shared(*get_unique_instance<"TSU_THREAD_EXIT_CALLBACKS_TLS_ID", uint32_t>());
   if (uint32_t none = 0; shared == none && shared.compare_exchange_strong(none, ExitSlot::allocate(finish))) {
-    ownership.isOwner = true;
     std::atexit(finish_unloading_thread);
   }
   return shared;
 }
 
 ExitSlot callback_slot() {
-  static const ExitSlot slot(find_or_allocate_slot());
+  static const ExitSlot slot(shared_slot_index());
   return slot;
 }
 
