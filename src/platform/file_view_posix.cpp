@@ -24,8 +24,7 @@ class PageFaultHandler {
   PageFaultHandler() noexcept {
     struct sigaction action {};
     action.sa_sigaction = handle;
-    // The signal stays unblocked, so the jump has no mask to restore and a copy needs no system call.
-    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     ::sigaction(SIGBUS, &action, &previous_);
   }
   PageFaultHandler(const PageFaultHandler&) = delete;
@@ -39,7 +38,11 @@ class PageFaultHandler {
 
  private:
   static void handle(int signal, siginfo_t* info, void* context) {
-    if (info->si_code > 0 && copyEscape) siglongjmp(*std::exchange(copyEscape, nullptr), 1);
+    if (info->si_code > 0 && copyEscape) {
+      // Restoring the mask here spares every copy the system call of saving it.
+      ::pthread_sigmask(SIG_SETMASK, &static_cast<ucontext_t*>(context)->uc_sigmask, nullptr);
+      siglongjmp(*std::exchange(copyEscape, nullptr), 1);
+    }
     if (previous_.sa_handler == SIG_DFL || previous_.sa_handler == SIG_IGN) {
       ::sigaction(signal, &previous_, nullptr);
       ::raise(signal);
