@@ -1,4 +1,5 @@
 #include <limits>
+#include <typeinfo>
 
 #include <vorn/errors/exceptions.h>
 #include <vorn/locale/converter.h>
@@ -67,9 +68,15 @@ class Input {
  private:
   enum class Target { Method, Ctor, Property };
 
-  Input(const GenericValue& holder, Target target, size_t index)
-      : value_(holder.getIValue()), target_(target), index_(index) {
-    if (!value_) refuseType();
+  Input(const GenericValue& holder, Target target, size_t index) : target_(target), index_(index) {
+    // The usual holder lends its value, which saves counting a reference for every argument of every call.
+    if (typeid(holder) == typeid(Value)) {
+      value_ = static_cast<const Value&>(holder)._getIValue();
+    } else {
+      owner_ = holder.getIValue();
+      value_ = owner_.get();
+      if (!value_) refuseType();
+    }
   }
 
   static WString encodingName(TextEncoding encoding) {
@@ -107,7 +114,8 @@ class Input {
     property_value_mismatch();
   }
 
-  InterfacePtr<IValue> value_;
+  IValue* value_;
+  InterfacePtr<IValue> owner_;
   Target target_;
   size_t index_;
 };

@@ -62,6 +62,7 @@ TEST_F(ArgumentsTest, StrictReadersTakeOnlyTheirOwnType) {
   EXPECT_EQ(get_string(args, 1), u"text");
   EXPECT_THROW(get_string(args, 0), ContextException);
   EXPECT_THROW(get_string_ctor(args, 0), CtorException);
+  EXPECT_EQ(get_string(WeakValue(args[0]._getIValue())), u"12");
   EXPECT_TRUE(get_boolean(args, 2));
   EXPECT_THROW(get_boolean_ctor(args, 0), CtorException);
 

@@ -1,6 +1,5 @@
 // Holds every script type of a process to the rules that all of them share. A new type needs no change here.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include <vorn/text/letter_case.h>
 
 #include "support/process_test.h"
+#include "support/scratch_folder.h"
 #include "support/script.h"
 
 namespace vorn::test {
@@ -98,15 +98,12 @@ class EveryTypeTest : public ProcessTest {
 /// A method may take a text for the name of a file.
 class ScratchWorkingFolder {
  public:
-  ScratchWorkingFolder() { std::filesystem::current_path(mkdtemp(folder_.data())); }
-  ~ScratchWorkingFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
+  ScratchWorkingFolder() { std::filesystem::current_path(folder_.path()); }
+  ~ScratchWorkingFolder() { std::filesystem::current_path(previous_); }
 
  private:
   std::filesystem::path previous_ = std::filesystem::current_path();
-  std::string folder_ = testing::TempDir() + "every_type_XXXXXX";
+  ScratchFolder folder_;
 };
 
 void expect_found_by_every_name(int32_t count, const auto& nameOf, const auto& find) {
