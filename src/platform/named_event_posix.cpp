@@ -13,7 +13,11 @@
 namespace vorn::platform {
 namespace {
 
-/// Any text can name an event, so all but the plainest characters are spelled in hexadecimal.
+/// Leaves room for a hash within the longest name that the system takes.
+constexpr size_t kLongestSpelling = 220;
+
+/// Any text can name an event, so all but the plainest characters are spelled in hexadecimal, and a hash stands for
+/// what doesn't fit.
 std::string shared_memory_name(std::u16string_view name) {
   std::string result = "/vorn-event-" + std::to_string(geteuid()) + '-';
   for (const char16_t unit : name) {
@@ -26,7 +30,8 @@ std::string shared_memory_name(std::u16string_view name) {
       result += escape;
     }
   }
-  return result;
+  if (result.size() <= kLongestSpelling) return result;
+  return result.substr(0, kLongestSpelling) + '~' + std::to_string(std::hash<std::u16string_view>()(name));
 }
 
 /// One word of named shared memory. Every holder keeps a read lock on it, so whoever can get the write lock is alone:

@@ -8,11 +8,30 @@
 #include "threads/thread_group.h"
 
 namespace vorn {
+namespace {
+
+void announce_end() {
+  if (IEventService* events = current_event_service()) events->fire(kProcessEndEvent, nullptr, current_process());
+}
+
+void announce_end_nothrow() noexcept {
+  try {
+    announce_end();
+  } catch (...) {
+    // The caller has nobody to tell, and a recipient's failure must not keep the process from ending.
+  }
+}
+
+}  // namespace
 
 Process::Process(SCOM_Module* module) : module_(module), threads_(std::make_shared<ThreadGroup>()) {}
 
 Process::~Process() {
-  while (data_) term();
+  if (!data_) return;
+  while (outer_.size() > 1) restoreOuter();
+  announce_end_nothrow();
+  endThreads();
+  releaseProcess();
 }
 
 void Process::init(SCOM_ProcessData* data) {
@@ -31,12 +50,14 @@ void Process::init(SCOM_ProcessData* data) {
 
 void Process::term() {
   if (!leaveLevel()) return;
+  announce_end();
   endThreads();
   releaseProcess();
 }
 
 void Process::shutdown() noexcept {
   if (!leaveLevel()) return;
+  announce_end_nothrow();
   endThreads();
   data_->shutdown();
   destroyThreadState();
@@ -51,7 +72,6 @@ bool Process::leaveLevel() noexcept {
 }
 
 void Process::endThreads() {
-  if (IEventService* events = current_event_service()) events->fire(kProcessEndEvent, nullptr, current_process());
   threads_->close();
   threads_->awaitEnd();
 }
@@ -72,33 +92,41 @@ void Process::doStart() {
   State expected = kNew;
   if (current_process() || !state_.compare_exchange_strong(expected, kRunning)) return;
 
-  State outcome = kEndedEarly;
   try {
     init();
-    outcome = runAndCatch();
+    state_ = runAndCatch();  // Before the wait for the threads, which may be watching for it.
     term();
   } catch (...) {
     leave(kEndedEarly);
     throw;
   }
-  leave(outcome);
+  leave(state_);
 }
 
 ProcessThread::ProcessThread(SCOM_ProcessData* data) : servedData_(data) { threads_->open(); }
 
 ProcessThread::~ProcessThread() {
-  threads_->close();
-  if (!servedData_) {
-    threads_->awaitEnd();  // They point at this object.
-    return;
+  if (servedData_) {
+    endShareOfProcess();
+  } else {
+    endThreads();  // They point at this object.
   }
 
-  // The destroying thread may be anywhere, so it enters the process in order to end this object's share of it.
+  // A runner drops its thread with the process still current, and nothing keeps that process alive any more.
+  if (threadSlots.thread == this) threadSlots.process = nullptr;
+}
+
+void ProcessThread::endShareOfProcess() {
+  threads_->close();
+
+  // The destroying thread may be anywhere, so it enters the process first.
   Process visitor;
   visitor.init(servedData_.get());
   servedData_.reset();
+  announce_end_nothrow();
   visitor.endThreads();
-  threads_->awaitEnd();
+  endThreads();
+  destroyThreadState();
   visitor.releaseProcess();
 }
 

@@ -32,9 +32,11 @@ class EndWatcher final : public ImplementsOwned<EndWatcher, IEventRecipient> {
   void onEvent(const GUID& event, IUnknown*, IUnknown* argument) override {
     events.push_back(event);
     EXPECT_EQ(argument, event == kProcessEndEvent ? current_process() : nullptr);
+    if (failsAtEnd && event == kProcessEndEvent) throw std::runtime_error("from the recipient");
   }
 
   std::vector<GUID> events;
+  bool failsAtEnd = false;
 };
 
 class RunningProcess : public ::testing::Test {
@@ -92,6 +94,13 @@ TEST_F(RunningProcess, ShutdownEndsItDespiteOtherOwners) {
   EXPECT_THAT(watcher.events, ElementsAre(kProcessEndEvent, kProcessDeathEvent));
   EXPECT_EQ(root.getTLSValue(index), nullptr);
   Thread::freeTLS(index);
+}
+
+TEST_F(RunningProcess, FailingRecipientStopsTermButNotShutdown) {
+  watcher.failsAtEnd = true;
+  EXPECT_THROW(root.term(), std::runtime_error);
+  root.shutdown();
+  EXPECT_THAT(watcher.events, ElementsAre(kProcessEndEvent, kProcessEndEvent, kProcessDeathEvent));
 }
 
 TEST_F(RunningProcess, RefusesThreadsWhileItWaitsForTheOthers) {
@@ -198,6 +207,24 @@ TEST_F(RunningProcess, ProcessThreadKeepsTheProcessForItselfAndItsThreads) {
   destruction.join();
   EXPECT_TRUE(childEnded);
   EXPECT_THAT(watcher.events, ElementsAre(kProcessEndEvent, kProcessEndEvent, kProcessDeathEvent));
+}
+
+TEST_F(RunningProcess, DataOfAProcessThreadDiesBeforeTheProcessThatItHeldLast) {
+  const Thread::TLSIndex index = Thread::allocTLS();
+  auto thread = SharedPtr<ProcessThread>::make();
+  const auto expectProcess = [&] {
+    EXPECT_EQ(current_process(), process);
+    EXPECT_THAT(watcher.events, ElementsAre(kProcessEndEvent, kProcessEndEvent));
+  };
+  thread->setTLSValue(index, new Farewell(expectProcess));
+  root.term();
+  thread.reset();
+  Thread::freeTLS(index);
+}
+
+TEST(Process, ThreadsSeeItsBodyEndWhileItWaitsForThem) {
+  const auto watchRoot = [] { EXPECT_TRUE(eventually([] { return !current_thread()->rootProcess()->isAlive(); })); };
+  make_thread<Process>([&] { create_thread(watchRoot)->start(); })->start();
 }
 
 TEST(Process, StartRunsAWholeLifeOnTheCallingThread) {

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vorn/errors/exception.h>
+#include <vorn/errors/tech_log.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/threads/attached_thread.h>
 #include <vorn/threads/thread_runner.h>
 
@@ -230,6 +235,16 @@ TEST_F(PoolTest, SurplusWorkersRetireAfterTwentyIdleSeconds) {
   EXPECT_TRUE(eventually([&] { return ++clock.seconds > 0 && survivors() == 1; }));
 }
 
+class FatalErrorLog final : public Implements<FatalErrorLog, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString& extra) override {
+    if (extra == u"Create thread error" && !exception.descr().empty()) std::fputs("no thread, and why\n", stderr);
+  }
+};
+
+const ClassEntry<FatalErrorLog> kFatalErrorLogClass{"3b7d91c4-52e8-4f0a-8c16-a94e07d5b263"_guid,
+                                                    {.categories = {ITechLogHandler::kIid}}};
+
 /// Each of these runs in a fresh program, where no runner has a thread yet.
 class RunnerDeathTest : public ProcessTest {
  protected:
@@ -238,7 +253,7 @@ class RunnerDeathTest : public ProcessTest {
 
 TEST_F(RunnerDeathTest, PoolWithoutThreadsEndsTheProcessAsAFailure) {
   const platform::ThreadShortage shortage;
-  EXPECT_EXIT(make_thread([] {})->start(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  EXPECT_EXIT(make_thread([] {})->start(), ::testing::ExitedWithCode(EXIT_FAILURE), "no thread, and why");
 }
 
 TEST_F(RunnerDeathTest, WorkItemWithoutAThreadIsRefused) {
@@ -254,6 +269,19 @@ TEST_F(RunnerDeathTest, WorkItemWithoutAThreadIsRefused) {
     std::_Exit(refused);
   };
   EXPECT_EXIT(exitWithNumberRefused(), ::testing::ExitedWithCode(2), "");
+}
+
+TEST_F(RunnerDeathTest, WorkItemTimerThatCannotGoOnIsRefused) {
+  const auto exitWithState = [&] {
+    std::optional<platform::ThreadShortage> shortage;
+    const auto timer = make_thread([&] { shortage.emplace(); }, Thread::kWorkItems);
+    timer->startTimer();
+    timer->join();
+    timer->stopTimer();
+    rootProcess().term();
+    std::_Exit(timer->state());
+  };
+  EXPECT_EXIT(exitWithState(), ::testing::ExitedWithCode(Thread::kEndedEarly), "");
 }
 
 TEST_F(RunnerDeathTest, OtherExceptionFromABodyEndsTheProcess) {

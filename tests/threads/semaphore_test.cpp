@@ -92,6 +92,14 @@ TEST(NamedSemaphore, OpenedOneOnlyRaisesAndTheNameDiesWithItsLastHolder) {
   EXPECT_FALSE(INamedSemaphoreImpl(name, false).wait(0));
 }
 
+TEST(NamedSemaphore, LongNamesDifferUpToTheirLastCharacter) {
+  const WString stem = unique_name() + WString(std::u16string(200, u'я'));
+  INamedSemaphoreImpl first(stem + u"1", false), second(stem + u"2", false);
+  INamedSemaphoreImpl(stem + u"1", true).raise();
+  EXPECT_FALSE(second.wait(0));
+  EXPECT_TRUE(first.wait(0));
+}
+
 TEST(CountedSemaphore, IsOpenWhileAboveZero) {
   CountedSemaphore semaphore;
   EXPECT_FALSE(semaphore.wait(0));

@@ -35,8 +35,10 @@ namespace detail {
 
 extern VORN_API constinit std::atomic<IMemoryLeaksInfo*> leakCollector;
 
-VORN_API void leak_registry_add(const void* object, const char16_t* english, const char16_t* russian);
-VORN_API void leak_registry_remove(const void* object) noexcept;
+inline bool leaks_are_tracked() noexcept { return leakCollector.load(std::memory_order_relaxed) != nullptr; }
+
+VORN_API void add_leak_record(const void* object, const char16_t* english, const char16_t* russian);
+VORN_API void remove_leak_record(const void* object) noexcept;
 
 }  // namespace detail
 
@@ -51,11 +53,18 @@ VORN_API void finish_leaks(Thread* period);
 /// Passes an event on to the collector, if there is one.
 VORN_API void on_leaks_event(Thread* period, MemoryLeaksEvents event);
 
+/// Record and forget an object by its address, while a collector is installed. An object that has a record keeps it.
+/// The names are not copied; the Russian one may be null. LeaksCounter makes both calls for its owner.
+inline void leak_registry_add(const void* object, const char16_t* english, const char16_t* russian) {
+  if (detail::leaks_are_tracked()) detail::add_leak_record(object, english, russian);
+}
+inline void leak_registry_remove(const void* object) noexcept {
+  if (detail::leaks_are_tracked()) detail::remove_leak_record(object);
+}
+
 /// A member that makes its object tracked. Without a collector it costs one read, and it needs no room:
 ///
 ///     [[no_unique_address]] LeaksCounter leaks_{u"Array", u"Массив"};
-///
-/// The names are not copied. The Russian one may be null.
 class LeaksCounter {
  public:
   /// Untracked until `setTerm`.
@@ -64,17 +73,10 @@ class LeaksCounter {
   explicit LeaksCounter(const char16_t* const* names) : LeaksCounter(names[0], names[1]) {}
   LeaksCounter(const LeaksCounter&) = delete;
   LeaksCounter& operator=(const LeaksCounter&) = delete;
-  ~LeaksCounter() {
-    if (isTracking()) detail::leak_registry_remove(this);
-  }
+  ~LeaksCounter() { leak_registry_remove(this); }
 
   /// An object that has a record keeps it, with the names it has.
-  void setTerm(const char16_t* english, const char16_t* russian) {
-    if (isTracking()) detail::leak_registry_add(this, english, russian);
-  }
-
- private:
-  static bool isTracking() noexcept { return detail::leakCollector.load(std::memory_order_relaxed) != nullptr; }
+  void setTerm(const char16_t* english, const char16_t* russian) { leak_registry_add(this, english, russian); }
 };
 
 /// Marks the current thread's period as paused for a scope. Objects are recorded all the same.

@@ -28,7 +28,7 @@ class VORN_API Process : public Thread {
   /// A new process will get the classes of `module`, if any, after those of this library.
   explicit Process(SCOM_Module* module = nullptr);
 
-  /// Runs `term`.
+  /// Runs `term` for every `init` that is left, dropping what a recipient of the event throws.
   ~Process() override;
 
   /// Makes this object and the process of `data` current; without `data`, creates the process first. Throws
@@ -40,7 +40,8 @@ class VORN_API Process : public Thread {
   /// process down.
   void term();
 
-  /// Like `term`, but shuts the process down and unloads its components whoever else still holds the data.
+  /// Like `term`, but shuts the process down and unloads its components whoever else still holds the data. What a
+  /// recipient of kProcessEndEvent throws is dropped.
   void shutdown() noexcept;
 
   /// Empty outside `init` and `term`.
@@ -92,6 +93,7 @@ class VORN_API ProcessThread : public Process {
 
  private:
   void startForOwnProcess(Schedule schedule);
+  void endShareOfProcess();
 
   CountedPtr<SCOM_ProcessData> servedData_;
 };

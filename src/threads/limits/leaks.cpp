@@ -172,7 +172,7 @@ class Report {
 
 }  // namespace
 
-void detail::leak_registry_add(const void* object, const char16_t* english, const char16_t* russian) {
+void detail::add_leak_record(const void* object, const char16_t* english, const char16_t* russian) {
   IMemoryLeaksInfo* collector = current_collector();
   if (!collector) return;
   Record record{english, russian, {}, kGlobalPeriod};
@@ -180,7 +180,7 @@ void detail::leak_registry_add(const void* object, const char16_t* english, cons
   registry().bucketOf(key_of(object)).add(key_of(object), std::move(record));
 }
 
-void detail::leak_registry_remove(const void* object) noexcept {
+void detail::remove_leak_record(const void* object) noexcept {
   registry().bucketOf(key_of(object)).remove(key_of(object));
 }
 
