@@ -31,6 +31,8 @@ using testing::ExitedWithCode;
 bool texts_load() { return !load_own_wstring("IDS_ERR_ILLEGAL_STATE").empty(); }
 
 TEST(ExitDeathTest, IcuIsCleanedUpOnceAfterTheHostsStatics) {
+  // A fresh program rather than a fork, in which ThreadSanitizer would start a thread of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto host = [] {
     reportIcuCleanUp = true;
     VornInit();

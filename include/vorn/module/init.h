@@ -13,7 +13,7 @@ VORN_API void VornDeinit();
 
 namespace vorn {
 
-/// Starts the library like VornInit(), and keeps every component library in memory until the program ends.
+/// Starts the library like VornInit(). From then on a process that ends leaves its component libraries in memory.
 class VORN_API VornInitManager {
  public:
   VornInitManager();
