@@ -1,7 +1,7 @@
 // The half of SchemeBase that divides a text into the parts of a URL.
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 
 #include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
@@ -39,11 +39,13 @@ class SymbolFinder {
   }
 
   std::u16string_view symbols_;
-  std::bitset<128> ascii_;
+  std::array<bool, 128> ascii_{};
 };
 
 bool is_name_character(char16_t unit) noexcept {
-  return is_alnum(unit) || unit == u'+' || unit == u'-' || unit == u'.';
+  // The usual name is told without asking ICU.
+  if (unit >= u'a' && unit <= u'z') return true;
+  return unit != u':' && (is_alnum(unit) || unit == u'+' || unit == u'-' || unit == u'.');
 }
 
 /// Marks the character at the position as the part `delimiter`, and moves past it.
@@ -162,7 +164,7 @@ bool SchemeBase::parseScheme(URLScan& scan) const {
     scan.markThrough(URL::SchemeMark);
     return scan.more();
   }
-  if (!equal_nocase(name, name_)) return false;
+  if (name != name_ && !equal_nocase(name, name_)) return false;
   skipSpaces(scan);
   scan.markThrough(URL::Scheme);
   scan.advance(name.size());
