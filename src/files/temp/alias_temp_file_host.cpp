@@ -16,8 +16,6 @@
 namespace vorn {
 namespace {
 
-constexpr std::u16string_view kAliasScheme = u"sfile";
-
 WString real_path_of(const AliasRecord& record) { return WString(strip_scheme_prefix(record.fileURL.content())); }
 
 class AliasTempFileHost final
@@ -80,7 +78,7 @@ class AliasTempFileHost final
   };
   using Hosts = std::map<WString, Entry, OrderNocase>;
 
-  URL url() const { return {kAliasScheme, folder_}; }
+  URL url() const { return {kSafeFileScheme, folder_}; }
 
   WString shownFolder() const {
     WString folder = folder_;
@@ -89,7 +87,7 @@ class AliasTempFileHost final
   }
 
   InterfacePtr<ISFileAliases> aliases() const {
-    auto aliases = query<ISFileAliases>(file_system().findScheme(kAliasScheme));
+    auto aliases = query<ISFileAliases>(file_system().findScheme(kSafeFileScheme));
     if (!aliases) throw_bad_scheme(url());
     return aliases;
   }

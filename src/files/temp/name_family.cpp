@@ -8,6 +8,7 @@
 #include <vorn/text/number_text.h>
 #include <vorn/threads/environment.h>
 #include <vorn/threads/thread.h>
+#include <vorn/url/scheme.h>
 
 #include "files/disk/local_path.h"
 #include "platform/file.h"
@@ -67,7 +68,7 @@ NameFamily NameFamily::found(const WString& folder, InterfacePtr<IFile>& lock) {
       if (!may_pass(failure) || ++unopened == kMaxUnopenedLockFiles) throw;
     }
   }
-  throw FileException(FileError::TempFileName, URL(u"file", folder));
+  throw FileException(FileError::TempFileName, URL(kFileScheme, folder));
 }
 
 void NameFamily::removeStale(const WString& folder, const std::atomic<bool>& cancelled) {
@@ -80,7 +81,7 @@ void NameFamily::removeStale(const WString& folder, const std::atomic<bool>& can
   };
 
   try {
-    const auto entry = file_system().findFile(URL(u"file", folder), (WString(kLockPrefix) + u'*').c_str());
+    const auto entry = file_system().findFile(URL(kFileScheme, folder), (WString(kLockPrefix) + u'*').c_str());
     for (bool found = entry != nullptr; found && !cancelled; found = entry->next()) {
       const WString name = entry->url().fileName();
       if (const auto id = id_in_lock_name(name); !id.empty()) removeIfStale({folder, WString(id)});
@@ -103,7 +104,7 @@ WString NameFamily::name(uint32_t number, std::u16string_view extension) const {
   return namePrefix() + string_uito(number, kRadix) + extension;
 }
 
-URL NameFamily::lockURL() const { return {u"file", folder_ + kLockPrefix + id_ + kLockExtension}; }
+URL NameFamily::lockURL() const { return {kFileScheme, folder_ + kLockPrefix + id_ + kLockExtension}; }
 
 bool NameFamily::createLockFile() const {
   const URL url = lockURL();
@@ -130,7 +131,7 @@ InterfacePtr<IFile> NameFamily::openNewLockFile() const {
 }
 
 void NameFamily::removeMatching(const WString& mask) const {
-  file_system().remove(URL(u"file", folder_), mask.c_str());
+  file_system().remove(URL(kFileScheme, folder_), mask.c_str());
 }
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 #include <vorn/scom/instances.h>
 #include <vorn/streams/buffered_file.h>
 #include <vorn/streams/memory_file.h>
+#include <vorn/url/scheme.h>
 
 namespace vorn {
 namespace {
@@ -58,7 +59,7 @@ class DisposableFile : public halvo::Allocated {
 URL new_temp_url() {
   auto* const service = current_service<ITempFileService>();
   if (!service) throw FileException(FileError::TempFileName, URL());
-  return {u"file", service->createTempFileName(true, kNullGuid)};
+  return {kFileScheme, service->createTempFileName(true, kNullGuid)};
 }
 
 /// At most one of `memory_` and `disk_` is set.

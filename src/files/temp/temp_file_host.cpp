@@ -13,6 +13,7 @@
 #include <vorn/scom/folders.h>
 #include <vorn/threads/environment.h>
 #include <vorn/threads/process.h>
+#include <vorn/url/scheme.h>
 
 #include "files/disk/local_path.h"
 #include "files/subscription.h"
@@ -46,7 +47,7 @@ WString checked_extension(std::u16string_view extension) {
 class HostFolder {
  public:
   explicit HostFolder(const WString& folder)
-      : isPrivate_(folder.empty()), path_(isPrivate_ ? get_temp_dir() : URL(u"file", folder).securePresentation()) {
+      : isPrivate_(folder.empty()), path_(isPrivate_ ? get_temp_dir() : URL(kFileScheme, folder).securePresentation()) {
     if (!path_.empty() && !path_.ends_with(u'/') && !path_.ends_with(u'\\')) path_ += u'/';
   }
 
@@ -55,10 +56,10 @@ class HostFolder {
 
   /// Returns the path.
   WString create() const {
-    file_system().createDirectory(URL(u"file", path_));
+    file_system().createDirectory(URL(kFileScheme, path_));
     if (!isPrivate_) return path_;
 
-    const URL stem(u"file", path_ + u"vornmod-");
+    const URL stem(kFileScheme, path_ + u"vornmod-");
     std::string created;
     if (const auto error = platform::create_user_folder(native_path_of(stem), created)) {
       throw_file_exception(stem, static_cast<int32_t>(error));

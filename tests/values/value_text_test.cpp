@@ -1,0 +1,38 @@
+#include <vorn/errors/exceptions.h>
+#include <vorn/values/value.h>
+
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+using ValueText = ProcessTest;
+
+TEST_F(ValueText, IsTheRecordAndReadsBack) {
+  const std::pair<Value, const char16_t*> cases[] = {
+      {Value(), uR"({"U"})"},
+      {Value(5), uR"({"N",5})"},
+      {Value(u""), uR"({"S",""})"},
+      {Value(u"\"ё\"\n\U0001F600"), u"{\"S\",\"\"\"ё\"\"\n\U0001F600\"}"},
+      {Value(u"a\r\nb\r"), u"{\"S\",\"a\r\nb\r\"}"},
+  };
+  for (const auto& [value, expected] : cases) {
+    WString text(u"earlier");
+    value.toString(text);
+    EXPECT_EQ(text, expected);
+    Value back(true);
+    GenericValue::fromString(text, back);
+    EXPECT_TRUE(back.getIValue()->isEqual(value.getIValue())) << ::testing::PrintToString(text);
+  }
+}
+
+TEST_F(ValueText, MalformedTextLeavesTheTarget) {
+  Value target(1);
+  for (const char16_t* text : {u"", uR"({"N",5)"}) {
+    EXPECT_THROW(GenericValue::fromString(text, target), ListStreamException);
+  }
+  EXPECT_TRUE(target.getIValue()->isEqual(Value(1).getIValue()));
+}
+
+}  // namespace
+}  // namespace vorn::test
