@@ -41,7 +41,7 @@ int32_t index_argument(const Arguments& args) {
   return whole_part(number);
 }
 
-/// Called on the way into a nested array, since nothing else bounds the depth.
+/// Called on the way into a nested array, since only the thread's stack budget bounds the depth.
 void require_stack() {
   if (!check_stack_overflow()) throw StackOverflowException();
 }

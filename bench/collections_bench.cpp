@@ -1,0 +1,146 @@
+#include <QByteArray>
+#include <QDataStream>
+#include <QVariant>
+#include <vector>
+
+#include <vorn/base/persistence.h>
+#include <vorn/collections/array.h>
+#include <vorn/collections/map.h>
+#include <vorn/streams/memory_file.h>
+
+#include "comparison.h"
+#include "support/list_storage.h"
+#include "support/script.h"
+#include "support/test_process.h"
+
+namespace vorn::bench {
+namespace {
+
+constexpr int32_t kElementCount = 1'000'000;
+constexpr int32_t kKeyCount = 100'000;
+constexpr int32_t kRecordCount = 100'000;
+
+std::vector<QString> qt_names(int32_t count) {
+  std::vector<QString> names;
+  for (int32_t i = 0; i < count; ++i) names.push_back(QStringLiteral("Order %1").arg(i));
+  return names;
+}
+
+std::vector<Value> our_names(int32_t count) {
+  std::vector<Value> names;
+  for (const QString& name : qt_names(count)) names.emplace_back(std::u16string_view(name.toStdU16String()));
+  return names;
+}
+
+void add_get_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<Value> values = our_names(kElementCount);
+  for (auto _ : state) {
+    const InterfacePtr<IValueArray> array = create_value_array();
+    for (size_t i = 0; i < values.size(); ++i) array->insert(i, values[i]);
+    for (size_t i = 0; i < values.size(); ++i) benchmark::DoNotOptimize(array->get(i));
+  }
+}
+
+void add_get_qt(benchmark::State& state) {
+  const std::vector<QString> names = qt_names(kElementCount);
+  const std::vector<QVariant> values(names.begin(), names.end());
+  for (auto _ : state) {
+    QVariantList list;
+    for (const QVariant& value : values) list.append(value);
+    for (qsizetype i = 0; i < list.size(); ++i) benchmark::DoNotOptimize(list.value(i));
+  }
+}
+
+/// Calls Insert and then Get for each key, as a script does.
+void insert_get(benchmark::State& state, std::vector<Value> keys) {
+  const test::TestProcess process;
+  Value stored = 42;
+  for (auto _ : state) {
+    const auto map = query_context(Type(kMapTypeId).createIValue());
+    const int32_t insert = map->findMethod(u"Insert");
+    const int32_t get = map->findMethod(u"Get");
+
+    Arguments args{nullptr, &stored};
+    for (Value& key : keys) {
+      args[0] = &key;
+      map->call(insert, nullptr, args);
+    }
+    args.pop_back();
+    for (Value& key : keys) {
+      Value found;
+      args[0] = &key;
+      map->call(get, &found, args);
+      benchmark::DoNotOptimize(found);
+    }
+  }
+}
+
+void string_keys_ours(benchmark::State& state) { insert_get(state, our_names(kKeyCount)); }
+
+void string_keys_qt(benchmark::State& state) {
+  const std::vector<QString> keys = qt_names(kKeyCount);
+  const QVariant stored = 42;
+  for (auto _ : state) {
+    QVariantHash hash;
+    for (const QString& key : keys) hash.insert(key, stored);
+    for (const QString& key : keys) benchmark::DoNotOptimize(hash.value(key));
+  }
+}
+
+template <int32_t Divisor>
+void number_keys(benchmark::State& state) {
+  std::vector<Value> keys;
+  for (int32_t i = 0; i < kKeyCount; ++i) keys.emplace_back(Numeric(i) / Divisor);
+  insert_get(state, std::move(keys));
+}
+
+void store_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const InterfacePtr<IValueArray> records = create_value_array();
+  for (const Value& name : our_names(kRecordCount)) {
+    const uint64_t id = records->count();
+    records->insert(id, test::construct(u"Structure", {u"Id, Name, Price, Paid", id, name, 19.99, true}));
+  }
+
+  for (auto _ : state) {
+    const InterfacePtr<IFileEx> file = create_memory_file();
+    ListOutStream out(file.get());
+    test::OutListStorage writing(out);
+    Value(records).serialize(&writing);
+    out.close();
+
+    file->seek(0, SeekOrigin::Begin);
+    ListInStream in(file.get());
+    test::InListStorage reading(in);
+    Value copy;
+    GenericValue::deserialize(&reading, copy);
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+void store_qt(benchmark::State& state) {
+  QVariantList records;
+  for (const QString& name : qt_names(kRecordCount)) {
+    records.append(QVariantMap{{"Id", records.size()}, {"Name", name}, {"Price", 19.99}, {"Paid", true}});
+  }
+
+  for (auto _ : state) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QDataStream::WriteOnly);
+    out << records;
+
+    QVariantList copy;
+    QDataStream in(bytes);
+    in >> copy;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+const Comparison kAddGet{"array/add-get", 1.0, add_get_ours, add_get_qt};
+const Comparison kInsertGet{"map/insert-get", 1.0, string_keys_ours, string_keys_qt};
+const Comparison kFractions{"map/fractions", 2.0, number_keys<kKeyCount>, number_keys<1>};
+const Comparison kStore{"collection/store", 1.5, store_ours, store_qt};
+
+}  // namespace
+}  // namespace vorn::bench

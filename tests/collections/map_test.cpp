@@ -1,0 +1,100 @@
+#include <map>
+#include <random>
+
+#include <vorn/collections/map.h>
+#include <vorn/scom/compatibility.h>
+
+#include "collection_test.h"
+
+namespace vorn::test {
+namespace {
+
+using MapTest = ProcessTest;
+
+TEST_F(MapTest, KeysAreTheSameOnlyIfTheyAreEqualValues) {
+  const Value map = map_of({{1, u"a"}, {u"1", u"b"}, {1.0, u"c"}});
+  EXPECT_EQ(shown(call_method(map, u"Count")), "2");
+  EXPECT_EQ(shown(call_method(map, u"Get", {1})), "c");
+  EXPECT_EQ(shown(call_method(map, u"Get", {2})), "?");
+
+  const Value array = array_of({});
+  EXPECT_EQ(shown(map_of({{array, 1}, {array_of({}), 2}, {array, 3}})), "Map(Array():2 Array():3)");
+
+  call_method(map, u"Delete", {2});
+  call_method(map, u"Delete", {1});
+  call_method(map, u"Insert", {u"k"});
+  EXPECT_EQ(shown(map), "Map(1:b k:?)");
+  call_method(map, u"Clear");
+  EXPECT_EQ(shown(map), "Map()");
+}
+
+TEST_F(MapTest, UndefinedIsAKeyOnlyInNewerVersions) {
+  set_compatibility_version(process(), 80321);
+  const Value map = map_of({{Value(), 1}});
+  EXPECT_EQ(shown(map), "Map(?:1)");
+
+  set_compatibility_version(process(), 80320);
+  EXPECT_EQ(shown(map_of({{Value(), 1}})), "Map()");
+  EXPECT_EQ(shown(construct(u"FixedMap", {map})), "FixedMap()");
+}
+
+TEST_F(MapTest, AgreesWithAModelThroughGrowthAndRemoval) {
+  std::mt19937 random(7);
+  for (const uint32_t keyCount : {6U, 14U, 600U}) {
+    const auto map = as<IMapValue>(map_of({}));
+    std::map<uint32_t, int32_t> model;
+    const auto keyOf = [](uint32_t number) { return Value(Numeric(number) / 8); };
+
+    for (int32_t step = 0; step < 6000; ++step) {
+      const uint32_t number = random() % keyCount;
+      const auto found = map->find(keyOf(number));
+      ASSERT_EQ(found != nullptr, model.contains(number));
+      ASSERT_TRUE(!found || found->value().equals(model[number]));
+      if (random() % 2 == 0) {
+        map->insert(keyOf(number), Value(step));
+        model[number] = step;
+      } else {
+        map->erase(keyOf(number));
+        model.erase(number);
+      }
+      ASSERT_EQ(map->count(), model.size());
+    }
+  }
+}
+
+TEST_F(MapTest, FoundPairsAreCopiesWhileListedPairsAreTheMapsOwn) {
+  const auto map = as<IMapValue>(map_of({{u"k", 1}}));
+  const auto found = map->find(Value(u"k"));
+  PairList listed;
+  map->listPairs(listed);
+
+  map->replaceValue(Value(u"k"), Value(2));
+  map->replaceValue(Value(u"absent"), Value(3));
+  EXPECT_EQ(shown(found), "k:1");
+  EXPECT_EQ(shown(listed.at(0)), "k:2");
+
+  listed[0]->set(Value(u"k"), Value(4));
+  EXPECT_EQ(shown(map), "Map(k:4)");
+}
+
+TEST_F(MapTest, EachKindIsMadeFromTheOther) {
+  const Value map = map_of({{1, u"a"}, {2, u"b"}});
+  const Value fixed = construct(u"FixedMap", {map});
+  call_method(map, u"Insert", {1, u"changed"});
+  EXPECT_EQ(shown(call_method(fixed, u"Get", {1})), "a");
+  EXPECT_EQ(shown(construct(u"Map", {fixed})), "Map(1:a 2:b)");
+  EXPECT_EQ(refusal_of_new(u"Map", {map}), wrong_type(0));
+  EXPECT_EQ(refusal_of_new(u"FixedMap", {fixed}), wrong_type(0));
+}
+
+TEST_F(MapTest, AnswersUnderItsOtherInterfaceIds) {
+  const auto map = as<IMapValue>(map_of({}));
+  for (const GUID& iid : IMapValue::kOtherIids) {
+    InterfacePtr<IMapValue> other;
+    map->QueryInterface(iid, other.putVoid());
+    EXPECT_EQ(other, map);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,195 @@
+#include <functional>
+#include <utility>
+
+#include <vorn/base/implements.h>
+#include <vorn/collections/structure.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/compatibility.h>
+#include <vorn/script/value_changes.h>
+
+#include "collection_test.h"
+
+namespace vorn::test {
+namespace {
+
+using StructureTest = ProcessTest;
+
+TEST_F(StructureTest, PropertyAnswersWhetherTheKeyIsThereAndHandsOutItsValue) {
+  for (const char16_t* type : {u"Structure", u"FixedStructure"}) {
+    const auto context = as<IContext_>(construct(type, {u"a,b", 1, 2}));
+    const auto property = [&](const char16_t* key) {
+      ArgumentList args{key, u"untouched"};
+      Value result;
+      context->call(context->findMethod(u"Свойство"), &result, args);
+      return shown(result) + ' ' + shown(args[1]);
+    };
+    EXPECT_EQ(property(u" B "), "Yes 2");
+    EXPECT_EQ(property(u"x"), "No ?");
+  }
+}
+
+TEST_F(StructureTest, AKeyKeepsItsPlaceAndFirstNameButItsPairTakesTheLastSpelling) {
+  const Value structure = construct(u"Structure", {u"ёж, b", 1, 2});
+  call_method(structure, u"Insert", {u" ЁЖ ", 3});
+  EXPECT_EQ(shown(structure), "Structure(ЁЖ:3 b:2)");
+
+  const auto context = as<IContext_>(structure);
+  EXPECT_EQ(WString(context->getPropName(0, 0)), u"ёж");
+  EXPECT_EQ(context->getPropName(0, 1), nullptr);
+  EXPECT_EQ(context->getPropName(2, 0), nullptr);
+  EXPECT_EQ(context->findProp(u" b"), kNoMember);
+  EXPECT_EQ(context->getIContextDef(), nullptr);
+
+  set_property(structure, u"B", 4);
+  EXPECT_EQ(shown(get_property(structure, u"b")), "4");
+  EXPECT_FALSE(context->setPropVal(-1, Value(5)));
+}
+
+TEST_F(StructureTest, AKeyMustBeAValidName) {
+  const Value structure = construct(u"Structure");
+  const WString badName = load_own_wstring("IDS_VS_BADPROPNAME_ERROR");
+  for (const Value& key : std::initializer_list<Value>{u"1a", u"a-b", u"", u"  ", 5, Value()}) {
+    for (const char16_t* method : {u"Insert", u"Delete", u"Property"}) {
+      EXPECT_EQ(refusal_of_call(structure, method, {key}), badName);
+    }
+  }
+  EXPECT_FALSE(query_structure(structure._getIValue())->insert(u" a", Value(1)));
+  call_method(structure, u"Insert", {u"_a1"});
+  EXPECT_EQ(shown(structure), "Structure(_a1:?)");
+}
+
+TEST_F(StructureTest, DeletingRenumbersTheLaterKeys) {
+  for (const int32_t count : {3, 26}) {
+    const auto structure = as<IStructureValue>(construct(u"Structure"));
+    const auto keyOf = [](int32_t i) { return std::u16string(1, static_cast<char16_t>(u'a' + i)); };
+    for (int32_t i = 0; i < count; ++i) structure->insert(keyOf(i), Value(i));
+    structure->erase(u"B");
+    structure->erase(u"absent");
+
+    const auto context = query_context(structure);
+    EXPECT_EQ(context->getNProps(), count - 1);
+    EXPECT_EQ(context->findProp(u"b"), kNoMember);
+    for (int32_t i = 2; i < count; ++i) EXPECT_EQ(context->findProp(keyOf(i)), i - 1);
+  }
+}
+
+TEST_F(StructureTest, FindByNamesPrefersTheEnglishName) {
+  const auto structure = as<IStructureValueRO>(construct(u"Structure", {u"Цена, Price, Вес", 1, 2, 3}));
+  Value found;
+  EXPECT_TRUE(structure->findByNames({u"price", u"Цена"}, found) && found.equals(2));
+  EXPECT_TRUE(structure->findByNames({u"Weight", u"вес"}, found) && found.equals(3));
+  EXPECT_FALSE(structure->findByNames({u"Weight"}, found));
+  EXPECT_EQ(shown(found), "?");
+}
+
+TEST_F(StructureTest, TheConstructorTakesAListOfKeysOrTheOtherKind) {
+  EXPECT_EQ(shown(construct(u"Structure", {u"a, b ,,c", 1, 2})), "Structure(a:1 b:2 c:?)");
+  EXPECT_EQ(shown(construct(u"FixedStructure", {u"a,b,a", 1, 2, 3, 4})), "FixedStructure(a:3 b:2)");
+  EXPECT_EQ(shown(construct(u"FixedStructure")), "FixedStructure()");
+
+  const Value fixed = construct(u"FixedStructure", {construct(u"Structure", {u"z,a", 1, array_of({})})});
+  EXPECT_EQ(shown(construct(u"Structure", {fixed, u"ignored"})), "Structure(z:1 a:Array())");
+
+  EXPECT_EQ(refusal_of_new(u"Structure", {u"a,1b", 1, 2}), wrong_value(0));
+  EXPECT_EQ(refusal_of_new(u"FixedStructure", {u"a;b"}), wrong_value(0));
+  EXPECT_EQ(refusal_of_new(u"FixedStructure", {fixed}), wrong_type(0));
+}
+
+TEST_F(StructureTest, AFixedStructureClaimsToBeWritableInOldVersionsButNeverIs) {
+  const auto context = as<IContext_>(construct(u"FixedStructure", {u"a", 1}));
+  EXPECT_TRUE(context->isPropReadable(0));
+  set_compatibility_version(process(), 80215);
+  EXPECT_FALSE(context->isPropWritable(0));
+  set_compatibility_version(process(), 80214);
+  EXPECT_TRUE(context->isPropWritable(0));
+  EXPECT_FALSE(context->setPropVal(0, Value(2)));
+}
+
+class Observer final : public ImplementsOwned<Observer, IValueChangeSink> {
+ public:
+  void changed() override {
+    ++changes_;
+    if (reaction) reaction();
+  }
+
+  /// The changes since the last call.
+  int32_t changes() { return std::exchange(changes_, 0); }
+
+  std::function<void()> reaction;
+
+ private:
+  int32_t changes_ = 0;
+};
+
+class StructureChangesTest : public ProcessTest {
+ protected:
+  StructureChangesTest() { advise(outer._getIValue(), IValueChangeSink::kIid, &observer); }
+
+  void enable() { as<IStructureValue>(outer)->enableChangeNotifications(); }
+
+  Observer observer;
+  Value inner = construct(u"Structure", {u"x"});
+  Value outer = construct(u"Structure", {u"a, inner", 1, inner});
+};
+
+TEST_F(StructureChangesTest, EachChangeIsReportedOnceAfterTheyAreEnabled) {
+  const std::function<void()> changes[] = {
+      [&] { call_method(outer, u"Insert", {u"b"}); }, [&] { call_method(outer, u"Insert", {u"b", 1}); },
+      [&] { set_property(outer, u"b", 2); },          [&] { call_method(outer, u"Delete", {u"b"}); },
+      [&] { call_method(outer, u"Clear"); },
+  };
+  for (const int32_t expected : {0, 1}) {
+    for (const auto& change : changes) {
+      change();
+      EXPECT_EQ(observer.changes(), expected);
+    }
+    enable();
+  }
+  call_method(outer, u"Delete", {u"absent"});
+  EXPECT_EQ(observer.changes(), 0);
+}
+
+TEST_F(StructureChangesTest, ANestedValueIsHeardForAsLongAsItIsHeld) {
+  enable();
+  const std::function<void()> removals[] = {
+      [&] { set_property(outer, u"inner", 0); },
+      [&] { call_method(outer, u"Insert", {u"inner"}); },
+      [&] { call_method(outer, u"Delete", {u"inner"}); },
+      [&] { call_method(outer, u"Clear"); },
+      [&] { outer.clear(); },
+  };
+  const auto changesAfterInnerChange = [&] {
+    observer.changes();
+    set_property(inner, u"x", 1);
+    return observer.changes();
+  };
+  for (const auto& remove : removals) {
+    call_method(outer, u"Insert", {u"inner", inner});
+    EXPECT_EQ(changesAfterInnerChange(), 1);
+    remove();
+    EXPECT_EQ(changesAfterInnerChange(), 0);
+  }
+}
+
+TEST_F(StructureChangesTest, OnlyTheStructuresHeldAtTheTimeAreEnabledToo) {
+  set_property(inner, u"x", outer);
+  enable();
+  const Value later = construct(u"Structure", {u"y"});
+  set_property(inner, u"x", later);
+  EXPECT_EQ(observer.changes(), 1);
+  set_property(later, u"y", 1);
+  EXPECT_EQ(observer.changes(), 0);
+}
+
+TEST_F(StructureChangesTest, ASinkMayChangeOrReleaseTheStructure) {
+  enable();
+  observer.reaction = [&] {
+    call_method(outer, u"Clear");
+    outer.clear();
+  };
+  set_property(inner, u"x", 1);
+  EXPECT_EQ(observer.changes(), 1);
+}
+
+}  // namespace
+}  // namespace vorn::test

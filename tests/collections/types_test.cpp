@@ -1,0 +1,61 @@
+#include <vorn/script/context_info.h>
+
+#include "collection_test.h"
+
+namespace vorn::test {
+namespace {
+
+using CollectionTypesTest = ProcessTest;
+
+std::string narrow(std::u16string_view text) { return std::string(tsu::to_utf8(text).view()); }
+
+/// Such as "(Index Value?)" for each variant that `ask(variant, info)` describes.
+std::string variants_of(auto ask) {
+  std::string text;
+  ContextVariantInfo info;
+  for (int32_t variant = 0; variant < 5 && ask(variant, &info) == variant; ++variant, info.clear()) {
+    text += '(';
+    for (const ContextParamInfo& param : info.params) {
+      text += (text.back() == '(' ? "" : " ") + narrow(param.englishName) + (param.required ? "" : "?");
+    }
+    text += ')';
+  }
+  return text;
+}
+
+TEST_F(CollectionTypesTest, DescribeTheirConstructorsAndMethods) {
+  const struct {
+    const char16_t* name;
+    const char* argumentCounts;
+    const char* members;
+  } types[] = {
+      {u"Массив", "0123",
+       "(Array?)(TheNumberOfElements1>,...,<TheNumberOfElementsN?) Count UBound Insert(Index Value?) Add(Value?) "
+       "Delete(Index) Clear Get(Index) Set(Index Value) Find(Value?)"},
+      {u"ФиксированныйМассив", "1", "(Array) Count UBound Get(Index) Find(Value?)"},
+      {u"Соответствие", "01", "(FixedMap?)() Count Insert(Key Value?) Delete(Key) Clear Get(Key)"},
+      {u"ФиксированноеСоответствие", "1", "(Map) Count Get(Key)"},
+      {u"Структура", "0123",
+       "(FixedStructure?)(Key? Values?) Count Insert(Key Value?) Delete(Key) Clear Property(Key ValueFound?)"},
+      {u"ФиксированнаяСтруктура", "0123", "(Structure)(Key Values?)() Count Property(Key ValueFound?)"},
+      {u"КлючИЗначение", "", ""},
+  };
+  for (const auto& expected : types) {
+    const Type type(expected.name);
+    std::string counts;
+    for (uint32_t count = 0; count < 4; ++count) counts += type.hasCtor(count) ? std::to_string(count) : "";
+    EXPECT_EQ(counts, expected.argumentCounts) << narrow(expected.name);
+
+    const auto definition = query<IContextDef>(type.getIType());
+    const auto help = query<IContextDefExt>(type.getIType());
+    std::string members = variants_of([&](int32_t n, auto* info) { return help->getCtrParamInfos(n, info); });
+    for (int32_t method = 0; method < definition->getNMethods(); ++method) {
+      members += ' ' + narrow(definition->getMethodName(method, kEnglish));
+      members += variants_of([&](int32_t n, auto* info) { return help->getMethodParamInfos(method, n, info); });
+    }
+    EXPECT_EQ(members, expected.members);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
