@@ -22,7 +22,7 @@ TEST_F(ValueText, IsTheRecordAndReadsBack) {
     EXPECT_EQ(text, expected);
     Value back(true);
     GenericValue::fromString(text, back);
-    EXPECT_TRUE(back.getIValue()->isEqual(value.getIValue())) << ::testing::PrintToString(text);
+    EXPECT_TRUE(back.getIValue()->isEqual(value.getIValue().get())) << ::testing::PrintToString(text);
   }
 }
 
@@ -31,7 +31,7 @@ TEST_F(ValueText, MalformedTextLeavesTheTarget) {
   for (const char16_t* text : {u"", uR"({"N",5)"}) {
     EXPECT_THROW(GenericValue::fromString(text, target), ListStreamException);
   }
-  EXPECT_TRUE(target.getIValue()->isEqual(Value(1).getIValue()));
+  EXPECT_TRUE(target.getIValue()->isEqual(Value(1).getIValue().get()));
 }
 
 }  // namespace
