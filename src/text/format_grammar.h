@@ -36,7 +36,7 @@ inline constexpr auto kFormatTransitions = [] {
   // clang-format on
   std::array<std::array<FormatState, 8>, 0x80> transitions{};
   for (const FormatRule& rule : kRules) {
-    for (const char unit : rule.units) transitions[static_cast<size_t>(unit)] = rule.next;
+    for (const char unit : rule.units) transitions[static_cast<unsigned char>(unit)] = rule.next;
   }
   return transitions;
 }();

@@ -56,7 +56,7 @@ class Scanner {
     while (is_space(*next_)) ++next_;
   }
 
-  bool skip(char expected) {
+  bool skip(Ch expected) {
     if (*next_ != expected) return false;
     ++next_;
     return true;
