@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include <halvo/vector.h>
 #include <vorn/streams/stream_filter.h>
@@ -84,8 +85,12 @@ class Lz4Decoder final : public Decoder {
   ~Lz4Decoder() override { LZ4F_freeDecompressionContext(context_); }
 
  private:
+  /// The end of a frame resets the context. One that stopped short is replaced, because the library's own reset keeps
+  /// the size that the frame's header stated and holds every later frame to it.
   void restart() override {
-    if (context_) return LZ4F_resetDecompressionContext(context_);
+    if (context_ && betweenFrames_) return;
+    LZ4F_freeDecompressionContext(std::exchange(context_, nullptr));
+    betweenFrames_ = true;
     context_ = check_created(LZ4F_createDecompressionContext_advanced(kMemory, LZ4F_VERSION),
                              "Error creating LZ4 decompression context. LZ4 error: ");
   }
@@ -93,9 +98,10 @@ class Lz4Decoder final : public Decoder {
   Step decode(std::span<const char> in, std::span<char> out) override {
     size_t consumed = in.size();
     size_t produced = out.size();
-    const size_t wanted =
-        check(LZ4F_decompress(context_, out.data(), &produced, in.data(), &consumed, nullptr), kDecodingError);
-    return {consumed, produced, wanted == 0};
+    const size_t result = LZ4F_decompress(context_, out.data(), &produced, in.data(), &consumed, nullptr);
+    betweenFrames_ = result == 0;
+    check(result, kDecodingError);
+    return {consumed, produced, betweenFrames_};
   }
 
   [[noreturn]] void throwDecodingError(std::string_view cause) const override {
@@ -103,6 +109,7 @@ class Lz4Decoder final : public Decoder {
   }
 
   LZ4F_dctx* context_ = nullptr;
+  bool betweenFrames_ = true;
 };
 
 }  // namespace

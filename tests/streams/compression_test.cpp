@@ -170,6 +170,18 @@ TEST_P(Compression, WorksOneWayAndOnlyUntilClosed) {
   EXPECT_THROW(open("")->flush(), UnsupportedOperationException);
 }
 
+using Lz4Compression = ProcessTest;
+
+TEST_F(Lz4Compression, AbandonedFrameThatStatesItsSizeSparesTheNextUser) {
+  const auto expand = [](std::string_view packed) {
+    return read_rest(make_lz4_input_stream_file(make<ModelFile>(packed).get()).get());
+  };
+  const std::string headerForFiveBytes("\x04\x22\x4D\x18\x68\x40\x05\0\0\0\0\0\0\0\x61", 15);
+  EXPECT_EQ(expand(headerForFiveBytes + std::string("\x05\0\0\x80hello\0\0\0\0", 13)), "hello");
+  EXPECT_THROW(expand(headerForFiveBytes), FileException);
+  EXPECT_EQ(expand(run("lz4 -c", "next")), "next");
+}
+
 TEST(FilterPools, RecycleAFilterWithItsContext) {
   auto filter = acquire_zstd_output_stream_filter();
   const auto* const address = filter.get();

@@ -125,4 +125,7 @@ struct FilterInit {
   BufferAllocator& allocator = BufferAllocator::instance();
 };
 
+using InputFilterInit = FilterInit;
+using OutputFilterInit = FilterInit;
+
 }  // namespace tsu
