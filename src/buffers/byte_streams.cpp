@@ -23,32 +23,33 @@ int32_t narrowed(uint64_t value, BufferError tooLarge) {
 
 class ByteInputStream final : public Implements<ByteInputStream, IInputStream> {
  public:
-  ByteInputStream(IByteBuffer* buffer, int32_t length)
-      : buffer_(buffer),
-        end_(static_cast<int32_t>(std::clamp<int64_t>(int64_t{buffer->position()} + length, 0, INT32_MAX))) {
+  ByteInputStream(IByteBuffer* buffer, int32_t length) : buffer_(buffer), end_(int64_t{buffer->position()} + length) {
     buffer_->mark();
   }
 
   int32_t read(void* target, int32_t count) override {
     if (left() == 0) return -1;
-    count = std::min(count, left());
+    count = cutToEnd(count);
     buffer_->get(target, count);
     return count;
   }
 
-  uint8_t read() override { return left() != 0 && buffer_->hasRemaining() ? buffer_->get() : uint8_t{0xFF}; }
+  uint8_t read() override { return left() > 0 && buffer_->hasRemaining() ? buffer_->get() : uint8_t{0xFF}; }
 
   int32_t skip(int32_t count) override {
-    count = std::min(count, left());
+    count = cutToEnd(count);
     buffer_->position(buffer_->position() + count);
     return count;
   }
 
  private:
-  int32_t left() const { return std::max(end_ - buffer_->position(), 0); }
+  /// Negative once the buffer has been moved past the end of the stream.
+  int64_t left() const { return end_ - buffer_->position(); }
+
+  int32_t cutToEnd(int32_t count) const { return static_cast<int32_t>(std::clamp<int64_t>(left(), INT32_MIN, count)); }
 
   InterfacePtr<IByteBuffer> buffer_;
-  int32_t end_;
+  int64_t end_;
 };
 
 class ByteOutputStream final : public Implements<ByteOutputStream, IOutputStream> {
@@ -95,7 +96,7 @@ class FileOverBuffer : public Implements<Self, Interface> {
 
   void write(const void* source, size_t count) override {
     try {
-      buffer_->put(source, narrowed(count, BufferError::Overflow));
+      buffer_->put(source, narrowed(count, buffer_->isReadOnly() ? BufferError::ReadOnly : BufferError::Overflow));
     } catch (const BufferException& cause) {
       throw FileException(write_error_for(cause.reason()), URL(), cause.object().get());
     }

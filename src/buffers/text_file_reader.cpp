@@ -76,7 +76,7 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
     InterfacePtr<IFile> source(file);
     const StreamConverterToUnicode converter = converter_for(encoding);
     close();
-    converter_ = converter;
+    useConverter(converter);
     useSignature_ = useSignature;
     source_ = std::move(source);
   }
@@ -93,12 +93,17 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
     dropText();
   }
 
-  const WString& encoding() override { return converter_.name(); }
+  const WString& encoding() override { return encoding_; }
   bool signatureFound() override { return signatureFound_; }
 
  private:
   void requireSource() const {
     if (!source_) throw_io_exception(IOError::NoSource);
+  }
+
+  void useConverter(const StreamConverterToUnicode& converter) {
+    converter_ = converter;
+    encoding_ = converter.name();
   }
 
   /// Lets `take` read from the cursor, block after block, until it has `n` units or leaves some, as at a stop unit.
@@ -168,9 +173,9 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
     const size_t size = Converter::detectUnicodeSignature(bytes, named);
     signatureFound_ = size != 0;
     if (!signatureFound_) return 0;
-    if (Converter::compareEncodingNames(named, converter_.name()) != 0) {
+    if (Converter::compareEncodingNames(named, encoding_) != 0) {
       if (!useSignature_) return 0;
-      converter_ = converter_for(named);
+      useConverter(converter_for(named));
     }
     // The converter of a stateful encoding has to see these bytes too.
     const char* signature = bytes.data();
@@ -181,6 +186,8 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
   }
 
   StreamConverterToUnicode converter_;
+  /// A copy, so that what encoding() returned outlives the converter.
+  WString encoding_ = converter_.name();
   bool useSignature_ = false;
   bool signatureFound_ = false;
   bool atStart_ = true;

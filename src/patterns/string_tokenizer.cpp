@@ -86,10 +86,10 @@ class StringTokenizer final : public ImplementsAggregatable<StringTokenizer, ISt
     } while (reader.skipDelimiter());
   }
 
-  const halvo::Vector<WString>& tokens() override { return tokens_; }
+  const std::vector<WString>& tokens() override { return tokens_; }
 
  private:
-  halvo::Vector<WString> tokens_;
+  std::vector<WString> tokens_;
 };
 
 const ClassEntry<StringTokenizer> kStringTokenizerClass{kStringTokenizerClassId};

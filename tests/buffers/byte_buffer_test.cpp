@@ -120,6 +120,16 @@ TEST_F(ByteBufferTest, StreamsMoveTheBuffer) {
   EXPECT_EQ(buffer->position(), 6);
 }
 
+TEST_F(ByteBufferTest, AStreamReadsNothingOnceItsBufferIsMovedPastItsEnd) {
+  uint8_t out[4];
+  const auto stream = create_byte_input_stream(buffer.get(), 2);
+  buffer->position(5);
+  EXPECT_EQ(stream->read(), 0xFF);
+  EXPECT_EQ(reason_raised<BufferException>([&] { stream->read(out, 1); }), BufferError::OutOfBounds);
+  EXPECT_EQ(stream->skip(1), -3);
+  EXPECT_EQ(stream->read(out, 1), -1);
+}
+
 TEST_F(ByteBufferTest, AFileSeeksWithinTheLimit) {
   const auto file = create_byte_buffer_file_ex(buffer.get());
   EXPECT_EQ(file->seek(2, SeekOrigin::Begin), 2u);

@@ -56,9 +56,10 @@ TEST_F(TextFileReaderTest, RecognisesSignaturesHoweverTheFileIsRead) {
     for (const Case& row : cases) {
       SCOPED_TRACE(&row - cases);
       open(row.bytes, row.encoding, row.useSignature, readLimit);
+      const WString& encoding = reader->encoding();
       EXPECT_EQ(reader->eof(), *row.text == 0);
       EXPECT_EQ(rest(), row.text);
-      EXPECT_EQ(reader->encoding(), row.finalEncoding);
+      EXPECT_EQ(encoding, row.finalEncoding);
       EXPECT_EQ(reader->signatureFound(), row.found);
     }
   }

@@ -10,12 +10,11 @@
 //
 //     %        any run of units, the empty one too
 //     _        any one unit
-//     [a-cx]   one unit of a set, whose ranges follow the collator's order; an unclosed set takes the rest of the
-//     pattern
+//     [a-cx]   one unit of a set, whose ranges follow the collator's order
 //     [^a-cx]  one unit outside the set
 //
 // The `escape` unit makes the next one literal; inside a set it does so from compatibility version 8.3.15 on. Every
-// pattern is valid, and matching takes at worst the product of the two lengths.
+// pattern is valid: an unclosed set takes the rest of it. Matching takes at worst the product of the two lengths.
 
 namespace vorn {
 
