@@ -263,8 +263,12 @@ class VORN_API BasicString {
   template <size_t kStep = 16 / sizeof(Ch)>
   static void copyShort(Ch* to, const Ch* from, size_t count) noexcept {
     if (count >= kStep) {
+// g++ knows the size of a literal but not always its length, and then warns of the steps that are never taken.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
       __builtin_memcpy(to, from, kStep * sizeof(Ch));
       __builtin_memcpy(to + count - kStep, from + count - kStep, kStep * sizeof(Ch));
+#pragma GCC diagnostic pop
     } else if constexpr (kStep > 1) {
       copyShort<kStep / 2>(to, from, count);
     }

@@ -52,11 +52,6 @@ WString format_exception_descr(const char* module, uint32_t line, const char16_t
   return format_exception_descr(SourcePlace(module, line, sourcePath), descr, detail);
 }
 
-WString error_text(const char* key, std::u16string_view detail, const SourcePlace& place) {
-  const bool own = std::string_view(place.module()) == kOwnModuleName;
-  return format_exception_descr(place, own ? load_own_wstring(key) : load_module_wstring(place.module(), key), detail);
-}
-
 WString error_code_text(uint32_t code, std::span<const char* const> keys, std::u16string_view detail) {
   const WString text = code >= 1 && code <= keys.size() ? load_own_wstring(keys[code - 1]) : WString();
   return text.empty() ? WString(detail) : format_exception_descr(text, detail);

@@ -139,9 +139,9 @@ void throw_unexpected_call(const URL& url, const char16_t* operation, const Sour
   throw FileException(FileError::Failure, url, format_text("IDS_FERROR_UNEXPECTED", operation), place);
 }
 
-void throw_wrong_parameter(const URL& url, const char16_t* parameter, const char16_t* operation,
+void throw_wrong_parameter(const URL& url, const char16_t* operation, const char16_t* parameter,
                            const SourcePlace& place) {
-  throw FileException(FileError::Failure, url, format_text("IDS_FERR_BADMODE", operation, parameter), place);
+  throw FileException(FileError::Failure, url, format_text("IDS_FERR_BADMODE", parameter, operation), place);
 }
 
 void throw_not_a_directory(std::u16string_view path, const SourcePlace& place) {

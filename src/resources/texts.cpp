@@ -67,8 +67,8 @@ WString load_module_part_wstring(const char* module, const char* key, int index,
   return index >= 0 && std::cmp_less(index, lines.size()) ? lines[static_cast<size_t>(index)] : WString();
 }
 
-WString resolve_resource_text(const ResourceText& text) {
-  return text.isLiteral ? text.literal : load_module_wstring(text.module, text.key, text.expand);
+WString resolve_resource_text(const ResourceText& reference) {
+  return reference.literal ? reference.text : load_module_wstring(reference.module, reference.key, reference.expand);
 }
 
 }  // namespace vorn

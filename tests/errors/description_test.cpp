@@ -58,12 +58,12 @@ TEST(Description, OfMisuseNeedsNoProcess) {
                   Property(&Exception::descr, u"Illegal argument\na && b\n[vornmod - src/f.cpp (34)]")));
 }
 
-TEST(Description, FromAKeyShowsTheCallersPlace) {
+TEST(Description, OfAMisuseShowsTheCallersPlace) {
   const SourcePlace before = std::source_location::current();
-  const auto raise = [] { throw_error<CtorException>("IDS_ERR_ILLEGAL_ARGUMENT", u"why"); };
+  const auto raise = [] { throw_illegal_argument(u"why"); };
   const WString expected =
       format_exception_descr("vornmod", before.line() + 1, before.path().c_str(), u"Illegal argument", u"why");
-  EXPECT_THAT(raise, Throws<CtorException>(Property(&Exception::descr, expected)));
+  EXPECT_THAT(raise, Throws<IllegalArgumentException>(Property(&Exception::descr, expected)));
 }
 
 TEST(Description, FromACodeKeepsTheDetailWhenTheCodeHasNoText) {

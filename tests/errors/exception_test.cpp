@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -114,6 +115,14 @@ TEST_F(ExceptionTest, CapturesTheStackUnlessItHasACauseOrAStackText) {
   EXPECT_TRUE(Exception().creationStackTrace().starts_with(u"unknown:0x0000000000000000 "));
   EXPECT_EQ(Exception(u"", Exception().object().get()).creationStackTrace(), u"");
   EXPECT_EQ(Exception(u"", nullptr, kNullGuid, {}, u"given").creationStackTrace(), u"given");
+}
+
+TEST_F(ExceptionTest, LeavesOutNoFrameOfTheRaisingCode) {
+  const auto depth = std::ssize(get_stack_trace(0, 100));
+  for (const Exception& raised : {Exception(u"text"), Exception(WString()), Exception(CtorException()),
+                                  Exception(IOException()), Exception(LinkException())}) {
+    EXPECT_GE(std::ranges::count(raised.creationStackTrace(), u' '), depth);
+  }
 }
 
 TEST_F(ExceptionTest, FromTheServerSwapsStacksAndDropsLocalCategories) {

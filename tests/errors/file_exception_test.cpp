@@ -70,8 +70,8 @@ TEST_F(FileExceptionTest, ClassifiesSystemErrors) {
 }
 
 TEST_F(FileExceptionTest, HelpersChooseTheCodeAndTheDetail) {
-  EXPECT_EQ(caught([] { throw_wrong_parameter(URL(), u"mode", u"open"); }).detail(),
-            u"open was given an invalid value of the parameter mode");
+  EXPECT_EQ(caught([] { throw_wrong_parameter(URL(), u"open", u"mode"); }).detail(),
+            u"Invalid value of the parameter 'mode' in a call of open");
   EXPECT_EQ(caught([] { throw_file_ambiguous(URL(), 1); }).detail(), u"");
   EXPECT_EQ(caught([] { throw_file_ambiguous(URL(), 2); }).descr(),
             u"Cannot find the file. The name matches more than one file");

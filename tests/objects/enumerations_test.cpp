@@ -96,7 +96,7 @@ TEST_F(EnumerationsTest, ItemsShowInTheUsersLanguage) {
   const Value depth = enum_value(kColorDepthTypeId, 24);
   EXPECT_EQ(to_string(depth), u"24 bits per pixel");
   useLocale(u"ru_RU");
-  EXPECT_EQ(to_string(depth), u"24 бита на пиксел");
+  EXPECT_EQ(to_string(depth), u"24 бита на пиксель");
 
   process().setScriptVariant(kRussian);
   EXPECT_EQ(to_string(enum_value(kTextEncodingTypeId, TextEncoding::System)), u"Системная");

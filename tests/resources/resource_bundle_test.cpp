@@ -86,7 +86,7 @@ TEST_F(ResourceTest, HasOnlyThisModulesTextsWithoutAProcess) {
 
 TEST_F(ResourceTest, ExpandsKeyNamesAndPicksLines) {
   EXPECT_EQ(resolve_resource_text({.module = "sample", .key = "KEYS", .expand = true}), u"Ctrl+Shift+Alt %ctrl% Ctrl");
-  EXPECT_EQ(resolve_resource_text({.isLiteral = true, .module = "sample", .key = "KEYS", .literal = u"own"}), u"own");
+  EXPECT_EQ(resolve_resource_text({.literal = true, .module = "sample", .key = "KEYS", .text = u"own"}), u"own");
   EXPECT_EQ(load_wstring(&bundle_, "KEYS"), u"%CTRL%+%SHIFT%+%ALT% %ctrl% %CTRL%");
   EXPECT_EQ(load_module_part_wstring("sample", "LINES", 1), u"B");
   EXPECT_EQ(load_module_part_wstring("sample", "LINES", 3), u"");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string_view>
 
@@ -21,10 +20,6 @@ VORN_API WString format_exception_descr(const SourcePlace& place, std::u16string
                                         std::u16string_view detail = {});
 VORN_API WString format_exception_descr(const char* module, uint32_t line, const char16_t* sourcePath,
                                         std::u16string_view descr, std::u16string_view detail = {});
-
-/// The text of `key` in the bundle of the place's module, then the detail and the place as above.
-VORN_API WString error_text(const char* key, std::u16string_view detail = {},
-                            const SourcePlace& place = std::source_location::current());
 
 /// This module's text for an error code, whose key is `keys[code - 1]`, and `detail` on a second line. A code
 /// without a text gives the detail alone.

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <source_location>
-#include <string_view>
 #include <utility>
 
 #include <tsu/export.h>
@@ -175,12 +173,5 @@ class VORN_API ExceptionOf : public Base {
     this->realClass_.clsid = &Self::kClsid;
   }
 };
-
-/// Throws an `E` whose description is error_text() of the arguments: `throw_error("IDS_ERR_ILLEGAL_STATE");`
-template <class E = Exception>
-[[noreturn, gnu::noinline]] void throw_error(const char* key, std::u16string_view detail = {},
-                                             const SourcePlace& place = std::source_location::current()) {
-  throw E(error_text(key, detail, place), nullptr);
-}
 
 }  // namespace vorn

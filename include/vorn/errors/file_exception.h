@@ -73,7 +73,7 @@ VORN_API FileException create_file_exception(const URL& url, int32_t systemError
                                                  const SourcePlace& place = std::source_location::current());
 
 /// Failure: `operation` was given a bad value for `parameter`.
-[[noreturn]] VORN_API void throw_wrong_parameter(const URL& url, const char16_t* parameter, const char16_t* operation,
+[[noreturn]] VORN_API void throw_wrong_parameter(const URL& url, const char16_t* operation, const char16_t* parameter,
                                                  const SourcePlace& place = std::source_location::current());
 
 /// Failure: the local `path`, narrow in the system code page, names something other than a folder.

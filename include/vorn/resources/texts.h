@@ -31,13 +31,13 @@ VORN_API WString load_module_part_wstring(const char* module, const char* key, i
 
 /// A text that is either spelled out or named by a module and a key, which are borrowed.
 struct ResourceText {
-  bool isLiteral = false;
+  bool literal = false;  ///< Whether `text` holds it.
   const char* module = nullptr;
   const char* key = nullptr;
   bool expand = false;
-  WString literal{};
+  WString text{};
 };
 
-VORN_API WString resolve_resource_text(const ResourceText& text);
+VORN_API WString resolve_resource_text(const ResourceText& reference);
 
 }  // namespace vorn

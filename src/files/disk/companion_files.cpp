@@ -45,7 +45,7 @@ constexpr LockedKind kLockedKinds[] = {
 
 int32_t open_mode_of(const URL& url, int32_t extendedMode) {
   const auto* found = std::ranges::find(kLockedKinds, extendedMode & ~kLockedTruncate, &LockedKind::kind);
-  if (found == std::end(kLockedKinds)) throw_wrong_parameter(url, u"exmode", u"FileObject::getModeByExMode");
+  if (found == std::end(kLockedKinds)) throw_wrong_parameter(url, u"FileObject::getModeByExMode", u"exmode");
   return (extendedMode & kLockedTruncate) != 0 ? found->truncatingMode : found->mode;
 }
 

@@ -48,7 +48,7 @@ SeekFrom seek_from(SeekOrigin origin) {
 
 void DiskHandle::open(const URL& url, int32_t mode, const char16_t* operation) {
   const std::optional<Creation> creation = creation_of(mode);
-  if (!creation) throw_wrong_parameter(url, u"mode", operation);
+  if (!creation) throw_wrong_parameter(url, operation, u"mode");
   const bool mapped = (mode & kOpenMapped) != 0;
   const platform::OpenOptions options{.access = access_of(mode, kOpenRead, kOpenWrite),
                                       .sharing = access_of(mode, kShareRead, kShareWrite),

@@ -23,7 +23,7 @@ uint64_t capacity_for(uint64_t size) {
 MemoryMappedFileObject::MemoryMappedFileObject(const URL& url, int32_t mode) {
   constexpr const char16_t* kOperation = u"MemoryMappedFileObject::open";
   constexpr int32_t kRefused = kOpenReadWrite | kOpenKeep;
-  if ((mode & kRefused) == kRefused) throw_wrong_parameter(url, u"mode", kOperation);
+  if ((mode & kRefused) == kRefused) throw_wrong_parameter(url, kOperation, u"mode");
   handle_.open(url, mode, kOperation);
   map();
 }
