@@ -9,7 +9,6 @@ namespace {
 constexpr unsigned kYears = 9999;
 constexpr unsigned kMonthsPerYear = 12;
 constexpr unsigned kMonthsPerQuarter = 3;
-constexpr int kDaysPerWeek = 7;
 constexpr unsigned kDaysPer400Years = 146'097;
 
 /// Days before each month, and in the whole year: for a common year, then for a leap year.

@@ -18,17 +18,13 @@ int first_day_of_part(int day) noexcept { return std::min(day - (day - 1) % kDay
 
 Date beg_of_ten_days(const Date& date) noexcept {
   if (is_out_of_range(date)) return {};
-  int year, month, day;
-  date.split(year, month, day);
-  return {year, month, first_day_of_part(day)};
+  return {date.getYear(), date.getMonth(), first_day_of_part(date.getMonthDay())};
 }
 
 Date end_of_ten_days(const Date& date) noexcept {
   if (is_out_of_range(date)) return {};
-  int year, month, day;
-  date.split(year, month, day);
-  if (day >= kFirstDayOfLastPart) return date.endOfMonth();
-  return Date(year, month, first_day_of_part(day) + kDaysPerPart - 1).endOfDay();
+  if (date.getMonthDay() >= kFirstDayOfLastPart) return date.endOfMonth();
+  return beg_of_ten_days(date) + DateSpan(kDaysPerPart * kTicksPerDay - kTicksPerSecond);
 }
 
 Date beg_of_half_year(const Date& date) noexcept {

@@ -7,13 +7,15 @@
 #include <vorn/locale/locale.h>
 
 #include "calendar/time_zone_cache.h"
+#include "locale/icu_calendar.h"
+#include "locale/icu_text.h"
 
 namespace vorn {
 namespace {
 
 using Counting = IntrusiveRefcount<const TimeZoneImpl>;
 
-constexpr int32_t kMaxDisplayName = 256;
+constexpr size_t kMaxDisplayName = 256;
 
 constexpr DateSpan from_milliseconds(int32_t milliseconds) noexcept {
   return DateSpan(milliseconds * kTicksPerMillisecond);
@@ -26,11 +28,9 @@ struct Offsets {
 };
 
 Offsets offsets_at(const icu::TimeZone& rules, Date date, bool local) {
-  const int64_t unixMilliseconds = (date - Date(Date::kUnixEpochTicks)).getTicks() / kTicksPerMillisecond;
   Offsets offsets;
   UErrorCode status = U_ZERO_ERROR;
-  rules.getOffset(static_cast<UDate>(unixMilliseconds), static_cast<UBool>(local), offsets.standard, offsets.daylight,
-                  status);
+  rules.getOffset(icu_time(date), static_cast<UBool>(local), offsets.standard, offsets.daylight, status);
   return offsets;
 }
 
@@ -64,8 +64,7 @@ WString TimeZone::displayName(const Locale& locale) const {
   if (!impl_->rules) return id();
   icu::UnicodeString name;
   impl_->rules->getDisplayName(icu::Locale(locale.key()), name);
-  name.truncate(kMaxDisplayName);
-  return WString(name.getBuffer(), static_cast<size_t>(name.length()));
+  return WString(view_of(name).substr(0, kMaxDisplayName));
 }
 
 bool TimeZone::simple() const noexcept { return impl_->fixedOffset.has_value(); }

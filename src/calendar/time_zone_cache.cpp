@@ -1,7 +1,6 @@
 #include "calendar/time_zone_cache.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include <unicode/simpletz.h>
@@ -10,29 +9,20 @@
 #include <tsu/immortal.h>
 #include <vorn/calendar/time_zone_exception.h>
 
+#include "locale/icu_text.h"
+
 namespace vorn {
 namespace {
 
 constexpr std::u16string_view kGmt = u"GMT";
 
-/// ICU answers an exhausted heap with null.
-template <class T>
-std::unique_ptr<T> adopt(T* object) {
-  if (object == nullptr) throw std::bad_alloc();
-  return std::unique_ptr<T>(object);
-}
-
-std::u16string_view view_of(const icu::UnicodeString& text) noexcept {
-  return {text.getBuffer(), static_cast<size_t>(text.length())};
-}
-
 std::unique_ptr<icu::TimeZone> load_rules(std::u16string_view id) {
-  return adopt(icu::TimeZone::createTimeZone(icu::UnicodeString(id.data(), static_cast<int32_t>(id.size()))));
+  return adopt_icu<icu::TimeZone>(icu::TimeZone::createTimeZone(icu_alias(id)));
 }
 
 std::vector<WString> load_database_ids() {
   UErrorCode status = U_ZERO_ERROR;
-  const auto names = adopt(icu::TimeZone::createEnumeration(status));
+  const auto names = adopt_icu<icu::StringEnumeration>(icu::TimeZone::createEnumeration(status));
   std::vector<WString> ids;
   while (const icu::UnicodeString* id = names->snext(status)) ids.emplace_back(view_of(*id));
   std::sort(ids.begin(), ids.end(), std::less<std::u16string_view>());
@@ -104,7 +94,7 @@ TimeZone TimeZoneCache::makeZone(std::u16string_view id, std::unique_ptr<icu::Ti
 }
 
 TimeZone TimeZoneCache::makeSystemZone() {
-  auto rules = adopt(icu::TimeZone::createDefault());
+  auto rules = adopt_icu<icu::TimeZone>(icu::TimeZone::createDefault());
   icu::UnicodeString id;
   rules->getID(id);
   constexpr std::u16string_view kCustomId = u"GMT+hhmm";

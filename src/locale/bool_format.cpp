@@ -2,8 +2,8 @@
 
 #include <vorn/locale/bool_format.h>
 #include <vorn/scom/compatibility.h>
-
-#include "locale/icu_text.h"
+#include <vorn/text/characters.h>
+#include <vorn/text/split.h>
 
 namespace vorn {
 namespace {
@@ -66,11 +66,11 @@ const WString& BoolFormat::format(bool value) const {
 }
 
 bool BoolFormat::parse(std::u16string_view text, bool& value) const {
-  text = skip_white_space(text);
+  text = trim_left_view(text);
   if (text.empty()) return false;
   for (const bool candidate : {false, true}) {
     const std::u16string_view word = format(candidate);
-    if (starts_with_word(text, word) && is_white_space(text.substr(word.size()))) {
+    if (starts_with_word(text, word) && is_blank_string(text.substr(word.size()))) {
       value = candidate;
       return true;
     }

@@ -2,6 +2,7 @@
 
 #include <vorn/calendar/date.h>
 #include <vorn/locale/date_format.h>
+#include <vorn/text/split.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
 
@@ -95,12 +96,6 @@ int beginning_of_century() {
   return defaultYear;
 }
 
-UDate icu_new_year(int year) {
-  constexpr int64_t kTicksPerMillisecond = 10;
-  const auto ticks = static_cast<int64_t>(Date(year, 1, 1).getTicks() - Date(1970, 1, 1).getTicks());
-  return static_cast<UDate>(ticks / kTicksPerMillisecond);
-}
-
 /// The date in a calendar that has just been parsed into.
 Date date_of(const icu::Calendar& calendar, bool hasYear) {
   UErrorCode status = U_ZERO_ERROR;
@@ -141,7 +136,7 @@ class ReadyDateFormat {
     if (text.find(kNarrowSpace) == text.npos) icuPattern.findAndReplace(kNarrowSpace, u' ');
     format_->applyPattern(icuPattern);
     UErrorCode status = U_ZERO_ERROR;
-    format_->set2DigitYearStart(icu_new_year(beginningOfCentury), status);
+    format_->set2DigitYearStart(icu_time(Date(beginningOfCentury, 1, 1)), status);
 
     // A zone in the text would stay in the calendar.
     const auto calendar = adopt_icu<icu::Calendar>(calendar_->clone());
@@ -149,7 +144,7 @@ class ReadyDateFormat {
     icu::ParsePosition position;
     format_->parse(icu_alias(text), *calendar, position);
     const auto end = static_cast<size_t>(position.getIndex());
-    if (end == 0 || position.getErrorIndex() >= 0 || !is_white_space(text.substr(std::min(end, text.size())))) {
+    if (end == 0 || position.getErrorIndex() >= 0 || !is_blank_string(text.substr(std::min(end, text.size())))) {
       return std::nullopt;
     }
     // Coming from a locale's other calendar, ICU sets every field, whatever the pattern has.

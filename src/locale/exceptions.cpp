@@ -3,17 +3,13 @@
 #include <vorn/locale/locale_exception.h>
 #include <vorn/resources/texts.h>
 
+#include "resources/named_text.h"
+
 namespace vorn {
 namespace {
 
 const ExceptionClass<LocaleException> kLocaleExceptionClass;
 const ExceptionClass<ConverterException> kConverterExceptionClass;
-
-WString text_with_name(const char* key, std::u16string_view name) {
-  WString text = load_own_wstring(key);
-  if (!name.empty()) text.append(u" '").append(name).append(u"'");
-  return text;
-}
 
 WString description_of(ConverterError error, std::u16string_view encoding) {
   switch (error) {

@@ -10,7 +10,6 @@
 #include <unicode/unistr.h>
 
 #include <vorn/base/strings.h>
-#include <vorn/text/characters.h>
 #include <vorn/text/widen.h>
 
 namespace vorn {
@@ -31,14 +30,6 @@ inline icu::UnicodeString icu_alias(std::u16string_view text) {
 
 /// Widens one of ICU's names, which are ASCII. Null gives the empty text.
 inline WString widen_icu_name(const char* name) { return widen(name ? name : ""); }
-
-inline std::u16string_view skip_white_space(std::u16string_view text) noexcept {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-/// Whether `text` holds nothing but white space.
-inline bool is_white_space(std::u16string_view text) noexcept { return skip_white_space(text).empty(); }
 
 /// Owns a new ICU object as the class it is known to be. ICU's data is linked in and every locale falls back to the
 /// root, so only want of memory makes a factory give null.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <vorn/text/compare.h>
+
 namespace vorn {
 namespace {
 
@@ -35,18 +37,10 @@ constexpr Alias kAliases[] = {
     {u"sr_YU_cy", u"sr_Cyrl_RS"}, {u"sr_YU_lt", u"sr_Latn_RS"},
 };
 
-constexpr char16_t fold(char16_t unit) noexcept {
-  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
-
-constexpr bool name_less(std::u16string_view left, std::u16string_view right) noexcept {
-  return std::ranges::lexicographical_compare(left, right, {}, fold, fold);
-}
-
 template <class Entry, size_t kCount, class NameOf>
 const Entry* search(const Entry (&table)[kCount], std::u16string_view name, NameOf nameOf) noexcept {
-  const Entry* found = std::ranges::lower_bound(table, name, name_less, nameOf);
-  return found != std::end(table) && !name_less(name, std::invoke(nameOf, *found)) ? found : nullptr;
+  const Entry* found = std::ranges::lower_bound(table, name, OrderNocase(), nameOf);
+  return found != std::end(table) && equal_nocase(name, std::invoke(nameOf, *found)) ? found : nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vorn/locale/current_formats.h>
 #include <vorn/locale/numeric_format.h>
 #include <vorn/numeric/numeric.h>
+#include <vorn/text/split.h>
 
 #include "locale/borrowed.h"
 #include "locale/icu_text.h"
@@ -34,7 +35,7 @@ struct DigitCounts {
   explicit DigitCounts(const Numeric& number) {
     uint32_t length = 0;
     number.lengthAndPrecision(length, fraction);
-    integer = number.sign() == 0 ? 0 : length - fraction;
+    integer = number.isZero() ? 0 : length - fraction;
   }
 
   uint32_t integer = 0;
@@ -99,7 +100,7 @@ class ReadyNumberFormat {
     icu::ParsePosition position;
     format_->parse(icu_alias(text), value, position);
     const auto end = static_cast<size_t>(position.getIndex());
-    if (end == 0 || !is_white_space(text.substr(end))) return {};
+    if (end == 0 || !is_blank_string(text.substr(end))) return {};
     UErrorCode status = U_ZERO_ERROR;
     const icu::StringPiece decimal = value.getDecimalNumber(status);
     return {decimal.data(), static_cast<size_t>(decimal.size())};
@@ -171,9 +172,9 @@ char16_t symbol_of(const NumberFormatHandle& handle, Symbols::ENumberFormatSymbo
   return handle.prototype->getDecimalFormatSymbols()->getConstSymbol(symbol).charAt(0);
 }
 
-WString affix_of(const NumberFormatHandle& handle, std::optional<std::u16string> NumberOverrides::*override,
+WString affix_of(const NumberFormatHandle& handle, std::optional<std::u16string> NumberOverrides::*setting,
                  icu::UnicodeString& (icu::DecimalFormat::*getter)(icu::UnicodeString&) const) {
-  if (const auto& text = handle.overrides.*override) return WString(std::u16string_view(*text));
+  if (const auto& text = handle.overrides.*setting) return WString(std::u16string_view(*text));
   icu::UnicodeString text;
   return WString(view_of((*handle.prototype.*getter)(text)));
 }
@@ -213,7 +214,7 @@ WString NumericFormat::format(const Numeric& number, uint32_t maxIntegerDigits, 
 }
 
 bool NumericFormat::parse(std::u16string_view text, Numeric& number) const {
-  const std::string decimal = Borrowed<ReadyNumberFormat>(locale_, *handle_, Padding{})->parse(skip_white_space(text));
+  const std::string decimal = Borrowed<ReadyNumberFormat>(locale_, *handle_, Padding{})->parse(trim_left_view(text));
   std::optional<Numeric> parsed = read_decimal(decimal);
   if (parsed) number = std::move(*parsed);
   return parsed.has_value();

@@ -9,8 +9,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kDaysPerWeek = 7;
-
 /// ICU's days run from 1 for Sunday; `day` may lie a week beyond them on either side.
 UCalendarDaysOfWeek icu_day(int day) {
   return static_cast<UCalendarDaysOfWeek>((day - UCAL_SUNDAY + kDaysPerWeek) % kDaysPerWeek + UCAL_SUNDAY);

@@ -56,4 +56,6 @@ class VORN_API Converter {
   uint32_t index_;  ///< In the process-wide table of encoding names.
 };
 
+inline WString widen(std::string_view bytes, const Converter& converter) { return converter.widen(bytes); }
+
 }  // namespace vorn

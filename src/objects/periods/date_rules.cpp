@@ -10,8 +10,6 @@ namespace {
 
 constexpr DateSpan days(int64_t count) noexcept { return DateSpan(count * kTicksPerDay); }
 
-constexpr int kDaysPerWeek = 7;
-
 /// Which of three neighbouring weeks, months and so on a rule speaks of.
 enum Step : int { kLast = -1, kThis = 0, kNext = 1 };
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include <vorn/resources/texts.h>
+
+namespace vorn {
+
+/// One of the module's own texts and, unless it is empty, the name that the text is about: "Unknown encoding 'x'".
+inline WString text_with_name(const char* key, std::u16string_view name) {
+  WString text = load_own_wstring(key);
+  if (!name.empty()) text.append(u" '").append(name).append(u"'");
+  return text;
+}
+
+}  // namespace vorn
