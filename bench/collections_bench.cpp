@@ -7,6 +7,7 @@
 #include <vorn/collections/array.h>
 #include <vorn/collections/map.h>
 #include <vorn/streams/memory_file.h>
+#include <vorn/text/printf.h>
 
 #include "comparison.h"
 #include "support/list_storage.h"
@@ -20,16 +21,25 @@ constexpr int32_t kElementCount = 1'000'000;
 constexpr int32_t kKeyCount = 100'000;
 constexpr int32_t kRecordCount = 100'000;
 
-std::vector<QString> qt_names(int32_t count) {
-  std::vector<QString> names;
-  for (int32_t i = 0; i < count; ++i) names.push_back(QStringLiteral("Order %1").arg(i));
+/// "Order 0", "Order 1" and so on, each as `convert` makes it.
+template <class T>
+std::vector<T> names_of(int32_t count, auto convert) {
+  std::vector<T> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    WString name;
+    string_printf(name, u"Order %d", i);
+    names.push_back(convert(name.view()));
+  }
   return names;
 }
 
+std::vector<QString> qt_names(int32_t count) {
+  return names_of<QString>(count, [](std::u16string_view name) { return QStringView(name).toString(); });
+}
+
 std::vector<Value> our_names(int32_t count) {
-  std::vector<Value> names;
-  for (const QString& name : qt_names(count)) names.emplace_back(std::u16string_view(name.toStdU16String()));
-  return names;
+  return names_of<Value>(count, [](std::u16string_view name) { return name; });
 }
 
 void add_get_ours(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "fuzzer.h"
 #include "stored_form.h"
 #include "support/script.h"
+#include "support/stored_values.h"
 #include "support/test_process.h"
 
 namespace vorn::fuzz {
@@ -42,14 +43,11 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   static const test::TestProcess process;
 
-  Value value;
-  if (!fuzz::read_stored_form(data, size, [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, value); })) {
-    return 0;
-  }
+  const std::optional<Value> read = fuzz::read_stored_value(data, size);
+  if (!read) return 0;
 
-  Value copy;
-  test::read_binary(test::write_binary([&](IOutPersistenceStorage* out) { value.serialize(out); }),
-                    [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, copy); });
+  const Value& value = *read;
+  const Value copy = test::stored_and_read(value);
   fuzz::require(fuzz::checked_item_count(copy) == fuzz::checked_item_count(value));
   return 0;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <vorn/errors/exception.h>
+#include <vorn/values/value.h>
 
 #include "fuzzer.h"
 #include "support/list_storage.h"
@@ -20,6 +23,13 @@ bool read_stored_form(const uint8_t* data, size_t size, auto read) {
     return false;
   }
   return true;
+}
+
+/// The value whose record the input is; nothing if it is refused.
+inline std::optional<Value> read_stored_value(const uint8_t* data, size_t size) {
+  Value value;
+  const auto read = [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, value); };
+  return read_stored_form(data, size, read) ? std::optional(value) : std::nullopt;
 }
 
 }  // namespace vorn::fuzz

@@ -7,7 +7,7 @@
 
 #include "collection_test.h"
 #include "support/allocation_watch.h"
-#include "support/list_storage.h"
+#include "support/stored_values.h"
 
 namespace vorn::test {
 namespace {
@@ -27,13 +27,6 @@ Value from_text(std::u16string_view text) {
   Value value;
   read_text(text, [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, value); });
   return value;
-}
-
-Value through_binary(const Value& value) {
-  Value copy;
-  read_binary(write_binary([&](IOutPersistenceStorage* out) { value.serialize(out); }),
-              [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, copy); });
-  return copy;
 }
 
 TEST_F(StoredCollectionTest, IsACountFollowedByValuesOrBarePairs) {
@@ -59,7 +52,7 @@ TEST_F(StoredCollectionTest, EveryTypeReadsBackAsItself) {
       "Array(Array(Array(? ? ?) Array(? ? ?)) FixedArray(1 FixedArray()) Map(1:a k:Array()) FixedMap(1:a k:Array()) "
       "Structure(b:1 a:Map()) FixedStructure(x:2) 5:6)";
   EXPECT_EQ(shown(from_text(text_of(all))), expected);
-  EXPECT_EQ(shown(through_binary(all)), expected);
+  EXPECT_EQ(shown(stored_and_read(all)), expected);
 }
 
 TEST_F(StoredCollectionTest, ReadsTheItemsThatAreThereWhateverTheCountSays) {
@@ -107,7 +100,7 @@ void build_and_store(IValueArray& array) {
   append(construct(u"FixedMap", {map}));
   append(construct(u"FixedStructure", {structure}));
   append(construct(u"FixedArray", {construct(u"Array", {2, 2})}));
-  through_binary(&array);
+  stored_and_read(&array);
 }
 
 TEST_F(StoredCollectionTest, RunningOutOfMemoryAtAnyPointLeaksNothingAndLeavesTheCollectionsUsable) {
@@ -130,7 +123,7 @@ TEST_F(StoredCollectionTest, RunningOutOfMemoryAtAnyPointLeaksNothingAndLeavesTh
     ASSERT_EQ(refused, watch.hasFailed());
     if (!refused) break;
 
-    ASSERT_EQ(shown(through_binary(array)), shown(array));
+    ASSERT_EQ(shown(stored_and_read(array)), shown(array));
     array.clear();
     ASSERT_EQ(watch.balance(), 0);
   }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vorn/values/value.h>
+
+#include "support/list_storage.h"
+
+namespace vorn::test {
+
+/// What `value` reads back as from its record in the binary encoding.
+inline Value stored_and_read(const Value& value) {
+  Value copy;
+  read_binary(write_binary([&](IOutPersistenceStorage* out) { value.serialize(out); }),
+              [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, copy); });
+  return copy;
+}
+
+}  // namespace vorn::test
