@@ -1,5 +1,7 @@
 #include "platform/event.h"
 
+#include <algorithm>
+
 namespace vorn::platform {
 namespace {
 
@@ -18,18 +20,43 @@ constexpr uint32_t kRaised = 1;
 constexpr uint32_t kAwaited = 2;
 constexpr uint32_t kRaiseCount = 4;
 
-/// Threads that hand work to each other usually answer sooner than the system could put one to sleep and wake it.
-constexpr int kSpinsBeforeSleep = 400;
+/// Threads that hand work to each other usually answer sooner than the system could put one to sleep and wake it, so
+/// a waiter spins first. That only delays a partner that has no processor of its own, so after each spin in vain a
+/// thread goes without for twice as many waits.
+class Spinner {
+ public:
+  void spinForPermit(const FutexWord& word) noexcept {
+    if (waitsToSkip_ > 0) {
+      --waitsToSkip_;
+      return;
+    }
+    for (int spins = 0; spins < kSpins; ++spins) {
+      processor_pause();
+      if (permits(word.load(std::memory_order_relaxed)) > 0) {
+        penalty_ = 0;
+        return;
+      }
+    }
+    waitsToSkip_ = penalty_;
+    penalty_ = std::min(2 * penalty_ + 1, kLongestPenalty);
+  }
+
+ private:
+  static constexpr int kSpins = 400;
+  static constexpr int kLongestPenalty = 127;
+
+  int waitsToSkip_ = 0;
+  int penalty_ = 0;
+};
+
+constinit thread_local Spinner spinner;
 
 }  // namespace
 
 bool Event::wait(uint32_t milliseconds) noexcept {
   const Deadline deadline = Deadline::after(milliseconds);
   if (mode_ == Reset::kManual) return awaitRaise(deadline);
-  for (int spins = milliseconds == 0 ? 0 : kSpinsBeforeSleep; spins > 0; --spins) {
-    if (permits(word_.load(std::memory_order_relaxed)) > 0) break;
-    processor_pause();
-  }
+  if (milliseconds != 0 && permits(word_.load(std::memory_order_relaxed)) == 0) spinner.spinForPermit(word_);
   return takePermit(deadline);
 }
 

@@ -57,7 +57,7 @@ void Thread::doStartTimer() { startForCaller(Schedule::kTimer); }
 
 void Thread::startForCaller(Schedule schedule) {
   SharedPtr<Thread> self;  // Outlasts the lock: the body may be over before this call is.
-  const ExclusiveLock lock(mutex_);
+  ExclusiveLock lock(mutex_);
   if (state_ != kNew) return;
 
   const Thread* caller = current_thread();
@@ -66,6 +66,9 @@ void Thread::startForCaller(Schedule schedule) {
     return;
   }
   self = this;
+
+  // A short body would have to queue for the lock in order to end. Only a timer needs it still, to store its handle.
+  if (schedule == Schedule::kOnce) lock.release();
   handToRunner(current_process(), schedule);
 }
 

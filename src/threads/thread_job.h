@@ -15,7 +15,7 @@ class ThreadJob {
  public:
   using Step = std::function<void(Thread&)>;
 
-  /// Made while the thread is being started, under its lock.
+  /// Made while the thread is being started, once it is running.
   ThreadJob(SCOM_Process* process, Thread* thread);
 
   Thread& thread() const noexcept { return *thread_; }
