@@ -6,7 +6,7 @@
 namespace vorn {
 namespace {
 
-constexpr uint64_t kConstructionFrames = 3;
+constexpr uint64_t kConstructionFrames = 2;  // The root's constructor and the one that calls it.
 constexpr uint64_t kMaxFrames = 100;
 
 // These say what went wrong on the raising side only, unless kKeepLocalCategories stands beside them.
@@ -18,6 +18,11 @@ constexpr Exception::Category kKeepLocalCategories = 7;
 ExceptionsCount* current_ecxeptions_count() noexcept {
   const Thread* thread = current_thread();
   return thread ? thread->exceptionsCount() : nullptr;
+}
+
+// Always inlined: a frame of its own would cost time to unwind, and could take its caller's place by a tail call.
+[[gnu::always_inline]] inline void Exception::initStackTrace() noexcept {
+  if (!inner_ && creationStackTrace_.empty()) frames_ = get_stack_trace(kConstructionFrames, kMaxFrames);
 }
 
 Exception::Exception(const char16_t* descr, IExceptionObject* inner) : Exception(kClsid, descr, inner, kNullGuid, {}) {}
@@ -34,7 +39,7 @@ Exception::Exception(const GUID& clsid, const char16_t* descr, IExceptionObject*
     : Exception(clsid, descr ? WString(descr) : WString(), inner, uiHelper, categories, std::move(creationStackTrace)) {
 }
 
-// Never inlined, like initStackTrace(), so that an optimised build has the frames that the trace leaves out.
+// Never inlined, so that an optimised build has the frames that the trace leaves out.
 [[gnu::noinline]] Exception::Exception(const GUID& clsid, WString descr, IExceptionObject* inner, const GUID& uiHelper,
                                        const Categories& categories, WString creationStackTrace)
     : clsid_(clsid),
@@ -72,10 +77,6 @@ InterfacePtr<IExceptionObject> Exception::object() const {
   InterfacePtr<IExceptionObject> object = create_exception_object(clsid_);
   if (object) object->assign(*this);
   return object;
-}
-
-[[gnu::noinline]] void Exception::initStackTrace() noexcept {
-  if (!inner_ && creationStackTrace_.empty()) frames_ = get_stack_trace(kConstructionFrames, kMaxFrames);
 }
 
 }  // namespace vorn

@@ -117,7 +117,7 @@ class VORN_API Exception {
   struct RealClass {
     RealClass() = default;
     RealClass(const RealClass&) noexcept {}
-    RealClass& operator=(const RealClass&) noexcept { return *this; }
+    RealClass& operator=(const RealClass&) noexcept { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
 
     const GUID* clsid = &kClsid;
   };
