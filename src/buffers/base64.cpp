@@ -24,33 +24,24 @@ constexpr size_t kBlockBytes = 4096 * kGroupBytes;
 constexpr size_t kRunBytes = 256 * kGroupBytes;
 constexpr size_t kRunUnits = 256 * kGroupUnits;
 
-/// The three bytes of a group as they lie in memory, first byte lowest.
-using GroupBytes = uint32_t;
-static_assert(std::endian::native == std::endian::little);
-
 struct Alphabet {
-  /// No valid group has this value, and it absorbs whatever digits it is combined with.
-  static constexpr GroupBytes kInvalid = ~GroupBytes{0};
+  static constexpr uint8_t kNoDigit = 64;
 
-  constexpr explicit Alphabet(std::u16string_view digits) {
+  constexpr explicit Alphabet(std::u16string_view digits)
+      : digit62(static_cast<uint8_t>(digits[62])), digit63(static_cast<uint8_t>(digits[63])) {
     for (size_t bits = 0; bits < pairs.size(); ++bits) pairs[bits] = {digits[bits >> 6], digits[bits & 63]};
-    for (size_t place = 0; place < kGroupUnits; ++place) {
-      shares[place].fill(kInvalid);
-      for (uint32_t value = 0; value < digits.size(); ++value) {
-        const uint32_t bits = value << (18 - 6 * place);
-        shares[place][digits[value]] = bits >> 16 | (bits & 0xFF00) | (bits & 0xFF) << 16;
-      }
-    }
+    values.fill(kNoDigit);
+    for (uint8_t value = 0; value < kNoDigit; ++value) values[digits[value]] = value;
   }
 
-  GroupBytes shareOf(char16_t unit, size_t place) const {
-    return unit < shares[place].size() ? shares[place][unit] : kInvalid;
-  }
+  uint8_t valueOf(char16_t unit) const { return unit < values.size() ? values[unit] : kNoDigit; }
 
+  /// The two digits in which the alphabets differ.
+  uint8_t digit62;
+  uint8_t digit63;
   /// The two digits of every 12 bits.
   std::array<std::array<char16_t, 2>, 4096> pairs{};
-  /// What each ASCII unit adds to a group, for each of the four places.
-  std::array<std::array<GroupBytes, 128>, kGroupUnits> shares{};
+  std::array<uint8_t, 128> values{};
 };
 
 constexpr Alphabet kStandard{u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"};
@@ -139,6 +130,69 @@ WString encode_to_string(std::string_view bytes, int32_t lineLength, const Encod
   return text;
 }
 
+/// Decodes four groups at once in the lanes of a vector.
+class StrideDecoder {
+ public:
+  static constexpr size_t kUnits = 4 * kGroupUnits;
+  static constexpr size_t kBytes = 4 * kGroupBytes;
+  /// The bytes are stored as two whole words, which reach past them.
+  static constexpr size_t kRoom = kBytes / 2 + sizeof(uint64_t);
+
+  explicit StrideDecoder(const Alphabet& alphabet)
+      : digit62_(Bytes{} + alphabet.digit62), digit63_(Bytes{} + alphabet.digit63) {}
+
+  /// False, with nothing stored, unless every unit is a digit.
+  bool decode(const char16_t* in, uint8_t* out) const {
+    Lanes<uint16_t, 2 * kUnits> units;
+    std::memcpy(&units, in, sizeof(units));
+    const Bytes low = __builtin_convertvector(units, Bytes);
+    const Bytes high = __builtin_convertvector(units >> 8, Bytes);
+    const Bytes offsets = offsetsOf(low);
+    const auto foreign = std::bit_cast<Lanes<uint64_t>>(high | maskOf(offsets == 0));
+    if ((foreign[0] | foreign[1]) != 0) return false;
+    store(low + offsets, out);
+    return true;
+  }
+
+ private:
+  static_assert(std::endian::native == std::endian::little);
+
+  template <class T, size_t Size = kUnits>
+  using Lanes [[gnu::vector_size(Size)]] = T;
+  using Bytes = Lanes<uint8_t>;
+  using SignedBytes = Lanes<int8_t>;
+
+  /// What must be added to each digit to give its value; 0 for anything else.
+  Bytes offsetsOf(Bytes text) const {
+    return (inRange(text, 'A', 26) & uint8_t{256 - 'A'}) + (inRange(text, 'a', 26) & uint8_t{256 + 26 - 'a'}) +
+           (inRange(text, '0', 10) & (52 - '0')) + (maskOf(text == digit62_) & (62 - digit62_)) +
+           (maskOf(text == digit63_) & (63 - digit63_));
+  }
+
+  /// Moves the range to the bottom of the signed bytes, where one comparison finds it.
+  static Bytes inRange(Bytes text, uint8_t first, int8_t count) {
+    const auto moved = std::bit_cast<SignedBytes>(text + static_cast<uint8_t>(0x80 - first));
+    return maskOf(moved < static_cast<int8_t>(INT8_MIN + count));
+  }
+
+  static Bytes maskOf(auto comparison) { return std::bit_cast<Bytes>(comparison); }
+
+  /// Joins neighbouring values until each half of the vector begins with its 48 bits.
+  static void store(Bytes values, uint8_t* out) {
+    const auto sixes = std::bit_cast<Lanes<uint16_t>>(values);
+    const auto twelves = std::bit_cast<Lanes<uint32_t>>((sixes & 0xFF) << 6 | sixes >> 8);
+    const auto groups = std::bit_cast<Lanes<uint64_t>>((twelves & 0xFFFF) << 12 | twelves >> 16);
+    const Lanes<uint64_t> halves = groups << 40 | groups >> 32 << 16;
+    const uint64_t first = __builtin_bswap64(halves[0]);
+    const uint64_t second = __builtin_bswap64(halves[1]);
+    std::memcpy(out, &first, sizeof(first));
+    std::memcpy(out + kBytes / 2, &second, sizeof(second));
+  }
+
+  Bytes digit62_;
+  Bytes digit63_;
+};
+
 /// Text in memory. It reads as an IReader does, and can also decode many groups at once.
 class TextSource {
  public:
@@ -148,24 +202,19 @@ class TextSource {
   char16_t peek() const { return eof() ? IReader::kEnd : text_.front(); }
   void read() { text_.remove_prefix(1); }
 
-  /// Decodes groups for as long as they hold nothing but digits, and returns the bytes stored. Each is stored as a
-  /// whole word, so the last byte of `room` is left to the caller.
-  size_t readPlainGroups(const Alphabet& alphabet, uint8_t* out, size_t room) {
-    constexpr uint64_t kBeyondAscii = 0xFF80'FF80'FF80'FF80;
-    const auto& [first, second, third, fourth] = alphabet.shares;
-    const size_t limit = std::min(text_.size() / kGroupUnits, (room - 1) / kGroupBytes);
-    const char16_t* in = text_.data();
-    size_t groups = 0;
-    for (; groups < limit; ++groups, in += kGroupUnits, out += kGroupBytes) {
-      uint64_t units;
-      std::memcpy(&units, in, sizeof(units));
-      if (units & kBeyondAscii) break;
-      const GroupBytes bytes = first[in[0]] | second[in[1]] | third[in[2]] | fourth[in[3]];
-      if (bytes == Alphabet::kInvalid) break;
-      std::memcpy(out, &bytes, sizeof(bytes));
+  /// Decodes strides for as long as they fit and hold nothing but digits, and returns the bytes stored. It never fills
+  /// `room`.
+  size_t readStrides(const Alphabet& alphabet, uint8_t* out, size_t room) {
+    const StrideDecoder decoder(alphabet);
+    std::u16string_view rest = text_;
+    size_t count = 0;
+    while (rest.size() >= StrideDecoder::kUnits && room - count >= StrideDecoder::kRoom &&
+           decoder.decode(rest.data(), out + count)) {
+      rest.remove_prefix(StrideDecoder::kUnits);
+      count += StrideDecoder::kBytes;
     }
-    text_.remove_prefix(groups * kGroupUnits);
-    return groups * kGroupBytes;
+    text_ = rest;
+    return count;
   }
 
  private:
@@ -185,28 +234,30 @@ class Decoder {
     size_t count = 0;
     while (count < capacity) {
       if constexpr (std::is_same_v<Source, TextSource>) {
-        if (!paddingSeen_) count += in_.readPlainGroups(alphabet_, out + count, capacity - count);
+        if (!paddingSeen_) count += in_.readStrides(alphabet_, out + count, capacity - count);
       }
-      GroupBytes group = 0;
-      const std::optional<size_t> size = readGroup(group);
+      uint32_t bits = 0;
+      const std::optional<size_t> size = readGroup(bits);
       if (!size) return std::nullopt;
       if (*size == 0) break;
-      std::memcpy(out + count, &group, std::min(*size, capacity - count));
+      const uint8_t group[] = {static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
+                               static_cast<uint8_t>(bits)};
+      std::copy_n(group, std::min(*size, capacity - count), out + count);
       count += *size;
     }
     return count;
   }
 
  private:
-  /// The number of bytes in the next group; 0 where the text ends.
-  std::optional<size_t> readGroup(GroupBytes& group) {
+  /// The number of bytes in the next group, whose 24 bits go to `bits`; 0 where the text ends.
+  std::optional<size_t> readGroup(uint32_t& bits) {
     size_t digits = 0;
     for (size_t place = 0; place < kGroupUnits; ++place) {
       const char16_t unit = peekPastLineBreaks();
-      const GroupBytes share = alphabet_.shareOf(unit, place);
-      if (share != Alphabet::kInvalid) {
+      const uint32_t value = alphabet_.valueOf(unit);
+      if (value != Alphabet::kNoDigit) {
         if (paddingSeen_ && place == kGroupUnits - 1) return std::nullopt;
-        group |= share;
+        bits |= value << (18 - 6 * place);
         ++digits;
       } else if (place == 0) {
         return 0;

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,23 @@ TEST(Base64, StopsBetweenGroupsAndFailsInsideThem) {
     EXPECT_EQ(fromReader, row.bytes);
     EXPECT_EQ(fromText, row.bytes);
     EXPECT_EQ(reader->peek(), row.unread);
+  }
+}
+
+TEST(Base64, ALongTextEndsAtEveryUnitThatIsNoDigit) {
+  const std::string bytes = test::random_bytes(36);
+  for (const bool url : {false, true}) {
+    const std::u16string_view lastDigits = url ? u"-_" : u"+/";
+    for (char16_t unit = 0; unit < 0x200; ++unit) {
+      if (unit == u'\r' || unit == u'\n') continue;
+      const bool isDigit = (unit < 0x80 && std::isalnum(unit)) || lastDigits.find(unit) != lastDigits.npos;
+      const size_t group = unit % 8;
+      WString text = encode_base64(bytes, 0, url);
+      text[4 * group] = unit;
+      CString decoded;
+      ASSERT_TRUE(decode_base64(text, decoded, url));
+      ASSERT_EQ(encode_base64(decoded, 0, url), isDigit ? text : text.substr(0, 4 * group)) << int{unit};
+    }
   }
 }
 
