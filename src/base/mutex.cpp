@@ -100,7 +100,7 @@ void IMutexImpl::unlock() noexcept {
 }
 
 RWMutex::RWMutex(halvo::IThreadSuspendMonitor* monitor)
-    : monitor_(halvo::create_mutex_monitor(this, monitor, halvo::MutexKind::ReaderWriter)) {}
+    : monitor_(halvo::create_mutex_monitor(this, monitor, halvo::MutexKind::ReaderWriter)), suspendMonitor_(monitor) {}
 
 void RWMutex::lock(void* mutex, halvo::IThreadSuspendMonitor* monitor) noexcept {
   FutexWord& word = static_cast<RWMutex*>(mutex)->word_;

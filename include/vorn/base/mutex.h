@@ -44,8 +44,8 @@ class VORN_API IMutexImpl final : public ImplementsOwned<IMutexImpl, IMutex> {
 /// The usual reader-writer lock. It is not recursive in either mode, and a waiting writer keeps new readers out. A
 /// shared hold may be released by another thread than the one that took it.
 ///
-/// Every operation passes through a mutex monitor of the memory manager, which calls the static function of the same
-/// name.
+/// Each operation is the static function of the same name. It passes through a mutex monitor of the memory manager
+/// if that observes mutexes.
 class VORN_API RWMutex {
  public:
   static constexpr int32_t WAFLAG = 1;   ///< Set in the lock word while a writer holds it.
@@ -56,10 +56,10 @@ class VORN_API RWMutex {
   RWMutex(const RWMutex&) = delete;
   RWMutex& operator=(const RWMutex&) = delete;
 
-  void lock() noexcept { monitor_->lock(this, &RWMutex::lock); }
-  void unlock() noexcept { monitor_->unlock(this, &RWMutex::unlock); }
-  void lockShared() noexcept { monitor_->lockShared(this, &RWMutex::lockShared); }
-  void unlockShared() noexcept { monitor_->unlockShared(this, &RWMutex::unlockShared); }
+  void lock() noexcept { perform(&halvo::IMutexMonitor::lock, &RWMutex::lock); }
+  void unlock() noexcept { perform(&halvo::IMutexMonitor::unlock, &RWMutex::unlock); }
+  void lockShared() noexcept { perform(&halvo::IMutexMonitor::lockShared, &RWMutex::lockShared); }
+  void unlockShared() noexcept { perform(&halvo::IMutexMonitor::unlockShared, &RWMutex::unlockShared); }
 
   /// The operations themselves. `mutex` is an RWMutex; `monitor` may be null.
   static void lock(void* mutex, halvo::IThreadSuspendMonitor* monitor) noexcept;
@@ -68,8 +68,18 @@ class VORN_API RWMutex {
   static void unlockShared(void* mutex, halvo::IThreadSuspendMonitor* monitor) noexcept;
 
  private:
+  void perform(auto monitorMember, halvo::IMutexMonitor::Operation operation) noexcept {
+    if (isObserved_) [[unlikely]] {
+      (*monitor_.*monitorMember)(this, operation);
+    } else {
+      operation(this, suspendMonitor_);
+    }
+  }
+
   std::unique_ptr<halvo::IMutexMonitor> monitor_;
+  halvo::IThreadSuspendMonitor* const suspendMonitor_;
   std::atomic<uint32_t> word_ = 0;
+  const bool isObserved_ = halvo::use_mutex_monitor();
 };
 
 using RWMutexWriteGuard = ExclusiveLock<RWMutex>;
