@@ -10,6 +10,7 @@
 
 #include "streams/binary_list_tags.h"
 #include "streams/list_encodings.h"
+#include "streams/short_copy.h"
 
 namespace vorn {
 namespace {
@@ -37,7 +38,10 @@ class TagReader {
     return tag;
   }
 
-  void read(void* buffer, size_t size) { require_well_formed(read_fully(file_.get(), buffer, size) == size); }
+  void read(void* buffer, size_t size) {
+    if (size == 0) return;
+    if (const size_t done = file_->read(buffer, size); done != size) finishShortRead(buffer, done, size);
+  }
 
   template <class T>
   T read() {
@@ -68,7 +72,8 @@ class TagReader {
     uint8_t piece[kPieceSize];
     inPieces(count, [&](size_t size) {
       read(piece, size);
-      units = std::copy_n(piece, size, units);
+      convert_units(piece, size, units);
+      units += size;
     });
   }
 
@@ -90,6 +95,11 @@ class TagReader {
 
  private:
   bool fetch() { return pending_ != 0 || file_->read(&pending_, 1) == 1; }
+
+  [[gnu::cold]] void finishShortRead(void* buffer, size_t done, size_t size) {
+    require_well_formed(done > 0 &&
+                        read_fully(file_.get(), static_cast<char*>(buffer) + done, size - done) == size - done);
+  }
 
   uint8_t next() const {
     if (pending_ & kEnd) return kEnd;

@@ -8,6 +8,7 @@
 
 #include "streams/binary_list_tags.h"
 #include "streams/list_encodings.h"
+#include "streams/short_copy.h"
 
 namespace vorn {
 namespace {
@@ -41,9 +42,14 @@ ItemHead bytes_head(size_t count) {
 }
 
 bool fits_in_bytes(std::u16string_view text) {
-  unsigned allBits = 0;
-  for (const char16_t unit : text) allBits |= unit;
-  return allBits <= UINT8_MAX;
+  constexpr uint64_t kHighBytes = 0xFF00'FF00'FF00'FF00;
+  uint64_t allBits = 0;
+  for_each_run(text.size(), [&](size_t offset, auto length) {
+    uint64_t units = 0;
+    std::memcpy(&units, text.data() + offset, length * sizeof(char16_t));
+    allBits |= units;
+  });
+  return (allBits & kHighBytes) == 0;
 }
 
 class BinListOutStream final : public Implements<BinListOutStream, IListOutStream> {
@@ -114,7 +120,7 @@ class BinListOutStream final : public Implements<BinListOutStream, IListOutStrea
     char piece[kPieceSize];
     const auto narrowFrom = [&](size_t offset) {
       const size_t count = std::min(kPieceSize, text.size() - offset);
-      std::copy_n(text.data() + offset, count, piece);
+      convert_units(text.data() + offset, count, piece);
       return count;
     };
     putItem(bytes_head(text.size()), piece, narrowFrom(0));
@@ -153,9 +159,6 @@ class BinListOutStream final : public Implements<BinListOutStream, IListOutStrea
   }
 
  private:
-  /// A payload up to this size reaches the file in one call with its tag.
-  static constexpr size_t kShortPayload = 128;
-
   void writePending(IFile* file) {
     if (pending_ != 0) file->write(&pending_, 1);
     pending_ = 0;
@@ -174,14 +177,15 @@ class BinListOutStream final : public Implements<BinListOutStream, IListOutStrea
     pending_ |= kComma;
   }
 
+  /// A short payload reaches the file in one call with its tag.
   void putItem(const ItemHead& head, const void* payload = nullptr, size_t payloadSize = 0) {
     separate();
-    uint8_t bytes[1 + sizeof head.number + kShortPayload];
-    bytes[0] = std::exchange(pending_, 0) | head.type;
+    char bytes[1 + sizeof head.number + kShortCopy];
+    bytes[0] = static_cast<char>(std::exchange(pending_, 0) | head.type);
     std::memcpy(bytes + 1, &head.number, sizeof head.number);
     const size_t headSize = 1 + head.size;
-    if (payloadSize <= kShortPayload) {
-      std::copy_n(static_cast<const uint8_t*>(payload), payloadSize, bytes + headSize);
+    if (payloadSize <= kShortCopy) {
+      copy_short(bytes + headSize, static_cast<const char*>(payload), payloadSize);
       file_->write(bytes, headSize + payloadSize);
     } else {
       file_->write(bytes, headSize);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <halvo/buffer_pool.h>
 #include <halvo/vector.h>
@@ -8,6 +9,8 @@
 #include <vorn/base/url.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/streams/memory_file.h>
+
+#include "streams/short_copy.h"
 
 namespace vorn {
 namespace {
@@ -24,21 +27,18 @@ class MemoryFile final : public ImplementsAggregatable<MemoryFile, IMemoryFile> 
   size_t read(void* buffer, size_t count) override {
     if (position_ >= size_) return 0;
     count = std::min(count, size_ - position_);
-    const uint64_t start = std::exchange(position_, position_ + count);
-    forEachPiece(start, count, [out = static_cast<char*>(buffer)](const char* piece, size_t size) mutable {
-      out = std::copy_n(piece, size, out);
-    });
+    if (!isShortStep(count)) return readPieces(static_cast<char*>(buffer), count);
+    copy_short(static_cast<char*>(buffer), advance(count), count);
     return count;
   }
 
   void write(const void* buffer, size_t count) override {
-    if (count > UINT64_MAX - position_) throw std::bad_alloc();
-    const uint64_t end = position_ + count;
-    if (end > size_) extendTo(end);
-    const uint64_t start = std::exchange(position_, end);
-    forEachPiece(start, count, [in = static_cast<const char*>(buffer)](char* piece, size_t size) mutable {
-      std::memcpy(piece, std::exchange(in, in + size), size);
-    });
+    // The block that holds the end of the file is always there, once the file has any.
+    if (position_ > size_ || blocks_.empty() || !isShortStep(count)) {
+      return writePieces(static_cast<const char*>(buffer), count);
+    }
+    size_ = std::max(size_, position_ + count);
+    copy_short(advance(count), static_cast<const char*>(buffer), count);
   }
 
   void flush() override {}
@@ -64,6 +64,26 @@ class MemoryFile final : public ImplementsAggregatable<MemoryFile, IMemoryFile> 
   static constexpr size_t kBlockSize = 8192;
   static constexpr size_t kReportedObjectSize = 136;
 
+  /// List streams move a few bytes at a time. Those that end before the block does take a path without loops or calls.
+  bool isShortStep(size_t count) const { return count <= kShortCopy && position_ % kBlockSize + count < kBlockSize; }
+
+  char* addressOf(uint64_t offset) const { return blocks_[offset / kBlockSize] + offset % kBlockSize; }
+  char* advance(size_t count) { return addressOf(std::exchange(position_, position_ + count)); }
+
+  [[gnu::noinline]] size_t readPieces(char* out, size_t count) {
+    forEachPiece(position_, count, [&](const char* piece, size_t size) { out = std::copy_n(piece, size, out); });
+    position_ += count;
+    return count;
+  }
+
+  [[gnu::noinline]] void writePieces(const char* in, size_t count) {
+    if (count > UINT64_MAX - position_) throw std::bad_alloc();
+    if (position_ + count > size_) extendTo(position_ + count);
+    forEachPiece(position_, count,
+                 [&](char* piece, size_t size) { std::copy_n(std::exchange(in, in + size), size, piece); });
+    position_ += count;
+  }
+
   /// Sets the size, for a caller that fills everything from the position on. What lies between the old size and the
   /// position is cleared, because pooled blocks hold other files' data.
   void extendTo(uint64_t size) {
@@ -74,7 +94,7 @@ class MemoryFile final : public ImplementsAggregatable<MemoryFile, IMemoryFile> 
     size_ = size;
   }
 
-  [[gnu::noinline]] void addBlocks(size_t needed) {
+  void addBlocks(size_t needed) {
     // Growing the list first makes an absurd size fail at once, and keeps push_back from losing a block.
     if (needed > blocks_.capacity()) blocks_.reserve(std::max(needed, blocks_.capacity() * 3 / 2));
     while (blocks_.size() < needed) blocks_.push_back(static_cast<char*>(pool_.alloc()));
@@ -82,11 +102,8 @@ class MemoryFile final : public ImplementsAggregatable<MemoryFile, IMemoryFile> 
 
   void forEachPiece(uint64_t offset, uint64_t count, auto handle) {
     while (count > 0) {
-      const size_t inBlock = offset % kBlockSize;
-      char* const piece = blocks_[offset / kBlockSize] + inBlock;
-      if (count <= kBlockSize - inBlock) return handle(piece, count);
-      const size_t size = kBlockSize - inBlock;
-      handle(piece, size);
+      const size_t size = std::min(count, kBlockSize - offset % kBlockSize);
+      handle(addressOf(offset), size);
       offset += size;
       count -= size;
     }
