@@ -25,17 +25,6 @@ int64_t subtract_multiple(Limb* window, std::span<const Limb> divisor, Limb fact
   return borrow;
 }
 
-/// window += divisor over the divisor's limbs; returns the carry.
-Limb add_back(Limb* window, std::span<const Limb> divisor) noexcept {
-  Limb carry = 0;
-  for (const Limb limb : divisor) {
-    const Limb sum = *window + limb + carry;
-    carry = sum >= kLimbBase ? 1 : 0;
-    *window++ = sum - carry * kLimbBase;
-  }
-  return carry;
-}
-
 void divide_by_limb(std::span<Limb> number, Limb divisor) noexcept {
   for (size_t top = number.size() - 1; top > 0; --top) {
     const uint64_t window = uint64_t{number[top]} * kLimbBase + number[top - 1];
@@ -45,15 +34,6 @@ void divide_by_limb(std::span<Limb> number, Limb divisor) noexcept {
 }
 
 }  // namespace
-
-void add_to_limbs(std::span<Limb> number, Limb amount) noexcept {
-  for (Limb& limb : number) {
-    limb += amount;
-    if (limb < kLimbBase) return;
-    limb -= kLimbBase;
-    amount = 1;
-  }
-}
 
 void divide_limbs(std::span<Limb> number, std::span<const Limb> divisor) noexcept {
   const size_t size = divisor.size();
@@ -69,7 +49,7 @@ void divide_limbs(std::span<Limb> number, std::span<const Limb> divisor) noexcep
     // The estimate ignores the divisor's lower limbs, which can make it as much as two too large.
     Limb* const window = &number[top - size];
     int64_t rest = number[top] - subtract_multiple(window, divisor, digit);
-    for (; rest < 0; --digit) rest += add_back(window, divisor);
+    for (; rest < 0; --digit) rest += add_limbs(window, divisor);
     number[top] = digit;
   }
 }

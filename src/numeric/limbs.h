@@ -70,7 +70,25 @@ inline void multiply_limbs(std::span<const Limb> a, std::span<const Limb> b, std
 }
 
 /// Adds `amount`, less than the base, to a number whose top limb has room for the carry.
-void add_to_limbs(std::span<Limb> number, Limb amount) noexcept;
+inline void add_to_limbs(std::span<Limb> number, Limb amount) noexcept {
+  for (Limb& limb : number) {
+    limb += amount;
+    if (limb < kLimbBase) return;
+    limb -= kLimbBase;
+    amount = 1;
+  }
+}
+
+/// window += addend over the addend's limbs; returns the carry.
+inline Limb add_limbs(Limb* window, std::span<const Limb> addend) noexcept {
+  Limb carry = 0;
+  for (const Limb limb : addend) {
+    const Limb sum = *window + limb + carry;
+    carry = sum >= kLimbBase ? 1 : 0;
+    *window++ = sum - carry * kLimbBase;
+  }
+  return carry;
+}
 
 /// Divides in place: afterwards the lowest divisor.size() limbs of `number` are the remainder and the others the
 /// quotient. `number` is longer than `divisor` and its top limb is zero; that of `divisor` is not.

@@ -29,6 +29,16 @@ void place_limbs(std::span<Limb> target, std::span<const Limb> limbs, size_t shi
   std::ranges::copy(limbs, target.subspan(shift).begin());
 }
 
+/// The product of two factors of one or two limbs, as prices and quantities are, without the cost of loops.
+std::array<Limb, 4> multiply_short(std::span<const Limb> a, std::span<const Limb> b) noexcept {
+  const auto high = [](std::span<const Limb> factor) { return uint64_t{factor.back()} * (factor.size() - 1); };
+  const uint64_t low = uint64_t{a[0]} * b[0];
+  const uint64_t middle = high(a) * b[0] + high(b) * a[0] + low / kLimbBase;
+  const uint64_t top = high(a) * high(b) + middle / kLimbBase;
+  return {static_cast<Limb>(low % kLimbBase), static_cast<Limb>(middle % kLimbBase), static_cast<Limb>(top % kLimbBase),
+          static_cast<Limb>(top / kLimbBase)};
+}
+
 }  // namespace
 
 void Numeric::releaseHeap() noexcept {
@@ -77,8 +87,23 @@ void Numeric::assign(std::span<const Limb> source, int64_t fractionCount, int si
   sign_ = static_cast<int8_t>(sign);
 }
 
+bool Numeric::addInPlace(const Numeric& other) noexcept {
+  const int32_t offset = fractionCount_ - other.fractionCount_;
+  if (offset < 0 || offset + other.count_ > count_) return false;
+  const bool topMayCarry = limbs().back() + other.getDigit(integerLimbCount() - 1) >= kLimbBase - 1;
+  const bool bottomVanishes = limbs().front() + other.getDigit(-fractionCount_) == kLimbBase;
+  if (topMayCarry || bottomVanishes) return false;
+
+  const std::span<Limb> upper = std::span(limbs_, limbs().size()).subspan(static_cast<size_t>(offset));
+  const Limb carry = add_limbs(upper.data(), other.limbs());
+  add_to_limbs(upper.subspan(other.limbs().size()), carry);
+  return true;
+}
+
 [[gnu::flatten]] void Numeric::add(const Numeric& other, int otherSign) {
   if (other.isZero()) return;
+  // A running total seldom changes its layout.
+  if (sign_ == otherSign && addInPlace(other)) return;
   if (isZero()) {
     *this = other;
     sign_ = static_cast<int8_t>(otherSign);
@@ -122,9 +147,15 @@ Numeric& Numeric::operator-=(const Numeric& other) {
     *this = Numeric();
     return;
   }
+  const int32_t fractionCount = a.fractionCount_ + b.fractionCount_;
+  const int sign = a.sign_ * b.sign_;
+  if (a.count_ <= 2 && b.count_ <= 2) {
+    assign(multiply_short(a.limbs(), b.limbs()), fractionCount, sign);
+    return;
+  }
   Scratch<Limb> product(a.limbs().size() + b.limbs().size());
   multiply_limbs(a.limbs(), b.limbs(), product.span());
-  assign(product.span(), a.fractionCount_ + b.fractionCount_, a.sign_ * b.sign_);
+  assign(product.span(), fractionCount, sign);
 }
 
 Numeric& Numeric::operator*=(const Numeric& other) {

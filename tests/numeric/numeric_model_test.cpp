@@ -36,6 +36,12 @@ Integer rounded_quotient(const Integer& numerator, const Integer& denominator, b
   return (numerator < 0) != (denominator < 0) ? -magnitude : magnitude;
 }
 
+void expect_result(const Numeric& result, const Exact& expected) {
+  EXPECT_EQ(text_of(result), expected.text());
+  // A zero limb left at either end doesn't always show in the text.
+  EXPECT_EQ(result.limbs().size(), Numeric::parse(expected.text()).limbs().size());
+}
+
 class NumericModel : public testing::Test {
  protected:
   static constexpr int kRounds = 4000;
@@ -71,17 +77,17 @@ TEST_F(NumericModel, ArithmeticAgreesWithExactIntegers) {
     const Integer right = b.at(scale);
 
     EXPECT_EQ(x.compare(y), (left - right).sign());
-    EXPECT_EQ(text_of(x + y), (Exact{left + right, scale}.text()));
-    EXPECT_EQ(text_of(x - y), (Exact{left - right, scale}.text()));
-    EXPECT_EQ(text_of(x * y), (Exact{left * right, 2 * scale}.text()));
+    expect_result(x + y, {left + right, scale});
+    expect_result(x - y, {left - right, scale});
+    expect_result(x * y, {left * right, 2 * scale});
     if (right == 0) continue;
-    EXPECT_EQ(text_of(x % y), (Exact{left % right, scale}.text()));
+    expect_result(x % y, {left % right, scale});
 
     const int divisorIntegerLimbs = static_cast<int>(y.limbs().size()) - y.fractionLimbCount();
     const int places = 9 * (std::max(x.fractionLimbCount(), 0) + divisorIntegerLimbs + 2);
     const Integer quotient =
         rounded_quotient(left * power_of_ten(std::max(places, 0)), right * power_of_ten(std::max(-places, 0)), true);
-    EXPECT_EQ(text_of(x / y), (Exact{quotient, places}.text()));
+    expect_result(x / y, {quotient, places});
   }
 }
 

@@ -247,6 +247,8 @@ class VORN_API Numeric {
   size_t read(Source source);
 
   void add(const Numeric& other, int otherSign);
+  /// Adds the magnitude of `other`, which is not zero, unless that might change which limbs are stored.
+  bool addInPlace(const Numeric& other) noexcept;
   void assignProduct(const Numeric& a, const Numeric& b);
   int compareMod(const Numeric& other) const noexcept;
   uint64_t wrappedInteger() const noexcept;
