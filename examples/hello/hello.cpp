@@ -1,12 +1,15 @@
 #include <cstdio>
 
-#include <vorn/scom/scom_process.h>
-#include <vorn/threads/current.h>
+#include <tsu/utf8.h>
 #include <vorn/threads/process.h>
+#include <vorn/values/format.h>
+#include <vorn/values/value.h>
 
 int main() {
   vorn::Process process;
   process.init();
-  std::printf("Hello from platform version %s\n", vorn::current_process()->getVersion().c_str());
-  process.term();
+
+  const vorn::Value total = vorn::Numeric::parse("1999.99") * 3;
+  const vorn::WString text = vorn::format(total, u"L=de_DE; NFD=2");
+  std::puts(tsu::to_utf8(text).c_str());  // 5.999,97
 }

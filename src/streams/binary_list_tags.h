@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-/// The tag byte of the binary list format; see docs/formats/binary-list.md.
+/// The tag byte of the binary list format; see docs/formats/binary_list.md.
 namespace vorn::binary_list {
 
 static_assert(std::endian::native == std::endian::little, "payloads are copied in memory order");

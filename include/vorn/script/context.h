@@ -6,7 +6,7 @@
 #include <vorn/values/interfaces.h>
 
 // What a script sees of an object: properties and methods, numbered from 0. A caller finds a member by its name once
-// and then uses the number. docs/script-types.md shows how to write such an object.
+// and then uses the number. docs/script_types.md shows how to write such an object.
 
 namespace vorn {
 

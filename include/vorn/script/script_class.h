@@ -34,7 +34,7 @@
 //
 //     const ScriptClass<Counter> kCounterClass;
 //
-// See docs/script-types.md.
+// See docs/script_types.md.
 
 namespace vorn {
 

@@ -12,7 +12,7 @@
 #include <vorn/values/value.h>
 
 // The constant table that describes a script type. <vorn/script/script_class.h> makes a working type of it, and
-// docs/script-types.md explains both.
+// docs/script_types.md explains both.
 //
 // The lists in a table are std::initializer_lists, which live as long as the variable whose braces they stand in. So
 // write rows in place or as named constants, and never return one from a function.

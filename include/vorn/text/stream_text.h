@@ -11,7 +11,7 @@
 #include <vorn/base/strings.h>
 #include <vorn/base/writer.h>
 
-// The tokens of the text list format (docs/formats/text-list.md), from which values also build their own text forms.
+// The tokens of the text list format (docs/formats/text_list.md), from which values also build their own text forms.
 //
 // The readers skip leading white space, return false when no value of their kind stands there, and raise nothing of
 // their own. The unit at which one fails may be consumed.
