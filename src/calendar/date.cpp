@@ -100,7 +100,7 @@ bool date_from_fields(int year0, int month0, int day0, int hour, int minute, int
   const auto below = [](int field, unsigned limit) { return static_cast<unsigned>(field) < limit; };
   if (year >= kYears || month >= kMonthsPerYear || !below(day0, month_length(year, month)) || !below(hour, 24) ||
       !below(minute, 60) || !below(second, 60)) {
-    out.empty();
+    out = Date();
     return false;
   }
   const int64_t inMonth =

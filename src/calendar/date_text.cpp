@@ -70,7 +70,7 @@ class Scanner {
   bool atEnd() const noexcept { return *next_ == 0; }
   bool atEndOfWord() const noexcept { return atEnd() || is_space(*next_); }
 
-  bool take(char expected) noexcept {
+  bool take(Ch expected) noexcept {
     if (*next_ != expected) return false;
     ++next_;
     return true;
@@ -96,7 +96,7 @@ class Scanner {
 /// Returns where reading stopped.
 template <class Ch>
 const Ch* read_compact(const Ch* text, Date& date) noexcept {
-  date.empty();
+  date = Date();
   Scanner in(text);
   const Ch* const firstDigit = in.position();
   Fields fields;
@@ -150,9 +150,9 @@ class TimestampReader {
   }
 
  private:
-  bool field(char separator, int& value) noexcept { return in_.take(separator) && in_.take(2, value); }
+  bool field(char16_t separator, int& value) noexcept { return in_.take(separator) && in_.take(2, value); }
 
-  bool optionalField(char separator, int& value) noexcept {
+  bool optionalField(char16_t separator, int& value) noexcept {
     if (in_.atEnd()) return true;
     in_.take(separator);
     return in_.take(2, value);
@@ -227,7 +227,7 @@ void Date::toStream(IWriter* writer) const {
 }
 
 bool Date::fromStream(IReader* reader) {
-  empty();
+  *this = Date();
   while (is_space(reader->peek())) reader->read();
   std::array<char16_t, kMaxStreamDigits + 1> digits{};
   for (size_t i = 0; i < kMaxStreamDigits && is_digit(reader->peek()); ++i) digits[i] = reader->read();

@@ -47,10 +47,6 @@ void Numeric::releaseHeap() noexcept {
   capacity_ = kInlineLimbs;
 }
 
-void Numeric::copyLong(const Numeric& other) {
-  if (this != &other) assign(other.limbs(), other.fractionCount_, other.sign_);
-}
-
 [[gnu::noinline]] void Numeric::storeOnHeap(std::span<const Limb> source) {
   if (source.size() != capacity_) {
     Limb* const storage = halvo::Allocator<Limb>().allocate(source.size());

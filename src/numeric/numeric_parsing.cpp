@@ -55,7 +55,7 @@ class ReaderSource {
 };
 
 template <class Source>
-bool accept(Source& source, char expected) {
+bool accept(Source& source, decltype(source.peek()) expected) {
   if (source.peek() != expected) return false;
   source.advance();
   return true;

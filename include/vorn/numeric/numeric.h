@@ -71,8 +71,9 @@ class VORN_API Numeric {
   ~Numeric() { releaseStorage(); }
 
   Numeric& operator=(const Numeric& other) {
+    if (this == &other) return *this;
     if (onHeap() || other.onHeap()) {
-      copyLong(other);
+      assign(other.limbs(), other.fractionCount_, other.sign_);
     } else {
       copyInlinePart(other);
     }
@@ -238,7 +239,6 @@ class VORN_API Numeric {
 
   void releaseHeap() noexcept;
   void storeOnHeap(std::span<const Limb> source);
-  void copyLong(const Numeric& other);
   /// Normalises and stores a result. `source` must not be this number's own storage.
   void assign(std::span<const Limb> source, int64_t fractionCount, int sign);
   template <class Ch>
