@@ -141,6 +141,18 @@ TEST(BinaryList, ChoosesTheShortestForm) {
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, hex(expected)) << expected;
 }
 
+TEST(BinaryList, ShortStringsSurviveWhereverTheirWideUnitStands) {
+  for (size_t length = 2; length < 70; ++length) {
+    for (size_t wide = 0; wide <= length; ++wide) {
+      WString text;
+      for (size_t i = 0; i < length; ++i) text.push_back(static_cast<char16_t>(i == wide ? 0x100 : 0xFF - i));
+      const std::string bytes = item(text);
+      ASSERT_EQ(bytes.size(), 2 + (wide < length ? 2 * length : length));
+      read_binary(bytes, [&](ListInStream& in) { EXPECT_EQ(in.next<WString>(), text); });
+    }
+  }
+}
+
 TEST(BinaryList, RefusesAnItemThatDoesNotFit) {
   EXPECT_EQ(read_item<uint8_t>("0B C8"), 200);
   EXPECT_EQ(read_item<int8_t>("0C 80"), -128);
