@@ -15,4 +15,7 @@ ITypeValue* find_static_type_value(const GUID& clsid) noexcept;
 
 InterfacePtr<ITypeValue> create_type_value(const GUID& clsid);
 
+/// What the user is told about a name or a GUID that no type has.
+WString undefined_type_text(std::u16string_view name);
+
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include <tsu/immortal.h>
+#include <vorn/base/guid_forms.h>
 #include <vorn/base/implements.h>
 #include <vorn/base/persistence.h>
 #include <vorn/calendar/date_list_adapter.h>
@@ -37,10 +38,30 @@ bool give(T& out, Source&& source) {
   return true;
 }
 
-/// A value with no views but an empty text. Each type overrides what it has.
-template <TypeCode Code, class Main = IValue>
-class PrimitiveValue : public Main, public ISerializableValue, public IEmptyCheck, public ICopyableValue {
+struct NoPayload {};
+
+template <class Payload>
+class PayloadStore {
  public:
+  PayloadStore() = default;
+  constexpr explicit PayloadStore(Payload payload) : payload_(std::move(payload)) {}
+
+ protected:
+  const Payload payload_{};
+};
+
+/// A value with no views but an empty text. Each type overrides what it has.
+///
+/// `Main` is the last base so that its vtable pointer lies beside the reference count: a holder that takes or drops a
+/// value then touches one cache line, not two.
+template <TypeCode Code, class Payload = NoPayload, class Main = IValue>
+class PrimitiveValue : public ISerializableValue,
+                       public IEmptyCheck,
+                       public ICopyableValue,
+                       public PayloadStore<Payload>,
+                       public Main {
+ public:
+  using PayloadStore<Payload>::PayloadStore;
   using Interfaces = InterfaceList<Main, ISerializableValue, IEmptyCheck, ICopyableValue>;
 
   IType* getIType() final { return primitive_type(Code); }
@@ -58,9 +79,9 @@ class PrimitiveValue : public Main, public ISerializableValue, public IEmptyChec
 
 /// A value that is its payload: it is equal to any value of its type with an equal one.
 template <TypeCode Code, class Payload, class Main = IValue>
-class PayloadValue : public PrimitiveValue<Code, Main> {
+class PayloadValue : public PrimitiveValue<Code, Payload, Main> {
  public:
-  constexpr explicit PayloadValue(Payload payload) : payload_(std::move(payload)) {}
+  using PrimitiveValue<Code, Payload, Main>::PrimitiveValue;
 
   const void* getDataPtr() final { return &payload_; }
 
@@ -73,7 +94,7 @@ class PayloadValue : public PrimitiveValue<Code, Main> {
   bool isDefaultValue() override { return payload_ == Payload(); }
 
  protected:
-  const Payload payload_;
+  using PayloadStore<Payload>::payload_;
 };
 
 struct UndefinedValue : PrimitiveValue<TypeCode::Undefined> {
@@ -170,7 +191,7 @@ struct TypeValue : PayloadValue<TypeCode::Type, GUID, ITypeValue> {
       return true;
     }
     if (compatibility_version() <= kLastStrictTypeTextVersion) throw TypeException(payload_);
-    return give(out, TypeException(payload_).descr());
+    return give(out, undefined_type_text(to_string(payload_)));
   }
 
   int32_t hashCode() final { return static_cast<int32_t>(payload_.Data1); }

@@ -37,16 +37,21 @@ const ExceptionClass<TypeException> kTypeExceptionClass;
 
 }  // namespace
 
+ITypeValueProvider* type_value_provider() { return current_service<ITypeValueProvider>(); }
+
+WString undefined_type_text(std::u16string_view name) {
+  return load_own_wstring("IDS_TYPEERROR_TYPENOTDEFINED") + u" '" + name + u'\'';
+}
+
 TypeException::TypeException(const GUID& clsid) : TypeException(to_string(clsid).view()) {}
 
-TypeException::TypeException(std::u16string_view name)
-    : ExceptionOf(load_own_wstring("IDS_TYPEERROR_TYPENOTDEFINED") + u" '" + name + u'\'') {}
+TypeException::TypeException(std::u16string_view name) : ExceptionOf(undefined_type_text(name)) {}
 
 Type::Type(ITypeValue* value)
     : type_(value ? create_type(*static_cast<const GUID*>(value->getDataPtr())) : create_type(Code::Undefined)) {}
 
 ITypeValue* Type::getITypeValue() const {
-  auto* provider = current_service<ITypeValueProvider>();
+  ITypeValueProvider* provider = type_value_provider();
   if (!provider) throw_illegal_state();
   return provider->getTypeValue(getCLSID());
 }

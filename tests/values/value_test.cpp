@@ -2,7 +2,6 @@
 
 #include <vorn/locale/current_formats.h>
 #include <vorn/scom/compatibility.h>
-#include <vorn/scom/instances.h>
 #include <vorn/values/type_exception.h>
 #include <vorn/values/value.h>
 
@@ -171,7 +170,7 @@ TEST_F(ValueTest, TypesAreFoundByGuidAndByEitherName) {
 }
 
 TEST_F(ValueTest, TheValueOfAnUnknownTypeShowsAnErrorOrInOldModesRaisesIt) {
-  auto* provider = current_service<ITypeValueProvider>();
+  ITypeValueProvider* provider = type_value_provider();
   const Value value = provider->getTypeValue(kUnknownTypeId);
   EXPECT_EQ(provider->getTypeValue(kUnknownTypeId), value._getIValue());
   EXPECT_EQ(to_string(value), u"Type is not defined '00000001-0000-0000-0000-00000000000a'");

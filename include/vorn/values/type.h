@@ -57,4 +57,7 @@ class VORN_API Type {
   InterfacePtr<IType> type_;
 };
 
+/// That of the current process, borrowed; null without one.
+VORN_API ITypeValueProvider* type_value_provider();
+
 }  // namespace vorn
