@@ -163,6 +163,11 @@ TEST_P(RunnerTest, NewIntervalCountsFromTheNextTick) {
 }
 
 TEST_P(RunnerTest, StopWaitsForTheTickInProgress) {
+  // Time stands still, so that a pool's patience lasts however slow the machine is.
+  static constexpr struct : platform::Clock {
+    uint64_t monotonicNanoseconds() const noexcept override { return 0; }
+  } kStoppedClock;
+  const platform::ClockOverride replaced(kStoppedClock);
   ISemaphoreOneTimeImpl ticking, mayReturn;
   int ticks = 0;
   const auto timer = startTimer(0, [&] {

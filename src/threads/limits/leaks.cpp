@@ -33,7 +33,7 @@ using Records = std::map<uint64_t, Record>;
 /// The records of the objects whose addresses agree in some bits, so that threads seldom meet at one lock.
 class Bucket {
  public:
-  void add(uint64_t address, Record record) {
+  void add(uint64_t address, Record&& record) {
     const ExclusiveLock lock(mutex_);
     // Nothing would remove a record that came after the collector was taken away.
     if (current_collector()) records_.try_emplace(address, std::move(record));

@@ -58,6 +58,7 @@ WorkerPool& PoolManager::poolFor(Thread::PoolType type) {
 std::vector<WorkerPool*> PoolManager::allPools() {
   std::vector<WorkerPool*> pools;
   const SharedLock lock(mutex_);
+  pools.reserve(pools_.size());
   for (auto& [type, pool] : pools_) pools.push_back(&pool);
   return pools;
 }
