@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,16 +108,21 @@ void Marks::add(uint64_t start, uint64_t length) noexcept {
   }
 }
 
-// Announcing before looking means that two rivals can't both miss each other. They may both withdraw, but then the one
+// Looking after announcing means that two rivals can't both miss each other. They may both withdraw, but then the one
 // that looks last finds the way clear.
 ErrorCode claim_marks(int descriptor, const Marks& own, const Marks& rivals) noexcept {
-  for (;;) {
+  // The marks of a claim that is bound to fail turn others away while they last. Looking beforehand prevents that, at
+  // the price of a system call, which a process pays once it has met a rival.
+  static constinit std::atomic<bool> metRival = false;
+  for (;; step_aside()) {
+    if (metRival.load(std::memory_order_relaxed)) {
+      if (const ErrorCode error = find_marks(descriptor, rivals)) return error;
+    }
     const ErrorCode refusal = set_marks(descriptor, own);
     if (refusal == 0 && find_marks(descriptor, rivals) == 0) return 0;
     clear_marks(descriptor, own);
     if (refusal != 0) return refusal;
-    if (const ErrorCode error = find_marks(descriptor, rivals)) return error;
-    step_aside();
+    metRival.store(true, std::memory_order_relaxed);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <vorn/base/empty_string.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/characters.h>
@@ -33,10 +34,7 @@ class DefaultChecks final : public Implements<DefaultChecks, ISafeModeChecks> {
     return thread && thread->getSafeMode();
   }
 
-  const WString& name() override {
-    static constinit const WString kNoName;
-    return kNoName;
-  }
+  const WString& name() override { return empty_string(); }
 
  private:
   static void refuseInSafeMode(bool constructor) {

@@ -47,6 +47,19 @@ std::u16string_view through_scheme(const URL& url) {
   return {url.content().data(), name.data() + name.size()};
 }
 
+/// Tells most URLs that normalising would leave as they are, without building anything.
+bool is_plainly_normal(const URL& url) {
+  const auto isLowerCase = [](char16_t unit) { return unit >= u'a' && unit <= u'z'; };
+  const std::u16string_view path = url.span(URL::Directory, URL::Extension);
+  if (!url.parsed() || path.empty() || !url.view(URL::Volume).empty() || !url.view(URL::Rest).empty()) return false;
+  if (!std::ranges::all_of(through_scheme(url), isLowerCase)) return false;
+  if (path.front() != u'/' || path.back() == u'/' || is_space(path.back())) return false;
+  const auto needsFolding = [](char16_t unit, char16_t next) {
+    return next == u'\\' || (unit == u'/' && (next == u'/' || next == u'.'));
+  };
+  return std::ranges::adjacent_find(path, needsFolding) == path.end();
+}
+
 }  // namespace
 
 WString SchemeBase::IScheme_createURLString(std::u16string_view specific) const {
@@ -58,7 +71,7 @@ WString SchemeBase::IScheme_createURLString(std::u16string_view specific) const 
 }
 
 URL SchemeBase::IScheme_normalizeURL(const URL& url) const {
-  if (url.broken()) return url;
+  if (url.broken() || is_plainly_normal(url)) return url;
 
   URL::Marks marks(URL::kMarkCount);
   WString text = to_lower(through_scheme(url));

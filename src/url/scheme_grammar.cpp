@@ -1,7 +1,7 @@
 // The half of SchemeBase that divides a text into the parts of a URL.
 
 #include <algorithm>
-#include <array>
+#include <bitset>
 
 #include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
@@ -39,7 +39,7 @@ class SymbolFinder {
   }
 
   std::u16string_view symbols_;
-  std::array<bool, 128> ascii_{};
+  std::bitset<128> ascii_;
 };
 
 bool is_name_character(char16_t unit) noexcept {

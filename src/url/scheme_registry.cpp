@@ -1,5 +1,6 @@
 #include "url/scheme_registry.h"
 
+#include <algorithm>
 #include <source_location>
 #include <unordered_map>
 
@@ -59,7 +60,9 @@ InterfacePtr<IScheme> SchemeRegistry::find(std::u16string_view name) {
     if (const auto own = schemes->byName.find(name); own != schemes->byName.end()) return own->second;
   }
   const SharedLock lock(mutex_);
-  const auto found = handlers_.find(name);
+  // There are few handlers, and a name is nearly always spelled as it was registered.
+  auto found = std::ranges::find(handlers_, name, &Handlers::value_type::first);
+  if (found == handlers_.end()) found = handlers_.find(name);
   return found != handlers_.end() ? found->second : nullptr;
 }
 

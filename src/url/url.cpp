@@ -112,8 +112,9 @@ IFileSystem* file_system_service_of(SCOM_Process* process) { return get_service<
 
 IFileSystem* current_file_system_service() { return current_service<IFileSystem>(); }
 
-URL::URL(WString text, bool possiblyFragment)
-    : URL(construct(SchemeBase::extractSchemeName(text), text, possiblyFragment)) {}
+URL::URL(WString text, bool possiblyFragment) : text_(std::move(text)) {
+  *this = construct(SchemeBase::extractSchemeName(text_), text_, possiblyFragment);
+}
 
 URL::URL(const char16_t* text, bool possiblyFragment) : URL(text ? URL(WString(text), possiblyFragment) : URL()) {}
 

@@ -75,6 +75,23 @@ TEST_F(LockedOpen, ANewcomerTakesTheLowestSlotAndTheAdvertisementThatWasLeft) {
   EXPECT_THAT(lockedBytes(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
 }
 
+TEST_F(LockedOpen, AHolderTakesTheAdvertisementOverEvenWhileItRefuses) {
+  ChildProcess first = holder();
+  first.ask(kLockedSharedRead);
+  const auto file = openLocked(kLockedSharedRead);
+  first.ask(kLetGo);
+  EXPECT_EQ(refusalOf(kLockedWrite), FileError::Sharing);
+  EXPECT_THAT(lockedBytes(), ElementsAre(1, 2, 4, 11, 12, 14));
+}
+
+TEST_F(LockedOpen, ASlotIsGivenBackOnlyOnce) {
+  InterfacePtr<IFile> early = openLocked(kLockedSharedRead);
+  file_system().releaseLock(early.get());
+  const auto successor = openLocked(kLockedSharedRead);
+  early.reset();
+  EXPECT_THAT(lockedBytes(), ElementsAre(1, 2, 4, 6, 7, 9));
+}
+
 TEST_F(LockedOpen, OnlyOneAndTheSameSharedKindGoesTogether) {
   const auto kinds = {kLockedRead, kLockedWrite, kLockedReadWrite, kLockedSharedRead, kLockedSharedReadWrite};
   for (const int32_t held : kinds) {

@@ -1,8 +1,10 @@
 #include <atomic>
 #include <barrier>
 #include <filesystem>
+#include <thread>
 
 #include <vorn/files/sharing.h>
+#include <vorn/threads/current.h>
 
 #include "disk_test.h"
 #include "support/child_process.h"
@@ -145,6 +147,32 @@ TEST_F(Sharing, ExactlyOneOfSeveralRivalsGetsALock) {
     }
   });
   EXPECT_EQ(std::ranges::count_if(winners, [](int count) { return count == 1; }), kRounds);
+}
+
+TEST_F(Sharing, ARefusedRivalKeepsNobodyOut) {
+  constexpr int kRounds = 5000;
+  const auto holder = open<ITimedLockFile>("f", kOpenRead | kShareRead);
+  const auto reader = open<ITimedLockFile>("f", kSharedReader);
+  const auto rival = open("f", kSharedReader);
+  ASSERT_TRUE(lockShared(holder, 0, 1));
+  ASSERT_FALSE(rival->tryLock(0, 1));
+  std::atomic<bool> done = false;
+  std::thread intruder([&] {
+    const ThreadAttach attached(nullptr, &process());
+    while (!done) {
+      EXPECT_FALSE(rival->tryLock(0, 1));
+      EXPECT_EQ(failureToOpen("f", kSharedWriter), FileError::Sharing);
+    }
+  });
+  int refusals = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    refusals += failureToOpen("f", kOpenRead | kShareRead) != FileError::None;
+    refusals += !lockShared(reader, 0, 1);
+    reader->unlock(0, 1);
+  }
+  done = true;
+  intruder.join();
+  EXPECT_EQ(refusals, 0);
 }
 
 TEST_F(Sharing, WaitsForARangeInGrowingPauses) {

@@ -98,7 +98,8 @@ class CompanionFiles::Companion : public Refcountable<Companion> {
     if (isHeld(kAdvertisement)) {
       if (readRecord(kAdvertisement) != mode || !can_join(mode, mode)) return std::nullopt;
     } else if (const std::optional<uint32_t> holder = slotsAreFree() ? std::nullopt : findSlot(true)) {
-      // The process that advertised has left.
+      // The process that advertised has left. One that has no slot would let go of the advertisement at once.
+      if (holdsSlots()) writeRecord(kAdvertisement, mode_);
       if (!can_join(readRecord(record_of(*holder)), mode)) return std::nullopt;
     }
     return findSlot(false);
@@ -109,6 +110,7 @@ class CompanionFiles::Companion : public Refcountable<Companion> {
     if (!isHeld(kAdvertisement)) writeRecord(kAdvertisement, mode);
     writeRecord(record_of(slot), mode);
     slots_.set(slot);
+    mode_ = mode;
   }
 
   bool slotsAreFree() { return !isHeld(record_of(0), kSlotCount * kRecordSize); }
@@ -155,6 +157,8 @@ class CompanionFiles::Companion : public Refcountable<Companion> {
   IMutexImpl mutex_;
   InterfacePtr<ILockableFile> file_;
   std::bitset<kSlotCount> slots_;
+  /// The sharing mode of all of `slots_`.
+  int32_t mode_ = 0;
 };
 
 /// Keeps the entry for a path in the table during one operation.
@@ -217,8 +221,8 @@ InterfacePtr<IFile> CompanionFiles::openURLLocked(const URL& url, int32_t extend
 }
 
 void CompanionFiles::releaseLock(IFile* file) {
-  const auto* diskFile = dynamic_cast<const FileObject*>(file);
-  const std::optional<uint32_t> slot = diskFile ? diskFile->sharingSlot() : std::nullopt;
+  auto* diskFile = dynamic_cast<FileObject*>(file);
+  const std::optional<uint32_t> slot = diskFile ? diskFile->takeSharingSlot() : std::nullopt;
   if (!slot) return;
   const Use companion(*this, companionPathOf(file->url()));
   companion->vacate(service_, *slot);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <vorn/base/file.h>
 #include <vorn/base/implements.h>
@@ -16,9 +17,10 @@ class FileObject final : public Implements<FileObject, ITimedLockFile, INativeFi
   /// Throws IllegalStateException if the file is open.
   void open(const URL& url, int32_t mode);
 
-  /// The place that IFileSystem::openURLLocked has taken for this file in its companion file, until the last release.
-  std::optional<uint32_t> sharingSlot() const noexcept { return sharingSlot_; }
+  /// The place that IFileSystem::openURLLocked has taken for this file in its companion file.
   void setSharingSlot(uint32_t slot) noexcept { sharingSlot_ = slot; }
+  /// Gives it only once, since the place may be another file's afterwards.
+  std::optional<uint32_t> takeSharingSlot() noexcept { return std::exchange(sharingSlot_, std::nullopt); }
 
   URL url() override { return handle_.url(); }
   size_t read(void* buffer, size_t count) override;
