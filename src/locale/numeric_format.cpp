@@ -2,7 +2,7 @@
 
 #include <vorn/locale/current_formats.h>
 #include <vorn/locale/numeric_format.h>
-#include <vorn/numeric/numeric.h>
+#include <vorn/numeric/digit_counts.h>
 #include <vorn/text/split.h>
 
 #include "locale/borrowed.h"
@@ -29,17 +29,6 @@ struct Padding {
   uint32_t minFractionDigits = 0;
 
   bool operator==(const Padding&) const = default;
-};
-
-struct DigitCounts {
-  explicit DigitCounts(const Numeric& number) {
-    uint32_t length = 0;
-    number.lengthAndPrecision(length, fraction);
-    integer = number.isZero() ? 0 : length - fraction;
-  }
-
-  uint32_t integer = 0;
-  uint32_t fraction = 0;
 };
 
 int32_t icu_count(uint32_t count) { return static_cast<int32_t>(std::min(count, kIcuMaxCount)); }

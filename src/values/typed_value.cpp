@@ -1,27 +1,16 @@
 #include <algorithm>
 
 #include <vorn/locale/current_formats.h>
+#include <vorn/numeric/digit_counts.h>
 #include <vorn/values/typed_value.h>
 
 namespace vorn {
 namespace {
 
-struct Digits {
-  explicit Digits(const Numeric& number) {
-    if (number.isZero()) return;
-    uint32_t length = 0;
-    number.lengthAndPrecision(length, fraction);
-    integer = length - fraction;
-  }
-
-  uint32_t integer = 0;
-  uint32_t fraction = 0;
-};
-
 bool fits(const Numeric& number, const NumericQualifiers& shape) {
   if (shape.positive() && number.sign() < 0) return false;
   if (shape.length() == 0) return true;
-  const Digits digits(number);
+  const DigitCounts digits(number);
   return digits.integer <= shape.integerLength() && digits.fraction <= shape.precision();
 }
 

@@ -8,6 +8,8 @@
 namespace vorn {
 namespace {
 
+constexpr char16_t kByteOrderMark = 0xFEFF;
+
 /// Raises without a current process.
 InterfacePtr<IStreamAdapter> open_storage(const GUID& clsid, IFile* file) {
   InterfacePtr<IStreamAdapter> storage = create_stream_adapter(clsid);
@@ -29,6 +31,7 @@ void GenericValue::toString(WString& out) const {
 }
 
 void GenericValue::fromString(std::u16string_view text, GenericValue& target) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(1);
   // Not save_utf8: that would turn a CR LF inside a string into a bare line feed.
   const InterfacePtr<IFileEx> file = create_memory_file();
   OutputFileStream stream;

@@ -7,6 +7,7 @@
 
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
+#include "support/waiting.h"
 
 namespace vorn {
 namespace {
@@ -167,6 +168,17 @@ TEST_F(ValueTest, TypesAreFoundByGuidAndByEitherName) {
   } catch (const TypeException& error) {
     EXPECT_EQ(error.descr(), u"Type is not defined 'Nothing'");
   }
+}
+
+TEST_F(ValueTest, ThreadsThatAskAtOnceGetOneValueForAType) {
+  constexpr int kThreads = 4;
+  ITypeValueProvider* provider = type_value_provider();
+  std::vector<ITypeValue*> seen[kThreads];
+  test::run_concurrently(kThreads, [&](int thread) {
+    for (GUID type = kUnknownTypeId; type.Data1 < 200; ++type.Data1)
+      seen[thread].push_back(provider->getTypeValue(type));
+  });
+  for (const auto& values : seen) EXPECT_EQ(values, seen[0]);
 }
 
 TEST_F(ValueTest, TheValueOfAnUnknownTypeShowsAnErrorOrInOldModesRaisesIt) {

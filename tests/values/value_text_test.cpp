@@ -22,8 +22,14 @@ TEST_F(ValueText, IsTheRecordAndReadsBack) {
     EXPECT_EQ(text, expected);
     Value back(true);
     GenericValue::fromString(text, back);
-    EXPECT_TRUE(back.getIValue()->isEqual(value.getIValue().get())) << ::testing::PrintToString(text);
+    EXPECT_TRUE(back.equals(value)) << ::testing::PrintToString(text);
   }
+}
+
+TEST_F(ValueText, MayBeginWithAByteOrderMark) {
+  Value value;
+  GenericValue::fromString(u"\uFEFF{\"N\",5}", value);
+  EXPECT_TRUE(value.equals(5));
 }
 
 TEST_F(ValueText, MalformedTextLeavesTheTarget) {
@@ -31,7 +37,7 @@ TEST_F(ValueText, MalformedTextLeavesTheTarget) {
   for (const char16_t* text : {u"", uR"({"N",5)"}) {
     EXPECT_THROW(GenericValue::fromString(text, target), ListStreamException);
   }
-  EXPECT_TRUE(target.getIValue()->isEqual(Value(1).getIValue().get()));
+  EXPECT_TRUE(target.equals(1));
 }
 
 }  // namespace
