@@ -2,15 +2,19 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include <tsu/utf8.h>
 #include <vorn/base/file_system.h>
-#include <vorn/files/temp_file.h>
+#include <vorn/files/temp_file_service.h>
+#include <vorn/url/scheme.h>
 
 #include "comparison.h"
 #include "support/storages.h"
 #include "support/test_process.h"
 
 // Both sides move the bytes from file to file three times: into the storage, into the reader's temporary file, and out.
+// Both write new files only, since a file system may send a rewritten file to the device as soon as it is closed.
 
 namespace vorn::bench {
 namespace {
@@ -18,6 +22,9 @@ namespace {
 constexpr size_t kPartSize = 256 << 20;
 constexpr size_t kPieceSize = 64 << 10;
 constexpr size_t kPeerPieceSize = 8192;
+constexpr size_t kMemoryAllowance = 32 << 20;
+
+URL new_name() { return {kFileScheme, current_service<ITempFileService>()->createTempFileName(true, kNullGuid)}; }
 
 /// Files that the process deletes when it ends.
 struct Work {
@@ -27,28 +34,50 @@ struct Work {
     for (size_t size = 0; size < kPartSize; size += kPieceSize) test::write_bytes(file.get(), piece);
   }
 
+  void checkAndClear(benchmark::State& state) const {
+    state.PauseTiming();
+    if (query<IFileEx>(file_system().openURL(target, kOpenRead))->seek(0, SeekOrigin::End) != kPartSize) {
+      state.SkipWithError("the part did not arrive whole");
+    }
+    file_system().remove(stored);
+    file_system().remove(target);
+    state.ResumeTiming();
+  }
+
   test::TestProcess process;
-  URL source = create_temp_file_name();
-  URL stored = create_temp_file_name();
-  URL target = create_temp_file_name();
+  URL source = new_name();
+  URL stored = new_name();
+  URL target = new_name();
 };
+
+size_t peak_memory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss) << 10;
+}
 
 void pump(const InterfacePtr<IFile>& to, const InterfacePtr<IFile>& from) {
   std::array<char, kPieceSize> piece;
   while (const size_t size = from->read(piece.data(), piece.size())) to->write(piece.data(), size);
 }
 
+void store_and_restore(const Work& work) {
+  IFileSystem& files = file_system();
+  test::write_storage(
+      test::StorageForm::Binary, files.openURL(work.stored, kOpenWrite).get(),
+      [&](IOutPersistenceStorage& storage) { pump(storage.binaryPartFile(), files.openURL(work.source, kOpenRead)); });
+  const auto storage = test::open_storage(test::StorageForm::Binary, files.openURL(work.stored, kOpenRead).get());
+  pump(files.openURL(work.target, kOpenWrite), storage->binaryPartFile());
+}
+
 void through_storages(benchmark::State& state) {
   const Work work;
-  IFileSystem& files = file_system();
+  const size_t memoryBefore = peak_memory();
   for (auto _ : state) {
-    test::write_storage(test::StorageForm::Binary, files.openURL(work.stored, kOpenWrite).get(),
-                        [&](IOutPersistenceStorage& storage) {
-                          pump(storage.binaryPartFile(), files.openURL(work.source, kOpenRead));
-                        });
-    const auto storage = test::open_storage(test::StorageForm::Binary, files.openURL(work.stored, kOpenRead).get());
-    pump(files.openURL(work.target, kOpenWrite), storage->binaryPartFile());
+    store_and_restore(work);
+    work.checkAndClear(state);
   }
+  if (peak_memory() - memoryBefore >= kMemoryAllowance) state.SkipWithError("the part took too much memory");
 }
 
 std::string path_of(const URL& url) { return std::string(tsu::to_utf8(url.fullPathName())); }
@@ -70,12 +99,13 @@ void copy_plainly(const URL& to, const URL& from) {
 
 void plain_copies(benchmark::State& state) {
   const Work work;
-  const URL temporary = create_temp_file_name();
+  const URL temporary = new_name();
   for (auto _ : state) {
     copy_plainly(work.stored, work.source);
     copy_plainly(temporary, work.stored);
     copy_plainly(work.target, temporary);
     std::remove(path_of(temporary).c_str());
+    work.checkAndClear(state);
   }
 }
 

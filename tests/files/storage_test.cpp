@@ -156,22 +156,22 @@ TEST_F(BinaryStorage, TheLastReleaseRaisesAFailedCloseUnlessAnotherExceptionIsUn
       std::runtime_error);
 }
 
-TEST_F(BinaryStorage, ReopensItsOwnURLAndKeepsItsFlag) {
+TEST_F(BinaryStorage, OutlastsAURLThatCannotBeOpenedAndKeepsItsFlag) {
   const URL url = create_temp_file_name();
   const auto adapter = create_stream_adapter(kOutPersistenceStorageClassId);
   const auto storage = query<IOutPersistenceStorage>(adapter);
   EXPECT_FALSE(storage->flag());
   storage->setFlag(true);
-  for (const int32_t number : {1, 2}) {
-    adapter->open(url);
-    storage->listStream()->put(number);
-  }
+  adapter->open(url);
+  EXPECT_THROW(adapter->open(scratch.url("missing/file")), FileException);
+  storage->listStream()->put(2);
   adapter->close();
   EXPECT_TRUE(storage->flag());
   EXPECT_EQ(storage->listStream(), nullptr);
 
   const auto input = create_stream_adapter(kInPersistenceStorageClassId);
   input->open(url);
+  EXPECT_THROW(input->open(scratch.url("missing/file")), FileException);
   EXPECT_EQ(query<IInPersistenceStorage>(input)->listStream()->next<int32_t>(), 2);
 }
 
@@ -179,6 +179,27 @@ using TextStorage = TempFolderTest;
 
 TEST_F(TextStorage, PartsStandInTheListAsBase64) {
   EXPECT_EQ(stored_bytes(Text, list_of({"ABC", ""})), kMark + "{7,\r\n{#base64:QUJD},\r\n{#base64:},8}");
+}
+
+TEST_F(TextStorage, TheEncodersLineBreaksGainACarriageReturn) {
+  const std::string line = std::string(64, 'A') + "\r\r\n";
+  const std::pair<size_t, std::string> cases[] = {{48, line.substr(0, 64)}, {51, line + "AAAA"}, {96, line + line}};
+  for (const auto& [size, digits] : cases) {
+    const std::string zeros(size, '\0');
+    const std::string bytes = stored_bytes(Text, [&](IOutPersistenceStorage& storage) { put_part(storage, zeros); });
+    EXPECT_EQ(bytes, kMark + "{#base64:" + digits + "}");
+    EXPECT_EQ(next_part(*open_storage(Text, bytes)), zeros);
+  }
+}
+
+TEST_F(TextStorage, ReopensItsOwnURL) {
+  const auto adapter = create_stream_adapter(kTextOutPersistenceStorageClassId);
+  for (const int32_t number : {100, 2}) {
+    adapter->open(scratch.url("stored"));
+    query<IOutPersistenceStorage>(adapter)->listStream()->put(number);
+  }
+  adapter->close();
+  EXPECT_EQ(scratch.read("stored"), kMark + "2");
 }
 
 TEST_F(TextStorage, TheLastReleaseWritesAPendingPart) {

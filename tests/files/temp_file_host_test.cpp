@@ -178,6 +178,7 @@ TEST_F(TempFileHost, TheDeathOfTheProcessEndsTheFamilyAndItsRecords) {
 TEST_F(TempFileHost, OnlyTheFamiliesOfDeadProcessesAreStale) {
   const NameHolder living(path_of(folder()));
   for (const char* name : {"oxlog.txt", "oxlog.TMP", "oxl.TMP", "oxl12.txt"}) scratch.write("100%s%n/"s + name, "mine");
+  fs::create_symlink("oxlog.txt", path_of(folder()) / "oxl10000.TMP");
   const auto host = create_temp_file_host(folder());
   make_file(*host);
   const auto survivors = listing();

@@ -17,7 +17,8 @@
 namespace vorn {
 
 /// The binary form, opened through IStreamAdapter. The file of a binary part is written only forward, and must be
-/// released before the storage is closed.
+/// released before the storage is closed. A URL is opened while the earlier file is still held, so a storage that is to
+/// write the same file again must be closed first.
 inline constexpr GUID kOutPersistenceStorageClassId = "70d9830c-6b3d-4898-99c3-37529138280f"_guid;
 inline constexpr GUID kInPersistenceStorageClassId = "0264fa95-be11-42db-9fad-25dd1323fc77"_guid;
 

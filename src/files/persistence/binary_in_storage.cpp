@@ -109,10 +109,12 @@ class InPersistenceStorage final
   using StreamAdapterBase::open;
 
   void open(IFile* file) override {
-    list_.reset();
+    close();
     parts_.reset();
     if (file) list_.emplace(create_buffered_file(file, kStorageBufferSize).get());
   }
+
+  void close() override { list_.reset(); }
 
   ListInStream* listStream() override { return list_ ? &*list_ : nullptr; }
 

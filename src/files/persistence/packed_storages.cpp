@@ -102,7 +102,8 @@ class PackedOutput {
     write_field(target_.get(), filter_->classId());
     InterfacePtr<IFile> wrapper = filter_->wrapOutput(target_.get());
     writeBody(wrapper.get());
-    if (const auto closable = query<IClosableFile>(wrapper)) {
+    // A filter that changes nothing may hand back the target, which is the caller's to close.
+    if (const auto closable = query<IClosableFile>(wrapper); closable && wrapper != target_) {
       closable->close();
     } else {
       wrapper->flush();

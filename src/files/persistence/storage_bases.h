@@ -13,18 +13,26 @@ inline constexpr int32_t kStorageReadMode = kOpenRead | kShareRead;
 inline constexpr int32_t kStorageWriteMode = kOpenWrite | kOpenTruncate;
 inline constexpr size_t kStorageBufferSize = 8192;
 
-/// Opens a URL as its file, in `Mode`. The storage is closed first, since it may be holding that very file.
+/// Opens a URL as its file, in `Mode`. If that fails, the storage stays as it was.
 template <int32_t Mode>
 class StreamAdapterBase : public IStreamAdapter {
  public:
   using IStreamAdapter::open;
 
-  void open(const URL& url) final {
-    close();
-    open(file_system().openURL(url, Mode).get());
-  }
+  void open(const URL& url) override { open(file_system().openURL(url, Mode).get()); }
+  void close() override { open(static_cast<IFile*>(nullptr)); }
+};
 
-  void close() final { open(static_cast<IFile*>(nullptr)); }
+/// Closes the storage before it opens a URL, which may therefore name the file that it has been holding.
+template <int32_t Mode>
+class ReopeningAdapterBase : public StreamAdapterBase<Mode> {
+ public:
+  using IStreamAdapter::open;
+
+  void open(const URL& url) final {
+    this->close();
+    StreamAdapterBase<Mode>::open(url);
+  }
 };
 
 /// Keeps the flag of an output storage with the interface `I`.

@@ -56,9 +56,9 @@ void decode_data_form(IReader* reader, IFile* out) {
 }
 
 class TextInPersistenceStorage final : public ImplementsAggregatable<TextInPersistenceStorage, IInPersistenceStorage,
-                                                                     StreamAdapterBase<kStorageReadMode>> {
+                                                                     ReopeningAdapterBase<kStorageReadMode>> {
  public:
-  using StreamAdapterBase::open;
+  using ReopeningAdapterBase::open;
 
   void open(IFile* file) override {
     input_.reset();

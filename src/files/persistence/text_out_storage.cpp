@@ -110,8 +110,8 @@ class InlinePartFile final : public Implements<InlinePartFile, IFileEx> {
   InterfacePtr<IFileEx> content_ = create_temp_file(kPartMemoryLimit);
 };
 
-class TextOutPersistenceStorage final
-    : public ImplementsAggregatable<TextOutPersistenceStorage, OutStorageBase<>, StreamAdapterBase<kStorageWriteMode>> {
+class TextOutPersistenceStorage final : public ImplementsAggregatable<TextOutPersistenceStorage, OutStorageBase<>,
+                                                                      ReopeningAdapterBase<kStorageWriteMode>> {
  public:
   ~TextOutPersistenceStorage() {
     try {
@@ -121,7 +121,7 @@ class TextOutPersistenceStorage final
     }
   }
 
-  using StreamAdapterBase::open;
+  using ReopeningAdapterBase::open;
 
   void open(IFile* file) override {
     list_.reset();

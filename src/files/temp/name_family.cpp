@@ -74,7 +74,8 @@ NameFamily NameFamily::found(const WString& folder, InterfacePtr<IFile>& lock) {
 void NameFamily::removeStale(const WString& folder, const std::atomic<bool>& cancelled) {
   const auto removeIfStale = [](const NameFamily& family) {
     try {
-      family.removeAll(file_system().openURL(family.lockURL(), kOpenReadWrite));
+      // In this mode a planted link is not followed.
+      family.removeAll(file_system().openURL(family.lockURL(), kOpenWrite | kOpenKeep | kOpenTemporary));
     } catch (const FileException&) {
       // Its host is alive, or it has to wait for the next search.
     }
