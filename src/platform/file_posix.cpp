@@ -67,7 +67,11 @@ ErrorCode File::admit(const OpenOptions& options, bool& removedMeanwhile) {
 
   removedMeanwhile = found.st_nlink == 0;
   if (options.randomAccess) ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_RANDOM);
-  return options.creation == Creation::EmptyOrCreate ? resize(0) : 0;
+  if (options.creation != Creation::EmptyOrCreate) return 0;
+  if (found.st_size != 0) return resize(0);
+  // Cutting even an empty file makes ext4 take it for a replaced one, and write it out when it is closed.
+  ::futimens(descriptor_, nullptr);
+  return 0;
 }
 
 void File::close() noexcept {

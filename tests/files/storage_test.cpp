@@ -4,6 +4,7 @@
 
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>
+#include <vorn/errors/tech_log.h>
 #include <vorn/files/temp_file.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/events.h>
@@ -140,6 +141,16 @@ TEST_F(BinaryStorage, APartIsAReadOnlyRangeThatOutlivesTheStorage) {
   EXPECT_EQ(reason_raised<FileException>([&] { part->setEOF(); }), FileError::Access);
 }
 
+struct CountingTechLog final : ImplementsAggregatable<CountingTechLog, ITechLogService> {
+  void createEvent(TechLogEvent** event, const char16_t*, uint32_t, bool) override { *event = nullptr; }
+  void commitEvent(TechLogEvent*, uint32_t, TechLogResult*) override {}
+  void completeEvent(TechLogResult*) override {}
+  void writeException(const Exception&, uint32_t, const char16_t*, uint32_t) override { ++exceptions; }
+
+  std::atomic<int> exceptions = 0;
+};
+const ServiceEntry<CountingTechLog, ITechLogService> kTechLogClass{"5e0b7c1d-3a52-4f86-9d41-b7c2e8a6f013"_guid};
+
 TEST_F(BinaryStorage, TheLastReleaseRaisesAFailedCloseUnlessAnotherExceptionIsUnderWay) {
   const auto doomed = [] {
     auto adapter = create_stream_adapter(kOutPersistenceStorageClassId);
@@ -154,6 +165,7 @@ TEST_F(BinaryStorage, TheLastReleaseRaisesAFailedCloseUnlessAnotherExceptionIsUn
         throw std::runtime_error("first");
       },
       std::runtime_error);
+  EXPECT_EQ(static_cast<CountingTechLog*>(current_tech_log_service())->exceptions, 3);
 }
 
 TEST_F(BinaryStorage, OutlastsAURLThatCannotBeOpenedAndKeepsItsFlag) {
