@@ -208,7 +208,7 @@ struct Static final : ImplementsOwned<Static<V>, V> {
 
 template <class V>
 struct Counted final : Implements<Counted<V>, V> {
-  explicit Counted(auto&& payload) : Implements<Counted, V>(std::forward<decltype(payload)>(payload)) {}
+  explicit Counted(auto payload) : Implements<Counted, V>(std::move(payload)) {}
 };
 
 constinit Static<UndefinedValue> undefinedValue;
