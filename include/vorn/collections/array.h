@@ -48,4 +48,7 @@ VORN_API InterfacePtr<IValueArray> create_value_array();
 /// Null if `object`, a raw pointer or an InterfacePtr, is null or no Array.
 InterfacePtr<IValueArray> query_value_array(const auto& object) { return query<IValueArray>(object); }
 
+/// The same for a FixedArray.
+InterfacePtr<IFixedArrayValue> query_fixed_array_value(const auto& object) { return query<IFixedArrayValue>(object); }
+
 }  // namespace vorn

@@ -26,4 +26,12 @@ struct VORN_API IWritableValueCollection : IValueCollection {
   virtual void set(uint64_t index, const GenericValue& value) = 0;
 };
 
+/// Null if `object`, a raw pointer or an InterfacePtr, is null or no indexed collection.
+InterfacePtr<IValueCollection> query_value_collection(const auto& object) { return query<IValueCollection>(object); }
+
+/// The same, assigned to `target`.
+void reset_value_collection(InterfacePtr<IValueCollection>& target, const auto& object) {
+  target = query_value_collection(object);
+}
+
 }  // namespace vorn
