@@ -204,6 +204,18 @@ TEST_F(StandardPeriodTest, TypeAndValueDescribeTheFields) {
   }
 }
 
+TEST_F(StandardPeriodTest, OnlyItsOwnPropertiesAreReadableAndWritable) {
+  for (const Value& value : {beginning(), period()}) {
+    const auto context = query<IContext_>(value.getIValue());
+    const int32_t count = context->getNProps();
+    for (int32_t prop = -1; prop <= count; ++prop) {
+      const bool exists = prop != -1 && prop != count;
+      EXPECT_EQ(context->isPropReadable(prop), exists) << prop;
+      EXPECT_EQ(context->isPropWritable(prop), exists) << prop;
+    }
+  }
+}
+
 TEST_F(StandardPeriodTest, AValueDescribesTheConstructorsOfItsType) {
   const auto extension = query<IContextDefExt>(copy_of(beginning()).getIValue());
   EXPECT_EQ(extension->getCtrParamInfos(0, nullptr), 3);

@@ -48,6 +48,9 @@ template <class T>
 class DatesType final : public ScriptTypeWith<DatesType<T>, FieldsOf<T>> {
  public:
   using ScriptTypeWith<DatesType, FieldsOf<T>>::ScriptTypeWith;
+
+  /// Unlike other types, these answer false for a number that is no property.
+  bool isPropReadable(int32_t prop) override { return prop >= 0 && prop < this->getNProps(); }
 };
 
 /// `Derived` supplies what concerns its dates when it is Custom: `customDatesEqual(Own&)`, `customHash()` and
