@@ -83,8 +83,9 @@ void call_by_name_ours(benchmark::State& state) {
 void call_by_name_peer(benchmark::State& state) {
   PeerAccumulator object;
   std::vector<std::string> names;
-  for (int32_t method = 0; method < kMethodCount; ++method)
+  for (int32_t method = 0; method < kMethodCount; ++method) {
     names.push_back("step" + std::to_string(kFirstStep + method));
+  }
   cycle(state, [&](int32_t method) {
     return QMetaObject::invokeMethod(&object, names[method].c_str(), Qt::DirectConnection, Q_ARG(int, kAmount));
   });
@@ -99,8 +100,9 @@ void call_by_index_peer(benchmark::State& state) {
   PeerAccumulator object;
   const QMetaObject& type = *object.metaObject();
   std::vector<QMetaMethod> methods;
-  for (int32_t method = 0; method < kMethodCount; ++method)
+  for (int32_t method = 0; method < kMethodCount; ++method) {
     methods.push_back(type.method(type.methodOffset() + method));
+  }
   cycle(state,
         [&](int32_t method) { return methods[method].invoke(&object, Qt::DirectConnection, Q_ARG(int, kAmount)); });
 }

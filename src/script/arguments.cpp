@@ -27,6 +27,12 @@ WString parameter_text(const char* key, size_t index, std::u16string_view name) 
 constexpr const char* kWrongTypeKey = "IDS_PARAMETER_N_TYPE_MISMATCH";
 constexpr const char* kWrongValueKey = "IDS_PARAMETER_N_VALUE_MISMATCH";
 
+/// The value of the usual holder, which lends it and so saves counting a reference for every argument of every call.
+/// Null for any other holder.
+IValue* lent_value(const GenericValue& holder) noexcept {
+  return typeid(holder) == typeid(Value) ? static_cast<const Value&>(holder)._getIValue() : nullptr;
+}
+
 /// A value on its way into a method, a constructor or a property, each of which refuses it with its own errors.
 class Input {
  public:
@@ -34,32 +40,30 @@ class Input {
   static Input ofCtor(const Arguments& args, size_t index) { return {*args[index], Target::Ctor, index}; }
   static Input ofProperty(const GenericValue& value) { return {value, Target::Property, 0}; }
 
-  /// The payload of a value of that very type.
+  /// The content of a value of that very type.
   template <class T>
-  const T& exactly() const {
-    const T* payload = payload_of<T>(*value_);
-    if (!payload) refuseType();
-    return *payload;
+  T exactly() const {
+    T out{};
+    if (typeCode() != kTypeCodeOf<T> || !convert(out)) refuseType();
+    return out;
   }
 
   template <class T>
   void read(T& out, bool strict, bool undefinedAllowed = false) const {
-    if (undefinedAllowed && type().getTypeCode() == TypeCode::Undefined) return;
-    if (strict) {
-      out = exactly<T>();
-    } else if (!convert(out)) {
-      refuseType();
-    }
+    const TypeCode code = typeCode();
+    if (undefinedAllowed && code == TypeCode::Undefined) return;
+    if (strict && code != kTypeCodeOf<T>) refuseType();
+    if (!convert(out) && !strict) refuseType();
   }
 
   int32_t enumNumber(const GUID& enumType) const {
-    const void* number = type().getCLSID() == enumType ? value_->getDataPtr() : nullptr;
+    const void* number = Type(value_->getIType()).getCLSID() == enumType ? value_->getDataPtr() : nullptr;
     if (!number) refuseType();
     return *static_cast<const int32_t*>(number);
   }
 
   WString encoding() const {
-    if (const auto* text = payload_of<WString>(*value_)) return *text;
+    if (typeCode() == TypeCode::String) return exactly<WString>();
     WString name = encodingName(static_cast<TextEncoding>(enumNumber(kTextEncodingTypeId)));
     if (name.empty()) refuseValue();
     return name;
@@ -68,15 +72,12 @@ class Input {
  private:
   enum class Target { Method, Ctor, Property };
 
-  Input(const GenericValue& holder, Target target, size_t index) : target_(target), index_(index) {
-    // The usual holder lends its value, which saves counting a reference for every argument of every call.
-    if (typeid(holder) == typeid(Value)) {
-      value_ = static_cast<const Value&>(holder)._getIValue();
-    } else {
-      owner_ = holder.getIValue();
-      value_ = owner_.get();
-      if (!value_) refuseType();
-    }
+  Input(const GenericValue& holder, Target target, size_t index)
+      : value_(lent_value(holder)), target_(target), index_(index) {
+    if (value_) return;
+    owner_ = holder.getIValue();
+    value_ = owner_.get();
+    if (!value_) refuseType();
   }
 
   static WString encodingName(TextEncoding encoding) {
@@ -96,7 +97,10 @@ class Input {
     return {};
   }
 
-  Type type() const { return Type(value_->getIType()); }
+  TypeCode typeCode() const {
+    IType* type = value_->getIType();
+    return type ? type->getTypeCode() : TypeCode::Undefined;
+  }
 
   bool convert(WString& out) const { return value_->getString(out); }
   bool convert(bool& out) const { return value_->getBoolean(out); }
@@ -120,12 +124,12 @@ class Input {
   size_t index_;
 };
 
-template <class T>
-bool copy_payload(const GenericValue& holder, T& out) {
-  const InterfacePtr<IValue> value = holder.getIValue();
-  const T* payload = payload_of<T>(*value);
-  if (payload) out = *payload;
-  return payload != nullptr;
+[[gnu::noinline]] size_t read_any_index(const Arguments& args, size_t index) {
+  constexpr int64_t kEnd = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+
+  const auto number = Input::ofMethod(args, index).exactly<Numeric>();
+  if (number <= -1 || number >= kEnd) throw_bad_index();
+  return static_cast<size_t>(number);
 }
 
 }  // namespace
@@ -165,15 +169,15 @@ bool defined(const Arguments& args, size_t index) {
 }
 
 size_t get_index(const Arguments& args, size_t index) {
-  constexpr int64_t kEnd = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-
-  const Input input = Input::ofMethod(args, index);
-  const auto& number = input.exactly<Numeric>();
-  // Comparing Numerics is the slow way, needed only for fractions and huge numbers.
-  int64_t whole = 0;
-  if (!number.toInteger(whole)) whole = number > -1 && number < kEnd ? static_cast<int64_t>(number) : -1;
-  if (whole < 0 || whole >= kEnd) throw_bad_index();
-  return static_cast<size_t>(whole);
+  // Nearly every index is zero or a single limb, which can be read in place.
+  IValue* value = lent_value(*args[index]);
+  if (const Numeric* number = value ? payload_of<Numeric>(*value) : nullptr) {
+    if (number->isZero()) return 0;
+    if (number->sign() > 0 && number->fractionLimbCount() == 0 && number->limbs().size() == 1) {
+      return number->limbs().front();
+    }
+  }
+  return read_any_index(args, index);
 }
 
 WString get_string(const Arguments& args, size_t index) { return Input::ofMethod(args, index).exactly<WString>(); }
@@ -232,8 +236,16 @@ void ctor_get_numeric_value(const Arguments& args, size_t index, Numeric& out, b
   Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
 }
 
-bool get_from_val(const GenericValue& value, WString& out) { return copy_payload(value, out); }
+bool get_from_val(const GenericValue& value, WString& out) {
+  const bool isString = value.type().getTypeCode() == TypeCode::String;
+  if (isString) value.getString(out);
+  return isString;
+}
 
-bool get_from_val(const GenericValue& value, bool& out) { return copy_payload(value, out); }
+bool get_from_val(const GenericValue& value, bool& out) {
+  const bool isBoolean = value.type().getTypeCode() == TypeCode::Boolean;
+  if (isBoolean) value.getBoolean(out);
+  return isBoolean;
+}
 
 }  // namespace vorn

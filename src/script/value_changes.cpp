@@ -6,10 +6,12 @@ namespace {
 
 template <class Sink>
 void fire(ConnectionPoint& point, auto tell) {
-  if (!point.notificationsOn() || point.sinkIid() != Sink::kIid) return;
+  if (!point.notificationsOn()) return;
   point.setNotificationsOn(false);
   const ScopeExit turnOn([&] { point.setNotificationsOn(true); });
-  point.forEachSink<Sink>(tell);
+  point.forEachSink<IUnknown>([&](IUnknown& listener) {
+    if (const auto sink = query<Sink>(&listener)) tell(*sink);
+  });
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ TEST_F(ArgumentsTest, OnlyAPropertysBadValueHasNoCategory) {
 
 TEST_F(ArgumentsTest, IndexIsTheIntegerPartOfANumberInRange) {
   const auto index = [](const char* number) { return get_index(ArgumentList{Numeric::parse(number)}, 0); };
+  for (const size_t whole : {0, 7, 999'999'999, 1'000'000'000, 1'000'000'001}) {
+    EXPECT_EQ(get_index(ArgumentList{whole}, 0), whole);
+  }
+  EXPECT_EQ(index("0.5"), 0U);
   EXPECT_EQ(index("2.9"), 2U);
   EXPECT_EQ(index("-0.5"), 0U);
   EXPECT_EQ(index("2147483647.5"), 2'147'483'647U);
@@ -86,6 +90,24 @@ TEST_F(ArgumentsTest, ConstructorReadersMayLetUndefinedPass) {
     EXPECT_EQ(number, 5);
     EXPECT_THROW(ctor_get_numeric_value(args, 0, number, strict, false), CtorException);
   }
+}
+
+/// A String that has no payload, only its view.
+struct ComputedText final : Implements<ComputedText, ValueImplBase> {
+  const GUID& getTypeCLSID() override { return kStringTypeId; }
+  bool getString(WString& out) override {
+    out = u"UTF-8";
+    return true;
+  }
+};
+
+TEST_F(ArgumentsTest, ReadersGoByTheTypeAndTheView) {
+  ArgumentList args{make<ComputedText>()};
+  EXPECT_EQ(get_string(args, 0), u"UTF-8");
+  EXPECT_EQ(get_encoding(args, 0), u"UTF-8");
+  WString text;
+  EXPECT_TRUE(get_from_val(args[0], text));
+  EXPECT_EQ(text, u"UTF-8");
 }
 
 /// Passes for a TextEncoding item, whatever its number.

@@ -1,4 +1,5 @@
-// Holds every script type of a process to the rules that all of them share. A new type needs no change here.
+// Holds every script type of a process to the rules that all of them share. A new type needs no change here,
+// unless it stays out of the category of all types.
 
 #include <filesystem>
 #include <string>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <vorn/errors/exception.h>
+#include <vorn/objects/composite_id_value.h>
+#include <vorn/objects/string_pair.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/context_info.h>
 #include <vorn/text/letter_case.h>
@@ -19,6 +22,9 @@ namespace {
 
 /// Some constructors take any number.
 constexpr uint32_t kMostConstructorArguments = 10;
+
+/// The registrar has no list of the types outside the category.
+constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId};
 
 std::string shown(std::u16string_view text) { return testing::PrintToString(WString(text)); }
 
@@ -34,8 +40,9 @@ void attempt(const auto& action) {
 class EveryTypeTest : public ProcessTest {
  protected:
   void forEachType(const auto& check) {
-    const std::vector<GUID> ids = registrar().classesOfCategory(IType::kIid);
+    std::vector<GUID> ids = registrar().classesOfCategory(IType::kIid);
     ASSERT_FALSE(ids.empty());
+    ids.insert(ids.end(), std::begin(kUnlistedTypes), std::end(kUnlistedTypes));
     for (const GUID& id : ids) {
       const Type type(id);
       SCOPED_TRACE(shown(WString::viewOf(type.getTypeString(kEnglish))));
@@ -76,10 +83,13 @@ class EveryTypeTest : public ProcessTest {
     }
     for (int32_t method = 0; method < context.getNMethods(); ++method) {
       SCOPED_TRACE(shown(context.getMethodName(method, kEnglish)));
-      withArguments(context.getNParams(method), [&](Arguments& args) {
-        context.call(method, nullptr, args);
-        if (context.hasRetVal(method)) context.call(method, &result, args);
-      });
+      for (int32_t count = context.getNParams(method); count >= 0; --count) {
+        withArguments(count, [&](Arguments& args) {
+          context.call(method, nullptr, args);
+          if (context.hasRetVal(method)) context.call(method, &result, args);
+        });
+        if (count > 0 && !context.getParamDefValue(method, count - 1, &result)) break;
+      }
     }
   }
 
@@ -92,6 +102,7 @@ class EveryTypeTest : public ProcessTest {
                                        u"",
                                        u"Name",
                                        Date(),
+ Date(2024, 5, 15),
                                        Type(TypeCode::Number).getITypeValue()};
 };
 
@@ -160,6 +171,7 @@ TEST_F(EveryTypeTest, TakesOrRefusesEveryBasicValue) {
   const ScratchWorkingFolder folder;
   forEachType([&](const GUID&, const Type& type) {
     for (const Value& sample : samplesOf(type)) {
+      EXPECT_TRUE(sample.equals(sample)) << shown(to_string(sample));
       if (const auto context = query_context(sample.getIValue())) useMembers(*context);
     }
   });

@@ -36,8 +36,8 @@ struct VORN_API IValueFieldChangeSink : IUnknown {
   virtual void fieldChanged(const ValueFieldRecord* field) = 0;
 };
 
-/// Tells the sinks of a point for IValueChangeSink. A change that one of them makes meanwhile is not reported. If one
-/// throws, the rest aren't told.
+/// Tells those sinks of the point that answer IValueChangeSink. A change that one of them makes meanwhile is not
+/// reported. If one throws, the rest aren't told.
 VORN_API void fire_change_notifications(ConnectionPoint& point);
 
 /// The same for IValueFieldChangeSink.

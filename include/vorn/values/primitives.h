@@ -59,16 +59,19 @@ template <NumericInteger T>
 
 [[nodiscard]] VORN_API IValue* create_date_value(const Date& date);
 
+/// The type of the values whose payload is a `T`.
+template <class T>
+  requires std::same_as<T, bool> || std::same_as<T, Numeric> || std::same_as<T, WString> || std::same_as<T, Date>
+inline constexpr TypeCode kTypeCodeOf = std::same_as<T, bool>      ? TypeCode::Boolean
+                                        : std::same_as<T, Numeric> ? TypeCode::Number
+                                        : std::same_as<T, WString> ? TypeCode::String
+                                                                   : TypeCode::Date;
+
 /// The payload of a Boolean, Number, String or Date value, as `T` chooses; null for a value of any other type.
 template <class T>
-const T* payload_of(IValue& value) {
-  constexpr TypeCode kCode = std::same_as<T, bool>      ? TypeCode::Boolean
-                             : std::same_as<T, Numeric> ? TypeCode::Number
-                             : std::same_as<T, WString> ? TypeCode::String
-                                                        : TypeCode::Date;
-  static_assert(kCode != TypeCode::Date || std::same_as<T, Date>);
+inline const T* payload_of(IValue& value) {
   IType* type = value.getIType();
-  return type && type->getTypeCode() == kCode ? static_cast<const T*>(value.getDataPtr()) : nullptr;
+  return type && type->getTypeCode() == kTypeCodeOf<T> ? static_cast<const T*>(value.getDataPtr()) : nullptr;
 }
 
 /// Makes the primitive types known to a new process, by GUID and by both names.
