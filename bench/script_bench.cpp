@@ -10,10 +10,8 @@
 #include "support/test_process.h"
 
 // Both sides have the methods step10 to step59, each of which adds its one argument to a total.
-#define TEN_STEPS(STEP, TENS)                                                                                     \
-  STEP(TENS##0)                                                                                                   \
-  STEP(TENS##1) STEP(TENS##2) STEP(TENS##3) STEP(TENS##4) STEP(TENS##5) STEP(TENS##6) STEP(TENS##7) STEP(TENS##8) \
-      STEP(TENS##9)
+#define FIVE_STEPS(STEP, A, B, C, D, E) STEP(A) STEP(B) STEP(C) STEP(D) STEP(E)
+#define TEN_STEPS(STEP, T) FIVE_STEPS(STEP, T##0, T##1, T##2, T##3, T##4) FIVE_STEPS(STEP, T##5, T##6, T##7, T##8, T##9)
 #define ALL_STEPS(STEP) TEN_STEPS(STEP, 1) TEN_STEPS(STEP, 2) TEN_STEPS(STEP, 3) TEN_STEPS(STEP, 4) TEN_STEPS(STEP, 5)
 
 #define OUR_STEP(N) {{u"step" #N, u"шаг" #N}, procedure<&Accumulator::add>, {required()}},

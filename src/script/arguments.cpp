@@ -29,7 +29,7 @@ constexpr const char* kWrongValueKey = "IDS_PARAMETER_N_VALUE_MISMATCH";
 
 /// The value of the usual holder, which lends it and so saves counting a reference for every argument of every call.
 /// Null for any other holder.
-IValue* lent_value(const GenericValue& holder) noexcept {
+inline IValue* lent_value(const GenericValue& holder) noexcept {
   return typeid(holder) == typeid(Value) ? static_cast<const Value&>(holder)._getIValue() : nullptr;
 }
 
@@ -169,13 +169,13 @@ bool defined(const Arguments& args, size_t index) {
 }
 
 size_t get_index(const Arguments& args, size_t index) {
+  static IType* const kNumberType = Type(TypeCode::Number).getIType();
+
   // Nearly every index is zero or a single limb, which can be read in place.
-  IValue* value = lent_value(*args[index]);
-  if (const Numeric* number = value ? payload_of<Numeric>(*value) : nullptr) {
-    if (number->isZero()) return 0;
-    if (number->sign() > 0 && number->fractionLimbCount() == 0 && number->limbs().size() == 1) {
-      return number->limbs().front();
-    }
+  if (IValue* value = lent_value(*args[index]); value && value->getIType() == kNumberType) {
+    const auto& number = *static_cast<const Numeric*>(value->getDataPtr());
+    if (number.isZero()) return 0;
+    if (number.sign() > 0 && number.fractionLimbCount() == 0 && number.limbs().size() == 1) return number.limbs()[0];
   }
   return read_any_index(args, index);
 }

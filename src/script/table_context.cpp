@@ -3,25 +3,7 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/script_class.h>
 
-#include "script/table_rows.h"
-
 namespace vorn {
-namespace {
-
-[[gnu::noinline]] bool call_with_defaults(const Method& method, IContext_& self, GenericValue* result,
-                                          const Arguments& given) {
-  std::vector<Value> defaults;
-  defaults.reserve(method.params.size() - given.size());
-  Arguments args = given;
-  while (args.size() < method.params.size()) {
-    const Parameter& param = method.params.begin()[args.size()];
-    if (!param.isOptional) parameter_type_mismatch(args.size());
-    args.push_back(&defaults.emplace_back(param.defaultValue.value()));
-  }
-  return method.body.invoke(self, result, args);
-}
-
-}  // namespace
 
 Value DefaultValue::value() const {
   switch (kind_) {
@@ -40,20 +22,29 @@ Value DefaultValue::value() const {
 }
 
 bool TableContext::getPropVal(int32_t prop, GenericValue& out) {
-  const Property* row = row_at(typeTable().properties, prop);
+  const Property* row = detail::row_at(typeTable().properties, prop);
   return row && row->get && row->get(*this, out);
 }
 
 bool TableContext::setPropVal(int32_t prop, const GenericValue& value) {
-  const Property* row = row_at(typeTable().properties, prop);
+  const Property* row = detail::row_at(typeTable().properties, prop);
   return row && row->set && row->set(*this, value);
 }
 
 bool TableContext::call(int32_t method, GenericValue* result, Arguments& args) {
-  const Method* row = row_at(typeTable().methods, method);
-  if (!row || !row->body.invoke) return false;
-  if (args.size() < row->params.size()) return call_with_defaults(*row, *this, result, args);
-  return row->body.invoke(*this, result, args);
+  return callIn(typeTable(), method, result, args);
+}
+
+bool TableContext::callWithDefaults(const Method& method, GenericValue* result, const Arguments& given) {
+  std::vector<Value> defaults;
+  defaults.reserve(method.params.size() - given.size());
+  Arguments args = given;
+  while (args.size() < method.params.size()) {
+    const Parameter& param = method.params.begin()[args.size()];
+    if (!param.isOptional) parameter_type_mismatch(args.size());
+    args.push_back(&defaults.emplace_back(param.defaultValue.value()));
+  }
+  return method.body.invoke(*this, result, args);
 }
 
 }  // namespace vorn

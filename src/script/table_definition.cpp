@@ -6,10 +6,10 @@
 #include <vorn/script/context_info.h>
 #include <vorn/script/script_class.h>
 
-#include "script/table_rows.h"
-
 namespace vorn {
 namespace {
+
+using detail::row_at;
 
 /// English and Russian come before a row's own aliases.
 constexpr int32_t kLanguageCount = 2;

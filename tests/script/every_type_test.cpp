@@ -102,7 +102,7 @@ class EveryTypeTest : public ProcessTest {
                                        u"",
                                        u"Name",
                                        Date(),
- Date(2024, 5, 15),
+                                       Date(2024, 5, 15),
                                        Type(TypeCode::Number).getITypeValue()};
 };
 

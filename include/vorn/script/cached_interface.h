@@ -43,9 +43,7 @@ class CachedInterface {
  private:
   static constexpr uintptr_t kCounted = 1;
 
-  static I* pointer(uintptr_t word) noexcept {
-    return reinterpret_cast<I*>(word & ~kCounted);  // NOLINT(performance-no-int-to-ptr)
-  }
+  static I* pointer(uintptr_t word) noexcept { return reinterpret_cast<I*>(word & ~kCounted); }
 
   static uintptr_t count(I* object) noexcept {
     return reinterpret_cast<uintptr_t>(InterfacePtr<I>(object).detach()) | kCounted;

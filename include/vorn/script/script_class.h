@@ -50,6 +50,17 @@ class VORN_API TableContext : public IContextExtImplBase {
 
  protected:
   virtual const TypeTable& typeTable() = 0;
+
+  /// call(), for a derived class that knows its table without asking.
+  bool callIn(const TypeTable& table, int32_t method, GenericValue* result, Arguments& args) {
+    const Method* row = detail::row_at(table.methods, method);
+    if (!row || !row->body.invoke) return false;
+    if (args.size() < row->params.size()) return callWithDefaults(*row, result, args);
+    return row->body.invoke(*this, result, args);
+  }
+
+ private:
+  bool callWithDefaults(const Method& method, GenericValue* result, const Arguments& given);
 };
 
 /// The base of a value without members. `Derived` has `static const TypeTable kType`; `Entries` are its further
@@ -63,6 +74,11 @@ class ScriptValue : public ImplementsAggregatable<Derived, ValueImplBase, Entrie
 /// The same for a value with properties or methods.
 template <class Derived, class... Entries>
 class ScriptObject : public ScriptValue<Derived, TableContext, Entries...> {
+ public:
+  bool call(int32_t method, GenericValue* result, Arguments& args) override {
+    return this->callIn(Derived::kType, method, result, args);
+  }
+
  private:
   const TypeTable& typeTable() final { return Derived::kType; }
 };

@@ -154,6 +154,12 @@ struct TypeTable {
 
 namespace detail {
 
+/// The row with that number; null if there is none.
+template <class Row>
+const Row* row_at(std::initializer_list<Row> rows, int32_t number) noexcept {
+  return static_cast<size_t>(number) < rows.size() ? rows.begin() + number : nullptr;
+}
+
 /// Converts to the class that a bound function wants its object to be.
 template <class Interface>
 struct Receiver {

@@ -69,7 +69,7 @@ inline constexpr TypeCode kTypeCodeOf = std::same_as<T, bool>      ? TypeCode::B
 
 /// The payload of a Boolean, Number, String or Date value, as `T` chooses; null for a value of any other type.
 template <class T>
-inline const T* payload_of(IValue& value) {
+const T* payload_of(IValue& value) {
   IType* type = value.getIType();
   return type && type->getTypeCode() == kTypeCodeOf<T> ? static_cast<const T*>(value.getDataPtr()) : nullptr;
 }
