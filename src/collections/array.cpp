@@ -8,7 +8,6 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
-#include <vorn/threads/resource_control.h>
 
 #include "collections/collection_object.h"
 #include "collections/enumerators.h"
@@ -28,6 +27,9 @@ constexpr Parameter kSoughtValue = required(kValueTerm).shownOptional();
 /// The most elements that a stored count makes room for before they have arrived.
 constexpr uint64_t kMostReservedOnRead = 64;
 
+/// How many elements ahead of a walk are fetched into the cache.
+constexpr size_t kPrefetchDistance = 16;
+
 /// The integer part of `number`; -1 if that is negative or too large for 32 signed bits.
 int32_t whole_part(const Numeric& number) {
   constexpr int64_t kEnd = int64_t{std::numeric_limits<int32_t>::max()} + 1;
@@ -41,17 +43,17 @@ int32_t index_argument(const Arguments& args) {
   return whole_part(number);
 }
 
-/// Called on the way into a nested array, since only the thread's stack budget bounds the depth.
-void require_stack() {
-  if (!check_stack_overflow()) throw StackOverflowException();
-}
-
 /// What Array and FixedArray share: the elements, and everything that only reads them.
 template <class Derived, class... Entries>
 class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource> {
  public:
   uint64_t count() final { return elements_.size(); }
-  Value get(uint64_t index) final { return index < elements_.size() ? Value(elements_[index]) : Value(); }
+
+  Value get(uint64_t index) final {
+    if (index >= elements_.size()) return {};
+    prefetch(index + kPrefetchDistance);
+    return elements_[index];
+  }
 
   void createEnumerator(IEnumValue** out) final { *out = enumerate(*this).detach(); }
 
@@ -68,6 +70,13 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
   }
 
  protected:
+  ~BasicArray() {
+    for (size_t index = 0; index < elements_.size(); ++index) {
+      prefetch(index + kPrefetchDistance);
+      elements_[index] = nullptr;
+    }
+  }
+
   int32_t upperBound() const { return static_cast<int32_t>(elements_.size() - 1); }
   Value elementAt(Arguments& args) const { return elements_[existingIndex(args)]; }
 
@@ -87,6 +96,7 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
 
   void truncate(size_t count) {
     while (elements_.size() > count) {
+      prefetch(elements_.size() - kPrefetchDistance);
       const Element last = std::move(elements_.back());
       elements_.pop_back();
     }
@@ -100,34 +110,49 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
     return sibling;
   }
 
-  /// Takes the elements of an array of the other kind, whose type is `sourceType`, and converts the arrays of that
-  /// type among them too, at any depth.
+  /// Fills this empty array from `source`, at any depth: an element of type `nestedType` becomes a new array like this
+  /// one, and any other what `take` makes of it. False if an array turns out to hold itself.
+  [[nodiscard]] bool fillFrom(IValueCollection& source, const GUID& nestedType, auto take) {
+    struct Level {
+      InterfacePtr<IValueCollection> from;
+      halvo::Vector<Element>* to;
+    };
+    halvo::Vector<Level> path{{&source, &elements_}};
+    std::unordered_set<const IValueCollection*> onPath{&source};
+
+    while (!path.empty()) {
+      const auto& [from, to] = path.back();
+      if (to->size() >= from->count()) {
+        onPath.erase(from.get());
+        path.pop_back();
+        continue;
+      }
+      to->reserve(from->count());
+      Value element = from->get(to->size());
+      if (element.type().getCLSID() != nestedType) {
+        to->push_back(take(element.detachIValue()));
+        continue;
+      }
+      auto nestedSource = query<IValueCollection>(element._getIValue());
+      if (!onPath.insert(nestedSource.get()).second) return false;
+      const InterfacePtr<Derived> nested = newSibling();
+      to->emplace_back(nested);
+      path.push_back({std::move(nestedSource), &nested->elements_});
+    }
+    return true;
+  }
+
+  /// Takes the elements of an array of the other kind, whose type is `sourceType`.
   void convertFrom(IValueCollection& source, const GUID& sourceType) {
-    Path path;
-    convertFrom(source, sourceType, path);
+    if (!fillFrom(source, sourceType, [](Element element) { return element; })) ctor_parameter_value_mismatch(0);
   }
 
   halvo::Vector<Element> elements_;
 
  private:
-  /// The arrays whose conversion is under way.
-  using Path = std::unordered_set<const IValueCollection*>;
-
-  void convertFrom(IValueCollection& source, const GUID& sourceType, Path& path) {
-    require_stack();
-    if (!path.insert(&source).second) ctor_parameter_value_mismatch(0);
-    elements_.reserve(source.count());
-    for (uint64_t index = 0; index < source.count(); ++index) {
-      Value element = source.get(index);
-      if (element.type().getCLSID() == sourceType) {
-        const InterfacePtr<Derived> nested = newSibling();
-        nested->convertFrom(*query<IValueCollection>(element._getIValue()), sourceType, path);
-        elements_.emplace_back(nested);
-      } else {
-        elements_.push_back(element.detachIValue());
-      }
-    }
-    path.erase(&source);
+  /// Arrays are mostly walked in order, and counting a reference to an element that is not in the cache stalls.
+  void prefetch(size_t index) const noexcept {
+    if (index < elements_.size()) __builtin_prefetch(elements_[index].get());
   }
 };
 
@@ -182,14 +207,19 @@ class Array final : public BasicArray<Array, IValueArray> {
     if (!dimensions.empty()) shape(dimensions);
   }
 
+  /// Level by level, since a script may give any number of dimensions.
   void shape(std::span<const uint32_t> dimensions) {
     resize(dimensions.front());
-    if (dimensions.size() == 1) return;
-    require_stack();
-    for (Element& element : elements_) {
-      const InterfacePtr<Array> nested = newSibling();
-      nested->shape(dimensions.subspan(1));
-      element = nested;
+    halvo::Vector<Array*> level{this};
+    for (const uint32_t length : dimensions.subspan(1)) {
+      for (Array* parent : std::exchange(level, {})) {
+        for (Element& element : parent->elements_) {
+          const InterfacePtr<Array> nested = newSibling();
+          nested->resize(length);
+          element = nested;
+          level.push_back(nested.get());
+        }
+      }
     }
   }
 
@@ -244,13 +274,12 @@ class FixedArray final : public BasicArray<FixedArray, IFixedArrayValue, ICopyab
   void clear() override { truncate(0); }
 
   InterfacePtr<IUnknown> copy() override {
-    require_stack();
-    const InterfacePtr<FixedArray> twin = newSibling();
-    twin->reserve(elements_.size());
-    for (const Element& element : elements_) {
+    const auto copyOf = [](Element element) {
       const auto copyable = query<ICopyableValue>(element);
-      twin->append(copyable ? Value(copyable->copy()) : Value(element));
-    }
+      return copyable ? Value(copyable->copy()).detachIValue() : std::move(element);
+    };
+    const InterfacePtr<FixedArray> twin = newSibling();
+    if (!twin->fillFrom(*this, kFixedArrayTypeId, copyOf)) throw StackOverflowException();
     return twin->asUnknown();
   }
 

@@ -20,16 +20,32 @@ inline constexpr Term kValueTerm{u"Value", u"Значение"};
 /// A value as a collection keeps it: never null, and half the size of a Value.
 using Element = InterfacePtr<IValue>;
 
+/// Lets a chain of nested collections of any length be destroyed on a small stack. Past a certain depth, a collection
+/// waits until the outermost one that the thread is destroying has gone.
+class NestableObject : public IPersistentObject {
+ public:
+  using Interfaces = InterfaceList<IPersistentObject>;
+
+  void deleteSelf() noexcept;
+
+ private:
+  virtual void deleteNow() noexcept = 0;
+
+  NestableObject* nextWaiting_ = nullptr;
+};
+
 /// The base of the collection types: a script object that has a stored form and is tracked for leaks.
 ///
 /// Releasing a value may run any code, which may come back to the collection. So an operation lets go of what it has
 /// removed only when the collection is whole again.
 template <class Derived, class... Entries>
-class CollectionObject : public ScriptObject<Derived, IPersistentObject, Entries...> {
+class CollectionObject : public ScriptObject<Derived, NestableObject, Entries...> {
  public:
   const GUID& clsid() final { return Derived::kType.instanceId; }
 
  private:
+  void deleteNow() noexcept final { delete this->derived(); }
+
   [[no_unique_address]] LeaksCounter leaks_{Derived::kType.name.english, Derived::kType.name.russian};
 };
 

@@ -174,7 +174,7 @@ class Structure final : public BasicStructure<Structure, IStructureValue, Connec
   static const TypeTable kType;
 
   /// The values may outlive the structure, and releasing one may change another.
-  ~Structure() {
+  void finalRelease() {
     for (Field& field : fields_) field.subscription = {};
   }
 

@@ -2,7 +2,6 @@
 #include <stdexcept>
 
 #include <vorn/collections/array.h>
-#include <vorn/threads/resource_control.h>
 
 #include "collection_test.h"
 
@@ -89,9 +88,13 @@ TEST_F(ArrayTest, ArgumentsOfTheConstructorAreDimensions) {
   EXPECT_EQ(refusal_of_new(u"Array", {construct(u"FixedArray", {matrix}), 1}), wrong_type(0));
 }
 
-TEST_F(ArrayTest, TooManyDimensionsStopAtTheStackBudgetOfTheThread) {
-  const ThreadResourceControl control;
-  EXPECT_THROW(construct(u"Array", ArgumentList(std::vector<Value>(500'000, 1))), StackOverflowException);
+TEST_F(ArrayTest, ArraysOfAnyDepthAreMadeConvertedAndCopied) {
+  constexpr size_t kDepth = 100'000;
+  const Value fixed = construct(u"FixedArray", {construct(u"Array", ArgumentList(std::vector<Value>(kDepth, 1)))});
+  Value level = construct(u"Array", {as<IValueCopy>(fixed)->copy()});
+  size_t depth = 0;
+  for (; as<IValueArray>(level); ++depth) level = as<IValueArray>(level)->get(0);
+  EXPECT_EQ(depth, kDepth);
 }
 
 TEST_F(ArrayTest, ConversionReachesNestedArraysAndSharesEverythingElse) {

@@ -57,5 +57,30 @@ TEST_F(CollectionTypesTest, DescribeTheirConstructorsAndMethods) {
   }
 }
 
+TEST_F(CollectionTypesTest, AChainOfAnyLengthIsReleasedToItsEnd) {
+  Value (*const wrappers[])(const Value&) = {
+      [](const Value& inner) {
+        return array_of({array_of({}), inner});
+      },
+      [](const Value& inner) {
+        return map_of({{inner, 1}});
+      },
+      [](const Value& inner) {
+        return construct(u"Structure", {u"next", inner});
+      },
+      [](const Value& inner) {
+        return items_of(map_of({{1, inner}})).front();
+      },
+  };
+  const Value end = u"end";
+  for (const auto wrap : wrappers) {
+    Value chain = end;
+    for (int32_t i = 0; i < 50'000; ++i) chain = wrap(chain);
+    chain.clear();
+    end._getIValue()->AddRef();
+    EXPECT_EQ(end._getIValue()->Release(), 1U);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test

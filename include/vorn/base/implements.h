@@ -19,10 +19,11 @@
 // `IUnknown`. An entry may also be a class that implements part of the job; if it stands for several interfaces it
 // names them: `using Interfaces = InterfaceList<IValue, IContext_>;`.
 //
-// The class may define either of these as a public member:
+// The class may define any of these as a public member:
 //
 //     void* queryOther(const IID&)   asked for IDs that the list lacks; returns a counted pointer or null
 //     void finalRelease()            runs at the last release; may throw, and the object is destroyed all the same
+//     void deleteSelf() noexcept     runs after that in place of `delete`, for an object that may put its end off
 
 namespace vorn {
 
@@ -117,7 +118,13 @@ class VORN_API InterfaceMap : public Entries... {
     count.markDestroyed();
     struct Deleter {
       Derived* object;
-      ~Deleter() { delete object; }
+      ~Deleter() {
+        if constexpr (requires(Derived& own) { own.deleteSelf(); }) {
+          object->deleteSelf();
+        } else {
+          delete object;
+        }
+      }
     } deleter{derived()};
     if constexpr (requires { derived()->finalRelease(); }) derived()->finalRelease();
   }

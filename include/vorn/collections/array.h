@@ -42,6 +42,9 @@ struct VORN_API IFixedArrayValue : IValueCollection {
   virtual void clear() = 0;
 };
 
+/// How a FixedArray copies itself: nested FixedArrays, and whatever else can be copied, are copied too.
+using IValueCopy = ICopyableValue;
+
 /// An empty Array from the current process; null if there is no process or it can't make one.
 VORN_API InterfacePtr<IValueArray> create_value_array();
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <vorn/collections/key_and_value.h>
+#include <vorn/script/value_changes.h>
 
 // The script types Structure and FixedStructure, as native code sees them. A key is a valid script name in any letter
 // case, and is also a property of the object. Keys stay in the order of their first insertion.
@@ -14,6 +15,9 @@ inline constexpr GUID kStructureTypeId = "4238019d-7e49-4fc9-91db-b6b951d5cf8e"_
 inline constexpr GUID kStructureClsid = "c6bdae87-2280-4624-af03-2c1b4371b2e4"_guid;
 inline constexpr GUID kFixedStructureTypeId = "3ee983d7-ace7-40f9-bb7e-2e916fcddd56"_guid;
 inline constexpr GUID kFixedStructureClsid = "d45d2c6c-5e0d-43cc-8990-6049d879cd60"_guid;
+
+/// What is advised at the connection point of a Structure.
+using IChangeNotifySink = IValueChangeSink;
 
 struct VORN_API IStructureValueRO : IUnknown {
   static constexpr GUID kIid = "bdb62773-31c7-4d2d-981e-31b5cc48ec27"_guid;
@@ -41,7 +45,7 @@ struct VORN_API IStructureValue : IStructureValueRO {
   virtual void erase(std::u16string_view key) = 0;
   virtual void clear() = 0;
 
-  /// From now on the structure tells the IValueChangeSinks at its connection point about its own changes, and about
+  /// From now on the structure tells the sinks at its connection point about its own changes, and about
   /// those that its values report. Structures that it holds now are turned on too; those inserted later are not.
   virtual void enableChangeNotifications() = 0;
 };
