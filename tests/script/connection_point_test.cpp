@@ -114,6 +114,20 @@ TEST_F(ConnectionPointTest, SinkMayChangeTheSourceAndTheSinksWhileItIsTold) {
   EXPECT_EQ(sink->calls, 20);
 }
 
+TEST_F(ConnectionPointTest, NotificationReachesTheSinksThatAnswerItsInterface) {
+  struct FieldSink final : Implements<FieldSink, IValueChangeSink, IValueFieldChangeSink> {
+    void changed() override {}
+    void fieldChanged(const ValueFieldRecord* changedField) override { field = changedField; }
+    const ValueFieldRecord* field = nullptr;
+  };
+  const auto fieldSink = make<FieldSink>();
+  connect(sink.get());
+  connect(fieldSink->asUnknown());
+  fire_field_change_notifications(point, &kWholeValueField);
+  EXPECT_EQ(fieldSink->field, &kWholeValueField);
+  EXPECT_EQ(sink->calls, 0);
+}
+
 TEST_F(ConnectionPointTest, FailingSinkStopsOneNotificationOnly) {
   const auto failing = make<Sink>();
   failing->reaction = [] { throw std::runtime_error("sink"); };
