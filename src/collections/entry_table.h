@@ -51,8 +51,9 @@ class EntryTable {
 
   /// Removes an entry in linear time, and keeps the order of the rest.
   Entry takeInOrder(Entry& entry) noexcept {
-    Entry taken = std::move(entry);
-    entries_.erase(begin() + static_cast<ptrdiff_t>(positionOf(entry)));
+    const auto place = begin() + static_cast<ptrdiff_t>(positionOf(entry));
+    Entry taken = std::move(*place);
+    entries_.erase(place);
     if (!slots_.empty()) {
       std::ranges::fill(slots_, Slot());
       indexAll();
@@ -63,12 +64,12 @@ class EntryTable {
   /// Removes an entry in constant time: the last one takes its place.
   Entry take(Entry& entry) noexcept {
     Entry& last = entries_.back();
+    const bool isLast = &entry == &last;
     if (!slots_.empty()) {
       vacate(slotOf(entry));
-      if (&entry != &last) slots_[slotOf(last)].position = static_cast<uint32_t>(positionOf(entry));
+      if (!isLast) slots_[slotOf(last)].position = static_cast<uint32_t>(positionOf(entry));
     }
-    Entry taken = std::move(entry);
-    if (&entry != &last) entry = std::move(last);
+    Entry taken = isLast ? std::move(last) : std::exchange(entry, std::move(last));
     entries_.pop_back();
     return taken;
   }

@@ -28,6 +28,14 @@ TEST_F(MapTest, KeysAreTheSameOnlyIfTheyAreEqualValues) {
   EXPECT_EQ(shown(map), "Map()");
 }
 
+TEST_F(MapTest, ANumberIsOneKeyHoweverItCameAbout) {
+  const Numeric half = Numeric::parse("0.5");
+  const Value map = map_of({{Numeric::parse("1.00000000000000000000"), u"one"}, {half, u"half"}, {0, u"zero"}});
+  const std::pair<Numeric, const char*> cases[] = {
+      {half + half, "one"}, {half * 2, "one"}, {Numeric(1) / 2, "half"}, {-half + half, "zero"}};
+  for (const auto& [key, value] : cases) EXPECT_EQ(shown(call_method(map, u"Get", {key})), value);
+}
+
 TEST_F(MapTest, UndefinedIsAKeyOnlyInNewerVersions) {
   set_compatibility_version(process(), 80321);
   const Value map = map_of({{Value(), 1}});
