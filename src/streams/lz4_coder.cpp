@@ -39,21 +39,16 @@ class Lz4Encoder final : public Encoder {
                                "Error creating LZ4 compression context. LZ4 error: ");
     }
     if (area_.empty()) allocateArea();
-    historyIsBorrowed_ = false;
     const LZ4F_preferences_t defaults{};
     emitArea(LZ4F_compressBegin(context_, area_.data(), area_.size(), &defaults),
              "Error generating LZ4 file header. LZ4 error: ");
   }
 
   void write(std::span<const char> data) override {
-    constexpr std::string_view kError = "LZ4 block compression failed. LZ4 error: ";
-    if (historyIsBorrowed_) throw_filter_error(kComponent, kError, "An earlier write was cut short");
     while (!data.empty()) {
       const size_t size = std::min(data.size(), kAreaSize);
-      // Only the last whole chunk has to be copied as the history of the next block. That saves a quarter of the time.
-      historyIsBorrowed_ = data.size() >= 2 * kAreaSize;
-      const LZ4F_compressOptions_t options{.stableSrc = historyIsBorrowed_};
-      emitArea(LZ4F_compressUpdate(context_, area_.data(), area_.size(), data.data(), size, &options), kError);
+      emitArea(LZ4F_compressUpdate(context_, area_.data(), area_.size(), data.data(), size, nullptr),
+               "LZ4 block compression failed. LZ4 error: ");
       data = data.subspan(size);
     }
   }
@@ -82,8 +77,6 @@ class Lz4Encoder final : public Encoder {
 
   LZ4F_cctx* context_ = nullptr;
   halvo::Vector<char> area_;
-  /// The context points into the caller's data. That outlasts a write only if it fails, which loses the frame anyway.
-  bool historyIsBorrowed_ = false;
 };
 
 class Lz4Decoder final : public Decoder {

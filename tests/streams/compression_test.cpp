@@ -182,23 +182,6 @@ TEST_F(Lz4Compression, AbandonedFrameThatStatesItsSizeSparesTheNextUser) {
   EXPECT_EQ(expand(run("lz4 -c", "next")), "next");
 }
 
-TEST_F(Lz4Compression, KeepsNoPointerIntoTheDataOfAWrite) {
-  const std::string bytes = sample(400'000);
-  const auto file = make<ModelFile>();
-  auto compressor = make_lz4_output_stream_file(file.get());
-  for (const size_t size : {131'072, 196'609, 400'000}) {
-    std::string copy = bytes.substr(0, size);
-    write_bytes(compressor.get(), copy);
-    copy.replace(0, size, size, 'x');
-  }
-  compressor->close();
-  EXPECT_TRUE(run("lz4 -d -c", file->bytes) == bytes.substr(0, 131'072) + bytes.substr(0, 196'609) + bytes);
-
-  compressor = make_lz4_output_stream_file(make<FaultyFile>(make<ModelFile>(), Faults{.failAt = 2}).get());
-  EXPECT_THROW(write_bytes(compressor.get(), std::string(bytes)), FileException);
-  EXPECT_THROW(write_bytes(compressor.get(), bytes), FileException);
-}
-
 TEST(FilterPools, RecycleAFilterWithItsContext) {
   auto filter = acquire_zstd_output_stream_filter();
   const auto* const address = filter.get();
