@@ -4,11 +4,12 @@
 #include <utility>
 
 #include <vorn/scom/events.h>
+#include <vorn/threads/current.h>
 
 namespace vorn {
 
-/// One recipient's subscription to one event. Unlike EventRecipientImplBase it remembers the event service, so it can
-/// end on any thread; but end it must, by kProcessDeathEvent at the latest.
+/// One recipient's subscription to one event. Unlike EventRecipientImplBase it remembers the process, so it can end
+/// on any thread; but end it must, by kProcessDeathEvent at the latest.
 class Subscription {
  public:
   Subscription() = default;
@@ -20,18 +21,22 @@ class Subscription {
   void start(const GUID& event, IEventRecipient* recipient,
              std::source_location place = std::source_location::current()) {
     stop();
-    service_ = current_event_service();
+    IEventService* service = current_event_service();
+    if (!service) return;
+    process_ = current_process();
     event_ = event;
     recipient_ = recipient;
-    if (service_) service_->subscribe(event, recipient, place.file_name(), place.line());
+    service->subscribe(event, recipient, place.file_name(), place.line());
   }
 
   void stop() noexcept {
-    if (service_) std::exchange(service_, nullptr)->unsubscribe(event_, recipient_);
+    // Looked up again, since the host may have revoked the service meanwhile.
+    IEventService* service = get_event_service(std::exchange(process_, nullptr));
+    if (service) service->unsubscribe(event_, recipient_);
   }
 
  private:
-  IEventService* service_ = nullptr;
+  SCOM_Process* process_ = nullptr;
   IEventRecipient* recipient_ = nullptr;
   GUID event_{};
 };

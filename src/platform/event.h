@@ -45,7 +45,7 @@ class Event : public std::enable_shared_from_this<Event> {
 enum class IfMissing { kCreate, kFail };
 
 /// The automatic event of this name, shared by all processes of the user. It exists for as long as any of them holds
-/// it. Null on failure.
+/// it. The empty name makes a new event that is shared with nobody. Null on failure.
 std::shared_ptr<Event> open_named_event(std::u16string_view name, IfMissing ifMissing);
 
 }  // namespace vorn::platform

@@ -101,6 +101,7 @@ class NamedEvent final : public Event {
 }  // namespace
 
 std::shared_ptr<Event> open_named_event(std::u16string_view name, IfMissing ifMissing) {
+  if (name.empty()) return ifMissing == IfMissing::kCreate ? std::make_shared<Event>() : nullptr;
   auto shared = std::make_unique<SharedWord>(shared_memory_name(name));
   if (!shared->open(ifMissing)) return nullptr;
   return std::make_shared<NamedEvent>(std::move(shared));

@@ -43,7 +43,7 @@ void CountedSemaphore::incrementCounter() noexcept {
 void CountedSemaphore::decrementCounter() {
   int32_t count = counter_;
   do {
-    if (count == 0) throw_illegal_state();
+    if (count == 0) throw_illegal_state({});
   } while (!counter_.compare_exchange_weak(count, count - 1));
 }
 

@@ -100,6 +100,12 @@ TEST_F(Events, ARecipientUndoesOnlyWhatItSubscribedItself) {
   current_event_service()->unsubscribe(id(1), a.get());
 }
 
+TEST_F(Events, TheModulesOwnSubscribersOutliveARevokedService) {
+  ASSERT_TRUE(process().revokeService(kEventServiceClsid));
+  EXPECT_FALSE(current_event_service());
+  current_process_data()->shutdown();
+}
+
 TEST_F(Events, ThreadsSubscribeAndFireAtOnce) {
   struct Counter final : Implements<Counter, IEventRecipient> {
     void onEvent(const GUID&, IUnknown*, IUnknown*) override { ++calls; }

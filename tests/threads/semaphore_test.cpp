@@ -100,6 +100,14 @@ TEST(NamedSemaphore, LongNamesDifferUpToTheirLastCharacter) {
   EXPECT_TRUE(first.wait(0));
 }
 
+TEST(NamedSemaphore, EmptyNameIsSharedWithNobody) {
+  INamedSemaphoreImpl first(u"", false), second(u"", false);
+  first.raise();
+  EXPECT_FALSE(second.wait(0));
+  EXPECT_TRUE(first.wait(0));
+  EXPECT_EQ(INamedSemaphoreImpl(u"", true).eventHandle(), nullptr);
+}
+
 TEST(CountedSemaphore, IsOpenWhileAboveZero) {
   CountedSemaphore semaphore;
   EXPECT_FALSE(semaphore.wait(0));
@@ -109,7 +117,12 @@ TEST(CountedSemaphore, IsOpenWhileAboveZero) {
   EXPECT_TRUE(semaphore.wait(0));
   EXPECT_TRUE(semaphore.wait(0));
   semaphore.decrementCounter();
-  EXPECT_THROW(semaphore.decrementCounter(), IllegalStateException);
+  try {
+    semaphore.decrementCounter();
+    ADD_FAILURE() << "went below zero";
+  } catch (const IllegalStateException& error) {
+    EXPECT_NE(error.descr().view().find(u"\n[vornmod - "), std::u16string_view::npos);
+  }
 }
 
 TEST(CountedSemaphore, RacingDecrementsNeverGoBelowZero) {
