@@ -14,7 +14,7 @@ namespace {
 /// Whichever parse succeeded last is the one that is filled. At most one count suits a text.
 void check_template(const WString& text) {
   constexpr size_t kMostParameters = 3;
-  const auto parsed = create_instance<IStringTemplate>(kStringTemplateClassId);
+  const auto parsed = create_instance<IStringTemplate>(kStringTemplateClsid);
   std::vector<WString> values;
   int successes = 0;
   for (size_t count = 0; count <= kMostParameters; ++count) {
@@ -31,7 +31,7 @@ void check_template(const WString& text) {
 
 /// The fields, quoted and joined, split into the same fields.
 void check_tokenizer(const WString& text) {
-  const auto first = create_instance<IStringTokenizer>(kStringTokenizerClassId);
+  const auto first = create_instance<IStringTokenizer>(kStringTokenizerClsid);
   try {
     first->tokenize(text, u",;", u"'\"");
   } catch (const StringTokenizerException&) {
@@ -42,7 +42,7 @@ void check_tokenizer(const WString& text) {
     replace_all(field, u"'", u"''");
     line += (line.empty() ? u"'" : u",'") + field + u'\'';
   }
-  const auto second = create_instance<IStringTokenizer>(kStringTokenizerClassId);
+  const auto second = create_instance<IStringTokenizer>(kStringTokenizerClsid);
   second->tokenize(line, u",", u"'");
   fuzz::require(first->tokens() == second->tokens());
 }

@@ -49,14 +49,14 @@ void show_order(const Value& order) {
 }
 
 void save(const Value& value, const URL& url) {
-  const auto storage = create_stream_adapter(kOutPersistenceStorageClassId);
+  const auto storage = create_stream_adapter(kOutPersistenceStorageClsid);
   storage->open(url);
   value.serialize(query<IOutPersistenceStorage>(storage).get());
   storage->close();
 }
 
 Value load(const URL& url) {
-  const auto storage = create_stream_adapter(kInPersistenceStorageClassId);
+  const auto storage = create_stream_adapter(kInPersistenceStorageClsid);
   storage->open(url);
   Value value;
   Value::deserialize(query<IInPersistenceStorage>(storage).get(), value);

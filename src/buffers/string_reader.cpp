@@ -35,12 +35,10 @@ class StringReader final : public ImplementsAggregatable<StringReader, IStringRe
   InterfacePtr<IStringBufferReader> cursor_;
 };
 
-const ClassEntry<StringReader> kStringReaderClass{kStringReaderClassId};
+const ClassEntry<StringReader> kStringReaderClass{kStringReaderClsid};
 
 }  // namespace
 
-InterfacePtr<IStringReader> create_string_buffer_reader() {
-  return create_instance<IStringReader>(kStringReaderClassId);
-}
+InterfacePtr<IStringReader> create_string_buffer_reader() { return create_instance<IStringReader>(kStringReaderClsid); }
 
 }  // namespace vorn

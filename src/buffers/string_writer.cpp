@@ -33,12 +33,10 @@ class StringWriter final : public ImplementsAggregatable<StringWriter, IStringWr
   InterfacePtr<IStringBuffer> buffer_;
 };
 
-const ClassEntry<StringWriter> kStringWriterClass{kStringWriterClassId};
+const ClassEntry<StringWriter> kStringWriterClass{kStringWriterClsid};
 
 }  // namespace
 
-InterfacePtr<IStringWriter> create_string_buffer_writer() {
-  return create_instance<IStringWriter>(kStringWriterClassId);
-}
+InterfacePtr<IStringWriter> create_string_buffer_writer() { return create_instance<IStringWriter>(kStringWriterClsid); }
 
 }  // namespace vorn

@@ -197,12 +197,12 @@ class TextFileReader final : public ImplementsAggregatable<TextFileReader, IText
   halvo::PooledBlock<kBlockBytes> block_;
 };
 
-const ClassEntry<TextFileReader> kTextFileReaderClass{kTextFileReaderClassId};
+const ClassEntry<TextFileReader> kTextFileReaderClass{kTextFileReaderClsid};
 
 }  // namespace
 
 InterfacePtr<ITextFileReader> create_text_file_reader() {
-  return create_instance<ITextFileReader>(kTextFileReaderClassId);
+  return create_instance<ITextFileReader>(kTextFileReaderClsid);
 }
 
 }  // namespace vorn

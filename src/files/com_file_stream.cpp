@@ -162,7 +162,7 @@ class ComFileStream final : public ImplementsAggregatable<ComFileStream, IStream
   InterfacePtr<IFile> file_;
 };
 
-const ClassEntry<ComFileStream> kComFileStreamClass{kComFileStreamClassId};
+const ClassEntry<ComFileStream> kComFileStreamClass{kComFileStreamClsid};
 
 }  // namespace
 

@@ -62,7 +62,7 @@ class FileContentFiller final : public ImplementsAggregatable<FileContentFiller,
   }
 };
 
-const ClassEntry<FileContentFiller> kFileContentFillerClass{kFileContentFillerClassId};
+const ClassEntry<FileContentFiller> kFileContentFillerClass{kFileContentFillerClsid};
 
 }  // namespace
 

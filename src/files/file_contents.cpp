@@ -29,7 +29,7 @@ class NullFile final : public ImplementsStatic<NullFile, IFileEx> {
   uint64_t setEOF() override { return 0; }
 };
 
-const SingletonEntry<NullFile> kNullFileClass{kNullFileClassId};
+const SingletonEntry<NullFile> kNullFileClass{kNullFileClsid};
 
 }  // namespace
 
@@ -74,6 +74,6 @@ int32_t compare_exfiles_ex(IFileEx* a, IFileEx* b) {
   return order;
 }
 
-InterfacePtr<IFileEx> dev_null() { return create_instance<IFileEx>(kNullFileClassId); }
+InterfacePtr<IFileEx> dev_null() { return create_instance<IFileEx>(kNullFileClsid); }
 
 }  // namespace vorn

@@ -31,7 +31,7 @@ class SharedMemory final : public ImplementsAggregatable<SharedMemory, ISharedMe
   halvo::Vector<char> bytes_;
 };
 
-const ClassEntry<SharedMemory> kSharedMemoryClass{kSharedMemoryClassId};
+const ClassEntry<SharedMemory> kSharedMemoryClass{kSharedMemoryClsid};
 
 class SharedMemoryConnect final : public Implements<SharedMemoryConnect, IFileEx> {
  public:

@@ -108,7 +108,7 @@ class StringTemplate final : public ImplementsAggregatable<StringTemplate, IStri
   ParsedTemplate parsed_;
 };
 
-const ClassEntry<StringTemplate> kStringTemplateClass{kStringTemplateClassId};
+const ClassEntry<StringTemplate> kStringTemplateClass{kStringTemplateClsid};
 const ExceptionClass<StringTemplateException> kStringTemplateExceptionClass;
 
 }  // namespace

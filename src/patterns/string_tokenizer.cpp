@@ -92,7 +92,7 @@ class StringTokenizer final : public ImplementsAggregatable<StringTokenizer, ISt
   std::vector<WString> tokens_;
 };
 
-const ClassEntry<StringTokenizer> kStringTokenizerClass{kStringTokenizerClassId};
+const ClassEntry<StringTokenizer> kStringTokenizerClass{kStringTokenizerClsid};
 const ExceptionClass<StringTokenizerException> kStringTokenizerExceptionClass;
 
 }  // namespace

@@ -179,7 +179,7 @@ class BufferedFile final : public ImplementsAggregatable<BufferedFile, IFileEx, 
   bool writeFailed_ = false;
 };
 
-const ClassEntry<BufferedFile> kBufferedFileClass{kBufferedFileClassId};
+const ClassEntry<BufferedFile> kBufferedFileClass{kBufferedFileClsid};
 
 class ReadOnlyBufferedFile final : public Implements<ReadOnlyBufferedFile, IFile> {
  public:

@@ -236,12 +236,12 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
   size_t position_ = 0;
 };
 
-const ClassEntry<BufferedReader> kBufferedReaderClass{kBufferedReaderClassId};
+const ClassEntry<BufferedReader> kBufferedReaderClass{kBufferedReaderClsid};
 
 }  // namespace
 
 InterfacePtr<IBufferedReader> create_buffered_reader() {
-  return create_instance<IBufferedReader>(kBufferedReaderClassId);
+  return create_instance<IBufferedReader>(kBufferedReaderClsid);
 }
 
 }  // namespace vorn

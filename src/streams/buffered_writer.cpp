@@ -102,12 +102,12 @@ class BufferedWriter final : public ImplementsAggregatable<BufferedWriter, IBuff
   WString lineEnd_;
 };
 
-const ClassEntry<BufferedWriter> kBufferedWriterClass{kBufferedWriterClassId};
+const ClassEntry<BufferedWriter> kBufferedWriterClass{kBufferedWriterClsid};
 
 }  // namespace
 
 InterfacePtr<IBufferedWriter> create_buffered_writer() {
-  return create_instance<IBufferedWriter>(kBufferedWriterClassId);
+  return create_instance<IBufferedWriter>(kBufferedWriterClsid);
 }
 
 }  // namespace vorn

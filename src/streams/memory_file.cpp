@@ -116,7 +116,7 @@ class MemoryFile final : public ImplementsAggregatable<MemoryFile, IMemoryFile> 
   URL url_;
 };
 
-const ClassEntry<MemoryFile> kMemoryFileClass{kMemoryFileClassId};
+const ClassEntry<MemoryFile> kMemoryFileClass{kMemoryFileClsid};
 
 }  // namespace
 

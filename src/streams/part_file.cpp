@@ -99,7 +99,7 @@ class PartFile final : public ImplementsAggregatable<PartFile, IfBaseOffers<IFil
   uint64_t position_ = 0;
 };
 
-const ClassEntry<PartFile> kPartFileClass{kPartFileClassId};
+const ClassEntry<PartFile> kPartFileClass{kPartFileClsid};
 
 class NamedFile final : public ImplementsAggregatable<NamedFile, IfBaseOffers<ILockableFile>, INamedFile> {
  public:
@@ -136,7 +136,7 @@ class NamedFile final : public ImplementsAggregatable<NamedFile, IfBaseOffers<IL
   URL url_;
 };
 
-const ClassEntry<NamedFile> kNamedFileClass{kNamedFileClassId};
+const ClassEntry<NamedFile> kNamedFileClass{kNamedFileClsid};
 
 }  // namespace
 }  // namespace vorn

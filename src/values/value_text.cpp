@@ -23,7 +23,7 @@ InterfacePtr<IStreamAdapter> open_storage(const GUID& clsid, IFile* file) {
 void GenericValue::toString(WString& out) const {
   out.clear();
   const InterfacePtr<IFileEx> file = create_memory_file();
-  const auto storage = open_storage(kTextOutPersistenceStorageClassId, file.get());
+  const auto storage = open_storage(kTextOutPersistenceStorageClsid, file.get());
   serialize(query<IOutPersistenceStorage>(storage).get());
   storage->close();
   file->seek(0, SeekOrigin::Begin);
@@ -39,7 +39,7 @@ void GenericValue::fromString(std::u16string_view text, GenericValue& target) {
   stream.write(text);
   stream.close();
   file->seek(0, SeekOrigin::Begin);
-  deserialize(query<IInPersistenceStorage>(open_storage(kTextInPersistenceStorageClassId, file.get())).get(), target);
+  deserialize(query<IInPersistenceStorage>(open_storage(kTextInPersistenceStorageClsid, file.get())).get(), target);
 }
 
 }  // namespace vorn

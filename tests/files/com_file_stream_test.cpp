@@ -13,7 +13,7 @@ namespace {
 using ComFileStream = TempFolderTest;
 
 InterfacePtr<IStream> stream_over(const InterfacePtr<IFile>& file) {
-  const auto stream = create_instance<IComFileStream>(kComFileStreamClassId);
+  const auto stream = create_instance<IComFileStream>(kComFileStreamClsid);
   stream->setFile(file.get());
   return query<IStream>(stream);
 }

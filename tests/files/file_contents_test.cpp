@@ -82,7 +82,7 @@ TEST_F(FileContents, TravelThroughGlobalMemory) {
 
 TEST_F(FileContents, FillingKeepsSizeAndPositionAndIsCounted) {
   using Info = FileContentFillerLastOperationInfo;
-  const auto filler = create_instance<IFileContentFiller>(kFileContentFillerClassId);
+  const auto filler = create_instance<IFileContentFiller>(kFileContentFillerClsid);
   const std::tuple<int64_t, int64_t, std::string, uint64_t> cases[] = {
       {1, 3, "a\0\0d"s, 2}, {2, 100, "ab\0\0"s, 2}, {1, -1, "a\0\0\0"s, 3}, {3, 2, "abcd", 0},
       {-1, 2, "abcd", 0},   {0, 0, "abcd", 0},      {4, -1, "abcd", 0},
@@ -108,7 +108,7 @@ TEST_F(FileContents, FillingKeepsSizeAndPositionAndIsCounted) {
 }
 
 TEST_F(FileContents, FillingAURLLeavesAMissingFileMissing) {
-  const auto filler = create_instance<IFileContentFiller>(kFileContentFillerClassId);
+  const auto filler = create_instance<IFileContentFiller>(kFileContentFillerClsid);
   const URL url = create_temp_file_name();
   write_bytes(file_system().openURL(url, kOpenWrite).get(), std::string(20000, 'x'));
   filler->fillURL(url);
@@ -120,7 +120,7 @@ TEST_F(FileContents, FillingAURLLeavesAMissingFileMissing) {
 }
 
 TEST_F(FileContents, SharedMemoryIsReadByIndependentFiles) {
-  auto memory = create_instance<ISharedMemory>(kSharedMemoryClassId);
+  auto memory = create_instance<ISharedMemory>(kSharedMemoryClsid);
   memory->setDataFromFile(trickling("0123456789", 3).get());
   const auto first = memory->connect(URL(u"file", u"/shown"));
   const auto second = memory->connect({});

@@ -153,7 +153,7 @@ const ServiceEntry<CountingTechLog, ITechLogService> kTechLogClass{"5e0b7c1d-3a5
 
 TEST_F(BinaryStorage, TheLastReleaseRaisesAFailedCloseUnlessAnotherExceptionIsUnderWay) {
   const auto doomed = [] {
-    auto adapter = create_stream_adapter(kOutPersistenceStorageClassId);
+    auto adapter = create_stream_adapter(kOutPersistenceStorageClsid);
     adapter->open(make<FaultyFile>(make<ModelFile>(), Faults{.failAt = 0}).get());
     return adapter;
   };
@@ -170,7 +170,7 @@ TEST_F(BinaryStorage, TheLastReleaseRaisesAFailedCloseUnlessAnotherExceptionIsUn
 
 TEST_F(BinaryStorage, OutlastsAURLThatCannotBeOpenedAndKeepsItsFlag) {
   const URL url = create_temp_file_name();
-  const auto adapter = create_stream_adapter(kOutPersistenceStorageClassId);
+  const auto adapter = create_stream_adapter(kOutPersistenceStorageClsid);
   const auto storage = query<IOutPersistenceStorage>(adapter);
   EXPECT_FALSE(storage->flag());
   storage->setFlag(true);
@@ -181,7 +181,7 @@ TEST_F(BinaryStorage, OutlastsAURLThatCannotBeOpenedAndKeepsItsFlag) {
   EXPECT_TRUE(storage->flag());
   EXPECT_EQ(storage->listStream(), nullptr);
 
-  const auto input = create_stream_adapter(kInPersistenceStorageClassId);
+  const auto input = create_stream_adapter(kInPersistenceStorageClsid);
   input->open(url);
   EXPECT_THROW(input->open(scratch.url("missing/file")), FileException);
   EXPECT_EQ(query<IInPersistenceStorage>(input)->listStream()->next<int32_t>(), 2);
@@ -205,7 +205,7 @@ TEST_F(TextStorage, TheEncodersLineBreaksGainACarriageReturn) {
 }
 
 TEST_F(TextStorage, ReopensItsOwnURL) {
-  const auto adapter = create_stream_adapter(kTextOutPersistenceStorageClassId);
+  const auto adapter = create_stream_adapter(kTextOutPersistenceStorageClsid);
   for (const int32_t number : {100, 2}) {
     adapter->open(scratch.url("stored"));
     query<IOutPersistenceStorage>(adapter)->listStream()->put(number);
@@ -216,7 +216,7 @@ TEST_F(TextStorage, ReopensItsOwnURL) {
 
 TEST_F(TextStorage, TheLastReleaseWritesAPendingPart) {
   const auto file = make<ModelFile>();
-  auto adapter = create_stream_adapter(kTextOutPersistenceStorageClassId);
+  auto adapter = create_stream_adapter(kTextOutPersistenceStorageClsid);
   EXPECT_EQ(query<IOutPersistenceStorage>(adapter)->binaryPartFile(), nullptr);
   adapter->open(file.get());
   put_part(*query<IOutPersistenceStorage>(adapter), "A");
@@ -252,14 +252,14 @@ std::string block(const std::string& bytes, uint64_t length) {
 }
 std::string block(const std::string& bytes) { return block(bytes, bytes.size()); }
 
-constexpr GUID kZstdFilterClassId = "04030201-0605-0807-090a-0b0c0d0e0f10"_guid;
+constexpr GUID kZstdFilterClsid = "04030201-0605-0807-090a-0b0c0d0e0f10"_guid;
 
 struct ZstdFilter final : Implements<ZstdFilter, IFileFilter> {
-  const GUID& classId() override { return kZstdFilterClassId; }
+  const GUID& classId() override { return kZstdFilterClsid; }
   InterfacePtr<IFile> wrapOutput(IFile* target) override { return make_zstd_output_stream_file(target); }
   InterfacePtr<IFile> wrapInput(IFile* source) override { return make_zstd_input_stream_file(source); }
 };
-const ClassEntry<ZstdFilter> kZstdFilterClass{kZstdFilterClassId};
+const ClassEntry<ZstdFilter> kZstdFilterClass{kZstdFilterClsid};
 
 TEST_F(PackedStorage, TheListIsFollowedByTheNumberedParts) {
   EXPECT_EQ(stored_bytes(Packed, list_of({"ab", ""})),
@@ -273,17 +273,17 @@ TEST_F(PackedStorage, TheHeaderNamesTheFilterAndTheSupplierGivesTheFiles) {
   } supplier;
 
   const auto file = make<ModelFile>();
-  auto output = create_instance<IPackedOutPersistenceStorage>(kPackedOutPersistenceStorageClassId);
+  auto output = create_instance<IPackedOutPersistenceStorage>(kPackedOutPersistenceStorageClsid);
   output->open(file.get(), make<ZstdFilter>().get());
   list_of({std::string(100000, 'x')})(*output);
   output.reset();
   EXPECT_THAT(file->bytes, ::testing::StartsWith("\2\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20"));
   EXPECT_LT(file->bytes.size(), 1000);
 
-  const auto input = create_instance<IPackedInPersistenceStorage>(kPackedInPersistenceStorageClassId);
+  const auto input = create_instance<IPackedInPersistenceStorage>(kPackedInPersistenceStorageClsid);
   InterfacePtr<IFileFilter> filter;
   input->open(filter, make<ModelFile>(file->bytes).get(), &supplier);
-  EXPECT_EQ(filter->classId(), kZstdFilterClassId);
+  EXPECT_EQ(filter->classId(), kZstdFilterClsid);
   at_first_part(input)->binaryPartFile();
   EXPECT_EQ(supplier.last->bytes, std::string(100000, 'x'));
 

@@ -154,12 +154,12 @@ TEST_F(TempFile, FactoriesHandOutFilesOfTheirKind) {
     write_bytes(file.get(), std::string(size, 'x'));
     return !file->url().empty();
   };
-  const auto factory = create_instance<ITempFileFactory>(kTempFileFactoryClassId);
+  const auto factory = create_instance<ITempFileFactory>(kTempFileFactoryClsid);
   EXPECT_FALSE(goesToDisk(*factory, 65536));
   EXPECT_TRUE(goesToDisk(*factory, 65537));
   factory->setMemoryLimit(0);
   EXPECT_TRUE(goesToDisk(*factory, 1));
-  EXPECT_FALSE(goesToDisk(*create_instance<IFileFactory>(kMemoryFileFactoryClassId), 65537));
+  EXPECT_FALSE(goesToDisk(*create_instance<IFileFactory>(kMemoryFileFactoryClsid), 65537));
   EXPECT_EQ(create_file_object(kNullGuid), nullptr);
 }
 

@@ -17,7 +17,7 @@ class StringTemplateTest : public test::ProcessTest {
     return test::reason_raised<StringTemplateException>([&] { template_->fill(values); });
   }
 
-  InterfacePtr<IStringTemplate> template_ = create_instance<IStringTemplate>(kStringTemplateClassId);
+  InterfacePtr<IStringTemplate> template_ = create_instance<IStringTemplate>(kStringTemplateClsid);
 };
 
 TEST_F(StringTemplateTest, FillsReferences) {

@@ -10,7 +10,7 @@ namespace {
 using enum StringTokenizerError;
 using StringTokenizerTest = test::ProcessTest;
 
-InterfacePtr<IStringTokenizer> new_tokenizer() { return create_instance<IStringTokenizer>(kStringTokenizerClassId); }
+InterfacePtr<IStringTokenizer> new_tokenizer() { return create_instance<IStringTokenizer>(kStringTokenizerClsid); }
 
 TEST_F(StringTokenizerTest, SplitsFields) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {

@@ -86,7 +86,7 @@ TEST_F(BufferedFile, RefusesToSeekAPlainFile) {
 }
 
 TEST_F(BufferedFile, IsNeverStackedAndChecksItsArguments) {
-  const auto file = create_instance<IFileEx>(kBufferedFileClassId);
+  const auto file = create_instance<IFileEx>(kBufferedFileClsid);
   EXPECT_THROW(write_bytes(file.get(), "x"), FileException);
   query<IBufferedFile>(file)->init(model_.get(), 4);
   EXPECT_EQ(create_buffered_file(file.get(), 100), file);

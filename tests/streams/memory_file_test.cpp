@@ -20,7 +20,7 @@ TEST_F(MemoryFile, BehavesAsTheModel) {
 }
 
 TEST_F(MemoryFile, KeepsOneBlockInHandAndNeverGivesOneBack) {
-  EXPECT_EQ(create_instance<IMemoryFile>(kMemoryFileClassId)->memorySize(), 136U);
+  EXPECT_EQ(create_instance<IMemoryFile>(kMemoryFileClsid)->memorySize(), 136U);
   EXPECT_EQ(block_count(create_memory_file(8192)), 2U);
 
   const auto file = create_memory_file(20000);

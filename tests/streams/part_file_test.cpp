@@ -13,7 +13,7 @@ namespace {
 class PartFile : public ProcessTest {
  protected:
   const InterfacePtr<ModelFile> base_ = make<ModelFile>("..0123456789..");
-  const InterfacePtr<IPartFile> part_ = create_instance<IPartFile>(kPartFileClassId);
+  const InterfacePtr<IPartFile> part_ = create_instance<IPartFile>(kPartFileClsid);
 };
 
 TEST_F(PartFile, ReadsItsWindowWhateverHappensToTheBase) {
@@ -67,7 +67,7 @@ using NamedFile = ProcessTest;
 
 TEST_F(NamedFile, OffersWhatItsBaseOffersUnderAnotherUrl) {
   MockLockableFile lockable;
-  const auto named = create_instance<INamedFile>(kNamedFileClassId);
+  const auto named = create_instance<INamedFile>(kNamedFileClsid);
   named->init(make<ModelFile>().get(), URL::unparsed(u"alias"));
   EXPECT_EQ(query<IFile>(named)->url().content(), u"alias");
   EXPECT_EQ(compare_with_model(query<IFileEx>(named).get(), 1, 100), "");

@@ -17,13 +17,13 @@ enum class StorageForm { Binary, Text, Packed };
 /// Opens an output storage on `file`, passes it to `write` and closes it.
 void write_storage(StorageForm form, IFile* file, auto write) {
   if (form == StorageForm::Packed) {
-    const auto storage = create_instance<IPackedOutPersistenceStorage>(kPackedOutPersistenceStorageClassId);
+    const auto storage = create_instance<IPackedOutPersistenceStorage>(kPackedOutPersistenceStorageClsid);
     storage->open(file, nullptr);
     write(*storage);
     return storage->close();
   }
-  const auto adapter = create_stream_adapter(form == StorageForm::Binary ? kOutPersistenceStorageClassId
-                                                                         : kTextOutPersistenceStorageClassId);
+  const auto adapter = create_stream_adapter(form == StorageForm::Binary ? kOutPersistenceStorageClsid
+                                                                         : kTextOutPersistenceStorageClsid);
   adapter->open(file);
   write(*query<IOutPersistenceStorage>(adapter));
   adapter->close();
@@ -37,13 +37,13 @@ std::string stored_bytes(StorageForm form, auto write) {
 
 inline InterfacePtr<IInPersistenceStorage> open_storage(StorageForm form, IFile* file) {
   if (form == StorageForm::Packed) {
-    const auto storage = create_instance<IPackedInPersistenceStorage>(kPackedInPersistenceStorageClassId);
+    const auto storage = create_instance<IPackedInPersistenceStorage>(kPackedInPersistenceStorageClsid);
     InterfacePtr<IFileFilter> filter;
     storage->open(filter, file, nullptr);
     return storage;
   }
-  const auto adapter = create_stream_adapter(form == StorageForm::Binary ? kInPersistenceStorageClassId
-                                                                         : kTextInPersistenceStorageClassId);
+  const auto adapter =
+      create_stream_adapter(form == StorageForm::Binary ? kInPersistenceStorageClsid : kTextInPersistenceStorageClsid);
   adapter->open(file);
   return query<IInPersistenceStorage>(adapter);
 }

@@ -36,7 +36,7 @@ struct IStringReader : IReader {
   virtual IStringBuffer* buffer() = 0;
 };
 
-inline constexpr GUID kStringReaderClassId = "e9c78744-b5b8-4824-b78c-0945c6a691a7"_guid;
+inline constexpr GUID kStringReaderClsid = "e9c78744-b5b8-4824-b78c-0945c6a691a7"_guid;
 
 /// A closed reader, made by the current process; null when the thread has none.
 VORN_API InterfacePtr<IStringReader> create_string_buffer_reader();

@@ -19,7 +19,7 @@ struct IStringWriter : IWriter {
   virtual IStringBuffer* buffer() = 0;
 };
 
-inline constexpr GUID kStringWriterClassId = "b64ae46b-5212-4bf9-aec6-2a4a67d88141"_guid;
+inline constexpr GUID kStringWriterClsid = "b64ae46b-5212-4bf9-aec6-2a4a67d88141"_guid;
 
 /// A writer without a buffer, made by the current process; null when the thread has none.
 VORN_API InterfacePtr<IStringWriter> create_string_buffer_writer();

@@ -32,7 +32,7 @@ struct ITextFileReader : IReader {
   virtual bool signatureFound() = 0;
 };
 
-inline constexpr GUID kTextFileReaderClassId = "1f78dcf3-516e-4c82-9bf8-15415ac559bf"_guid;
+inline constexpr GUID kTextFileReaderClsid = "1f78dcf3-516e-4c82-9bf8-15415ac559bf"_guid;
 
 /// A closed reader, made by the current process; null when the thread has none.
 VORN_API InterfacePtr<ITextFileReader> create_text_file_reader();

@@ -14,6 +14,6 @@ struct IComFileStream : IUnknown {
   virtual void setFile(IFile* file) = 0;
 };
 
-inline constexpr GUID kComFileStreamClassId = "62e8b6c6-6c5b-4f02-a69a-17c2b1a56b2e"_guid;
+inline constexpr GUID kComFileStreamClsid = "62e8b6c6-6c5b-4f02-a69a-17c2b1a56b2e"_guid;
 
 }  // namespace vorn

@@ -19,7 +19,7 @@ struct IFileContentFiller : IUnknown {
   virtual void fillURL(const URL& url) = 0;
 };
 
-inline constexpr GUID kFileContentFillerClassId = "3757313d-2564-40c5-92d5-5677880debc7"_guid;
+inline constexpr GUID kFileContentFillerClsid = "3757313d-2564-40c5-92d5-5677880debc7"_guid;
 
 /// The statistics that all fillers share. They are approximate while several threads fill.
 struct FileContentFillerLastOperationInfo {

@@ -27,7 +27,7 @@ VORN_API int32_t compare_files_ex(IFile* a, IFile* b);
 /// The same for the whole contents. The files are left rewound.
 VORN_API int32_t compare_exfiles_ex(IFileEx* a, IFileEx* b);
 
-inline constexpr GUID kNullFileClassId = "9af49e67-8c0d-4ef3-956c-e441b86e1ad1"_guid;
+inline constexpr GUID kNullFileClsid = "9af49e67-8c0d-4ef3-956c-e441b86e1ad1"_guid;
 
 /// The current process's file that swallows everything and stays empty. It ends with the process; null without one.
 VORN_API InterfacePtr<IFileEx> dev_null();

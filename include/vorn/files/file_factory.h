@@ -26,10 +26,10 @@ struct ITempFileFactory : IFileFactory {
   virtual void setMemoryLimit(uint64_t limit) = 0;
 };
 
-inline constexpr GUID kTempFileFactoryClassId = "724a28ca-d9fc-44e6-b054-4203b48bc829"_guid;
+inline constexpr GUID kTempFileFactoryClsid = "724a28ca-d9fc-44e6-b054-4203b48bc829"_guid;
 
 /// Its files come from the current process, so they are null without one.
-inline constexpr GUID kMemoryFileFactoryClassId = "4eff769a-5294-4753-be7a-8c21be997ed0"_guid;
+inline constexpr GUID kMemoryFileFactoryClsid = "4eff769a-5294-4753-be7a-8c21be997ed0"_guid;
 
 /// A file of class `clsid`; null when `process` is null or can't create one.
 VORN_API InterfacePtr<IFileEx> create_file_object_in(SCOM_Process* process, const GUID& clsid);

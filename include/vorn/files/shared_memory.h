@@ -18,6 +18,6 @@ struct ISharedMemory : IUnknown {
   virtual InterfacePtr<IFileEx> connect(const URL& url) = 0;
 };
 
-inline constexpr GUID kSharedMemoryClassId = "4dd23ee1-fc14-11d4-9dd7-0050bae2bc79"_guid;
+inline constexpr GUID kSharedMemoryClsid = "4dd23ee1-fc14-11d4-9dd7-0050bae2bc79"_guid;
 
 }  // namespace vorn

@@ -6,7 +6,7 @@
 
 // The persistence storages over a byte file, in three forms (see docs/formats/storages.md).
 //
-//     const auto adapter = create_stream_adapter(kOutPersistenceStorageClassId);
+//     const auto adapter = create_stream_adapter(kOutPersistenceStorageClsid);
 //     adapter->open(file);
 //     value.serialize(query<IOutPersistenceStorage>(adapter).get());
 //     adapter->close();
@@ -19,19 +19,19 @@ namespace vorn {
 /// The binary form, opened through IStreamAdapter. The file of a binary part is written only forward, and must be
 /// released before the storage is closed. A URL is opened while the earlier file is still held, so a storage that is to
 /// write the same file again must be closed first.
-inline constexpr GUID kOutPersistenceStorageClassId = "70d9830c-6b3d-4898-99c3-37529138280f"_guid;
-inline constexpr GUID kInPersistenceStorageClassId = "0264fa95-be11-42db-9fad-25dd1323fc77"_guid;
+inline constexpr GUID kOutPersistenceStorageClsid = "70d9830c-6b3d-4898-99c3-37529138280f"_guid;
+inline constexpr GUID kInPersistenceStorageClsid = "0264fa95-be11-42db-9fad-25dd1323fc77"_guid;
 
 /// The text form, opened through IStreamAdapter. A binary part takes its place in the list when its file is released.
-inline constexpr GUID kTextOutPersistenceStorageClassId = "e3ddf5cd-4150-41b9-9d92-8b2e7cf39dd5"_guid;
-inline constexpr GUID kTextInPersistenceStorageClassId = "25802095-c067-4ad9-b340-b23a2349fec3"_guid;
+inline constexpr GUID kTextOutPersistenceStorageClsid = "e3ddf5cd-4150-41b9-9d92-8b2e7cf39dd5"_guid;
+inline constexpr GUID kTextInPersistenceStorageClsid = "25802095-c067-4ad9-b340-b23a2349fec3"_guid;
 
 /// The packed form, opened through the two interfaces below.
-inline constexpr GUID kPackedOutPersistenceStorageClassId = "72a23cb6-fa62-4566-9e9c-6bf5689795fe"_guid;
-inline constexpr GUID kPackedInPersistenceStorageClassId = "f70ea9ff-62b1-41eb-a702-8cf0b3a5ef6c"_guid;
+inline constexpr GUID kPackedOutPersistenceStorageClsid = "72a23cb6-fa62-4566-9e9c-6bf5689795fe"_guid;
+inline constexpr GUID kPackedInPersistenceStorageClsid = "f70ea9ff-62b1-41eb-a702-8cf0b3a5ef6c"_guid;
 
 /// An IFileEx that is set up through IFileRange.
-inline constexpr GUID kFileRangeClassId = "7547fe13-f692-4d3e-aa41-0d9d69019832"_guid;
+inline constexpr GUID kFileRangeClsid = "7547fe13-f692-4d3e-aa41-0d9d69019832"_guid;
 
 /// A reversible transformation of bytes, such as a compression.
 struct IFileFilter : IUnknown {

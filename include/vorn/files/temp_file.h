@@ -29,7 +29,7 @@ struct ITempFileControl : IUnknown {
 };
 
 /// Gives a file with a memory limit of 0 and no buffer.
-inline constexpr GUID kTempFileClassId = "4fbe2375-4ced-4038-a89a-1c772f305cbe"_guid;
+inline constexpr GUID kTempFileClsid = "4fbe2375-4ced-4038-a89a-1c772f305cbe"_guid;
 
 VORN_API InterfacePtr<IFileEx> create_temp_file(uint64_t memoryLimit);
 

@@ -56,7 +56,7 @@ struct ITempFileServiceRegistry : IUnknown {
   virtual TempFileServiceRecords* records() = 0;
 };
 
-inline constexpr GUID kTempFileServiceClassId = "f29f7b18-e84a-4dca-8299-63538f057713"_guid;
-inline constexpr GUID kTempFileServiceRegistryClassId = "50795d5e-3b6f-46b4-82a3-6c8faa7f3f90"_guid;
+inline constexpr GUID kTempFileServiceClsid = "f29f7b18-e84a-4dca-8299-63538f057713"_guid;
+inline constexpr GUID kTempFileServiceRegistryClsid = "50795d5e-3b6f-46b4-82a3-6c8faa7f3f90"_guid;
 
 }  // namespace vorn

@@ -28,7 +28,7 @@ struct ITextFileWriter : IWriter {
   virtual const WString& encoding() = 0;
 };
 
-inline constexpr GUID kTextFileWriterClassId = "3afa99a5-707c-4319-969c-e1081d12a836"_guid;
+inline constexpr GUID kTextFileWriterClsid = "3afa99a5-707c-4319-969c-e1081d12a836"_guid;
 
 /// A closed writer, made by the current process; null when the thread has none.
 VORN_API InterfacePtr<ITextFileWriter> create_text_writer();

@@ -26,7 +26,7 @@ struct IStringTemplate : IUnknown {
   virtual WString fill(const std::vector<WString>& values) = 0;
 };
 
-inline constexpr GUID kStringTemplateClassId = "2822fa11-faba-4591-a5e3-6be6f68bb1aa"_guid;
+inline constexpr GUID kStringTemplateClsid = "2822fa11-faba-4591-a5e3-6be6f68bb1aa"_guid;
 
 enum class StringTemplateError : uint32_t {
   None = 0,

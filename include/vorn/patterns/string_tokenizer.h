@@ -25,7 +25,7 @@ struct IStringTokenizer : IUnknown {
   virtual const std::vector<WString>& tokens() = 0;
 };
 
-inline constexpr GUID kStringTokenizerClassId = "bd6aef06-e870-443e-9e31-3d98ac4956b5"_guid;
+inline constexpr GUID kStringTokenizerClsid = "bd6aef06-e870-443e-9e31-3d98ac4956b5"_guid;
 
 enum class StringTokenizerError : uint32_t {
   None = 0,

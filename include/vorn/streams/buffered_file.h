@@ -12,7 +12,7 @@ struct IBufferedFile : IUnknown {
   virtual void init(IFile* inner, size_t capacity) = 0;
 };
 
-inline constexpr GUID kBufferedFileClassId = "0c11c552-d714-4a6c-b2ae-6f7bfe59d6a3"_guid;
+inline constexpr GUID kBufferedFileClsid = "0c11c552-d714-4a6c-b2ae-6f7bfe59d6a3"_guid;
 
 /// Puts one buffer, for reading and writing in turn, in front of `file`; a file that is buffered already is returned
 /// itself. Raises IllegalArgumentException for a null file or a capacity of 0.

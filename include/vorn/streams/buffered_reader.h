@@ -24,7 +24,7 @@ struct IBufferedReader : IReader {
   virtual WString readLine() = 0;
 };
 
-inline constexpr GUID kBufferedReaderClassId = "f5b80b14-39db-442b-ba97-4ea31fafb502"_guid;
+inline constexpr GUID kBufferedReaderClsid = "f5b80b14-39db-442b-ba97-4ea31fafb502"_guid;
 
 /// Made by the current process; null when the thread has none.
 VORN_API InterfacePtr<IBufferedReader> create_buffered_reader();

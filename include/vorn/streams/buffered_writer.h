@@ -23,7 +23,7 @@ struct IBufferedWriter : IWriter {
   virtual const char16_t* getLineEnd() = 0;
 };
 
-inline constexpr GUID kBufferedWriterClassId = "4db12368-6f94-4aa0-94c4-4622fd99cb5a"_guid;
+inline constexpr GUID kBufferedWriterClsid = "4db12368-6f94-4aa0-94c4-4622fd99cb5a"_guid;
 
 /// Made by the current process; null when the thread has none.
 VORN_API InterfacePtr<IBufferedWriter> create_buffered_writer();

@@ -17,7 +17,7 @@ struct IMemoryFile : IFileEx {
   virtual void setURL(const URL& url) = 0;
 };
 
-inline constexpr GUID kMemoryFileClassId = "c1af3f04-620a-40bc-8ca8-f6089b4a46f5"_guid;
+inline constexpr GUID kMemoryFileClsid = "c1af3f04-620a-40bc-8ca8-f6089b4a46f5"_guid;
 
 /// An empty IMemoryFile with room for `reserve` bytes. It needs no process.
 VORN_API InterfacePtr<IFileEx> create_memory_file(size_t reserve = 0);

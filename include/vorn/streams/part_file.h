@@ -15,7 +15,7 @@ struct IPartFile : IUnknown {
   virtual void init(IFileEx* base) = 0;
 };
 
-inline constexpr GUID kPartFileClassId = "f10cbb82-f679-11d4-9dd3-0050bae2bc79"_guid;
+inline constexpr GUID kPartFileClsid = "f10cbb82-f679-11d4-9dd3-0050bae2bc79"_guid;
 
 /// Sets up a NamedFile, which is its base under another URL. It is an IFileEx or an ILockableFile only while its base
 /// is one.
@@ -25,6 +25,6 @@ struct INamedFile : IUnknown {
   virtual void init(IFile* base, const URL& url) = 0;
 };
 
-inline constexpr GUID kNamedFileClassId = "49bad854-b55b-11d4-b9a5-008048da0334"_guid;
+inline constexpr GUID kNamedFileClsid = "49bad854-b55b-11d4-b9a5-008048da0334"_guid;
 
 }  // namespace vorn

@@ -50,7 +50,7 @@ class FileRange final : public ImplementsAggregatable<FileRange, IFileEx, IFileR
   uint64_t position_ = 0;
 };
 
-const ClassEntry<FileRange> kFileRangeClass{kFileRangeClassId};
+const ClassEntry<FileRange> kFileRangeClass{kFileRangeClsid};
 
 /// Reads the list {number, block, block, ...} of a part, one block at a time.
 class ForwardOnlyBinFile final : public Implements<ForwardOnlyBinFile, IFile> {
@@ -148,7 +148,7 @@ class InPersistenceStorage final
   InterfacePtr<IFileEx> parts_;
 };
 
-const ClassEntry<InPersistenceStorage> kInPersistenceStorageClass{kInPersistenceStorageClassId};
+const ClassEntry<InPersistenceStorage> kInPersistenceStorageClass{kInPersistenceStorageClsid};
 
 }  // namespace
 

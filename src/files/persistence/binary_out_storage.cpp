@@ -93,7 +93,7 @@ class OutPersistenceStorage final
   SharedPtr<Binding> binding_;
 };
 
-const ClassEntry<OutPersistenceStorage> kOutPersistenceStorageClass{kOutPersistenceStorageClassId};
+const ClassEntry<OutPersistenceStorage> kOutPersistenceStorageClass{kOutPersistenceStorageClsid};
 
 }  // namespace
 }  // namespace vorn

@@ -235,8 +235,8 @@ class PackedInPersistenceStorage final
   std::optional<PackedInput> input_;
 };
 
-const ClassEntry<PackedOutPersistenceStorage> kPackedOutPersistenceStorageClass{kPackedOutPersistenceStorageClassId};
-const ClassEntry<PackedInPersistenceStorage> kPackedInPersistenceStorageClass{kPackedInPersistenceStorageClassId};
+const ClassEntry<PackedOutPersistenceStorage> kPackedOutPersistenceStorageClass{kPackedOutPersistenceStorageClsid};
+const ClassEntry<PackedInPersistenceStorage> kPackedInPersistenceStorageClass{kPackedInPersistenceStorageClsid};
 
 }  // namespace
 }  // namespace vorn

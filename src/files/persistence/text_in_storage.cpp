@@ -91,7 +91,7 @@ class TextInPersistenceStorage final : public ImplementsAggregatable<TextInPersi
   std::optional<ListTextInput> input_;
 };
 
-const ClassEntry<TextInPersistenceStorage> kTextInPersistenceStorageClass{kTextInPersistenceStorageClassId};
+const ClassEntry<TextInPersistenceStorage> kTextInPersistenceStorageClass{kTextInPersistenceStorageClsid};
 
 }  // namespace
 }  // namespace vorn

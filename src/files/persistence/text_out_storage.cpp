@@ -144,7 +144,7 @@ class TextOutPersistenceStorage final : public ImplementsAggregatable<TextOutPer
   std::optional<ListOutStream> list_;
 };
 
-const ClassEntry<TextOutPersistenceStorage> kTextOutPersistenceStorageClass{kTextOutPersistenceStorageClassId};
+const ClassEntry<TextOutPersistenceStorage> kTextOutPersistenceStorageClass{kTextOutPersistenceStorageClsid};
 
 }  // namespace
 }  // namespace vorn

@@ -18,11 +18,11 @@ class TempFileFactory final : public ImplementsAggregatable<TempFileFactory, ITe
 
 class MemoryFileFactory final : public ImplementsAggregatable<MemoryFileFactory, IFileFactory> {
  public:
-  InterfacePtr<IFileEx> createFile() override { return create_file_object(kMemoryFileClassId); }
+  InterfacePtr<IFileEx> createFile() override { return create_file_object(kMemoryFileClsid); }
 };
 
-const ClassEntry<TempFileFactory> kTempFileFactoryClass{kTempFileFactoryClassId};
-const ClassEntry<MemoryFileFactory> kMemoryFileFactoryClass{kMemoryFileFactoryClassId};
+const ClassEntry<TempFileFactory> kTempFileFactoryClass{kTempFileFactoryClsid};
+const ClassEntry<MemoryFileFactory> kMemoryFileFactoryClass{kMemoryFileFactoryClsid};
 
 }  // namespace
 

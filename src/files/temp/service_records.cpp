@@ -60,7 +60,7 @@ class TempFileServiceRegistry final : public ImplementsAggregatable<TempFileServ
   TempFileServiceRecords* records() override { return &TempFileServiceRecords::instance(); }
 };
 
-const ServiceEntry<TempFileServiceRegistry, ITempFileServiceRegistry> kRegistryClass{kTempFileServiceRegistryClassId};
+const ServiceEntry<TempFileServiceRegistry, ITempFileServiceRegistry> kRegistryClass{kTempFileServiceRegistryClsid};
 
 }  // namespace
 }  // namespace vorn

@@ -150,7 +150,7 @@ class TempFile final : public ImplementsAggregatable<TempFile, IFileEx, ITempFil
   bool buffering_ = false;
 };
 
-const ClassEntry<TempFile> kTempFileClass{kTempFileClassId};
+const ClassEntry<TempFile> kTempFileClass{kTempFileClsid};
 
 }  // namespace
 

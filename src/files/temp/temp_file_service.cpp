@@ -161,7 +161,7 @@ class TempFileService final : public ImplementsAggregatable<TempFileService, ITe
   uint32_t scopeVersion_ = kDefaultScopeVersion;
 };
 
-const ServiceEntry<TempFileService, ITempFileService> kTempFileServiceClass{kTempFileServiceClassId};
+const ServiceEntry<TempFileService, ITempFileService> kTempFileServiceClass{kTempFileServiceClsid};
 
 }  // namespace
 }  // namespace vorn

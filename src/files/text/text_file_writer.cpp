@@ -151,10 +151,10 @@ class TextFileWriter final : public ImplementsAggregatable<TextFileWriter, IText
   halvo::PooledBlock<kBlockBytes> block_;
 };
 
-const ClassEntry<TextFileWriter> kTextFileWriterClass{kTextFileWriterClassId};
+const ClassEntry<TextFileWriter> kTextFileWriterClass{kTextFileWriterClsid};
 
 }  // namespace
 
-InterfacePtr<ITextFileWriter> create_text_writer() { return create_instance<ITextFileWriter>(kTextFileWriterClassId); }
+InterfacePtr<ITextFileWriter> create_text_writer() { return create_instance<ITextFileWriter>(kTextFileWriterClsid); }
 
 }  // namespace vorn
