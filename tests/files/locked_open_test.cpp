@@ -134,5 +134,16 @@ TEST_F(LockedOpen, ThreadsShareOneCompanion) {
   EXPECT_EQ(failureToOpen("f.cfl", kOpenRead), FileError::None);
 }
 
+TEST_F(LockedOpen, TheLastSlotIsTakenAndFreedLikeAnyOther) {
+  const auto first = openLocked(kLockedSharedRead);
+  const auto others = open("f.cfl", kOpenRead | kShareReadWrite);
+  others->lock(11, 5110);  // Slots 1 to 1022.
+
+  auto last = openLocked(kLockedSharedRead);
+  EXPECT_EQ(refusalOf(kLockedSharedRead), FileError::Sharing);
+  last = nullptr;
+  EXPECT_TRUE(openLocked(kLockedSharedRead));
+}
+
 }  // namespace
 }  // namespace vorn

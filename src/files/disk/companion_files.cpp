@@ -124,7 +124,8 @@ class CompanionFiles::Companion : public Refcountable<Companion> {
 
   std::optional<uint32_t> findSlot(bool inUse) {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
-      if (isHeld(record_of(slot)) == inUse) return slot;
+      // Each probe of a lock costs a search through all the others, so this handle's own slots aren't probed.
+      if ((slots_.test(slot) || isHeld(record_of(slot))) == inUse) return slot;
     }
     return std::nullopt;
   }
