@@ -1,6 +1,6 @@
 #include <vorn/base/condition_variable.h>
 
-#include "platform/futex.h"
+#include "platform/threads/futex.h"
 
 namespace vorn {
 

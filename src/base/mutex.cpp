@@ -1,8 +1,8 @@
 #include <vorn/base/mutex.h>
 
 #include "platform/clock.h"
-#include "platform/futex.h"
-#include "platform/thread.h"
+#include "platform/threads/futex.h"
+#include "platform/threads/thread.h"
 
 namespace vorn {
 namespace {

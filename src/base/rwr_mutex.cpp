@@ -1,6 +1,6 @@
 #include <vorn/base/rwr_mutex.h>
 
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 namespace vorn {
 

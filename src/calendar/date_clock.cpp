@@ -1,12 +1,9 @@
 #include <vorn/calendar/date.h>
 
 #include "platform/clock.h"
-#include "platform/local_time.h"
 
 namespace vorn {
 namespace {
-
-constexpr int64_t kMillisecondsPerSecond = kTicksPerSecond / kTicksPerMillisecond;
 
 Date from_unix_milliseconds(int64_t milliseconds) noexcept {
   return Date(Date::kUnixEpochTicks) + DateSpan(milliseconds * kTicksPerMillisecond);
@@ -14,7 +11,7 @@ Date from_unix_milliseconds(int64_t milliseconds) noexcept {
 
 Date local_now() noexcept {
   const int64_t now = platform::clock().unixMilliseconds();
-  const DateSpan offset(platform::local_time_offset(now / kMillisecondsPerSecond) * kTicksPerSecond);
+  const DateSpan offset(platform::local_time_offset(now / platform::kMillisecondsPerSecond) * kTicksPerSecond);
   return from_unix_milliseconds(now) + offset;
 }
 

@@ -1,7 +1,7 @@
 #include <vorn/calendar/time_zone_exception.h>
 #include <vorn/errors/exception_class.h>
 
-#include "resources/named_text.h"
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {

@@ -3,7 +3,7 @@
 #include <vorn/locale/locale_exception.h>
 #include <vorn/resources/texts.h>
 
-#include "resources/named_text.h"
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {

@@ -9,7 +9,7 @@
 #include <vorn/scom/scom_module.h>
 
 #include "platform/library.h"
-#include "platform/thread_count.h"
+#include "platform/threads/thread.h"
 #include "threads/limits/memory_hooks.h"
 
 namespace vorn {

@@ -6,6 +6,10 @@
 
 namespace vorn::platform {
 
+inline constexpr int64_t kMillisecondsPerSecond = 1000;
+inline constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
+inline constexpr int64_t kNanosecondsPerSecond = kMillisecondsPerSecond * kNanosecondsPerMillisecond;
+
 /// The module's source of time. This class reads the system's clocks; a test derives from it to move time by hand or
 /// to shorten long waits, and installs its object with ClockOverride.
 class VORN_TEST_SEAM Clock {
@@ -33,7 +37,9 @@ class VORN_TEST_SEAM Clock {
 VORN_TEST_SEAM const Clock& clock() noexcept;
 
 /// Milliseconds of the monotonic clock. The count wraps, so only unsigned differences have a meaning.
-inline uint32_t tick_count() noexcept { return static_cast<uint32_t>(clock().monotonicNanoseconds() / 1'000'000); }
+inline uint32_t tick_count() noexcept {
+  return static_cast<uint32_t>(clock().monotonicNanoseconds() / kNanosecondsPerMillisecond);
+}
 
 /// Replaces the clock of every thread for a scope. The replacement must outlive the threads that may be using it.
 class VORN_TEST_SEAM ClockOverride {
@@ -69,5 +75,8 @@ class Deadline {
 
   uint64_t nanoseconds_;
 };
+
+/// How many seconds the host's wall clock is ahead of universal time at a moment.
+int32_t local_time_offset(int64_t unixSeconds) noexcept;
 
 }  // namespace vorn::platform

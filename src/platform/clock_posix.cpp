@@ -9,10 +9,6 @@
 namespace vorn::platform {
 namespace {
 
-constexpr int64_t kMillisecondsPerSecond = 1000;
-constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
-constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
-
 class SystemClock final : public Clock {};
 
 constexpr SystemClock kSystemClock;
@@ -58,5 +54,11 @@ Deadline Deadline::after(uint32_t milliseconds) noexcept {
 }
 
 bool Deadline::hasPassed() const noexcept { return !isNever() && kSystemClock.monotonicNanoseconds() >= nanoseconds_; }
+
+int32_t local_time_offset(int64_t unixSeconds) noexcept {
+  const time_t moment = unixSeconds;
+  tm fields{};
+  return localtime_r(&moment, &fields) ? static_cast<int32_t>(fields.tm_gmtoff) : 0;
+}
 
 }  // namespace vorn::platform

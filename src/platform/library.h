@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,5 +58,9 @@ std::vector<MappedModule> mapped_modules();
 
 /// The folder of this library's own file, in the form of MappedModule::folder.
 const std::string& own_folder();
+
+/// What the running program exports under `name` or, failing that, one of the libraries it was linked with; null if
+/// none does. Nothing if the program can't be inspected.
+std::optional<void*> executable_symbol(const char* name) noexcept;
 
 }  // namespace vorn::platform

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-/// The system's errors under their Windows numbers, which are the ones that the module shows, stores and compares.
+// The system's errors under their Windows numbers, which are the ones that the module shows, stores and compares.
+
 namespace vorn::platform {
 
 inline constexpr uint32_t kErrorFileNotFound = 2;

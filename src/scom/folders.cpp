@@ -1,4 +1,4 @@
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 #include <tsu/utf8.h>
 #include <vorn/scom/folders.h>

@@ -1,7 +1,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/threads/attached_thread.h>
 
-#include "platform/event.h"
+#include "platform/threads/event.h"
 
 namespace vorn {
 

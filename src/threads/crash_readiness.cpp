@@ -4,7 +4,7 @@
 
 #include <vorn/threads/crash_readiness.h>
 
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 namespace vorn {
 namespace {

@@ -6,21 +6,13 @@
 #include <vorn/threads/thread.h>
 
 #include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 namespace vorn {
 namespace {
 
-constexpr uint64_t kMillisecondsPerSecond = 1000;
-constexpr uint64_t kSecondsBefore1970 = Date::kUnixEpochTicks / kTicksPerSecond;
-
-/// Whole seconds of universal time since 0001-01-01.
-uint64_t universal_seconds() noexcept {
-  return kSecondsBefore1970 + static_cast<uint64_t>(platform::clock().unixMilliseconds()) / kMillisecondsPerSecond;
-}
-
 const uint32_t kTickCountOffset =
-    static_cast<uint32_t>(universal_seconds() * kMillisecondsPerSecond) - platform::tick_count();
+    static_cast<uint32_t>(Date::getCurrentDateUTC().getTicks() / kTicksPerMillisecond) - platform::tick_count();
 
 }  // namespace
 
@@ -35,7 +27,7 @@ uint32_t get_milliseconds() noexcept { return platform::tick_count() + kTickCoun
 Date current_thread_date() {
   const Thread* thread = current_thread();
   const TimeZone zone = thread ? thread->getTimeZone() : current_process()->getTimeZone();
-  return zone.toLocalTime(Date(universal_seconds() * kTicksPerSecond));
+  return zone.toLocalTime(Date::getCurrentDateUTC());
 }
 
 }  // namespace vorn

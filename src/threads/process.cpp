@@ -130,9 +130,9 @@ void ProcessThread::endShareOfProcess() {
   visitor.releaseProcess();
 }
 
-void ProcessThread::doStart() { startForOwnProcess(Schedule::kOnce); }
+void ProcessThread::doStart() { startForOwnProcess(Schedule::Once); }
 
-void ProcessThread::doStartTimer() { startForOwnProcess(Schedule::kTimer); }
+void ProcessThread::doStartTimer() { startForOwnProcess(Schedule::Timer); }
 
 void ProcessThread::startForOwnProcess(Schedule schedule) {
   SharedPtr<Thread> self;  // Outlasts the lock: the body may be over before this call is.

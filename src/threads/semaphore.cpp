@@ -4,7 +4,7 @@
 #include <vorn/base/failures.h>
 #include <vorn/threads/semaphore.h>
 
-#include "platform/event.h"
+#include "platform/threads/event.h"
 
 namespace vorn {
 
@@ -26,14 +26,14 @@ void ISemaphoreBaseImpl::raise() noexcept {
   if (event_) event_->raise();
 }
 
-ISemaphoreImpl::ISemaphoreImpl() : ISemaphoreBaseImpl(std::make_shared<Event>(Event::Reset::kAutomatic), true) {}
+ISemaphoreImpl::ISemaphoreImpl() : ISemaphoreBaseImpl(std::make_shared<Event>(Event::Reset::Automatic), true) {}
 
 ISemaphoreOneTimeImpl::ISemaphoreOneTimeImpl()
-    : ISemaphoreBaseImpl(std::make_shared<Event>(Event::Reset::kManual), true) {}
+    : ISemaphoreBaseImpl(std::make_shared<Event>(Event::Reset::Manual), true) {}
 
 INamedSemaphoreImpl::INamedSemaphoreImpl(std::u16string_view name, bool open)
     : ISemaphoreBaseImpl(
-          platform::open_named_event(name, open ? platform::IfMissing::kFail : platform::IfMissing::kCreate), !open) {}
+          platform::open_named_event(name, open ? platform::IfMissing::Fail : platform::IfMissing::Create), !open) {}
 
 void CountedSemaphore::incrementCounter() noexcept {
   ++counter_;

@@ -1,4 +1,4 @@
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 #include <utility>
 
@@ -51,9 +51,9 @@ Thread::~Thread() {
 
 void Thread::wait(Thread* other) { other->finished_.wait(); }
 
-void Thread::doStart() { startForCaller(Schedule::kOnce); }
+void Thread::doStart() { startForCaller(Schedule::Once); }
 
-void Thread::doStartTimer() { startForCaller(Schedule::kTimer); }
+void Thread::doStartTimer() { startForCaller(Schedule::Timer); }
 
 void Thread::startForCaller(Schedule schedule) {
   SharedPtr<Thread> self;  // Outlasts the lock: the body may be over before this call is.
@@ -68,14 +68,14 @@ void Thread::startForCaller(Schedule schedule) {
   self = this;
 
   // A short body would have to queue for the lock in order to end. Only a timer needs it still, to store its handle.
-  if (schedule == Schedule::kOnce) lock.release();
+  if (schedule == Schedule::Once) lock.release();
   handToRunner(current_process(), schedule);
 }
 
 void Thread::handToRunner(SCOM_Process* process, Schedule schedule) {
   try {
     IThreadRunner& runner = thread_runner(poolType_);
-    if (schedule == Schedule::kTimer) {
+    if (schedule == Schedule::Timer) {
       timer_ = runner.startTimer(process, this);
     } else {
       runner.start(process, this);

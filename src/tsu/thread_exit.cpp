@@ -8,7 +8,7 @@
 #include <tsu/thread_exit.h>
 #include <tsu/unique_instance.h>
 
-#include "platform/exit_slot.h"
+#include "platform/threads/exit_slot.h"
 
 namespace tsu {
 namespace {

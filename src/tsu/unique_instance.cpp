@@ -6,7 +6,7 @@
 #include <tsu/system_error.h>
 #include <tsu/unique_instance.h>
 
-#include "platform/executable.h"
+#include "platform/library.h"
 #include "platform/system_error.h"
 
 namespace tsu {

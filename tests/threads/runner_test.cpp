@@ -19,7 +19,7 @@
 
 #include "function_thread.h"
 #include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 #include "support/process_test.h"
 #include "support/waiting.h"
 

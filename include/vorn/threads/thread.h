@@ -212,7 +212,7 @@ class VORN_API Thread : public Refcountable<Thread> {
   friend class ProcessThread;
   friend class ThreadJob;
 
-  enum class Schedule { kOnce, kTimer };
+  enum class Schedule { Once, Timer };
 
   struct TLSEntry {
     uint64_t generation = UINT64_MAX;

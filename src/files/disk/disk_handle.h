@@ -7,7 +7,7 @@
 #include <vorn/base/file.h>
 #include <vorn/base/url.h>
 
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 namespace vorn {
 

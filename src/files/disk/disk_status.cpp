@@ -7,7 +7,7 @@
 #include <vorn/files/file_times.h>
 
 #include "files/disk/local_path.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "url/separators.h"
 
 namespace vorn {

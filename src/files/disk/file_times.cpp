@@ -2,7 +2,6 @@
 #include <vorn/files/file_times.h>
 
 #include "platform/clock.h"
-#include "platform/local_time.h"
 
 namespace vorn {
 namespace {

@@ -12,7 +12,7 @@
 #include "files/disk/disk_status.h"
 #include "files/disk/local_path.h"
 #include "files/schemes/removal.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/system_error.h"
 #include "url/separators.h"
 

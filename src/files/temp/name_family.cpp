@@ -11,8 +11,8 @@
 #include <vorn/url/scheme.h>
 
 #include "files/disk/local_path.h"
-#include "platform/file.h"
-#include "platform/file_system.h"
+#include "platform/files/file.h"
+#include "platform/files/file_system.h"
 #include "platform/random.h"
 #include "platform/system_error.h"
 

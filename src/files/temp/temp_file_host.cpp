@@ -18,8 +18,8 @@
 #include "files/disk/local_path.h"
 #include "files/subscription.h"
 #include "files/temp/name_family.h"
-#include "platform/event.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
+#include "platform/threads/event.h"
 
 namespace vorn {
 namespace {

@@ -5,7 +5,7 @@
 #include <vorn/threads/resource_control.h>
 #include <vorn/threads/thread.h>
 
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 #include "threads/limits/thread_statistics.h"
 #include "threads/slots.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 namespace vorn {
 namespace {

@@ -9,8 +9,8 @@
 #include <vorn/base/implements.h>
 #include <vorn/threads/thread_runner.h>
 
-#include "platform/event.h"
-#include "platform/thread.h"
+#include "platform/threads/event.h"
+#include "platform/threads/thread.h"
 #include "threads/runners/worker_pool.h"
 
 namespace vorn {

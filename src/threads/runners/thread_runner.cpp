@@ -4,7 +4,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/threads/thread_runner.h>
 
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 #include "threads/runners/pool_manager.h"
 #include "threads/runners/work_item_runner.h"
 

@@ -3,7 +3,7 @@
 #include <vorn/base/implements.h>
 #include <vorn/threads/thread_runner.h>
 
-#include "platform/work_queue.h"
+#include "platform/threads/work_queue.h"
 
 namespace vorn {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/event.h"
-#include "platform/thread.h"
+#include "platform/threads/event.h"
+#include "platform/threads/thread.h"
 #include "threads/thread_job.h"
 
 namespace vorn {

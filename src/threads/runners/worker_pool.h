@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/threads/event.h"
 
 namespace vorn {
 

@@ -8,8 +8,6 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/clock.h"
-
 namespace vorn::platform {
 
 /// Runs work items, at once or after a delay, on threads that come and go as needed. An item may block for as long

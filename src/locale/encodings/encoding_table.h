@@ -9,7 +9,7 @@
 #include <tsu/immortal.h>
 #include <vorn/base/mutex.h>
 
-#include "locale/icu_converter.h"
+#include "locale/encodings/icu_converter.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include <vorn/locale/stream_converter.h>
 
-#include "locale/encoding_table.h"
+#include "locale/encodings/encoding_table.h"
 #include "locale/icu_text.h"
 
 namespace vorn {

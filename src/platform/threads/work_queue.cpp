@@ -1,9 +1,10 @@
-#include "platform/work_queue.h"
+#include "platform/threads/work_queue.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "platform/thread.h"
+#include "platform/clock.h"
+#include "platform/threads/thread.h"
 
 namespace vorn::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "locale/icu_converter.h"
+#include "locale/encodings/icu_converter.h"
 
 #include <algorithm>
 #include <new>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 // Sharing modes and range locks, built on the system's open-file-description locks.
 //

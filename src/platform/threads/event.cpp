@@ -1,4 +1,4 @@
-#include "platform/event.h"
+#include "platform/threads/event.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ constinit thread_local Spinner spinner;
 
 bool Event::wait(uint32_t milliseconds) noexcept {
   const Deadline deadline = Deadline::after(milliseconds);
-  if (mode_ == Reset::kManual) return awaitRaise(deadline);
+  if (mode_ == Reset::Manual) return awaitRaise(deadline);
   if (milliseconds != 0 && permits(word_.load(std::memory_order_relaxed)) == 0) spinner.spinForPermit(word_);
   return takePermit(deadline);
 }
@@ -90,7 +90,7 @@ void Event::raise() noexcept {
   FutexWord* const word = &word_;
   const FutexScope scope = scope_;
   uint32_t before = word->load(std::memory_order_relaxed);
-  if (mode_ == Reset::kManual) {
+  if (mode_ == Reset::Manual) {
     while (!word->compare_exchange_weak(before, ((before + kRaiseCount) | kRaised) & ~kAwaited)) {
     }
     if ((before & kAwaited) != 0) futex_wake_all(word);

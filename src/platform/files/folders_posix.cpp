@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 namespace vorn::platform {
 

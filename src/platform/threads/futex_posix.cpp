@@ -6,16 +6,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/futex.h"
+#include "platform/threads/futex.h"
 
 namespace vorn::platform {
 namespace {
 
-constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
-
 /// Returns the call's error number, or 0. `errno` is left alone: taking a lock must not hide an earlier failure.
 int futex(const FutexWord* word, int operation, FutexScope scope, uint32_t value, const timespec* until) noexcept {
-  if (scope == FutexScope::kProcess) operation |= FUTEX_PRIVATE_FLAG;
+  if (scope == FutexScope::Process) operation |= FUTEX_PRIVATE_FLAG;
   const int earlierError = errno;
   const int error = syscall(SYS_futex, word, operation, value, until, nullptr, FUTEX_BITSET_MATCH_ANY) < 0 ? errno : 0;
   errno = earlierError;

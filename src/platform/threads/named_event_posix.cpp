@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/event.h"
+#include "platform/threads/event.h"
 
 namespace vorn::platform {
 namespace {
@@ -50,12 +50,12 @@ class SharedWord {
   }
 
   bool open(IfMissing ifMissing) noexcept {
-    const int flags = ifMissing == IfMissing::kCreate ? O_RDWR | O_CREAT : O_RDWR;
+    const int flags = ifMissing == IfMissing::Create ? O_RDWR | O_CREAT : O_RDWR;
     do {
       if (descriptor_ >= 0) close(descriptor_);
       descriptor_ = shm_open(name_.c_str(), flags, S_IRUSR | S_IWUSR);
       if (descriptor_ < 0 || !isOwnFile()) return false;
-      if (lock(F_WRLCK, F_OFD_SETLK) && (ifMissing == IfMissing::kFail || ftruncate(descriptor_, 0) != 0)) return false;
+      if (lock(F_WRLCK, F_OFD_SETLK) && (ifMissing == IfMissing::Fail || ftruncate(descriptor_, 0) != 0)) return false;
       if (!lock(F_RDLCK, F_OFD_SETLKW)) return false;
     } while (!isLinked());  // The last holder removed the name before we got our lock.
 
@@ -101,7 +101,7 @@ class NamedEvent final : public Event {
 }  // namespace
 
 std::shared_ptr<Event> open_named_event(std::u16string_view name, IfMissing ifMissing) {
-  if (name.empty()) return ifMissing == IfMissing::kCreate ? std::make_shared<Event>() : nullptr;
+  if (name.empty()) return ifMissing == IfMissing::Create ? std::make_shared<Event>() : nullptr;
   auto shared = std::make_unique<SharedWord>(shared_memory_name(name));
   if (!shared->open(ifMissing)) return nullptr;
   return std::make_shared<NamedEvent>(std::move(shared));

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include "platform/file.h"
-#include "platform/posix_calls.h"
+#include "platform/files/file.h"
+#include "platform/system_error.h"
 
 namespace vorn::platform {
 namespace {

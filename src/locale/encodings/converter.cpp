@@ -2,7 +2,7 @@
 #include <vorn/text/widen.h>
 
 #include "locale/borrowed.h"
-#include "locale/encoding_table.h"
+#include "locale/encodings/encoding_table.h"
 #include "locale/icu_text.h"
 
 namespace vorn {

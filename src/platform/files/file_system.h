@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_status.h"
+#include "platform/files/file_status.h"
 
 // Files and folders by name. Paths and names are the system's raw bytes, with '/' as the only separator.
 //

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "platform/posix_calls.h"
+#include "platform/files/posix_calls.h"
 
 namespace vorn::platform {
 namespace {

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
-#include "platform/file_system.h"
-#include "platform/posix_calls.h"
+#include "platform/files/file.h"
+#include "platform/files/file_system.h"
+#include "platform/files/posix_calls.h"
 
 namespace vorn::platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <pthread.h>
 
-#include "platform/exit_slot.h"
+#include "platform/threads/exit_slot.h"
 
 namespace vorn::platform {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/futex.h"
+#include "platform/threads/futex.h"
 
 namespace vorn::platform {
 
@@ -12,11 +12,11 @@ namespace vorn::platform {
 class Event : public std::enable_shared_from_this<Event> {
  public:
   enum class Reset {
-    kAutomatic,  ///< Each raise lets one waiter pass; raises that find no waiter count as one.
-    kManual,     ///< A raise lets every waiter pass until `reset`.
+    Automatic,  ///< Each raise lets one waiter pass; raises that find no waiter count as one.
+    Manual,     ///< A raise lets every waiter pass until `reset`.
   };
 
-  explicit Event(Reset mode = Reset::kAutomatic) noexcept : mode_(mode) {}
+  explicit Event(Reset mode = Reset::Automatic) noexcept : mode_(mode) {}
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
@@ -30,7 +30,7 @@ class Event : public std::enable_shared_from_this<Event> {
 
  protected:
   /// An automatic event whose state is in memory shared with other processes.
-  explicit Event(FutexWord& shared) noexcept : word_(shared), scope_(FutexScope::kSystem) {}
+  explicit Event(FutexWord& shared) noexcept : word_(shared), scope_(FutexScope::System) {}
 
  private:
   bool takePermit(Deadline deadline) noexcept;
@@ -38,11 +38,11 @@ class Event : public std::enable_shared_from_this<Event> {
 
   FutexWord ownWord_ = 0;
   FutexWord& word_ = ownWord_;
-  const Reset mode_ = Reset::kAutomatic;
-  const FutexScope scope_ = FutexScope::kProcess;
+  const Reset mode_ = Reset::Automatic;
+  const FutexScope scope_ = FutexScope::Process;
 };
 
-enum class IfMissing { kCreate, kFail };
+enum class IfMissing { Create, Fail };
 
 /// The automatic event of this name, shared by all processes of the user. It exists for as long as any of them holds
 /// it. The empty name makes a new event that is shared with nobody. Null on failure.

@@ -11,15 +11,15 @@ namespace vorn::platform {
 using FutexWord = std::atomic<uint32_t>;
 
 /// Who may wait on a word: the threads of this process, or of every process that maps its memory.
-enum class FutexScope { kProcess, kSystem };
+enum class FutexScope { Process, System };
 
 /// Sleeps while `word` holds `expected`. May return without a cause; false once the deadline has passed.
 bool futex_wait(const FutexWord& word, uint32_t expected, Deadline deadline = Deadline::never(),
-                FutexScope scope = FutexScope::kProcess) noexcept;
+                FutexScope scope = FutexScope::Process) noexcept;
 
 /// Waking uses only the word's address, so it may follow the very store that lets another thread destroy the word.
-void futex_wake_one(const FutexWord* word, FutexScope scope = FutexScope::kProcess) noexcept;
-void futex_wake_all(const FutexWord* word, FutexScope scope = FutexScope::kProcess) noexcept;
+void futex_wake_one(const FutexWord* word, FutexScope scope = FutexScope::Process) noexcept;
+void futex_wake_all(const FutexWord* word, FutexScope scope = FutexScope::Process) noexcept;
 
 /// Tells the processor that the calling thread is spinning.
 inline void processor_pause() noexcept {

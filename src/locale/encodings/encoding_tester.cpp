@@ -1,6 +1,6 @@
 #include <vorn/locale/encoding_tester.h>
 
-#include "locale/icu_converter.h"
+#include "locale/encodings/icu_converter.h"
 #include "locale/icu_text.h"
 
 namespace vorn {

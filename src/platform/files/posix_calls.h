@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_status.h"
+#include "platform/files/file_status.h"
 #include "platform/system_error.h"
 
 // What the POSIX forms of files and folders share. `folder` is the descriptor that a relative path starts from.

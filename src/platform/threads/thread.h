@@ -85,4 +85,7 @@ class TlsSlot {
   uint32_t key_ = 0;
 };
 
+/// Whether the program has no thread but the calling one. False if the system won't tell.
+bool is_only_thread() noexcept;
+
 }  // namespace vorn::platform

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/file_marks.h"
-#include "platform/posix_calls.h"
+#include "platform/files/file_marks.h"
+#include "platform/files/posix_calls.h"
 
 namespace vorn::platform {
 namespace {

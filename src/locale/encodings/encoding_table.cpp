@@ -1,4 +1,4 @@
-#include "locale/encoding_table.h"
+#include "locale/encodings/encoding_table.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_status.h"
+#include "platform/files/file_status.h"
 
 namespace vorn::platform {
 

@@ -9,9 +9,10 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/thread.h"
+#include "platform/threads/thread.h"
 
 namespace vorn::platform {
 namespace {
@@ -83,8 +84,9 @@ int create_pthread(pthread_t& thread, std::function<void()>* body) noexcept {
 
 uint64_t thread_id() noexcept {
   [[gnu::tls_model("initial-exec")]] static constinit thread_local uint64_t id = 0;
-  if (id == 0) [[unlikely]]
+  if (id == 0) [[unlikely]] {
     id = static_cast<uint64_t>(gettid());
+  }
   return id;
 }
 
@@ -162,5 +164,12 @@ TlsSlot::~TlsSlot() { pthread_key_delete(key_); }
 uintptr_t TlsSlot::get() const noexcept { return reinterpret_cast<uintptr_t>(pthread_getspecific(key_)); }
 
 void TlsSlot::set(uintptr_t value) const noexcept { pthread_setspecific(key_, reinterpret_cast<void*>(value)); }
+
+bool is_only_thread() noexcept {
+  // The folder has the two links of every folder, and one more for each thread.
+  constexpr nlink_t kLinksWithOneThread = 3;
+  struct stat tasks {};
+  return stat("/proc/self/task", &tasks) == 0 && tasks.st_nlink == kLinksWithOneThread;
+}
 
 }  // namespace vorn::platform
