@@ -3,9 +3,6 @@
 
 namespace vorn {
 
-WString SourcePlace::path() const {
-  if (narrowPath_) return tsu::from_utf8(narrowPath_);
-  return widePath_ ? WString(widePath_) : WString();
-}
+WString SourcePlace::path() const { return narrowPath_ ? tsu::from_utf8(narrowPath_) : WString(widePath_); }
 
 }  // namespace vorn

@@ -8,6 +8,9 @@
 #include <vorn/calendar/date.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/text/characters.h>
+#include <vorn/text/stream_text.h>
+
+#include "text/scanner.h"
 
 namespace vorn {
 namespace {
@@ -56,41 +59,6 @@ class DateText {
  private:
   std::array<char16_t, kXmlLayout.size()> text_{};
   size_t size_;
-};
-
-/// Walks a terminated text from its first character that is not white space. A step that fails takes nothing.
-template <class Ch>
-class Scanner {
- public:
-  explicit Scanner(const Ch* text) noexcept : next_(text) {
-    while (is_space(*next_)) ++next_;
-  }
-
-  const Ch* position() const noexcept { return next_; }
-  bool atEnd() const noexcept { return *next_ == 0; }
-  bool atEndOfWord() const noexcept { return atEnd() || is_space(*next_); }
-
-  bool take(Ch expected) noexcept {
-    if (*next_ != expected) return false;
-    ++next_;
-    return true;
-  }
-
-  /// Exactly `digits` digits.
-  bool take(int digits, int& number) noexcept {
-    int value = 0;
-    for (int i = 0; i < digits; ++i) {
-      const int next = digit(next_[i]);
-      if (next < 0) return false;
-      value = value * 10 + next;
-    }
-    next_ += digits;
-    number = value;
-    return true;
-  }
-
- private:
-  const Ch* next_;
 };
 
 /// Returns where reading stopped.
@@ -143,7 +111,7 @@ class TimestampReader {
   Date finish(bool matched, const char16_t** end, bool keepUniversal) const {
     Date date;
     const bool valid = matched && in_.atEndOfWord() && fields_.toDate(date);
-    if (end != nullptr) *end = valid ? in_.position() : text_;
+    if (end) *end = valid ? in_.position() : text_;
     if (!valid) return date;
     date += DateSpan((roundUp_ ? kTicksPerSecond : 0) - offset_.value_or(0));
     return offset_ && !keepUniversal ? TimeZone::system().toLocalTime(date) : date;
@@ -201,13 +169,13 @@ WString Date::toXMLString() const { return WString(DateText(*this, kXmlLayout).v
 
 Date& Date::fromString(const char16_t* text, const char16_t** end) {
   const auto* const stop = read_compact(text, *this);
-  if (end != nullptr) *end = stop;
+  if (end) *end = stop;
   return *this;
 }
 
 Date& Date::fromString(const char* text, const char** end) {
   const auto* const stop = read_compact(text, *this);
-  if (end != nullptr) *end = stop;
+  if (end) *end = stop;
   return *this;
 }
 
@@ -221,14 +189,11 @@ Date& Date::fromISOString(const char16_t* text, const char16_t** end, bool keepU
   return *this = reader.finish(reader.readIso(), end, keepUniversal);
 }
 
-void Date::toStream(IWriter* writer) const {
-  const DateText text(*this, kCompactLayout);
-  writer->write(text.view().data(), text.view().size());
-}
+void Date::toStream(IWriter* writer) const { writer->write(DateText(*this, kCompactLayout).view()); }
 
 bool Date::fromStream(IReader* reader) {
   *this = Date();
-  while (is_space(reader->peek())) reader->read();
+  skip_spaces(reader);
   std::array<char16_t, kMaxStreamDigits + 1> digits{};
   for (size_t i = 0; i < kMaxStreamDigits && is_digit(reader->peek()); ++i) digits[i] = reader->read();
   return read_compact(digits.data(), *this) != digits.data();

@@ -36,7 +36,7 @@ Offsets offsets_at(const icu::TimeZone& rules, Date date, bool local) {
 
 }  // namespace
 
-TimeZone::TimeZone(const char16_t* id) : TimeZone(std::u16string_view(id != nullptr ? id : u"")) {}
+TimeZone::TimeZone(const char16_t* id) : TimeZone(WString::viewOf(id)) {}
 
 TimeZone::TimeZone(std::u16string_view id) : TimeZone(TimeZoneCache::instance().named(id)) {}
 

@@ -8,6 +8,7 @@
 
 #include <tsu/immortal.h>
 #include <vorn/calendar/time_zone_exception.h>
+#include <vorn/text/characters.h>
 
 #include "locale/icu_text.h"
 
@@ -61,7 +62,7 @@ class GmtForm {
     if (digits.size() < minDigits || digits.size() > 2) return std::nullopt;
     int value = 0;
     for (const char16_t unit : digits) {
-      if (unit < u'0' || unit > u'9') return std::nullopt;
+      if (!is_ascii_digit(unit)) return std::nullopt;
       value = value * 10 + (unit - u'0');
     }
     return value;

@@ -1,7 +1,6 @@
 #include <exception>
 #include <utility>
 
-#include <vorn/base/lock_guards.h>
 #include <vorn/base/mutex.h>
 #include <vorn/errors/deferred_exception.h>
 

@@ -36,8 +36,7 @@ Exception::Exception(WString descr, IExceptionObject* inner, const GUID& uiHelpe
 
 Exception::Exception(const GUID& clsid, const char16_t* descr, IExceptionObject* inner, const GUID& uiHelper,
                      const Categories& categories, WString creationStackTrace)
-    : Exception(clsid, descr ? WString(descr) : WString(), inner, uiHelper, categories, std::move(creationStackTrace)) {
-}
+    : Exception(clsid, WString(descr), inner, uiHelper, categories, std::move(creationStackTrace)) {}
 
 // Never inlined, so that an optimised build has the frames that the trace leaves out.
 [[gnu::noinline]] Exception::Exception(const GUID& clsid, WString descr, IExceptionObject* inner, const GUID& uiHelper,

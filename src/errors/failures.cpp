@@ -13,7 +13,7 @@ void throw_illegal_argument(std::u16string_view detail, const SourcePlace& place
 }
 
 void throw_illegal_argument_assertion(uint32_t line, const char16_t* sourcePath, const char16_t* condition) {
-  throw IllegalArgumentException(SourcePlace(sourcePath, line), condition ? condition : u"");
+  throw IllegalArgumentException(SourcePlace(sourcePath, line), WString::viewOf(condition));
 }
 
 void throw_illegal_state() { throw IllegalStateException(); }

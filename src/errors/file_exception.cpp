@@ -8,6 +8,8 @@
 #include <vorn/text/printf.h>
 #include <vorn/text/split.h>
 
+#include "resources/own_texts.h"
+
 namespace vorn {
 namespace {
 
@@ -46,13 +48,6 @@ FileError file_error_of(int32_t systemError) {
   return FileError::Failure;
 }
 
-template <class... Args>
-WString format_text(const char* key, Args... args) {
-  WString text;
-  string_printf(text, load_own_wstring(key).c_str(), args...);
-  return text;
-}
-
 WString describe_file(WString text, const URL& url, std::u16string_view detail) {
   if (!text.empty() && !url.empty()) string_printf(text, u" '%s'", url.securePresentation().c_str());
   if (!detail.empty()) {
@@ -64,8 +59,9 @@ WString describe_file(WString text, const URL& url, std::u16string_view detail) 
 
 WString describe_transfer(const WString& reason, bool copy, const URL& from, const URL& to) {
   if (reason.empty()) return {};
-  return format_text("IDS_FERROR_COPY_MOVE", load_own_wstring(copy ? "IDS_FERROR_COPY" : "IDS_FERROR_MOVE").c_str(),
-                     from.securePresentation().c_str(), to.securePresentation().c_str(), reason.c_str());
+  return format_own_wstring("IDS_FERROR_COPY_MOVE",
+                            load_own_wstring(copy ? "IDS_FERROR_COPY" : "IDS_FERROR_MOVE").c_str(),
+                            from.securePresentation().c_str(), to.securePresentation().c_str(), reason.c_str());
 }
 
 WString describe_place(const SourcePlace& place, std::u16string_view detail = {}) {
@@ -136,12 +132,12 @@ void rethrow_file_exception(const FileException& original, bool copy, const URL&
 }
 
 void throw_unexpected_call(const URL& url, const char16_t* operation, const SourcePlace& place) {
-  throw FileException(FileError::Failure, url, format_text("IDS_FERROR_UNEXPECTED", operation), place);
+  throw FileException(FileError::Failure, url, format_own_wstring("IDS_FERROR_UNEXPECTED", operation), place);
 }
 
 void throw_wrong_parameter(const URL& url, const char16_t* operation, const char16_t* parameter,
                            const SourcePlace& place) {
-  throw FileException(FileError::Failure, url, format_text("IDS_FERR_BADMODE", parameter, operation), place);
+  throw FileException(FileError::Failure, url, format_own_wstring("IDS_FERR_BADMODE", parameter, operation), place);
 }
 
 void throw_not_a_directory(std::u16string_view path, const SourcePlace& place) {

@@ -20,7 +20,7 @@ namespace vorn {
     std::array<uint64_t, kUsualDepth> local;
     StackTrace larger;
     std::span<uint64_t> buffer = std::span(local).first(std::min(count, kUsualDepth));
-    while (true) {
+    for (;;) {
       const auto frames = buffer.first(platform::capture_call_stack(withOwnFrame, buffer));
       trace.assign(frames.begin(), frames.end());
       if (frames.size() < buffer.size() || frames.size() == count) break;

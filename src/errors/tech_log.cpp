@@ -21,7 +21,7 @@ void write_exception_to_techlog(const Exception& exception, const WString& extra
 }
 
 bool cocreateinstance_error_to_techlog(HRESULT result, bool throwIt, const GUID& clsid, const SourcePlace& place) {
-  if (!failed(result)) return true;
+  if (succeeded(result)) return true;
   WString detail;
   os_detail(static_cast<int32_t>(platform::last_error()), detail);
   WString message;

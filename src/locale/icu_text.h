@@ -29,7 +29,7 @@ inline icu::UnicodeString icu_alias(std::u16string_view text) {
 }
 
 /// Widens one of ICU's names, which are ASCII. Null gives the empty text.
-inline WString widen_icu_name(const char* name) { return widen(name ? name : ""); }
+inline WString widen_icu_name(const char* name) { return widen(CString::viewOf(name)); }
 
 /// Owns a new ICU object as the class it is known to be. ICU's data is linked in and every locale falls back to the
 /// root, so only want of memory makes a factory give null.

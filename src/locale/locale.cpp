@@ -51,7 +51,7 @@ Locale::Locale() : Locale(current_locale()) {}
 
 Locale::Locale(std::u16string_view name) : Locale(locale_named(name)) {}
 
-Locale::Locale(const char16_t* name) : Locale(locale_named(name ? name : u"")) {}
+Locale::Locale(const char16_t* name) : Locale(locale_named(WString::viewOf(name))) {}
 
 Locale Locale::moduleDefault() noexcept {
   const size_t index = defaultIndex.load(std::memory_order_relaxed);
@@ -93,7 +93,7 @@ std::optional<Locale> find_locale_entry(std::u16string_view name) noexcept {
 }
 
 std::optional<Locale> find_locale_entry(const char16_t* name) noexcept {
-  return find_locale_entry(std::u16string_view(name ? name : u""));
+  return find_locale_entry(WString::viewOf(name));
 }
 
 void init_default_locale() {

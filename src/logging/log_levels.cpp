@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <map>
 #include <string_view>
 
 #include <vorn/base/refcount.h>
 #include <vorn/logging/log_levels.h>
 #include <vorn/scom/class_map.h>
+#include <vorn/text/compare.h>
 
 namespace vorn {
 namespace {
@@ -13,9 +13,7 @@ namespace {
 struct NameLess {
   using is_transparent = void;
 
-  bool operator()(std::string_view a, std::string_view b) const noexcept {
-    return std::ranges::lexicographical_compare(a, b, [](signed char x, signed char y) { return x < y; });
-  }
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return compare(a, b) < 0; }
 };
 
 template <class T>

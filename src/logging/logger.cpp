@@ -41,7 +41,7 @@ void SCOM_LoggerBase::logOne(SCOM_LogLevel level, uint32_t eventId, const char16
   if (!backend) return;
   // Trace events are too frequent to pay for a reference.
   const InterfacePtr<ISCOM_Logger> held(level == SCOM_LogLevel::Trace ? nullptr : backend);
-  const SCOM_LogParam param{paramName, paramValue ? paramValue : u""};
+  const SCOM_LogParam param{paramName, paramValue};
   backend->log(level, component_, category_, eventId, eventName, &param, 1, exception);
 }
 

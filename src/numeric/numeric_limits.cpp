@@ -19,14 +19,14 @@ const Thread::TLSIndex& limits_index() {
 }
 
 LimitStack* limits_of(Thread* thread) {
-  return thread != nullptr ? static_cast<LimitStack*>(thread->getTLSValue(limits_index())) : nullptr;
+  return thread ? static_cast<LimitStack*>(thread->getTLSValue(limits_index())) : nullptr;
 }
 
 }  // namespace
 
 NumericLimits::NumericLimits(unsigned digits) {
   Thread* const thread = current_thread();
-  if (thread == nullptr) return;
+  if (!thread) return;
   if (LimitStack* const stack = limits_of(thread)) {
     stack->limits.push_back(digits);
   } else {
@@ -40,14 +40,14 @@ NumericLimits::NumericLimits(unsigned digits) {
 NumericLimits::~NumericLimits() {
   Thread* const thread = current_thread();
   LimitStack* const stack = active_ ? limits_of(thread) : nullptr;
-  if (stack == nullptr) return;
+  if (!stack) return;
   stack->limits.pop_back();
   if (stack->limits.empty()) thread->setTLSValue(limits_index(), nullptr);
 }
 
 unsigned NumericLimits::current() {
   const LimitStack* const stack = limits_of(current_thread());
-  return stack != nullptr ? stack->limits.back() : 0;
+  return stack ? stack->limits.back() : 0;
 }
 
 }  // namespace vorn

@@ -21,10 +21,9 @@ constexpr int kGroupBits = 56;
 [[noreturn]] void throw_invalid(const LiteralForm& form) { throw_illegal_argument(load_vorn_wstring(form.errorKey)); }
 
 uint64_t group_value(std::u16string_view digits, const LiteralForm& form) {
-  constexpr char16_t kLastAscii = 0x7F;
   uint64_t group = 0;
   for (const char16_t unit : digits) {
-    const int value = unit <= kLastAscii ? xdigit(unit) : -1;
+    const int value = is_ascii(unit) ? xdigit(unit) : -1;
     if (value < 0 || value >= 1 << form.bitsPerDigit) throw_invalid(form);
     group = group << form.bitsPerDigit | static_cast<uint64_t>(value);
   }

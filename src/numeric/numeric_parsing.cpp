@@ -1,6 +1,7 @@
 #include <vorn/base/list_stream.h>
 #include <vorn/base/reader.h>
 #include <vorn/numeric/numeric.h>
+#include <vorn/text/characters.h>
 
 #include "numeric/limbs.h"
 
@@ -63,7 +64,7 @@ bool accept(Source& source, decltype(source.peek()) expected) {
 
 template <class Source>
 void accept_blanks(Source& source) {
-  for (auto c = source.peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = source.peek()) source.advance();
+  while (is_plain_space(source.peek())) source.advance();
 }
 
 /// Where a run of digits stands in the accepted text.
@@ -75,7 +76,7 @@ struct DigitRun {
 template <class Source>
 DigitRun accept_digits(Source& source) {
   const size_t start = source.text().size();
-  for (auto c = source.peek(); c >= '0' && c <= '9'; c = source.peek()) source.advance();
+  while (is_ascii_digit(source.peek())) source.advance();
   return {start, source.text().size() - start};
 }
 
@@ -125,27 +126,27 @@ size_t Numeric::read(Source source) {
 
 Numeric& Numeric::fromString(const char16_t* text, const char16_t** end) {
   const size_t used = read(TextSource(text));
-  if (end != nullptr) *end = text + used;
+  if (end) *end = text + used;
   return *this;
 }
 
 Numeric& Numeric::fromString(const char* text, const char** end) {
   const size_t used = read(TextSource(text));
-  if (end != nullptr) *end = text + used;
+  if (end) *end = text + used;
   return *this;
 }
 
 Numeric Numeric::parse(std::u16string_view text, size_t* used) {
   Numeric number;
   const size_t accepted = number.read(TextSource(text));
-  if (used != nullptr) *used = accepted;
+  if (used) *used = accepted;
   return number;
 }
 
 Numeric Numeric::parse(std::string_view text, size_t* used) {
   Numeric number;
   const size_t accepted = number.read(TextSource(text));
-  if (used != nullptr) *used = accepted;
+  if (used) *used = accepted;
   return number;
 }
 

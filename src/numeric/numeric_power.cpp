@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 
+#include <vorn/numeric/digit_counts.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/numeric/numeric_exception.h>
 #include <vorn/numeric/numeric_limits.h>
@@ -14,20 +15,13 @@ Numeric approximate_power(const Numeric& base, const Numeric& exponent) {
   return std::pow(static_cast<double>(base), static_cast<double>(exponent));
 }
 
-unsigned count_integer_digits(const Numeric& number) noexcept {
-  unsigned length = 0;
-  unsigned precision = 0;
-  number.lengthAndPrecision(length, precision);
-  return length - precision;
-}
-
 Numeric exact_power(const Numeric& base, uint32_t exponent) {
   const unsigned limit = NumericLimits::current();
   Numeric power = 1;
   for (uint32_t bit = std::bit_floor(exponent); bit != 0; bit >>= 1) {
     power *= power;
     if ((exponent & bit) != 0) power *= base;
-    if (limit != 0 && count_integer_digits(power) > limit) throw NumericException(NumericError::Overflow);
+    if (limit != 0 && DigitCounts(power).integer > limit) throw NumericException(NumericError::Overflow);
   }
   return power;
 }

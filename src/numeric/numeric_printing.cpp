@@ -3,6 +3,7 @@
 
 #include <vorn/base/list_stream.h>
 #include <vorn/base/writer.h>
+#include <vorn/numeric/digit_counts.h>
 #include <vorn/numeric/numeric.h>
 
 #include "numeric/limbs.h"
@@ -82,7 +83,7 @@ void Numeric::toString(CString& out) const { out.assign(CanonicalText<char>(*thi
 
 void Numeric::toStream(IWriter* writer) const {
   CanonicalText<char16_t> text(*this);
-  writer->write(text.view().data(), text.view().size());
+  writer->write(text.view());
 }
 
 void Numeric::toBinary(IListOutStream* out) const {
@@ -98,11 +99,8 @@ void Numeric::digits(char* buffer, unsigned size) const {
 
 bool Numeric::digits(char* buffer, unsigned length, unsigned precision, NumericRoundMode mode) const {
   const Numeric rounded = round(static_cast<int>(precision), mode);
-  unsigned roundedLength = 0;
-  unsigned roundedPrecision = 0;
-  rounded.lengthAndPrecision(roundedLength, roundedPrecision);
   const unsigned integerWidth = length - precision;
-  const unsigned integerDigits = rounded.isZero() ? 0 : roundedLength - roundedPrecision;
+  const unsigned integerDigits = DigitCounts(rounded).integer;
   const bool fits = integerDigits <= integerWidth;
 
   *buffer = sign_ < 0 ? '-' : '+';

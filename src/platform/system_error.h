@@ -21,7 +21,6 @@ inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorModuleNotFound = 126;
-inline constexpr uint32_t kErrorProcedureNotFound = 127;
 inline constexpr uint32_t kErrorNegativeSeek = 131;
 inline constexpr uint32_t kErrorDirectoryNotEmpty = 145;
 inline constexpr uint32_t kErrorLockFailed = 167;

@@ -6,7 +6,6 @@
 #include <halvo/memory.h>
 #include <tsu/immortal.h>
 #include <tsu/utf8.h>
-#include <vorn/base/lock_guards.h>
 #include <vorn/base/mutex.h>
 #include <vorn/base/source_place.h>
 #include <vorn/locale/locale.h>

@@ -103,7 +103,7 @@ CString ClassBundleImpl::classModule(const GUID& clsid) {
 
 void ClassBundleImpl::registerClass(const GUID& clsid, IClassFactory* factory, ClassKind kind, const char* moduleName) {
   if (kind == ClassKind::Service || find(clsid)) return;
-  order_.push_back(std::make_shared<ClassRecord>(clsid, factory, kind, CString(moduleName ? moduleName : "")));
+  order_.push_back(std::make_shared<ClassRecord>(clsid, factory, kind, CString(moduleName)));
   records_.emplace(clsid, order_.back());
 }
 

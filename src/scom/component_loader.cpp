@@ -10,8 +10,10 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/letter_case.h>
-#include <vorn/text/printf.h>
+#include <vorn/text/search.h>
 #include <vorn/text/widen.h>
+
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {
@@ -69,8 +71,7 @@ void call_main(ModuleHandle handle, SCOM_Process* process, SCOM_ClassRegistrar& 
 }
 
 [[noreturn]] void throw_cannot_open(std::string_view name, const WString& explanation) {
-  WString text;
-  string_printf(text, load_own_wstring("IDS_ERR_SCOM_LOADCOMPONENT_FAULT").c_str(), tsu::from_utf8(name).c_str());
+  const WString text = format_own_wstring("IDS_ERR_SCOM_LOADCOMPONENT_FAULT", tsu::from_utf8(name).c_str());
   throw_load_failure(text + u": " + explanation);
 }
 
@@ -82,9 +83,7 @@ WString text_of(const platform::LoadFailure& failure) {
 
 /// The text of a version mismatch comes from another module, so it is never used as a format.
 WString name_the_component(WString text, const WString& name) {
-  constexpr std::u16string_view kPlaceholder = u"%s";
-  const size_t position = std::u16string_view(text).find(kPlaceholder);
-  if (position != std::u16string_view::npos) text.replace(position, kPlaceholder.size(), name);
+  replace(text, u"%s", name);
   return text;
 }
 
@@ -127,9 +126,8 @@ void ComponentLoader::introduce(ModuleHandle handle, std::string_view name) {
   } catch (const VersionException& mismatch) {
     throw_load_failure(name_the_component(mismatch.descr(), tsu::from_utf8(name)));
   } catch (const Exception& cause) {
-    const WString format = load_own_wstring(name.empty() ? "IDS_ERR_LOAD_COMPONENT_2" : "IDS_ERR_LOAD_COMPONENT_1");
-    WString text;
-    string_printf(text, format.c_str(), tsu::from_utf8(name).c_str(), cause.descr().c_str());
+    const char* key = name.empty() ? "IDS_ERR_LOAD_COMPONENT_2" : "IDS_ERR_LOAD_COMPONENT_1";
+    const WString text = format_own_wstring(key, tsu::from_utf8(name).c_str(), cause.descr().c_str());
     throw_load_failure(text, cause.object().get());
   }
 }
@@ -155,7 +153,7 @@ void ComponentLoader::detachAll(SCOM_ClassRegistrar& classes) {
   const ExclusiveLock lock(mutex_);
   // Searched afresh each time: a library that withdraws may unload those that it had loaded.
   for (;;) {
-    const auto next = std::find_if(components_.rbegin(), components_.rend(), [](auto& c) { return !c.withdrawn; });
+    const auto next = std::ranges::find(components_.rbegin(), components_.rend(), false, &Component::withdrawn);
     if (next == components_.rend()) break;
     withdraw(*next, classes);
   }

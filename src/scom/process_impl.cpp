@@ -28,8 +28,6 @@ struct RegistryHolder final : Thread::TLSData {
   InterfacePtr<SCOM_ClassRegistrar> registry;
 };
 
-std::string_view or_empty(const char* text) noexcept { return text ? text : ""; }
-
 }  // namespace
 
 SCOM_ProcessImpl::SCOM_ProcessImpl(SCOM_ProcessData& owner)
@@ -132,7 +130,7 @@ ModuleHandle SCOM_ProcessImpl::loadComponent(const char* name) {
   try {
     return loadComponentEx(name);
   } catch (const SCOM_Exception& failure) {
-    const std::string_view component = or_empty(name);
+    const std::string_view component = CString::viewOf(name);
     if (!isQuiet(component)) write_exception_to_techlog(failure, u"LoadComponent(" + widen(component) + u")");
     return nullptr;
   }
@@ -140,7 +138,7 @@ ModuleHandle SCOM_ProcessImpl::loadComponent(const char* name) {
 
 void SCOM_ProcessImpl::addQuietComponent(const char* name) {
   const ExclusiveLock lock(mutex_);
-  quietComponents_.emplace(or_empty(name));
+  quietComponents_.emplace(name);
 }
 
 bool SCOM_ProcessImpl::isQuiet(std::string_view component) {
@@ -149,7 +147,7 @@ bool SCOM_ProcessImpl::isQuiet(std::string_view component) {
 }
 
 ModuleHandle SCOM_ProcessImpl::loadComponentEx(const char* name) {
-  const std::string_view component = or_empty(name);
+  const std::string_view component = CString::viewOf(name);
   trace(u"loadComponentEx", u"component", [&] { return widen(component); });
   const auto loader = componentLoader();
   if (!loader) throw_too_late_to_load(component);
@@ -189,7 +187,7 @@ void SCOM_ProcessImpl::setVersion(std::string_view version, std::string_view mod
 void SCOM_ProcessImpl::addResourceBundle(SCOM_ResourceBundle* bundle) {
   if (!bundle) return;
   const ExclusiveLock lock(mutex_);
-  resourceBundles_.insert_or_assign(CString(or_empty(bundle->name())), bundle);
+  resourceBundles_.insert_or_assign(CString(bundle->name()), bundle);
 }
 
 void SCOM_ProcessImpl::removeResourceBundle(SCOM_ResourceBundle* bundle) {

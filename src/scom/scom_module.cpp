@@ -2,12 +2,12 @@
 
 #include <tsu/utf8.h>
 #include <vorn/errors/exceptions.h>
-#include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/components.h>
 #include <vorn/scom/scom_module.h>
 #include <vorn/scom/scom_process.h>
-#include <vorn/text/printf.h>
+
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {
@@ -88,17 +88,16 @@ std::vector<const ClassMapEntry*> SCOM_Module::services() const {
 
 void SCOM_Module::checkVersion(SCOM_Process& process) const {
   const CString required = process.getVersion();
-  if (required.empty()) return process.setVersion(version_ ? version_ : "", name_ ? name_ : "");
+  if (required.empty()) return process.setVersion(CString::viewOf(version_), CString::viewOf(name_));
 
   const std::string_view version = checked(version_, "");
   if (version == std::string_view(required)) return;
 
   // The component loader puts the library's name in place of the "%s".
   const std::string_view name = checked(name_, "%s");
-  WString text;
-  string_printf(text, load_own_wstring("IDS_ERROR_BADVER").c_str(), tsu::from_utf8(name).c_str(),
-                tsu::from_utf8(version).c_str(), tsu::from_utf8(process.getVersion2()).c_str(),
-                tsu::from_utf8(required).c_str());
+  const WString text =
+      format_own_wstring("IDS_ERROR_BADVER", tsu::from_utf8(name).c_str(), tsu::from_utf8(version).c_str(),
+                         tsu::from_utf8(process.getVersion2()).c_str(), tsu::from_utf8(required).c_str());
   throw VersionException(text, required, nullptr, nullptr);
 }
 

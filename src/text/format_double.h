@@ -6,7 +6,7 @@
 namespace vorn {
 
 /// Room for the 309 integer digits of the largest double and the most decimals that are ever printed.
-constexpr size_t kDoubleTextCapacity = 512;
+inline constexpr size_t kDoubleTextCapacity = 512;
 
 /// Writes the magnitude of `value` into `buffer` for one of printf's conversions e, E, f, g and G, and returns the
 /// text. A negative `precision` is an absent one; `alternate` is the flag '#'.

@@ -42,7 +42,7 @@ class FormatEngine {
   static constexpr Ch kNullText[] = {'(', 'n', 'u', 'l', 'l', ')', '\0'};
 
   /// What stands between the '%' and the conversion letter.
-  struct Specification {
+  struct Directive {
     int32_t width = 0;
     int32_t precision = kNoPrecision;
     bool plusSign = false;
@@ -61,7 +61,7 @@ class FormatEngine {
         ++written_;
         break;
       case FormatState::Percent:
-        spec_ = {};
+        directive_ = {};
         break;
       case FormatState::Flag:
         readFlag(unit);
@@ -70,10 +70,11 @@ class FormatEngine {
         readWidth(unit);
         break;
       case FormatState::Dot:
-        spec_.precision = 0;
+        directive_.precision = 0;
         break;
       case FormatState::Precision:
-        spec_.precision = unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(spec_.precision, unit);
+        directive_.precision =
+            unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(directive_.precision, unit);
         break;
       case FormatState::Size:
         break;
@@ -93,37 +94,37 @@ class FormatEngine {
   }
 
   void readFlag(Ch unit) {
-    spec_.plusSign |= unit == '+';
-    spec_.spaceSign |= unit == ' ';
-    spec_.leftAligned |= unit == '-';
-    spec_.zeroFilled |= unit == '0';
-    spec_.alternate |= unit == '#';
+    directive_.plusSign |= unit == '+';
+    directive_.spaceSign |= unit == ' ';
+    directive_.leftAligned |= unit == '-';
+    directive_.zeroFilled |= unit == '0';
+    directive_.alternate |= unit == '#';
   }
 
   void readWidth(Ch unit) {
     if (unit != '*') {
-      spec_.width = withDigit(spec_.width, unit);
+      directive_.width = withDigit(directive_.width, unit);
       return;
     }
     const int64_t width = next<int>();
-    spec_.leftAligned |= width < 0;
-    spec_.width = static_cast<int32_t>(std::abs(width));
+    directive_.leftAligned |= width < 0;
+    directive_.width = static_cast<int32_t>(std::abs(width));
   }
 
   /// Moves `rest` past the digits of "I64" and "I32". False for an 'I' that turns out to be no size at all.
   bool readSize(Ch unit, const Ch*& rest) {
     if (unit != 'I') {
-      spec_.is16Bit |= unit == 'h';
-      spec_.is64Bit |= unit == 'L';
+      directive_.is16Bit |= unit == 'h';
+      directive_.is64Bit |= unit == 'L';
       return true;
     }
     if ((rest[0] == '6' && rest[1] == '4') || (rest[0] == '3' && rest[1] == '2')) {
-      spec_.is64Bit = rest[0] == '6';
+      directive_.is64Bit = rest[0] == '6';
       rest += 2;
       return true;
     }
     constexpr std::string_view kIntegerConversions = "diouxX";
-    spec_.is64Bit = true;
+    directive_.is64Bit = true;
     return std::ranges::find(kIntegerConversions, *rest) != kIntegerConversions.end();
   }
 
@@ -140,7 +141,7 @@ class FormatEngine {
       case 'X':
         return convertHex(nextUnsigned(), conversion == 'X');
       case 'p':
-        spec_.precision = kPointerDigits;
+        directive_.precision = kPointerDigits;
         return convertHex(reinterpret_cast<uintptr_t>(next<void*>()), true);
       case 'c':
         return convertUnit();
@@ -154,19 +155,19 @@ class FormatEngine {
   }
 
   uint64_t nextUnsigned() {
-    if (spec_.is64Bit) return next<uint64_t>();
-    return spec_.is16Bit ? static_cast<uint16_t>(next<unsigned>()) : next<unsigned>();
+    if (directive_.is64Bit) return next<uint64_t>();
+    return directive_.is16Bit ? static_cast<uint16_t>(next<unsigned>()) : next<unsigned>();
   }
 
   int64_t nextSigned() {
-    if (spec_.is64Bit) return next<int64_t>();
-    return spec_.is16Bit ? static_cast<int16_t>(next<int>()) : next<int>();
+    if (directive_.is64Bit) return next<int64_t>();
+    return directive_.is16Bit ? static_cast<int16_t>(next<int>()) : next<int>();
   }
 
   std::string_view signPrefix(bool isNegative) const {
     if (isNegative) return "-";
-    if (spec_.plusSign) return "+";
-    return spec_.spaceSign ? " " : "";
+    if (directive_.plusSign) return "+";
+    return directive_.spaceSign ? " " : "";
   }
 
   void convertSigned() {
@@ -177,21 +178,21 @@ class FormatEngine {
 
   void convertHex(uint64_t value, bool isUpperCase) {
     const std::string_view prefix = isUpperCase ? "0X" : "0x";
-    convertInteger<16>(value, spec_.alternate && value != 0 ? prefix : "", isUpperCase);
+    convertInteger<16>(value, directive_.alternate && value != 0 ? prefix : "", isUpperCase);
   }
 
   template <unsigned kRadix>
   void convertInteger(uint64_t value, std::string_view prefix, bool isUpperCase = false) {
-    const bool hasPrecision = spec_.precision >= 0;
-    const int32_t minDigits = hasPrecision ? std::min(spec_.precision, kMaxIntegerDigits) : 1;
-    if (hasPrecision) spec_.zeroFilled = false;
+    const bool hasPrecision = directive_.precision >= 0;
+    const int32_t minDigits = hasPrecision ? std::min(directive_.precision, kMaxIntegerDigits) : 1;
+    if (hasPrecision) directive_.zeroFilled = false;
 
     const char* const digits = isUpperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::array<Ch, kMaxIntegerDigits> text;
     Ch* const end = text.data() + text.size();
     Ch* first = end;
     for (; value != 0; value /= kRadix) *--first = static_cast<Ch>(digits[value % kRadix]);
-    if (kRadix == 8 && spec_.alternate) *--first = '0';
+    if (kRadix == 8 && directive_.alternate) *--first = '0';
     while (end - first < minDigits) *--first = '0';
     writeField(prefix, View(first, end));
   }
@@ -199,7 +200,7 @@ class FormatEngine {
   void convertDouble(char conversion) {
     const double value = next<double>();
     std::array<char, kDoubleTextCapacity> buffer;
-    const std::string_view ascii = format_double(value, conversion, spec_.precision, spec_.alternate, buffer);
+    const std::string_view ascii = format_double(value, conversion, directive_.precision, directive_.alternate, buffer);
     std::array<Ch, kDoubleTextCapacity> text;
     writeField(signPrefix(std::signbit(value)), widened(ascii, text.data()));
   }
@@ -213,12 +214,12 @@ class FormatEngine {
     const Ch* text = next<const Ch*>();
     if (!text) text = kNullText;
     const size_t length =
-        spec_.precision < 0 ? string_len(text) : string_nlen(text, static_cast<size_t>(spec_.precision));
+        directive_.precision < 0 ? string_len(text) : string_nlen(text, static_cast<size_t>(directive_.precision));
     writeField({}, View(text, length));
   }
 
   void storeCount() {
-    if (spec_.is16Bit) {
+    if (directive_.is16Bit) {
       *next<int16_t*>() = static_cast<int16_t>(written_);
     } else {
       *next<int*>() = static_cast<int>(written_);
@@ -236,21 +237,21 @@ class FormatEngine {
   /// Writes a sign or radix prefix of at most two characters, and the text, padded to the width.
   void writeField(std::string_view prefix, View text) {
     const size_t length = prefix.size() + text.size();
-    const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(spec_.width, 0)));
+    const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(directive_.width, 0)));
     const size_t padding = fieldLength - length;
     std::array<Ch, 2> prefixRoom{};
 
-    if (padding > 0 && !spec_.leftAligned && !spec_.zeroFilled) sink_.fill(padding, ' ');
+    if (padding > 0 && !directive_.leftAligned && !directive_.zeroFilled) sink_.fill(padding, ' ');
     if (!prefix.empty()) sink_.write(widened(prefix, prefixRoom.data()));
-    if (padding > 0 && !spec_.leftAligned && spec_.zeroFilled) sink_.fill(padding, '0');
+    if (padding > 0 && !directive_.leftAligned && directive_.zeroFilled) sink_.fill(padding, '0');
     if (!text.empty()) sink_.write(text);
-    if (padding > 0 && spec_.leftAligned) sink_.fill(padding, ' ');
+    if (padding > 0 && directive_.leftAligned) sink_.fill(padding, ' ');
     written_ += fieldLength;
   }
 
   Sink& sink_;
   va_list& arguments_;
-  Specification spec_;
+  Directive directive_;
   size_t written_ = 0;
 };
 

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include <vorn/base/string_buffer.h>
-#include <vorn/text/characters.h>
 #include <vorn/text/number_text.h>
 
 #include "text/decimal_digits.h"
+#include "text/scanner.h"
 
 namespace vorn {
 namespace {
@@ -44,45 +44,12 @@ class IntegerText {
   const char* end_;
 };
 
-/// Walks along a zero-terminated text.
-template <class Ch>
-class Scanner {
- public:
-  explicit Scanner(const Ch* text) : next_(text) {}
-
-  const Ch* position() const { return next_; }
-
-  void skipSpace() {
-    while (is_space(*next_)) ++next_;
-  }
-
-  bool skip(Ch expected) {
-    if (*next_ != expected) return false;
-    ++next_;
-    return true;
-  }
-
-  /// Skips a sign, if there is one, and tells whether it was a minus.
-  bool readSign() { return !skip('+') && skip('-'); }
-
-  /// Takes the ASCII digits that follow.
-  std::basic_string_view<Ch> readDigits() {
-    const Ch* const first = next_;
-    while (*next_ >= '0' && *next_ <= '9') ++next_;
-    return {first, next_};
-  }
-
- private:
-  const Ch* next_;
-};
-
 template <class Integer, class Ch>
 Integer parse_integer(const Ch* text, const Ch** end) {
   using Unsigned = std::make_unsigned_t<Integer>;
   Scanner scanner(text);
-  scanner.skipSpace();
-  const bool isNegative = std::is_signed_v<Integer> && scanner.readSign();
-  const auto digits = scanner.readDigits();
+  const bool isNegative = std::is_signed_v<Integer> && scanner.takeSign();
+  const auto digits = scanner.takeDigits();
   if (end) *end = digits.empty() ? text : scanner.position();
 
   Unsigned value = 0;
@@ -94,9 +61,9 @@ template <class Ch>
 int64_t read_exponent(Scanner<Ch>& scanner) {
   // Far beyond the range of a double, whatever digits came before.
   constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 100;
-  const bool isNegative = scanner.readSign();
+  const bool isNegative = scanner.takeSign();
   int64_t exponent = 0;
-  for (const Ch unit : scanner.readDigits()) exponent = std::min(exponent * 10 + (unit - '0'), kLimit);
+  for (const Ch unit : scanner.takeDigits()) exponent = std::min(exponent * 10 + (unit - '0'), kLimit);
   return isNegative ? -exponent : exponent;
 }
 
@@ -140,18 +107,17 @@ class Significand {
 template <class Ch>
 double parse_double(const Ch* text, const Ch** end) {
   Scanner scanner(text);
-  scanner.skipSpace();
-  const bool isNegative = scanner.readSign();
+  const bool isNegative = scanner.takeSign();
 
   Significand significand;
   int64_t exponent = 0;
-  significand.append(scanner.readDigits());
-  if (scanner.skip('.')) {
-    const auto fraction = scanner.readDigits();
+  significand.append(scanner.takeDigits());
+  if (scanner.take('.')) {
+    const auto fraction = scanner.takeDigits();
     significand.append(fraction);
     exponent -= std::ssize(fraction);
   }
-  if (scanner.skip('e') || scanner.skip('E')) exponent += read_exponent(scanner);
+  if (scanner.take('e') || scanner.take('E')) exponent += read_exponent(scanner);
   if (end) *end = scanner.position();
 
   const double magnitude = significand.scaledBy(exponent);

@@ -166,7 +166,7 @@ bool replace_substring(WString& text, const WString& pattern, const WString& rep
                        size_t& last, size_t start, size_t count) {
   const auto match = UnfoldedSearch(text, pattern, flags).find(Window(start, count));
   if (!match) return false;
-  const size_t replacementLength = replacement.length();  // `replacement` may be `text` itself
+  const size_t replacementLength = replacement.length();  // `replacement` may be `text` itself.
   text.replace(match->pos, match->length, replacement);
   first = match->pos;
   last = match->pos + replacementLength - 1;

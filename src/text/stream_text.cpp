@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 
 #include <vorn/base/guid_forms.h>
+#include <vorn/text/c_strings.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/number_text.h>
 #include <vorn/text/stream_text.h>
@@ -53,8 +54,9 @@ class QuotedPieces {
     makeRoom(2 + kEscapeDigits);
     units_[size_++] = kQuote;
     units_[size_++] = kEscapeMark;
-    for (int shift = 4 * (kEscapeDigits - 1); shift >= 0; shift -= 4)
+    for (int shift = 4 * (kEscapeDigits - 1); shift >= 0; shift -= 4) {
       units_[size_++] = for_xdigit((unit >> shift) & 0xF);
+    }
   }
 
   void makeRoom(size_t count) {
@@ -106,7 +108,7 @@ Scan scan_step(Scan state, char16_t unit) {
       {Exponent, Accept, Accept, Accept, Accept},   // Exponent
   };
   const auto& [onDigit, onMinus, onPoint, onLetter, otherwise] = kSteps[static_cast<size_t>(state)];
-  if (unit >= u'0' && unit <= u'9') return onDigit;
+  if (is_ascii_digit(unit)) return onDigit;
   switch (unit) {
     case u'-':
       return onMinus;
@@ -131,11 +133,7 @@ void to_stream(IWriter* out, int64_t value) {
 
 void to_stream(IWriter* out, uint64_t value) { write_integer(out, false, value); }
 
-void to_stream(IWriter* out, double value) {
-  WString text;
-  string_dto(value, text);
-  out->write(text);
-}
+void to_stream(IWriter* out, double value) { out->write(string_dto(value)); }
 
 void to_stream(IWriter* out, std::u16string_view text) {
   QuotedPieces pieces(out);
@@ -146,9 +144,7 @@ void to_stream(IWriter* out, std::u16string_view text) {
 void to_stream(IWriter* out, const char16_t* text) { to_stream(out, WString::viewOf(text)); }
 
 void to_stream(IWriter* out, const char16_t* text, size_t count) {
-  size_t length = 0;
-  while (length < count && text[length] != 0) ++length;
-  to_stream(out, std::u16string_view(text, length));
+  to_stream(out, std::u16string_view(text, string_nlen(text, count)));
 }
 
 void to_stream(IWriter* out, const GUID& value) {
@@ -182,7 +178,7 @@ bool from_stream(IReader* in, uint64_t& value) {
 bool from_stream(IReader* in, double& value) {
   constexpr size_t kMaxLength = 30;
   char16_t unit = in->peek();
-  for (; unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r'; unit = in->peek()) in->read();
+  for (; is_plain_space(unit); unit = in->peek()) in->read();
 
   char text[kMaxLength + 1];
   size_t length = 0;

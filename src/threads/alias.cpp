@@ -1,3 +1,4 @@
+#include <vorn/base/strings.h>
 #include <vorn/text/compare.h>
 #include <vorn/threads/alias.h>
 
@@ -11,8 +12,6 @@ Alias get_alias(std::u16string_view languageCode) noexcept {
   return kEnglishAlias;
 }
 
-Alias get_alias(const char16_t* languageCode) noexcept {
-  return languageCode ? get_alias(std::u16string_view(languageCode)) : kEnglishAlias;
-}
+Alias get_alias(const char16_t* languageCode) noexcept { return get_alias(WString::viewOf(languageCode)); }
 
 }  // namespace vorn

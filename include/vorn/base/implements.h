@@ -221,7 +221,7 @@ class VORN_API ImplementsAggregatable : public detail::InterfaceMap<Derived, Ent
   struct Outer {
     Outer() = default;
     Outer(const Outer&) noexcept {}
-    Outer& operator=(const Outer&) noexcept { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
+    Outer& operator=(const Outer&) noexcept { return *this; }
     IUnknown* object = nullptr;
   };
 

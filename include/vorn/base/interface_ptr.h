@@ -51,7 +51,7 @@ class InterfacePtr {
     if (object_) drop(detach());
   }
 
-  InterfacePtr& operator=(const InterfacePtr& other) {  // NOLINT(bugprone-unhandled-self-assignment)
+  InterfacePtr& operator=(const InterfacePtr& other) {
     reset(other.object_);
     return *this;
   }

@@ -121,7 +121,7 @@ class VORN_API IRWMutexSimpleImpl final : public ImplementsOwned<IRWMutexSimpleI
   void acquireWriterLock0() noexcept;
   void releaseWriterLock0() noexcept;
 
-  IMutexImpl gate_;  // Held by the writer for its whole stay; everybody who finds it there queues on this.
+  IMutexImpl gate_;  ///< Held by the writer for its whole stay; everybody who finds it there queues on this.
   std::atomic<uint64_t> owner_ = 0;
   std::atomic<int32_t> word_ = 0;
   uint32_t depth_ = 0;

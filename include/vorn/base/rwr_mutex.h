@@ -38,7 +38,7 @@ class VORN_API RWRMutex {
   RWMutex mutex_;
   ConditionVariable released_{mutex_};
   std::unique_ptr<platform::TlsSlot> threadReaders_;
-  std::atomic<uint32_t> readers_ = 0;  // Readers change it while they share mutex_.
+  std::atomic<uint32_t> readers_ = 0;  ///< Readers change it while they share mutex_.
   uint64_t writer_ = 0;
   uint32_t writerDepth_ = 0;
   uint32_t waitingWriters_ = 0;

@@ -67,7 +67,7 @@ class VORN_API URL {
   /// The same; without it a pointer in second place would be taken for the flag.
   template <std::convertible_to<std::u16string_view> Name>
   URL(const Name& scheme, const char16_t* specific, bool possiblyFragment = false)
-      : URL(std::u16string_view(scheme), std::u16string_view(specific ? specific : u""), possiblyFragment) {}
+      : URL(std::u16string_view(scheme), WString::viewOf(specific), possiblyFragment) {}
 
   /// Takes the fields as they are. `parsed` says that the marks come from the handler of a scheme.
   URL(WString text, bool possiblyFragment, Marks marks, bool parsed) noexcept;

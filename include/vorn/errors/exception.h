@@ -117,7 +117,7 @@ class VORN_API Exception {
   struct RealClass {
     RealClass() = default;
     RealClass(const RealClass&) noexcept {}
-    RealClass& operator=(const RealClass&) noexcept { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
+    RealClass& operator=(const RealClass&) noexcept { return *this; }
 
     const GUID* clsid = &kClsid;
   };
@@ -148,7 +148,7 @@ template <class Self, class Base = Exception>
 class VORN_API ExceptionOf : public Base {
  public:
   explicit ExceptionOf(const char16_t* descr = nullptr, IExceptionObject* inner = nullptr)
-      : ExceptionOf(descr ? WString(descr) : WString(), inner) {}
+      : ExceptionOf(WString(descr), inner) {}
   explicit ExceptionOf(WString descr, IExceptionObject* inner = nullptr, const GUID& uiHelper = kNullGuid,
                        const Exception::Categories& categories = {})
       : ExceptionOf(Self::kClsid, std::move(descr), inner, uiHelper, categories) {}

@@ -12,7 +12,7 @@ class ExceptionObject final : public Implements<ExceptionObject<E>, IExceptionOb
  public:
   void assign(const Exception& exception) override {
     if (const E* whole = exception.as<E>()) {
-      carried_ = E(*whole);  // Copied first, as it may live inside the cause that is being replaced.
+      carried_ = E(*whole);  ///< Copied first, as it may live inside the cause that is being replaced.
     } else {
       static_cast<Exception&>(carried_) = exception;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <halvo/memory.h>
 #include <tsu/export.h>
 #include <vorn/base/refcount.h>
 

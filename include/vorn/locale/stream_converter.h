@@ -44,7 +44,7 @@ class VORN_API StreamConverter {
 class VORN_API StreamConverterToUnicode : public StreamConverter {
  public:
   explicit StreamConverterToUnicode(std::u16string_view encoding) : StreamConverter(encoding) {}
-  explicit StreamConverterToUnicode(const char16_t* encoding = nullptr) : StreamConverter(encoding ? encoding : u"") {}
+  explicit StreamConverterToUnicode(const char16_t* encoding = nullptr) : StreamConverter(WString::viewOf(encoding)) {}
 
   /// Converts `length` bytes at `*source` into at most `capacity` units at `*target`, and advances both pointers.
   /// Gives false when the target is full and there is more to write, even if every byte was taken: call again with
@@ -66,7 +66,7 @@ class VORN_API StreamConverterFromUnicode : public StreamConverter {
  public:
   explicit StreamConverterFromUnicode(std::u16string_view encoding);
   explicit StreamConverterFromUnicode(const char16_t* encoding = nullptr)
-      : StreamConverterFromUnicode(std::u16string_view(encoding ? encoding : u"")) {}
+      : StreamConverterFromUnicode(WString::viewOf(encoding)) {}
 
   /// Converts `length` units at `*source` into at most `capacity` bytes at `*target`, and advances both pointers.
   /// Gives false when the target is full and there is more to write, even if every unit was taken: call again with

@@ -9,6 +9,7 @@
 #include <tsu/export.h>
 #include <vorn/base/guid.h>
 #include <vorn/base/interface_ptr.h>
+#include <vorn/base/source_place.h>
 #include <vorn/base/strings.h>
 #include <vorn/base/unknown.h>
 
@@ -128,7 +129,7 @@ class VORN_API SCOM_LoggerBase {
 class VORN_API SCOM_ModuleLogger final : public SCOM_LoggerBase {
  public:
   /// A logger of this library; by convention the category is the name of the class that logs.
-  constexpr explicit SCOM_ModuleLogger(const char* category) noexcept : SCOM_ModuleLogger("vornmod", category) {}
+  constexpr explicit SCOM_ModuleLogger(const char* category) noexcept : SCOM_ModuleLogger(kOwnModuleName, category) {}
 
   /// The process must keep the object of `backendClass`, since the logger only borrows it.
   constexpr SCOM_ModuleLogger(const char* component, const char* category,

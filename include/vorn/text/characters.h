@@ -10,7 +10,7 @@ namespace vorn {
 
 namespace detail {
 
-constexpr char16_t kCaseDistance = u'a' - u'A';  // the same in ASCII and in basic Cyrillic
+constexpr char16_t kCaseDistance = u'a' - u'A';  // The same in ASCII and in basic Cyrillic.
 
 constexpr bool in_range(char16_t unit, char16_t first, char16_t last) {
   return static_cast<unsigned>(unit - first) <= static_cast<unsigned>(last - first);
@@ -36,6 +36,12 @@ VORN_API int unicode_digit(char16_t unit) noexcept;
 
 constexpr bool is_ascii(char16_t unit) { return unit < 0x80; }
 constexpr bool is_ascii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
+/// Unlike `is_digit`, refuses the digits of other scripts.
+constexpr bool is_ascii_digit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+/// Space, tab, line feed or carriage return: all that may stand before a stored number.
+constexpr bool is_plain_space(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r'; }
 
 /// The value of a decimal digit, of any script in the UTF-16 form; -1 for anything else.
 constexpr int digit(char byte) { return byte >= '0' && byte <= '9' ? byte - '0' : -1; }

@@ -71,7 +71,7 @@ class VORN_API Process : public Thread {
   SCOM_Module* const module_;
   CountedPtr<SCOM_ProcessData> data_;
   const std::shared_ptr<ThreadGroup> threads_;
-  std::vector<Outer> outer_;  // What was current before each `init` that has not ended.
+  std::vector<Outer> outer_;  ///< What was current before each `init` that has not ended.
 };
 
 /// Works for an existing process on a runner's thread, without being one of the threads that the process waits for.

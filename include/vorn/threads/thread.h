@@ -238,7 +238,7 @@ class VORN_API Thread : public Refcountable<Thread> {
   std::atomic<State> state_ = kNew;
   std::atomic<Process*> rootProcess_ = nullptr;
   std::atomic<uint32_t> timerInterval_ = 0;
-  std::shared_ptr<ThreadGroup> group_;  // The one that this thread is registered in.
+  std::shared_ptr<ThreadGroup> group_;  ///< The one that this thread is registered in.
   uint64_t timer_ = 0;
   bool interrupted_ = false;
 

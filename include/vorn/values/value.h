@@ -180,7 +180,7 @@ class VORN_API Value final : public DirectValue {
   Value(Value&& other) noexcept : DirectValue(other.take()) {}
   ~Value() { release(value_); }
 
-  Value& operator=(const Value& other) noexcept {  // NOLINT(bugprone-unhandled-self-assignment)
+  Value& operator=(const Value& other) noexcept {
     setIValue(other.value_);
     return *this;
   }

@@ -46,7 +46,7 @@ constinit const Converter Converter::s_asciiConverter(EncodingTable::kAscii);
 
 Converter::Converter(std::u16string_view encoding) : index_(EncodingTable::instance().indexOf(encoding)) {}
 
-Converter::Converter(const char16_t* encoding) : Converter(std::u16string_view(encoding ? encoding : u"")) {}
+Converter::Converter(const char16_t* encoding) : Converter(WString::viewOf(encoding)) {}
 
 WString Converter::name() const { return WString(std::u16string_view(EncodingTable::instance().at(index_).name)); }
 

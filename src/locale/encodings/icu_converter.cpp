@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <new>
-#include <string>
 
 #include <vorn/locale/converter_exception.h>
+#include <vorn/text/characters.h>
+#include <vorn/text/widen.h>
 
 namespace vorn {
 
 IcuConverter::IcuConverter(std::u16string_view encoding) {
   UErrorCode status = U_ZERO_ERROR;
-  const bool isAscii = std::ranges::all_of(encoding, [](char16_t unit) { return unit < 0x80; });
-  if (isAscii && !encoding.empty()) {
-    converter_.adoptInstead(ucnv_open(std::string(encoding.begin(), encoding.end()).c_str(), &status));
-  }
+  const bool isAscii = std::ranges::all_of(encoding, [](char16_t unit) { return is_ascii(unit); });
+  if (isAscii && !encoding.empty()) converter_.adoptInstead(ucnv_open(narrow(encoding).c_str(), &status));
   if (converter_.isNull()) throw ConverterException(ConverterError::BadName, encoding);
 
   // Refused by UTF-16 and UTF-32, whose characters are wider, and which lack none.

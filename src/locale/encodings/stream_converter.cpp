@@ -23,7 +23,7 @@ const char* canonical_name(const IcuConverter& converter) {
 template <class From, class To, class Convert>
 bool convert_piece(const IcuConverter& converter, Convert convert, const From** source, size_t length, To** target,
                    size_t capacity) {
-  const bool flush = source == nullptr;
+  const bool flush = !source;
   const From nothing{};
   const From* noSource = &nothing;
   if (flush) {

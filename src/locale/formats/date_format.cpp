@@ -1,7 +1,8 @@
-#include <unicode/uchar.h>
 
+#include <vorn/base/empty_string.h>
 #include <vorn/calendar/date.h>
 #include <vorn/locale/date_format.h>
+#include <vorn/text/characters.h>
 #include <vorn/text/split.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
@@ -62,7 +63,7 @@ void shorten_marked_years(icu::UnicodeString& text) {
   for (int32_t begin = 0; (begin = text.indexOf(kYearBegin, begin)) >= 0;) {
     const int32_t end = text.indexOf(kYearEnd, begin);
     if (end < 0) return;
-    const bool hasTens = end - begin > 2 && u_charDigitValue(text[end - 2]) > 0;
+    const bool hasTens = end - begin > 2 && digit(text[end - 2]) > 0;
     const int32_t kept = std::max(begin + 1, end - (hasTens ? 2 : 1));
     text.remove(end, 1).remove(begin, kept - begin);
   }
@@ -75,7 +76,7 @@ WString pattern_of(icu::DateFormat* made) {
 
 WString date_pattern(Locale locale, icu::DateFormat::EStyle style) {
   const WString pattern = pattern_of(icu::DateFormat::createDateInstance(style, locale.key()));
-  return WString(std::u16string_view(replace_years(pattern, 3, u"yyyy")));
+  return WString(replace_years(pattern, 3, u"yyyy"));
 }
 
 WString time_pattern(Locale locale, icu::DateFormat::EStyle style) {
@@ -189,8 +190,7 @@ DateFormat& DateFormat::operator=(const DateFormat&) noexcept = default;
 DateFormat::~DateFormat() = default;
 
 const WString& DateFormat::getPattern(Pattern pattern) const noexcept {
-  static const WString kNone;
-  return static_cast<size_t>(pattern) < DateFormatData::kPatternCount ? slot(*data_, pattern) : kNone;
+  return static_cast<size_t>(pattern) < DateFormatData::kPatternCount ? slot(*data_, pattern) : empty_string();
 }
 
 const WString& DateFormat::getFullDatePattern() const noexcept { return data_->fullDatePattern; }

@@ -3,6 +3,7 @@
 #include <vorn/locale/current_formats.h>
 #include <vorn/locale/numeric_format.h>
 #include <vorn/numeric/digit_counts.h>
+#include <vorn/text/characters.h>
 #include <vorn/text/split.h>
 
 #include "locale/borrowed.h"
@@ -147,11 +148,10 @@ std::optional<Numeric> read_decimal(const std::string& decimal) {
 
 /// Takes the next run of ASCII digits off `text`.
 std::optional<uint32_t> take_group_size(std::u16string_view& text) {
-  const auto isDigit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
-  while (!text.empty() && !isDigit(text.front())) text.remove_prefix(1);
+  while (!text.empty() && !is_ascii_digit(text.front())) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   uint64_t size = 0;
-  for (; !text.empty() && isDigit(text.front()); text.remove_prefix(1)) {
+  for (; !text.empty() && is_ascii_digit(text.front()); text.remove_prefix(1)) {
     size = std::min<uint64_t>(size * 10 + (text.front() - u'0'), NumericFormat::kAllDigits);
   }
   return static_cast<uint32_t>(size);

@@ -40,7 +40,7 @@ class WorkQueue {
   std::condition_variable changed_;
   std::map<Ticket, std::function<void()>> items_;
   uint64_t lastSerial_ = 0;
-  uint32_t idleThreads_ = 0;  // At least one whenever an item waits, unless the system refuses.
+  uint32_t idleThreads_ = 0;  ///< At least one whenever an item waits, unless the system refuses.
   bool closed_ = false;
 };
 

@@ -69,7 +69,7 @@ class FutureState {
 
   std::mutex mutex_;
   std::condition_variable completed_;
-  FutureOutcome outcome_;  // Needs no lock once it has been seen to be final.
+  FutureOutcome outcome_;  ///< Needs no lock once it has been seen to be final.
   Continuations continuations_;
 };
 

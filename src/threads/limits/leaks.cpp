@@ -150,7 +150,7 @@ class Report {
     const std::u16string_view stack = without_outer_line_breaks(record.stack);
     if (stack.empty()) return;
     text_ += u'\n';
-    if (const char16_t* name = russian_ && record.russian ? record.russian : record.english) text_ += name;
+    text_ += russian_ && record.russian ? record.russian : record.english;
     text_ += u":\n";
     text_ += stack;
     text_ += u'\n';

@@ -139,7 +139,7 @@ class ThreadStatistics {
   const uintptr_t stackStart_;
   const uint32_t stackBudget_;
 
-  mutable RWMutex mutex_;  // The owner takes it to change what follows, except for the counters, but not to read it.
+  mutable RWMutex mutex_;  ///< The owner takes it to change what follows, except for the counters, but not to read it.
   size_t limitCount_ = 0;
   std::array<Limit, kMaxLimits> limits_{};
   uint32_t safeModeStartTick_ = 0;

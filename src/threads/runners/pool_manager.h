@@ -40,7 +40,7 @@ class PoolManager final : public ImplementsOwned<PoolManager, IThreadRunner> {
   std::once_flag maintenanceStarted_;
   std::atomic<bool> closing_ = false;
   IRWMutexSimpleImpl mutex_;
-  std::map<Thread::PoolType, WorkerPool> pools_;  // Only grows, so a pool may be used outside the lock.
+  std::map<Thread::PoolType, WorkerPool> pools_;  ///< Only grows, so a pool may be used outside the lock.
 };
 
 }  // namespace vorn

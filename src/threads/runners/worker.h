@@ -36,7 +36,7 @@ class Worker {
 
   platform::SystemThread thread_;
   platform::Event wakeUp_;
-  Assignment* assignment_ = nullptr;  // On the stack of whoever waits in `assign`.
+  Assignment* assignment_ = nullptr;  ///< On the stack of whoever waits in `assign`.
 };
 
 /// Starts a thread that the pools can't do without: a failure is reported to the tech log and ends the process.

@@ -57,7 +57,7 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable changed_;
   Settings settings_;
-  std::vector<IdleWorker> idle_;  // Oldest first. The newest is used next, so that a surplus stays idle and ages.
+  std::vector<IdleWorker> idle_;  ///< Oldest first. The newest is used next, so that a surplus stays idle and ages.
   bool closed_ = false;
 };
 
