@@ -156,7 +156,7 @@ TEST_F(Components, NothingLoadsAfterShutDown) {
 // A library that fails stays open for good, so these tests keep to the one that no other test watches.
 TEST_F(Components, AnotherVersionIsRefusedUnderTheLibrarysName) {
   EXPECT_EQ(text_of(loadFailure("probe_old")),
-            "The version of component 'probe_old' (1.0.0.0) differs from that of the root module 'vornmod' (" +
+            "The version of component 'probe_old' (0.9.0.0) differs from that of the root module 'vornmod' (" +
                 std::string(kPlatformVersion) + ")");
   EXPECT_FALSE(process().hasClass(kProbeClsid));
 
