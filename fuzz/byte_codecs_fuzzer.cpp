@@ -1,15 +1,14 @@
 #include <vorn/buffers/base64.h>
 #include <vorn/buffers/hex.h>
-#include <vorn/buffers/string_buffers.h>
-#include <vorn/buffers/string_reader.h>
 
 #include "fuzzer.h"
 #include "support/files.h"
+#include "support/text_streams.h"
 
 namespace vorn {
 namespace {
 
-InterfacePtr<IReader> reader_of(const WString& text) { return create_std_string_buffer(text)->createReader(0); }
+using test::reader_of;
 
 /// The decoder of strings takes a short cut that the decoder of readers lacks.
 void check_base64_decoders(const WString& text, bool url) {

@@ -21,7 +21,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Each link claims whatever class the input named, and must still be safe to copy and write.
-  test::write_text([&](IOutPersistenceStorage* storage) { exception.serialize(storage); });
+  test::serialized(exception);
   for (auto link = exception.object(); link; link = link->exception()->inner()) {
     const auto copy = link->exception()->object();
     fuzz::require(!copy || copy->exception()->descr() == link->exception()->descr());

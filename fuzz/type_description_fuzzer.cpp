@@ -24,8 +24,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Padding to a fixed length is what the description asks for, however much that is.
   constexpr uint64_t kMaxPadding = 1 << 16;
-  if (pattern.getStringQualifiers().fit(0) > kMaxPadding || pattern.getBinaryQualifiers().fit(0) > kMaxPadding)
+  if (pattern.getStringQualifiers().fit(0) > kMaxPadding || pattern.getBinaryQualifiers().fit(0) > kMaxPadding) {
     return 0;
+  }
 
   const Value samples[] = {Value(), true, u"-12.345", Numeric::parse("99999.9995"), Date(2024, 2, 29, 23, 59, 59)};
   for (const Value& sample : samples) {

@@ -11,8 +11,7 @@
 #include <vorn/resources/texts.h>
 #include <vorn/streams/buffered_file.h>
 #include <vorn/text/search.h>
-
-#include "files/pause.h"
+#include <vorn/threads/thread.h>
 
 namespace vorn {
 namespace {
@@ -58,7 +57,7 @@ bool keep_trying(auto action) {
     } catch (const FileException& failure) {
       if (failure.reason() == FileError::DeviceFull) throw;
     }
-    pause_thread(kPauseMs);
+    Thread::sleep(kPauseMs);
   }
   return false;
 }

@@ -52,15 +52,17 @@ class FileSystemService final : public ImplementsAggregatable<FileSystemService,
   }
 
   void copy(const URL& from, const URL& to) override {
-    if (const auto handler = commonHandler(from, to))
+    if (const auto handler = commonHandler(from, to)) {
       return handler->copy(handler->normalizeURL(from), handler->normalizeURL(to));
+    }
     copyBytes(from, kOpenRead | kShareRead, to);
     copyStatus(from, to);
   }
 
   void move(const URL& from, const URL& to) override {
-    if (const auto handler = commonHandler(from, to))
+    if (const auto handler = commonHandler(from, to)) {
       return handler->move(handler->normalizeURL(from), handler->normalizeURL(to));
+    }
     copyBytes(from, kOpenRead, to);
     copyStatus(from, to);
     remove(from, nullptr);

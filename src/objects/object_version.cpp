@@ -11,7 +11,6 @@ namespace {
 
 constexpr ObjectVersion kNullVersion;
 constexpr std::u16string_view kHexDigits = u"0123456789abcdef";
-constexpr size_t kBase64LineLength = 64;
 
 std::string_view bytes_of(const ObjectVersion& version) noexcept {
   return {reinterpret_cast<const char*>(version.bytes.data()), version.bytes.size()};

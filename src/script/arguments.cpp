@@ -164,9 +164,7 @@ void throw_bad_index() { throw ContextException(collect_error_bad_index()); }
 
 void throw_bad_offset() { throw ContextException(collect_error_bad_offset()); }
 
-bool defined(const Arguments& args, size_t index) {
-  return index < args.size() && args[index]->type().getTypeCode() != TypeCode::Undefined;
-}
+bool defined(const Arguments& args, size_t index) { return index < args.size() && !is_undefined_value(*args[index]); }
 
 size_t get_index(const Arguments& args, size_t index) {
   static IType* const kNumberType = Type(TypeCode::Number).getIType();

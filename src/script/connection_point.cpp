@@ -81,17 +81,6 @@ InterfacePtr<IConnectionPoint> point_of(IUnknown* source, const IID& iid) {
 
 }  // namespace
 
-HRESULT ConnectionPoint::QueryInterface(const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  const bool known = iid == IConnectionPoint::kIid || iid == IUnknown::kIid;
-  *out = InterfacePtr<IConnectionPoint>(known ? this : nullptr).detach();
-  return known ? S_OK : E_NOINTERFACE;
-}
-
-uint32_t ConnectionPoint::AddRef() { return container_.AddRef(); }
-
-uint32_t ConnectionPoint::Release() { return container_.Release(); }
-
 HRESULT ConnectionPoint::GetConnectionInterface(IID* out) {
   if (!out) return E_POINTER;
   *out = sinkIid_;

@@ -3,17 +3,9 @@
 #include <vorn/script/value_bases.h>
 #include <vorn/values/primitives.h>
 
+#include "values/conversion_results.h"
+
 namespace vorn {
-namespace {
-
-/// The answer of a conversion that the value doesn't have.
-template <class T>
-bool refuse(T& out) {
-  out = T();
-  return false;
-}
-
-}  // namespace
 
 InterfacePtr<IValue> create_value_object(const GUID& clsid) { return create_instance<IValue>(clsid); }
 

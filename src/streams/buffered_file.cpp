@@ -8,15 +8,15 @@
 #include <vorn/errors/file_exception.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/streams/buffered_file.h>
-#include <vorn/text/widen.h>
+
+#include "errors/assert_argument.h"
 
 namespace vorn {
 namespace {
 
-void check_arguments(IFile* file, size_t capacity, std::source_location where = std::source_location::current()) {
-  if (file && capacity != 0) return;
-  throw_illegal_argument_assertion(where.line(), widen(where.file_name()).c_str(),
-                                   file ? u"bufferSize != 0" : u"src != nullptr");
+void check_arguments(IFile* file, size_t capacity, const SourcePlace& place = std::source_location::current()) {
+  assert_argument(file != nullptr, u"src != nullptr", place);
+  assert_argument(capacity != 0, u"bufferSize != 0", place);
 }
 
 /// Holds either bytes that were read ahead or bytes that wait to be written.

@@ -8,12 +8,6 @@
 namespace vorn {
 namespace {
 
-/// Lists only IFile for lookup. Whether the rest of `Extension` is offered depends on the base file.
-template <class Extension>
-struct IfBaseOffers : Extension {
-  using Interfaces = InterfaceList<IFile>;
-};
-
 /// The file behind a filter, with whichever extensions it has. An operation that needs a missing one raises
 /// FileException.
 class BaseFile {
@@ -45,7 +39,7 @@ class BaseFile {
   InterfacePtr<ILockableFile> lockable_;
 };
 
-class PartFile final : public ImplementsAggregatable<PartFile, IfBaseOffers<IFileEx>, IPartFile> {
+class PartFile final : public ImplementsAggregatable<PartFile, ListedAs<IFileEx, IFile>, IPartFile> {
  public:
   void* queryOther(const IID& iid) {
     return iid == IFileEx::kIid && base_.canSeek() ? InterfacePtr<IFileEx>(this).detach() : nullptr;
@@ -101,7 +95,7 @@ class PartFile final : public ImplementsAggregatable<PartFile, IfBaseOffers<IFil
 
 const ClassEntry<PartFile> kPartFileClass{kPartFileClsid};
 
-class NamedFile final : public ImplementsAggregatable<NamedFile, IfBaseOffers<ILockableFile>, INamedFile> {
+class NamedFile final : public ImplementsAggregatable<NamedFile, ListedAs<ILockableFile, IFile>, INamedFile> {
  public:
   void* queryOther(const IID& iid) {
     const bool offered = (iid == IFileEx::kIid && base_.canSeek()) || (iid == ILockableFile::kIid && base_.canLock());

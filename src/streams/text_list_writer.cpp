@@ -11,8 +11,6 @@
 namespace vorn {
 namespace {
 
-constexpr size_t kBase64LineLength = 64;
-
 class TextListOutStream final : public Implements<TextListOutStream, IListOutStream> {
  public:
   explicit TextListOutStream(IWriter* writer) : writer_(writer) {}

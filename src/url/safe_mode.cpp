@@ -9,6 +9,8 @@
 #include <vorn/url/safe_mode.h>
 #include <vorn/url/scheme.h>
 
+#include "url/separators.h"
+
 namespace vorn {
 namespace {
 
@@ -85,10 +87,9 @@ const ServiceEntry<SafeModeContext, ISafeModeContext> kSafeModeContextClass{kSaf
 ISafeModeContext* current_safe_mode_service() { return current_service<ISafeModeContext>(); }
 
 std::u16string_view strip_scheme_prefix(std::u16string_view text) noexcept {
-  constexpr std::u16string_view kInfix = u"://";
   const std::u16string_view rest(std::ranges::find_if_not(text, [](char16_t unit) { return is_alpha(unit); }),
                                  text.end());
-  return rest.starts_with(kInfix) ? rest.substr(kInfix.size()) : text;
+  return rest.starts_with(kSchemeInfix) ? rest.substr(kSchemeInfix.size()) : text;
 }
 
 }  // namespace vorn

@@ -63,10 +63,9 @@ bool is_plainly_normal(const URL& url) {
 }  // namespace
 
 WString SchemeBase::IScheme_createURLString(std::u16string_view specific) const {
-  constexpr std::u16string_view kInfix = u"://";
   WString text;
-  text.reserve(name_.size() + kInfix.size() + specific.size());
-  text.append(name_).append(kInfix).append(specific);
+  text.reserve(name_.size() + kSchemeInfix.size() + specific.size());
+  text.append(name_).append(kSchemeInfix).append(specific);
   return text;
 }
 

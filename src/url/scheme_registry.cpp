@@ -1,18 +1,14 @@
 #include "url/scheme_registry.h"
 
 #include <algorithm>
-#include <source_location>
 #include <unordered_map>
 
-#include <vorn/base/failures.h>
 #include <vorn/threads/current.h>
+
+#include "errors/assert_argument.h"
 
 namespace vorn {
 namespace {
-
-void assert_argument(bool holds, const char16_t* condition, SourcePlace place = std::source_location::current()) {
-  if (!holds) throw_illegal_argument_assertion(place.line(), place.path().c_str(), condition);
-}
 
 bool is_built_in(std::u16string_view name) {
   return equal_nocase(name, kFileScheme) || equal_nocase(name, kSafeFileScheme) || equal_nocase(name, kResourceScheme);

@@ -4,6 +4,9 @@
 
 namespace vorn {
 
+/// What stands between the name of a scheme and an authority.
+inline constexpr std::u16string_view kSchemeInfix = u"://";
+
 /// What separates the segments of a path, unless a scheme says otherwise.
 inline constexpr std::u16string_view kSeparators = u"/\\";
 

@@ -58,8 +58,9 @@ WString combined_text(const URL& base, const URL& other, bool pathIsDirectory) {
     text += base.span(URL::AuthorityMark, URL::Volume);
     append_combined_path(text, base, other, pathIsDirectory);
   }
-  if (other.possiblyFragment() && !is_blank_string(other.view(URL::Fragment)))
+  if (other.possiblyFragment() && !is_blank_string(other.view(URL::Fragment))) {
     text.append(u"#").append(other.fragment());
+  }
   return text;
 }
 
@@ -73,10 +74,9 @@ char16_t printable_of(char16_t high, char16_t low) {
 /// What looks like user information in a text that the grammar could not place: all that lies between "://" and the
 /// last '@' before the next '/'.
 std::u16string_view apparent_login(std::u16string_view text) {
-  constexpr std::u16string_view kInfix = u"://";
-  const size_t infix = text.find(kInfix);
+  const size_t infix = text.find(kSchemeInfix);
   if (infix == kNotFound) return {};
-  text.remove_prefix(infix + kInfix.size());
+  text.remove_prefix(infix + kSchemeInfix.size());
   const size_t at = text.substr(0, text.find(u'/')).rfind(u'@');
   return text.substr(0, at == kNotFound ? 0 : at);
 }

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <array>
 
-#include <unicode/utf16.h>
-
 #include <vorn/base/url.h>
 #include <vorn/buffers/hex.h>
 #include <vorn/locale/converter.h>
 #include <vorn/url/url_encoder.h>
+
+#include "text/surrogates.h"
 
 namespace vorn {
 namespace {
@@ -29,12 +29,13 @@ WString encode_keeping(std::u16string_view text, const Converter& converter, con
   encoded.reserve(text.size());
   while (!text.empty()) {
     const char16_t unit = text[0];
-    const size_t length = U16_IS_LEAD(unit) && text.size() > 1 && U16_IS_TRAIL(text[1]) ? 2 : 1;
+    const size_t length = character_length(text);
     if (unit < kept.size() && kept[unit]) {
       encoded += unit;
     } else {
-      for (const char byte : converter.narrow(text.substr(0, length)))
+      for (const char byte : converter.narrow(text.substr(0, length))) {
         bin_hex(static_cast<uint8_t>(byte), encoded += u'%');
+      }
     }
     text.remove_prefix(length);
   }

@@ -13,6 +13,7 @@
 #include <vorn/values/type_exception.h>
 #include <vorn/values/value.h>
 
+#include "values/conversion_results.h"
 #include "values/primitive_types.h"
 
 namespace vorn {
@@ -25,18 +26,6 @@ constexpr int32_t kFalseHash = 0x7FFFFFFC;
 
 /// Up to this version, showing the Type value of an unknown type is an error.
 constexpr int32_t kLastStrictTypeTextVersion = 80310;
-
-template <class T>
-bool refuse(T& out) {
-  out = T();
-  return false;
-}
-
-template <class T, class Source>
-bool give(T& out, Source&& source) {
-  out = std::forward<Source>(source);
-  return true;
-}
 
 struct NoPayload {};
 

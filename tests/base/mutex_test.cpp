@@ -1,4 +1,3 @@
-#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +6,7 @@
 #include <vorn/base/mutex.h>
 #include <vorn/base/rwr_mutex.h>
 
-#include "platform/clock.h"
+#include "support/clocks.h"
 #include "support/waiting.h"
 
 namespace vorn::test {
@@ -156,13 +155,9 @@ TEST(ConditionVariable, TimeOutReturnsWithTheMutexHeld) {
 }
 
 TEST(BackOff, PausesThenYieldsThenSleeps) {
-  struct Recorder final : platform::Clock {
-    void sleep(uint32_t milliseconds) const noexcept override { sleeps.push_back(milliseconds); }
-    mutable std::vector<uint32_t> sleeps;
-  } recorder;
-  const platform::ClockOverride replaced(recorder);
+  const SkippedSleeps clock;
   for (uint32_t attempt = 0; attempt < 28;) back_off(attempt);
-  EXPECT_THAT(recorder.sleeps, ElementsAre(0, 0, 0, 0, 1, 1, 10, 10));
+  EXPECT_THAT(clock.sleeps, ElementsAre(0, 0, 0, 0, 1, 1, 10, 10));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <vorn/buffers/base64.h>
 #include <vorn/buffers/hex.h>
-#include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
 
 #include "support/files.h"
@@ -18,14 +17,8 @@ namespace {
 using test::ModelFile;
 using test::random_bytes;
 
-InterfacePtr<IReader> reader_of(const WString& text) { return create_std_string_buffer(text)->createReader(0); }
-
-template <class Write>
-WString written_by(Write write) {
-  test::TextSink sink;
-  write(&sink);
-  return sink.text;
-}
+using test::reader_of;
+using test::written_by;
 
 TEST(Base64, CodesTheVectorsOfRfc4648) {
   const std::pair<const char*, const char16_t*> vectors[] = {{"", u""},

@@ -107,12 +107,8 @@ TEST(LocalWString, HashesFoldCodesAndOnRequestTexts) {
 
 TEST_F(LocalWStringTest, ReadsAnyVersionOfItsListAndWritesTheFirst) {
   LocalWString text = local({{u"fr", u"gone"}});
-  test::read_text(uR"({7,4,{"ru","a",{0}},{"en",""},{"de","b"},{"ru","c"},5})",
-                  [&](ListInStream& in) { text.deserialize(in); });
-
-  std::u16string written(test::write_text([&](ListOutStream& out) { text.serialize(out); }));
-  std::erase_if(written, [](char16_t unit) { return unit == u'\n'; });
-  EXPECT_EQ(WString(written), uR"({1,3,{"ru","a"},{"de","b"},{"ru","c"}})");
+  test::deserialize_from(uR"({7,4,{"ru","a",{0}},{"en",""},{"de","b"},{"ru","c"},5})", text);
+  EXPECT_EQ(test::on_one_line(test::serialized(text)), uR"({1,3,{"ru","a"},{"de","b"},{"ru","c"}})");
 }
 
 }  // namespace

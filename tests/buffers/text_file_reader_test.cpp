@@ -99,13 +99,9 @@ TEST_F(TextFileReaderTest, OpeningForgetsThePreviousFile) {
 
 TEST_F(TextFileReaderTest, NeedsAFileAndAKnownEncoding) {
   EXPECT_EQ(reason_raised<IOException>([&] { reader->open(nullptr, u"UTF-8", true); }), IOError::NoSource);
-  try {
-    open("a", u"no such encoding");
-    ADD_FAILURE();
-  } catch (const IOException& failure) {
-    EXPECT_EQ(failure.reason(), IOError::CharConversion);
-    EXPECT_TRUE(failure.inner());
-  }
+  const auto failure = test::caught<IOException>([&] { open("a", u"no such encoding"); });
+  EXPECT_EQ(failure.reason(), IOError::CharConversion);
+  EXPECT_TRUE(failure.inner());
   open("ab");
   reader->read();
   reader->close();
@@ -122,13 +118,9 @@ TEST_F(TextFileReaderTest, OpensAUrlThatOthersMayReadToo) {
   reader->open(folder.url("f"), u"UTF-8", true);
   EXPECT_EQ(rest(), u"text");
 
-  try {
-    reader->open(folder.url("missing"), u"UTF-8", true);
-    ADD_FAILURE();
-  } catch (const IOException& error) {
-    EXPECT_EQ(error.reason(), IOError::SourceFault);
-    EXPECT_TRUE(error.inner()->exception()->as<FileException>());
-  }
+  const auto error = test::caught<IOException>([&] { reader->open(folder.url("missing"), u"UTF-8", true); });
+  EXPECT_EQ(error.reason(), IOError::SourceFault);
+  EXPECT_TRUE(error.inner()->exception()->as<FileException>());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "date_printer.h"
+#include "support/printers.h"
 #include "support/process_test.h"
 
 namespace vorn {

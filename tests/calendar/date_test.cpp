@@ -3,7 +3,9 @@
 #include <limits>
 #include <tuple>
 
-#include "date_printer.h"
+#include <gtest/gtest.h>
+
+#include "support/printers.h"
 
 namespace vorn {
 namespace {

@@ -1,10 +1,12 @@
 #include <string>
 #include <tuple>
 
+#include <gtest/gtest.h>
+
 #include <vorn/calendar/date_list_adapter.h>
 
-#include "date_printer.h"
 #include "support/list_storage.h"
+#include "support/printers.h"
 
 namespace vorn {
 namespace {

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,9 +10,10 @@
 #include <vorn/calendar/time_zone_exception.h>
 #include <vorn/locale/locale.h>
 
-#include "date_printer.h"
-#include "platform/clock.h"
+#include "support/clocks.h"
+#include "support/environment.h"
 #include "support/list_storage.h"
+#include "support/printers.h"
 #include "support/process_test.h"
 
 namespace vorn {
@@ -93,19 +93,15 @@ TEST_F(TimeZoneTest, ThreadsShareOneRecordForEachListedId) {
   EXPECT_THAT(seen, testing::Each(seen.front()));
 }
 
-WString stored(const TimeZone& zone) {
-  return test::write_text([&](ListOutStream& out) { zone.serialize(out); });
-}
-
 TimeZone restored(std::u16string_view text) {
   TimeZone zone = TimeZone::utc();
-  test::read_text(text, [&](ListInStream& in) { zone.deserialize(in); });
+  test::deserialize_from(text, zone);
   return zone;
 }
 
 TEST_F(TimeZoneTest, IsStoredByItsId) {
   const TimeZone berlin(u"Europe/Berlin");
-  EXPECT_EQ(stored(berlin), uR"({0,"Europe/Berlin"})");
+  EXPECT_EQ(test::serialized(berlin), uR"({0,"Europe/Berlin"})");
   EXPECT_EQ(restored(uR"({0,"Europe/Berlin",{1,2},3})"), berlin);
   EXPECT_THROW(restored(uR"({0,"Mars/Base"})"), TimeZoneException);
   EXPECT_THROW(restored(uR"({1,"Europe/Berlin",36000000})"), TimeZoneException);
@@ -117,9 +113,9 @@ TEST_F(TimeZoneTest, AStoredFixedZoneMakesItsIdKnown) {
   EXPECT_FALSE(ship.useDaylightTime());
   EXPECT_EQ(ship.displayName(Locale(u"ru_RU")), u"Ship");
   EXPECT_EQ(ship.toLocalTime(Date(2024, 7, 1, 12, 0, 0)), Date(2024, 7, 1, 10, 0, 0));
-  EXPECT_EQ(stored(ship), uR"({1,"Ship",-72000000})");
+  EXPECT_EQ(test::serialized(ship), uR"({1,"Ship",-72000000})");
   EXPECT_EQ(TimeZone(u"Ship"), ship);
-  EXPECT_EQ(restored(stored(ship)), ship);
+  EXPECT_EQ(restored(test::serialized(ship)), ship);
   EXPECT_THROW(restored(uR"({1,"Ship",0})"), TimeZoneException);
 }
 
@@ -142,12 +138,9 @@ TEST_F(TimeZoneTest, AHugeStoredOffsetSaturates) {
 /// Runs `check` in a new copy of this program, which has no zones cached and whose host has the given zone.
 template <class Check>
 void on_host_in(const char* zone, Check check) {
-  const char* const current = std::getenv("TZ");
-  const std::string saved = current ? current : "UTC";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  setenv("TZ", zone, 1);
+  const test::EnvironmentOverride host("TZ", zone);
   EXPECT_EXIT((check(), exit_with_failures()), testing::ExitedWithCode(EXIT_SUCCESS), "");
-  setenv("TZ", saved.c_str(), 1);
 }
 
 TEST(StoredZone, CannotRedefineARealZone) {
@@ -181,12 +174,8 @@ TEST(SystemZone, AFixedHostZoneCanBeLookedUpByItsId) {
 }
 
 TEST(SystemZone, TheWallClockIsLocalTime) {
-  struct StoppedClock final : platform::Clock {
-    int64_t unixMilliseconds() const noexcept override { return 1'000'000'000'987; }
-  };
   on_host_in("ABCD-5", [] {
-    const StoppedClock clock;
-    const platform::ClockOverride stopped(clock);
+    const test::StoppedClock clock(1'000'000'000'987);
     const Date local(2001, 9, 9, 6, 46, 40);
     EXPECT_EQ(Date::getCurrentDateUTC(), Date(2001, 9, 9, 1, 46, 40));
     EXPECT_EQ(Date::getCurrentDate(), local);

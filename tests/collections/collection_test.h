@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include <tsu/utf8.h>
 #include <vorn/collections/key_and_value.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/enumerator.h>
 
 #include "support/process_test.h"
+#include "support/raised.h"
 #include "support/script.h"
 
 namespace vorn::test {
@@ -43,7 +43,7 @@ inline InterfacePtr<IEnumValue> enumerator_of(const Value& collection) {
 inline std::string shown(const Value& value) {
   if (is_undefined_value(value)) return "?";
   if (const auto pair = as<IKeyAndValue>(value)) return shown(pair->key()) + ':' + shown(pair->value());
-  std::string text(tsu::to_utf8(to_string(value)).view());
+  std::string text = utf8(to_string(value));
   if (!as<IEnumValueSource>(value)) return text;
 
   std::vector<std::string> items;

@@ -1,7 +1,6 @@
 #include <new>
 
 #include <vorn/collections/array.h>
-#include <vorn/collections/map.h>
 #include <vorn/collections/structure.h>
 #include <vorn/scom/compatibility.h>
 
@@ -19,16 +18,6 @@ const WString kFixedArrayHead = uR"({"#",4500381b-db30-4a10-9db4-990038032acf,)"
 const WString kMapHead = uR"({"#",3d48feae-a9c6-4c5a-a099-9eb6477630c6,)";
 const WString kStructureHead = uR"({"#",4238019d-7e49-4fc9-91db-b6b951d5cf8e,)";
 
-WString text_of(const Value& value) {
-  return write_text([&](IOutPersistenceStorage* out) { value.serialize(out); });
-}
-
-Value from_text(std::u16string_view text) {
-  Value value;
-  read_text(text, [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, value); });
-  return value;
-}
-
 TEST_F(StoredCollectionTest, IsACountFollowedByValuesOrBarePairs) {
   const std::pair<Value, WString> cases[] = {
       {array_of({}), kArrayHead + u"{0}}"},
@@ -37,7 +26,7 @@ TEST_F(StoredCollectionTest, IsACountFollowedByValuesOrBarePairs) {
       {construct(u"Structure", {u"b,a", true}), kStructureHead + uR"({2,{{"S","b"},{"B",1}},{{"S","a"},{"U"}}}})"},
   };
   for (const auto& [value, expected] : cases) {
-    std::u16string text(text_of(value).view());
+    std::u16string text(serialized(value).view());
     std::erase_if(text, [](char16_t unit) { return unit == u'\r' || unit == u'\n'; });
     EXPECT_EQ(WString(std::u16string_view(text)), expected);
   }
@@ -51,7 +40,7 @@ TEST_F(StoredCollectionTest, EveryTypeReadsBackAsItself) {
   const char* expected =
       "Array(Array(Array(? ? ?) Array(? ? ?)) FixedArray(1 FixedArray()) Map(1:a k:Array()) FixedMap(1:a k:Array()) "
       "Structure(b:1 a:Map()) FixedStructure(x:2) 5:6)";
-  EXPECT_EQ(shown(from_text(text_of(all))), expected);
+  EXPECT_EQ(shown(value_from_record(serialized(all))), expected);
   EXPECT_EQ(shown(stored_and_read(all)), expected);
 }
 
@@ -67,21 +56,21 @@ TEST_F(StoredCollectionTest, ReadsTheItemsThatAreThereWhateverTheCountSays) {
            uR"({{"S","A"},{"N",3}}}})",
        "Structure(A:3 Yes:2)"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(shown(from_text(text)), expected);
-  EXPECT_THROW(from_text(kArrayHead + uR"({1,{"N",1})"), ListStreamException);
+  for (const auto& [text, expected] : cases) EXPECT_EQ(shown(value_from_record(text)), expected);
+  EXPECT_THROW(value_from_record(kArrayHead + uR"({1,{"N",1})"), ListStreamException);
 }
 
 TEST_F(StoredCollectionTest, EndlessNestingIsRefusedBothWays) {
   for (const auto& [type, key] : {std::pair<const char16_t*, Value>{u"Array", 0}, {u"Map", 0}, {u"Structure", u"a"}}) {
     const Value collection = construct(type);
     call_method(collection, u"Insert", {key, collection});
-    EXPECT_THROW(text_of(collection), ListStreamException);
+    EXPECT_THROW(serialized(collection), ListStreamException);
     call_method(collection, u"Clear");
   }
 
   WString deep;
   for (int32_t level = 0; level < 20'000; ++level) deep.append(kArrayHead).append(u"{1,");
-  EXPECT_THROW(from_text(deep), ListStreamException);
+  EXPECT_THROW(value_from_record(deep), ListStreamException);
 }
 
 /// Fills `array` with one collection of each kind, large enough to need an index, then stores it and reads it.

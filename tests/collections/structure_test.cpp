@@ -1,5 +1,4 @@
 #include <functional>
-#include <utility>
 
 #include <vorn/base/implements.h>
 #include <vorn/collections/structure.h>
@@ -8,6 +7,7 @@
 #include <vorn/script/value_changes.h>
 
 #include "collection_test.h"
+#include "support/change_sink.h"
 
 namespace vorn::test {
 namespace {
@@ -105,29 +105,13 @@ TEST_F(StructureTest, AFixedStructureClaimsToBeWritableInOldVersionsButNeverIs) 
   EXPECT_FALSE(context->setPropVal(0, Value(2)));
 }
 
-class Observer final : public ImplementsOwned<Observer, IValueChangeSink> {
- public:
-  void changed() override {
-    ++changes_;
-    if (reaction) reaction();
-  }
-
-  /// The changes since the last call.
-  int32_t changes() { return std::exchange(changes_, 0); }
-
-  std::function<void()> reaction;
-
- private:
-  int32_t changes_ = 0;
-};
-
 class StructureChangesTest : public ProcessTest {
  protected:
-  StructureChangesTest() { advise(outer._getIValue(), IValueChangeSink::kIid, &observer); }
+  StructureChangesTest() { advise(outer._getIValue(), IValueChangeSink::kIid, observer.get()); }
 
   void enable() { as<IStructureValue>(outer)->enableChangeNotifications(); }
 
-  Observer observer;
+  const InterfacePtr<ChangeSink> observer = make<ChangeSink>();
   Value inner = construct(u"Structure", {u"x"});
   Value outer = construct(u"Structure", {u"a, inner", 1, inner});
 };
@@ -141,12 +125,12 @@ TEST_F(StructureChangesTest, EachChangeIsReportedOnceAfterTheyAreEnabled) {
   for (const int32_t expected : {0, 1}) {
     for (const auto& change : changes) {
       change();
-      EXPECT_EQ(observer.changes(), expected);
+      EXPECT_EQ(observer->takeCalls(), expected);
     }
     enable();
   }
   call_method(outer, u"Delete", {u"absent"});
-  EXPECT_EQ(observer.changes(), 0);
+  EXPECT_EQ(observer->takeCalls(), 0);
 }
 
 TEST_F(StructureChangesTest, ANestedValueIsHeardForAsLongAsItIsHeld) {
@@ -159,9 +143,9 @@ TEST_F(StructureChangesTest, ANestedValueIsHeardForAsLongAsItIsHeld) {
       [&] { outer.clear(); },
   };
   const auto changesAfterInnerChange = [&] {
-    observer.changes();
+    observer->takeCalls();
     set_property(inner, u"x", 1);
-    return observer.changes();
+    return observer->takeCalls();
   };
   for (const auto& remove : removals) {
     call_method(outer, u"Insert", {u"inner", inner});
@@ -176,19 +160,19 @@ TEST_F(StructureChangesTest, OnlyTheStructuresHeldAtTheTimeAreEnabledToo) {
   enable();
   const Value later = construct(u"Structure", {u"y"});
   set_property(inner, u"x", later);
-  EXPECT_EQ(observer.changes(), 1);
+  EXPECT_EQ(observer->takeCalls(), 1);
   set_property(later, u"y", 1);
-  EXPECT_EQ(observer.changes(), 0);
+  EXPECT_EQ(observer->takeCalls(), 0);
 }
 
 TEST_F(StructureChangesTest, ASinkMayChangeOrReleaseTheStructure) {
   enable();
-  observer.reaction = [&] {
+  observer->reaction = [&] {
     call_method(outer, u"Clear");
     outer.clear();
   };
   set_property(inner, u"x", 1);
-  EXPECT_EQ(observer.changes(), 1);
+  EXPECT_EQ(observer->takeCalls(), 1);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@ namespace {
 
 using CollectionTypesTest = ProcessTest;
 
-std::string narrow(std::u16string_view text) { return std::string(tsu::to_utf8(text).view()); }
-
 /// Such as "(Index Value?)" for each variant that `ask(variant, info)` describes.
 std::string variants_of(auto ask) {
   std::string text;
@@ -16,7 +14,7 @@ std::string variants_of(auto ask) {
   for (int32_t variant = 0; variant < 5 && ask(variant, &info) == variant; ++variant, info.clear()) {
     text += '(';
     for (const ContextParamInfo& param : info.params) {
-      text += (text.back() == '(' ? "" : " ") + narrow(param.englishName) + (param.required ? "" : "?");
+      text += (text.back() == '(' ? "" : " ") + utf8(param.englishName) + (param.required ? "" : "?");
     }
     text += ')';
   }
@@ -44,13 +42,13 @@ TEST_F(CollectionTypesTest, DescribeTheirConstructorsAndMethods) {
     const Type type(expected.name);
     std::string counts;
     for (uint32_t count = 0; count < 4; ++count) counts += type.hasCtor(count) ? std::to_string(count) : "";
-    EXPECT_EQ(counts, expected.argumentCounts) << narrow(expected.name);
+    EXPECT_EQ(counts, expected.argumentCounts) << utf8(expected.name);
 
     const auto definition = query<IContextDef>(type.getIType());
     const auto help = query<IContextDefExt>(type.getIType());
     std::string members = variants_of([&](int32_t n, auto* info) { return help->getCtrParamInfos(n, info); });
     for (int32_t method = 0; method < definition->getNMethods(); ++method) {
-      members += ' ' + narrow(definition->getMethodName(method, kEnglish));
+      members += ' ' + utf8(definition->getMethodName(method, kEnglish));
       members += variants_of([&](int32_t n, auto* info) { return help->getMethodParamInfos(method, n, info); });
     }
     EXPECT_EQ(members, expected.members);

@@ -35,9 +35,7 @@ const ClassEntry<Bystander> kBystanderClass{Bystander::kClsid};
 /// The record without its line feeds.
 WString written(const Exception& exception) {
   const auto object = query<IPersistentObject>(exception.object());
-  WString record = test::write_text([&](IOutPersistenceStorage* storage) { object->write(storage); });
-  replace_all(record, u"\n", u"");
-  return record;
+  return test::on_one_line(test::write_text([&](IOutPersistenceStorage* storage) { object->write(storage); }));
 }
 
 template <class E>

@@ -1,10 +1,10 @@
-#include <functional>
 
 #include <gmock/gmock.h>
 
 #include <vorn/errors/file_exception.h>
 
 #include "support/process_test.h"
+#include "support/raised.h"
 
 namespace vorn {
 namespace {
@@ -19,16 +19,6 @@ URL with_login() {
           false,
           {0, 3, 4, 6, 9, 10, 16, 17, 17, 18, 18, 18, 18, 18, 19, 20, 20, 20, 20, 20, 20, 20, 20},
           true};
-}
-
-FileException caught(const std::function<void()>& raise) {
-  try {
-    raise();
-  } catch (const FileException& error) {
-    return error;
-  }
-  ADD_FAILURE() << "nothing was thrown";
-  return {};
 }
 
 TEST_F(FileExceptionTest, ShowsTheUrlWithoutItsLogin) {
@@ -48,8 +38,8 @@ TEST_F(FileExceptionTest, KeepsThePlaceApart) {
 
 TEST_F(FileExceptionTest, OfAMoveNamesBothEndsButNotTheDetail) {
   const FileException original(FileError::Lock, URL(), u"why");
-  const FileException move =
-      caught([&] { rethrow_file_exception(original, false, with_login(), URL::unparsed(u"zz://b"), kPlace); });
+  const FileException move = test::caught<FileException>(
+      [&] { rethrow_file_exception(original, false, with_login(), URL::unparsed(u"zz://b"), kPlace); });
   EXPECT_EQ(move.descr(), u"Cannot move 'net://XXXXX:XXXXX@h/f' to 'zz://b'. Conflicting lock on the file");
   EXPECT_EQ(move.place(), u"src/files.cpp(42): why");
   EXPECT_TRUE(move.url().empty());
@@ -70,13 +60,14 @@ TEST_F(FileExceptionTest, ClassifiesSystemErrors) {
 }
 
 TEST_F(FileExceptionTest, HelpersChooseTheCodeAndTheDetail) {
-  EXPECT_EQ(caught([] { throw_wrong_parameter(URL(), u"open", u"mode"); }).detail(),
+  EXPECT_EQ(test::caught<FileException>([] { throw_wrong_parameter(URL(), u"open", u"mode"); }).detail(),
             u"Invalid value of the parameter 'mode' in a call of open");
-  EXPECT_EQ(caught([] { throw_file_ambiguous(URL(), 1); }).detail(), u"");
-  EXPECT_EQ(caught([] { throw_file_ambiguous(URL(), 2); }).descr(),
+  EXPECT_EQ(test::caught<FileException>([] { throw_file_ambiguous(URL(), 1); }).detail(), u"");
+  EXPECT_EQ(test::caught<FileException>([] { throw_file_ambiguous(URL(), 2); }).descr(),
             u"Cannot find the file. The name matches more than one file");
-  EXPECT_EQ(caught([] { throw_bad_scheme(URL()); }).reason(), FileError::BadPath);
-  EXPECT_EQ(caught([] { throw_not_a_directory("/tmp/\xD1\x8F"); }).url().content(), u"file:///tmp/я");
+  EXPECT_EQ(test::caught<FileException>([] { throw_bad_scheme(URL()); }).reason(), FileError::BadPath);
+  EXPECT_EQ(test::caught<FileException>([] { throw_not_a_directory("/tmp/\xD1\x8F"); }).url().content(),
+            u"file:///tmp/я");
 }
 
 }  // namespace

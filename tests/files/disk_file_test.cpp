@@ -7,8 +7,9 @@
 #include <vorn/calendar/date.h>
 #include <vorn/errors/exceptions.h>
 
-#include "disk_test.h"
 #include "support/child_process.h"
+#include "support/disk_test.h"
+#include "support/files.h"
 
 namespace vorn {
 namespace {
@@ -38,12 +39,12 @@ TEST_P(AnyDiskFile, ModeDecidesWhatIsCreatedAndKept) {
   };
   for (const auto& [mode, ifMissing, left] : cases) {
     SCOPED_TRACE(mode);
-    fs::remove(folder_.path("f"));
+    fs::remove(scratch.path("f"));
     EXPECT_EQ(failureToOpen("f", mode | GetParam()), ifMissing);
-    EXPECT_EQ(folder_.has("f"), ifMissing == None);
-    folder_.write("f", "old");
+    EXPECT_EQ(scratch.has("f"), ifMissing == None);
+    scratch.write("f", "old");
     EXPECT_EQ(failureToOpen("f", mode | GetParam()), ifMissing == Failure ? Failure : None);
-    EXPECT_EQ(folder_.read("f"), left);
+    EXPECT_EQ(scratch.read("f"), left);
   }
 }
 
@@ -93,13 +94,13 @@ TEST_P(AnyDiskFile, ReportsThatThereIsNoRoom) {
     return failureOf([&] { write_bytes(file.get(), std::string(20'000, 'b')); }) != FileError::None;
   });
   EXPECT_EQ(child.ask(), 1);
-  EXPECT_TRUE(folder_.read("f").starts_with(std::string(90'000, 'a')));
+  EXPECT_TRUE(scratch.read("f").starts_with(std::string(90'000, 'a')));
 }
 
 using DiskFile = test::DiskTest;
 
 TEST_F(DiskFile, TellsWhyItCannotBeOpened) {
-  folder_.write("d/a", "kept");
+  scratch.write("d/a", "kept");
   EXPECT_EQ(failureToOpen("missing/f", kOpenRead), FileError::DirNotFound);
   EXPECT_EQ(failureToOpen("d/a/f", kOpenWrite), FileError::DirNotFound);
   EXPECT_EQ(failureToOpen("d/A", kOpenRead), FileError::FileNotFound);
@@ -107,13 +108,13 @@ TEST_F(DiskFile, TellsWhyItCannotBeOpened) {
   EXPECT_EQ(failureToOpen("d/a|b", kOpenWrite), FileError::BadPath);
   EXPECT_EQ(failureToOpen({"d/a\0b", 5}, kOpenWrite), FileError::BadPath);
   EXPECT_EQ(failureOf([] { file_system().openURL(URL(u"file", u"C:\\f"), kOpenWrite); }), FileError::DirNotFound);
-  EXPECT_EQ(folder_.read("d/a"), "kept");
+  EXPECT_EQ(scratch.read("d/a"), "kept");
   EXPECT_EQ(read_rest(open("d\\a", kOpenRead).get()), "kept");
 }
 
 TEST_F(DiskFile, TakesLongPaths) {
   const std::string name = std::string(200, 'd') + "/" + std::string(200, 'f');
-  folder_.write(name, "far");
+  scratch.write(name, "far");
   EXPECT_EQ(read_rest(open(name, kOpenRead).get()), "far");
 }
 
@@ -124,11 +125,11 @@ TEST_F(DiskFile, ReportsAFullDevice) {
 
 TEST_F(DiskFile, TemporaryOneIsPrivateAndNeverMadeThroughALink) {
   open("new", kFresh | kOpenTemporary);
-  EXPECT_EQ(fs::status(folder_.path("new")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  folder_.write("victim", "kept");
-  fs::create_symlink("victim", folder_.path("planted"));
+  EXPECT_EQ(fs::status(scratch.path("new")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  scratch.write("victim", "kept");
+  fs::create_symlink("victim", scratch.path("planted"));
   EXPECT_NE(failureToOpen("planted", kFresh | kOpenTemporary), FileError::None);
-  EXPECT_EQ(folder_.read("victim"), "kept");
+  EXPECT_EQ(scratch.read("victim"), "kept");
 }
 
 TEST_F(DiskFile, ClosesEarlyAndReopens) {
@@ -150,7 +151,7 @@ TEST_F(DiskFile, ClosesEarlyAndReopens) {
 
   native->reopen();
   write_bytes(file.get(), "2");
-  EXPECT_EQ(folder_.read("f"), "2");
+  EXPECT_EQ(scratch.read("f"), "2");
 }
 
 TEST_F(DiskFile, MappingKeepsTheFileAndFollowsItOnRequest) {
@@ -172,20 +173,20 @@ using MappedFile = test::DiskTest;
 TEST_F(MappedFile, IsLongerOnDiskUntilItIsClosed) {
   auto file = open("f", kFresh | kOpenMapped);
   write_bytes(file.get(), "0123456789");
-  EXPECT_EQ(fs::file_size(folder_.path("f")), 65536u);
+  EXPECT_EQ(fs::file_size(scratch.path("f")), 65536u);
   file->seek(1'000'000, SeekOrigin::Begin);
   EXPECT_EQ(file->setEOF(), 1'000'000u);
-  EXPECT_EQ(fs::file_size(folder_.path("f")), 17u * 65536);
+  EXPECT_EQ(fs::file_size(scratch.path("f")), 17u * 65536);
   file->seek(10, SeekOrigin::Begin);
   file->setEOF();
   file = nullptr;
-  EXPECT_EQ(folder_.read("f"), "0123456789");
+  EXPECT_EQ(scratch.read("f"), "0123456789");
 }
 
 TEST_F(MappedFile, RaisesWhenSomebodyHasCutItShort) {
-  folder_.write("f", std::string(100'000, 'x'));
+  scratch.write("f", std::string(100'000, 'x'));
   const auto file = open("f", kOpenReadWrite | kOpenMapped);
-  fs::resize_file(folder_.path("f"), 0);
+  fs::resize_file(scratch.path("f"), 0);
   EXPECT_THROW(read_rest(file.get()), FileException);
   EXPECT_THROW(write_bytes(file.get(), "y"), FileException);
 }

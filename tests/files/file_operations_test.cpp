@@ -3,7 +3,9 @@
 #include <vorn/files/file_operations.h>
 #include <vorn/files/file_types.h>
 
-#include "disk_test.h"
+#include "support/clocks.h"
+#include "support/disk_test.h"
+#include "support/files.h"
 
 namespace vorn {
 namespace {
@@ -14,43 +16,43 @@ using test::ModelFile;
 using FileOperations = test::DiskTest;
 
 TEST_F(FileOperations, AnswerForFilesAndForTheirAbsence) {
-  folder_.write("a", "123");
-  folder_.write("b", "12345");
-  folder_.write("sub/c", "1");
-  const URL missing = folder_.url("missing");
+  scratch.write("a", "123");
+  scratch.write("b", "12345");
+  scratch.write("sub/c", "1");
+  const URL missing = scratch.url("missing");
   halvo::Vector<URL> urls{missing};
-  find_files_by_mask(folder_.url(), u"*", urls);
+  find_files_by_mask(scratch.url(), u"*", urls);
   find_files_by_mask(missing, u"*", urls);
   EXPECT_EQ(urls.size(), 3u);
   EXPECT_EQ(get_total_files_size(urls), 8u);
-  EXPECT_TRUE(file_exists(folder_.url(), u"s*"));
-  EXPECT_FALSE(file_exists(folder_.url(), u"z*"));
+  EXPECT_TRUE(file_exists(scratch.url(), u"s*"));
+  EXPECT_FALSE(file_exists(scratch.url(), u"z*"));
 
   Date date;
   EXPECT_FALSE(get_file_date(missing, date));
-  get_file_stat(folder_.url("a"))->setModificationTime(Date(2001, 2, 3));
-  EXPECT_TRUE(get_file_date(folder_.url("a"), date));
+  get_file_stat(scratch.url("a"))->setModificationTime(Date(2001, 2, 3));
+  EXPECT_TRUE(get_file_date(scratch.url("a"), date));
   EXPECT_EQ(date, Date(2001, 2, 3));
 
-  EXPECT_TRUE(create_file_if_not_exist(folder_.url("a")));
-  EXPECT_EQ(folder_.read("a"), "123");
-  EXPECT_FALSE(create_file_if_not_exist(folder_.url("missing/f")));
-  EXPECT_TRUE(create_file_if_not_exist(missing) && folder_.has("missing"));
+  EXPECT_TRUE(create_file_if_not_exist(scratch.url("a")));
+  EXPECT_EQ(scratch.read("a"), "123");
+  EXPECT_FALSE(create_file_if_not_exist(scratch.url("missing/f")));
+  EXPECT_TRUE(create_file_if_not_exist(missing) && scratch.has("missing"));
 }
 
 TEST_F(FileOperations, ReadAWholeFileWithoutDecoding) {
-  folder_.write("f", {"a\0\x16\x04!", 5});
+  scratch.write("f", {"a\0\x16\x04!", 5});
   CString bytes;
   WString text;
   Date date;
-  EXPECT_TRUE(get_text_from_file(folder_.url("f"), bytes, &date));
-  EXPECT_EQ(bytes.view(), folder_.read("f"));
+  EXPECT_TRUE(get_text_from_file(scratch.url("f"), bytes, &date));
+  EXPECT_EQ(bytes.view(), scratch.read("f"));
   EXPECT_FALSE(date.isEmpty());
-  EXPECT_TRUE(get_text_from_file(folder_.url("f"), text));
+  EXPECT_TRUE(get_text_from_file(scratch.url("f"), text));
   EXPECT_EQ(text, u"aЖ");
 
   const auto holder = open("f", kOpenRead);
-  EXPECT_FALSE(get_text_from_file(folder_.url("f"), text));
+  EXPECT_FALSE(get_text_from_file(scratch.url("f"), text));
   EXPECT_EQ(text, u"");
 }
 
@@ -68,20 +70,20 @@ TEST_F(FileOperations, ShortReadsDoNotCutTheText) {
 TEST_F(FileOperations, WaitForAFileThatIsInUse) {
   auto holder = open("f", kOpenWrite);
   test::SkippedSleeps clock;
-  EXPECT_FALSE(remove_file_with_wait(folder_.url("f")));
+  EXPECT_FALSE(remove_file_with_wait(scratch.url("f")));
   EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(10, 100));
   clock.afterSleep = [&] { holder = nullptr; };
-  EXPECT_TRUE(move_file_with_wait(folder_.url("f"), folder_.url("g")));
-  EXPECT_TRUE(folder_.has("g"));
+  EXPECT_TRUE(move_file_with_wait(scratch.url("f"), scratch.url("g")));
+  EXPECT_TRUE(scratch.has("g"));
 }
 
 TEST_F(FileOperations, BufferOnlyWhenAskedTo) {
   for (const size_t bufferSize : {0, 64}) {
-    auto file = create_buffered_file_for_write(folder_.url("f"), bufferSize);
+    auto file = create_buffered_file_for_write(scratch.url("f"), bufferSize);
     test::write_bytes(file.get(), "abc");
-    EXPECT_EQ(folder_.read("f"), bufferSize == 0 ? "abc" : "");
+    EXPECT_EQ(scratch.read("f"), bufferSize == 0 ? "abc" : "");
     file = nullptr;
-    EXPECT_EQ(test::read_rest(create_buffered_file_for_read(folder_.url("f"), bufferSize).get()), "abc");
+    EXPECT_EQ(test::read_rest(create_buffered_file_for_read(scratch.url("f"), bufferSize).get()), "abc");
   }
 }
 

@@ -6,8 +6,8 @@
 #include <vorn/base/file_stat.h>
 #include <vorn/files/file_times.h>
 
-#include "disk_test.h"
 #include "support/child_process.h"
+#include "support/disk_test.h"
 
 namespace vorn {
 namespace {
@@ -19,21 +19,21 @@ class FileStatus : public test::DiskTest {
  protected:
   template <class Interface = IFileStat>
   InterfacePtr<Interface> find(std::string_view name, const char16_t* mask = nullptr) {
-    return query<Interface>(file_system().findFile(folder_.url(name), mask).get());
+    return query<Interface>(file_system().findFile(scratch.url(name), mask).get());
   }
 
   std::vector<std::string> namesMatching(const char16_t* mask) {
     std::vector<std::string> names;
     for (auto entry = find({}, mask); entry; entry = entry->next() ? entry : nullptr) {
       const std::string path(tsu::to_utf8(entry->url().fullPathName()).view());
-      names.push_back(path.substr(folder_.path().native().size() + 1));
+      names.push_back(path.substr(scratch.path().native().size() + 1));
     }
     return names;
   }
 };
 
 TEST_F(FileStatus, WildcardsIgnoreCaseAndPlainNamesDoNot) {
-  for (const char* name : {"a.txt", "B.TXT", "ab.txt.bak", "a", "Ж😀", "x;1#@[%41]"}) folder_.write(name, "");
+  for (const char* name : {"a.txt", "B.TXT", "ab.txt.bak", "a", "Ж😀", "x;1#@[%41]"}) scratch.write(name, "");
   const std::pair<const char16_t*, std::vector<std::string>> cases[] = {
       {u"*", {".", "..", "a.txt", "B.TXT", "ab.txt.bak", "a", "Ж😀", "x;1#@[%41]"}},
       {u"*.txt", {"a.txt", "B.TXT"}},
@@ -47,11 +47,12 @@ TEST_F(FileStatus, WildcardsIgnoreCaseAndPlainNamesDoNot) {
 }
 
 TEST_F(FileStatus, AnOddNameNeverGivesTheURLOfAnotherFile) {
-  for (const char* decoy : {"d/a", "d/axb", "d/a\uFFFDb", "x"}) folder_.write(decoy, "decoy");
+  for (const char* decoy : {"d/a", "d/axb", "d/a\uFFFDb", "x"}) scratch.write(decoy, "decoy");
   for (const char* odd : {"d/a?b", "d/a*b", "d/a|b", "d/a:b", "d/..\\x", "d/a ",
                           "d/a\xFF"
-                          "b"})
-    folder_.write(odd, "odd");
+                          "b"}) {
+    scratch.write(odd, "odd");
+  }
   std::vector<URL> odd;
   for (auto entry = find("d", u"*"); entry; entry = entry->next() ? entry : nullptr) {
     if (entry->size() == 3) odd.push_back(entry->url());
@@ -64,15 +65,15 @@ TEST_F(FileStatus, AnOddNameNeverGivesTheURLOfAnotherFile) {
 }
 
 TEST_F(FileStatus, DescribesNothingAfterTheLastEntry) {
-  folder_.write("f", "12345");
+  scratch.write("f", "12345");
   const auto status = find("f");
   EXPECT_EQ(status->size(), 5u);
   EXPECT_FALSE(status->next());
   EXPECT_EQ(failureOf([&] { status->size(); }), FileError::Failure);
   EXPECT_THROW(status->next(), FileException);
   EXPECT_THROW(status->setModificationTime(Date(2001, 1, 1)), FileException);
-  EXPECT_TRUE(query<IFileStatMatch>(status.get())->describes(folder_.url("F")));
-  EXPECT_FALSE(query<IFileStatMatch>(status.get())->describes(folder_.url("g")));
+  EXPECT_TRUE(query<IFileStatMatch>(status.get())->describes(scratch.url("F")));
+  EXPECT_FALSE(query<IFileStatMatch>(status.get())->describes(scratch.url("g")));
 
   const auto root = file_system().findFile(URL(u"file", u"/"));
   EXPECT_FALSE(root->next());
@@ -80,29 +81,29 @@ TEST_F(FileStatus, DescribesNothingAfterTheLastEntry) {
 }
 
 TEST_F(FileStatus, LinksAreDescribedByTheirTargetsIfTheyHaveOne) {
-  fs::create_directory_symlink(".", folder_.path("live"));
-  fs::create_symlink("nowhere", folder_.path("dead"));
+  fs::create_directory_symlink(".", scratch.path("live"));
+  fs::create_symlink("nowhere", scratch.path("dead"));
   EXPECT_EQ(find<IFileStatPosix>("live")->mode(), 0x4180u);
   EXPECT_EQ(find<IFileStatPosix>("dead")->mode(), 0x8180u);
 }
 
 TEST_F(FileStatus, ReadOnlyIsThePermissionToWrite) {
-  folder_.write("f", "");
-  fs::permissions(folder_.path("f"), fs::perms{0764});
+  scratch.write("f", "");
+  fs::permissions(scratch.path("f"), fs::perms{0764});
   EXPECT_TRUE(find<IFileStatPosix>("f")->setMode(0x8100));
-  EXPECT_EQ(fs::status(folder_.path("f")).permissions(), fs::perms{0544});
+  EXPECT_EQ(fs::status(scratch.path("f")).permissions(), fs::perms{0544});
   const auto status = find("f");
   EXPECT_EQ(status->attributes(), kAttributeReadOnly);
   EXPECT_TRUE(status->setAttributes(0));
-  EXPECT_EQ(fs::status(folder_.path("f")).permissions(), fs::perms{0744});
+  EXPECT_EQ(fs::status(scratch.path("f")).permissions(), fs::perms{0744});
 
-  fs::remove(folder_.path("f"));
+  fs::remove(scratch.path("f"));
   EXPECT_FALSE(status->setAttributes(kAttributeReadOnly));
   EXPECT_EQ(query<IFileStatPosix>(status.get())->mode(), 0x8100u);
 }
 
 TEST_F(FileStatus, TimesAreSetOneByOneInWholeSeconds) {
-  folder_.write("f", "");
+  scratch.write("f", "");
   const Date written(2001, 2, 3, 4, 5, 6);
   const Date read(1999, 12, 31);
   const auto status = find("f");
@@ -112,7 +113,7 @@ TEST_F(FileStatus, TimesAreSetOneByOneInWholeSeconds) {
   EXPECT_EQ(find<IFileStatPosix>("f")->accessTime(), read);
   EXPECT_FALSE(status->setCreationTime(written));
 
-  fs::remove(folder_.path("f"));
+  fs::remove(scratch.path("f"));
   EXPECT_FALSE(status->setModificationTime(read));
   EXPECT_EQ(status->modificationTime(), written);
 }

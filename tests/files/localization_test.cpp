@@ -3,7 +3,7 @@
 #include <vorn/locale/locale.h>
 #include <vorn/resources/resource_bundle.h>
 
-#include "disk_test.h"
+#include "support/disk_test.h"
 
 namespace vorn {
 namespace {
@@ -20,13 +20,13 @@ class Localization : public test::DiskTest {
 };
 
 TEST_F(Localization, DumpsWhatWasNotTranslated) {
-  folder_.write("out/stale", "");
-  init_localization_mode(folder_.url("out"), u"ru");
+  scratch.write("out/stale", "");
+  init_localization_mode(scratch.url("out"), u"ru");
   lookUp({"a", "B", "a", "DONE"}, {"form.f", "form.F"});
   dump_resources();
 
   const std::string rule = "    " + std::string(76, '/') + "\r\n";
-  EXPECT_EQ(folder_.read("out/partial_ru.rcb"), "\xEF\xBB\xBFru\r\n{\r\n" + rule +
+  EXPECT_EQ(scratch.read("out/partial_ru.rcb"), "\xEF\xBB\xBFru\r\n{\r\n" + rule +
                                                     "    // Strings\r\n"
                                                     "    B:string{\"second\"}\r\n"
                                                     "    a:string{\"line\\u000A\\u0022quoted\\u0022 \\ Ж\"}\r\n" +
@@ -34,29 +34,29 @@ TEST_F(Localization, DumpsWhatWasNotTranslated) {
                                                     "    // Forms\r\n"
                                                     "    form.f:import{\"partial/form.f\"}\r\n"
                                                     "\r\n}");
-  EXPECT_EQ(folder_.read("out/partial/form.f"), std::string_view("\x00\xFF\x10", 3));
-  EXPECT_FALSE(folder_.has("out/stale"));
+  EXPECT_EQ(scratch.read("out/partial/form.f"), std::string_view("\x00\xFF\x10", 3));
+  EXPECT_FALSE(scratch.has("out/stale"));
   EXPECT_FALSE(localization_mode());
 }
 
 TEST_F(Localization, ForgetsWhatCameBeforeTheLatestStart) {
   lookUp({"a"});
   dump_resources();
-  init_localization_mode(folder_.url("first"), u"ru");
+  init_localization_mode(scratch.url("first"), u"ru");
   lookUp({"B"});
-  init_localization_mode(folder_.url("second"), u"ru");
+  init_localization_mode(scratch.url("second"), u"ru");
   dump_resources();
-  EXPECT_FALSE(folder_.has("first"));
-  EXPECT_TRUE(std::filesystem::is_empty(folder_.path("second")));
+  EXPECT_FALSE(scratch.has("first"));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path("second")));
 }
 
 TEST_F(Localization, StaysOnAfterAFailureWhoseTextIsItselfUntranslated) {
   useLocale(u"de_DE");
-  init_localization_mode(folder_.url(), u"sub/de");
+  init_localization_mode(scratch.url(), u"sub/de");
   lookUp({"a"});
   EXPECT_THROW(dump_resources(), IOException);
   EXPECT_TRUE(localization_mode());
-  init_localization_mode(folder_.url(), u"de");
+  init_localization_mode(scratch.url(), u"de");
   dump_resources();
 }
 

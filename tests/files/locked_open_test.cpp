@@ -2,8 +2,8 @@
 
 #include <vorn/threads/current.h>
 
-#include "disk_test.h"
 #include "support/child_process.h"
+#include "support/disk_test.h"
 #include "support/waiting.h"
 
 namespace vorn {
@@ -18,9 +18,9 @@ constexpr int64_t kDone = 0;
 
 class LockedOpen : public test::DiskTest {
  protected:
-  LockedOpen() { folder_.write("f", "content"); }
+  LockedOpen() { scratch.write("f", "content"); }
 
-  InterfacePtr<IFile> openLocked(int32_t mode) { return file_system().openURLLocked(folder_.url("f"), mode); }
+  InterfacePtr<IFile> openLocked(int32_t mode) { return file_system().openURLLocked(scratch.url("f"), mode); }
   FileError refusalOf(int32_t mode) {
     return failureOf([&] { openLocked(mode); });
   }
@@ -54,14 +54,14 @@ TEST_F(LockedOpen, AWriterIsKeptOutUntilEveryReaderHasLetGoOrDied) {
   EXPECT_EQ(refusalOf(kLockedWrite | kLockedTruncate), FileError::Sharing);
   first.ask(kLetGo);
   EXPECT_EQ(refusalOf(kLockedWrite), FileError::Sharing);
-  EXPECT_FALSE(file_system().removeIfUnused(folder_.url("f")));
+  EXPECT_FALSE(file_system().removeIfUnused(scratch.url("f")));
   second.kill();
   EXPECT_EQ(refusalOf(kLockedWrite), FileError::None);
-  EXPECT_EQ(folder_.read("f"), "content");
+  EXPECT_EQ(scratch.read("f"), "content");
 
-  EXPECT_TRUE(file_system().removeIfUnused(folder_.url("f")));
-  EXPECT_FALSE(folder_.has("f"));
-  EXPECT_EQ(std::filesystem::file_size(folder_.path("f.cfl")), 0u);
+  EXPECT_TRUE(file_system().removeIfUnused(scratch.url("f")));
+  EXPECT_FALSE(scratch.has("f"));
+  EXPECT_EQ(std::filesystem::file_size(scratch.path("f.cfl")), 0u);
 }
 
 TEST_F(LockedOpen, ANewcomerTakesTheLowestSlotAndTheAdvertisementThatWasLeft) {
@@ -103,25 +103,25 @@ TEST_F(LockedOpen, OnlyOneAndTheSameSharedKindGoesTogether) {
   }
   EXPECT_EQ(refusalOf(0x60000), FileError::Failure);
   openLocked(kLockedRead | kLockedTruncate);
-  EXPECT_EQ(folder_.read("f"), "content");
+  EXPECT_EQ(scratch.read("f"), "content");
   openLocked(kLockedReadWrite | kLockedTruncate);
-  EXPECT_EQ(folder_.read("f"), "");
+  EXPECT_EQ(scratch.read("f"), "");
 }
 
 TEST_F(LockedOpen, LeavesNoLockAfterAFailureOrAnEarlyClose) {
   query<INativeFile>(openLocked(kLockedRead).get())->close();
   EXPECT_THAT(lockedBytes(), IsEmpty());
-  file_system().remove(folder_.url("f"));
+  file_system().remove(scratch.url("f"));
   EXPECT_EQ(refusalOf(kLockedRead), FileError::FileNotFound);
   EXPECT_EQ(failureToOpen("f.cfl", kOpenRead), FileError::None);
 }
 
 TEST_F(LockedOpen, MakesNoCompanionForOtherSchemesOrBrokenURLs) {
-  const URL aliased(u"sfile", folder_.url("f").fullPathName());
+  const URL aliased(u"sfile", scratch.url("f").fullPathName());
   EXPECT_EQ(failureOf([&] { file_system().openURLLocked(aliased, kLockedRead); }), FileError::Access);
   EXPECT_EQ(failureOf([&] { file_system().removeIfUnused(aliased); }), FileError::Access);
-  EXPECT_EQ(failureOf([&] { file_system().removeIfUnused(folder_.url("f|x")); }), FileError::BadPath);
-  EXPECT_FALSE(folder_.has("f.cfl"));
+  EXPECT_EQ(failureOf([&] { file_system().removeIfUnused(scratch.url("f|x")); }), FileError::BadPath);
+  EXPECT_FALSE(scratch.has("f.cfl"));
 }
 
 TEST_F(LockedOpen, ThreadsShareOneCompanion) {

@@ -6,8 +6,9 @@
 #include <vorn/files/sharing.h>
 #include <vorn/threads/current.h>
 
-#include "disk_test.h"
 #include "support/child_process.h"
+#include "support/clocks.h"
+#include "support/disk_test.h"
 #include "support/waiting.h"
 
 namespace vorn {
@@ -21,7 +22,7 @@ constexpr int32_t kSharedWriter = kOpenWrite | kOpenKeep | kShareReadWrite;
 
 class Sharing : public test::DiskTest {
  protected:
-  Sharing() { folder_.write("f", "content"); }
+  Sharing() { scratch.write("f", "content"); }
 
   static bool lockShared(const InterfacePtr<ITimedLockFile>& file, uint64_t offset, uint64_t length) {
     uint32_t waited = 0;
@@ -56,40 +57,40 @@ TEST_F(Sharing, EveryPairOfModesIsJudgedAlikeHereAndInAnotherProcess) {
 }
 
 TEST_F(Sharing, AnOpenFileIsNotEmptiedRemovedMovedOrReplaced) {
-  folder_.write("other", "other");
-  std::filesystem::create_symlink("f", folder_.path("link"));
+  scratch.write("other", "other");
+  std::filesystem::create_symlink("f", scratch.path("link"));
   const auto file = open("f", kOpenRead | kShareRead);
   EXPECT_EQ(failureToOpen("link", kOpenWrite | kShareReadWrite), FileError::Sharing);
-  EXPECT_EQ(failureOf([&] { file_system().remove(folder_.url("f")); }), FileError::Sharing);
-  EXPECT_EQ(failureOf([&] { file_system().move(folder_.url("f"), folder_.url("g")); }), FileError::Sharing);
-  EXPECT_EQ(failureOf([&] { file_system().move(folder_.url("other"), folder_.url("f")); }), FileError::Sharing);
-  EXPECT_EQ(failureOf([&] { file_system().copy(folder_.url("other"), folder_.url("f")); }), FileError::Sharing);
-  file_system().remove(folder_.url("link"));
-  EXPECT_EQ(folder_.read("f"), "content");
+  EXPECT_EQ(failureOf([&] { file_system().remove(scratch.url("f")); }), FileError::Sharing);
+  EXPECT_EQ(failureOf([&] { file_system().move(scratch.url("f"), scratch.url("g")); }), FileError::Sharing);
+  EXPECT_EQ(failureOf([&] { file_system().move(scratch.url("other"), scratch.url("f")); }), FileError::Sharing);
+  EXPECT_EQ(failureOf([&] { file_system().copy(scratch.url("other"), scratch.url("f")); }), FileError::Sharing);
+  file_system().remove(scratch.url("link"));
+  EXPECT_EQ(scratch.read("f"), "content");
 }
 
 TEST_F(Sharing, NoSecondNameOfAFileCanDestroyIt) {
-  std::filesystem::create_symlink("f", folder_.path("soft"));
-  std::filesystem::create_hard_link(folder_.path("f"), folder_.path("hard"));
-  std::filesystem::create_directory_symlink(".", folder_.path("here"));
-  EXPECT_THROW(file_system().copy(folder_.url("f"), folder_.url("soft")), FileException);
-  EXPECT_THROW(file_system().move(folder_.url("soft"), folder_.url("f")), FileException);
-  file_system().move(folder_.url("f"), folder_.url("here/f"));
-  file_system().move(folder_.url("hard"), folder_.url("f"));
-  EXPECT_FALSE(folder_.has("hard"));
-  EXPECT_EQ(folder_.read("f"), "content");
+  std::filesystem::create_symlink("f", scratch.path("soft"));
+  std::filesystem::create_hard_link(scratch.path("f"), scratch.path("hard"));
+  std::filesystem::create_directory_symlink(".", scratch.path("here"));
+  EXPECT_THROW(file_system().copy(scratch.url("f"), scratch.url("soft")), FileException);
+  EXPECT_THROW(file_system().move(scratch.url("soft"), scratch.url("f")), FileException);
+  file_system().move(scratch.url("f"), scratch.url("here/f"));
+  file_system().move(scratch.url("hard"), scratch.url("f"));
+  EXPECT_FALSE(scratch.has("hard"));
+  EXPECT_EQ(scratch.read("f"), "content");
 }
 
 TEST_F(Sharing, AMoveToAnotherFileSystemReplacesTheTargetAndLeavesNothingBehind) {
   if (!std::filesystem::exists("/dev/shm")) GTEST_SKIP();
   const test::ScratchFolder elsewhere("/dev/shm");
   elsewhere.write("g", "old");
-  const auto written = std::filesystem::last_write_time(folder_.path("f"));
-  file_system().move(folder_.url("f"), elsewhere.url("g"));
+  const auto written = std::filesystem::last_write_time(scratch.path("f"));
+  file_system().move(scratch.url("f"), elsewhere.url("g"));
   EXPECT_EQ(elsewhere.read("g"), "content");
   EXPECT_EQ(std::filesystem::last_write_time(elsewhere.path("g")), written);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
-  EXPECT_FALSE(folder_.has("f"));
+  EXPECT_FALSE(scratch.has("f"));
 }
 
 TEST_F(Sharing, RangesConflictWithAnyHandleTheirOwnIncluded) {
@@ -128,7 +129,7 @@ TEST_F(Sharing, LocksAndModesDieWithTheirProcess) {
   ChildProcess child([&](int64_t) { return (held = open("f", kOpenRead | kShareRead))->tryLock(3, 1); });
   ASSERT_EQ(child.ask(), 1);
   EXPECT_FALSE(open("f", kSharedReader | kOpenMapped)->tryLock(3, 1));
-  EXPECT_EQ(failureOf([&] { file_system().remove(folder_.url("f")); }), FileError::Sharing);
+  EXPECT_EQ(failureOf([&] { file_system().remove(scratch.url("f")); }), FileError::Sharing);
   child.kill();
   EXPECT_TRUE(open("f", kSharedWriter)->tryLock(3, 1));
 }

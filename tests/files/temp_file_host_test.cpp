@@ -17,7 +17,7 @@
 #include <vorn/threads/environment.h>
 #include <vorn/url/scheme.h>
 
-#include "platform/clock.h"
+#include "support/clocks.h"
 #include "support/own_temp_folder.h"
 #include "support/raised.h"
 #include "support/security_profile.h"
@@ -37,16 +37,6 @@ using ::testing::StartsWith;
 
 constexpr GUID kAnn = "00000001-0000-0000-0000-000000000000"_guid;
 constexpr GUID kBob = "00000002-0000-0000-0000-000000000000"_guid;
-
-/// Stands still unless it is moved, starting just short of the wrap of a 32-bit count of milliseconds.
-struct HandClock final : platform::Clock {
-  uint64_t monotonicNanoseconds() const noexcept override { return milliseconds * 1'000'000; }
-  void sleep(uint32_t duration) const noexcept override { milliseconds += duration; }
-  uint32_t waitLength(uint32_t duration) const noexcept override { return duration == skippedWait ? 1 : duration; }
-
-  mutable std::atomic<uint64_t> milliseconds = 0;
-  std::atomic<uint32_t> skippedWait = 0;
-};
 
 HandClock handClock;
 
@@ -73,6 +63,7 @@ class TempFileHost : public TempFolderTest {
  protected:
   TempFileHost() {
     handClock.skippedWait = 0;
+    // Just short of the wrap of a 32-bit count.
     handClock.milliseconds += UINT32_MAX - 1000 - get_milliseconds();
   }
 

@@ -2,7 +2,8 @@
 #include <vorn/errors/io_exception.h>
 #include <vorn/files/file_streams.h>
 
-#include "disk_test.h"
+#include "support/disk_test.h"
+#include "support/files.h"
 
 namespace vorn {
 namespace {
@@ -78,17 +79,17 @@ TEST_F(TextFile, WriterTakesLongTextsAndPartsOfBuffers) {
 }
 
 TEST_F(TextFile, AFailedOpeningChangesNothing) {
-  folder_.write("f", "kept");
+  scratch.write("f", "kept");
   EXPECT_EQ(errorOf([&] { writer_->write(u'a'); }), IOError::NoTarget);
   writer_->open(file_.get(), kUTF8Encoding, false);
   writer_->write(u'a');
   EXPECT_EQ(errorOf([&] { writer_->open(nullptr, kUTF8Encoding, false); }), IOError::NoSource);
-  EXPECT_EQ(errorOf([&] { writer_->open(folder_.url("f"), u"no such", false); }), IOError::CharConversion);
-  EXPECT_EQ(errorOf([&] { writer_->open(folder_.url("no/f"), kUTF8Encoding, false); }), IOError::TargetFault);
-  EXPECT_EQ(errorOf([&] { InputFileStream().open(folder_.url("g"), u"", false, nullptr); }), IOError::SourceFault);
+  EXPECT_EQ(errorOf([&] { writer_->open(scratch.url("f"), u"no such", false); }), IOError::CharConversion);
+  EXPECT_EQ(errorOf([&] { writer_->open(scratch.url("no/f"), kUTF8Encoding, false); }), IOError::TargetFault);
+  EXPECT_EQ(errorOf([&] { InputFileStream().open(scratch.url("g"), u"", false, nullptr); }), IOError::SourceFault);
   writer_->close();
   EXPECT_EQ(file_->bytes, "a");
-  EXPECT_EQ(folder_.read("f"), "kept");
+  EXPECT_EQ(scratch.read("f"), "kept");
 }
 
 TEST_F(TextFile, EveryFailureOfTheFileReachesWhoeverCloses) {
@@ -109,12 +110,12 @@ TEST_F(TextFile, EveryFailureOfTheFileReachesWhoeverCloses) {
 TEST_F(TextFile, StreamsWriteAndReadLinesOnDisk) {
   {
     OutputFileStream out;
-    out.open(folder_.url("f"), u"UTF-16LE", true, kWindowsLineSeparator);
+    out.open(scratch.url("f"), u"UTF-16LE", true, kWindowsLineSeparator);
     EXPECT_EQ(WString(out.endl()), u"\r\n");
     out << u"один\n" << 2 << u"\nthree";
   }
   InputFileStream in;
-  in.open(folder_.url("f"), kUTF8Encoding, true, nullptr);
+  in.open(scratch.url("f"), kUTF8Encoding, true, nullptr);
   EXPECT_EQ(in.readLine(), u"один");
   EXPECT_TRUE(in.signature());
   EXPECT_EQ(in.encoding(), u"UTF-16LE");

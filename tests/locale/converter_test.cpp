@@ -9,21 +9,12 @@
 #include <vorn/locale/stream_converter.h>
 
 #include "support/printers.h"
+#include "support/raised.h"
 
 namespace vorn {
 namespace {
 
 using namespace std::string_view_literals;
-
-template <class Action>
-ConverterError error_of(Action action) {
-  try {
-    action();
-  } catch (const ConverterException& exception) {
-    return exception.reason();
-  }
-  return ConverterError::None;
-}
 
 /// Feeds `input` to `step` one unit at a time, with room for one unit at a time, and then ends the stream.
 template <class To, class From, class Step>
@@ -67,10 +58,11 @@ TEST(Converter, ConvertsTextsOfAnyLength) {
 
 TEST(Converter, RefusesUnknownNames) {
   for (const char16_t* name : {u"no-such", u"utf-8я", u"", static_cast<const char16_t*>(nullptr)}) {
-    EXPECT_EQ(error_of([&] { Converter{name}; }), ConverterError::BadName);
+    EXPECT_EQ(test::reason_raised<ConverterException>([&] { Converter{name}; }), ConverterError::BadName);
   }
-  EXPECT_EQ(error_of([] { StreamConverterToUnicode{u"no-such"}; }), ConverterError::BadName);
-  EXPECT_EQ(error_of([] { EncodingTester{u""}; }), ConverterError::BadName);
+  EXPECT_EQ(test::reason_raised<ConverterException>([] { StreamConverterToUnicode{u"no-such"}; }),
+            ConverterError::BadName);
+  EXPECT_EQ(test::reason_raised<ConverterException>([] { EncodingTester{u""}; }), ConverterError::BadName);
   EXPECT_EQ(ConverterException(ConverterError::BadName, u"x").descr(), u"Unknown encoding 'x'");
   EXPECT_EQ(ConverterException(ConverterError::BadData, u"x").descr(),
             ConverterException(ConverterError::BadData).descr());
@@ -140,7 +132,8 @@ TEST(StreamConverter, ACutCharacterIsAnErrorUnlessSubstitutionIsAskedFor) {
     EXPECT_EQ(copy.pending(), 1u);
   };
   feedHalfACharacter();
-  EXPECT_EQ(error_of([&] { decoder.widen(nullptr, 0, &target, 1); }), ConverterError::BadData);
+  EXPECT_EQ(test::reason_raised<ConverterException>([&] { decoder.widen(nullptr, 0, &target, 1); }),
+            ConverterError::BadData);
   feedHalfACharacter();
   decoder.flushSubstituting(&target, 1);
   EXPECT_EQ(std::u16string_view(buffer, target), u"\uFFFD");

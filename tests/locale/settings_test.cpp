@@ -29,14 +29,6 @@ OxLocaleInfo customized(const char16_t* locale) {
           u"гггг/М/д", u"Ч", true, 3};
 }
 
-WString stored(const OxLocaleInfo& info) {
-  return test::write_text([&](ListOutStream& out) { info.serialize(out); });
-}
-
-void load(OxLocaleInfo& info, std::u16string_view text) {
-  test::read_text(text, [&](ListInStream& in) { info.deserialize(in); });
-}
-
 TEST_F(ProcessSettings, GiveTheLocaleAndTheTextDirection) {
   process().setLocale(Locale(u"fi"));
   EXPECT_EQ(Locale(), Locale(u"fi"));
@@ -144,16 +136,16 @@ TEST(OxLocaleInfo, ThrowsOnlyWhenItNeedsItsUnknownLocale) {
 
 TEST_F(OxLocaleInfoForm, ReadsShorterAndLongerLists) {
   const WString firstNine = uR"({"ru",61,95,"2;0",0,"off","on","гггг/М/д","Ч")";
-  EXPECT_EQ(stored(customized(u"ru")), firstNine + u",1,3}");
+  EXPECT_EQ(test::serialized(customized(u"ru")), firstNine + u",1,3}");
 
   const std::pair<const char16_t*, const char16_t*> kEndings[] = {
       {u",1,3}", u",1,3}"}, {u"}", u",0,0}"}, {u",1}", u",1,0}"}, {u",0,5,{1,2},\"new\"}", u",0,5}"}};
   OxLocaleInfo info;
   for (const auto& [read, written] : kEndings) {
-    load(info, firstNine + read);
-    EXPECT_EQ(stored(info), firstNine + written);
+    test::deserialize_from(firstNine + read, info);
+    EXPECT_EQ(test::serialized(info), firstNine + written);
   }
-  EXPECT_THROW(load(info, u"{\"de\",0}"), Exception);
+  EXPECT_THROW(test::deserialize_from(u"{\"de\",0}", info), Exception);
   EXPECT_EQ(info.localeName(), u"ru");
 }
 

@@ -1,11 +1,9 @@
 #include <gmock/gmock.h>
 
-#include <tsu/utf8.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/locale.h>
 #include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
-#include <vorn/scom/instances.h>
 
 #include "support/process_test.h"
 
@@ -16,8 +14,6 @@ using testing::ElementsAre;
 using testing::EndsWith;
 using testing::IsEmpty;
 using testing::StartsWith;
-
-std::string utf8(std::u16string_view text) { return tsu::to_utf8(text).c_str(); }
 
 struct DelayedEvent final : Implements<DelayedEvent, ISCOM_LoggerEvent> {};
 

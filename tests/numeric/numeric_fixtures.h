@@ -1,6 +1,5 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -8,6 +7,8 @@
 
 #include <vorn/numeric/numeric.h>
 #include <vorn/numeric/numeric_exception.h>
+
+#include "support/printers.h"
 
 namespace vorn {
 
@@ -17,13 +18,11 @@ inline std::string text_of(const Numeric& number) {
   return std::string(std::string_view(text));
 }
 
-inline void PrintTo(const Numeric& number, std::ostream* out) { *out << text_of(number); }
-
 /// The number that a literal of any length writes, exactly.
 inline Numeric operator""_n(const char* literal) { return Numeric::parse(literal); }
 
 /// Matches a function that throws NumericException with this code.
-inline auto Raises(NumericError error) {
+inline auto fails_with(NumericError error) {
   return testing::Throws<NumericException>(testing::Property(&NumericException::reason, error));
 }
 

@@ -31,16 +31,16 @@ TEST_F(NumericPower, OtherExponentsKeepFifteenDigits) {
 }
 
 TEST_F(NumericPower, ReportsWhatHasNoResult) {
-  EXPECT_THAT([] { power(-2, 0.5_n); }, Raises(NumericError::NegativePow));
-  EXPECT_THAT([] { power(-8, 1000000000); }, Raises(NumericError::NegativePow));
-  EXPECT_THAT([] { power(0, -1); }, Raises(NumericError::DivideByZero));
-  EXPECT_THAT([] { power(0, -0.5_n); }, Raises(NumericError::DivideByZero));
-  EXPECT_THAT([] { power(10, 400.5_n); }, Raises(NumericError::Overflow));
+  EXPECT_THAT([] { power(-2, 0.5_n); }, fails_with(NumericError::NegativePow));
+  EXPECT_THAT([] { power(-8, 1000000000); }, fails_with(NumericError::NegativePow));
+  EXPECT_THAT([] { power(0, -1); }, fails_with(NumericError::DivideByZero));
+  EXPECT_THAT([] { power(0, -0.5_n); }, fails_with(NumericError::DivideByZero));
+  EXPECT_THAT([] { power(10, 400.5_n); }, fails_with(NumericError::Overflow));
 }
 
 TEST_F(NumericPower, OverflowsWhenTheDigitsCannotBeCounted) {
   for (const double base : {1e-27, 1e-9, 1e27}) {
-    EXPECT_THAT([&] { power(base, 999999999); }, Raises(NumericError::Overflow)) << base;
+    EXPECT_THAT([&] { power(base, 999999999); }, fails_with(NumericError::Overflow)) << base;
   }
   EXPECT_EQ(power(10, 999999999) * power(0.1_n, 999999999), 1);
 }
@@ -52,13 +52,13 @@ TEST_F(NumericPower, TheInnermostLimitCountsIntegerDigits) {
       const NumericLimits inner(20);
       EXPECT_EQ(power(10, 19), 10000000000000000000_n);
       EXPECT_NO_THROW(power(0.5_n, 100));
-      EXPECT_THAT([] { power(10, 20); }, Raises(NumericError::Overflow));
-      EXPECT_THAT([] { power(10, -30); }, Raises(NumericError::Overflow));
+      EXPECT_THAT([] { power(10, 20); }, fails_with(NumericError::Overflow));
+      EXPECT_THAT([] { power(10, -30); }, fails_with(NumericError::Overflow));
       const NumericLimits none(0);
       EXPECT_NO_THROW(power(2, 100));
     }
     EXPECT_NO_THROW(power(10, 29));
-    EXPECT_THAT([] { power(2, 100); }, Raises(NumericError::Overflow));
+    EXPECT_THAT([] { power(2, 100); }, fails_with(NumericError::Overflow));
   }
   EXPECT_NO_THROW(power(2, 100));
 }

@@ -22,11 +22,10 @@ TEST_F(NumericInProcess, AnErrorKeepsItsCodeAcrossBorders) {
   const NumericException error(NumericError::DivideByZero);
   EXPECT_EQ(error.descr(), u"Division by zero");
   EXPECT_EQ(NumericException(NumericError{4}).descr(), u"");
-  EXPECT_THAT([&] { error.object()->rethrow(); }, Raises(NumericError::DivideByZero));
+  EXPECT_THAT([&] { error.object()->rethrow(); }, fails_with(NumericError::DivideByZero));
 
   NumericException copy;
-  test::read_text(test::write_text([&](IOutPersistenceStorage* storage) { error.serialize(storage); }),
-                  [&](IInPersistenceStorage* storage) { copy.deserialize(storage); });
+  test::read_text(test::serialized(error), [&](IInPersistenceStorage* storage) { copy.deserialize(storage); });
   EXPECT_EQ(copy.reason(), NumericError::DivideByZero);
 }
 

@@ -97,9 +97,9 @@ TEST(Numeric, RemainderIsExactAndHasTheSignOfTheDividend) {
 
 TEST(Numeric, DivisionByZeroIsAnErrorAndChangesNothing) {
   Numeric number = 5;
-  EXPECT_THAT([&] { number /= 0; }, Raises(NumericError::DivideByZero));
-  EXPECT_THAT([&] { number %= 0; }, Raises(NumericError::DivideByZero));
-  EXPECT_THAT([] { return 0_n / 0; }, Raises(NumericError::DivideByZero));
+  EXPECT_THAT([&] { number /= 0; }, fails_with(NumericError::DivideByZero));
+  EXPECT_THAT([&] { number %= 0; }, fails_with(NumericError::DivideByZero));
+  EXPECT_THAT([] { return 0_n / 0; }, fails_with(NumericError::DivideByZero));
   EXPECT_EQ(number, 5);
 }
 
@@ -140,7 +140,7 @@ TEST(Numeric, TakesFifteenDigitsFromADouble) {
   EXPECT_EQ(Numeric(-1.25e-11), -0.0000000000125_n);
   EXPECT_EQ(text_of(1e300), "1" + std::string(300, '0'));
   EXPECT_EQ(text_of(5e-324), "0." + std::string(323, '0') + "494065645841247");
-  EXPECT_THAT([] { return Numeric(std::nan("")); }, Raises(NumericError::Overflow));
+  EXPECT_THAT([] { return Numeric(std::nan("")); }, fails_with(NumericError::Overflow));
 }
 
 TEST(Numeric, GivesADoubleOverItsWholeRange) {
@@ -172,7 +172,7 @@ void expect_exact_range(T (Numeric::*convert)() const) {
   EXPECT_EQ((Numeric(kMin).*convert)(), kMin);
   EXPECT_EQ((Numeric(kMax).*convert)(), kMax);
   for (const Numeric& outside : {Numeric(kMin) - 1, Numeric(kMax) + 1, 0.5_n, Numeric(1e72)}) {
-    EXPECT_THAT([&] { return (outside.*convert)(); }, Raises(NumericError::Overflow)) << text_of(outside);
+    EXPECT_THAT([&] { return (outside.*convert)(); }, fails_with(NumericError::Overflow)) << text_of(outside);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "support/list_storage.h"
 #include "support/process_test.h"
+#include "support/stored_values.h"
 
 namespace vorn {
 namespace {
@@ -23,22 +24,12 @@ Value property(IContext_& object, int32_t index) {
   return value;
 }
 
-WString store(const Value& value) {
-  return test::write_text([&](IOutPersistenceStorage* storage) { value.serialize(storage); });
-}
-
-Value restore(std::u16string_view text) {
-  Value value;
-  test::read_text(text, [&](IInPersistenceStorage* storage) { GenericValue::deserialize(storage, value); });
-  return value;
-}
-
 TEST_F(EnumerationsTest, AnItemIsFoundByNameAndStoredByNumber) {
   const auto align = create_instance<IContext_>(kHorizontalAlignFactoryId);
   ASSERT_EQ(align->findProp(u"право"), 2);
   const Value right = property(*align, 2);
-  EXPECT_EQ(store(right), uR"({"#",43f9c095-40e8-441a-8fad-20a45798c71b,2})");
-  EXPECT_TRUE(restore(store(right)).equals(right));
+  EXPECT_EQ(test::serialized(right), uR"({"#",43f9c095-40e8-441a-8fad-20a45798c71b,2})");
+  EXPECT_TRUE(test::value_from_record(test::serialized(right)).equals(right));
   EXPECT_FALSE(right.equals(enum_value(kVerticalAlignTypeId, 2)));
 }
 
@@ -76,7 +67,7 @@ TEST_F(EnumerationsTest, EachHasItsItemsUnderBothNames) {
     for (int32_t i = 0; i < items; ++i) {
       const Value item = property(*object, i);
       EXPECT_EQ(item.type(), type);
-      EXPECT_EQ(restore(store(item))._getIValue(), item._getIValue()) << i;
+      EXPECT_EQ(test::value_from_record(test::serialized(item))._getIValue(), item._getIValue()) << i;
     }
   }
 }

@@ -8,21 +8,12 @@
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumeration.h>
 
-#include "platform/clock.h"
+#include "support/clocks.h"
 #include "support/script.h"
 #include "value_checks.h"
 
 namespace vorn::test {
 namespace {
-
-class StoppedClock final : public platform::Clock {
- public:
-  int64_t unixMilliseconds() const noexcept override {
-    return (now - Date(Date::kUnixEpochTicks)).getTicks() / kTicksPerMillisecond;
-  }
-
-  Date now{2024, 5, 15, 12, 0, 0};
-};
 
 /// Logs 'f' for a notification about the whole value as a field, and 'c' for a plain one.
 class Sink final : public ImplementsOwned<Sink, IValueFieldChangeSink, IValueChangeSink> {
@@ -53,8 +44,7 @@ bool is_default(const Value& value) { return query<IEmptyCheck>(value.getIValue(
 
 class StandardPeriodTest : public ProcessTest {
  protected:
-  StoppedClock clock_;
-  platform::ClockOverride override_{clock_};
+  StoppedClock clock_{Date(2024, 5, 15, 12, 0, 0)};
   Sink sink_;
 };
 
@@ -62,9 +52,9 @@ TEST_F(StandardPeriodTest, AStoredRuleMovesWithTheClockUntilABoundIsSet) {
   Value value = period(item(StandardPeriodVariant::LastQuarter));
   EXPECT_TRUE(get_property(value, u"StartDate").equals(Date(2024, 1, 1)));
   EXPECT_TRUE(get_property(value, u"EndDate").equals(Date(2024, 3, 31, 23, 59, 59)));
-  const WString stored = write_text([&](IOutPersistenceStorage* storage) { value.serialize(storage); });
+  const WString stored = serialized(value);
 
-  clock_.now = Date(2024, 8, 1);
+  clock_.set(Date(2024, 8, 1));
   read_text(stored, [&](IInPersistenceStorage* storage) { GenericValue::deserialize(storage, value); });
   EXPECT_TRUE(get_property(value, u"ДатаНачала").equals(Date(2024, 4, 1)));
   EXPECT_TRUE(get_property(value, u"ДатаОкончания").equals(Date(2024, 6, 30, 23, 59, 59)));

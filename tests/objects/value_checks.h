@@ -5,17 +5,14 @@
 
 #include "support/list_storage.h"
 #include "support/process_test.h"
+#include "support/stored_values.h"
 
 namespace vorn::test {
 
 /// What an object writes about itself, in the text encoding and on one line.
 inline WString stored_text(const Value& value) {
   const auto object = query<IPersistentObject>(value.getIValue());
-  WString line;
-  for (const char16_t unit : write_text([&](IOutPersistenceStorage* storage) { object->write(storage); })) {
-    if (unit != u'\r' && unit != u'\n') line += unit;
-  }
-  return line;
+  return on_one_line(write_text([&](IOutPersistenceStorage* storage) { object->write(storage); }));
 }
 
 inline void load(const Value& value, std::u16string_view text) {
@@ -38,14 +35,8 @@ inline void expect_equal_twins(const Value& a, const Value& b) {
 }
 
 inline void expect_survives_both_encodings(const Value& value) {
-  const auto write = [&](IOutPersistenceStorage* storage) { value.serialize(storage); };
-  Value restored;
-  const auto read = [&](IInPersistenceStorage* storage) { GenericValue::deserialize(storage, restored); };
-  read_text(write_text(write), read);
-  expect_equal_twins(value, restored);
-  restored.clear();
-  read_binary(write_binary(write), read);
-  expect_equal_twins(value, restored);
+  expect_equal_twins(value, value_from_record(serialized(value)));
+  expect_equal_twins(value, stored_and_read(value));
 }
 
 inline WString presentation_of(const Type& type) {

@@ -2,6 +2,7 @@
 
 #include "support/list_storage.h"
 #include "support/process_test.h"
+#include "support/raised.h"
 
 namespace vorn {
 namespace {
@@ -13,15 +14,6 @@ constexpr int32_t kIndexOutOfBounds = 8;
 constexpr int32_t kInvalidState = 0x10302;
 constexpr int32_t kMismatchedParenthesis = 0x10306;
 constexpr int32_t kStackOverflow = 0x10311;
-
-RegexException raised_by(auto action) {
-  try {
-    action();
-  } catch (const RegexException& error) {
-    return error;
-  }
-  return {};
-}
 
 TEST_F(RegexTest, EachFlagChangesTheMatch) {
   const std::tuple<uint32_t, const char16_t*, const char16_t*> cases[] = {
@@ -59,7 +51,7 @@ TEST_F(RegexTest, KeepsToItsRegionUntilReset) {
   Matcher matcher(u"b+$", u"abbc", 0);
   EXPECT_TRUE(matcher.region(1, 3).matches());
   EXPECT_TRUE(matcher.hitEnd() && matcher.requireEnd());
-  EXPECT_EQ(raised_by([&] { matcher.region(2, 500); }).code(), kIllegalArgument);
+  EXPECT_EQ(test::caught<RegexException>([&] { matcher.region(2, 500); }).code(), kIllegalArgument);
   EXPECT_EQ(matcher.regionStart(), 1);
   EXPECT_EQ(matcher.regionEnd(), 3);
   matcher.reset();
@@ -69,31 +61,31 @@ TEST_F(RegexTest, KeepsToItsRegionUntilReset) {
 TEST_F(RegexTest, Replaces) {
   Matcher matcher(u"(\\w+)=", u"x= y=", 0);
   EXPECT_EQ(matcher.replaceAll(u"[$1]"), u"[x] [y]");
-  EXPECT_EQ(raised_by([&] { matcher.replaceAll(u"$2"); }).code(), kIndexOutOfBounds);
+  EXPECT_EQ(test::caught<RegexException>([&] { matcher.replaceAll(u"$2"); }).code(), kIndexOutOfBounds);
   EXPECT_EQ(matcher.replaceFirst({}), u" y=");
 }
 
 TEST_F(RegexTest, ReportsFailuresAndStaysUsable) {
   Matcher matcher(u"(a|b)*c", 0);
-  EXPECT_EQ(raised_by([&] { matcher.start(); }).code(), kInvalidState);
-  EXPECT_EQ(raised_by([&] { matcher.find(1); }).code(), kIndexOutOfBounds);
+  EXPECT_EQ(test::caught<RegexException>([&] { matcher.start(); }).code(), kInvalidState);
+  EXPECT_EQ(test::caught<RegexException>([&] { matcher.find(1); }).code(), kIndexOutOfBounds);
   matcher.reset(WString(2'000'000, u'a'));
-  EXPECT_EQ(raised_by([&] { matcher.find(); }).code(), kStackOverflow);
+  EXPECT_EQ(test::caught<RegexException>([&] { matcher.find(); }).code(), kStackOverflow);
   matcher.reset(u"abc");
   EXPECT_TRUE(matcher.matches());
-  EXPECT_EQ(raised_by([&] { matcher.group(size_t{1} << 32); }).code(), kIndexOutOfBounds);
+  EXPECT_EQ(test::caught<RegexException>([&] { matcher.group(size_t{1} << 32); }).code(), kIndexOutOfBounds);
 }
 
 TEST_F(RegexTest, ErrorNamesThePatternAndSurvivesItsRecord) {
-  const RegexException error = raised_by([] { Matcher(u"%s(", 0); });
+  const RegexException error = test::caught<RegexException>([] { Matcher(u"%s(", 0); });
   EXPECT_EQ(error.descr(), u"Regular expression error 0x10306 (U_REGEX_MISMATCHED_PAREN)\n%s(");
 
-  const WString record = test::write_text([&](IOutPersistenceStorage* storage) { error.serialize(storage); });
+  const WString record = test::serialized(error);
   EXPECT_TRUE(record.ends_with(u"},0,66310}"));
   const auto object = RegexException().object();
   test::read_text(record.substr(0, record.size() - 1) + u",\"later\"}",
                   [&](IInPersistenceStorage* storage) { query<IPersistentObject>(object)->read(storage); });
-  const RegexException arrived = raised_by([&] { object->rethrow(); });
+  const RegexException arrived = test::caught<RegexException>([&] { object->rethrow(); });
   EXPECT_EQ(arrived.code(), kMismatchedParenthesis);
   EXPECT_EQ(arrived.descr(), error.descr());
 }

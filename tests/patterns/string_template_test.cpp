@@ -48,13 +48,9 @@ TEST_F(StringTemplateTest, RefusesAFaultyTextAndKeepsTheTemplate) {
   template_->parse(u"<%1>", 1);
   for (const auto& [text, count, reason, ending] : cases) {
     SCOPED_TRACE(::testing::PrintToString(WString(text)));
-    try {
-      template_->parse(text, count);
-      ADD_FAILURE();
-    } catch (const StringTemplateException& error) {
-      EXPECT_EQ(error.reason(), reason);
-      EXPECT_TRUE(error.descr().ends_with(ending)) << ::testing::PrintToString(error.descr());
-    }
+    const auto error = test::caught<StringTemplateException>([&] { template_->parse(text, count); });
+    EXPECT_EQ(error.reason(), reason);
+    EXPECT_TRUE(error.descr().ends_with(ending)) << ::testing::PrintToString(error.descr());
     EXPECT_EQ(template_->fill(u"kept"), u"<kept>");
   }
 }
@@ -71,7 +67,7 @@ TEST_F(StringTemplateTest, ReasonIsRethrownButNotStored) {
   EXPECT_EQ(test::reason_raised<StringTemplateException>([&] { error.object()->rethrow(); }), TooManyParameters);
   EXPECT_EQ(test::write_text(
                 [&](IOutPersistenceStorage* storage) { query<IPersistentObject>(error.object())->write(storage); }),
-            test::write_text([&](IOutPersistenceStorage* storage) { Exception(error).serialize(storage); }));
+            test::serialized(Exception(error)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vorn/text/split.h>
 
 #include "support/process_test.h"
+#include "support/raised.h"
 
 namespace vorn {
 namespace {
@@ -40,14 +41,10 @@ TEST_F(StringTokenizerTest, ReportsAFaultyFieldAndKeepsThoseBefore) {
   };
   for (const auto& [text, reason, description] : cases) {
     const auto tokenizer = new_tokenizer();
-    try {
-      tokenizer->tokenize(text, u",", u"'");
-      ADD_FAILURE();
-    } catch (const StringTokenizerException& error) {
-      EXPECT_EQ(error.reason(), reason);
-      EXPECT_EQ(error.descr(), description);
-      EXPECT_THROW(error.object()->rethrow(), StringTokenizerException);
-    }
+    const auto error = test::caught<StringTokenizerException>([&] { tokenizer->tokenize(text, u",", u"'"); });
+    EXPECT_EQ(error.reason(), reason);
+    EXPECT_EQ(error.descr(), description);
+    EXPECT_THROW(error.object()->rethrow(), StringTokenizerException);
     EXPECT_EQ(string_join(tokenizer->tokens(), u"|"), u"a");
   }
 }

@@ -116,8 +116,9 @@ TEST_F(ResourceTest, OpensLanguagesWhileOtherThreadsRead) {
   std::vector<std::jthread> readers(4);
   for (std::jthread& reader : readers) {
     reader = std::jthread([this] {
-      for (const char16_t* locale : {u"ru", u"de", u"ru_RU", u"fr", u"en"})
+      for (const char16_t* locale : {u"ru", u"de", u"ru_RU", u"fr", u"en"}) {
         EXPECT_EQ(text("BASE_ONLY", locale), u"base");
+      }
     });
   }
 }

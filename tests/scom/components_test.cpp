@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 
-#include <tsu/utf8.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/module/init.h>
@@ -14,6 +13,7 @@
 
 #include "probe_component.h"
 #include "support/printers.h"
+#include "support/raised.h"
 #include "support/test_process.h"
 
 namespace vorn::test {
@@ -46,7 +46,7 @@ bool in_memory(std::string_view file) {
   return std::string(std::istreambuf_iterator<char>(maps), {}).find(file) != std::string::npos;
 }
 
-std::string text_of(const Exception& error) { return tsu::to_utf8(error.descr()).c_str(); }
+std::string text_of(const Exception& error) { return utf8(error.descr()); }
 
 class Components : public testing::Test {
  protected:
@@ -59,13 +59,7 @@ class Components : public testing::Test {
   SCOM_Process& process() { return running->process(); }
 
   SCOM_Exception loadFailure(const char* name) {
-    try {
-      process().loadComponentEx(name);
-    } catch (const SCOM_Exception& error) {
-      return error;
-    }
-    ADD_FAILURE() << name << " was loaded";
-    return SCOM_Exception();
+    return caught<SCOM_Exception>([&] { process().loadComponentEx(name); });
   }
 
   std::optional<TestProcess> running{std::in_place};

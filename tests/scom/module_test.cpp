@@ -5,6 +5,7 @@
 
 #include "fakes.h"
 #include "support/process_test.h"
+#include "support/raised.h"
 
 namespace vorn::test {
 namespace {
@@ -71,13 +72,9 @@ TEST_F(Module, TheFirstToRegisterFixesTheVersion) {
   for (const auto& [name, version, text] : cases) {
     SCOM_Module module(name, nullptr, version);
     const ClassEntry<Plain> entry(id(1), {}, module);
-    try {
-      module.registerAll(data.process(), data.registrar());
-      ADD_FAILURE() << name;
-    } catch (const VersionException& error) {
-      EXPECT_EQ(error.descr(), text);
-      EXPECT_EQ(error.requestedVersion(), "1.2");
-    }
+    const auto error = caught<VersionException>([&] { module.registerAll(data.process(), data.registrar()); });
+    EXPECT_EQ(error.descr(), text);
+    EXPECT_EQ(error.requestedVersion(), "1.2");
     EXPECT_FALSE(data.process()->hasClass(id(1)));
   }
 }

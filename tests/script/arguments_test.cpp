@@ -7,6 +7,7 @@
 #include <vorn/script/value_bases.h>
 
 #include "support/process_test.h"
+#include "support/raised.h"
 #include "support/script.h"
 
 namespace vorn::test {
@@ -27,14 +28,7 @@ TEST_F(ArgumentsTest, ErrorsNameTheParameterFromOne) {
 }
 
 TEST_F(ArgumentsTest, OnlyAPropertysBadValueHasNoCategory) {
-  const auto categories = [](void (*raise)()) {
-    try {
-      raise();
-    } catch (const ContextException& exception) {
-      return exception.categories();
-    }
-    return Exception::Categories().set();
-  };
+  const auto categories = [](void (*raise)()) { return caught<ContextException>(raise).categories(); };
   const auto scriptCall = Exception::categoryOf(Exception::kScriptCallCategory);
   EXPECT_EQ(categories([] { parameter_value_mismatch(0); }), scriptCall);
   EXPECT_EQ(categories(property_type_mismatch), scriptCall);

@@ -1,4 +1,3 @@
-#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <vorn/script/value_changes.h>
 
 #include "support/allocation_watch.h"
+#include "support/change_sink.h"
 
 namespace vorn::test {
 namespace {
@@ -18,22 +18,11 @@ struct Source final : Implements<Source, ConnectionPoints<IValueFieldChangeSink,
   using Implements::refcount;
 };
 
-struct Sink final : Implements<Sink, IValueChangeSink> {
-  void changed() override {
-    ++calls;
-    if (reaction) reaction();
-  }
-  using Implements::refcount;
-
-  int calls = 0;
-  std::function<void()> reaction;
-};
-
 class ConnectionPointTest : public testing::Test {
  protected:
   uint32_t connect(IUnknown* listener) { return advise(source.get(), IValueChangeSink::kIid, listener); }
 
-  const InterfacePtr<Sink> sink = make<Sink>();
+  const InterfacePtr<ChangeSink> sink = make<ChangeSink>();
   const InterfacePtr<Source> source = make<Source>();
   ConnectionPoint& point = source->point();
 };
@@ -102,7 +91,7 @@ TEST_F(ConnectionPointTest, ConnectionsAreEnumeratedFromASnapshot) {
 }
 
 TEST_F(ConnectionPointTest, SinkMayChangeTheSourceAndTheSinksWhileItIsTold) {
-  auto leaving = make<Sink>();
+  auto leaving = make<ChangeSink>();
   const uint32_t cookie = connect(leaving.get());
   leaving->reaction = [&] {
     for (int i = 0; i < 20; ++i) connect(sink.get());
@@ -129,7 +118,7 @@ TEST_F(ConnectionPointTest, NotificationReachesTheSinksThatAnswerItsInterface) {
 }
 
 TEST_F(ConnectionPointTest, FailingSinkStopsOneNotificationOnly) {
-  const auto failing = make<Sink>();
+  const auto failing = make<ChangeSink>();
   failing->reaction = [] { throw std::runtime_error("sink"); };
   connect(failing.get());
   connect(sink.get());

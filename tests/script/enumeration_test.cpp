@@ -97,7 +97,7 @@ TEST_F(EnumerationTest, ValueIsStoredAsItsNumber) {
     return value;
   };
   const Value minus = enum_value(kSign.id, -1);
-  const WString record = write_text([&](IOutPersistenceStorage* storage) { minus.serialize(storage); });
+  const WString record = serialized(minus);
   EXPECT_EQ(record, u"{\"#\",5c7a0003-0000-4000-8000-000000000004,-1}");
   EXPECT_TRUE(read(record).equals(minus));
   EXPECT_TRUE(is_undefined_value(read(u"{\"#\",5c7a0003-0000-4000-8000-000000000004,7}")));

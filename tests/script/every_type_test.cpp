@@ -9,7 +9,6 @@
 #include <vorn/errors/exception.h>
 #include <vorn/objects/composite_id_value.h>
 #include <vorn/objects/string_pair.h>
-#include <vorn/scom/instances.h>
 #include <vorn/script/context_info.h>
 #include <vorn/text/letter_case.h>
 

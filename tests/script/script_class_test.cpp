@@ -8,6 +8,7 @@
 #include <vorn/script/script_class.h>
 
 #include "support/process_test.h"
+#include "support/raised.h"
 #include "support/script.h"
 
 namespace vorn::test {

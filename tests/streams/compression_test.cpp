@@ -37,8 +37,9 @@ std::string sample(size_t size) {
 }
 
 void write_in_pieces(IFile* file, std::string_view bytes, size_t pieceSize) {
-  for (size_t offset = 0; offset < bytes.size(); offset += pieceSize)
+  for (size_t offset = 0; offset < bytes.size(); offset += pieceSize) {
     write_bytes(file, bytes.substr(offset, pieceSize));
+  }
 }
 
 /// The output of a command that is given `input`.

@@ -30,8 +30,8 @@ uint64_t ModelFile::setEOF() {
   return position;
 }
 
-HRESULT FaultyFile::QueryInterface(const IID& iid, void** out) {
-  return Implements::QueryInterface(iid == IFileEx::kIid && !faults_.seekable ? kNullGuid : iid, out);
+void* FaultyFile::queryOther(const IID& iid) {
+  return iid == IFileEx::kIid && faults_.seekable ? InterfacePtr<IFileEx>(this).detach() : nullptr;
 }
 
 size_t FaultyFile::read(void* buffer, size_t count) { return call()->read(buffer, std::min(count, faults_.maxRead)); }

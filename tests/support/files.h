@@ -42,7 +42,7 @@ struct Faults {
 ///       ...
 ///       if (!file->hasFailed()) break;
 ///     }
-class FaultyFile final : public Implements<FaultyFile, IFileEx> {
+class FaultyFile final : public Implements<FaultyFile, ListedAs<IFileEx, IFile>> {
  public:
   explicit FaultyFile(InterfacePtr<IFileEx> inner, Faults faults = {}) : inner_(std::move(inner)), faults_(faults) {}
 
@@ -51,7 +51,7 @@ class FaultyFile final : public Implements<FaultyFile, IFileEx> {
   /// For finding leaks.
   using Implements::refcount;
 
-  HRESULT QueryInterface(const IID& iid, void** out) override;
+  void* queryOther(const IID& iid);
   URL url() override { return inner_->url(); }
   size_t read(void* buffer, size_t count) override;
   void write(const void* buffer, size_t count) override { call()->write(buffer, count); }

@@ -6,6 +6,7 @@
 #include <vorn/base/failures.h>
 #include <vorn/base/implements.h>
 #include <vorn/base/persistence.h>
+#include <vorn/text/search.h>
 
 #include "support/files.h"
 #include "support/text_streams.h"
@@ -83,6 +84,22 @@ std::string read_binary(std::string_view bytes, auto read) {
   ListInStream in(file.get());
   call_with_stream_or_storage<InListStorage>(in, read);
   return read_rest(file.get());
+}
+
+/// The text that `object.serialize` writes, be it to a list stream or to a storage.
+WString serialized(const auto& object) {
+  return write_text([&](auto&& out) -> decltype(object.serialize(out)) { return object.serialize(out); });
+}
+
+/// Lets `object.deserialize` read such a text.
+void deserialize_from(std::u16string_view text, auto& object) {
+  read_text(text, [&](auto&& in) -> decltype(object.deserialize(in)) { return object.deserialize(in); });
+}
+
+/// A stored text without the line feeds that its writer puts between lists.
+inline WString on_one_line(WString text) {
+  replace_all(text, u"\n", u"");
+  return text;
 }
 
 }  // namespace vorn::test

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
+#include "support/environment.h"
 #include "support/process_test.h"
 #include "support/scratch_folder.h"
 
@@ -12,18 +9,10 @@ namespace vorn::test {
 /// Makes a scratch folder the system's temporary folder for a scope.
 class OwnTempFolder {
  public:
-  OwnTempFolder() {
-    if (const char* value = std::getenv(kVariable)) previous_ = value;
-    setenv(kVariable, scratch.path().c_str(), 1);
-  }
-  ~OwnTempFolder() { previous_ ? setenv(kVariable, previous_->c_str(), 1) : unsetenv(kVariable); }
-
   const ScratchFolder scratch;
 
  private:
-  static constexpr char kVariable[] = "TMPDIR";
-
-  std::optional<std::string> previous_;
+  EnvironmentOverride variable_{"TMPDIR", scratch.path().c_str()};
 };
 
 /// A ProcessTest whose temporary files go to `scratch`.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,16 +39,5 @@ void set_property(const Value& object, std::u16string_view property, const Value
 
 /// What For Each yields.
 std::vector<Value> items_of(const Value& collection);
-
-/// The description of the `E` that `action` throws; nothing when it returns.
-template <class E>
-std::optional<WString> error_of(auto action) {
-  try {
-    action();
-  } catch (const E& exception) {
-    return exception.descr();
-  }
-  return std::nullopt;
-}
 
 }  // namespace vorn::test

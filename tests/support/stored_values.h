@@ -6,6 +6,13 @@
 
 namespace vorn::test {
 
+/// The value whose record is `text`; serialized() gives that.
+inline Value value_from_record(std::u16string_view text) {
+  Value value;
+  read_text(text, [&](IInPersistenceStorage* in) { GenericValue::deserialize(in, value); });
+  return value;
+}
+
 /// What `value` reads back as from its record in the binary encoding.
 inline Value stored_and_read(const Value& value) {
   Value copy;

@@ -7,6 +7,8 @@
 #include <vorn/base/reader.h>
 #include <vorn/base/string_buffer.h>
 #include <vorn/base/writer.h>
+#include <vorn/buffers/string_buffers.h>
+#include <vorn/buffers/string_reader.h>
 
 namespace vorn::test {
 
@@ -57,5 +59,15 @@ class TextSink final : public ImplementsOwned<TextSink, IWriter> {
   WString text;
   int flushes = 0;
 };
+
+/// What `write` writes to the IWriter* that it is given.
+WString written_by(auto write) {
+  TextSink sink;
+  write(&sink);
+  return sink.text;
+}
+
+/// The library's own reader, for where a TextSource can't be kept alive.
+inline InterfacePtr<IReader> reader_of(const WString& text) { return create_std_string_buffer(text)->createReader(0); }
 
 }  // namespace vorn::test

@@ -13,7 +13,7 @@ namespace vorn::test {
 inline TypeDomainPattern pattern_of(std::u16string_view entries) {
   const std::u16string text = uR"({"Pattern")" + std::u16string(entries.empty() ? u"" : u",").append(entries) + u'}';
   TypeDomainPattern pattern;
-  read_text(text, [&](ListInStream& in) { pattern.deserialize(in); });
+  deserialize_from(text, pattern);
   return pattern;
 }
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/implements.h>
 #include <vorn/base/writer.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/text/printf.h>
 #include <vorn/text/widen.h>
 
 #include "support/printers.h"
+#include "support/text_streams.h"
 
 namespace vorn {
 namespace {
@@ -126,15 +126,6 @@ TEST(Printf, AppendsToAStringBuffer) {
   EXPECT_EQ(buffer->str(), u" 0xff|ж");
 }
 
-struct RecordingWriter final : Implements<RecordingWriter, IWriter> {
-  void write(IStringBuffer*, size_t, size_t) override { ADD_FAILURE(); }
-  void write(const char16_t* units, size_t count) override { text.append(units, count); }
-  void write(char16_t unit) override { text += unit; }
-  void flush() override { ADD_FAILURE(); }
-
-  WString text;
-};
-
 void print_twice(IWriter* out, const char16_t* format, ...) {
   va_list arguments;
   va_start(arguments, format);
@@ -144,10 +135,11 @@ void print_twice(IWriter* out, const char16_t* format, ...) {
 }
 
 TEST(Printf, AnArgumentListIsLeftBehindWhatWasUsed) {
-  const auto writer = make<RecordingWriter>();
-  print_twice(writer.get(), u"%3d %g;", 1, 2.5, -3, 4.5);
-  EXPECT_EQ(writer_printf(writer.get(), u"%s", u"end"), 3);
-  EXPECT_EQ(writer->text, u"  1 2.5; -3 4.5;end");
+  test::TextSink writer;
+  print_twice(&writer, u"%3d %g;", 1, 2.5, -3, 4.5);
+  EXPECT_EQ(writer_printf(&writer, u"%s", u"end"), 3);
+  EXPECT_EQ(writer.text, u"  1 2.5; -3 4.5;end");
+  EXPECT_EQ(writer.flushes, 0);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <vorn/threads/resource_control.h>
 #include <vorn/threads/thread.h>
 
-#include "platform/clock.h"
+#include "support/clocks.h"
 #include "support/process_test.h"
 #include "support/waiting.h"
 
@@ -198,10 +198,8 @@ TEST_F(ResourceControlTest, OtherThreadsCanAskWhileTheRecordLives) {
 }
 
 TEST_F(ResourceControlTest, SumsSafeModePeriodsByName) {
-  struct final : platform::Clock {
-    uint64_t monotonicNanoseconds() const noexcept override { return milliseconds * 1'000'000; }
-    std::atomic<uint64_t> milliseconds = UINT32_MAX - 5;
-  } static clock;
+  static HandClock clock;
+  clock.milliseconds = UINT32_MAX - 5;
   const platform::ClockOverride replaced(clock);
   std::vector<Block> kept;
   const auto period = [&](const WString& name) {

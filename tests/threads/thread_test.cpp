@@ -18,8 +18,9 @@
 #include <vorn/threads/thread_token.h>
 
 #include "function_thread.h"
-#include "platform/clock.h"
+#include "support/clocks.h"
 #include "support/process_test.h"
+#include "support/raised.h"
 #include "support/waiting.h"
 
 namespace vorn::test {
@@ -116,10 +117,7 @@ TEST_F(ThreadTest, OverridesHideTheSettingsOfTheProcess) {
 }
 
 TEST_F(ThreadTest, DateIsTheWholeSecondInTheThreadsZone) {
-  static constexpr struct : platform::Clock {
-    int64_t unixMilliseconds() const noexcept override { return 1'000'000'000'999; }
-  } kClock;
-  const platform::ClockOverride replaced(kClock);
+  const StoppedClock clock(1'000'000'000'999);
   EXPECT_EQ(current_thread_date(), Date(2001, 9, 9, 1, 46, 40));
   rootProcess().setTimeZone(TimeZone(u"Asia/Tokyo"));
   EXPECT_EQ(current_thread_date(), Date(2001, 9, 9, 10, 46, 40));
@@ -144,13 +142,9 @@ TEST_F(ThreadTest, SafeModeForbidsWhatAsks) {
 TEST_F(ThreadTest, ExceptionKeepsItsReasonAndTextThroughItsObject) {
   EXPECT_EQ(ThreadException().descr(), u"");
   EXPECT_EQ(ThreadException(ThreadError::Timeout).descr(), u"The wait timed out");
-  try {
-    ThreadException(ThreadError::Timeout, u"5 s").object()->rethrow();
-    ADD_FAILURE();
-  } catch (const ThreadException& error) {
-    EXPECT_EQ(error.reason(), ThreadError::Timeout);
-    EXPECT_EQ(error.descr(), u"The wait timed out\n5 s");
-  }
+  const auto error = caught<ThreadException>([] { ThreadException(ThreadError::Timeout, u"5 s").object()->rethrow(); });
+  EXPECT_EQ(error.reason(), ThreadError::Timeout);
+  EXPECT_EQ(error.descr(), u"The wait timed out\n5 s");
 }
 
 TEST_F(ThreadTest, TokenHasNothingToCapture) {

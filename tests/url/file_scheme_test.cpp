@@ -2,7 +2,8 @@
 #include <vorn/base/uuid.h>
 #include <vorn/url/scheme.h>
 
-#include "disk_test.h"
+#include "support/disk_test.h"
+#include "support/raised.h"
 
 namespace vorn {
 namespace {
@@ -34,8 +35,9 @@ TEST_F(FileSchemeTest, CreatesFoldersWithTheirParents) {
 
   put("file");
   fs::create_symlink("nowhere", root / "link");
-  for (const char16_t* name : {u"file", u"file/x/y", u"link"})
+  for (const char16_t* name : {u"file", u"file/x/y", u"link"}) {
     EXPECT_THAT([&] { files.createDirectory(url(name)); }, fails_with(FileError::Failure, "IDS_FERR_NOTADIR"));
+  }
 }
 
 TEST_F(FileSchemeTest, NeverActsOnTheBeginningOfABrokenUrl) {
@@ -86,13 +88,9 @@ TEST_F(FileSchemeTest, AMaskOnAPathThatNormalisesToNothingDoesNotFallOnTheRoot) 
 TEST_F(FileSchemeTest, RemovalGoesOnAfterAFailureAndRaisesTheFirst) {
   for (const char* name : {"d/a", "d/sub/busy", "d/sub/z", "d/z"}) put(name);
   const auto busy = files.openURL(url(u"d/sub/busy"), kOpenRead);
-  try {
-    files.remove(url(u"d"));
-    ADD_FAILURE();
-  } catch (const FileException& error) {
-    EXPECT_EQ(error.reason(), FileError::Sharing);
-    EXPECT_EQ(error.url().content(), url(u"d/sub/busy").content());
-  }
+  const auto error = test::caught<FileException>([&] { files.remove(url(u"d")); });
+  EXPECT_EQ(error.reason(), FileError::Sharing);
+  EXPECT_EQ(error.url().content(), url(u"d/sub/busy").content());
   EXPECT_EQ(tree(), (Names{"d", "d/sub", "d/sub/busy"}));
 }
 

@@ -2,7 +2,7 @@
 #include <vorn/scom/events.h>
 #include <vorn/threads/attached_thread.h>
 
-#include "disk_test.h"
+#include "support/disk_test.h"
 #include "support/net_scheme.h"
 #include "support/waiting.h"
 

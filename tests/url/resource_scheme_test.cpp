@@ -1,7 +1,7 @@
 #include <vorn/locale/locale.h>
 #include <vorn/resources/resource_bundle.h>
 
-#include "disk_test.h"
+#include "support/disk_test.h"
 #include "support/files.h"
 
 namespace vorn {

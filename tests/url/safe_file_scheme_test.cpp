@@ -2,7 +2,7 @@
 #include <vorn/files/temp_file_service.h>
 #include <vorn/scom/instances.h>
 
-#include "disk_test.h"
+#include "support/disk_test.h"
 #include "support/files.h"
 #include "support/security_profile.h"
 
@@ -51,8 +51,9 @@ TEST_F(SafeFileSchemeTest, AnAliasMatchesWholeSegmentsInAnyCaseAndSpelling) {
   EXPECT_EQ(record.aliasLength, 11U);
   EXPECT_EQ(record.rootLength, path(u"all/4000000000").size());
   EXPECT_EQ(record.profile, profile->id());
-  for (const char16_t* outside : {u"/database/x", u"/dat", u"/общие", u"data/x", u""})
+  for (const char16_t* outside : {u"/database/x", u"/dat", u"/общие", u"data/x", u""}) {
     EXPECT_THAT([&] { aliases->resolve(safe(outside), record); }, denied());
+  }
 }
 
 TEST_F(SafeFileSchemeTest, AnAliasMayStandForTheRoot) {

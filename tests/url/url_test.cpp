@@ -58,8 +58,9 @@ TEST_F(UrlTest, Combines) {
       {u"file:///a/b", u"D:/c", u"file://D:/c"},
       {u"file://C:/a", u"\\\\srv\\share\\c", u"file://\\\\srv\\share\\c"},
   };
-  for (const auto& [base, other, result] : cases)
+  for (const auto& [base, other, result] : cases) {
     EXPECT_EQ(URL(base, true).combine(URL(other, true)).content(), result);
+  }
 
   const URL base(u"net://h/a/b");
   EXPECT_EQ(base.combinePath(URL(u"c")).content(), u"net://h/a/b/c");

@@ -37,10 +37,6 @@ struct BrokenProvider final : Implements<BrokenProvider, IEmptyCheck> {
 const ClassEntry<AmountType> kAmountClass{kAmountTypeId, {.categories = {ITypeDomainPatternProvider::kIid}}};
 const ClassEntry<BrokenProvider> kBrokenClass{kBrokenProviderId, {.categories = {ITypeDomainPatternProvider::kIid}}};
 
-WString store(const TypeDomainPattern& pattern) {
-  return test::write_text([&](ListOutStream& out) { pattern.serialize(out); });
-}
-
 TEST(QualifiersTest, NormaliseAndMerge) {
   EXPECT_EQ(NumericQualifiers(5, 7).precision(), 5U);
   EXPECT_EQ(NumericQualifiers(0, 3).precision(), 0U);
@@ -121,7 +117,7 @@ TEST(TypeDomainPatternTest, StoresEveryKindOfEntry) {
   TypeDomainPattern pattern{kNullTypeId, kBooleanTypeId, kNumberTypeId,     kStringTypeId,
                             kDateTypeId, kTypeTypeId,    kBinaryDataTypeId, kUnknownTypeId};
   const auto entries = [&] {
-    std::u16string text(store(pattern).view());
+    std::u16string text(test::serialized(pattern).view());
     std::erase_if(text, [](char16_t unit) { return unit < u' '; });
     return WString(std::u16string_view(text));
   };
@@ -139,7 +135,7 @@ TEST(TypeDomainPatternTest, StoresEveryKindOfEntry) {
 
   for (const TypeDomainPattern& written : {pattern, TypeDomainPattern(kNumberTypeId), TypeDomainPattern()}) {
     TypeDomainPattern read(kAmountTypeId);
-    test::read_text(store(written), [&](ListInStream& in) { read.deserialize(in); });
+    test::read_text(test::serialized(written), [&](ListInStream& in) { read.deserialize(in); });
     EXPECT_EQ(read, written);
     read.addType(kAmountTypeId);
     test::read_binary(test::write_binary([&](ListOutStream& out) { written.serialize(out); }),

@@ -55,12 +55,10 @@ struct BoxType final : ImplementsStatic<BoxType, IType> {
 const SingletonEntry<BoxType> kBoxClass{kBoxTypeId};
 
 WString store(const Value& value, bool flag = false) {
-  WString text = test::write_text([&](IOutPersistenceStorage* storage) {
+  return test::on_one_line(test::write_text([&](IOutPersistenceStorage* storage) {
     storage->setFlag(flag);
     value.serialize(storage);
-  });
-  for (size_t at; (at = text.find(u'\n')) != WString::npos;) text.erase(at, 1);
-  return text;
+  }));
 }
 
 Value load(std::u16string_view text, Value target = u"untouched") {

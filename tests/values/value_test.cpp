@@ -7,6 +7,7 @@
 
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
+#include "support/raised.h"
 #include "support/waiting.h"
 
 namespace vorn {
@@ -162,12 +163,8 @@ TEST_F(ValueTest, TypesAreFoundByGuidAndByEitherName) {
     EXPECT_EQ(Value(type.createIValue()).type(), type);
   }
   EXPECT_EQ(Type(u"число"), Type(u"Number"));
-  try {
-    Type(u"Nothing");
-    FAIL();
-  } catch (const TypeException& error) {
-    EXPECT_EQ(error.descr(), u"Type is not defined 'Nothing'");
-  }
+  const auto error = test::caught<TypeException>([] { Type{u"Nothing"}; });
+  EXPECT_EQ(error.descr(), u"Type is not defined 'Nothing'");
 }
 
 TEST_F(ValueTest, ThreadsThatAskAtOnceGetOneValueForAType) {
@@ -175,8 +172,9 @@ TEST_F(ValueTest, ThreadsThatAskAtOnceGetOneValueForAType) {
   ITypeValueProvider* provider = type_value_provider();
   std::vector<ITypeValue*> seen[kThreads];
   test::run_concurrently(kThreads, [&](int thread) {
-    for (GUID type = kUnknownTypeId; type.Data1 < 200; ++type.Data1)
+    for (GUID type = kUnknownTypeId; type.Data1 < 200; ++type.Data1) {
       seen[thread].push_back(provider->getTypeValue(type));
+    }
   });
   for (const auto& values : seen) EXPECT_EQ(values, seen[0]);
 }

@@ -30,6 +30,12 @@ namespace vorn {
 template <class... Entries>
 struct InterfaceList {};
 
+/// An entry that implements `Interface` but is found only as its ancestor `Listed`. `queryOther` may offer the rest.
+template <class Interface, class Listed = IUnknown>
+struct ListedAs : Interface {
+  using Interfaces = InterfaceList<Listed>;
+};
+
 /// Counts as a use of the module while it lives.
 class VORN_API ModuleLock {
  public:
@@ -176,6 +182,20 @@ class VORN_API ImplementsOwned : public detail::InterfaceMap<Derived, Entries...
   }
   uint32_t AddRef() final { return Derived::kReportedCount; }
   uint32_t Release() final { return Derived::kReportedCount; }
+
+ protected:
+  using detail::InterfaceMap<Derived, Entries...>::InterfaceMap;
+};
+
+/// A member of another object, with an identity of its own but the owner's count. `Derived::owner()` names the owner.
+template <class Derived, class... Entries>
+class VORN_API ImplementsMember : public detail::InterfaceMap<Derived, Entries...> {
+ public:
+  HRESULT QueryInterface(const IID& iid, void** out) final {
+    return this->lookUp(iid, out, [this] { AddRef(); });
+  }
+  uint32_t AddRef() final { return this->derived()->owner().AddRef(); }
+  uint32_t Release() final { return this->derived()->owner().Release(); }
 
  protected:
   using detail::InterfaceMap<Derived, Entries...>::InterfaceMap;

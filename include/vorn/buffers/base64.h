@@ -21,6 +21,9 @@ struct IFile;
 struct IReader;
 struct IWriter;
 
+/// The line length of base64 in every stored form.
+inline constexpr size_t kBase64LineLength = 64;
+
 /// Encodes one block of a longer text. `column` is the number of units on the current line: start with 0 and keep it
 /// between calls. Every block but the last must hold a multiple of three bytes.
 VORN_API void base64_encode_block(const void* data, size_t size, IWriter* out, int32_t lineLength, size_t& column,

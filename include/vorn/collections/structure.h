@@ -45,8 +45,8 @@ struct VORN_API IStructureValue : IStructureValueRO {
   virtual void erase(std::u16string_view key) = 0;
   virtual void clear() = 0;
 
-  /// From now on the structure tells the sinks at its connection point about its own changes, and about
-  /// those that its values report. Structures that it holds now are turned on too; those inserted later are not.
+  /// From now on the structure tells the sinks at its connection point about its own changes, and about those that
+  /// its values report. Structures that it holds now are turned on too; those inserted later are not.
   virtual void enableChangeNotifications() = 0;
 };
 

@@ -61,8 +61,8 @@ class VORN_API InputFileStream : public BaseInputStream {
   InputFileStream& operator=(InputFileStream&& other) noexcept;
 
   /// As ITextFileReader::open; `lineEnd` is the delimiter of IBufferedReader::init.
-  void open(const URL& url, const WString& encoding, bool followSignature, const char16_t* lineEnd);
-  void open(IFile* file, const WString& encoding, bool followSignature, const char16_t* lineEnd);
+  void open(const URL& url, const WString& encoding, bool useSignature, const char16_t* lineEnd);
+  void open(IFile* file, const WString& encoding, bool useSignature, const char16_t* lineEnd);
   void close();
 
   /// Both are settled by the first read.

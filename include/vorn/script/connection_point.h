@@ -6,7 +6,7 @@
 #include <span>
 
 #include <halvo/vector.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/implements.h>
 
 // An object tells others about its changes through connection points, one for each interface that a listener (a sink)
 // may implement. It only has to list them among its interfaces:
@@ -77,7 +77,7 @@ struct VORN_API IConnectionPoint : IUnknown {
 };
 
 /// A point inside its container, whose reference count it shares.
-class VORN_API ConnectionPoint final : public IConnectionPoint {
+class VORN_API ConnectionPoint final : public ImplementsMember<ConnectionPoint, IConnectionPoint> {
  public:
   /// Keeps both references.
   ConnectionPoint(IConnectionPointContainer& container, const IID& sinkIid) noexcept
@@ -85,6 +85,7 @@ class VORN_API ConnectionPoint final : public IConnectionPoint {
   ConnectionPoint(const ConnectionPoint&) = delete;
   ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
+  IUnknown& owner() const noexcept { return container_; }
   const IID& sinkIid() const noexcept { return sinkIid_; }
 
   /// Calls `action` with each sink, as the point's interface `Sink`. Sinks may come and go meanwhile.
@@ -98,10 +99,6 @@ class VORN_API ConnectionPoint final : public IConnectionPoint {
   /// Whether fire_change_notifications() and its like reach the sinks. They turn it off while they run.
   bool notificationsOn() const noexcept { return notificationsOn_; }
   void setNotificationsOn(bool on) noexcept { notificationsOn_ = on; }
-
-  HRESULT QueryInterface(const IID& iid, void** out) override;
-  uint32_t AddRef() override;
-  uint32_t Release() override;
 
   HRESULT GetConnectionInterface(IID* out) override;
   HRESULT GetConnectionPointContainer(IConnectionPointContainer** out) override;

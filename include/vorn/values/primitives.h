@@ -1,7 +1,6 @@
 #pragma once
 
 #include <concepts>
-#include <string_view>
 
 #include <vorn/calendar/date.h>
 #include <vorn/numeric/numeric.h>

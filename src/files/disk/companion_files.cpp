@@ -13,6 +13,7 @@
 #include <vorn/files/sharing.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/compare.h>
+#include <vorn/url/scheme.h>
 
 #include "files/disk/file_object.h"
 
@@ -71,7 +72,7 @@ class CompanionFiles::Companion : public Refcountable<Companion> {
   /// Runs `action` while no other thread or process works on the companion file.
   auto guarded(IFileSystem& service, auto action) {
     const ExclusiveLock lock(mutex_);
-    if (!file_) file_ = query<ILockableFile>(service.openURL(URL(u"file", path_), kCompanionMode).get());
+    if (!file_) file_ = query<ILockableFile>(service.openURL(URL(kFileScheme, path_), kCompanionMode).get());
     InterfacePtr<ILockableFile> guard = lock_first_byte(file_.get());
     const ScopeExit leave([&] {
       // Closing would do this too, but the next thread in line may keep the handle open.
@@ -197,7 +198,7 @@ CompanionFiles::~CompanionFiles() = default;
 WString CompanionFiles::lockFileName(const WString& path) { return path + u".cfl"; }
 
 WString CompanionFiles::companionPathOf(const URL& url) {
-  if (!service_.isLockingSupported(url) || compare_nocase(url.view(URL::Scheme), u"file") != 0) {
+  if (!service_.isLockingSupported(url) || !equal_nocase(url.view(URL::Scheme), kFileScheme)) {
     throw_locking_unsupported(url);
   }
   if (url.broken()) throw FileException(FileError::BadPath, url);

@@ -5,6 +5,7 @@
 #include <vorn/base/implements.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/file_times.h>
+#include <vorn/url/scheme.h>
 
 #include "files/disk/local_path.h"
 #include "platform/files/file_system.h"
@@ -136,7 +137,7 @@ class FileStat final : public DiskStatus {
     const size_t nameStart = path.find_last_of(kSeparators) + 1;
     std::optional<std::string> native = native_path(path);
     if (!native || nameStart == path.size()) return false;
-    folderURL_ = URL(u"file", path.substr(0, nameStart));
+    folderURL_ = URL(kFileScheme, path.substr(0, nameStart));
     folderPath_ = native->substr(0, native->rfind('/') + 1);
     mask_ = WString(path.substr(nameStart));
     if (!has_wildcards(mask_)) return describe(std::move(*native));

@@ -7,8 +7,8 @@
 #include <vorn/base/open_mode.h>
 #include <vorn/files/file_times.h>
 #include <vorn/threads/environment.h>
+#include <vorn/threads/thread.h>
 
-#include "files/pause.h"
 #include "platform/system_error.h"
 
 namespace vorn {
@@ -65,7 +65,7 @@ bool FileObject::lockWithTimeout(uint64_t offset, uint64_t length, LockKind kind
   for (uint32_t pause = 0; !handle_.tryLock(offset, length, type); pause = std::min(pause + 1, kLongestPauseMs)) {
     waitedMs = get_milliseconds() - start;
     if (waitedMs >= timeoutMs) return false;
-    pause_thread(pause);
+    Thread::sleep(pause);
   }
   return true;
 }

@@ -7,8 +7,10 @@
 #include <tsu/utf8.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/text/characters.h>
+#include <vorn/url/scheme.h>
 
 #include "platform/system_error.h"
+#include "text/surrogates.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -21,11 +23,6 @@ constexpr char16_t kNamesNothing = 0xDC00;
 bool has_volume(std::u16string_view path) {
   if (path.size() < 2) return false;
   return (is_alpha(path[0]) && path[1] == u':') || (is_separator(path[0]) && is_separator(path[1]));
-}
-
-/// How many units the first character of a text has.
-size_t character_length(std::u16string_view text) {
-  return text.size() > 1 && U16_IS_LEAD(text[0]) && U16_IS_TRAIL(text[1]) ? 2 : 1;
 }
 
 bool can_be_encoded(std::u16string_view path) {
@@ -85,13 +82,13 @@ URL entry_url(const URL& folder, std::string_view name) {
   const WString folderPath = folder.part(URL::Volume, URL::PartCount - URL::Volume);
   WString shown = tsu::from_utf8(name);
   if (tsu::to_utf8(shown).view() == name) {
-    URL url(u"file", folderPath + shown);
+    URL url(kFileScheme, folderPath + shown);
     if (names_entry(url, shown)) return url;
   }
   constexpr std::u16string_view kReserved = u"\\:*?\"<>|";
   std::ranges::replace_if(
       shown, [&](char16_t unit) { return kReserved.find(unit) != std::u16string_view::npos; }, kReplacementCharacter);
-  return URL(u"file", folderPath + shown + kNamesNothing);
+  return URL(kFileScheme, folderPath + shown + kNamesNothing);
 }
 
 bool has_wildcards(std::u16string_view mask) noexcept { return mask.find_first_of(u"*?") != std::u16string_view::npos; }

@@ -2,8 +2,7 @@
 #include <vorn/base/open_mode.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/sharing.h>
-
-#include "files/pause.h"
+#include <vorn/threads/thread.h>
 
 namespace vorn {
 namespace {
@@ -29,7 +28,7 @@ bool open_modes_compatible(const DecodedOpenMode& held, const DecodedOpenMode& w
 InterfacePtr<ILockableFile> lock_first_byte(IFile* file) {
   InterfacePtr<ILockableFile> lockable = query<ILockableFile>(file);
   if (!lockable) throw_illegal_argument();
-  for (;; pause_thread(kFirstByteRetryMs)) {
+  for (;; Thread::sleep(kFirstByteRetryMs)) {
     try {
       lockable->lock(0, 1);
       return lockable;

@@ -13,7 +13,6 @@ namespace vorn {
 namespace {
 
 constexpr uint64_t kPartMemoryLimit = 64 << 10;
-constexpr size_t kBase64LineLength = 64;
 
 /// Writes the list text into a file. A binary part is handed over by a release, which can't raise, so it waits here
 /// and is written ahead of the next list operation.

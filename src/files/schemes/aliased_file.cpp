@@ -8,14 +8,15 @@
 namespace vorn {
 namespace {
 
-class AliasedFile final : public Implements<AliasedFile, ITimedLockFile, INativeFile> {
+class AliasedFile final : public Implements<AliasedFile, ListedAs<ITimedLockFile, IFile>, ListedAs<INativeFile>> {
  public:
   AliasedFile(InterfacePtr<IFile> file, URL url) : file_(std::move(file)), url_(std::move(url)) {}
 
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out || !lacks(iid)) return Implements::QueryInterface(iid, out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+  void* queryOther(const IID& iid) {
+    if (iid == INativeFile::kIid && native_) return InterfacePtr<INativeFile>(this).detach();
+    const bool offered = (iid == IFileEx::kIid && seekable_) || (iid == ILockableFile::kIid && lockable_) ||
+                         (iid == ITimedLockFile::kIid && timed_);
+    return offered ? InterfacePtr<ITimedLockFile>(this).detach() : nullptr;
   }
 
   URL url() override { return url_; }
@@ -43,11 +44,6 @@ class AliasedFile final : public Implements<AliasedFile, ITimedLockFile, INative
   void flushFileBuffers() override { native_->flushFileBuffers(); }
 
  private:
-  bool lacks(const IID& iid) const {
-    return (iid == IFileEx::kIid && !seekable_) || (iid == ILockableFile::kIid && !lockable_) ||
-           (iid == ITimedLockFile::kIid && !timed_) || (iid == INativeFile::kIid && !native_);
-  }
-
   const InterfacePtr<IFile> file_;
   const InterfacePtr<IFileEx> seekable_ = query<IFileEx>(file_);
   const InterfacePtr<ILockableFile> lockable_ = query<ILockableFile>(file_);

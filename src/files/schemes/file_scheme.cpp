@@ -44,8 +44,9 @@ void refuse_broken(const URL& url) {
 }
 
 void refuse_folder(IFileStat* found, const URL& url) {
-  if (found && (found->attributes() & kAttributeFolder))
+  if (found && (found->attributes() & kAttributeFolder)) {
     throw FileException(FileError::BadPath, url, load_own_wstring("IDS_FERR_ISADIR"));
+  }
 }
 
 enum class Transfer { Copy, Move };
@@ -141,8 +142,9 @@ void FileScheme::rename(const URL& from, const URL& to) {
 
   const std::string source = native_path_of(from.normalize());
   const std::string target = native_path_of(to.normalize());
-  if (!is_in_the_way(target, source))
+  if (!is_in_the_way(target, source)) {
     return check_transfer(platform::move_file(source, target), Transfer::Move, from, to);
+  }
 
   // The old target steps aside, and goes only once the new one is in its place.
   const std::string aside = unused_name_beside(target);

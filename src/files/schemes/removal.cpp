@@ -50,8 +50,9 @@ class Removal {
     if (const ErrorCode error = parent.status(name, Links::Keep, status)) return error;
     if (status.kind != FileKind::Folder) return parent.removeFile(name);
     // A folder that can't be read may be empty all the same; if it isn't, removing it reports that.
-    if (Folder folder; folder.open(parent, name) == 0)
+    if (Folder folder; folder.open(parent, name) == 0) {
       removeEntries(folder, as_folder(entry_url(parentURL, name)), kEverything);
+    }
     return parent.removeFolder(name);
   }
 

@@ -87,8 +87,9 @@ AliasRecord SafeFileScheme::recordOf(const URL& url, int32_t access, const char1
 
   AliasRecord record = resolveThrough(*profile, url);
   const std::u16string_view pattern = WString::viewOf(mask);
-  if (pattern.find_first_of(kSeparators) != WString::npos || has_parent_segment(pattern, reservedSymbols(false)))
+  if (pattern.find_first_of(kSeparators) != WString::npos || has_parent_segment(pattern, reservedSymbols(false))) {
     throw_secprofile_access_denied(url);
+  }
   if ((access & kOpenRead) && !record.readAllowed) throw_secprofile_file_read_denied(url);
   if ((access & kOpenWrite) && !record.writeAllowed) throw_secprofile_file_write_denied(url);
   return record;
@@ -147,8 +148,9 @@ URL url_from_alias(const URL& url, bool needRead, bool needWrite) {
 
   AliasRecord record;
   aliases->resolve(url, record);
-  if ((needRead && !record.readAllowed) || (needWrite && !record.writeAllowed))
+  if ((needRead && !record.readAllowed) || (needWrite && !record.writeAllowed)) {
     throw FileException(FileError::Access, url);
+  }
   if (needWrite) aliases->prepareWrite(record);
   return record.fileURL;
 }

@@ -13,6 +13,8 @@
 #include <vorn/url/safe_mode.h>
 #include <vorn/url/scheme.h>
 
+#include "url/separators.h"
+
 namespace vorn {
 namespace {
 
@@ -31,7 +33,7 @@ class AliasTempFileHost final
     const AliasRecord record = resolve();
     if (!record.writeAllowed) throw_secprofile_file_write_denied(url());
     const WString realPath = hostOf(record)->createTempFileName(extension, defaultHost, owner);
-    return shownFolder() + realPath.view().substr(realPath.find_last_of(u"/\\") + 1);
+    return shownFolder() + realPath.view().substr(realPath.find_last_of(kSeparators) + 1);
   }
 
   WString tempFolder(bool defaultHost) override {
@@ -59,7 +61,7 @@ class AliasTempFileHost final
 
   void forgetCurrentFolder() override {
     const WString path = real_path_of(resolve());
-    forget([&](const WString& realPath, const Entry&) { return compare_nocase(realPath.view(), path.view()) == 0; });
+    forget([&](const WString& realPath, const Entry&) { return equal_nocase(realPath, path); });
   }
 
   void forgetProfile(const GUID& profile) override {

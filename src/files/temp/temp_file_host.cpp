@@ -16,10 +16,11 @@
 #include <vorn/url/scheme.h>
 
 #include "files/disk/local_path.h"
-#include "files/subscription.h"
 #include "files/temp/name_family.h"
+#include "files/temp/subscription.h"
 #include "platform/files/file_system.h"
 #include "platform/threads/event.h"
+#include "url/separators.h"
 
 namespace vorn {
 namespace {
@@ -48,7 +49,7 @@ class HostFolder {
  public:
   explicit HostFolder(const WString& folder)
       : isPrivate_(folder.empty()), path_(isPrivate_ ? get_temp_dir() : URL(kFileScheme, folder).securePresentation()) {
-    if (!path_.empty() && !path_.ends_with(u'/') && !path_.ends_with(u'\\')) path_ += u'/';
+    if (!path_.empty() && !ends_with_separator(path_)) path_ += u'/';
   }
 
   /// The private folder's name is only worth telling once it is certain that nobody else has taken it.

@@ -4,8 +4,8 @@
 #include <vorn/scom/class_map.h>
 #include <vorn/threads/thread.h>
 
-#include "files/subscription.h"
 #include "files/temp/service_records.h"
+#include "files/temp/subscription.h"
 
 namespace vorn {
 namespace {
@@ -25,12 +25,8 @@ struct ThreadHosts final : Thread::TLSData {
   HostPair hosts;
 };
 
-/// The service hears events, but is not known as a recipient to those who ask it.
-struct UnlistedRecipient : IEventRecipient {
-  using Interfaces = InterfaceList<IUnknown>;
-};
-
-class TempFileService final : public ImplementsAggregatable<TempFileService, ITempFileService, UnlistedRecipient> {
+class TempFileService final
+    : public ImplementsAggregatable<TempFileService, ITempFileService, ListedAs<IEventRecipient>> {
  public:
   TempFileService() {
     setHosts(create_temp_file_host({}).get());

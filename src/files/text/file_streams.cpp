@@ -22,9 +22,9 @@ InterfacePtr<ITextFileWriter> open_writer(const auto& target, const WString& enc
   return writer;
 }
 
-InterfacePtr<ITextFileReader> open_reader(const auto& source, const WString& encoding, bool followSignature) {
+InterfacePtr<ITextFileReader> open_reader(const auto& source, const WString& encoding, bool useSignature) {
   InterfacePtr<ITextFileReader> reader = required(create_text_file_reader(), IOError::NoSource);
-  reader->open(source, encoding, followSignature);
+  reader->open(source, encoding, useSignature);
   return reader;
 }
 
@@ -75,12 +75,12 @@ InputFileStream& InputFileStream::operator=(InputFileStream&& other) noexcept {
   return *this;
 }
 
-void InputFileStream::open(const URL& url, const WString& encoding, bool followSignature, const char16_t* lineEnd) {
-  attach(open_reader(url, encoding, followSignature), lineEnd);
+void InputFileStream::open(const URL& url, const WString& encoding, bool useSignature, const char16_t* lineEnd) {
+  attach(open_reader(url, encoding, useSignature), lineEnd);
 }
 
-void InputFileStream::open(IFile* file, const WString& encoding, bool followSignature, const char16_t* lineEnd) {
-  attach(open_reader(file, encoding, followSignature), lineEnd);
+void InputFileStream::open(IFile* file, const WString& encoding, bool useSignature, const char16_t* lineEnd) {
+  attach(open_reader(file, encoding, useSignature), lineEnd);
 }
 
 void InputFileStream::attach(InterfacePtr<ITextFileReader> text, const char16_t* lineEnd) {

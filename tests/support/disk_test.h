@@ -8,15 +8,17 @@
 
 #include <tsu/utf8.h>
 #include <vorn/base/file_system.h>
+#include <vorn/base/open_mode.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/resources/texts.h>
 
 #include "support/process_test.h"
+#include "support/raised.h"
 #include "support/scratch_folder.h"
 
 namespace vorn::test {
 
-/// Gives each test an empty folder, which it fills and inspects through the standard library.
+/// Gives each test a running process and an empty folder, which it fills and inspects through the standard library.
 class DiskTest : public ProcessTest {
  protected:
   using Names = std::set<std::string>;
@@ -29,9 +31,21 @@ class DiskTest : public ProcessTest {
   /// Everything in the folder and below it.
   Names tree() const {
     Names names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       names.insert(entry.path().lexically_relative(root));
+    }
     return names;
+  }
+
+  template <class Interface = ILockableFile>
+  InterfacePtr<Interface> open(std::string_view name, int32_t mode) {
+    return query<Interface>(files.openURL(scratch.url(name), mode).get());
+  }
+
+  static FileError failureOf(auto action) { return reason_raised<FileException>(action).value_or(FileError::None); }
+
+  FileError failureToOpen(std::string_view name, int32_t mode) {
+    return failureOf([&] { open(name, mode); });
   }
 
   const ScratchFolder scratch;
