@@ -5,11 +5,10 @@
 
 #include <vorn/errors/exception_class.h>
 #include <vorn/patterns/regex.h>
-#include <vorn/resources/texts.h>
 #include <vorn/text/number_text.h>
-#include <vorn/text/printf.h>
 
 #include "locale/icu_text.h"
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {
@@ -29,9 +28,8 @@ uint32_t icu_options(uint32_t flags) {
 }
 
 WString describe_failure(int32_t code, std::u16string_view pattern) {
-  WString text;
-  string_printf(text, load_own_wstring("IDS_REGEX_ERROR").c_str(), string_lto(code, 16).c_str(),
-                widen_icu_name(u_errorName(static_cast<UErrorCode>(code))).c_str());
+  WString text = format_own_wstring("IDS_REGEX_ERROR", string_lto(code, 16).c_str(),
+                                    widen_icu_name(u_errorName(static_cast<UErrorCode>(code))).c_str());
   return std::move(text) + u'\n' + pattern;
 }
 
