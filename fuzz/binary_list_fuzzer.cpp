@@ -3,7 +3,7 @@
 
 using namespace vorn;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ListInput input(fuzz::as_bytes(data, size));
   fuzz::exercise_list_reader(input.calls, [&](auto function) { return test::read_binary(input.stream, function); });
   return 0;

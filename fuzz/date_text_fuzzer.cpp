@@ -23,7 +23,7 @@ void check_reader(const Text& text, Reader read) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string text = vorn::fuzz::as_text(data, size);
   const auto compact = [](auto... arguments) { return Date().fromString(arguments...); };
   check_reader(std::string(vorn::fuzz::as_bytes(data, size)), compact);

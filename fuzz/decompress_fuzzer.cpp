@@ -49,7 +49,7 @@ void exercise(MakeFilterFile compressor, MakeFilterFile decompressor, std::strin
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = fuzz::as_bytes(data, size).substr(0, 1 << 19);
   exercise(make_zstd_output_stream_file, make_zstd_input_stream_file, input);
   exercise(make_lz4_output_stream_file, make_lz4_input_stream_file, input);

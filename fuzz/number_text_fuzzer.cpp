@@ -41,7 +41,7 @@ void check_integers(const std::u16string& text) {
 }  // namespace
 }  // namespace vorn::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn::fuzz;
   check_double(std::string(as_bytes(data, size)));
   check_integers(as_text(data, size));

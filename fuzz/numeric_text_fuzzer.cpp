@@ -43,7 +43,7 @@ void check_literal(Numeric (*parse)(std::u16string_view), std::u16string_view te
 }  // namespace
 
 /// The input is two numbers in a row, or a literal.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string text = vorn::fuzz::as_text(data, size);
   size_t used = 0;
   const Numeric first = Numeric::parse(text, &used);

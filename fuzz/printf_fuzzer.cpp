@@ -49,7 +49,7 @@ void check_with_argument(const std::string& format, uint64_t bits) {
 }  // namespace
 }  // namespace vorn::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t bits = 0;
   if (size < sizeof bits) return 0;
   size -= sizeof bits;

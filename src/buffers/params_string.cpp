@@ -7,9 +7,9 @@ namespace vorn {
 namespace {
 
 /// Takes the parts of a parameter string off the front of a text.
-class Scanner {
+class PairScanner {
  public:
-  explicit Scanner(std::u16string_view& rest) : rest_(rest) {}
+  explicit PairScanner(std::u16string_view& rest) : rest_(rest) {}
 
   bool atEnd() const { return rest_.empty(); }
   bool atLetterOrUnderscore() const { return !atEnd() && (is_alpha(rest_.front()) || rest_.front() == u'_'); }
@@ -102,7 +102,7 @@ void ParamsWString::names(std::vector<WString>& out) const {
 
 bool ParamsWString::parseParams() {
   std::u16string_view rest = text_;
-  Scanner scanner(rest);
+  PairScanner scanner(rest);
   for (scanner.skipSpaces(); scanner.atLetterOrUnderscore(); scanner.skipSpaces()) {
     WString name;
     WString value;
@@ -113,7 +113,7 @@ bool ParamsWString::parseParams() {
 }
 
 bool ParamsIterator::next() {
-  Scanner scanner(rest_);
+  PairScanner scanner(rest_);
   value_.clear();
   scanner.skipSpaces();
   if (!scanner.takeName(name_)) return false;

@@ -12,11 +12,11 @@
 namespace vorn::test {
 namespace {
 
-using ::testing::ElementsAre;
+using testing::ElementsAre;
 
 template <class Mutex>
-class EveryLock : public ::testing::Test {};
-using Locks = ::testing::Types<IMutexImpl, RWMutex, IRWMutexSimpleImpl, RWRMutex>;
+class EveryLock : public testing::Test {};
+using Locks = testing::Types<IMutexImpl, RWMutex, IRWMutexSimpleImpl, RWRMutex>;
 TYPED_TEST_SUITE(EveryLock, Locks);
 
 TYPED_TEST(EveryLock, KeepsWritersApartFromEverybody) {
@@ -41,8 +41,8 @@ TYPED_TEST(EveryLock, KeepsWritersApartFromEverybody) {
 }
 
 template <class Mutex>
-class RecursiveLock : public ::testing::Test {};
-using RecursiveLocks = ::testing::Types<IMutexImpl, IRWMutexSimpleImpl, RWRMutex>;
+class RecursiveLock : public testing::Test {};
+using RecursiveLocks = testing::Types<IMutexImpl, IRWMutexSimpleImpl, RWRMutex>;
 TYPED_TEST_SUITE(RecursiveLock, RecursiveLocks);
 
 TYPED_TEST(RecursiveLock, IsHeldUntilTheLastUnlock) {
@@ -57,8 +57,8 @@ TYPED_TEST(RecursiveLock, IsHeldUntilTheLastUnlock) {
 }
 
 template <class Mutex>
-class MonitoredLock : public ::testing::Test {};
-using MonitoredLocks = ::testing::Types<IMutexImpl, RWMutex, IRWMutexSimpleImpl>;
+class MonitoredLock : public testing::Test {};
+using MonitoredLocks = testing::Types<IMutexImpl, RWMutex, IRWMutexSimpleImpl>;
 TYPED_TEST_SUITE(MonitoredLock, MonitoredLocks);
 
 TYPED_TEST(MonitoredLock, ReportsOnlyWaits) {

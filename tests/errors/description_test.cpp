@@ -9,8 +9,8 @@
 namespace vorn {
 namespace {
 
-using ::testing::Property;
-using ::testing::Throws;
+using testing::Property;
+using testing::Throws;
 
 TEST(Description, JoinsTextDetailAndPlace) {
   EXPECT_EQ(format_exception_descr(u"A", u"B"), u"A\nB");

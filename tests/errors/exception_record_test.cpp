@@ -81,7 +81,7 @@ TEST_F(ExceptionRecordTest, PutsOwnFieldsAfterTheRoot) {
       {written(FileException(FileError::Lock, url, u"d", {u"f.cpp", 9})), u"},6,{\"x://y\",1},\"d\",\"f.cpp(9): d\"}"},
   };
   for (const auto& [record, tail] : cases) {
-    EXPECT_TRUE(record.starts_with(u"{{") && record.ends_with(tail)) << ::testing::PrintToString(record);
+    EXPECT_TRUE(record.starts_with(u"{{") && record.ends_with(tail)) << testing::PrintToString(record);
 
     GUID clsid;
     ASSERT_TRUE(from_string(record.substr(2), clsid));

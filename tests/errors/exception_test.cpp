@@ -17,8 +17,8 @@
 namespace vorn {
 namespace {
 
-using ::testing::Property;
-using ::testing::Throws;
+using testing::Property;
+using testing::Throws;
 
 using ExceptionTest = test::ProcessTest;
 

@@ -14,8 +14,8 @@
 namespace vorn {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using testing::ElementsAre;
+using testing::IsEmpty;
 
 std::vector<WString> reports;
 

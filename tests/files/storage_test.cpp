@@ -46,8 +46,8 @@ InterfacePtr<IInPersistenceStorage> at_first_part(InterfacePtr<IInPersistenceSto
   return storage;
 }
 
-class EveryStorageForm : public TempFolderTest, public ::testing::WithParamInterface<StorageForm> {};
-INSTANTIATE_TEST_SUITE_P(, EveryStorageForm, ::testing::Values(Binary, Text, Packed));
+class EveryStorageForm : public TempFolderTest, public testing::WithParamInterface<StorageForm> {};
+INSTANTIATE_TEST_SUITE_P(, EveryStorageForm, testing::Values(Binary, Text, Packed));
 
 TEST_P(EveryStorageForm, PartsOfAnySizeReadBackBetweenTheOtherItems) {
   const std::vector<std::string> parts = {"ab", "", random_bytes(3 << 20), "c"};
@@ -277,7 +277,7 @@ TEST_F(PackedStorage, TheHeaderNamesTheFilterAndTheSupplierGivesTheFiles) {
   output->open(file.get(), make<ZstdFilter>().get());
   list_of({std::string(100000, 'x')})(*output);
   output.reset();
-  EXPECT_THAT(file->bytes, ::testing::StartsWith("\2\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20"));
+  EXPECT_THAT(file->bytes, testing::StartsWith("\2\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20"));
   EXPECT_LT(file->bytes.size(), 1000);
 
   const auto input = create_instance<IPackedInPersistenceStorage>(kPackedInPersistenceStorageClsid);
@@ -335,7 +335,7 @@ TEST_F(SerializeGuard, HearsOnlyItsOwnThreadAndOnlyWhileItLives) {
   std::thread(fire).join();
   guard.reset();
   fire();
-  EXPECT_THAT(handler.heard, ::testing::ElementsAre(value->asUnknown()));
+  EXPECT_THAT(handler.heard, testing::ElementsAre(value->asUnknown()));
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using ::testing::_;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
-using ::testing::SizeIs;
-using ::testing::StartsWith;
+using testing::_;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+using testing::SizeIs;
+using testing::StartsWith;
 
 constexpr GUID kAnn = "00000001-0000-0000-0000-000000000000"_guid;
 constexpr GUID kBob = "00000002-0000-0000-0000-000000000000"_guid;

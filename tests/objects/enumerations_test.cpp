@@ -25,7 +25,7 @@ Value property(IContext_& object, int32_t index) {
 }
 
 TEST_F(EnumerationsTest, AnItemIsFoundByNameAndStoredByNumber) {
-  const auto align = create_instance<IContext_>(kHorizontalAlignFactoryId);
+  const auto align = create_instance<IContext_>(kHorizontalAlignFactoryClsid);
   ASSERT_EQ(align->findProp(u"право"), 2);
   const Value right = property(*align, 2);
   EXPECT_EQ(test::serialized(right), uR"({"#",43f9c095-40e8-441a-8fad-20a45798c71b,2})");
@@ -59,7 +59,7 @@ TEST_F(EnumerationsTest, EachHasItsItemsUnderBothNames) {
       {kTextEncodingTerm, 5},
   };
   for (const auto& [name, items] : cases) {
-    SCOPED_TRACE(::testing::PrintToString(WString(name.english)));
+    SCOPED_TRACE(testing::PrintToString(WString(name.english)));
     const Type type(name.english);
     EXPECT_EQ(Type(name.russian), type);
     const auto object = query<IContext_>(query<IEnumValType>(type.getIType())->enumValFactory());
@@ -73,7 +73,7 @@ TEST_F(EnumerationsTest, EachHasItsItemsUnderBothNames) {
 }
 
 TEST_F(EnumerationsTest, NumbersAreNotAlwaysPositions) {
-  const auto windowMode = create_instance<IContext_>(kMainClientApplicationWindowModeFactoryId);
+  const auto windowMode = create_instance<IContext_>(kMainClientApplicationWindowModeFactoryClsid);
   EXPECT_EQ(windowMode->findProp(u"EmbeddedWorkplace"), 2);
   EXPECT_TRUE(property(*windowMode, 2).equals(enum_value(kMainClientApplicationWindowModeTypeId, 4)));
 
@@ -91,7 +91,7 @@ TEST_F(EnumerationsTest, ItemsShowInTheUsersLanguage) {
 
   process().setScriptVariant(kRussian);
   EXPECT_EQ(to_string(enum_value(kTextEncodingTypeId, TextEncoding::System)), u"Системная");
-  const auto platforms = create_instance<IContext_>(kPlatformTypeFactoryId);
+  const auto platforms = create_instance<IContext_>(kPlatformTypeFactoryClsid);
   EXPECT_EQ(platforms->findProp(u"linux_arm64"), 4);
   EXPECT_EQ(platforms->getPropName(4, kRussian), nullptr);
 }

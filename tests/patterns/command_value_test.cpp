@@ -18,8 +18,8 @@ TEST(CommandValueTest, ReadsPlainAndQuotedValues) {
     WString value = u"stale";
     size_t end = 0;
     getCommandValue(text, pos, end, value);
-    EXPECT_EQ(value, expected) << ::testing::PrintToString(text);
-    EXPECT_EQ(end, expectedEnd) << ::testing::PrintToString(text);
+    EXPECT_EQ(value, expected) << testing::PrintToString(text);
+    EXPECT_EQ(end, expectedEnd) << testing::PrintToString(text);
   }
 }
 

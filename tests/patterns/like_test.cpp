@@ -22,9 +22,9 @@ struct Case {
 
 void expect_cases(bool (*like)(std::u16string_view, std::u16string_view, char16_t), std::initializer_list<Case> cases) {
   for (const auto& [pattern, matching, others, escape] : cases) {
-    SCOPED_TRACE(::testing::PrintToString(WString(pattern)));
-    for (const WString& text : matching) EXPECT_TRUE(like(text, pattern, escape)) << ::testing::PrintToString(text);
-    for (const WString& text : others) EXPECT_FALSE(like(text, pattern, escape)) << ::testing::PrintToString(text);
+    SCOPED_TRACE(testing::PrintToString(WString(pattern)));
+    for (const WString& text : matching) EXPECT_TRUE(like(text, pattern, escape)) << testing::PrintToString(text);
+    for (const WString& text : others) EXPECT_FALSE(like(text, pattern, escape)) << testing::PrintToString(text);
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(LikeTest, AgreesWithABacktrackingMatcher) {
     for (int i = 0; i < 20; ++i) {
       WString text(random() % 30, u' ');
       for (char16_t& unit : text) unit = kAlphabet[random() % kAlphabet.size()];
-      ASSERT_EQ(mask->match(text), backtrack(accepted, text)) << ::testing::PrintToString(text + u" / " + pattern);
+      ASSERT_EQ(mask->match(text), backtrack(accepted, text)) << testing::PrintToString(text + u" / " + pattern);
     }
   }
 }

@@ -47,10 +47,10 @@ TEST_F(StringTemplateTest, RefusesAFaultyTextAndKeepsTheTemplate) {
   };
   template_->parse(u"<%1>", 1);
   for (const auto& [text, count, reason, ending] : cases) {
-    SCOPED_TRACE(::testing::PrintToString(WString(text)));
+    SCOPED_TRACE(testing::PrintToString(WString(text)));
     const auto error = test::caught<StringTemplateException>([&] { template_->parse(text, count); });
     EXPECT_EQ(error.reason(), reason);
-    EXPECT_TRUE(error.descr().ends_with(ending)) << ::testing::PrintToString(error.descr());
+    EXPECT_TRUE(error.descr().ends_with(ending)) << testing::PrintToString(error.descr());
     EXPECT_EQ(template_->fill(u"kept"), u"<kept>");
   }
 }

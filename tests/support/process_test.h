@@ -8,6 +8,6 @@
 namespace vorn::test {
 
 /// Gives each test a TestProcess of its own.
-class ProcessTest : public ::testing::Test, public TestProcess {};
+class ProcessTest : public testing::Test, public TestProcess {};
 
 }  // namespace vorn::test

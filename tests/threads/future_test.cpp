@@ -207,8 +207,8 @@ TEST_F(FutureTest, CancellingAGroupCancelsItsOpenChildren) {
 }
 
 TEST_F(FutureTest, GroupIsCancelledOnceEnoughChildrenAgreeThoughNoneHasCalledBack) {
-  ::testing::NiceMock<MockFuture> child;
-  EXPECT_CALL(child, cancel).WillOnce(::testing::Return(false)).WillOnce(::testing::Return(true));
+  testing::NiceMock<MockFuture> child;
+  EXPECT_CALL(child, cancel).WillOnce(testing::Return(false)).WillOnce(testing::Return(true));
   const auto group = create_any_complete_group_future({&child});
   EXPECT_FALSE(group->cancel());
   EXPECT_THROW(child.continuation->onComplete(&child), IllegalStateException);

@@ -13,9 +13,9 @@
 namespace vorn::test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using ::testing::Pair;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
 
 uint64_t key_of(const Thread* period) { return reinterpret_cast<uintptr_t>(period); }
 

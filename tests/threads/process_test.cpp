@@ -17,8 +17,8 @@
 namespace vorn::test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using testing::ElementsAre;
+using testing::IsEmpty;
 
 /// Records how the process that is current in `watch` ends.
 class EndWatcher final : public ImplementsOwned<EndWatcher, IEventRecipient> {
@@ -39,7 +39,7 @@ class EndWatcher final : public ImplementsOwned<EndWatcher, IEventRecipient> {
   bool failsAtEnd = false;
 };
 
-class RunningProcess : public ::testing::Test {
+class RunningProcess : public testing::Test {
  protected:
   RunningProcess() {
     root.init();

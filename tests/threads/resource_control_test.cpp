@@ -22,8 +22,8 @@
 namespace vorn::test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using testing::ElementsAre;
+using testing::IsEmpty;
 
 constexpr GUID kLimit = "5d0c7a52-8b1e-4f63-a0d4-3c9e61b7f280"_guid;
 constexpr GUID kOtherLimit = "5d0c7a52-8b1e-4f63-a0d4-3c9e61b7f281"_guid;
@@ -177,7 +177,7 @@ TEST_F(ResourceControlTest, OtherThreadsCanAskWhileTheRecordLives) {
 
   ThreadStat stat = question(handle, kLimit);
   resource_control_current(stat);
-  EXPECT_THAT(stat.memory, ::testing::AnyOf(500, 600));
+  EXPECT_THAT(stat.memory, testing::AnyOf(500, 600));
   EXPECT_EQ(stat.cpuTime, 1U);
 
   stat = question(handle, kNullGuid);
@@ -224,7 +224,7 @@ TEST_F(ResourceControlTest, SumsSafeModePeriodsByName) {
   EXPECT_EQ(stat.safeMode.read, 0U);
   EXPECT_EQ(stat.safeMode.written, 5U);
   EXPECT_EQ(stat.safeModeTotals.size(), 2U);
-  EXPECT_THAT(stat.safeModeTotals[u"a"].counters, ::testing::FieldsAre(200, 4, 6, 80, ::testing::_));
+  EXPECT_THAT(stat.safeModeTotals[u"a"].counters, testing::FieldsAre(200, 4, 6, 80, testing::_));
   EXPECT_EQ(stat.safeModeTotals[u"b"].name, u"b");
 }
 
@@ -242,7 +242,7 @@ TEST_F(ResourceControlTest, LongOperationsAreStoppedAtTheLimitItself) {
   const LongTimeTempDisabler disabler;
   EXPECT_THROW(long_time_callback(), ContextException);
   EXPECT_THROW(long_time_callback(), ContextException);
-  EXPECT_THAT(reports, ::testing::Each(u"ContextException|The limit on memory use has been exceeded"));
+  EXPECT_THAT(reports, testing::Each(u"ContextException|The limit on memory use has been exceeded"));
   EXPECT_EQ(reports.size(), 2U);
 
   EXPECT_FALSE(take(100));

@@ -53,7 +53,7 @@ std::set<uint64_t> occupy(Thread::PoolType type, size_t count) {
   return {ids.begin(), ids.end()};
 }
 
-class RunnerTest : public ProcessTest, public ::testing::WithParamInterface<Thread::PoolType> {
+class RunnerTest : public ProcessTest, public testing::WithParamInterface<Thread::PoolType> {
  protected:
   static SharedPtr<Thread> startTimer(uint32_t interval, std::function<void()> tick) {
     SharedPtr<Thread> timer = make_thread(std::move(tick), GetParam());
@@ -63,7 +63,7 @@ class RunnerTest : public ProcessTest, public ::testing::WithParamInterface<Thre
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(, RunnerTest, ::testing::Values(Thread::kWorkItems, Thread::kDefaultPool),
+INSTANTIATE_TEST_SUITE_P(, RunnerTest, testing::Values(Thread::kWorkItems, Thread::kDefaultPool),
                          [](const auto& info) { return info.param == Thread::kWorkItems ? "WorkItems" : "Pool"; });
 
 TEST_P(RunnerTest, EveryBodySeesItsProcessAndHasRunWhenThatEnds) {
@@ -258,7 +258,7 @@ class RunnerDeathTest : public ProcessTest {
 
 TEST_F(RunnerDeathTest, PoolWithoutThreadsEndsTheProcessAsAFailure) {
   const platform::ThreadShortage shortage;
-  EXPECT_EXIT(make_thread([] {})->start(), ::testing::ExitedWithCode(EXIT_FAILURE), "no thread, and why");
+  EXPECT_EXIT(make_thread([] {})->start(), testing::ExitedWithCode(EXIT_FAILURE), "no thread, and why");
 }
 
 TEST_F(RunnerDeathTest, WorkItemWithoutAThreadIsRefused) {
@@ -273,7 +273,7 @@ TEST_F(RunnerDeathTest, WorkItemWithoutAThreadIsRefused) {
     rootProcess().term();
     std::_Exit(refused);
   };
-  EXPECT_EXIT(exitWithNumberRefused(), ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(exitWithNumberRefused(), testing::ExitedWithCode(2), "");
 }
 
 TEST_F(RunnerDeathTest, WorkItemTimerThatCannotGoOnIsRefused) {
@@ -286,7 +286,7 @@ TEST_F(RunnerDeathTest, WorkItemTimerThatCannotGoOnIsRefused) {
     rootProcess().term();
     std::_Exit(timer->state());
   };
-  EXPECT_EXIT(exitWithState(), ::testing::ExitedWithCode(Thread::kEndedEarly), "");
+  EXPECT_EXIT(exitWithState(), testing::ExitedWithCode(Thread::kEndedEarly), "");
 }
 
 TEST_F(RunnerDeathTest, OtherExceptionFromABodyEndsTheProcess) {

@@ -14,7 +14,7 @@ TEST(CompatibilityModeTest, ReadsOnlyKnownModes) {
       {u"8.-3.1", 0},     {u"8.3.24.1", 0},     {u"80324", 0},          {u"0.0.1", 0},      {u"8.3", 0}, {u"", 0},
   };
   for (const auto& [text, mode] : cases) {
-    EXPECT_EQ(compatibility_mode_from_wstring(text), CompatibilityMode{mode}) << ::testing::PrintToString(text);
+    EXPECT_EQ(compatibility_mode_from_wstring(text), CompatibilityMode{mode}) << testing::PrintToString(text);
   }
 }
 

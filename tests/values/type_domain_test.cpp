@@ -17,7 +17,7 @@ namespace vorn {
 namespace {
 
 using test::pattern_of;
-using ::testing::ElementsAre;
+using testing::ElementsAre;
 using TypeDomainTest = test::ProcessTest;
 
 constexpr GUID kUnknownTypeId = "00000001-0000-0000-0000-000000000000"_guid;

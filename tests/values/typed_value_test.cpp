@@ -20,7 +20,7 @@ void expect_assignments(std::initializer_list<Assignment> cases) {
     TypedValue slot(pattern_of(c.domain));
     slot.assign(c.given);
     EXPECT_TRUE(slot.equals(c.held)) << "case " << &c - cases.begin() << " holds "
-                                     << ::testing::PrintToString(to_string(slot));
+                                     << testing::PrintToString(to_string(slot));
   }
 }
 

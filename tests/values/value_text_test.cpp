@@ -22,7 +22,7 @@ TEST_F(ValueText, IsTheRecordAndReadsBack) {
     EXPECT_EQ(text, expected);
     Value back(true);
     GenericValue::fromString(text, back);
-    EXPECT_TRUE(back.equals(value)) << ::testing::PrintToString(text);
+    EXPECT_TRUE(back.equals(value)) << testing::PrintToString(text);
   }
 }
 

@@ -8,7 +8,7 @@ constexpr EnumerationTable kErrorCategory{
     .name = {u"ErrorCategory", u"КатегорияОшибки"},
     .id = kErrorCategoryTypeId,
     .factoryTypeId = kErrorCategoryFactoryTypeId,
-    .factoryId = kErrorCategoryFactoryId,
+    .factoryId = kErrorCategoryFactoryClsid,
     .items = {{ErrorCategory::AccessViolation,
                {u"AccessViolation", u"НарушениеПравДоступа"},
                "IDS_ENUM_EXCEPTIONCATEGORY_ACCESS"},

@@ -8,7 +8,7 @@ constexpr EnumerationTable kPlatformType{
     .name = kOxPlatformTypeTerm,
     .id = kPlatformTypeTypeId,
     .factoryTypeId = kPlatformTypeFactoryTypeId,
-    .factoryId = kPlatformTypeFactoryId,
+    .factoryId = kPlatformTypeFactoryClsid,
     .items = {{PlatformType::Windows_x86, kOxPlatformType_Win32Term, "IDS_PROPVAL_OXPLATFORMTYPE_WIN32"},
               {PlatformType::Windows_x86_64, kOxPlatformType_Win64Term, "IDS_PROPVAL_OXPLATFORMTYPE_WIN64"},
               {PlatformType::Linux_x86, kOxPlatformType_Linux_i386Term, "IDS_PROPVAL_OXPLATFORMTYPE_LINUX_I386"},

@@ -10,7 +10,7 @@ constexpr EnumerationTable kVariants{
     .name = kStandardBeginningDateVariantTerm,
     .id = kStandardBeginningDateVariantTypeId,
     .factoryTypeId = kStandardBeginningDateVariantFactoryTypeId,
-    .factoryId = kStandardBeginningDateVariantFactoryId,
+    .factoryId = kStandardBeginningDateVariantFactoryClsid,
     .items =
         {
             {Custom, kStandardBeginningDateVariantCustomTerm, "IDS_STANDARDBEGINNINGDATEVARIANT_CUSTOM"},

@@ -10,7 +10,7 @@ constexpr EnumerationTable kVariants{
     .name = kStandardPeriodVariantTerm,
     .id = kStandardPeriodVariantTypeId,
     .factoryTypeId = kStandardPeriodVariantFactoryTypeId,
-    .factoryId = kStandardPeriodVariantFactoryId,
+    .factoryId = kStandardPeriodVariantFactoryClsid,
     .items =
         {
             {Custom, kStandardPeriodVariantCustomTerm, "IDS_STANDARDPERIODVARIANT_CUSTOM"},

@@ -8,7 +8,7 @@ constexpr EnumerationTable kTextEncoding{
     .name = kTextEncodingTerm,
     .id = kTextEncodingTypeId,
     .factoryTypeId = kTextEncodingFactoryTypeId,
-    .factoryId = kTextEncodingFactoryId,
+    .factoryId = kTextEncodingFactoryClsid,
     .items = {{TextEncoding::UTF16, {u"UTF16", u"UTF16"}},
               {TextEncoding::UTF8, {u"UTF8", u"UTF8"}},
               {TextEncoding::ANSI, {u"ANSI", u"ANSI"}},

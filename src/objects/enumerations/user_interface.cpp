@@ -8,7 +8,7 @@ constexpr EnumerationTable kSizeChangeMode{
     .name = kResizeType,
     .id = kSizeChangeModeTypeId,
     .factoryTypeId = kSizeChangeModeFactoryTypeId,
-    .factoryId = kSizeChangeModeFactoryId,
+    .factoryId = kSizeChangeModeFactoryClsid,
     .items = {{SizeChangeMode::Normal, kResizeTypeNormal, "IDS_RESIZE_TYPE_SIMPLE"},
               {SizeChangeMode::QuickChange, kResizeTypeQuick, "IDS_RESIZE_TYPE_QUICK"}},
 };
@@ -18,7 +18,7 @@ constexpr EnumerationTable kMainClientApplicationWindowMode{
     .name = kMainWindowModeEnumTerm,
     .id = kMainClientApplicationWindowModeTypeId,
     .factoryTypeId = kMainClientApplicationWindowModeFactoryTypeId,
-    .factoryId = kMainClientApplicationWindowModeFactoryId,
+    .factoryId = kMainClientApplicationWindowModeFactoryClsid,
     .items = {{MainClientApplicationWindowMode::Normal, kMainWindowModeNormalTerm, "IDS_MAINWINDOWMODE_NORMAL"},
               {MainClientApplicationWindowMode::Workplace, kMainWindowModeWorkplaceTerm,
                "IDS_MAINWINDOWMODE_WORKPLACE"},
@@ -34,7 +34,7 @@ constexpr EnumerationTable kFileDragMode{
     .name = kFileDragModeEnumTerm,
     .id = kFileDragModeTypeId,
     .factoryTypeId = kFileDragModeFactoryTypeId,
-    .factoryId = kFileDragModeFactoryId,
+    .factoryId = kFileDragModeFactoryClsid,
     .items = {{FileDragMode::AsFile, kFileDragModeAsFileTerm, "IDS_FILEDRAGMODE_ASFILE"},
               {FileDragMode::AsFileRef, kFileDragModeAsFileRefTerm, "IDS_FILEDRAGMODE_ASFILEREF"}},
 };

@@ -38,6 +38,6 @@ enum class ErrorCategory : int32_t {
 
 inline constexpr GUID kErrorCategoryTypeId = "71ac7ce4-8c0b-4c9c-9742-64812be77016"_guid;
 inline constexpr GUID kErrorCategoryFactoryTypeId = "d872ffdc-b3cb-4807-8e93-b35c1535af8b"_guid;
-inline constexpr GUID kErrorCategoryFactoryId = "cee74665-db45-45c8-8f0a-6eee561dd59a"_guid;
+inline constexpr GUID kErrorCategoryFactoryClsid = "cee74665-db45-45c8-8f0a-6eee561dd59a"_guid;
 
 }  // namespace vorn

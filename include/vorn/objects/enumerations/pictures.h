@@ -23,7 +23,7 @@ enum class PictureSize : int32_t {
 
 inline constexpr GUID kPictureSizeTypeId = "11e6aa40-663f-11d5-a3be-0050bae0a776"_guid;
 inline constexpr GUID kPictureSizeFactoryTypeId = "11e6aa42-663f-11d5-a3be-0050bae0a776"_guid;
-inline constexpr GUID kPictureSizeFactoryId = "11e6aa41-663f-11d5-a3be-0050bae0a776"_guid;
+inline constexpr GUID kPictureSizeFactoryClsid = "11e6aa41-663f-11d5-a3be-0050bae0a776"_guid;
 
 inline constexpr Term kPropEnumTermPictureSizeMode{u"PictureSize", u"РазмерКартинки"};
 inline constexpr Term kPropEnumTermPictureSizeModeClip{u"RealSize", u"РеальныйРазмер"};
@@ -40,7 +40,7 @@ enum class PictureFormat : int32_t { UnknownFormat, BMP, GIF, Icon, JPEG, PNG, T
 
 inline constexpr GUID kPictureFormatTypeId = "98d29f48-b189-4aa2-b5fd-ecbdb1effc7f"_guid;
 inline constexpr GUID kPictureFormatFactoryTypeId = "0bfc7a72-6b1e-40f6-a12b-897c68b2e232"_guid;
-inline constexpr GUID kPictureFormatFactoryId = "187cc9cc-08bd-4475-bd25-88b5da6d96a3"_guid;
+inline constexpr GUID kPictureFormatFactoryClsid = "187cc9cc-08bd-4475-bd25-88b5da6d96a3"_guid;
 
 inline constexpr Term kPropEnumPictureFormat{u"PictureFormat", u"ФорматКартинки"};
 inline constexpr Term kPropEnumTermPictureFormatUnknownFormat{u"UnknownFormat", u"НеизвестныйФормат"};
@@ -65,7 +65,7 @@ enum class ColorDepth : int32_t {
 
 inline constexpr GUID kColorDepthTypeId = "015a2824-997c-4360-9aae-4107a2c68e4b"_guid;
 inline constexpr GUID kColorDepthFactoryTypeId = "bc8a1aa2-9dcb-40b9-8b25-ae84bc1916ad"_guid;
-inline constexpr GUID kColorDepthFactoryId = "94a1c63d-7b7f-433f-9924-699396a66211"_guid;
+inline constexpr GUID kColorDepthFactoryClsid = "94a1c63d-7b7f-433f-9924-699396a66211"_guid;
 
 inline constexpr Term kEnumColorDepthType{u"ColorDepth", u"ГлубинаЦвета"};
 inline constexpr Term kEnumColorDepthType8314{u"ColorDepth", u"ColorDepth"};

@@ -30,7 +30,7 @@ enum class PlatformType : int32_t {
 
 inline constexpr GUID kPlatformTypeTypeId = "bd7a7629-201c-4c8b-b1f5-1d621afa7472"_guid;
 inline constexpr GUID kPlatformTypeFactoryTypeId = "d4aeb551-8d2c-47bc-8731-158ec91540b1"_guid;
-inline constexpr GUID kPlatformTypeFactoryId = "dadc1965-16c5-405f-989d-cfef9f8883a6"_guid;
+inline constexpr GUID kPlatformTypeFactoryClsid = "dadc1965-16c5-405f-989d-cfef9f8883a6"_guid;
 
 inline constexpr Term kOxPlatformTypeTerm{u"PlatformType", u"ТипПлатформы"};
 inline constexpr Term kPropEnumTermPlatformType = kOxPlatformTypeTerm;

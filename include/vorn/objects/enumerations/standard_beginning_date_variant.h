@@ -35,7 +35,7 @@ enum class StandardBeginningDateVariant : int32_t {
 
 inline constexpr GUID kStandardBeginningDateVariantTypeId = "e0e10ff9-5035-407d-b34b-17da2c2c2c11"_guid;
 inline constexpr GUID kStandardBeginningDateVariantFactoryTypeId = "a49e77ed-3f3f-401d-950d-d852806e94dd"_guid;
-inline constexpr GUID kStandardBeginningDateVariantFactoryId = "e48ef9d1-96f6-401c-9b08-138c7e4d09a4"_guid;
+inline constexpr GUID kStandardBeginningDateVariantFactoryClsid = "e48ef9d1-96f6-401c-9b08-138c7e4d09a4"_guid;
 
 inline constexpr Term kStandardBeginningDateVariantTerm{u"StandardBeginningDateVariant",
                                                         u"ВариантСтандартнойДатыНачала"};

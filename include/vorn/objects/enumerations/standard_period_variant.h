@@ -62,7 +62,7 @@ enum class StandardPeriodVariant : int32_t {
 
 inline constexpr GUID kStandardPeriodVariantTypeId = "64918fa8-6f26-4dc3-90e6-b6d3f5b0087f"_guid;
 inline constexpr GUID kStandardPeriodVariantFactoryTypeId = "2f4fb9e5-1e79-4fa3-935b-d6d218b30d64"_guid;
-inline constexpr GUID kStandardPeriodVariantFactoryId = "9e22cf4a-1812-4b61-8cd2-b9280d58a936"_guid;
+inline constexpr GUID kStandardPeriodVariantFactoryClsid = "9e22cf4a-1812-4b61-8cd2-b9280d58a936"_guid;
 
 inline constexpr Term kStandardPeriodVariantTerm{u"StandardPeriodVariant", u"ВариантСтандартногоПериода"};
 
