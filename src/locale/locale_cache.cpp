@@ -23,7 +23,11 @@ class LocaleCache {
     auto& slot = std::get<SharedPtr<Record>>(entries_[LocaleTable::indexOf(locale)]);
     if (const SharedLock lock(mutex_); slot) return slot;
 
-    // Made outside the lock: an allocation that fails loads its message, which may need this cache.
+    // One maker at a time, since ICU fills some statics on first use in a way that ThreadSanitizer reports as a race.
+    // That lock is recursive, and `mutex_` is not held: an allocation that fails loads its message, which may need this
+    // cache.
+    const ExclusiveLock making(makerMutex_);
+    if (const SharedLock lock(mutex_); slot) return slot;
     const auto made = SharedPtr<Record>::make(locale);
     const ExclusiveLock lock(mutex_);
     if (!slot) slot = made;
@@ -39,6 +43,7 @@ class LocaleCache {
   using Entry = std::tuple<SharedPtr<NumberFormatHandle>, SharedPtr<DateFormatData>, SharedPtr<CollatorPair>,
                            SharedPtr<WeekRule>>;
 
+  IMutexImpl makerMutex_;
   RWMutex mutex_;
   std::array<Entry, LocaleTable::kSize> entries_;
 };
