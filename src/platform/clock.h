@@ -53,6 +53,18 @@ class VORN_TEST_SEAM ClockOverride {
   const Clock* previous_;
 };
 
+/// Replaces the clock of the calling thread alone, so the replacement may be a local. It goes before a ClockOverride.
+class VORN_TEST_SEAM ThreadClockOverride {
+ public:
+  explicit ThreadClockOverride(const Clock& replacement) noexcept;
+  ThreadClockOverride(const ThreadClockOverride&) = delete;
+  ThreadClockOverride& operator=(const ThreadClockOverride&) = delete;
+  ~ThreadClockOverride();
+
+ private:
+  const Clock* previous_;
+};
+
 /// The time-out that never expires.
 inline constexpr uint32_t kForever = UINT32_MAX;
 

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include <sched.h>
 
@@ -13,6 +14,7 @@ class SystemClock final : public Clock {};
 
 constexpr SystemClock kSystemClock;
 constinit std::atomic<const Clock*> activeClock = &kSystemClock;
+constinit thread_local const Clock* threadClock = nullptr;
 
 int64_t read_nanoseconds(clockid_t id) noexcept {
   timespec now{};
@@ -41,11 +43,16 @@ void Clock::sleep(uint32_t milliseconds) const noexcept {
   }
 }
 
-const Clock& clock() noexcept { return *activeClock.load(std::memory_order_acquire); }
+const Clock& clock() noexcept { return threadClock ? *threadClock : *activeClock.load(std::memory_order_acquire); }
 
 ClockOverride::ClockOverride(const Clock& replacement) noexcept : previous_(activeClock.exchange(&replacement)) {}
 
 ClockOverride::~ClockOverride() { activeClock = previous_; }
+
+ThreadClockOverride::ThreadClockOverride(const Clock& replacement) noexcept
+    : previous_(std::exchange(threadClock, &replacement)) {}
+
+ThreadClockOverride::~ThreadClockOverride() { threadClock = previous_; }
 
 Deadline Deadline::after(uint32_t milliseconds) noexcept {
   if (milliseconds == kForever) return never();

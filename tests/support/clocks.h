@@ -11,7 +11,7 @@
 
 namespace vorn::test {
 
-/// While it lives, the time of day stands still.
+/// While it lives, the time of day stands still for the calling thread.
 class StoppedClock final : platform::Clock {
  public:
   explicit StoppedClock(int64_t unixMilliseconds) : now_(unixMilliseconds) {}
@@ -25,10 +25,10 @@ class StoppedClock final : platform::Clock {
   int64_t unixMilliseconds() const noexcept override { return now_; }
 
   int64_t now_ = 0;
-  platform::ClockOverride override_{*this};
+  platform::ThreadClockOverride override_{*this};
 };
 
-/// While it lives, time passes only in sleeps, which are noted and return at once.
+/// While it lives, the calling thread's time passes only in sleeps, which are noted and return at once.
 class SkippedSleeps final : platform::Clock {
  public:
   mutable std::vector<uint32_t> sleeps;
@@ -44,7 +44,7 @@ class SkippedSleeps final : platform::Clock {
   }
 
   mutable uint64_t now_ = Clock::monotonicNanoseconds();
-  platform::ClockOverride override_{*this};
+  platform::ThreadClockOverride override_{*this};
 };
 
 /// Stands still unless it is moved or slept on. It is for several threads, which may outlast a test, so make it a
