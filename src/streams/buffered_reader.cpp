@@ -24,7 +24,9 @@ size_t find_either(std::u16string_view text, size_t pos, char16_t a, char16_t b)
   for (Units units; pos + kStep <= text.size(); pos += kStep) {
     std::memcpy(&units, text.data() + pos, sizeof units);
     const auto hits = std::bit_cast<std::array<uint64_t, 2>>((units == uint16_t{a}) | (units == uint16_t{b}));
-    if ((hits[0] | hits[1]) != 0) break;
+    if ((hits[0] | hits[1]) == 0) continue;
+    const int bit = hits[0] != 0 ? std::countr_zero(hits[0]) : 64 + std::countr_zero(hits[1]);
+    return pos + static_cast<size_t>(bit) / 16;
   }
   while (pos < text.size() && text[pos] != a && text[pos] != b) ++pos;
   return pos;
@@ -156,14 +158,12 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
   }
 
   WString readLine() override {
+    // Nearly every line lies within one block, and is then made in place at its exact size.
+    if (const Block::LineEnd* lineEnd = block_.lineEndFrom(position_); lineEnd && lineEnd->begin >= position_) {
+      return takeLine(*lineEnd);
+    }
     WString line;
-    deliverLine([&line](std::u16string_view piece) {
-      if (line.empty()) {
-        line = WString(piece);
-      } else {
-        line += piece;
-      }
-    });
+    deliverLine([&line](std::u16string_view piece) { line += piece; });
     return line;
   }
 
@@ -214,6 +214,12 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
 
   size_t readInto(char16_t* buffer, size_t count, std::optional<char16_t> stop) {
     return deliver(count, stop, [&buffer](std::u16string_view piece) { buffer += piece.copy(buffer, piece.size()); });
+  }
+
+  WString takeLine(const Block::LineEnd& lineEnd) {
+    WString line(text().substr(position_, lineEnd.begin - position_));
+    position_ = lineEnd.end;
+    return line;
   }
 
   size_t deliverLine(auto take) {

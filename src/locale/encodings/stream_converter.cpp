@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include <vorn/locale/stream_converter.h>
 
 #include "locale/encodings/encoding_table.h"
@@ -37,6 +41,37 @@ bool convert_piece(const IcuConverter& converter, Convert convert, const From** 
   return status != U_BUFFER_OVERFLOW_ERROR && length <= kMaxPiece;
 }
 
+/// Decodes the well-formed UTF-8 characters of one and two bytes at the start of the source, which is all of most
+/// English and Russian text, in half the time that ICU takes. Stops at anything else.
+void widen_short_utf8(const char*& source, const char* sourceEnd, char16_t*& target, const char16_t* targetEnd) {
+  using Bytes [[gnu::vector_size(8)]] = uint8_t;
+  using Units [[gnu::vector_size(16)]] = uint16_t;
+  constexpr ptrdiff_t kStep = sizeof(Bytes);
+  constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
+
+  const char* in = source;
+  char16_t* out = target;
+  while (sourceEnd - in >= kStep && targetEnd - out >= kStep) {
+    Bytes bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    if ((std::bit_cast<uint64_t>(bytes) & kTopBits) == 0) {
+      const Units units = __builtin_convertvector(bytes, Units);
+      std::memcpy(out, &units, sizeof units);
+      in += kStep;
+      out += kStep;
+    } else if (bytes[0] < 0x80) {
+      *out++ = static_cast<char16_t>(*in++);
+    } else if (bytes[0] >= 0xC2 && bytes[0] <= 0xDF && (bytes[1] & 0xC0) == 0x80) {
+      *out++ = static_cast<char16_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F));
+      in += 2;
+    } else {
+      break;
+    }
+  }
+  source = in;
+  target = out;
+}
+
 }  // namespace
 
 struct StreamConverter::State final : Refcountable<State> {
@@ -45,6 +80,7 @@ struct StreamConverter::State final : Refcountable<State> {
 
   IcuConverter converter;
   const WString name;
+  bool mayHoldOutput = false;  ///< The last decoding ran out of room.
 };
 
 StreamConverter::StreamConverter(std::u16string_view encoding) : state_(SharedPtr<State>::make(encoding)) {}
@@ -77,11 +113,23 @@ bool StreamConverterToUnicode::widen(const char** source, size_t length, char16_
     reset();
     check_converted(U_TRUNCATED_CHAR_FOUND);
   }
-  return convert_piece(state().converter, ucnv_toUnicode, source, length, target, capacity);
+  State& own = state();
+  if (source && !own.mayHoldOutput && ucnv_getType(own.converter.get()) == UCNV_UTF8 && pending() == 0) {
+    const char* const sourceStart = *source;
+    const char16_t* const targetStart = *target;
+    widen_short_utf8(*source, sourceStart + std::min(length, kMaxPiece), *target,
+                     targetStart + std::min(capacity, kMaxPiece));
+    length -= static_cast<size_t>(*source - sourceStart);
+    capacity -= static_cast<size_t>(*target - targetStart);
+  }
+  own.mayHoldOutput = !convert_piece(own.converter, ucnv_toUnicode, source, length, target, capacity);
+  return !own.mayHoldOutput;
 }
 
 bool StreamConverterToUnicode::flushSubstituting(char16_t** target, size_t capacity) {
-  return convert_piece<char>(state().converter, ucnv_toUnicode, nullptr, 0, target, capacity);
+  State& own = state();
+  own.mayHoldOutput = !convert_piece<char>(own.converter, ucnv_toUnicode, nullptr, 0, target, capacity);
+  return !own.mayHoldOutput;
 }
 
 size_t StreamConverterToUnicode::pending() const noexcept {
