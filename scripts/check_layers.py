@@ -12,7 +12,7 @@ TIERS = [
     ["platform", "halvo"],
     ["tsu", "base", "text"],
     ["errors", "resources", "scom", "threads", "logging", "numeric", "calendar", "locale"],
-    ["buffers", "patterns", "streams", "url", "files"],
+    ["buffers", "patterns", "streams", "url", "files", "storage"],
     ["values", "script"],
     ["collections", "objects"],
     ["module"],

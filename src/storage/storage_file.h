@@ -1,0 +1,301 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <vorn/base/failures.h>
+#include <vorn/base/file_system.h>
+#include <vorn/base/implements.h>
+#include <vorn/storage/storage_file.h>
+
+#include "storage/element_stream.h"
+#include "storage/url_parameters.h"
+
+// The handle through which a storage is used without mounting it.
+
+namespace vorn::storage {
+
+/// Turns a malformed chain into StorageException, naming the storage's file.
+template <class Action>
+auto storage_edge(const URL& url, Action action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const ChainError& e) {
+    throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat, url);
+  }
+}
+
+/// The file that a URL names, opened through the file-system service.
+inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
+  IFileSystem* const files = current_file_system_service();
+  if (!files) throw_illegal_state(u"no file-system service");
+  auto host = query<IFileEx>(files->openURL(url, static_cast<int32_t>(mode)));
+  if (!host) throw_illegal_argument(u"the file has no random access");
+  return host;
+}
+
+inline bool starts_with_nocase(std::u16string_view name, std::u16string_view prefix) {
+  return name.size() >= prefix.size() && compare_nocase(name.substr(0, prefix.size()), prefix) == 0;
+}
+
+template <class F>
+class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
+ public:
+  using Storage = StorageInstance<F>;
+  using ChainType = Chain<F>;
+  using Guard = typename Storage::UpdateGuard;
+  static constexpr uint64_t kEntry = Entry<F>::kSize;
+  static constexpr size_t kCopyPiece = 10000;
+
+  void open(const WString& text, uint32_t mode) override {
+    const bool sortedCheck = !has_no_sorted_check(text);
+    const URL url(WString(sortedCheck ? std::u16string_view(text) : without_query(text)));
+    const auto host = open_host(url, mode);
+    openOn(host.get(), host.get(), mode & kShareReadWrite ? 0u : uint32_t{kStorageCached}, !(mode & kOpenMapped),
+           sortedCheck, url);
+  }
+
+  void open(IFileEx* host, uint32_t flags) override {
+    if (!host) throw_illegal_argument(u"no host file");
+    useLocks_ = !(flags & kStorageNoLocks);
+    openOn(host, host, flags, true, true, host->url());
+  }
+
+  void create(const URL& url, uint32_t mode, uint32_t flags, uint64_t blockSize) override {
+    const auto host = open_host(url, mode);
+    create(host.get(), mode & kShareReadWrite ? flags & ~kStorageCached : flags | kStorageCached, blockSize);
+  }
+
+  /// Without kStorageCreate only a file that holds no storage is made one; other failures of the open are raised.
+  void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
+    if (!host) throw_illegal_argument(u"no host file");
+    useLocks_ = !(flags & kStorageNoLocks);
+    if (!(flags & kStorageCreate)) {
+      try {
+        open(host, flags);
+        return;
+      } catch (const StorageException&) {
+        // Not a storage yet: it becomes one.
+      }
+    }
+    const URL url = host->url();
+    storage_ = SharedPtr<Storage>::make(host, workingFile(host, flags).get(), url, URL(), blockSize, true, useLocks_);
+    storage_edge(url, [&] { storage_->create(); });
+  }
+
+  std::vector<StorageElementInfo> list(const char16_t* maskText) override {
+    Storage& s = require();
+    return storage_edge(s.fileURL, [&] {
+      const Guard guard(s);
+      Directory<F> directory(s);
+      const std::u16string_view mask = maskText ? maskText : u"";
+      std::vector<StorageElementInfo> result;
+      const auto add = [&](const ElementRecord& record, const Entry<F>& entry, WString name) {
+        result.push_back(
+            {record.attributes, record.created, record.modified, directory.streamLength(entry.data), std::move(name)});
+      };
+      const size_t wildcard = mask.find_first_of(u"*?");
+      if (wildcard == std::u16string_view::npos) {
+        const Found<F> found = directory.find(mask);
+        if (found.found(s)) add(found.record, found.entry, WString(mask));
+        return result;
+      }
+      const std::u16string_view prefix = mask.substr(0, wildcard);
+      walk(directory, prefix, [&](const Entry<F>& entry, const ElementRecord& record) {
+        if (match_mask(record.name, maskText)) add(record, entry, record.name);
+        return true;
+      });
+      return result;
+    });
+  }
+
+  InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) override {
+    Storage& s = require();
+    auto stream = make<ElementStream<F>>(storage_);
+    stream->open(URL::unparsed(name), mode & ~kStorageUnbuffered);
+    (void)s;
+    return stream;
+  }
+
+  void remove(const char16_t* maskText) override {
+    Storage& s = require();
+    FileException refusal;
+    storage_edge(s.fileURL, [&] {
+      Guard guard(s);
+      Directory<F> directory(s);
+      const std::u16string_view mask = maskText ? maskText : u"";
+      if (has_wildcards(mask)) {
+        removeMatching(directory, guard, maskText, refusal);
+      } else {
+        removeOne(directory, guard, mask, refusal);
+      }
+    });
+    if (refusal.reason() != FileError::None) throw refusal;
+  }
+
+  void rename(const WString& from, const WString& to) override {
+    Storage& s = require();
+    if (to.empty() || to.size() > ElementRecord::kMaxName || to.view().find_first_of(u"/\\") != WString::npos) {
+      throw FileException(FileError::BadPath, URL::unparsed(to));
+    }
+    storage_edge(s.fileURL, [&] {
+      Guard guard(s);
+      Directory<F> directory(s);
+      const Found<F> source = directory.find(from);
+      if (!source.found(s)) throw StorageException(StorageError::FileNotFound, URL::unparsed(from));
+      const Found<F> target = directory.find(to);
+      if (target.found(s)) throw StorageException(StorageError::IsDestination, URL::unparsed(to));
+      if (s.busy(from, source.entry.header)) throw FileException(FileError::Access, URL::unparsed(from));
+      ChainType header(s.chains, source.entry.header, 1);
+      header.load();
+      ElementRecord record = source.record;
+      record.name = to;
+      record.write(header);
+      directory.move(source.position, target.insertion);
+      guard.changed = true;
+    });
+  }
+
+  void copyTo(const URL& url, uint32_t mode, uint64_t blockSize) override {
+    const auto target = open_host(url, mode);
+    copyTo(target.get(), blockSize);
+  }
+
+  /// Every chain of the copy is one block. An entry that fails to copy is left out, and its blocks stay unused; the
+  /// copy goes on and raises StorageException at its end.
+  void copyTo(IFileEx* targetFile, uint64_t blockSize) override {
+    Storage& s = require();
+    if (!targetFile) throw_illegal_argument(u"no target file");
+    bool failed = false;
+    storage_edge(s.fileURL, [&] {
+      const Guard guard(s);
+      const auto target = SharedPtr<Storage>::make(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_);
+      Storage& t = *target;
+      t.create();
+      t.directory.emplace(t.chains, F::kNone, std::max<uint64_t>(s.directory->length(), 1));
+      Guard targetGuard(t);
+      Directory<F> from(s);
+      Directory<F> to(t);
+      to.writeEntry(0, {});
+      uint64_t copied = 0;
+      for (uint64_t at = 0, end = from.count() * kEntry; at < end; at += kEntry) {
+        const Entry<F> entry = from.entryAt(at);
+        if (!entry.isElement()) continue;
+        try {
+          const Entry<F> copy{copyChain(s, entry.header, t, 1), copyChain(s, entry.data, t, blockSize),
+                              copyChain(s, entry.third, t, 1)};
+          if (s.sorted || copied == 0) {
+            to.writeEntry(copied * kEntry, copy);
+          } else {
+            to.insert(to.find(to.record(copy.header).name).insertion, copy);
+          }
+          ++copied;
+        } catch (const FileException&) {
+          failed = true;
+        } catch (const ChainError&) {
+          failed = true;
+        }
+      }
+      targetGuard.changed = true;
+    });
+    if (failed) throw StorageException(StorageError::BadFormat, s.fileURL);
+  }
+
+  void close() override { storage_ = nullptr; }
+
+ private:
+  Storage& require() const {
+    if (!storage_) throw_illegal_state(u"the storage file is not open");
+    return *storage_;
+  }
+
+  InterfacePtr<IFileEx> workingFile(IFileEx* host, uint32_t flags) const {
+    (void)flags;
+    return InterfacePtr<IFileEx>(host);
+  }
+
+  void openOn(IFileEx* host, IFileEx* /*unused*/, uint32_t flags, bool bufferElements, bool sortedCheck,
+              const URL& url) {
+    auto storage = SharedPtr<Storage>::make(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements,
+                                            useLocks_);
+    const bool opened = storage_edge(url, [&] { return storage->open(sortedCheck); });
+    if (!opened) throw StorageException(StorageError::BadFormat, url);
+    storage_ = std::move(storage);
+  }
+
+  /// Visits the elements from where `prefix` would be, while their names begin with it; `visit` returns false to stop.
+  template <class Visit>
+  void walk(Directory<F>& directory, std::u16string_view prefix, Visit visit) {
+    uint64_t at = 0;
+    if (!prefix.empty()) {
+      const Found<F> found = directory.find(prefix);
+      at = found.found(*storage_) ? found.position : found.insertion;
+    }
+    for (const uint64_t end = directory.count() * kEntry; at < end; at += kEntry) {
+      const Entry<F> entry = directory.entryAt(at);
+      if (!entry.isElement()) continue;
+      const ElementRecord record = directory.record(entry.header);
+      if (!starts_with_nocase(record.name, prefix) || !visit(entry, record)) return;
+    }
+  }
+
+  void refuse(FileException& refusal, const WString& name) const {
+    if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, URL::unparsed(name));
+  }
+
+  void removeOne(Directory<F>& directory, Guard& guard, std::u16string_view name, FileException& refusal) {
+    const Found<F> found = directory.find(name);
+    if (!found.found(*storage_)) return;
+    if (storage_->busy(found.record.name, found.entry.header)) return refuse(refusal, found.record.name);
+    directory.freeChains(found.entry);
+    directory.remove(found.position);
+    guard.changed = true;
+  }
+
+  /// One compacting pass. An element whose chains are malformed keeps its entry; the pass ends, and then raises.
+  void removeMatching(Directory<F>& directory, Guard& guard, const char16_t* mask, FileException& refusal) {
+    uint64_t kept = 0;
+    bool malformed = false;
+    const uint64_t end = directory.count() * kEntry;
+    for (uint64_t at = 0; at < end; at += kEntry) {
+      const Entry<F> entry = directory.entryAt(at);
+      bool keep = true;
+      if (entry.isElement()) {
+        try {
+          const ElementRecord record = directory.record(entry.header);
+          if (match_mask(record.name, mask)) {
+            if (storage_->busy(record.name, entry.header)) {
+              refuse(refusal, record.name);
+            } else {
+              directory.freeChains(entry);
+              keep = false;
+              guard.changed = true;
+            }
+          }
+        } catch (const ChainError&) {
+          malformed = true;
+        }
+      }
+      if (!keep) continue;
+      if (kept < at) directory.writeEntry(kept, entry);
+      kept += kEntry;
+    }
+    if (kept < end) directory.truncate(kept);
+    if (malformed) chain_error(ChainError::Malformed);
+  }
+
+  uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {
+    if (head == F::kNone) return F::kNone;
+    ChainType source(s.chains, head, 1);
+    source.load();
+    ChainType copy(t.chains, F::kNone, minimum);
+    std::vector<char> buffer(kCopyPiece);
+    while (const size_t piece = source.read(buffer.data(), buffer.size())) copy.write(buffer.data(), piece);
+    return copy.head();
+  }
+
+  SharedPtr<Storage> storage_;
+  bool useLocks_ = true;
+};
+
+}  // namespace vorn::storage
