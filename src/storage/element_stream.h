@@ -62,7 +62,7 @@ inline Date change_time() {
 inline constexpr uint64_t kPositionLimit = uint64_t{1} << 63;
 
 template <class F>
-class ElementStream final : public Implements<ElementStream<F>, ListedAs<IFileEx, IFile>> {
+class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
  public:
   using Storage = StorageInstance<F>;
   using ChainType = Chain<F>;

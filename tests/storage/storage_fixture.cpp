@@ -36,7 +36,8 @@ InterfacePtr<IStorageFile> StorageTest::handle() { return create_instance<IStora
 
 InterfacePtr<IStorageFile> StorageTest::fresh(std::string_view name, uint64_t blockSize, uint32_t flags) {
   auto storage = handle();
-  storage->create(host(name, kOpenReadWrite | kOpenTruncate).get(), flags | kStorageCreate, blockSize);
+  storage->create(host(name, kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), flags | kStorageCreate,
+                  blockSize);
   return storage;
 }
 
@@ -55,7 +56,7 @@ void StorageTest::put(IStorageFile* storage, const WString& name, std::string_vi
 }
 
 std::string StorageTest::get(IStorageFile* storage, const WString& name) {
-  return read_rest(storage->openElement(name, kOpenRead).get());
+  return read_rest(storage->openElement(name, kOpenRead | kShareReadWrite).get());
 }
 
 std::vector<WString> StorageTest::names(IStorageFile* storage, const char16_t* mask) {

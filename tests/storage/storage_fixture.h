@@ -24,7 +24,7 @@ class StorageTest : public testing::Test {
   void TearDown() override;
 
   /// A disk file of the scratch folder, opened through the file-system service.
-  InterfacePtr<IFileEx> host(std::string_view name, int32_t mode = kOpenReadWrite | kOpenKeep);
+  InterfacePtr<IFileEx> host(std::string_view name, int32_t mode = kOpenReadWrite | kOpenKeep | kShareReadWrite);
   /// A handle of the 64-bit format; nothing is opened yet.
   static InterfacePtr<IStorageFile> handle();
   /// A handle on a new storage in the named file.
