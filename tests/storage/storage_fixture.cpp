@@ -1,5 +1,6 @@
 #include "storage_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace vorn::test {
 
 void StorageTest::TearDown() {
   for (const std::string& file : written_) {
-    if (!std::filesystem::exists(file)) continue;
+    if (!std::filesystem::exists(file) || std::ranges::count(unchecked_, file) > 0) continue;
     const ReaderListing listing = read_with_reader(file);
     EXPECT_TRUE(listing.ok) << file << ": " << listing.error;
     if (!listing.ok) continue;
@@ -41,7 +42,7 @@ InterfacePtr<IStorageFile> StorageTest::fresh(std::string_view name, uint64_t bl
   return storage;
 }
 
-void StorageTest::unchecked(std::string_view name) { std::erase(written_, folder_.path(name).string()); }
+void StorageTest::unchecked(std::string_view name) { unchecked_.push_back(folder_.path(name).string()); }
 
 std::string StorageTest::path(std::string_view name) {
   std::string file = folder_.path(name).string();

@@ -45,6 +45,7 @@ class StorageTest : public testing::Test {
 
  private:
   std::vector<std::string> written_;
+  std::vector<std::string> unchecked_;
 };
 
 /// What the reader finds in a storage file: each element's name and bytes, in directory order.
