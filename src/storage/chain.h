@@ -217,17 +217,18 @@ class Chain {
     if (!blocks_.empty()) writeField(blocks_.front().offset, 1, length_);
   }
 
-  /// Grows the last block in place when it ends the file, else adds a block there. A failure to grow the file puts
-  /// its size back and records the length of what was written before it is raised.
+  /// Grows the last block in place when it ends the file, else adds a block there. A new block starts with the size 0
+  /// and gets its size once the file has room for it, so that an interrupted write leaves a file that loads. A failure
+  /// to grow the file puts its size back and records the length of what was written before it is raised.
   void appendAtEnd(const char* bytes, size_t count) {
     const uint64_t hostSize = host_->size();
     const bool inPlace = !blocks_.empty() && blocks_.back().offset + Header::kSize + blocks_.back().size == hostSize;
     const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, minimum_);
     const uint64_t growth = inPlace ? blockSize : Header::kSize + blockSize;
     if (growth > F::kHostLimit - hostSize) throw ChainError{ChainError::Overflow};
-    const uint64_t newSize = hostSize + growth;
     try {
-      host_->seekTo(newSize);
+      if (!inPlace) writeHeader(hostSize, {0, 0, kNone});
+      host_->seekTo(hostSize + growth);
       host_->file->setEOF();
     } catch (const Exception&) {
       const std::exception_ptr failure = std::current_exception();
@@ -243,7 +244,7 @@ class Chain {
       capacity_ += count;
     } else {
       link(hostSize);
-      writeHeader(hostSize, {0, blockSize, kNone});
+      writeField(hostSize, 2, blockSize);
       append({hostSize, blockSize});
     }
     const Block& last = blocks_.back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -171,17 +172,24 @@ class Directory {
     s_.directory.emplace(s_.chains, F::kNone, F::kDirectoryMinimum);
   }
 
-  /// Gives all three chains of an element to the free list. All three are read first, so that a malformed one frees
-  /// nothing.
-  void freeChains(const Entry<F>& entry) {
-    std::optional<ChainType> chains[3];
+  /// The three chains of an element, read so that a malformed one is found before anything changes.
+  using ElementChains = std::array<std::optional<ChainType>, 3>;
+
+  ElementChains loadChains(const Entry<F>& entry) {
+    ElementChains chains;
     const std::pair<uint64_t, uint64_t> heads[] = {
         {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize}};
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < chains.size(); ++i) {
       if (heads[i].first == F::kNone) continue;
       chains[i].emplace(s_.chains, heads[i].first, heads[i].second);
       chains[i]->load();
     }
+    return chains;
+  }
+
+  /// Gives the chains to the free list. Their entry goes first, so that an interruption leaves unused blocks rather
+  /// than an entry whose chains are free.
+  static void free(ElementChains& chains) {
     for (auto& chain : chains) {
       if (chain) chain->setLength(0);
     }

@@ -5,7 +5,6 @@
 
 #include <vorn/base/implements.h>
 #include <vorn/base/open_mode.h>
-#include <vorn/base/scope_exit.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
@@ -276,10 +275,17 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
         const Found<F> found = directory.find(name_);
         if (found.found(*storage_)) loadData(found.entry.data);
       }
-      {
-        const ScopeExit syncEntry([&] { syncDataHead(directory); });
+      try {
         action();
+      } catch (...) {
+        try {
+          syncDataHead(directory);
+        } catch (...) {
+          // What the action raised says more.
+        }
+        throw;
       }
+      syncDataHead(directory);
       if (const auto record = ElementRecord::read(*header_)) {
         ElementRecord changed = *record;
         changed.modified = change_time();
@@ -288,19 +294,14 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     });
   }
 
-  void syncDataHead(Directory<F>& directory) noexcept {
+  /// Gives the directory entry the data chain's head when it has changed.
+  void syncDataHead(Directory<F>& directory) {
     if (data_->head() == entryData_) return;
-    try {
-      Found<F> found = directory.find(name_);
-      if (!found.found(*storage_)) return;
-      found.entry.data = data_->head();
-      directory.writeEntry(found.position, found.entry);
-      entryData_ = data_->head();
-    } catch (const ChainError&) {
-      // The operation raises its own error.
-    } catch (const Exception& e) {
-      write_exception_to_techlog(e);
-    }
+    Found<F> found = directory.find(name_);
+    if (!found.found(*storage_)) return;
+    found.entry.data = data_->head();
+    directory.writeEntry(found.position, found.entry);
+    entryData_ = data_->head();
   }
 
   /// Turns a malformed chain into StorageException BadFormat.

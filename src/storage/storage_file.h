@@ -247,40 +247,46 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
     const Found<F> found = directory.find(name);
     if (!found.found(*storage_)) return;
     if (storage_->busy(found.record.name, found.entry.header)) return refuse(refusal, found.record.name);
-    directory.freeChains(found.entry);
+    auto chains = directory.loadChains(found.entry);
     directory.remove(found.position);
     guard.changed = true;
+    // Without entries the file is its bare header: the chains went with the rest.
+    if (directory.count() > 0) Directory<F>::free(chains);
   }
 
-  /// One compacting pass. An element whose chains are malformed keeps its entry; the pass ends, and then raises.
+  /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
+  /// keeps its entry; the pass ends, and then raises.
   void removeMatching(Directory<F>& directory, Guard& guard, const char16_t* mask, FileException& refusal) {
+    std::vector<typename Directory<F>::ElementChains> dropped;
     uint64_t kept = 0;
     bool malformed = false;
     const uint64_t end = directory.count() * kEntry;
     for (uint64_t at = 0; at < end; at += kEntry) {
       const Entry<F> entry = directory.entryAt(at);
-      bool keep = true;
       if (entry.isElement()) {
         try {
           const ElementRecord record = directory.record(entry.header);
           if (match_mask(record.name, mask)) {
-            if (storage_->busy(record.name, entry.header)) {
-              refuse(refusal, record.name);
-            } else {
-              directory.freeChains(entry);
-              keep = false;
-              guard.changed = true;
+            if (!storage_->busy(record.name, entry.header)) {
+              dropped.push_back(directory.loadChains(entry));
+              continue;
             }
+            refuse(refusal, record.name);
           }
         } catch (const ChainError&) {
           malformed = true;
         }
       }
-      if (!keep) continue;
       if (kept < at) directory.writeEntry(kept, entry);
       kept += kEntry;
     }
-    if (kept < end) directory.truncate(kept);
+    if (!dropped.empty()) {
+      directory.truncate(kept);
+      guard.changed = true;
+    }
+    if (directory.count() > 0) {
+      for (auto& chains : dropped) Directory<F>::free(chains);
+    }
     if (malformed) chain_error(ChainError::Malformed);
   }
 

@@ -146,10 +146,13 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     UpdateGuard& operator=(const UpdateGuard&) = delete;
 
     ~UpdateGuard() {
-      if (changed || storage_.chains.freeHead != freeHead_ || storage_.defaultBlockSize != blockSize_) {
+      if (changed || storage_.headerStale_ || storage_.chains.freeHead != freeHead_ ||
+          storage_.defaultBlockSize != blockSize_) {
         ++storage_.revision;
+        storage_.headerStale_ = true;
         try {
           storage_.writeHeader();
+          storage_.headerStale_ = false;
         } catch (const Exception& e) {
           write_exception_to_techlog(e);
         } catch (const ChainError&) {
@@ -239,6 +242,9 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     ILockableFile* file_;
   };
 
+  /// The last header failed to reach the file.
+  bool headerStale_ = false;
+
   struct Header {
     uint64_t freeHead;
     uint64_t blockSize;
@@ -284,18 +290,17 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     chains.writeAt(0, bytes, sizeof bytes);
   }
 
-  /// Rereads the directory when the revision on file has grown.
+  /// Rereads the directory when the revision on file has grown. Otherwise the header on file is this instance's own
+  /// last one, or older when that failed to be written: the copy in memory stands.
   void refresh() {
     const Header header = readHeader();
-    if (revision < header.revision) {
-      chains.fileLength = ioFile->seek(0, SeekOrigin::End);
-      takeHeader(header);
-      directory.emplace(chains, chains.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize,
-                        std::max<uint64_t>(header.blockSize, 1));
-      directory->load();
-      return;
-    }
+    if (revision >= header.revision) return;
+    chains.fileLength = ioFile->seek(0, SeekOrigin::End);
     takeHeader(header);
+    headerStale_ = false;
+    directory.emplace(chains, chains.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize,
+                      std::max<uint64_t>(header.blockSize, 1));
+    directory->load();
   }
 
   bool namesAreSorted() {

@@ -20,13 +20,19 @@ namespace vorn::test {
 /// A process, a folder for host files, and handles on them. Every storage file that a test names through path() is
 /// walked by the independent reader at the end of the test, which must agree with the library.
 class StorageTest : public testing::Test {
+ public:
+  /// A handle of the 64-bit format; nothing is opened yet.
+  static InterfacePtr<IStorageFile> handle();
+  /// An element's content, written whole or read whole.
+  static void put(IStorageFile* storage, const WString& name, std::string_view bytes);
+  static std::string get(IStorageFile* storage, const WString& name);
+  static std::vector<WString> names(IStorageFile* storage, const char16_t* mask = u"*");
+
  protected:
   void TearDown() override;
 
   /// A disk file of the scratch folder, opened through the file-system service.
   InterfacePtr<IFileEx> host(std::string_view name, int32_t mode = kOpenReadWrite | kOpenKeep | kShareReadWrite);
-  /// A handle of the 64-bit format; nothing is opened yet.
-  static InterfacePtr<IStorageFile> handle();
   /// A handle on a new storage in the named file.
   InterfacePtr<IStorageFile> fresh(std::string_view name, uint64_t blockSize = 512, uint32_t flags = 0);
 
@@ -35,10 +41,6 @@ class StorageTest : public testing::Test {
   /// Leaves a file that a test damages on purpose to itself.
   void unchecked(std::string_view name);
   uint64_t fileSize(std::string_view name) const;
-
-  static void put(IStorageFile* storage, const WString& name, std::string_view bytes);
-  static std::string get(IStorageFile* storage, const WString& name);
-  static std::vector<WString> names(IStorageFile* storage, const char16_t* mask = u"*");
 
   const TestProcess process_;
   const ScratchFolder folder_;
