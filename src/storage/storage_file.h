@@ -9,6 +9,7 @@
 #include <vorn/storage/storage_file.h>
 
 #include "storage/element_stream.h"
+#include "storage/host_files.h"
 #include "storage/url_parameters.h"
 
 // The handle through which a storage is used without mounting it.
@@ -46,6 +47,7 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
   using Guard = typename Storage::UpdateGuard;
   static constexpr uint64_t kEntry = Entry<F>::kSize;
   static constexpr size_t kCopyPiece = 10000;
+  static constexpr uint64_t kPreallocationStep = 0x1000000;
 
   void open(const WString& text, uint32_t mode) override {
     const bool sortedCheck = !has_no_sorted_check(text);
@@ -79,7 +81,13 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
       }
     }
     const URL url = host->url();
-    storage_ = SharedPtr<Storage>::make(host, workingFile(host, flags).get(), url, URL(), blockSize, true, useLocks_);
+    InterfacePtr<IFileEx> working(host);
+    if ((flags & kStorageCached) && (flags & kStoragePreallocate)) {
+      working = caching_host_file(preallocating_host_file(host, kPreallocationStep).get());
+    } else {
+      working = workingFile(host, flags);
+    }
+    storage_ = SharedPtr<Storage>::make(host, working.get(), url, URL(), blockSize, true, useLocks_);
     storage_edge(url, [&] { storage_->create(); });
   }
 
@@ -113,8 +121,8 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
     Storage& s = require();
     auto stream = make<ElementStream<F>>(storage_);
     stream->open(URL::unparsed(name), mode & ~kStorageUnbuffered);
-    (void)s;
-    return stream;
+    if (mode & (kStorageUnbuffered | kShareReadWrite) || !s.bufferElementFiles) return stream;
+    return buffered_element_file(stream.get());
   }
 
   void remove(const char16_t* maskText) override {
@@ -209,9 +217,10 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
     return *storage_;
   }
 
-  InterfacePtr<IFileEx> workingFile(IFileEx* host, uint32_t flags) const {
-    (void)flags;
-    return InterfacePtr<IFileEx>(host);
+  /// The file through which the storage reads and writes its host.
+  static InterfacePtr<IFileEx> workingFile(IFileEx* host, uint32_t flags) {
+    if (!(flags & kStorageCached)) return InterfacePtr<IFileEx>(host);
+    return caching_host_file(host);
   }
 
   void openOn(IFileEx* host, IFileEx* /*unused*/, uint32_t flags, bool bufferElements, bool sortedCheck,

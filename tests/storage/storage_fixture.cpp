@@ -53,7 +53,9 @@ std::string StorageTest::path(std::string_view name) {
 uint64_t StorageTest::fileSize(std::string_view name) const { return std::filesystem::file_size(folder_.path(name)); }
 
 void StorageTest::put(IStorageFile* storage, const WString& name, std::string_view bytes) {
-  write_bytes(storage->openElement(name, kOpenWrite | kOpenTruncate).get(), bytes);
+  const auto file = storage->openElement(name, kOpenWrite | kOpenTruncate);
+  write_bytes(file.get(), bytes);
+  file->flush();
 }
 
 std::string StorageTest::get(IStorageFile* storage, const WString& name) {
