@@ -10,6 +10,7 @@
 #include <vorn/errors/tech_log.h>
 
 #include "storage/directory.h"
+#include "storage/host_files.h"
 
 // The byte stream of one element, and the sharing rules between the streams of an element in this process and in
 // others.
@@ -123,21 +124,8 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   uint64_t seek(int64_t offset, SeekOrigin origin) override {
-    const auto step = static_cast<uint64_t>(offset);
-    switch (origin) {
-      case SeekOrigin::Begin:
-        position_ = step;
-        break;
-      case SeekOrigin::Current:
-        position_ += step;
-        break;
-      case SeekOrigin::End: {
-        const std::lock_guard lock(storage_->mutex);
-        position_ = data_->length() + step;
-        break;
-      }
-    }
-    return position_;
+    const std::lock_guard lock(storage_->mutex);
+    return position_ = wrapping_seek(offset, origin, position_, data_->length());
   }
 
   uint64_t setEOF() override {

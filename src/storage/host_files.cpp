@@ -256,19 +256,7 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   uint64_t seek(int64_t offset, SeekOrigin origin) override {
-    const auto step = static_cast<uint64_t>(offset);
-    switch (origin) {
-      case SeekOrigin::Begin:
-        position_ = step;
-        break;
-      case SeekOrigin::Current:
-        position_ += step;
-        break;
-      case SeekOrigin::End:
-        position_ = length_ + step;
-        break;
-    }
-    return position_;
+    return position_ = wrapping_seek(offset, origin, position_, length_);
   }
 
   /// Passed on at once: a cut that waited could let the wrapped file keep old bytes where it grows again.

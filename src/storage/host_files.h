@@ -10,6 +10,20 @@
 
 namespace vorn::storage {
 
+/// Where a seek of the element files leads: unsigned arithmetic that wraps, with no bound; an unknown origin stays.
+constexpr uint64_t wrapping_seek(int64_t offset, SeekOrigin origin, uint64_t position, uint64_t length) noexcept {
+  const auto step = static_cast<uint64_t>(offset);
+  switch (origin) {
+    case SeekOrigin::Begin:
+      return step;
+    case SeekOrigin::Current:
+      return position + step;
+    case SeekOrigin::End:
+      return length + step;
+  }
+  return position;
+}
+
 /// Serves reads of up to 512 bytes from memory, and writes everything through at once. Nobody else may write the
 /// wrapped file meanwhile.
 InterfacePtr<IFileEx> caching_host_file(IFileEx* file);
