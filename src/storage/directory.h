@@ -70,6 +70,10 @@ inline bool match_mask(std::u16string_view name, const char16_t* maskText) {
   return rest == u".*" || rest == u"*";
 }
 
+inline bool starts_with_nocase(std::u16string_view name, std::u16string_view prefix) {
+  return name.size() >= prefix.size() && compare_nocase(name.substr(0, prefix.size()), prefix) == 0;
+}
+
 inline bool has_wildcards(std::u16string_view mask) { return mask.find_first_of(u"*?") != std::u16string_view::npos; }
 
 template <class F>
@@ -203,7 +207,78 @@ class Directory {
     return chain.length();
   }
 
+  /// Visits the elements from where `prefix` would be, while their names begin with it; `visit` gets each entry's
+  /// offset and returns false to stop.
+  template <class Visit>
+  void walk(std::u16string_view prefix, Visit visit, uint64_t from = kNone) {
+    uint64_t at = from == kNone ? 0 : from;
+    if (from == kNone && !prefix.empty()) {
+      const Found<F> found = find(prefix);
+      at = found.found(s_) ? found.position : found.insertion;
+    }
+    for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
+      const Entry<F> entry = entryAt(at);
+      if (!entry.isElement()) continue;
+      const ElementRecord record = this->record(entry.header);
+      if (!starts_with_nocase(record.name, prefix) || !visit(at, entry, record)) return;
+    }
+  }
+
+  /// Removes one element unless it is open; the first refusal is kept in `refusal`.
+  void removeOne(std::u16string_view name, bool& changed, FileException& refusal) {
+    const Found<F> found = find(name);
+    if (!found.found(s_)) return;
+    if (s_.busy(found.record.name, found.entry.header)) return refuse(refusal, found.record.name);
+    auto chains = loadChains(found.entry);
+    remove(found.position);
+    changed = true;
+    // Without entries the file is its bare header: the chains went with the rest.
+    if (count() > 0) free(chains);
+  }
+
+  /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
+  /// keeps its entry; the pass ends, and then raises.
+  void removeMatching(const char16_t* mask, bool& changed, FileException& refusal) {
+    std::vector<ElementChains> dropped;
+    uint64_t kept = 0;
+    bool malformed = false;
+    const uint64_t end = count() * kEntry;
+    for (uint64_t at = 0; at < end; at += kEntry) {
+      const Entry<F> entry = entryAt(at);
+      if (entry.isElement()) {
+        try {
+          const ElementRecord found = record(entry.header);
+          if (match_mask(found.name, mask)) {
+            if (!s_.busy(found.name, entry.header)) {
+              dropped.push_back(loadChains(entry));
+              continue;
+            }
+            refuse(refusal, found.name);
+          }
+        } catch (const ChainError&) {
+          malformed = true;
+        }
+      }
+      if (kept < at) writeEntry(kept, entry);
+      kept += kEntry;
+    }
+    if (!dropped.empty()) {
+      truncate(kept);
+      changed = true;
+    }
+    if (count() > 0) {
+      for (auto& chains : dropped) free(chains);
+    }
+    if (malformed) chain_error(ChainError::Malformed);
+  }
+
  private:
+  static constexpr uint64_t kNone = F::kNone;
+
+  void refuse(FileException& refusal, const WString& name) const {
+    if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, s_.elementURL(name));
+  }
+
   /// Moves [begin, end) one entry up, from the end toward `begin`.
   void shiftUp(uint64_t begin, uint64_t end) {
     std::vector<char> buffer(kShiftPiece);

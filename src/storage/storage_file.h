@@ -35,10 +35,6 @@ inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
   return host;
 }
 
-inline bool starts_with_nocase(std::u16string_view name, std::u16string_view prefix) {
-  return name.size() >= prefix.size() && compare_nocase(name.substr(0, prefix.size()), prefix) == 0;
-}
-
 template <class F>
 class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
  public:
@@ -109,7 +105,7 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
         return result;
       }
       const std::u16string_view prefix = mask.substr(0, wildcard);
-      walk(directory, prefix, [&](const Entry<F>& entry, const ElementRecord& record) {
+      directory.walk(prefix, [&](uint64_t, const Entry<F>& entry, const ElementRecord& record) {
         if (match_mask(record.name, maskText)) add(record, entry, record.name);
         return true;
       });
@@ -133,9 +129,9 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
       Directory<F> directory(s);
       const std::u16string_view mask = maskText ? maskText : u"";
       if (has_wildcards(mask)) {
-        removeMatching(directory, guard, maskText, refusal);
+        directory.removeMatching(maskText, guard.changed, refusal);
       } else {
-        removeOne(directory, guard, mask, refusal);
+        directory.removeOne(mask, guard.changed, refusal);
       }
     });
     if (refusal.reason() != FileError::None) throw refusal;
@@ -230,73 +226,6 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
     const bool opened = storage_edge(url, [&] { return storage->open(sortedCheck); });
     if (!opened) throw StorageException(StorageError::BadFormat, url);
     storage_ = std::move(storage);
-  }
-
-  /// Visits the elements from where `prefix` would be, while their names begin with it; `visit` returns false to stop.
-  template <class Visit>
-  void walk(Directory<F>& directory, std::u16string_view prefix, Visit visit) {
-    uint64_t at = 0;
-    if (!prefix.empty()) {
-      const Found<F> found = directory.find(prefix);
-      at = found.found(*storage_) ? found.position : found.insertion;
-    }
-    for (const uint64_t end = directory.count() * kEntry; at < end; at += kEntry) {
-      const Entry<F> entry = directory.entryAt(at);
-      if (!entry.isElement()) continue;
-      const ElementRecord record = directory.record(entry.header);
-      if (!starts_with_nocase(record.name, prefix) || !visit(entry, record)) return;
-    }
-  }
-
-  void refuse(FileException& refusal, const WString& name) const {
-    if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, URL::unparsed(name));
-  }
-
-  void removeOne(Directory<F>& directory, Guard& guard, std::u16string_view name, FileException& refusal) {
-    const Found<F> found = directory.find(name);
-    if (!found.found(*storage_)) return;
-    if (storage_->busy(found.record.name, found.entry.header)) return refuse(refusal, found.record.name);
-    auto chains = directory.loadChains(found.entry);
-    directory.remove(found.position);
-    guard.changed = true;
-    // Without entries the file is its bare header: the chains went with the rest.
-    if (directory.count() > 0) Directory<F>::free(chains);
-  }
-
-  /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
-  /// keeps its entry; the pass ends, and then raises.
-  void removeMatching(Directory<F>& directory, Guard& guard, const char16_t* mask, FileException& refusal) {
-    std::vector<typename Directory<F>::ElementChains> dropped;
-    uint64_t kept = 0;
-    bool malformed = false;
-    const uint64_t end = directory.count() * kEntry;
-    for (uint64_t at = 0; at < end; at += kEntry) {
-      const Entry<F> entry = directory.entryAt(at);
-      if (entry.isElement()) {
-        try {
-          const ElementRecord record = directory.record(entry.header);
-          if (match_mask(record.name, mask)) {
-            if (!storage_->busy(record.name, entry.header)) {
-              dropped.push_back(directory.loadChains(entry));
-              continue;
-            }
-            refuse(refusal, record.name);
-          }
-        } catch (const ChainError&) {
-          malformed = true;
-        }
-      }
-      if (kept < at) directory.writeEntry(kept, entry);
-      kept += kEntry;
-    }
-    if (!dropped.empty()) {
-      directory.truncate(kept);
-      guard.changed = true;
-    }
-    if (directory.count() > 0) {
-      for (auto& chains : dropped) Directory<F>::free(chains);
-    }
-    if (malformed) chain_error(ChainError::Malformed);
   }
 
   uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {

@@ -189,6 +189,11 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     return lockFile && probe(group_offset<F>(LockGroup::Presence, element));
   }
 
+  /// The URL of an element: under the root of a mounted storage, else the bare name.
+  URL elementURL(const WString& name) const {
+    return rootURL.empty() ? URL::unparsed(name) : rootURL.combinePath(URL(name));
+  }
+
   /// True when another handle holds a byte of the four-byte group.
   bool probe(uint64_t offset) {
     try {
@@ -224,6 +229,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   std::optional<ChainType> directory;
   bool sorted = true;
   bool bufferElementFiles;
+  /// The mounts that share the instance; only the mount table changes it, under its lock.
+  uint32_t mountCount = 1;
   std::map<WString, OpenElement, NoCaseLess> registry;
   /// Held by every operation on the storage's files, chains and registry, and never across calls out of the storage.
   std::recursive_mutex mutex;
