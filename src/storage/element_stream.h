@@ -67,7 +67,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   using Storage = StorageInstance<F>;
   using ChainType = Chain<F>;
 
-  explicit ElementStream(SharedPtr<Storage> storage) : storage_(std::move(storage)) {}
+  /// `owner`, the scheme that opens the stream, is held as long as the stream lives; it may be null.
+  explicit ElementStream(SharedPtr<Storage> storage, InterfacePtr<IUnknown> owner = nullptr)
+      : storage_(std::move(storage)), owner_(std::move(owner)) {}
 
   ~ElementStream() {
     if (!registered_) return;
@@ -304,6 +306,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   SharedPtr<Storage> storage_;
+  InterfacePtr<IUnknown> owner_;
   URL url_;
   uint32_t mode_ = 0;
   WString name_;

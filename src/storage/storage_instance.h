@@ -191,7 +191,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
   /// The URL of an element: under the root of a mounted storage, else the bare name.
   URL elementURL(const WString& name) const {
-    return rootURL.empty() ? URL::unparsed(name) : rootURL.combinePath(URL(name));
+    return rootURL.empty() ? URL::unparsed(name) : URL(rootURL.content() + name);
   }
 
   /// True when another handle holds a byte of the four-byte group.

@@ -19,7 +19,8 @@ void StorageTest::TearDown() {
     if (!listing.ok) continue;
     const auto storage = handle();
     const URL url(u"file", tsu::from_utf8(file));
-    storage->open(query<IFileEx>(current_file_system_service()->openURL(url, kOpenRead)).get(), kStorageNoLocks);
+    storage->open(query<IFileEx>(current_file_system_service()->openURL(url, kOpenRead | kShareReadWrite)).get(),
+                  kStorageNoLocks);
     std::vector<std::pair<std::string, std::string>> elements;
     for (const StorageElementInfo& info : storage->list(u"*")) {
       elements.emplace_back(tsu::to_utf8(info.name), get(storage.get(), info.name));
