@@ -162,7 +162,7 @@ TEST_F(SafeFileSchemeTest, ExpandsMacrosAndFoldsSeparators) {
 
 TEST_F(SafeFileSchemeTest, AMacroValueThatLeadsToAnotherFolderMakesItsAliasUnknown) {
   put("ann/.hidden/x.txt");
-  for (const char16_t* user : {u"../secret", u"ann/.hidden", u"ann\\.hidden", u"..", u"."}) {
+  for (const char16_t* user : {u"../secret", u"ann/.hidden", u"ann\\.hidden", u"..", u".", u"ann?x", u"ann#x"}) {
     profile->user = user;
     reports().clear();
     EXPECT_THAT([&] { files.openURL(safe(u"/data/x.txt"), kOpenRead); }, denied()) << tsu::to_utf8(user).c_str();

@@ -11,6 +11,7 @@
 #include <vorn/url/scheme.h>
 
 #include "files/disk/local_path.h"
+#include "files/schemes/local_grammar.h"
 #include "platform/files/file_system.h"
 #include "url/separators.h"
 
@@ -49,8 +50,10 @@ std::optional<WString> macro_value(char16_t letter, ISecurityProfile* profile) {
 
 std::u16string_view path_of(const URL& url) { return strip_scheme_prefix(url.content()); }
 
+/// Whether a macro's value would be more than a part of one segment: another folder, or the end of the path.
 bool is_stray(std::u16string_view value) {
-  return value == u"." || value == u".." || value.find_first_of(kSeparators) != std::u16string_view::npos;
+  return value == u"." || value == u".." || value.find_first_of(kLocalReservedSymbols) != std::u16string_view::npos ||
+         value.find(u'\0') != std::u16string_view::npos;
 }
 
 /// The system path that a "file" URL names, broken or not; nothing where it names no file here.

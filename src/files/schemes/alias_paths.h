@@ -20,8 +20,8 @@ bool has_parent_segment(std::u16string_view path, std::u16string_view delimiters
 
 struct ExpandedFolder {
   WString path;
-  /// The letter of the first macro whose value holds a separator or is "." or "..", and so would put the folder
-  /// somewhere else than its template means; 0 if there is none.
+  /// The letter of the first macro whose value holds a separator, or another symbol that no file name may hold, or is
+  /// "." or "..", and so would put the folder somewhere else than its template means; 0 if there is none.
   char16_t strayMacro = 0;
 };
 
