@@ -14,6 +14,18 @@ except ValueError as error:
     sys.exit(str(error))
 TIER = {name: area.tier for name, area in AREAS.items()}
 CORE = {name for name, tier in TIER.items() if tier == areas.CORE_TIER}  # The only areas that may use each other.
+# The edges between the areas of the core, which may form cycles. The list only shrinks: a new edge is a piece to move
+# down or an interface to declare low, and an edge that is cut leaves the list.
+CORE_EDGES = {
+    "calendar": {"errors", "resources", "locale"},
+    "errors": {"resources", "scom", "threads"},
+    "locale": {"errors", "resources", "scom", "threads", "numeric", "calendar"},
+    "logging": {"scom"},
+    "numeric": {"errors", "resources", "threads"},
+    "resources": {"scom", "threads", "locale"},
+    "scom": {"errors", "resources", "threads", "logging", "numeric", "calendar", "locale"},
+    "threads": {"errors", "resources", "scom", "numeric", "calendar", "locale"},
+}
 MAP = ROOT / "docs" / "architecture.md"
 MAP_ROW = re.compile(r"^\| *(\d*) *\|([^|]*)\| *(planned)?", re.MULTILINE)
 
@@ -70,9 +82,19 @@ def map_problems():
             yield f"docs/architecture.md: the map shows {name} at tier {shown[name]}, its vorn_area() at {TIER[name]}"
 
 
+def core_problems(uses):
+    for area in sorted(CORE | CORE_EDGES.keys()):
+        used, frozen = uses.get(area, set()) & CORE, CORE_EDGES.get(area, set())
+        for other in sorted(used - frozen):
+            yield f"src/{area}/CMakeLists.txt: {other} is a new edge in the core; move the piece down instead"
+        for other in sorted(frozen - used):
+            yield f"scripts/check_layers.py: {area} no longer uses {other}; drop the edge from CORE_EDGES"
+
+
 def problems():
     yield from map_problems()
     uses = {name: area.uses for name, area in AREAS.items()}
+    yield from core_problems(uses)
     for area, used in uses.items():
         for other in sorted(used):
             if TIER.get(other, len(TIER)) > TIER[area]:
