@@ -1,3 +1,4 @@
+#include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/objects/enumerations/error_category.h>
 #include <vorn/objects/enumerations/pictures.h>
 #include <vorn/objects/enumerations/platform_type.h>
@@ -57,6 +58,13 @@ TEST_F(EnumerationsTest, EachHasItsItemsUnderBothNames) {
       {{u"ErrorCategory", u"КатегорияОшибки"}, 26},
       {kEnumTextDirection, 2},
       {kTextEncodingTerm, 5},
+      {kUUIDVersionTerm, 4},
+      {kAllowedSignTerm, 2},
+      {kAllowedLengthTerm, 2},
+      {kDateFractionsTerm, 3},
+      {kRoundModeTerm, 2},
+      {kSearchDirectionTerm, 2},
+      {kPictureTypeTerm, 3},
   };
   for (const auto& [name, items] : cases) {
     SCOPED_TRACE(testing::PrintToString(WString(name.english)));
@@ -81,6 +89,16 @@ TEST_F(EnumerationsTest, NumbersAreNotAlwaysPositions) {
   EXPECT_EQ(to_string(enum_value(kErrorCategoryTypeId, 26)), u"All errors");
   EXPECT_TRUE(is_undefined_value(Value(Type(kDuplexPrintingTypeTypeId).createIValue())));
   EXPECT_EQ(to_string(enum_value(kTextEncodingTypeId, 8)), u"OEM");
+
+  EXPECT_TRUE(is_undefined_value(test::value_from_record(uR"({"#",01269bd2-a912-464a-8f77-62104e5fa0c2,2})")));
+  EXPECT_TRUE(test::value_from_record(uR"({"#",01269bd2-a912-464a-8f77-62104e5fa0c2,3})")
+                  .equals(enum_value(kPictureTypeTypeId, PictureType::Absolute)));
+  EXPECT_TRUE(is_undefined_value(Value(Type(kDateFractionsTypeId).createIValue())));
+  const auto fractions = create_instance<IEnumValFactory>(kDateFractionsFactoryClsid);
+  EXPECT_TRUE(fractions->getDefaultValue().equals(enum_value(kDateFractionsTypeId, DateFractions::Date)));
+  const auto search = create_instance<IContext_>(kSearchDirectionFactoryClsid);
+  EXPECT_EQ(search->findProp(u"fromend"), 1);
+  EXPECT_EQ(search->findProp(u"СКОНЦА"), 1);
 }
 
 TEST_F(EnumerationsTest, ItemsShowInTheUsersLanguage) {
