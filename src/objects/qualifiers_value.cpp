@@ -140,7 +140,6 @@ constinit const TypeTable BinaryDataQualifiersValue::kType{
     .properties = {{kBinaryQualifiersLengthTerm, kNumberTypeId, getter<&BinaryDataQualifiersValue::length>},
                    {kBinaryQualifiersAllowedLengthTerm, kAllowedLengthTypeId,
                     getter<&BinaryDataQualifiersValue::allowedLength>}},
-    .strictVariants = true,
 };
 
 const ScriptClass<BinaryDataQualifiersValue> kBinaryDataQualifiersClass;
