@@ -2,10 +2,10 @@
 #include <cstring>
 
 #include <halvo/vector.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/lock_guards.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/sync/lock_guards.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/buffers/base64.h>
 #include <vorn/buffers/hex.h>
 #include <vorn/errors/exceptions.h>

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include <vorn/base/implements.h>
-#include <vorn/base/lock_guards.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/sync/lock_guards.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/file_exception.h>
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/collections/array.h>
 #include <vorn/objects/type_description.h>
 #include <vorn/scom/instances.h>

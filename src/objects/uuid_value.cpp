@@ -1,5 +1,5 @@
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/list_stream.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/objects/uuid_value.h>
 #include <vorn/scom/instances.h>

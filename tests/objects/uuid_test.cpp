@@ -1,4 +1,4 @@
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/objects/uuid_value.h>

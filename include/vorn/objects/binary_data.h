@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include <vorn/base/file.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 #include <vorn/values/binary_data.h>
 #include <vorn/values/interfaces.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vorn/base/guid.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/values/term.h>
 
 // Script values that hold one GUID: the UUID of scripts, and an unnamed GUID value that other modules store.

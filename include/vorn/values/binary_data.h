@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 #include <vorn/base/strings.h>
 #include <vorn/values/qualified_types.h>
 

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include <vorn/base/guid.h>
-#include <vorn/base/uuid.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/uuid.h>
 #include <vorn/numeric/round_mode.h>
 #include <vorn/values/qualifiers.h>
 #include <vorn/values/term.h>
 
 // The script enumerations that go with identifiers, qualifiers, rounding, text search and picture values. The numbers
-// of their items are stored. UUIDVersion and RoundMode are the enumerations of <vorn/base/uuid.h> and
+// of their items are stored. UUIDVersion and RoundMode are the enumerations of <vorn/base/com/uuid.h> and
 // <vorn/numeric/round_mode.h>.
 
 namespace vorn {
