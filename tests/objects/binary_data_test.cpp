@@ -10,6 +10,7 @@
 #include <vorn/script/arguments.h>
 #include <vorn/text/widen.h>
 #include <vorn/threads/thread.h>
+#include <vorn/values/typed_value.h>
 
 #include "support/allocation_watch.h"
 #include "support/files.h"
@@ -115,6 +116,34 @@ TEST_F(BinaryDataTest, TheTextShowsTheFirst256Bytes) {
   WString longer = u"0C";
   for (int i = 1; i < 256; ++i) longer.append(u" 0C");
   EXPECT_EQ(to_string(over_file(std::string(257, '\x0c'))), longer + u"...");
+}
+
+TEST_F(BinaryDataTest, ATypedValueFitsBytesToTheQualifiers) {
+  TypeDomainPattern fixed(kBinaryDataTypeId);
+  fixed.setBinaryQualifiers(BinaryQualifiers(4, BinaryQualifiers::kFixed));
+  TypedValue cell{TypeDomain(fixed)};
+  EXPECT_TRUE(Value(cell).equals(bytes_value(std::string(4, '\0'))));
+  const struct {
+    Value value;
+    std::string fitted;
+  } cases[] = {
+      {bytes_value("ab"), std::string("ab\0\0", 4)},
+      {bytes_value("abcdef"), "abcd"},
+      {over_file("abcdef"), "abcd"},
+      {bytes_value("wxyz"), "wxyz"},
+  };
+  for (const auto& [value, fitted] : cases) {
+    cell.assign(value);
+    EXPECT_TRUE(Value(cell).equals(bytes_value(fitted))) << fitted;
+  }
+
+  TypeDomainPattern variable(kBinaryDataTypeId);
+  variable.setBinaryQualifiers(BinaryQualifiers(4));
+  TypedValue short_cell{TypeDomain(variable)};
+  EXPECT_EQ(binary(Value(short_cell))->size(), 0u);
+  const Value two = bytes_value("ab");
+  short_cell.assign(two);
+  EXPECT_EQ(short_cell._getIValue(), two._getIValue());
 }
 
 TEST_F(BinaryDataTest, AnEmptyValueHasNothingAndRefusesWrites) {
