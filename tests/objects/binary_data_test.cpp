@@ -12,7 +12,6 @@
 #include <vorn/threads/thread.h>
 #include <vorn/values/typed_value.h>
 
-#include "support/allocation_watch.h"
 #include "support/files.h"
 #include "support/raised.h"
 #include "support/scratch_folder.h"
@@ -327,17 +326,7 @@ TEST_F(BinaryDataTest, FailedAllocationsLeakNothing) {
       through_storage(StorageForm::Binary, value, true);
     }
   };
-  work();  // What is made once for the process stays.
-  for (uint64_t failAt = 0;; ++failAt) {
-    const AllocationWatch watch(failAt);
-    try {
-      work();
-    } catch (const std::exception&) {
-    } catch (const Exception&) {
-    }
-    if (!watch.hasFailed()) break;
-    EXPECT_EQ(watch.balance(), 0) << failAt;
-  }
+  expect_no_leak_when_allocations_fail(work);
 }
 
 }  // namespace
