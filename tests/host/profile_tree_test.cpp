@@ -206,7 +206,11 @@ TEST_F(ProfileTreeTest, TheProcessProfileServesSeveralThreads) {
   first.join();
   second.join();
   third.join();
-  EXPECT_LE(settings->getFolderCount(), 2u);
+  for (const char16_t* folder : {u"one", u"two"}) {
+    if (const auto view = settings->getFolder(folder)) {
+      EXPECT_LE(view->getValueCount(), 2u);
+    }
+  }
 }
 
 }  // namespace

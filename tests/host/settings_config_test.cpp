@@ -11,6 +11,12 @@ namespace {
 
 class SettingsConfigTest : public ProcessTest {
  protected:
+  SettingsConfigTest() {
+    for (const char16_t* setting : {kPropDirConf, kPropDirConfAdditional, kPropDirConfCommon}) {
+      settings().deleteValue(setting);
+    }
+  }
+
   /// Sets a folder setting to a folder of the scratch folder, ending in '/'.
   void point(const char16_t* setting, const char* name) {
     std::filesystem::create_directories(folder.path(name));
