@@ -1,4 +1,4 @@
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>

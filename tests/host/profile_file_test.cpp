@@ -1,5 +1,5 @@
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/host/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>

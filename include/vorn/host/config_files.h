@@ -3,8 +3,8 @@
 #include <vector>
 
 #include <tsu/export.h>
+#include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/url.h>
 
 // Configuration files: UTF-8 text of `key=value` lines, such as "conf.cfg" (see docs/formats/conf_cfg.md).
 //

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/url.h>
 
 // The folders of a process. When a process starts they become "Dir/" settings of its settings profile:
 //

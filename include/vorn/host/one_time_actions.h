@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/url.h>
 
 // Actions that run once, recorded in a profile file, and a few questions to the system.
 //

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/url.h>
 #include <vorn/errors/exception.h>
 
 // Settings profiles: a tree of folders holding named values, read from and written to profile sources.

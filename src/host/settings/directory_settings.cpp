@@ -2,8 +2,8 @@
 #include <optional>
 
 #include <tsu/utf8.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/errors/exception.h>
 #include <vorn/files/file_streams.h>
 #include <vorn/host/config_files.h>

@@ -1,7 +1,7 @@
 #include <optional>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/lse_helper.h>

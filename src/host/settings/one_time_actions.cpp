@@ -1,7 +1,7 @@
 #include <mutex>
 
 #include <tsu/utf8.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/description.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>

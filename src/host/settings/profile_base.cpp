@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/uuid.h>
+#include <vorn/base/com/uuid.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/logging/logger.h>

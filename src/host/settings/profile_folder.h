@@ -2,7 +2,7 @@
 
 #include <concepts>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/calendar/date.h>
 #include <vorn/host/profile.h>
 #include <vorn/numeric/numeric.h>

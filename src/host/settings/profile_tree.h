@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include <halvo/vector.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/text/compare.h>
 #include <vorn/values/value.h>
 
