@@ -235,6 +235,8 @@ TEST_F(SafeFileSchemeLinksTest, NoOperationFollowsALinkOutOfTheAlias) {
           << tsu::to_utf8(through).c_str();
     }
   }
+  EXPECT_THAT([&] { files.remove(safe(u"/w/out/secret.txt")); },
+              fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_ACCESS_DENIED"));
   EXPECT_FALSE(files.findFile(safe(u"/w"), u"secret")->setAttributes(kAttributeReadOnly));
   EXPECT_EQ(tree(), before);
   EXPECT_EQ(scratch.read("outside/secret.txt"), "secret");
