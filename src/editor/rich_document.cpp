@@ -189,7 +189,7 @@ class RichDocument final
   void deliverText(const TextPos& from, const TextPos& to, uint32_t delimiterMode, Deliver&& deliver);
 
   /// Runs `body` as the one edit of the open action. The changes it records reach the action's list and the sinks;
-  /// a failure cancels the action.
+  /// a failure, even one of a sink, cancels the action.
   template <class Body>
   auto edit(bool text, Body&& body);
   void record(const Change& change) { scope_->push_back(change); }
@@ -303,10 +303,9 @@ auto RichDocument::edit(bool text, Body&& body) {
     }
     return result;
   } catch (...) {
-    if (scope_ == &records) {
-      scope_ = nullptr;
-      cancelQuietly();
-    }
+    // Sinks that already followed the change follow the cancel too.
+    if (scope_ == &records) scope_ = nullptr;
+    cancelQuietly();
     throw;
   }
 }

@@ -7,6 +7,7 @@
 #include <vorn/errors/exceptions.h>
 
 #include "document.h"
+#include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 
@@ -342,6 +343,49 @@ TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEdits) {
     }
     ASSERT_EQ(text_of(*document), model) << round;
     ASSERT_EQ(line_lengths(*document), model_lines(model)) << round;
+  }
+}
+
+TEST_F(RichDocument, LeavesItselfWholeWhenMemoryRunsOutInAnAction) {
+  const std::u16string before = u"one\r\ntwo\nthree";
+  const std::u16string after = u"1\r\nwo\nth\rx\nree";
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    load(before);
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        document->openAction(true);
+        document->replace({0, 0}, {0, 3}, u"1", 1);
+        document->replace({1, 0}, {1, 1}, nullptr, 0);
+        document->replace({2, 2}, {2, 2}, u"\rx\n", 3);
+        document->closeAction();
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      if (!watch.hasFailed()) break;
+    }
+    const std::u16string text = text_of(*document);
+    EXPECT_EQ(line_lengths(*document), model_lines(text));
+    EXPECT_FALSE(document->isActionOpen());
+    const auto heard = sink->take();
+    const bool cancelled =
+        std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionCancelled; });
+    const bool closed =
+        std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionClosing; }) &&
+        !cancelled;
+    if (closed) {
+      EXPECT_EQ(text, after);
+      EXPECT_TRUE(document->undo(false));
+      EXPECT_EQ(text_of(*document), before);
+    } else {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(text, before);
+      const bool opened =
+          std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionOpened; });
+      EXPECT_EQ(cancelled, opened);
+    }
   }
 }
 
