@@ -17,13 +17,13 @@
 #include <vorn/base/writer.h>
 #include <vorn/editor/rich_document.h>
 #include <vorn/errors/exception.h>
-#include <vorn/errors/tech_log.h>
 #include <vorn/files/storages.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/stream_adapter.h>
 #include <vorn/script/connection_point.h>
 #include <vorn/streams/memory_file.h>
 
+#include "editor/tech_log_report.h"
 #include "editor/text_store.h"
 
 namespace vorn {
@@ -34,6 +34,7 @@ using ChangeKind = IRichDocumentSink::ChangeKind;
 using Event = IRichDocumentSink::Event;
 using TextPos = IRichDocument::TextPos;
 using Changes = halvo::Vector<Change>;
+using editor::report_to_tech_log;
 using editor::Stream;
 using editor::TextStore;
 
@@ -66,22 +67,6 @@ void invert(Changes& changes) noexcept {
         change = {ChangeKind::LinesJoined, change.line + 1, change.arg1, 0, 0};
         break;
     }
-  }
-}
-
-/// Reports a failure that can't be passed on, because another one is on its way already.
-void report_to_tech_log(std::exception_ptr failure,
-                        const SourcePlace& place = std::source_location::current()) noexcept {
-  try {
-    std::rethrow_exception(std::move(failure));
-  } catch (const Exception& exception) {
-    try {
-      if (ITechLogService* log = current_tech_log_service()) {
-        log->writeException(exception, place.line(), place.path().c_str(), 0);
-      }
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the log is the last resort
-    }
-  } catch (...) {  // NOLINT(bugprone-empty-catch): only the family's exceptions can be logged
   }
 }
 
