@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string_view>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file.h>
 #include <vorn/editor/label_data.h>
 #include <vorn/text/compare.h>
 

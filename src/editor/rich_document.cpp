@@ -9,12 +9,12 @@
 #include <unicode/uchar.h>
 
 #include <halvo/vector.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/file.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/list_stream.h>
-#include <vorn/base/persistence.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/persistence.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/editor/rich_document.h>
 #include <vorn/errors/exception.h>
 #include <vorn/files/storages.h>

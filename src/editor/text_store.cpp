@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ranges>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 
 namespace vorn::editor {
 

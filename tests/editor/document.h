@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/editor/rich_document.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/connection_point.h>

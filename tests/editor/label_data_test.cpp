@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/editor/label_data.h>
 #include <vorn/errors/exceptions.h>
 

@@ -3,8 +3,8 @@
 
 #include <gmock/gmock.h>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/editor/text_manager.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/file_streams.h>

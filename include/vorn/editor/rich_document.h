@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 // The text under the code editor: UTF-16 units in lines, changed only inside actions, with undo and redo of whole
 // actions, and with keyed data blocks beside the text.

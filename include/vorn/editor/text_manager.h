@@ -4,9 +4,9 @@
 #include <exception>
 #include <utility>
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 #include <vorn/editor/rich_document.h>
 #include <vorn/editor/text_position.h>
 
