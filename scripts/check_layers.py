@@ -10,7 +10,7 @@ ROOT = Path(__file__).resolve().parent.parent
 
 TIERS = [
     ["platform", "halvo"],
-    ["tsu", "base", "text"],
+    ["tsu", "base", "text", "ole"],
     ["errors", "resources", "scom", "threads", "logging", "numeric", "calendar", "locale"],
     ["buffers", "patterns", "streams", "url", "files"],
     ["values", "script"],
