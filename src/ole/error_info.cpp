@@ -1,9 +1,9 @@
-#include <new>
-
 #include <vorn/base/implements.h>
 #include <vorn/base/strings.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/error_info.h>
+
+#include "ole/guarded.h"
 
 namespace vorn {
 namespace {
@@ -44,12 +44,10 @@ class ErrorInfo final : public Implements<ErrorInfo, IErrorInfo, ICreateErrorInf
   }
 
   static HRESULT assign(WString& text, LPCOLESTR value) {
-    try {
+    return ole::guarded([&] {
       text = value ? WString(value) : WString();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    return S_OK;
+      return S_OK;
+    });
   }
 
   GUID guid_;
@@ -64,13 +62,11 @@ thread_local InterfacePtr<IErrorInfo> t_errorInfo;
 
 HRESULT CreateErrorInfo(ICreateErrorInfo** out) noexcept {
   if (!out) return E_INVALIDARG;
-  try {
+  *out = nullptr;
+  return ole::guarded([&] {
     *out = make<ErrorInfo>().detach();
-  } catch (const std::bad_alloc&) {
-    *out = nullptr;
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info) noexcept {
