@@ -1,0 +1,54 @@
+#include <gmock/gmock.h>
+
+#include <vorn/automation/com_exception.h>
+#include <vorn/base/guid_forms.h>
+#include <vorn/errors/exception_object.h>
+
+#include "support/list_storage.h"
+#include "support/process_test.h"
+
+namespace vorn {
+namespace {
+
+using COMExceptionTest = test::ProcessTest;
+
+TEST_F(COMExceptionTest, DescribesItsCode) {
+  const std::pair<HRESULT, std::u16string_view> cases[] = {
+      {static_cast<HRESULT>(0x80020005), u"-2147352571(0x80020005): Type mismatch"},
+      {static_cast<HRESULT>(0x80040205), u"IDispatch error #5"},
+      {static_cast<HRESULT>(0x80040201), u"IDispatch error #1"},
+      {static_cast<HRESULT>(0x8004FFFF), u"IDispatch error #65023"},
+      {static_cast<HRESULT>(0x80040200), u"Unknown error 0x80040200"},
+      {static_cast<HRESULT>(0x80991234), u"Unknown error 0x80991234"},
+      {S_OK, u""},
+  };
+  for (const auto& [hr, text] : cases) EXPECT_EQ(COMException(hr).descr(), text) << std::hex << hr;
+}
+
+TEST_F(COMExceptionTest, KeepsItsClassAndCodeThroughItsObjectAndRecord) {
+  const COMException sent(static_cast<HRESULT>(0x80040205));
+  const auto object = sent.object();
+  ASSERT_TRUE(object);
+  try {
+    object->rethrow();
+    FAIL() << "nothing was thrown";
+  } catch (const COMException& caught) {
+    EXPECT_EQ(caught.hresult(), static_cast<HRESULT>(0x80040205));
+    EXPECT_EQ(caught.descr(), u"IDispatch error #5");
+  }
+  const auto persistent = query<IPersistentObject>(object);
+  EXPECT_EQ(persistent->clsid(), COMException::kClsid);
+  const WString record =
+      test::on_one_line(test::write_text([&](IOutPersistenceStorage* storage) { sent.serialize(storage); }));
+  EXPECT_TRUE(record.starts_with(u"{{4061180c-eee5-4ee5-bfe6-021f7c0becb1,")) << testing::PrintToString(record);
+  EXPECT_TRUE(record.ends_with(u"},-2147220987}")) << testing::PrintToString(record);
+  COMException arrived;
+  test::read_text(record, [&](IInPersistenceStorage* storage) { arrived.deserialize(storage); });
+  EXPECT_EQ(arrived.hresult(), sent.hresult());
+  EXPECT_EQ(arrived.descr(), sent.descr());
+  const COMException moved = std::move(arrived);
+  EXPECT_EQ(moved.hresult(), sent.hresult());
+}
+
+}  // namespace
+}  // namespace vorn
