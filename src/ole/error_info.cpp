@@ -1,4 +1,4 @@
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/base/strings.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/error_info.h>

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 
 namespace vorn::ole {
 

@@ -2,7 +2,7 @@
 #include <new>
 #include <string_view>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/text/compare.h>
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include <halvo/vector.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/base/strings.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>

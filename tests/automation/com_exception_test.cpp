@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception_object.h>
 
 #include "support/list_storage.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/type_info.h>
 

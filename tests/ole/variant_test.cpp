@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
 #include <vorn/ole/error_info.h>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 
 // The data types of automation, with the widths and layouts that modules exchange. Every 32-bit type is written with
 // a fixed width: `long` is 64 bits here. docs/formats/automation_values.md draws the layouts.
