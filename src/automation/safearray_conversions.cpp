@@ -231,14 +231,35 @@ void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags
   safearray_to_arrays(psa, indices, element, out, typeCache);
 }
 
-void value_to_safearray(IValue* value, VARIANT& target) {
+namespace {
+
+/// The declared element type, with VT_INT as VT_I4 and VT_UINT as VT_UI4; VT_VARIANT when none is declared.
+VARTYPE declared_element(const VariantParamArray& array) {
+  if (!array.element) return VT_VARIANT;
+  const auto vt = static_cast<VARTYPE>(array.element->type);
+  const VARTYPE base = vt & ~VT_BYREF;
+  if (base == VT_INT) return VT_I4 | (vt & VT_BYREF);
+  if (base == VT_UINT) return VT_UI4 | (vt & VT_BYREF);
+  return vt;
+}
+
+}  // namespace
+
+void value_to_safearray(IValue* value, VARIANT& target, VariantParamType* type) {
   Bounds bounds;
   VARTYPE vt;
-  if (const auto array = query<IValueArray>(value)) {
-    vt = array_bounds_scan(array.get(), bounds, 0);
+  const VariantParamArray* declared = type ? type->array.get() : nullptr;
+  if (declared && !declared->bounds.empty()) {
+    bounds.assign(declared->bounds.begin(), declared->bounds.end());
+    vt = declared_element(*declared);
   } else {
-    bounds.push_back({1, 0});
-    vt = target.vt;
+    if (const auto array = query<IValueArray>(value)) {
+      vt = array_bounds_scan(array.get(), bounds, 0);
+    } else {
+      bounds.push_back({1, 0});
+      vt = target.vt;
+    }
+    if (declared && declared->element) vt = declared_element(*declared);
   }
   if (bounds.empty() || std::ranges::any_of(bounds, [](const SAFEARRAYBOUND& b) { return b.cElements == 0; })) {
     throw COMException(DISP_E_BADINDEX);

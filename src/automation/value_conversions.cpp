@@ -5,6 +5,7 @@
 
 #include <vorn/automation/com_exception.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/dispatch.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/values/primitives.h>
@@ -38,6 +39,12 @@ void convert(const VARIANT& v, GenericValue& out, int flags, bool typeCache, int
 }
 
 void put(GenericValue& out, IValue* value) { out.assign(value); }
+
+/// A Number holds no infinity and no NaN.
+double finite(double value) {
+  if (!std::isfinite(value)) throw COMException(DISP_E_OVERFLOW);
+  return value;
+}
 
 /// The bytes of a value that a reference points to, for the types that are copied as they are; 0 for the others.
 size_t scalar_width(VARTYPE vt) {
@@ -89,9 +96,9 @@ void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool) {
     case VT_INT:
       return put(out, create_numeric_value(v.lVal));
     case VT_R4:
-      return put(out, create_numeric_value(static_cast<double>(v.fltVal)));
+      return put(out, create_numeric_value(finite(v.fltVal)));
     case VT_R8:
-      return put(out, create_numeric_value(v.dblVal));
+      return put(out, create_numeric_value(finite(v.dblVal)));
     case VT_CY:
       return put(out, create_numeric_value(numeric_from_currency(Numeric(v.cyVal.int64))));
     case VT_DATE: {
@@ -333,6 +340,87 @@ void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
       throw COMException(DISP_E_BADVARTYPE);
   }
   VariantClear(&converted);
+}
+
+namespace {
+
+/// The declared type with VT_INT as VT_I4 and VT_UINT as VT_UI4, VT_BYREF kept.
+int32_t declared(const VariantParamType& type) {
+  const int32_t base = type.type & ~VT_BYREF;
+  if (base == VT_INT) return VT_I4 | (type.type & VT_BYREF);
+  if (base == VT_UINT) return VT_UI4 | (type.type & VT_BYREF);
+  return type.type;
+}
+
+// The codes from 1000 on have no VT_BYREF bit.
+bool is_byref(int32_t type) { return (type & VT_BYREF) != 0; }
+
+int32_t without_byref(int32_t type) { return type & ~VT_BYREF; }
+
+/// Puts `work` into `out` as the declared type wants it: converted, and by value or as a reference.
+void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
+  if (!type) return variant_make_ref(work, out, true);
+  const int32_t t = declared(*type);
+  const int32_t base = without_byref(t);
+  const auto change = [&](VARTYPE vt) { check_hresult(VariantChangeType(&work, &work, 0, vt)); };
+  switch (base) {
+    case VT_EMPTY:
+    case VT_VARIANT:
+      break;
+    case VT_SAFEARRAY:
+    case VT_CARRAY: {
+      Value value;
+      variant_to_value(work, value, 0, true);
+      value_to_safearray(value._getIValue(), work, type);
+      break;
+    }
+    case VariantParamType::kOleColor:
+      change(VT_UI4);
+      break;
+    case VariantParamType::kFontDispatch:
+    case VariantParamType::kInterface:
+    case VariantParamType::kCoclass:
+      change(VT_DISPATCH);
+      break;
+    // The constants of an enumeration are read from its type description; without one it is VT_I4.
+    case VariantParamType::kEnumeration:
+      change(VT_I4);
+      break;
+    default:
+      if ((base >= VT_I2 && base <= VT_BOOL) || base == VT_UNKNOWN || base == VT_DECIMAL ||
+          (base >= VT_I1 && base <= VT_UINT) || base == VT_HRESULT) {
+        change(static_cast<VARTYPE>(base));
+        break;
+      }
+      throw COMException(DISP_E_BADVARTYPE);
+  }
+  if (is_byref(t)) return variant_make_ref(work, out, base == VT_VARIANT);
+  check_hresult(VariantCopy(&out, &work));
+}
+
+}  // namespace
+
+void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& work, VARIANT& out) {
+  check_hresult(VariantClear(&work));
+  check_hresult(VariantClear(&out));
+  const InterfacePtr<IValue> value = v.getIValue();
+  IType* valueType = value->getIType();
+  const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
+  if (code == TypeCode::Object) {
+    const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
+    if (base == VT_SAFEARRAY || base == VT_CARRAY) {
+      value_to_safearray(value.get(), work, type);
+      if (is_byref(type->type)) return variant_make_ref(work, out, false);
+      return check_hresult(VariantCopy(&out, &work));
+    }
+    if (auto dispatch = query<IDispatch>(value.get())) {
+      work.vt = VT_DISPATCH;
+      work.pdispVal = dispatch.detach();
+      return shape(work, type, out);
+    }
+  }
+  value_to_variant_val(v, work);
+  shape(work, type, out);
 }
 
 void value_to_variant_val(const GenericValue& v, VARIANT& out) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_type_exception.h>
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception_object.h>
 
@@ -48,6 +49,31 @@ TEST_F(COMExceptionTest, KeepsItsClassAndCodeThroughItsObjectAndRecord) {
   EXPECT_EQ(arrived.descr(), sent.descr());
   const COMException moved = std::move(arrived);
   EXPECT_EQ(moved.hresult(), sent.hresult());
+}
+
+TEST_F(COMExceptionTest, ATypeExceptionKeepsItsKindAndCode) {
+  const COMTypeException generic(TYPE_E_NAMECONFLICT, u"Thing");
+  const std::u16string_view text = generic.descr();
+  EXPECT_NE(text.find(u"'Thing'"), text.npos);
+  EXPECT_NE(text.find(u"(0x8002802D)"), text.npos);
+  const WString record =
+      test::on_one_line(test::write_text([&](IOutPersistenceStorage* storage) { generic.serialize(storage); }));
+  EXPECT_TRUE(record.starts_with(u"{{31c9840c-822a-4b75-9b4d-e5f691d035f4,")) << testing::PrintToString(record);
+  EXPECT_TRUE(record.ends_with(u"},1,-2147319763}")) << testing::PrintToString(record);
+  COMTypeException arrived;
+  test::read_text(record, [&](IInPersistenceStorage* storage) { arrived.deserialize(storage); });
+  EXPECT_EQ(arrived.kind(), COMTypeException::Kind::Generic);
+  EXPECT_EQ(arrived.hresult(), TYPE_E_NAMECONFLICT);
+
+  const COMTypeException missing("0a1b2c3d-0000-4000-8000-000000000001"_guid);
+  EXPECT_EQ(missing.kind(), COMTypeException::Kind::TypeNameMissing);
+  EXPECT_EQ(missing.hresult(), S_OK);
+  EXPECT_NE(missing.descr().view().find(u"0a1b2c3d-0000-4000-8000-000000000001"), std::u16string_view::npos);
+  try {
+    missing.object()->rethrow();
+  } catch (const COMTypeException& caught) {
+    EXPECT_EQ(caught.kind(), COMTypeException::Kind::TypeNameMissing);
+  }
 }
 
 }  // namespace

@@ -91,6 +91,12 @@ TEST_F(ValueConversions, ReadsScalarVariants) {
   WString text;
   read(v).getString(text);
   EXPECT_EQ(text.view(), std::u16string_view(units, 3));
+  v.vt = VT_R8;
+  v.dblVal = INFINITY;  // no Number holds it
+  EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
+  v.vt = VT_R4;
+  v.fltVal = NAN;
+  EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
   for (const VARTYPE vt : std::initializer_list<VARTYPE>{VT_VARIANT, 15, VT_VOID, VT_HRESULT}) {
     Var other;
     other.vt = vt;
@@ -147,6 +153,39 @@ TEST_F(ValueConversions, WritesBackThroughReferences) {
   EXPECT_EQ(static_cast<double*>(strings->pvData)[1], 2.5);
   SafeArrayDestroy(strings);
   target.vt = VT_EMPTY;
+}
+
+TEST_F(ValueConversions, ShapesAValueForItsDeclaredType) {
+  Var work, out;
+  value_to_variant(Value(Numeric(5)), nullptr, work, out);
+  EXPECT_EQ(out.vt, VT_VARIANT | VT_BYREF);  // the callee may change it
+  EXPECT_EQ(out.pvarVal, &work);
+  const auto declared = [](int32_t type) { return SharedPtr<VariantParamType>::make(type); };
+  value_to_variant(Value(WString(u"7")), declared(VT_INT).get(), work, out);
+  EXPECT_EQ(out.vt, VT_I4);
+  EXPECT_EQ(out.lVal, 7);
+  value_to_variant(Value(Numeric(7)), declared(VT_BSTR | VT_BYREF).get(), work, out);
+  EXPECT_EQ(out.vt, VT_BSTR | VT_BYREF);
+  EXPECT_EQ(bstr_view(*out.pbstrVal), u"7");
+  EXPECT_EQ(failure_of([&] { value_to_variant(Value(WString(u"x")), declared(VT_I4).get(), work, out); }),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(failure_of([&] { value_to_variant(Value(Numeric(1)), declared(VT_PTR).get(), work, out); }),
+            DISP_E_BADVARTYPE);
+  const auto strings = declared(VT_SAFEARRAY);
+  strings->array = SharedPtr<VariantParamArray>::make();
+  strings->array->element = declared(VT_BSTR);
+  value_to_variant(Value(Numeric(12)), strings.get(), work, out);
+  ASSERT_EQ(out.vt, VT_ARRAY | VT_BSTR);
+  EXPECT_EQ(bstr_view(static_cast<BSTR*>(out.parray->pvData)[0]), u"12");
+  const auto fixed = declared(VT_CARRAY);
+  fixed->array = SharedPtr<VariantParamArray>::make();
+  fixed->array->bounds.push_back({3, 1});
+  value_to_variant(array_of({1, 2, 3, 4}), fixed.get(), work, out);
+  ASSERT_EQ(out.vt, VT_ARRAY | VT_VARIANT);  // values beyond the declared bounds are dropped
+  LONG low;
+  SafeArrayGetLBound(out.parray, 1, &low);
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(out.parray->rgsabound[0].cElements, 3u);
 }
 
 TEST_F(ValueConversions, WritesTheNaturalType) {
