@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 #include <vorn/base/strings.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/exception.h>

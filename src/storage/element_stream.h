@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include <vorn/base/implements.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>

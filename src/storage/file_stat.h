@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include <vorn/base/file_stat.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file_stat.h>
 
 #include "storage/directory.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 
 // The constants in which the storage formats differ, and the text of their block headers.
 

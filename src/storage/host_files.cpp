@@ -7,8 +7,8 @@
 
 #include <halvo/buffer_pool.h>
 #include <halvo/vector.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/url.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 // Files that stand between a storage and its host file, or in front of an element. Each offers the interfaces of the
 // file that it wraps, and passes locks through. One thread at a time uses one, under the storage's mutex or as the

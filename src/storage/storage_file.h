@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/storage/storage_file.h>
 
 #include "storage/element_stream.h"

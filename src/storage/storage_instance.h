@@ -6,9 +6,9 @@
 #include <optional>
 
 #include <halvo/monitors.h>
-#include <vorn/base/file.h>
-#include <vorn/base/refcount.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/storage/storage_exception.h>

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <map>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/lock_guards.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/sync/lock_guards.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/files/file_contents.h>
 #include <vorn/storage/storage_scheme.h>
 #include <vorn/text/characters.h>

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/scom/instances.h>
 #include <vorn/storage/storage_file.h>
 

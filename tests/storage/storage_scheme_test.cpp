@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <tsu/utf8.h>
-#include <vorn/base/file_stat.h>
+#include <vorn/base/io/file_stat.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/scom/instances.h>
 #include <vorn/storage/storage_exception.h>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 #include <vorn/errors/coded_exception.h>
 
 namespace vorn {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/url.h>
 #include <vorn/calendar/date.h>
 
 // Compound storage files: a directory of named elements inside one host file, each element a chain of blocks.

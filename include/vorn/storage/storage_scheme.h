@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/url.h>
 #include <vorn/url/scheme.h>
 
 // The URL schemes of compound storage files. A client makes a scheme object by its class ID and registers it with the

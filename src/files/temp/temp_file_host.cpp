@@ -5,9 +5,9 @@
 
 #include <halvo/vector.h>
 #include <tsu/utf8.h>
-#include <vorn/base/file_system.h>
 #include <vorn/base/first_failure.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/temp_file_host.h>
 #include <vorn/scom/folders.h>
@@ -63,7 +63,7 @@ class HostFolder {
     const URL stem(kFileScheme, path_ + u"vornmod-");
     std::string created;
     if (const auto error = platform::create_user_folder(native_path_of(stem), created)) {
-      throw_file_exception(stem, static_cast<int32_t>(error));
+      throw_file_exception(URL(kFileScheme, tsu::from_utf8(created)), static_cast<int32_t>(error));
     }
     return tsu::from_utf8(created) + u'/';
   }
