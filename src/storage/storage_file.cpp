@@ -7,14 +7,11 @@
 namespace vorn::storage {
 namespace {
 
-const ClassEntry<StorageFile<Format64>> kStorage64FileClass{kStorage64FileClsid};
-
-struct Oxstg64 {
-  using Format = Format64;
-  static constexpr std::u16string_view kScheme = u"oxstg64";
-};
-
+const ClassEntry<StorageFile<Oxstg64>> kStorage64FileClass{kStorage64FileClsid};
 const ClassEntry<StorageScheme<Oxstg64>> kStorage64SchemeClass{kStorage64SchemeClsid};
+
+const ClassEntry<StorageFile<Oxstg3264>> kStorage3264FileClass{kStorage3264FileClsid};
+const ClassEntry<StorageScheme<Oxstg3264>> kStorage3264SchemeClass{kStorage3264SchemeClsid};
 
 }  // namespace
 }  // namespace vorn::storage

@@ -10,6 +10,7 @@
 
 #include "storage/element_stream.h"
 #include "storage/host_files.h"
+#include "storage/kinds.h"
 #include "storage/url_parameters.h"
 
 // The handle through which a storage is used without mounting it.
@@ -35,9 +36,10 @@ inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
   return host;
 }
 
-template <class F>
-class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
+template <class Kind>
+class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorageFile> {
  public:
+  using F = typename Kind::Format;
   using Storage = StorageInstance<F>;
   using ChainType = Chain<F>;
   using Guard = typename Storage::UpdateGuard;
@@ -83,7 +85,7 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
     } else {
       working = workingFile(host, flags);
     }
-    storage_ = SharedPtr<Storage>::make(host, working.get(), url, URL(), blockSize, true, useLocks_);
+    storage_ = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix());
     storage_edge(url, [&] { storage_->create(); });
   }
 
@@ -173,7 +175,8 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
     bool failed = false;
     storage_edge(s.fileURL, [&] {
       const Guard guard(s);
-      const auto target = SharedPtr<Storage>::make(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_);
+      const auto target =
+          make_storage<Kind>(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_, prefix());
       Storage& t = *target;
       t.create();
       t.directory.emplace(t.chains, F::kNone, std::max<uint64_t>(s.directory->length(), 1));
@@ -208,6 +211,14 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
   void close() override { storage_ = nullptr; }
 
  private:
+  URL prefix() const {
+    if constexpr (Kind::kPrefixed) {
+      return this->prefixURL();
+    } else {
+      return URL();
+    }
+  }
+
   Storage& require() const {
     if (!storage_) throw_illegal_state(u"the storage file is not open");
     return *storage_;
@@ -221,8 +232,8 @@ class StorageFile final : public Implements<StorageFile<F>, IStorageFile> {
 
   void openOn(IFileEx* host, IFileEx* /*unused*/, uint32_t flags, bool bufferElements, bool sortedCheck,
               const URL& url) {
-    auto storage = SharedPtr<Storage>::make(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements,
-                                            useLocks_);
+    auto storage = make_storage<Kind>(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements,
+                                      useLocks_, prefix());
     const bool opened = storage_edge(url, [&] { return storage->open(sortedCheck); });
     if (!opened) throw StorageException(StorageError::BadFormat, url);
     storage_ = std::move(storage);

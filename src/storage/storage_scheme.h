@@ -67,12 +67,12 @@ class StorageGrammar : public SchemeBase {
 
 /// `Kind` names the scheme and its format.
 template <class Kind>
-class StorageScheme final : public Implements<StorageScheme<Kind>, SchemeImpl<IStorageScheme>> {
+class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, SchemeImpl<IStorageScheme>> {
  public:
   using F = typename Kind::Format;
   using Storage = StorageInstance<F>;
   using Guard = typename Storage::UpdateGuard;
-  using Base = Implements<StorageScheme<Kind>, SchemeImpl<IStorageScheme>>;
+  using Base = ImplementsKind<StorageScheme<Kind>, Kind, SchemeImpl<IStorageScheme>>;
 
   StorageScheme() : Base(Kind::kScheme), grammar_(Kind::kScheme) {}
 
@@ -159,7 +159,7 @@ class StorageScheme final : public Implements<StorageScheme<Kind>, SchemeImpl<IS
     }
     const URL url = host->url();
     const InterfacePtr<IFileEx> working = cached ? caching_host_file(host) : InterfacePtr<IFileEx>(host);
-    auto storage = SharedPtr<Storage>::make(host, working.get(), url, newRoot(), blockSize, true, true);
+    auto storage = make_storage<Kind>(host, working.get(), url, newRoot(), blockSize, true, true, prefix());
     openOrCreate(*storage, url, true, true);
     return enter(std::move(storage), key.get(), false);
   }
@@ -174,7 +174,7 @@ class StorageScheme final : public Implements<StorageScheme<Kind>, SchemeImpl<IS
     const auto host = open_host(url, mode);
     const InterfacePtr<IFileEx> working = mode & (kShareReadWrite | kOpenMapped) ? host : caching_host_file(host.get());
     auto storage =
-        SharedPtr<Storage>::make(host.get(), working.get(), url, newRoot(), blockSize, !(mode & kOpenMapped), true);
+        make_storage<Kind>(host.get(), working.get(), url, newRoot(), blockSize, !(mode & kOpenMapped), true, prefix());
     openOrCreate(*storage, url, sortedCheck, mode & kOpenWrite);
     return enter(std::move(storage), query<IUnknown>(host).get(), true);
   }
@@ -200,6 +200,14 @@ class StorageScheme final : public Implements<StorageScheme<Kind>, SchemeImpl<IS
   }
 
  private:
+  URL prefix() const {
+    if constexpr (Kind::kPrefixed) {
+      return this->prefixURL();
+    } else {
+      return URL();
+    }
+  }
+
   URL newRoot() {
     const uint32_t number = counter_.fetch_add(1, std::memory_order_relaxed) + 1;
     return URL(WString(this->IScheme_schemeName()) + u"://c:/" + string_ulto(number) + u"/");

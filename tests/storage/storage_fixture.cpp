@@ -69,9 +69,9 @@ std::vector<WString> StorageTest::names(IStorageFile* storage, const char16_t* m
   return result;
 }
 
-ReaderListing read_with_reader(const std::string& path, std::string_view format) {
-  const std::string command =
-      std::string("python3 ") + STORAGE_READER + " --format " + std::string(format) + " '" + path + "' 2>&1";
+ReaderListing read_with_reader(const std::string& path, std::string_view format, size_t prefix) {
+  const std::string command = std::string("python3 ") + STORAGE_READER + " --format " + std::string(format) +
+                              " --prefix " + std::to_string(prefix) + " '" + path + "' 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ReaderListing listing;
   std::string output;

@@ -57,6 +57,6 @@ struct ReaderListing {
   std::vector<std::pair<std::string, std::string>> elements;
 };
 
-ReaderListing read_with_reader(const std::string& path, std::string_view format = "oxstg64");
+ReaderListing read_with_reader(const std::string& path, std::string_view format = "oxstg64", size_t prefix = 0);
 
 }  // namespace vorn::test

@@ -73,5 +73,7 @@ struct IStorageFile : IUnknown {
 
 /// The handle of 64-bit storage files.
 inline constexpr GUID kStorage64FileClsid = "8e4e4fb5-90e5-4ee9-90b9-65c0f5a876de"_guid;
+/// The handle of 64-bit storage files behind a prefix; it answers IStoragePrefix, whose URL it needs before an open.
+inline constexpr GUID kStorage3264FileClsid = "7ba5ab45-d370-420c-946a-f46effa77cca"_guid;
 
 }  // namespace vorn

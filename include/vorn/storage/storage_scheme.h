@@ -48,5 +48,7 @@ struct IStoragePrefix : IUnknown {
 
 /// The scheme "oxstg64".
 inline constexpr GUID kStorage64SchemeClsid = "187949c3-2399-4672-8ef8-22f05922c12d"_guid;
+/// The scheme "oxstg32-64": an "oxstg64" storage behind a prefix; it answers IStoragePrefix.
+inline constexpr GUID kStorage3264SchemeClsid = "9a854e45-b753-4f6b-984c-558bc4c21ca3"_guid;
 
 }  // namespace vorn
