@@ -175,6 +175,7 @@ class Chain {
   }
 
   void append(Block block) {
+    if (capacity_ + block.size < capacity_) chain_error(ChainError::Malformed);
     blocks_.push_back(block);
     starts_.push_back(capacity_);
     visited_.insert(block.offset);

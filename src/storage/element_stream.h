@@ -58,9 +58,6 @@ inline Date change_time() {
   return Date(ticks - ticks % 10000);
 }
 
-/// Positions from here on are refused: the chains count in unsigned 64 bits, and a write there would fill the disk.
-inline constexpr uint64_t kPositionLimit = uint64_t{1} << 63;
-
 template <class F>
 class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
  public:
@@ -110,9 +107,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   void write(const void* buffer, size_t count) override {
-    if (position_ >= kPositionLimit || count > kPositionLimit - position_) {
-      throw FileException(FileError::Failure, url_);
-    }
+    checkPosition(count);
     change([&] {
       data_->place(position_);
       data_->write(buffer, count);
@@ -131,12 +126,23 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   uint64_t setEOF() override {
-    if (position_ >= kPositionLimit) throw FileException(FileError::Failure, url_);
+    checkPosition(0);
     change([&] { data_->setLength(position_); });
     return 0;
   }
 
  private:
+  /// A 64-bit element refuses positions that would fill the disk; a 32-bit one those past the format's range.
+  void checkPosition(size_t count) const {
+    constexpr uint64_t kLimit = F::kPositionLimit;
+    if (position_ < kLimit && count <= kLimit - position_) return;
+    if constexpr (F::kPositionLimit == F::kHostLimit) {
+      throw StorageException(StorageError::Overflow, storage_->fileURL);
+    } else {
+      throw FileException(FileError::Failure, url_);
+    }
+  }
+
   void openGuarded(typename Storage::UpdateGuard& guard) {
     Storage& s = *storage_;
     Directory<F> directory(s);

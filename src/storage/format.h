@@ -24,6 +24,26 @@ struct Format64 {
   static constexpr const char* kDigitSet = "0123456789ABCDEF";
   /// Lock offsets count down from here; see the lock map.
   static constexpr uint64_t kLockTop = 0x7FFFFFFFFFFFFFFA;
+  static constexpr uint64_t kHeaderLock = 0;
+  /// Element positions from here on are refused: they would fill the disk.
+  static constexpr uint64_t kPositionLimit = uint64_t{1} << 63;
+};
+
+/// The 32-bit format: offsets of 31 bits, page headers of three 8-digit fields in lower case.
+struct Format32 {
+  using Offset = uint32_t;
+  static constexpr Offset kNone = 0x7FFFFFFF;
+  static constexpr Offset kHostLimit = 0x7FFFFFFF;
+  static constexpr unsigned kDigits = 8;
+  static constexpr uint64_t kHeaderSize = 16;
+  static constexpr uint64_t kEntrySize = 12;
+  static constexpr uint64_t kDirectoryMinimum = 512;
+  static constexpr const char* kDigitSet = "0123456789abcdef";
+  static constexpr uint64_t kLockTop = 0xFFFFFFFC;
+  /// Beyond the data, so that it never blocks a read of the header.
+  static constexpr uint64_t kHeaderLock = 0x100000000;
+  /// An element can't reach past the host's limit.
+  static constexpr uint64_t kPositionLimit = kHostLimit;
 };
 
 /// The error of the chain layer, turned into StorageException or FileException at each operation's edge.

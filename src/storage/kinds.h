@@ -18,16 +18,31 @@
 
 namespace vorn::storage {
 
+/// Besides the format and the scheme name: whether the host follows a prefix; whether a handle may turn the locks
+/// off; the open modes whose host a handle reads without the cache, and whether a mapped host also hands out its
+/// elements unbuffered; whether closing a handle reports what its last flushes met.
 struct Oxstg64 {
   using Format = Format64;
   static constexpr std::u16string_view kScheme = u"oxstg64";
   static constexpr bool kPrefixed = false;
+  static constexpr bool kLockSwitch = true;
+  static constexpr uint32_t kDirectModes = kShareReadWrite;
+  static constexpr bool kCloseReports = false;
 };
 
-struct Oxstg3264 {
-  using Format = Format64;
+struct Oxstg3264 : Oxstg64 {
   static constexpr std::u16string_view kScheme = u"oxstg32-64";
   static constexpr bool kPrefixed = true;
+  static constexpr bool kLockSwitch = false;
+};
+
+struct Oxstg {
+  using Format = Format32;
+  static constexpr std::u16string_view kScheme = u"oxstg";
+  static constexpr bool kPrefixed = false;
+  static constexpr bool kLockSwitch = false;
+  static constexpr uint32_t kDirectModes = kShareReadWrite | kOpenMapped;
+  static constexpr bool kCloseReports = true;
 };
 
 /// The prefix URL of a scheme or handle whose storages follow a prefix. Any thread may set it.

@@ -13,5 +13,8 @@ const ClassEntry<StorageScheme<Oxstg64>> kStorage64SchemeClass{kStorage64SchemeC
 const ClassEntry<StorageFile<Oxstg3264>> kStorage3264FileClass{kStorage3264FileClsid};
 const ClassEntry<StorageScheme<Oxstg3264>> kStorage3264SchemeClass{kStorage3264SchemeClsid};
 
+const ClassEntry<StorageFile<Oxstg>> kStorage32FileClass{kStorage32FileClsid};
+const ClassEntry<StorageScheme<Oxstg>> kStorage32SchemeClass{kStorage32SchemeClsid};
+
 }  // namespace
 }  // namespace vorn::storage

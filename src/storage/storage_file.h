@@ -51,25 +51,25 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     const bool sortedCheck = !has_no_sorted_check(text);
     const URL url(WString(sortedCheck ? std::u16string_view(text) : without_query(text)));
     const auto host = open_host(url, mode);
-    openOn(host.get(), host.get(), mode & kShareReadWrite ? 0u : uint32_t{kStorageCached}, !(mode & kOpenMapped),
+    openOn(host.get(), host.get(), mode & Kind::kDirectModes ? 0u : uint32_t{kStorageCached}, !(mode & kOpenMapped),
            sortedCheck, url);
   }
 
   void open(IFileEx* host, uint32_t flags) override {
     if (!host) throw_illegal_argument(u"no host file");
-    useLocks_ = !(flags & kStorageNoLocks);
+    useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
     openOn(host, host, flags, true, true, host->url());
   }
 
   void create(const URL& url, uint32_t mode, uint32_t flags, uint64_t blockSize) override {
     const auto host = open_host(url, mode);
-    create(host.get(), mode & kShareReadWrite ? flags & ~kStorageCached : flags | kStorageCached, blockSize);
+    create(host.get(), mode & Kind::kDirectModes ? flags & ~kStorageCached : flags | kStorageCached, blockSize);
   }
 
   /// Without kStorageCreate only a file that holds no storage is made one; other failures of the open are raised.
   void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
     if (!host) throw_illegal_argument(u"no host file");
-    useLocks_ = !(flags & kStorageNoLocks);
+    useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
     if (!(flags & kStorageCreate)) {
       try {
         open(host, flags);
@@ -119,7 +119,8 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     Storage& s = require();
     auto stream = make<ElementStream<F>>(storage_);
     stream->open(URL::unparsed(name), mode & ~kStorageUnbuffered);
-    if (mode & (kStorageUnbuffered | kShareReadWrite) || !s.bufferElementFiles) return stream;
+    const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles;
+    if (mode & (kStorageUnbuffered | kShareReadWrite) || mappedHost) return stream;
     return buffered_element_file(stream.get());
   }
 
@@ -208,7 +209,25 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     if (failed) throw StorageException(StorageError::BadFormat, s.fileURL);
   }
 
-  void close() override { storage_ = nullptr; }
+  /// A 32-bit storage reports what the flushes of its files meet when the handle holds its last reference.
+  void close() override {
+    if constexpr (Kind::kCloseReports) {
+      if (storage_ && storage_->refcount() == 1) {
+        const SharedPtr<Storage> last = std::move(storage_);
+        last->flushFiles();
+        return;
+      }
+    }
+    storage_ = nullptr;
+  }
+
+  ~StorageFile() {
+    try {
+      close();
+    } catch (const Exception& e) {
+      write_exception_to_techlog(e);
+    }
+  }
 
  private:
   URL prefix() const {

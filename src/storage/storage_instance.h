@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -94,6 +95,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     std::optional<HeaderLock> header;
     if (lockFile) header.emplace(*this);
     chains.fileLength = ioFile->seek(0, SeekOrigin::End);
+    if (chains.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
     if (chains.fileLength < F::kHeaderSize) return false;
     readHeaderWithRetry();
     if (chains.fileLength == F::kHeaderSize) {
@@ -129,7 +131,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
    public:
     explicit UpdateGuard(StorageInstance& storage) : storage_(storage), lock_(storage.mutex) {
       if (storage_.lockFile) {
-        wait_for_lock(storage_.lockFile.get(), 0, 1, storage_.fileURL);
+        wait_for_lock(storage_.lockFile.get(), F::kHeaderLock, 1, storage_.fileURL);
         locked_ = true;
       }
       try {
@@ -169,7 +171,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
       if (!locked_) return;
       locked_ = false;
       try {
-        storage_.lockFile->unlock(0, 1);
+        storage_.lockFile->unlock(F::kHeaderLock, 1);
         storage_.lockFile->flush();
       } catch (const Exception& e) {
         write_exception_to_techlog(e);
@@ -187,6 +189,20 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   bool busy(const WString& name, uint64_t element) {
     if (registry.contains(name)) return true;
     return lockFile && probe(group_offset<F>(LockGroup::Presence, element));
+  }
+
+  /// Flushes the working file and the host, both even when the first fails; raises the first failure.
+  void flushFiles() {
+    const std::lock_guard lock(mutex);
+    std::exception_ptr failure;
+    for (IFile* file : {static_cast<IFile*>(ioFile.get()), hostFile.get()}) {
+      try {
+        file->flush();
+      } catch (const Exception&) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
   }
 
   /// The URL of an element: under the root of a mounted storage, else the bare name.
@@ -239,11 +255,11 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   class HeaderLock {
    public:
     explicit HeaderLock(StorageInstance& storage) : file_(storage.lockFile.get()) {
-      wait_for_lock(file_, 0, 1, storage.fileURL);
+      wait_for_lock(file_, F::kHeaderLock, 1, storage.fileURL);
     }
     HeaderLock(const HeaderLock&) = delete;
     HeaderLock& operator=(const HeaderLock&) = delete;
-    ~HeaderLock() { file_->unlock(0, 1); }
+    ~HeaderLock() { file_->unlock(F::kHeaderLock, 1); }
 
    private:
     ILockableFile* file_;
@@ -303,6 +319,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     const Header header = readHeader();
     if (revision >= header.revision) return;
     chains.fileLength = ioFile->seek(0, SeekOrigin::End);
+    if (chains.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
     takeHeader(header);
     headerStale_ = false;
     directory.emplace(chains, chains.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize,

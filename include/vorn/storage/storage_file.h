@@ -73,6 +73,9 @@ struct IStorageFile : IUnknown {
 
 /// The handle of 64-bit storage files.
 inline constexpr GUID kStorage64FileClsid = "8e4e4fb5-90e5-4ee9-90b9-65c0f5a876de"_guid;
+/// The handle of 32-bit storage files: hosts of at most 0x7FFFFFFF bytes. It always takes the locks, and its close()
+/// reports what the last flushes of the host meet.
+inline constexpr GUID kStorage32FileClsid = "1e87fc1e-f03c-44d3-b87e-1db84ef2c70c"_guid;
 /// The handle of 64-bit storage files behind a prefix; it answers IStoragePrefix, whose URL it needs before an open.
 inline constexpr GUID kStorage3264FileClsid = "7ba5ab45-d370-420c-946a-f46effa77cca"_guid;
 

@@ -46,6 +46,8 @@ struct IStoragePrefix : IUnknown {
   virtual void setPrefixURL(const URL& prefix) = 0;
 };
 
+/// The scheme "oxstg" of 32-bit storages.
+inline constexpr GUID kStorage32SchemeClsid = "0dcc1c1a-1003-40f2-a280-662e2c672ffd"_guid;
 /// The scheme "oxstg64".
 inline constexpr GUID kStorage64SchemeClsid = "187949c3-2399-4672-8ef8-22f05922c12d"_guid;
 /// The scheme "oxstg32-64": an "oxstg64" storage behind a prefix; it answers IStoragePrefix.
