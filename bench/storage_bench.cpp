@@ -29,6 +29,10 @@ std::string element_name(int i) {
   return "element" + std::string(6 - name.size(), '0') + name;
 }
 
+void check(int result) {
+  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) std::abort();
+}
+
 WString wide(const std::string& text) { return WString(text.begin(), text.end()); }
 
 std::vector<int> shuffled() {
@@ -59,8 +63,16 @@ void directory_ours(benchmark::State& state) {
   }
 }
 
-void check(int result) {
-  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) std::abort();
+/// A new database with a journal and syncs off, locked for this connection alone, and the given tables.
+sqlite3* open_peer(const test::ScratchFolder& folder, const char* schema) {
+  const std::string path = folder.path("peer.db").string();
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  check(sqlite3_open(path.c_str(), &db));
+  check(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr,
+                     nullptr, nullptr));
+  check(sqlite3_exec(db, schema, nullptr, nullptr, nullptr));
+  return db;
 }
 
 void directory_peer(benchmark::State& state) {
@@ -68,14 +80,7 @@ void directory_peer(benchmark::State& state) {
   const std::string bytes(kElementSize, 'e');
   const std::vector<int> order = shuffled();
   for (auto _ : state) {
-    const std::string path = folder.path("peer.db").string();
-    std::remove(path.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.c_str(), &db));
-    check(sqlite3_exec(db,
-                       "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                       "CREATE TABLE e(name TEXT PRIMARY KEY COLLATE NOCASE, data BLOB) WITHOUT ROWID;",
-                       nullptr, nullptr, nullptr));
+    sqlite3* db = open_peer(folder, "CREATE TABLE e(name TEXT PRIMARY KEY COLLATE NOCASE, data BLOB) WITHOUT ROWID;");
     sqlite3_stmt* insert = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO e VALUES(?, ?)", -1, &insert, nullptr));
     for (int i = 0; i < kElements; ++i) {
@@ -136,15 +141,9 @@ void element_io_peer(benchmark::State& state) {
   const std::string piece = test::random_bytes(kPiece);
   std::string read(kPiece, '\0');
   for (auto _ : state) {
-    const std::string path = folder.path("peer.db").string();
-    std::remove(path.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.c_str(), &db));
-    check(sqlite3_exec(db,
-                       "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                       "CREATE TABLE e(id INTEGER PRIMARY KEY, data BLOB);"
-                       "INSERT INTO e VALUES(1, zeroblob(134217728)), (2, zeroblob(134217728));",
-                       nullptr, nullptr, nullptr));
+    sqlite3* db = open_peer(folder,
+                            "CREATE TABLE e(id INTEGER PRIMARY KEY, data BLOB);"
+                            "INSERT INTO e VALUES(1, zeroblob(134217728)), (2, zeroblob(134217728));");
     sqlite3_blob* blobs[2] = {};
     for (int i = 0; i < 2; ++i) check(sqlite3_blob_open(db, "main", "e", "data", i + 1, 1, &blobs[i]));
     for (size_t done = 0; done < kLargeElement; done += kPiece) {
