@@ -14,7 +14,7 @@ TIERS = [
     ["errors", "resources", "scom", "threads", "logging", "numeric", "calendar", "locale"],
     ["buffers", "patterns", "streams", "url", "files"],
     ["values", "script"],
-    ["collections", "objects"],
+    ["collections", "objects", "host"],
     ["module"],
 ]
 TIER = {area: tier for tier, areas in enumerate(TIERS) for area in areas}
