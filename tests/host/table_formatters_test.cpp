@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <vorn/errors/exceptions.h>
@@ -115,6 +117,12 @@ TEST_F(TableFormattersTest, AGroupWritesALabelListForEachRow) {
   EXPECT_EQ(written(group.get()), "Id   : 1\nName : a\n\nId   : 2\nName : \n\n");
   auto empty = create_instance<IRowFormatter>(kFormatterGroupClsid);
   EXPECT_TRUE(raised<IllegalStateException>([&] { empty->addValue(u"x"); }));
+
+  // A thread without a process can't make a record.
+  bool refused = false;
+  std::thread([&] { refused = raised<IllegalStateException>([&] { group->newRow(); }).has_value(); }).join();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(written(group.get()), "Id   : 1\nName : a\n\nId   : 2\nName : \n\n");
 }
 
 }  // namespace
