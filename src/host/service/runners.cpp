@@ -18,6 +18,7 @@
 
 #include "errors/assert_argument.h"
 #include "host/service/service_runner.h"
+#include "platform/console/control_signals.h"
 #include "platform/service/service_manager.h"
 #include "platform/system_error.h"
 #include "platform/threads/thread.h"
@@ -276,7 +277,11 @@ void run_service(IServiceApplication* application, bool asService) {
     os_detail(static_cast<int32_t>(platform::last_error()), detail);
     throw ApplicationException(detail);
   }
-  runner->waitFinished();
+  {
+    // The signals go to the threads that work, rather than to this one, which only waits.
+    const platform::ControlSignalMask mask;
+    runner->waitFinished();
+  }
   serviceThread.join();
 }
 

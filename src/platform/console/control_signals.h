@@ -34,4 +34,17 @@ class ControlSignals {
   static void* serve(void* self) noexcept;
 };
 
+/// Keeps the control signals away from the calling thread while it lives, so that a thread that only waits leaves them
+/// to the others.
+class ControlSignalMask {
+ public:
+  ControlSignalMask() noexcept;
+  ControlSignalMask(const ControlSignalMask&) = delete;
+  ControlSignalMask& operator=(const ControlSignalMask&) = delete;
+  ~ControlSignalMask();
+
+ private:
+  alignas(8) unsigned char previous_[128];  ///< The thread's signal mask before.
+};
+
 }  // namespace vorn::platform

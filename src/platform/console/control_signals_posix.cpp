@@ -31,6 +31,13 @@ void note_signal(int number) {
   errno = saved;
 }
 
+sigset_t control_set() noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : kSignals) sigaddset(&set, number);
+  return set;
+}
+
 size_t index_of(int number) noexcept {
   size_t index = 0;
   while (index < kSignals.size() && kSignals[index] != number) ++index;
@@ -81,12 +88,20 @@ ControlSignals::~ControlSignals() {
   close(pipe_[1]);
 }
 
+ControlSignalMask::ControlSignalMask() noexcept {
+  static_assert(sizeof(sigset_t) <= sizeof(previous_));
+  const sigset_t blocked = control_set();
+  pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(previous_));
+}
+
+ControlSignalMask::~ControlSignalMask() {
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
+}
+
 void* ControlSignals::serve(void* self) noexcept {
   auto& signals = *static_cast<ControlSignals*>(self);
   // The handlers run on other threads, so that this one can always raise a signal again.
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const int number : kSignals) sigaddset(&blocked, number);
+  const sigset_t blocked = control_set();
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
   for (;;) {
     unsigned char byte = kStop;
