@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <vector>
 
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/collections/array.h>
 #include <vorn/collections/map.h>
 #include <vorn/streams/memory_file.h>

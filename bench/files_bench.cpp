@@ -2,8 +2,8 @@
 #include <QTextStream>
 #include <string>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/files/file_streams.h>
 
 #include "comparison.h"

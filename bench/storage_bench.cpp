@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 #include <tsu/utf8.h>
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/files/temp_file_service.h>
 #include <vorn/url/scheme.h>
 

@@ -9,7 +9,7 @@
 #include <lz4frame.h>
 #include <zstd.h>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/streams/compression.h>
 #include <vorn/streams/input_stream.h>
 #include <vorn/streams/memory_file.h>

@@ -5,7 +5,7 @@
 #include <shared_mutex>
 
 #include <halvo/memory.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/threads/future.h>
 #include <vorn/threads/resource_control.h>
 #include <vorn/threads/thread_runner.h>

@@ -1,6 +1,6 @@
 #include <QUrl>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 
 #include "comparison.h"
 #include "support/test_process.h"

@@ -1,4 +1,4 @@
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 
 #include "fuzzer.h"
 

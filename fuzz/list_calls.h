@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/numeric/numeric.h>
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include <tsu/utf8.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/url.h>
-#include <vorn/base/uuid.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/uuid.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/url.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/storages.h>
 #include <vorn/locale/locale.h>

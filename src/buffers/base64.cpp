@@ -4,9 +4,9 @@
 #include <cstring>
 #include <optional>
 
-#include <vorn/base/file.h>
-#include <vorn/base/reader.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/reader.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/buffers/base64.h>
 
 namespace vorn {

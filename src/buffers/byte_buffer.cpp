@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include <halvo/memory.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/buffers/byte_buffer.h>
 #include <vorn/errors/buffer_exception.h>
 

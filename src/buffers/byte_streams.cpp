@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/url.h>
 #include <vorn/buffers/byte_streams.h>
 #include <vorn/errors/buffer_exception.h>
 #include <vorn/errors/file_exception.h>

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include <vorn/base/file.h>
-#include <vorn/base/reader.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/reader.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/buffers/hex.h>
 
 namespace vorn {

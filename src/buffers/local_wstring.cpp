@@ -2,7 +2,7 @@
 #include <utility>
 
 #include <halvo/vector.h>
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/buffers/local_wstring.h>
 #include <vorn/locale/locale.h>
 #include <vorn/text/characters.h>

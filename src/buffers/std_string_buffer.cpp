@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
 #include <vorn/locale/stream_converter.h>

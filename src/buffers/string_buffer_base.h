@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/base/string_buffer.h>
 
 namespace vorn {

@@ -1,5 +1,5 @@
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/buffers/string_reader.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

@@ -1,7 +1,7 @@
 #include <utility>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_writer.h>
 #include <vorn/scom/class_map.h>

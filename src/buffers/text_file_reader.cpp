@@ -1,11 +1,11 @@
 #include <utility>
 
 #include <halvo/buffer_pool.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/file.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
 #include <vorn/buffers/text_file_reader.h>

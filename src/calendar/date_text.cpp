@@ -2,9 +2,9 @@
 #include <optional>
 #include <string_view>
 
-#include <vorn/base/list_stream.h>
-#include <vorn/base/reader.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/reader.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/calendar/date.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/text/characters.h>

@@ -2,7 +2,7 @@
 
 #include <unicode/locid.h>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/locale.h>
 

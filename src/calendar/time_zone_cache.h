@@ -7,8 +7,8 @@
 #include <unicode/timezone.h>
 
 #include <tsu/immortal.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/calendar/time_zone.h>
 
 namespace vorn {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/script/script_class.h>
 #include <vorn/threads/leaks.h>

@@ -2,7 +2,7 @@
 
 #include <source_location>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #include <exception>
 #include <utility>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/deferred_exception.h>
 
 namespace vorn {

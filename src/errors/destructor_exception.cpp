@@ -1,5 +1,5 @@
 #include <tsu/immortal.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/destructor_exception.h>
 #include <vorn/errors/exception.h>
 

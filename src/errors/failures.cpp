@@ -1,4 +1,4 @@
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/io_exception.h>
 

@@ -1,7 +1,7 @@
 #include <exception>
 
 #include <tsu/utf8.h>
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/resources/texts.h>

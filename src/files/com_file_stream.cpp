@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <vorn/base/file_stat.h>
+#include <vorn/base/io/file_stat.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/com_file_stream.h>

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include <vorn/base/file_stat.h>
-#include <vorn/base/file_system.h>
 #include <vorn/base/first_failure.h>
+#include <vorn/base/io/file_stat.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/files/content_filler.h>
 #include <vorn/scom/class_map.h>
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 #include <vorn/files/file_contents.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

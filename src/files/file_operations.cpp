@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/file_operations.h>

@@ -1,7 +1,7 @@
 #include <array>
 
 #include <tsu/immortal.h>
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/files/file_types.h>
 
 namespace vorn {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <tsu/immortal.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/files/file_streams.h>
 #include <vorn/files/localization.h>
 #include <vorn/resources/resource_bundle.h>

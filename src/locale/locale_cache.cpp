@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include <tsu/immortal.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 
 #include "locale/locale_table.h"
 

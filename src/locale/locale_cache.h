@@ -10,7 +10,7 @@
 #include <unicode/decimfmt.h>
 #include <unicode/smpdtfmt.h>
 
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
 #include <vorn/locale/locale.h>
 #include <vorn/locale/week_info.h>

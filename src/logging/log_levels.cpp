@@ -1,7 +1,7 @@
 #include <map>
 #include <string_view>
 
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/logging/log_levels.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/text/compare.h>

@@ -1,4 +1,4 @@
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/characters.h>

@@ -1,5 +1,5 @@
-#include <vorn/base/list_stream.h>
-#include <vorn/base/reader.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/reader.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/text/characters.h>
 

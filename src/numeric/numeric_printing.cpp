@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <limits>
 
-#include <vorn/base/list_stream.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/numeric/digit_counts.h>
 #include <vorn/numeric/numeric.h>
 

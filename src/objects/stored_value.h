@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/script/script_class.h>
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include <halvo/vector.h>
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/patterns/diff.h>
 

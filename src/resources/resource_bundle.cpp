@@ -6,8 +6,8 @@
 #include <halvo/memory.h>
 #include <tsu/immortal.h>
 #include <tsu/utf8.h>
-#include <vorn/base/mutex.h>
 #include <vorn/base/source_place.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/locale/locale.h>
 #include <vorn/resources/resource_bundle.h>
 #include <vorn/scom/folders.h>

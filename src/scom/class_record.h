@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/scom/class_bundle.h>
 
 namespace vorn {

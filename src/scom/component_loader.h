@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/scom/components.h>
 #include <vorn/scom/scom_process.h>
 

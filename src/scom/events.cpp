@@ -3,7 +3,7 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/events.h>
 #include <vorn/scom/instances.h>

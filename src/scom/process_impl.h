@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/bool_format.h>
 #include <vorn/locale/date_format.h>

@@ -2,7 +2,7 @@
 #include <new>
 #include <utility>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/script/connection_point.h>
 
 namespace vorn {

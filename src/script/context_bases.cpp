@@ -1,4 +1,4 @@
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/context_bases.h>
 #include <vorn/script/context_info.h>

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include <vorn/base/list_stream.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/enumeration_bases.h>

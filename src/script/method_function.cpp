@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/script/context_bases.h>
 #include <vorn/script/method_function.h>
 

@@ -2,9 +2,9 @@
 #include <limits>
 #include <type_traits>
 
-#include <vorn/base/file.h>
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/text/number_text.h>
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <utility>
 
-#include <vorn/base/file.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file.h>
 #include <vorn/numeric/numeric.h>
 
 #include "streams/binary_list_tags.h"

@@ -3,8 +3,8 @@
 #include <source_location>
 
 #include <halvo/buffer_pool.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/streams/buffered_file.h>

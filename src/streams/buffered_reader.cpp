@@ -5,8 +5,8 @@
 #include <optional>
 
 #include <halvo/vector.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/base/string_buffer.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

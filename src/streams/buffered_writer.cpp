@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include <halvo/memory.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 /// What a stream filter needs of a compression library.
 namespace tsu::filters {

@@ -1,8 +1,8 @@
 #include <concepts>
 
 #include <tsu/thread_cached_pool.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/streams/compression.h>

@@ -1,4 +1,4 @@
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/streams/input_stream.h>
 

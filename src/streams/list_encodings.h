@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vorn/base/failures.h>
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/list_stream.h>
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 
 #include "streams/list_encodings.h"
 

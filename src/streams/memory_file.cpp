@@ -5,8 +5,8 @@
 
 #include <halvo/buffer_pool.h>
 #include <halvo/vector.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/url.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/streams/memory_file.h>
 

@@ -1,6 +1,6 @@
 #include <cstdarg>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/streams/output_stream.h>
 #include <vorn/text/printf.h>

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/streams/part_file.h>

@@ -1,7 +1,7 @@
 #include <utility>
 
-#include <vorn/base/file.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file.h>
 #include <vorn/buffers/base64.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/text/stream_text.h>

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include <halvo/vector.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/text/compare.h>
 #include <vorn/text/interned_string.h>
 

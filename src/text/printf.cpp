@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <vorn/base/io/writer.h>
 #include <vorn/base/string_buffer.h>
-#include <vorn/base/writer.h>
 #include <vorn/text/printf.h>
 
 #include "text/format_engine.h"

@@ -4,7 +4,7 @@
 
 #include <unicode/utf16.h>
 
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/text/c_strings.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/number_text.h>

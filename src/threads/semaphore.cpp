@@ -1,7 +1,7 @@
 #include <utility>
 
 #include <halvo/monitors.h>
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/threads/semaphore.h>
 
 #include "platform/threads/event.h"

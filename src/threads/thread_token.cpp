@@ -1,4 +1,4 @@
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/threads/thread_token.h>
 

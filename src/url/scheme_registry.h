@@ -3,7 +3,7 @@
 #include <map>
 #include <string_view>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/scom/events.h>
 #include <vorn/text/compare.h>
 #include <vorn/threads/thread.h>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/locale/idna.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/characters.h>

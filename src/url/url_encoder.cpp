@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 #include <vorn/buffers/hex.h>
 #include <vorn/locale/converter.h>
 #include <vorn/url/url_encoder.h>

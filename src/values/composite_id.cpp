@@ -1,5 +1,5 @@
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/list_stream.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/text/number_text.h>
 #include <vorn/text/split.h>
 #include <vorn/values/composite_id.h>

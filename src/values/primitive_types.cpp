@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include <vorn/base/implements.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/calendar/date_list_adapter.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>

@@ -1,9 +1,9 @@
 #include <atomic>
 
 #include <tsu/immortal.h>
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/calendar/date_list_adapter.h>
 #include <vorn/locale/current_formats.h>
 #include <vorn/scom/compatibility.h>

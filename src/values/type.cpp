@@ -1,8 +1,8 @@
 #include <unordered_map>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>

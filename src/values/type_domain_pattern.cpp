@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain_pattern.h>

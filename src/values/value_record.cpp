@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <optional>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/scom/events.h>

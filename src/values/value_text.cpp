@@ -1,4 +1,4 @@
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/files/file_streams.h>
 #include <vorn/files/storages.h>
 #include <vorn/scom/stream_adapter.h>

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/uuid.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/uuid.h>
 
 #include "support/printers.h"
 

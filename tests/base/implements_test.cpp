@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 
 namespace vorn {
 namespace {

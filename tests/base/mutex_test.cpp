@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <vorn/base/condition_variable.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/rwr_mutex.h>
+#include <vorn/base/sync/condition_variable.h>
+#include <vorn/base/sync/mutex.h>
+#include <vorn/base/sync/rwr_mutex.h>
 
 #include "support/clocks.h"
 #include "support/waiting.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 
 #include "support/allocation_watch.h"
 

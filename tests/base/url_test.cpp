@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 
 #include "support/printers.h"
 

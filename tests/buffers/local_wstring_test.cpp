@@ -1,4 +1,4 @@
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/buffers/local_wstring.h>
 
 #include "support/allocation_watch.h"

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/collections/structure.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/compatibility.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/destructor_exception.h>
 #include <vorn/errors/exceptions.h>
 

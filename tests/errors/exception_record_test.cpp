@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/scom/class_map.h>

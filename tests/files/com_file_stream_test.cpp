@@ -1,5 +1,5 @@
-#include <vorn/base/file_stat.h>
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_stat.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/com_file_stream.h>
 #include <vorn/scom/instances.h>

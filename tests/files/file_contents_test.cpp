@@ -1,4 +1,4 @@
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/content_filler.h>
 #include <vorn/files/file_contents.h>

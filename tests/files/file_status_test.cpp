@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include <tsu/utf8.h>
-#include <vorn/base/file_stat.h>
+#include <vorn/base/io/file_stat.h>
 #include <vorn/files/file_times.h>
 
 #include "support/child_process.h"

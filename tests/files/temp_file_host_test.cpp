@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/temp_file_service.h>

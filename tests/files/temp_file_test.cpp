@@ -3,7 +3,7 @@
 
 #include <sys/resource.h>
 
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/file_factory.h>
 #include <vorn/files/temp_file.h>

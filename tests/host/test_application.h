@@ -6,8 +6,8 @@
 #include <functional>
 #include <mutex>
 
-#include <vorn/base/implements.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/host/service.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/scom/components.h>
 
 namespace vorn::test {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/script/context_bases.h>
 #include <vorn/script/name_lookup.h>
 #include <vorn/values/value.h>

@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 
 #include <tsu/utf8.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/resources/texts.h>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include <vorn/base/file.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 
 namespace vorn::test {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/text/search.h>
 
 #include "support/files.h"

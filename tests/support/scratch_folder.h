@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 
 namespace vorn::test {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include <vorn/base/implements.h>
-#include <vorn/base/reader.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/reader.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/base/string_buffer.h>
-#include <vorn/base/writer.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_reader.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/base/writer.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/text/printf.h>
 #include <vorn/text/widen.h>

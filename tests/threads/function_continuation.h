@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/threads/future.h>
 
 namespace vorn::test {

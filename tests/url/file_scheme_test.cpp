@@ -1,5 +1,5 @@
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/uuid.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/uuid.h>
 #include <vorn/url/scheme.h>
 
 #include "support/disk_test.h"

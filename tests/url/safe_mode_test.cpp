@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/url/safe_mode.h>
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 namespace vorn {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/refcount.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/base/com/unknown.h>
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 #include <vorn/buffers/byte_buffer.h>
 
 // Streams and files over a byte buffer. Each keeps its buffer alive and uses the buffer's position as its own.

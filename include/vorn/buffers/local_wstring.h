@@ -6,9 +6,9 @@
 #include <vector>
 
 #include <tsu/export.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <tsu/export.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/base/string_buffer.h>
-#include <vorn/base/writer.h>
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/calendar/date.h>
 
 namespace vorn {

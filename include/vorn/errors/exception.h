@@ -7,9 +7,9 @@
 #include <utility>
 
 #include <tsu/export.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/source_place.h>
 #include <vorn/base/strings.h>
 #include <vorn/errors/description.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/exception.h>
 #include <vorn/scom/class_map.h>
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/errors/exception.h>
 
 // The record of an exception class with fields of its own: the list {root record, field, ...}. A field is a list

@@ -12,7 +12,7 @@
 namespace vorn {
 
 /// The constructors shared by the errors of misuse. The description is the text of `Self::kKey`, then the detail and
-/// the place where given. <vorn/base/failures.h> throws them with the caller's place.
+/// the place where given. <vorn/base/io/failures.h> throws them with the caller's place.
 template <class Self>
 class VORN_API UsageException : public ExceptionOf<Self> {
  public:

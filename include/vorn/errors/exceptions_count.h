@@ -1,7 +1,7 @@
 #pragma once
 
 #include <tsu/export.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 
 namespace vorn {
 

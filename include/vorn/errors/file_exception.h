@@ -5,8 +5,8 @@
 #include <source_location>
 #include <string_view>
 
+#include <vorn/base/io/url.h>
 #include <vorn/base/source_place.h>
-#include <vorn/base/url.h>
 #include <vorn/errors/coded_exception.h>
 
 namespace vorn {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/errors/coded_exception.h>
 
 namespace vorn {

@@ -4,10 +4,10 @@
 #include <source_location>
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/source_place.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 // The technological log records failures even when they are handled. The host implements it.
 

@@ -4,9 +4,9 @@
 
 #include <halvo/vector.h>
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/unknown.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
+#include <vorn/base/io/url.h>
 
 // The "sfile" scheme shows the local files through a security profile: the path of its URLs begins with an alias, such
 // as /data, which the profile maps to a real folder. Without an active profile it is a plain local path.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 #include <vorn/files/com_stream.h>
 
 namespace vorn {

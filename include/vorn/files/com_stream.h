@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 
 // COM's byte streams, under their published names.
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 namespace vorn {
 

@@ -5,9 +5,9 @@
 
 #include <halvo/vector.h>
 #include <tsu/export.h>
-#include <vorn/base/file.h>
-#include <vorn/base/file_stat.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/file_stat.h>
+#include <vorn/base/io/url.h>
 
 // Everyday work on the files of any scheme, through the current process's file-system service. Unless a function says
 // otherwise, a FileException becomes a result of false, null or 0.

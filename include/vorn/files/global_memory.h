@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 // Movable blocks of global memory, the form in which data goes to the clipboard and to drag and drop. Whoever
 // receives a block frees it with GlobalFree. One thread at a time uses a block.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 namespace vorn {
 

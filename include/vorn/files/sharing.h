@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 namespace vorn {
 
-/// What an open mode (<vorn/base/open_mode.h>) says about sharing.
+/// What an open mode (<vorn/base/io/open_mode.h>) says about sharing.
 struct DecodedOpenMode {
   /// kOpenRead, kOpenWrite or both.
   int32_t access = 0;

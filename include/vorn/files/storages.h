@@ -1,7 +1,7 @@
 #pragma once
 
 #include <tsu/export.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/files/file_factory.h>
 
 // The persistence storages over a byte file, in three forms (see docs/formats/storages.md).

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/file.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 
 // A temporary file keeps its content in memory until a write would end past its memory limit, and from then on in a
 // file on disk, which its last release empties and deletes. Going to disk needs a current process, and raises

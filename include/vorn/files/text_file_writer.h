@@ -1,9 +1,9 @@
 #pragma once
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/writer.h>
 
 namespace vorn {
 

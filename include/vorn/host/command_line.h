@@ -8,9 +8,9 @@
 
 #include <halvo/vector.h>
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 #include <vorn/errors/exception.h>
 
 // A host program describes its command line once and then parses words against it and prints help from it:

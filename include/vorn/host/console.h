@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/unknown.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/com/unknown.h>
+#include <vorn/base/io/writer.h>
 
 // The process's standard output and standard error as writers, and the console's control events.
 //

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include <tsu/export.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 #include <vorn/errors/exception.h>
 
 // Runs a host program's long-lived application as a service or as a console program.

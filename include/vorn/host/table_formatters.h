@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 // Aligned plain text from rows of cell texts. Create the column titles, give them to a formatter once, add the values
 // and write; a formatter keeps what it collected, so writing twice prints it twice:

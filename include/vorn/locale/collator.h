@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
 #include <vorn/locale/locale.h>
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

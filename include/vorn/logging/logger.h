@@ -7,11 +7,11 @@
 #include <utility>
 
 #include <tsu/export.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/source_place.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/values/composite_id.h>
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/buffers/local_wstring.h>
 
 namespace vorn {

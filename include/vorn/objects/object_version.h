@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/calendar/date.h>
 #include <vorn/objects/enumerations/standard_period_variant.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <list>
 
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/errors/coded_exception.h>
 
 namespace vorn {

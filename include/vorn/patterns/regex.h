@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
 #include <vorn/errors/coded_exception.h>
 

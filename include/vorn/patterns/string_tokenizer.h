@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 #include <vorn/errors/coded_exception.h>
 
 namespace vorn {

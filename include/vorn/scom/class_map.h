@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/scom/class_bundle.h>
 #include <vorn/scom/scom_module.h>
 

@@ -5,8 +5,8 @@
 #include <source_location>
 
 #include <tsu/export.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/unknown.h>
 
 namespace vorn {
 

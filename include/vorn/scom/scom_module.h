@@ -4,8 +4,8 @@
 #include <vector>
 
 #include <tsu/export.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/scom/platform_version.h>
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/scom/instances.h>
 
 namespace vorn {

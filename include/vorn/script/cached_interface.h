@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
 
 namespace vorn::detail {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 // The optional search for script objects that keep each other alive. The checker belongs to another module.
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include <halvo/vector.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 
 // An object tells others about its changes through connection points, one for each interface that a listener (a sink)
 // may implement. It only has to list them among its interfaces:

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

@@ -3,7 +3,7 @@
 #include <concepts>
 #include <optional>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/script/context_bases.h>
 #include <vorn/script/name_lookup.h>

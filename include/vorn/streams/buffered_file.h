@@ -1,7 +1,7 @@
 #pragma once
 
 #include <tsu/export.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/io/writer.h>
 
 namespace vorn {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include <tsu/export.h>
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 #include <vorn/streams/stream_filter.h>
 
 namespace vorn {

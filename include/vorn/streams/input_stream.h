@@ -1,7 +1,7 @@
 #pragma once
 
 #include <tsu/export.h>
-#include <vorn/base/reader.h>
+#include <vorn/base/io/reader.h>
 #include <vorn/buffers/string_reader.h>
 
 namespace vorn {

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include <tsu/export.h>
-#include <vorn/base/writer.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/buffers/string_writer.h>
 #include <vorn/text/stream_text.h>
 

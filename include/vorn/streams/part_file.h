@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/file.h>
+#include <vorn/base/io/file.h>
 
 namespace vorn {
 

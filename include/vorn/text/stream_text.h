@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/reader.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/io/reader.h>
+#include <vorn/base/io/writer.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/writer.h>
 
 // The tokens of the text list format (docs/formats/text_list.md), from which values also build their own text forms.
 //

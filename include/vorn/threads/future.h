@@ -4,8 +4,8 @@
 
 #include <halvo/vector.h>
 #include <tsu/export.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
 
 // The outcome of work that completes later: a result, an error, or cancellation. Any thread may call any operation.
 //

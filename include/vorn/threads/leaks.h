@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include <tsu/export.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
-#include <vorn/base/unknown.h>
 
 // While a collector is installed, every object with a LeaksCounter is recorded for its life. Those that are still alive
 // at the end of a tracking period are reported. A period is named by a Thread, or by null for the global one.

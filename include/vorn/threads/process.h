@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <tsu/export.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/scom/process_data.h>
 #include <vorn/threads/thread.h>
 

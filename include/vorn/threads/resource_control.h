@@ -5,7 +5,7 @@
 #include <optional>
 
 #include <tsu/export.h>
-#include <vorn/base/guid.h>
+#include <vorn/base/com/guid.h>
 #include <vorn/base/strings.h>
 
 // A thread that creates a statistics record for itself has its memory, file traffic and stack depth accounted, and can

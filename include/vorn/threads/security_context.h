@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 
 namespace vorn {
 

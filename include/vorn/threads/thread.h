@@ -8,9 +8,9 @@
 
 #include <halvo/memory.h>
 #include <tsu/export.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/semaphore.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include <tsu/export.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/threads/thread.h>
 
 namespace vorn {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vorn/base/guid.h>
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/unknown.h>
 
 namespace vorn {
 

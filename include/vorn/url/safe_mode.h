@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/unknown.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/unknown.h>
+#include <vorn/base/io/url.h>
 
 // Code that is about to do something that safe mode forbids asks the safe-mode service first, and goes on only if the
 // check returns. By default a check raises when the calling thread runs in safe mode: CtorException if it is told that

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include <halvo/vector.h>
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_system.h>
 
 namespace vorn {
 

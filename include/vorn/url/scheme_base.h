@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include <tsu/export.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/url/scheme.h>
 
 // A handler derives from SchemeImpl, replaces the hooks where its grammar differs, and serves what it can:

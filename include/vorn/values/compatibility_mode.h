@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <vorn/base/guid.h>
+#include <vorn/base/com/guid.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

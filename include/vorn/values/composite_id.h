@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <vorn/base/guid.h>
+#include <vorn/base/com/guid.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

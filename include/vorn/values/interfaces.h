@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <vorn/base/interface_ptr.h>
+#include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/strings.h>
 
 namespace vorn {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include <halvo/vector.h>
-#include <vorn/base/guid.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/refcount.h>
 #include <vorn/values/qualifiers.h>
 
 namespace vorn {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <span>
 
-#include <vorn/base/unknown.h>
+#include <vorn/base/com/unknown.h>
 #include <vorn/values/qualified_types.h>
 
 namespace vorn {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/sharing.h>

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <map>
 
-#include <vorn/base/file.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/refcount.h>
-#include <vorn/base/url.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
+#include <vorn/base/sync/mutex.h>
 
 namespace vorn {
 

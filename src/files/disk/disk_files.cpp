@@ -1,6 +1,6 @@
 #include "files/disk/disk_files.h"
 
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/open_mode.h>
 
 #include "files/disk/file_object.h"
 #include "files/disk/memory_mapped_file_object.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/threads/resource_control.h>
 

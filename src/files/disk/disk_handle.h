@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <source_location>
 
-#include <vorn/base/file.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 
 #include "platform/files/file.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/file_times.h>
 #include <vorn/url/scheme.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vorn/base/file_stat.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file_stat.h>
+#include <vorn/base/io/url.h>
 
 // The status objects of the "file" scheme. Both answer IFileStat, IFileStatMatch, IFileStatTimes and IFileStatPosix,
 // and describe a symbolic link by its target, if that exists.

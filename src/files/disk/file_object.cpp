@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/files/file_times.h>
 #include <vorn/threads/environment.h>
 #include <vorn/threads/thread.h>

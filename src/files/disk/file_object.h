@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include <vorn/base/file.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file.h>
 
 #include "files/disk/disk_handle.h"
 

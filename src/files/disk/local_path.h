@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 
 // Between the paths and names of URLs and those of the system.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/threads/resource_control.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include <vorn/base/file.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file.h>
 
 #include "files/disk/disk_handle.h"
 

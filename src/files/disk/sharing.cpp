@@ -1,5 +1,5 @@
-#include <vorn/base/failures.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/sharing.h>
 #include <vorn/threads/thread.h>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include <vorn/base/file.h>
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/files/file_streams.h>
 
 // The list of the text and packed forms as it stands in a file: UTF-8 with a byte-order mark, and CR LF at line ends.

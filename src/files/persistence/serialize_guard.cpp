@@ -1,4 +1,4 @@
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/files/storages.h>
 #include <vorn/scom/events.h>
 #include <vorn/threads/thread.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/persistence.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/persistence.h>
 
 #include "streams/list_encodings.h"
 

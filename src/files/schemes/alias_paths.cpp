@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <vorn/base/guid_forms.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/number_text.h>

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/calendar/date.h>
 
 namespace vorn {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vorn/base/file.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 
 namespace vorn {
 

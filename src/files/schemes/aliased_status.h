@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/file_stat.h>
+#include <vorn/base/io/file_stat.h>
 
 #include "files/schemes/safe_file_scheme.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include <vorn/base/guid_forms.h>
-#include <vorn/base/uuid.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/uuid.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/resources/texts.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include <vorn/base/url.h>
+#include <vorn/base/io/url.h>
 
 // Removal of local files, and of folders with all that is in them. It goes by the system's raw names, which a URL can't
 // always express, and removes a symbolic link instead of what it points to.

@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/locale/converter.h>
 #include <vorn/locale/locale.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/files/aliases.h>
 
 #include "files/schemes/file_scheme.h"

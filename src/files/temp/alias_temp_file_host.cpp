@@ -2,8 +2,8 @@
 #include <map>
 #include <vector>
 
-#include <vorn/base/file_system.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/aliases.h>
 #include <vorn/files/temp_file_service.h>

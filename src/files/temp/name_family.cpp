@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <vorn/base/file_stat.h>
-#include <vorn/base/file_system.h>
+#include <vorn/base/io/file_stat.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/text/number_text.h>
 #include <vorn/threads/environment.h>

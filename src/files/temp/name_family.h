@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include <vorn/base/file.h>
-#include <vorn/base/url.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/url.h>
 
 namespace vorn {
 

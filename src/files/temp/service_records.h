@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/files/temp_file_service.h>
 
 namespace vorn {

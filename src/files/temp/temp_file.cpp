@@ -1,7 +1,7 @@
 #include <memory>
 
-#include <vorn/base/file_system.h>
 #include <vorn/base/first_failure.h>
+#include <vorn/base/io/file_system.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/file_contents.h>

@@ -5,9 +5,9 @@
 
 #include <halvo/vector.h>
 #include <tsu/utf8.h>
-#include <vorn/base/file_system.h>
 #include <vorn/base/first_failure.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/temp_file_host.h>
 #include <vorn/scom/folders.h>

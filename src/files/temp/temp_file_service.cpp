@@ -1,4 +1,4 @@
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/files/temp_file_service.h>
 #include <vorn/scom/class_map.h>

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/file.h>
 #include <vorn/base/first_failure.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/files/file_streams.h>
 #include <vorn/text/search.h>

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include <halvo/buffer_pool.h>
-#include <vorn/base/file_system.h>
-#include <vorn/base/implements.h>
-#include <vorn/base/open_mode.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/base/string_buffer.h>
 #include <vorn/errors/file_exception.h>

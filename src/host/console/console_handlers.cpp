@@ -2,8 +2,8 @@
 
 #include <halvo/vector.h>
 #include <tsu/immortal.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/host/console.h>
 
 #include "platform/console/control_signals.h"

@@ -2,8 +2,8 @@
 #include <limits>
 #include <string>
 
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/base/string_buffer.h>
 #include <vorn/buffers/string_buffers.h>
 #include <vorn/buffers/string_writer.h>

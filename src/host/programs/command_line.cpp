@@ -3,8 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/base/empty_string.h>
-#include <vorn/base/implements.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/host/command_line.h>
 #include <vorn/locale/converter.h>

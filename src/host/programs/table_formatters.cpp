@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include <halvo/vector.h>
-#include <vorn/base/failures.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/host/table_formatters.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include <tsu/immortal.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/host/version.h>
 #include <vorn/scom/platform_version.h>
 #include <vorn/text/characters.h>

@@ -2,7 +2,7 @@
 #include <source_location>
 #include <string>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/description.h>
 #include <vorn/errors/exception_class.h>

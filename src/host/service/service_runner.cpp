@@ -1,6 +1,6 @@
 #include "host/service/service_runner.h"
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/tech_log.h>

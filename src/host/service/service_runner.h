@@ -4,10 +4,10 @@
 #include <functional>
 #include <utility>
 
-#include <vorn/base/implements.h>
-#include <vorn/base/interface_ptr.h>
-#include <vorn/base/mutex.h>
-#include <vorn/base/refcount.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/host/service.h>
 #include <vorn/scom/process_data.h>
 #include <vorn/threads/process.h>

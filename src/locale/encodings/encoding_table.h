@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include <tsu/immortal.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 
 #include "locale/encodings/icu_converter.h"
 

@@ -1,6 +1,6 @@
 #include <utility>
 
-#include <vorn/base/list_stream.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/locale/ox_locale_info.h>
 
 namespace vorn {

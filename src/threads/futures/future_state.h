@@ -6,7 +6,7 @@
 
 #include <halvo/monitors.h>
 #include <halvo/vector.h>
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/threads/future.h>
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <mutex>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 
 #include "threads/futures/future_state.h"
 

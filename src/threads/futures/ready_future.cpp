@@ -1,6 +1,6 @@
 #include <utility>
 
-#include <vorn/base/failures.h>
+#include <vorn/base/io/failures.h>
 
 #include "threads/futures/future_state.h"
 

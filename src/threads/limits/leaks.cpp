@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include <tsu/immortal.h>
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/scom/scom_process.h>
 #include <vorn/text/printf.h>
 #include <vorn/threads/current.h>

@@ -8,7 +8,7 @@
 #include <span>
 #include <utility>
 
-#include <vorn/base/mutex.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/threads/resource_control.h>
 
 namespace vorn {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/threads/thread_runner.h>
 
 #include "platform/threads/event.h"

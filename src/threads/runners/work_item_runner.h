@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorn/base/implements.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/threads/thread_runner.h>
 
 #include "platform/threads/work_queue.h"
