@@ -124,9 +124,10 @@ class ParsedLevel : public Interface {
     return this->hasFlag(std::u16string_view(flag));
   }
 
-  /// What the parser records: an entry for every option given, with the values that it keeps.
+  /// What the parser records: an entry for every option given, with the values that it keeps, and the command chosen
+  /// inside this level, which this level owns.
   ValueMap values;
-  InterfacePtr<ParsedCommand> command_;
+  InterfacePtr<ParsedCommand> next;
 
  protected:
   explicit ParsedLevel(InterfacePtr<ICommandLine> owner) noexcept : owner_(std::move(owner)) {}
@@ -158,7 +159,7 @@ class ParsedCommand final : public Implements<ParsedCommand, ParsedLevel<ParsedC
 
   /// A retained sub-command may outlive this one; it then answers as the first of the chain.
   ~ParsedCommand() {
-    if (command_) command_->enclosing_.store(nullptr, std::memory_order_release);
+    if (next) next->enclosing_.store(nullptr, std::memory_order_release);
   }
 
   const WString& name() override { return definition_.name; }
@@ -181,7 +182,7 @@ class ParsedCommand final : public Implements<ParsedCommand, ParsedLevel<ParsedC
 
 template <class Derived, class Interface>
 IParsedCommand* ParsedLevel<Derived, Interface>::command() {
-  return command_.get();
+  return next.get();
 }
 
 /// The whole parsed command line.
@@ -247,7 +248,7 @@ class Parser {
       ParsedCommand* enclosing = stack_.empty() ? nullptr : stack_.back();
       auto parsed = make<ParsedCommand>(owner, *command, enclosing);
       if (!result_.mode) result_.mode = defaultMode_;
-      (enclosing ? enclosing->command_ : result_.command_) = parsed;
+      (enclosing ? enclosing->next : result_.next) = parsed;
       stack_.push_back(parsed.get());
       commands_ = command;
     }
