@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -27,10 +29,12 @@ inline constexpr char kChildVariable[] = "VORN_HOST_TEST_CHILD";
 
 class ChildProgram {
  public:
-  /// Starts the child test `name` with the extra variables, its standard output in a pipe.
-  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {}) {
+  /// Starts the child test `name` with the extra variables, its standard output in a pipe or, for a `terminal`, a raw
+  /// pseudo-terminal.
+  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {},
+                        bool terminal = false) {
     int ends[2];
-    if (pipe(ends) != 0) throw std::runtime_error("no pipe");
+    if (terminal ? !open_terminal(ends) : pipe(ends) != 0) throw std::runtime_error("no pipe");
     // The first of two settings of one variable wins.
     std::vector<std::string> environment(variables);
     environment.push_back(std::string(kChildVariable) + "=1");
@@ -90,6 +94,17 @@ class ChildProgram {
   std::string output;
 
  private:
+  /// The two ends of a pseudo-terminal that passes bytes unchanged: master first, as a pipe's reading end.
+  static bool open_terminal(int (&ends)[2]) {
+    ends[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0) return false;
+    ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY);
+    termios mode{};
+    if (ends[1] < 0 || tcgetattr(ends[1], &mode) != 0) return false;
+    cfmakeraw(&mode);
+    return tcsetattr(ends[1], TCSANOW, &mode) == 0;
+  }
+
   pid_t pid_ = 0;
   int out_ = -1;
 };

@@ -144,6 +144,16 @@ TEST_F(ConsoleTest, RedirectedTextIsInTheLocalesCharacterSet) {
   }
 }
 
+TEST_F(ConsoleTest, ATerminalGetsLineFeedsAndLongTextWhole) {
+  ChildProgram child("Greeting", {"LC_ALL=C.UTF-8"}, true);
+  ASSERT_TRUE(child.readUntil("<end>"));
+  EXPECT_THAT(child.output, testing::HasSubstr("<start>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n<end>"));
+
+  ChildProgram longer("LongLine", {}, true);
+  ASSERT_TRUE(longer.readUntil("<end>"));
+  EXPECT_THAT(longer.output, testing::HasSubstr("<start>" + std::string(20000, 'x') + "<end>"));
+}
+
 TEST_F(HostChild, ConsoleApplication) {
   SKIP_UNLESS_CHILD();
   TestApplication application;
@@ -157,6 +167,15 @@ TEST_F(HostChild, Greeting) {
   SKIP_UNLESS_CHILD();
   IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
   out->write(u"<start>Привет\n<end>");
+  out->flush();
+}
+
+TEST_F(HostChild, LongLine) {
+  SKIP_UNLESS_CHILD();
+  IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
+  out->write(u"<start>");
+  out->write(std::u16string(20000, u'x'));
+  out->write(u"<end>");
   out->flush();
 }
 
