@@ -33,7 +33,11 @@ void check(int result) {
   if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) std::abort();
 }
 
-WString wide(const std::string& text) { return WString(text.begin(), text.end()); }
+WString wide(const std::string& text) {
+  WString name;
+  for (const char c : text) name.push_back(static_cast<char16_t>(c));
+  return name;
+}
 
 std::vector<int> shuffled() {
   std::vector<int> order(kElements);
