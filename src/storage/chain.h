@@ -100,6 +100,8 @@ class Chain {
       setLength(target);
     }
     const auto* bytes = static_cast<const char*>(buffer);
+    const uint64_t lengthBefore = length_;
+    const uint64_t headBefore = head_;
     size_t done = 0;
     const auto put = [&](size_t i, uint64_t inBlock, size_t piece) {
       host_->writeAt(blocks_[i].offset + Header::kSize + inBlock, bytes + done, piece);
@@ -127,7 +129,8 @@ class Chain {
       put(blocks_.size() - 1, 0, static_cast<size_t>(std::min<uint64_t>(free.size, count - done)));
     }
     if (done < count) appendAtEnd(bytes + done, count - done);
-    writeLength();
+    // An overwrite within the stream leaves the recorded length as it is.
+    if (length_ != lengthBefore || head_ != headBefore) writeLength();
   }
 
   /// Moves the cursor without growing the stream: a read there gives nothing, a write fills the gap first.
@@ -227,10 +230,16 @@ class Chain {
     const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, minimum_);
     const uint64_t growth = inPlace ? blockSize : Header::kSize + blockSize;
     if (growth > F::kHostLimit - hostSize) throw ChainError{ChainError::Overflow};
+    // A block that the data fill gets them before its size: they extend the file themselves.
+    const bool dataFirst = !inPlace && blockSize == count;
     try {
       if (!inPlace) writeHeader(hostSize, {0, 0, kNone});
-      host_->seekTo(hostSize + growth);
-      host_->file->setEOF();
+      if (dataFirst) {
+        host_->writeAt(hostSize + Header::kSize, bytes, count);
+      } else {
+        host_->seekTo(hostSize + growth);
+        host_->file->setEOF();
+      }
     } catch (const Exception&) {
       const std::exception_ptr failure = std::current_exception();
       host_->seekTo(hostSize);
@@ -249,8 +258,7 @@ class Chain {
       append({hostSize, blockSize});
     }
     const Block& last = blocks_.back();
-    const uint64_t inBlock = position_ - starts_.back();
-    host_->writeAt(last.offset + Header::kSize + inBlock, bytes, count);
+    if (!dataFirst) host_->writeAt(last.offset + Header::kSize + (position_ - starts_.back()), bytes, count);
     position_ += count;
     length_ = std::max(length_, position_);
     host_->fileLength = last.offset + Header::kSize + last.size;
