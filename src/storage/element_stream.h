@@ -149,21 +149,26 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     Found<F> found = directory.find(name_);
     if (!found.found(s)) {
       checkCreation();
-      if (directory.count() == 0) {
+      const bool first = directory.count() == 0;
+      const uint64_t position = first ? 0 : found.insertion;
+      if (first) {
         // The first entry takes the first block of the file, right after the header.
         directory.truncate(0);
         directory.writeEntry(0, {});
-        directory.writeEntry(0, {createHeader(), F::kNone, F::kNone});
+        found.entry = {createHeader(), F::kNone, F::kNone};
+        directory.writeEntry(0, found.entry);
       } else {
-        directory.insert(found.insertion, {createHeader(), F::kNone, F::kNone});
+        found.entry = {createHeader(), F::kNone, F::kNone};
+        directory.insert(position, found.entry);
       }
       guard.changed = true;
-      found = directory.find(name_);
-      if (!found.found(s)) chain_error(ChainError::Malformed);
+      found.position = found.insertion = position;
+      found.record = ElementRecord{};
     } else if ((mode_ & kOpenTruncate) && !(mode_ & kOpenWrite)) {
       throw FileException(FileError::Access, url_);
     }
     const uint64_t element = found.entry.header;
+    entryPosition_ = found.position;
     const auto [slot, fresh] = s.registry.try_emplace(name_);
     const auto mask = register_stream(slot->second, fresh, mode_);
     if (!mask && fresh) s.registry.erase(slot);
@@ -268,8 +273,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
       if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL);
       Directory<F> directory(*storage_);
       if (mode_ & kShareWrite) {
-        const Found<F> found = directory.find(name_);
-        if (found.found(*storage_)) loadData(found.entry.data);
+        if (const auto own = ownEntry(directory)) loadData(own->second.data);
       }
       try {
         action();
@@ -293,11 +297,25 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   /// Gives the directory entry the data chain's head when it has changed.
   void syncDataHead(Directory<F>& directory) {
     if (data_->head() == entryData_) return;
-    Found<F> found = directory.find(name_);
-    if (!found.found(*storage_)) return;
-    found.entry.data = data_->head();
-    directory.writeEntry(found.position, found.entry);
+    const std::optional<std::pair<uint64_t, Entry<F>>> own = ownEntry(directory);
+    if (!own) return;
+    Entry<F> entry = own->second;
+    entry.data = data_->head();
+    directory.writeEntry(own->first, entry);
     entryData_ = data_->head();
+  }
+
+  /// Where the element's entry stands: where it stood at the last look, unless other entries have moved it since.
+  std::optional<std::pair<uint64_t, Entry<F>>> ownEntry(Directory<F>& directory) {
+    const uint64_t element = header_->head();
+    if (entryPosition_ < directory.count() * Entry<F>::kSize) {
+      const Entry<F> entry = directory.entryAt(entryPosition_);
+      if (entry.header == element) return std::pair(entryPosition_, entry);
+    }
+    const Found<F> found = directory.find(name_);
+    if (!found.found(*storage_) || found.entry.header != element) return std::nullopt;
+    entryPosition_ = found.position;
+    return std::pair(found.position, found.entry);
   }
 
   /// Turns a malformed chain into StorageException BadFormat.
@@ -318,8 +336,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   WString name_;
   std::optional<ChainType> header_;
   std::optional<ChainType> data_;
-  /// The head of the data chain as the element's directory entry has it.
+  /// The head of the data chain as the element's directory entry has it, and where that entry was last seen.
   uint64_t entryData_ = F::kNone;
+  uint64_t entryPosition_ = 0;
   uint64_t position_ = 0;
   bool registered_ = false;
 };
