@@ -14,6 +14,7 @@
 #include <vorn/threads/current.h>
 
 #include "storage_fixture.h"
+#include "support/child_process.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -163,6 +164,23 @@ TEST_F(Scheme, MovesAndCopiesWithinAndBetweenStorages) {
   EXPECT_EQ(get(at(two, u"plain")), "disk bytes");
   EXPECT_EQ(reason_raised<StorageException>([&] { files().move(at(two, u"gone"), at(two, u"q")); }),
             StorageError::FileNotFound);
+}
+
+TEST_F(Scheme, SharesAHostWithAnotherProcess) {
+  constexpr uint32_t kShared = kOpenReadWrite | kShareReadWrite;
+  folder_.write("s", "");
+  path("s");
+  ChildProcess other([&](int64_t request) -> int64_t {
+    const URL root = scheme_->mountURL(folder_.url("s").content(), kShared, 512);
+    const URL element(root.content() + u"a");
+    if (request == 0) return static_cast<int64_t>(*reason_raised<FileException>([&] { get(element); }));
+    return static_cast<int64_t>(*reason_raised<FileException>([&] { files().remove(element); }));
+  });
+  const URL root = scheme_->mountURL(folder_.url("s").content(), kShared, 512);
+  put(at(root, u"a"), "held");
+  const auto held = files().openURL(at(root, u"a"), kOpenReadWrite);
+  EXPECT_EQ(other.ask(0), static_cast<int64_t>(FileError::Sharing));
+  EXPECT_EQ(other.ask(1), static_cast<int64_t>(FileError::Access));
 }
 
 TEST_F(Scheme, KeepsTheMountsOfTwoFilesApart) {
