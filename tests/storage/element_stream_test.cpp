@@ -9,6 +9,7 @@
 
 #include "storage_fixture.h"
 #include "support/child_process.h"
+#include "support/clocks.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -170,6 +171,24 @@ TEST_F(Element, ServesSeveralThreadsAtOnce) {
     EXPECT_EQ(get(storage.get(), WString(1, static_cast<char16_t>(u'a' + t))),
               std::string(37 * 50, static_cast<char>('a' + t)));
   }
+}
+
+TEST_F(Element, GivesUpWaitingForTheHeaderLockAndLeavesItToItsHolder) {
+  put(fresh("s").get(), u"a", "x");
+  const auto storage = handle();
+  storage->open(host("s").get(), 0);
+  const auto holder = query<ILockableFile>(host("s"));
+  holder->lock(0, 1);
+  {
+    static HandClock clock;
+    clock.skippedWait = 20000;
+    const platform::ClockOverride shortWaits(clock);
+    EXPECT_EQ(reason_raised<FileException>([&] { storage->list(u"*"); }), FileError::Lock);
+    EXPECT_EQ(open_failure(storage.get(), u"a", kOpenRead), FileError::Lock);
+  }
+  EXPECT_FALSE(query<ILockableFile>(host("s"))->tryLock(0, 1));
+  holder->unlock(0, 1);
+  EXPECT_EQ(get(storage.get(), u"a"), "x");
 }
 
 TEST_F(Element, IsKeptFromAnotherProcessWhileOpen) {
