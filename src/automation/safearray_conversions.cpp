@@ -64,6 +64,12 @@ VARTYPE merge(VARTYPE a, VARTYPE b) {
   return kNumericMerge[row][column];
 }
 
+/// The elements of a dimension from its bounds. The upper bound wraps at 32 bits, and so does this difference, which
+/// gives the count back exactly: an empty dimension from -2^31 has the upper bound 2^31 - 1.
+int64_t element_count(LONG low, LONG high) {
+  return static_cast<uint32_t>(static_cast<uint32_t>(high) - static_cast<uint32_t>(low) + 1);
+}
+
 VARTYPE value_vartype(IValue* value) {
   IType* type = value->getIType();
   switch (type ? type->getTypeCode() : TypeCode::Undefined) {
@@ -149,7 +155,7 @@ void safearray_fill(IValue* value, Indices& outer, UINT d, SAFEARRAY* psa) {
   LONG low, high;
   check_hresult(SafeArrayGetLBound(psa, d, &low));
   check_hresult(SafeArrayGetUBound(psa, d, &high));
-  const int64_t m = int64_t{high} - low + 1;
+  const int64_t m = element_count(low, high);
   const auto array = value ? query<IValueArray>(value) : InterfacePtr<IValueArray>();
   const int64_t given = array ? static_cast<int64_t>(std::min<uint64_t>(array->count(), m)) : (value ? 1 : 0);
   if (d > 1) {
@@ -199,7 +205,7 @@ void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericVa
   const InterfacePtr<IValueArray> array = create_value_array();
   if (!array) throw COMException(E_FAIL);
   indices.insert(indices.begin(), 0);
-  const int64_t count = int64_t{high} - low + 1;
+  const int64_t count = element_count(low, high);
   for (int64_t i = 0; i < count; ++i) {
     indices.front() = static_cast<LONG>(low + i);
     Value element;

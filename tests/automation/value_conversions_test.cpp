@@ -317,6 +317,14 @@ TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
   array->erase(0);
 }
 
+TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
+  Var v;
+  const SAFEARRAYBOUND bounds[] = {{0, -2147483647 - 1}};  // the upper bound is 2^31 - 1
+  v.vt = VT_ARRAY | VT_I4;
+  v.parray = SafeArrayCreate(VT_I4, 1, bounds);
+  EXPECT_TRUE(numbers(read(v, kVariantArraysAsValues)).empty());
+}
+
 TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
   Var v;
   v.vt = VT_ARRAY | VT_I4;
