@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include <vorn/text/c_strings.h>
@@ -21,21 +22,24 @@ class FormatEngine {
  public:
   FormatEngine(Sink& sink, va_list& arguments) : sink_(sink), arguments_(arguments) {}
 
-  /// The number of units written, or -1 if the sink overflowed.
+  /// The number of units written, or -1 if the sink overflowed or the output would pass kMostUnits.
   int run(const Ch* format) {
     FormatState state = FormatState::Literal;
-    while (*format != Ch() && !sink_.overflowed()) {
+    while (*format != Ch() && !failed()) {
       const Ch unit = *format++;
       state = next_format_state(state, unit);
       if (state == FormatState::Size && !readSize(unit, format)) state = FormatState::Literal;
       accept(state, unit);
     }
-    return sink_.overflowed() ? -1 : static_cast<int>(written_);
+    return failed() ? -1 : static_cast<int>(written_);
   }
 
  private:
   using View = std::basic_string_view<Ch>;
 
+  static constexpr int32_t kMostUnits = std::numeric_limits<int32_t>::max();
+  /// A width that no output can have: the field that asks for it fails.
+  static constexpr int64_t kTooWide = int64_t{kMostUnits} + 1;
   static constexpr int32_t kNoPrecision = -1;
   static constexpr int32_t kMaxIntegerDigits = 512;
   static constexpr int32_t kPointerDigits = 16;
@@ -43,7 +47,7 @@ class FormatEngine {
 
   /// What stands between the '%' and the conversion letter.
   struct Directive {
-    int32_t width = 0;
+    int64_t width = 0;
     int32_t precision = kNoPrecision;
     bool plusSign = false;
     bool spaceSign = false;
@@ -57,8 +61,7 @@ class FormatEngine {
   void accept(FormatState state, Ch unit) {
     switch (state) {
       case FormatState::Literal:
-        sink_.put(unit);
-        ++written_;
+        if (claim(1)) sink_.put(unit);
         break;
       case FormatState::Percent:
         directive_ = {};
@@ -74,7 +77,7 @@ class FormatEngine {
         break;
       case FormatState::Precision:
         directive_.precision =
-            unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(directive_.precision, unit);
+            unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(directive_.precision, unit, kMostUnits);
         break;
       case FormatState::Size:
         break;
@@ -89,8 +92,11 @@ class FormatEngine {
     return va_arg(arguments_, T);
   }
 
-  static int32_t withDigit(int32_t number, Ch unit) {
-    return static_cast<int32_t>(static_cast<uint32_t>(number) * 10 + static_cast<uint32_t>(unit - '0'));
+  /// Digits that would take the number past `most` leave it at `most`.
+  template <class Number>
+  static Number withDigit(Number number, Ch unit, Number most) {
+    const auto digit = static_cast<Number>(unit - '0');
+    return number > (most - digit) / 10 ? most : number * 10 + digit;
   }
 
   void readFlag(Ch unit) {
@@ -103,12 +109,12 @@ class FormatEngine {
 
   void readWidth(Ch unit) {
     if (unit != '*') {
-      directive_.width = withDigit(directive_.width, unit);
+      directive_.width = withDigit(directive_.width, unit, kTooWide);
       return;
     }
     const int64_t width = next<int>();
     directive_.leftAligned |= width < 0;
-    directive_.width = static_cast<int32_t>(std::abs(width));
+    directive_.width = std::abs(width);
   }
 
   /// Moves `rest` past the digits of "I64" and "I32". False for an 'I' that turns out to be no size at all.
@@ -237,22 +243,32 @@ class FormatEngine {
   /// Writes a sign or radix prefix of at most two characters, and the text, padded to the width.
   void writeField(std::string_view prefix, View text) {
     const size_t length = prefix.size() + text.size();
-    const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(directive_.width, 0)));
+    const size_t fieldLength = std::max(length, static_cast<size_t>(directive_.width));
     const size_t padding = fieldLength - length;
     std::array<Ch, 2> prefixRoom{};
+    if (!claim(fieldLength)) return;
 
     if (padding > 0 && !directive_.leftAligned && !directive_.zeroFilled) sink_.fill(padding, ' ');
     if (!prefix.empty()) sink_.write(widened(prefix, prefixRoom.data()));
     if (padding > 0 && !directive_.leftAligned && directive_.zeroFilled) sink_.fill(padding, '0');
     if (!text.empty()) sink_.write(text);
     if (padding > 0 && directive_.leftAligned) sink_.fill(padding, ' ');
-    written_ += fieldLength;
+  }
+
+  bool failed() const { return tooLong_ || sink_.overflowed(); }
+
+  /// Counts `count` more units, unless they would take the output past what its count can tell.
+  bool claim(size_t count) {
+    tooLong_ = count > static_cast<size_t>(kMostUnits) - written_;
+    if (!tooLong_) written_ += count;
+    return !tooLong_;
   }
 
   Sink& sink_;
   va_list& arguments_;
   Directive directive_;
   size_t written_ = 0;
+  bool tooLong_ = false;
 };
 
 template <class Ch, class Sink>
