@@ -3,6 +3,7 @@
 
 #include <halvo/vector.h>
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/safearray.h>
@@ -230,8 +231,8 @@ void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags
   const VARTYPE element = stored != VT_EMPTY ? stored : vt;
   if (element == VT_EMPTY) throw COMException(DISP_E_BADVARTYPE);
   if (!(flags & kVariantArraysAsValues)) {
-    // Arrays become COMSafeArray values, a script type that this build lacks.
-    throw COMException(E_NOTIMPL);
+    // The value gets a copy: the VARIANT keeps its own array.
+    return out.assign(make_com_safe_array(SafeArrayHolder::copy(psa, element), typeCache));
   }
   Indices indices;
   safearray_to_arrays(psa, indices, element, out, typeCache);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
 #include <vorn/ole/safearray.h>
@@ -407,6 +408,14 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
   if (code == TypeCode::Object) {
+    if (const auto array = query<ICOMSafeArray>(value.get())) {
+      array->toVariant(work);
+      if (!type || is_byref(type->type))
+        return variant_make_ref(work, out, !type || without_byref(type->type) == VT_VARIANT);
+      std::memcpy(&out, &work, sizeof out);
+      VariantInit(&work);
+      return;
+    }
     const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
     if (base == VT_SAFEARRAY || base == VT_CARRAY) {
       value_to_safearray(value.get(), work, type);
@@ -465,7 +474,8 @@ void value_to_variant_val(const GenericValue& v, VARIANT& out) {
       date_to_variant(*payload_of<Date>(*value), out.date);
       return;
     case TypeCode::Object:
-      // Objects go to automation as the dispatch wrappers of automation objects, which this build lacks.
+      if (const auto array = query<ICOMSafeArray>(value.get())) return array->toVariant(out);
+      // Other objects go to automation as the dispatch wrappers of automation objects, which this build lacks.
       throw COMException(E_NOTIMPL);
     default:
       throw COMException(DISP_E_BADVARTYPE);
