@@ -3,16 +3,20 @@
 #include <QVariant>
 #include <vector>
 
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/value_conversions.h>
+#include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 
 #include "comparison.h"
+#include "support/script.h"
 #include "support/test_process.h"
 
 namespace vorn::bench {
 namespace {
 
 constexpr int32_t kValueCount = 1'000'000;
+constexpr int32_t kSide = 1000;
 constexpr char16_t kText[] = u"twenty units of text";
 static_assert(std::size(kText) - 1 == 20);
 
@@ -88,7 +92,40 @@ void round_trip_qt(benchmark::State& state) {
   }
 }
 
+void unload_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const SAFEARRAYBOUND bounds[] = {{kSide, 0}, {kSide, 0}};
+  SAFEARRAY* psa = SafeArrayCreate(VT_I4, 2, bounds);
+  auto* data = static_cast<int32_t*>(psa->pvData);
+  for (int32_t i = 0; i < kSide * kSide; ++i) data[i] = i;
+  const Value array(make_com_safe_array(SharedPtr<SafeArrayHolder>::make(psa, VT_I4), true));
+  for (auto _ : state) {
+    const Value unloaded = test::call_method(array, u"Unload");
+    benchmark::DoNotOptimize(test::construct(u"COMSafeArray", {unloaded, WString(u"VT_I4")}));
+  }
+}
+
+void unload_qt(benchmark::State& state) {
+  std::vector<int32_t> flat(static_cast<size_t>(kSide) * kSide);
+  for (size_t i = 0; i < flat.size(); ++i) flat[i] = static_cast<int32_t>(i);
+  for (auto _ : state) {
+    QVariantList rows;
+    for (int32_t r = 0; r < kSide; ++r) {
+      QVariantList row;
+      for (int32_t c = 0; c < kSide; ++c) row.append(flat[static_cast<size_t>(r) * kSide + c]);
+      rows.append(QVariant(row));
+    }
+    std::vector<int32_t> back;
+    back.reserve(flat.size());
+    for (const QVariant& row : rows) {
+      for (const QVariant& cell : row.toList()) back.push_back(cell.toInt());
+    }
+    benchmark::DoNotOptimize(back);
+  }
+}
+
 const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_trip_qt};
+const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
 
 }  // namespace
 }  // namespace vorn::bench

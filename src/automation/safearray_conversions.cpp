@@ -128,8 +128,8 @@ void safearray_put_value(IValue* value, VARTYPE vt, const Indices& indices, SAFE
   VARIANT v;
   VariantInit(&v);
   const ScopeExit clear([&] { VariantClear(&v); });
-  value_to_variant_val(Value(value), v);
-  if (vt != VT_VARIANT) check_hresult(VariantChangeType(&v, &v, 0, vt));
+  value_to_variant_val(value, v);
+  if (vt != VT_VARIANT && v.vt != vt) check_hresult(VariantChangeType(&v, &v, 0, vt));
   void* element;
   switch (vt) {
     case VT_BSTR:

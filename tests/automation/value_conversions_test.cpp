@@ -260,6 +260,10 @@ TEST_F(ValueConversions, DecimalsReadExactly) {
     ASSERT_TRUE(DECIMAL_to_numeric(d, out));
     EXPECT_EQ(out.compare(number(text)), 0) << testing::PrintToString(out.toString());
   }
+  Numeric smallest;  // the longest text that the conversion writes
+  ASSERT_TRUE(DECIMAL_to_numeric({0, 126, DECIMAL_NEG, 0, 1, 0}, smallest));
+  const std::u16string expected = u"-0." + std::u16string(125, u'0') + u"1";
+  EXPECT_EQ(smallest.compare(number(expected.c_str())), 0);
   Numeric untouched(7);
   EXPECT_FALSE(DECIMAL_to_numeric({0, 127, 0, 0, 1, 0}, untouched));
   EXPECT_EQ(untouched.compare(Numeric(7)), 0);
