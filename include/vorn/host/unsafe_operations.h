@@ -29,7 +29,7 @@ enum class UnsafeAction : uint32_t {
   UserManagement = 8,
 };
 
-/// A refused action. Its stored form is in docs/formats/unsafe_operations.md.
+/// A refused action. Its stored form is in docs/formats/exceptions.md.
 class VORN_API InteractiveSecurityException : public ExceptionOf<InteractiveSecurityException> {
  public:
   static constexpr GUID kClsid = "330cdbe8-ffef-47e5-b574-38a1ba2368a6"_guid;
