@@ -6,11 +6,10 @@
 #include <vorn/values/interfaces.h>
 
 namespace vorn {
-
-const char16_t* const kUnsafeActionProtectionDescriptionTypeString = u"UnsafeOperationProtectionDescription";
-const char16_t* const kUnsafeActionProtectionDescriptionTypeStringOld = u"UnsafeActionProtectionDescription";
-
 namespace {
+
+constexpr char16_t kTypeName[] = u"UnsafeOperationProtectionDescription";
+constexpr char16_t kOldTypeName[] = u"UnsafeActionProtectionDescription";
 
 /// Whether code wants to be warned before unsafe actions. Stored as a list that holds the flag.
 class ProtectionDescription final
@@ -56,11 +55,11 @@ class ProtectionDescriptionType final : public ScriptTypeWith<ProtectionDescript
 };
 
 constinit const TypeTable ProtectionDescription::kType{
-    .name = {kUnsafeActionProtectionDescriptionTypeString, u"ОписаниеЗащитыОтОпасныхДействий"},
+    .name = {kTypeName, u"ОписаниеЗащитыОтОпасныхДействий"},
     .id = kUnsafeOperationProtectionDescriptionTypeId,
     .instanceId = kUnsafeOperationProtectionDescriptionClsid,
     .presentation = "IDS_TYPE_PRESENTATION_UNSAFEACTIONPROTECTIONDESCRIPTION",
-    .aliases = {kUnsafeActionProtectionDescriptionTypeStringOld},
+    .aliases = {kOldTypeName},
     .constructors = {{.counts = kAnyArgumentCount}},
     .properties = {{.name = {u"UnsafeOperationWarnings", u"ПредупреждатьОбОпасныхДействиях"},
                     .types = kBooleanTypeId,
@@ -72,4 +71,8 @@ constinit const TypeTable ProtectionDescription::kType{
 const ScriptClass<ProtectionDescription, ProtectionDescriptionType> kProtectionDescriptionClass;
 
 }  // namespace
+
+const char16_t* const kUnsafeActionProtectionDescriptionTypeString = kTypeName;
+const char16_t* const kUnsafeActionProtectionDescriptionTypeStringOld = kOldTypeName;
+
 }  // namespace vorn
