@@ -1,5 +1,7 @@
+#include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/scom/instances.h>
+#include <vorn/values/binary_data.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>
 
@@ -66,6 +68,10 @@ Type TypeDomain::defaultType() const { return size() == 1 ? Type(front()) : Type
 InterfacePtr<IValue> TypeDomain::createDefaultValue() const {
   if (size() != 1) return create_undefined_value();
   if (front() == kStringTypeId) return create_string_value(WString(getStringQualifiers().fit(0), u' '));
+  if (const uint64_t fixed = getBinaryQualifiers().fit(0); front() == kBinaryDataTypeId && fixed != 0) {
+    const halvo::Vector<char> zeros(fixed);
+    if (auto value = create_binary_data_val(zeros.data(), zeros.size())) return query<IValue>(value);
+  }
   if (InterfacePtr<IValue> value = defaultType().createIValue()) return value;
   return create_undefined_value();
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include <halvo/vector.h>
 #include <vorn/locale/current_formats.h>
 #include <vorn/numeric/digit_counts.h>
+#include <vorn/values/binary_data.h>
 #include <vorn/values/typed_value.h>
 
 namespace vorn {
@@ -68,6 +70,25 @@ InterfacePtr<IValue> reshape(IValue& value, const auto& shape) {
   return fits(payload, shape) ? &value : detail::value_of(adjust(payload, shape));
 }
 
+/// BinaryData cut to its length, or padded with zeros to a fixed one.
+InterfacePtr<IValue> reshape_binary(IValue& value, const BinaryQualifiers& shape) {
+  const InterfacePtr<IBinaryDataValue> binary = query_binary_data_value(&value);
+  if (!binary) return &value;
+  const uint64_t size = binary->size();
+  const uint64_t length = shape.fit(size);
+  if (length == size) return &value;
+  halvo::Vector<char> bytes(static_cast<size_t>(length));
+  const size_t kept = static_cast<size_t>(std::min(size, length));
+  if (const char* memory = binary->memoryData()) {
+    std::copy_n(memory, kept, bytes.begin());
+  } else {
+    const InterfacePtr<IFileEx> stream = binary->openStreamForRead(0, 0);
+    stream->seek(0, SeekOrigin::Begin);
+    read_fully(stream.get(), bytes.data(), kept);
+  }
+  return query<IValue>(create_binary_data_val(bytes.data(), bytes.size()));
+}
+
 /// For a value of a type that the domain has.
 InterfacePtr<IValue> reshape(IValue& value, TypeCode code, const TypeDomain& domain) {
   switch (code) {
@@ -77,6 +98,9 @@ InterfacePtr<IValue> reshape(IValue& value, TypeCode code, const TypeDomain& dom
       return reshape<WString>(value, domain.getStringQualifiers());
     case TypeCode::Date:
       return reshape<Date>(value, domain.getDateQualifiers());
+    case TypeCode::Object:
+      return value.getIType()->getCLSID() == kBinaryDataTypeId ? reshape_binary(value, domain.getBinaryQualifiers())
+                                                               : &value;
     default:
       return &value;
   }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <stdexcept>
+
+#include <vorn/errors/exception.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/values/value.h>
 
+#include "support/allocation_watch.h"
 #include "support/list_storage.h"
 #include "support/process_test.h"
 #include "support/stored_values.h"
@@ -43,6 +47,21 @@ inline WString presentation_of(const Type& type) {
   WString text;
   type.getString(text);
   return text;
+}
+
+/// Runs `work` once, for what a process makes only once, then again failing each allocation in turn.
+inline void expect_no_leak_when_allocations_fail(auto work) {
+  work();
+  for (uint64_t failAt = 0;; ++failAt) {
+    const AllocationWatch watch(failAt);
+    try {
+      work();
+    } catch (const std::exception&) {
+    } catch (const Exception&) {
+    }
+    if (!watch.hasFailed()) break;
+    EXPECT_EQ(watch.balance(), 0) << failAt;
+  }
 }
 
 }  // namespace vorn::test
