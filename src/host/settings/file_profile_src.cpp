@@ -367,8 +367,11 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       files.move(temporary, path);
     } catch (const FileException& failure) {
       bool oldInPlace = existed && !oldInBackup;
+      // A file that has appeared at the path meanwhile is another writer's later save, which the old one mustn't
+      // replace.
       if (oldInBackup) {
         repair([&] {
+          if (files.findFile(path)) return;
           files.move(backup, path);
           oldInPlace = true;
         });
