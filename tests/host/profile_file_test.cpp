@@ -88,6 +88,11 @@ TEST_F(ProfileFileTest, AnInterruptedSaveIsReadFromTheTemporaryFile) {
   EXPECT_EQ(value(*open(), u"v"), "7");
   EXPECT_TRUE(folder.has("p.prf"));
   EXPECT_FALSE(folder.has("p.prf_"));
+
+  // With only the previous file moved aside, that is the profile.
+  std::filesystem::rename(folder.path("p.prf"), folder.path("p.prf$"));
+  EXPECT_EQ(value(*open(), u"v"), "7");
+  EXPECT_TRUE(folder.has("p.prf"));
 }
 
 TEST_F(ProfileFileTest, TheModesExcludeEachOther) {

@@ -287,10 +287,12 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     return URL::prepareURL(path, false);
   }
 
-  /// The file that a read takes: the profile, else what a save left unfinished, else the default. Empty for none.
+  /// The file that a read takes: the profile, else what a save left unfinished, else the previous file that a save
+  /// has moved aside, else the default. Empty for none. Taking nothing while a backup holds the profile would let a
+  /// save merge an empty tree and drop every clean value.
   URL chooseFile() const {
     IFileSystem& files = file_system();
-    for (URL candidate : {url(), companion(kTemporarySuffix)}) {
+    for (URL candidate : {url(), companion(kTemporarySuffix), companion(kBackupSuffix)}) {
       if (files.findFile(candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
