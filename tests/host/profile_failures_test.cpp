@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <thread>
 
 #include <tsu/utf8.h>
 #include <vorn/base/io/file_system.h>
@@ -9,6 +10,7 @@
 #include <vorn/url/scheme.h>
 #include <vorn/values/value.h>
 
+#include "support/child_process.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/scratch_folder.h"
@@ -145,6 +147,42 @@ TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {
       profile->save();
       EXPECT_EQ(contents("p.prf"), "new=2;old=1;") << failAt;
       if (!faults->hasFailed()) break;
+    }
+  }
+}
+
+TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
+  constexpr int kKeys = 40;
+  // Whoever finds the file busy tries again, as the next save would.
+  const auto retried = [](auto action) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (!raised<ProfileSrcException>(action)) return true;
+    }
+    return false;
+  };
+  const auto saveKeys = [&](const char16_t* prefix) -> int64_t {
+    InterfacePtr<IProfile> profile;
+    if (!retried([&] { profile = open(); })) return -1;
+    for (int key = 0; key < kKeys; ++key) {
+      profile->setValue(WString(prefix) + tsu::from_utf8(std::to_string(key)), kSource, Value(key));
+      if (!retried([&] { profile->save(); })) return -1;
+    }
+    return retried([&] { profile->unload(); }) ? 0 : -1;
+  };
+  ChildProcess child([&](int64_t) { return saveKeys(u"child"); });
+  int64_t childResult = 0;
+  std::thread other([&] { childResult = child.ask(); });
+  const int64_t parentResult = saveKeys(u"parent");
+  other.join();
+  EXPECT_EQ(parentResult, 0);
+  EXPECT_EQ(childResult, 0);
+
+  const auto profile = open();
+  for (const char16_t* prefix : {u"parent", u"child"}) {
+    for (int key = 0; key < kKeys; ++key) {
+      const WString name = WString(prefix) + tsu::from_utf8(std::to_string(key));
+      int32_t value = -1;
+      EXPECT_TRUE(profile->readValue(name, value) && value == key) << utf8(name);
     }
   }
 }
