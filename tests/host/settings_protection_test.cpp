@@ -5,6 +5,7 @@
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/scom/stream_adapter.h>
+#include <vorn/threads/environment.h>
 #include <vorn/threads/security_context.h>
 #include <vorn/threads/thread.h>
 #include <vorn/values/value.h>
@@ -137,6 +138,18 @@ TEST_F(SettingsProtectionTest, ConfiguredPatternsLeaveHostTextsUnguarded) {
   clock.extra = 59'000;
   EXPECT_TRUE(refusal(u"ls"));
   clock.extra = 61'000;
+  EXPECT_FALSE(refusal(u"ls"));
+}
+
+TEST_F(SettingsProtectionTest, PatternsAreReadAgainAfterTheClockWraps) {
+  // Moves the millisecond clock to `target`.
+  const auto setClock = [&](uint32_t target) { clock.extra += target - get_milliseconds(); };
+  guarded();
+  host.hostText = u"Base1";
+  setClock(UINT32_MAX - 70'000);
+  EXPECT_TRUE(refusal(u"ls"));
+  folder.write("conf.cfg", "DisableUnsafeActionProtection=Base1");
+  setClock(10'000);
   EXPECT_FALSE(refusal(u"ls"));
 }
 
