@@ -373,6 +373,13 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       // replace.
       if (oldInBackup) {
         repair([&] {
+          // While the temporary file is held, no other saver can move one into place.
+          InterfacePtr<IFile> held;
+          try {
+            if (files.findFile(temporary)) held = files.openURL(temporary, kOpenWrite | kOpenKeep | kShareRead);
+          } catch (const FileException&) {
+            // Another saver is writing it, and will find the path changed.
+          }
           if (files.findFile(path)) return;
           files.move(backup, path);
           oldInPlace = true;
