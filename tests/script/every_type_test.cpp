@@ -8,6 +8,7 @@
 
 #include <vorn/errors/exception.h>
 #include <vorn/objects/composite_id_value.h>
+#include <vorn/objects/fixed_collection.h>
 #include <vorn/objects/string_pair.h>
 #include <vorn/script/context_info.h>
 #include <vorn/text/letter_case.h>
@@ -23,7 +24,7 @@ namespace {
 constexpr uint32_t kMostConstructorArguments = 10;
 
 /// The registrar has no list of the types outside the category.
-constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId};
+constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId, kFixedCollectionTypeId};
 
 std::string shown(std::u16string_view text) { return testing::PrintToString(WString(text)); }
 
