@@ -104,6 +104,13 @@ TEST_F(BinaryDataTest, LargeBytesGoToAFileAndHashAsTheSameBytesFromAFile) {
   }
   const Value value = bytes_value("\x01\xff\x80");
   EXPECT_EQ(value.hashCode(), 1 - 1 - 128);
+  for (const size_t n : {size_t{9}, size_t{1030}, size_t{5000}}) {
+    const std::string bytes = pattern_bytes(n);
+    uint32_t sum = 0;
+    for (const char byte : bytes) sum += static_cast<uint32_t>(static_cast<int8_t>(byte));
+    EXPECT_EQ(bytes_value(bytes).hashCode(), static_cast<int32_t>(sum)) << n;
+    EXPECT_EQ(over_file(bytes).hashCode(), static_cast<int32_t>(sum)) << n;
+  }
   EXPECT_FALSE(value.equals(bytes_value("\x01\xff\x81")));
   EXPECT_FALSE(value.equals(bytes_value("\x01\xff")));
 }
