@@ -1,9 +1,21 @@
-# vorn_area(<name> [USES <area>...] [LINKS <library>...])
+# vorn_area(<name> TIER <n> [THREADED] [USES <area>...] [LINKS <library>...] [LIBRARY <target>])
 #
-# Compiles the sources below the current folder into libvornmod. USES names the areas whose headers this one may
-# include; scripts/check_layers.py reads it from the CMakeLists.txt and enforces it.
+# Declares the area of the current folder: the one line that an area needs besides its folders. TIER places it on the
+# map of docs/architecture.md; an area may include the headers of the areas that USES names, from its own tier or
+# below. THREADED says that its tests start threads, so that they also run under ThreadSanitizer. The sources below
+# the folder are compiled into libvornmod, unless the area is a LIBRARY of its own that the folder builds.
+# scripts/areas.py reads these lines for ./dev and scripts/check_layers.py.
 function(vorn_area name)
-  cmake_parse_arguments(PARSE_ARGV 1 AREA "" "" "USES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 AREA "THREADED" "TIER;LIBRARY" "USES;LINKS")
+  if(NOT AREA_TIER MATCHES "^[0-9]$")
+    message(FATAL_ERROR "vorn_area(${name}): give the tier of the area, as in TIER 3")
+  endif()
+  if(AREA_LIBRARY OR AREA_UNPARSED_ARGUMENTS)
+    if(AREA_UNPARSED_ARGUMENTS)
+      message(FATAL_ERROR "vorn_area(${name}): unknown arguments ${AREA_UNPARSED_ARGUMENTS}")
+    endif()
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
   if(NOT sources)
     return()
@@ -13,4 +25,25 @@ function(vorn_area name)
   target_compile_definitions(vorn_${name} PRIVATE VORN_VERSION="${PROJECT_VERSION}")
   target_link_libraries(vorn_${name} PRIVATE ${AREA_LINKS})
   target_link_libraries(vornmod PRIVATE $<BUILD_INTERFACE:vorn_${name}>)
+endfunction()
+
+# Adds every folder of src/ whose CMakeLists.txt declares an area, tier by tier and by name within a tier. Static
+# initialisers run in this order, so `module`, which starts the library from its last static, comes last.
+function(vorn_add_areas)
+  file(GLOB lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(keys)
+  foreach(list ${lists})
+    file(READ ${list} text)
+    string(REGEX MATCH "vorn_area\\(([a-z_]+)[^)]*[ \n]TIER[ \n]+([0-9])" declaration "${text}")
+    get_filename_component(folder ${list} DIRECTORY)
+    if(NOT declaration OR NOT CMAKE_MATCH_1 STREQUAL folder)
+      message(FATAL_ERROR "src/${list}: declare the area with vorn_area(${folder} TIER <n> ...)")
+    endif()
+    list(APPEND keys "${CMAKE_MATCH_2}/${folder}")
+  endforeach()
+  list(SORT keys)
+  foreach(key ${keys})
+    string(REGEX REPLACE "^[0-9]/" "" folder ${key})
+    add_subdirectory(${folder})
+  endforeach()
 endfunction()

@@ -1,24 +1,33 @@
 #!/usr/bin/env python3
-"""Checks that every area includes only what its CMakeLists.txt and its tier allow."""
+"""Checks that every area includes only what its vorn_area() line and its tier allow, and that the map agrees."""
 
 import graphlib
 import re
 import sys
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+import areas
+from areas import ROOT
 
-TIERS = [
-    ["platform", "halvo"],
-    ["tsu", "base", "text"],
-    ["errors", "resources", "scom", "threads", "logging", "numeric", "calendar", "locale"],
-    ["buffers", "patterns", "streams", "url", "files"],
-    ["values", "script"],
-    ["collections", "objects", "presentation", "functions"],
-    ["module"],
-]
-TIER = {area: tier for tier, areas in enumerate(TIERS) for area in areas}
-CORE = TIERS[2]  # The only areas that may use each other.
+try:
+    AREAS = areas.areas()
+except ValueError as error:
+    sys.exit(str(error))
+TIER = {name: area.tier for name, area in AREAS.items()}
+CORE = {name for name, tier in TIER.items() if tier == areas.CORE_TIER}  # The only areas that may use each other.
+# The edges between the areas of the core, which may form cycles. The list only shrinks: a new edge is a piece to move
+# down or an interface to declare low, and an edge that is cut leaves the list.
+CORE_EDGES = {
+    "calendar": {"errors", "resources", "locale"},
+    "errors": {"resources", "scom", "threads"},
+    "locale": {"errors", "resources", "scom", "threads", "numeric", "calendar"},
+    "logging": {"scom"},
+    "numeric": {"errors", "resources", "threads"},
+    "resources": {"scom", "threads", "locale"},
+    "scom": {"errors", "resources", "threads", "logging", "numeric", "calendar", "locale"},
+    "threads": {"errors", "resources", "scom", "numeric", "calendar", "locale"},
+}
+MAP = ROOT / "docs" / "architecture.md"
+MAP_ROW = re.compile(r"^\| *(\d*) *\|([^|]*)\| *(planned)?", re.MULTILINE)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
 STANDARD = re.compile(r"[a-z_]+$")
@@ -29,12 +38,6 @@ def area_of(path):
     """The area of a path as it is written in an #include, or None."""
     first = path.removeprefix("vorn/").split("/")[0]
     return first if "/" in path and first in TIER else None
-
-
-def declared_uses(area):
-    text = (ROOT / "src" / area / "CMakeLists.txt").read_text()
-    match = re.search(r"\bUSES\b(.*?)(\bLINKS\b|\))", text, re.DOTALL)
-    return set(match.group(1).split()) if match else set()
 
 
 def find_cycle(graph):
@@ -60,11 +63,41 @@ def include_problem(area, is_public, included, uses):
     return None
 
 
+def map_problems():
+    """The map in the architecture document names every area at its tier, and others only as planned."""
+    shown, planned, tier = {}, set(), None
+    for row in MAP_ROW.finditer(MAP.read_text().split("## The map", 1)[1].split("\n## ", 1)[0]):
+        tier = int(row.group(1)) if row.group(1) else tier
+        names = re.findall(r"`(\w+)`", row.group(2))
+        shown.update((name, tier) for name in names)
+        if row.group(3):
+            planned.update(names)
+    for name in sorted(TIER.keys() | shown.keys()):
+        if name not in shown:
+            yield f"docs/architecture.md: the map does not show the area {name}"
+        elif name not in TIER:
+            if name not in planned:
+                yield f"docs/architecture.md: the map shows {name}, which src/ does not declare"
+        elif shown[name] != TIER[name]:
+            yield f"docs/architecture.md: the map shows {name} at tier {shown[name]}, its vorn_area() at {TIER[name]}"
+
+
+def core_problems(uses):
+    for area in sorted(CORE | CORE_EDGES.keys()):
+        used, frozen = uses.get(area, set()) & CORE, CORE_EDGES.get(area, set())
+        for other in sorted(used - frozen):
+            yield f"src/{area}/CMakeLists.txt: {other} is a new edge in the core; move the piece down instead"
+        for other in sorted(frozen - used):
+            yield f"scripts/check_layers.py: {area} no longer uses {other}; drop the edge from CORE_EDGES"
+
+
 def problems():
-    uses = {area: declared_uses(area) for area in TIER}
+    yield from map_problems()
+    uses = {name: area.uses for name, area in AREAS.items()}
+    yield from core_problems(uses)
     for area, used in uses.items():
         for other in sorted(used):
-            if TIER.get(other, len(TIERS)) > TIER[area]:
+            if TIER.get(other, len(TIER)) > TIER[area]:
                 yield f"src/{area}/CMakeLists.txt: {other} is not an area of this tier or a lower one"
     if cycle := find_cycle({area: used - set(CORE) if area in CORE else used for area, used in uses.items()}):
         yield f"areas use each other: {cycle}"

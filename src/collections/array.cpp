@@ -279,7 +279,9 @@ class FixedArray final : public BasicArray<FixedArray, IFixedArrayValue, ICopyab
       return copyable ? Value(copyable->copy()).detachIValue() : std::move(element);
     };
     const InterfacePtr<FixedArray> twin = newSibling();
-    if (!twin->fillFrom(*this, kFixedArrayTypeId, copyOf)) throw StackOverflowException();
+    if (!twin->fillFrom(*this, kFixedArrayTypeId, copyOf)) {
+      throw StackOverflowException(load_vorn_wstring("IDS_ERR_STACK_OVERFLOW"));
+    }
     return twin->asUnknown();
   }
 

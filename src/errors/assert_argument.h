@@ -12,4 +12,10 @@ inline void assert_argument(bool holds, const char16_t* condition,
   if (!holds) throw_illegal_argument_assertion(place.line(), place.path().c_str(), condition);
 }
 
+/// The same for IllegalStateException.
+inline void assert_state(bool holds, const char16_t* condition,
+                         const SourcePlace& place = std::source_location::current()) {
+  if (!holds) throw_illegal_state_assertion(place.line(), place.path().c_str(), condition);
+}
+
 }  // namespace vorn

@@ -16,6 +16,10 @@ void throw_illegal_argument_assertion(uint32_t line, const char16_t* sourcePath,
   throw IllegalArgumentException(SourcePlace(sourcePath, line), WString::viewOf(condition));
 }
 
+void throw_illegal_state_assertion(uint32_t line, const char16_t* sourcePath, const char16_t* condition) {
+  throw IllegalStateException(SourcePlace(sourcePath, line), WString::viewOf(condition));
+}
+
 void throw_illegal_state() { throw IllegalStateException(); }
 
 void throw_illegal_state(std::u16string_view detail, const SourcePlace& place) {

@@ -1,3 +1,5 @@
+#include <vorn/host/directory_settings.h>
+#include <vorn/scom/instances.h>
 #include <vorn/scom/process_data.h>
 #include <vorn/scom/scom_module.h>
 #include <vorn/values/primitives.h>
@@ -8,7 +10,12 @@ namespace vorn {
 void SCOM_ProcessData::populate(SCOM_Module* hostModule) {
   this_module().registerAll(process(), registrar());
   register_basic_types(registrar());
+  // The folder settings are in place before any other module registers.
+  if (const auto callback = create_instance<IProcessStartCallback>(process(), kDirectorySettingsCallbackClsid)) {
+    callback->onProcessStart(process());
+  }
   if (hostModule && hostModule != &this_module()) hostModule->registerAll(process(), registrar());
+  init_resource_language(process());
 }
 
 }  // namespace vorn

@@ -1,8 +1,6 @@
 #include <algorithm>
 
 #include <vorn/numeric/numeric.h>
-#include <vorn/scom/scom_process.h>
-#include <vorn/threads/current.h>
 
 #include "numeric/limbs.h"
 
@@ -41,12 +39,6 @@ Numeric Numeric::round(int digits, NumericRoundMode mode) const {
   Numeric result;
   result.assign(work.span(), keptFraction, sign_);
   return result;
-}
-
-Numeric Numeric::round(int digits) const { return round(digits, current_process()->getRoundMode()); }
-
-bool Numeric::digits(char* buffer, unsigned length, unsigned precision) const {
-  return digits(buffer, length, precision, current_process()->getRoundMode());
 }
 
 }  // namespace vorn

@@ -2,6 +2,8 @@
 #include <vorn/script/enumeration.h>
 #include <vorn/script/enumeration_bases.h>
 
+#include "script/table_registration.h"
+
 namespace vorn {
 namespace {
 
@@ -73,7 +75,9 @@ EnumerationClass::EnumerationClass(const EnumerationTable& table, SCOM_Module& m
             {.names = {term_string(table.name, kEnglish), term_string(table.name, kRussian)},
              .categories = {IType::kIid, kEnumerationCategory}}),
       factoryType_(table, module, table.factoryTypeId, {.categories = {IType::kIid}}),
-      factory_(table, module, table.factoryId, {}) {}
+      factory_(table, module, table.factoryId, {}) {
+  check_registration(table);
+}
 
 EnumerationClass::Entry::Entry(const EnumerationTable& table, SCOM_Module& module, const GUID& clsid,
                                ClassTraits traits)

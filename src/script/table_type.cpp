@@ -5,6 +5,8 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/script_class.h>
 
+#include "script/table_registration.h"
+
 namespace vorn {
 namespace {
 
@@ -79,7 +81,9 @@ namespace detail {
 TypeEntry::TypeEntry(const TypeBinding& binding, NewType newType)
     : ClassMapEntry(binding.module, binding.table.id, ClassKind::PerBundle, traits_of(binding.table)),
       binding_(binding),
-      newType_(newType) {}
+      newType_(newType) {
+  check_registration(binding.table);
+}
 
 HRESULT TypeEntry::createInstance(IUnknown* outer, const GUID& iid, void** out) const {
   if (outer) return CLASS_E_NOAGGREGATION;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include <vorn/text/c_strings.h>
@@ -21,21 +22,22 @@ class FormatEngine {
  public:
   FormatEngine(Sink& sink, va_list& arguments) : sink_(sink), arguments_(arguments) {}
 
-  /// The number of units written, or -1 if the sink overflowed.
+  /// The number of units written, or -1 if the sink overflowed or the output would pass kMostUnits.
   int run(const Ch* format) {
     FormatState state = FormatState::Literal;
-    while (*format != Ch() && !sink_.overflowed()) {
+    while (*format != Ch() && !failed()) {
       const Ch unit = *format++;
       state = next_format_state(state, unit);
       if (state == FormatState::Size && !readSize(unit, format)) state = FormatState::Literal;
       accept(state, unit);
     }
-    return sink_.overflowed() ? -1 : static_cast<int>(written_);
+    return failed() ? -1 : static_cast<int>(written_);
   }
 
  private:
   using View = std::basic_string_view<Ch>;
 
+  static constexpr int32_t kMostUnits = std::numeric_limits<int32_t>::max();
   static constexpr int32_t kNoPrecision = -1;
   static constexpr int32_t kMaxIntegerDigits = 512;
   static constexpr int32_t kPointerDigits = 16;
@@ -57,8 +59,7 @@ class FormatEngine {
   void accept(FormatState state, Ch unit) {
     switch (state) {
       case FormatState::Literal:
-        sink_.put(unit);
-        ++written_;
+        if (claim(1)) sink_.put(unit);
         break;
       case FormatState::Percent:
         directive_ = {};
@@ -89,8 +90,10 @@ class FormatEngine {
     return va_arg(arguments_, T);
   }
 
+  /// Digits beyond what a count can hold leave it at kMostUnits.
   static int32_t withDigit(int32_t number, Ch unit) {
-    return static_cast<int32_t>(static_cast<uint32_t>(number) * 10 + static_cast<uint32_t>(unit - '0'));
+    const int32_t digit = unit - '0';
+    return number > (kMostUnits - digit) / 10 ? kMostUnits : number * 10 + digit;
   }
 
   void readFlag(Ch unit) {
@@ -108,7 +111,7 @@ class FormatEngine {
     }
     const int64_t width = next<int>();
     directive_.leftAligned |= width < 0;
-    directive_.width = static_cast<int32_t>(std::abs(width));
+    directive_.width = static_cast<int32_t>(std::min<int64_t>(std::abs(width), kMostUnits));
   }
 
   /// Moves `rest` past the digits of "I64" and "I32". False for an 'I' that turns out to be no size at all.
@@ -240,19 +243,29 @@ class FormatEngine {
     const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(directive_.width, 0)));
     const size_t padding = fieldLength - length;
     std::array<Ch, 2> prefixRoom{};
+    if (!claim(fieldLength)) return;
 
     if (padding > 0 && !directive_.leftAligned && !directive_.zeroFilled) sink_.fill(padding, ' ');
     if (!prefix.empty()) sink_.write(widened(prefix, prefixRoom.data()));
     if (padding > 0 && !directive_.leftAligned && directive_.zeroFilled) sink_.fill(padding, '0');
     if (!text.empty()) sink_.write(text);
     if (padding > 0 && directive_.leftAligned) sink_.fill(padding, ' ');
-    written_ += fieldLength;
+  }
+
+  bool failed() const { return tooLong_ || sink_.overflowed(); }
+
+  /// Counts `count` more units, unless they would take the output past what its count can tell.
+  bool claim(size_t count) {
+    tooLong_ = count > static_cast<size_t>(kMostUnits) - written_;
+    if (!tooLong_) written_ += count;
+    return !tooLong_;
   }
 
   Sink& sink_;
   va_list& arguments_;
   Directive directive_;
   size_t written_ = 0;
+  bool tooLong_ = false;
 };
 
 template <class Ch, class Sink>

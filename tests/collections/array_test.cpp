@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include <vorn/collections/array.h>
+#include <vorn/errors/exceptions.h>
 
 #include "collection_test.h"
 
@@ -122,6 +123,15 @@ TEST_F(ArrayTest, TheCopyOfAFixedArrayCopiesWhatCanBeCopied) {
   EXPECT_EQ(shown(copy), "FixedArray(FixedArray(1) Structure() text)");
   EXPECT_FALSE(call_method(copy, u"Get", {0}).equals(call_method(original, u"Get", {0})));
   EXPECT_TRUE(call_method(copy, u"Get", {1}).equals(call_method(original, u"Get", {1})));
+}
+
+TEST_F(ArrayTest, AFixedArrayThatHoldsItselfCannotBeCopied) {
+  const Value fixed = construct(u"FixedArray", {array_of({1})});
+  const auto elements = as<IFixedArrayValue>(fixed);
+  elements->append(fixed);
+  const auto failure = caught<StackOverflowException>([&] { as<ICopyableValue>(fixed)->copy(); });
+  EXPECT_EQ(failure.descr(), load_vorn_wstring("IDS_ERR_STACK_OVERFLOW"));
+  elements->clear();
 }
 
 }  // namespace

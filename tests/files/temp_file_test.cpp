@@ -138,7 +138,8 @@ TEST_F(TempFile, FollowsNoPlantedLink) {
   fs::remove(folder);
   scratch.write("elsewhere/victim", "intact");
   fs::create_directory_symlink(scratch.path("elsewhere"), folder);
-  EXPECT_THROW(create_temp_file_name(), FileException);
+  const auto refusal = caught<FileException>([] { create_temp_file_name(); });
+  EXPECT_EQ(path_of(refusal.url()), folder);
 
   fs::remove(folder);
   std::string next = path_of(create_temp_file_name());

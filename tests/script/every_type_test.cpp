@@ -1,16 +1,25 @@
 // Holds every script type of a process to the rules that all of them share. A new type needs no change here,
 // unless it stays out of the category of all types.
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <tsu/utf8.h>
+#include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception.h>
 #include <vorn/objects/composite_id_value.h>
 #include <vorn/objects/fixed_collection.h>
 #include <vorn/objects/string_pair.h>
+#include <vorn/script/arguments.h>
 #include <vorn/script/context_info.h>
+#include <vorn/script/enumeration.h>
 #include <vorn/text/letter_case.h>
 
 #include "support/process_test.h"
@@ -27,6 +36,32 @@ constexpr uint32_t kMostConstructorArguments = 10;
 constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId, kFixedCollectionTypeId};
 
 std::string shown(std::u16string_view text) { return testing::PrintToString(WString(text)); }
+
+/// A name as the list of members writes it; "-" for none.
+std::string utf8(const char16_t* name) { return name ? tsu::to_utf8(name).c_str() : "-"; }
+
+/// The lines of a definition's members: their numbers, both names, and what a call may do with them.
+void write_members(IContextDef& def, std::ostream& out) {
+  for (int32_t prop = 0; prop < def.getNProps(); ++prop) {
+    out << "  property " << prop << ' ' << utf8(def.getPropName(prop, kEnglish)) << ' '
+        << utf8(def.getPropName(prop, kRussian)) << (def.isPropReadable(prop) ? " read" : "")
+        << (def.isPropWritable(prop) ? " write" : "") << '\n';
+  }
+  for (int32_t method = 0; method < def.getNMethods(); ++method) {
+    out << "  method " << method << ' ' << utf8(def.getMethodName(method, kEnglish)) << ' '
+        << utf8(def.getMethodName(method, kRussian)) << " (" << def.getNParams(method) << ')'
+        << (def.hasRetVal(method) ? " function" : " procedure") << '\n';
+  }
+}
+
+/// The stored number of each item of an enumeration, in the order of its properties.
+void write_items(IEnumValType& type, const GUID& id, std::ostream& out) {
+  std::vector<Value> items;
+  if (const auto factory = type.enumValFactory()) factory->getValues(items);
+  out << "  numbers";
+  for (const Value& item : items) out << ' ' << get_enum(item, id);
+  out << '\n';
+}
 
 /// Anything but an exception of the family escapes, and fails the test.
 void attempt(const auto& action) {
@@ -131,6 +166,54 @@ void expect_variants_described(const auto& describe) {
   ContextVariantInfo info;
   for (int32_t variant = 0; variant < describe(0, nullptr); ++variant) EXPECT_EQ(describe(variant, &info), variant);
   for (const ContextParamInfo& param : info.params) EXPECT_FALSE(param.englishName.empty());
+}
+
+/// The lines of each type, by the line that names it.
+using MemberList = std::map<std::string, std::string>;
+
+MemberList read_member_list(std::istream& in) {
+  MemberList types;
+  std::string* lines = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("type ")) lines = &types[line];
+    if (lines) *lines += line + '\n';
+  }
+  return types;
+}
+
+// Scripts and stored data know members by number, so no member of this library's types moves or goes unnoticed.
+// After a deliberate change, ./dev members writes the list again.
+TEST_F(EveryTypeTest, KeepsTheNumbersOfItsMembers) {
+  MemberList now;
+  forEachType([&](const GUID& id, const Type& type) {
+    if (registrar().classModule(id) != kOwnModuleName) return;
+    std::ostringstream text;
+    text << "type " << utf8(type.getTypeString(kEnglish)) << ' ' << utf8(type.getTypeString(kRussian)) << ' '
+         << to_cstring(id).c_str() << '\n';
+    if (const auto def = query<IContextDef>(type.getIType())) write_members(*def, text);
+    if (const auto items = query<IEnumValType>(type.getIType())) write_items(*items, id, text);
+    std::istringstream lines(text.str());
+    now.merge(read_member_list(lines));
+  });
+
+  if (std::getenv("VORN_REWRITE_MEMBERS")) {
+    std::ofstream file(MEMBERS_FILE, std::ios::binary);
+    for (const auto& [name, lines] : now) file << lines;
+    GTEST_SKIP() << "wrote " << MEMBERS_FILE;
+  }
+  std::ifstream file(MEMBERS_FILE, std::ios::binary);
+  ASSERT_TRUE(file) << "no " << MEMBERS_FILE << "; ./dev members writes it";
+  const MemberList pinned = read_member_list(file);
+  for (const auto& [name, lines] : pinned) {
+    const auto found = now.find(name);
+    if (found == now.end()) {
+      ADD_FAILURE() << "gone: " << name;
+    } else {
+      EXPECT_EQ(found->second, lines) << "changed: " << name;
+    }
+  }
+  for (const auto& [name, lines] : now) EXPECT_TRUE(pinned.contains(name)) << "not pinned: " << name;
+  if (HasFailure()) std::cerr << "Add members at the end; after a deliberate change, run ./dev members.\n";
 }
 
 TEST_F(EveryTypeTest, IsCreatedByItsIdAndByEachName) {

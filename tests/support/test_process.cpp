@@ -1,5 +1,8 @@
 #include "support/test_process.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/bool_format.h>
 #include <vorn/locale/date_format.h>
@@ -15,8 +18,33 @@ SCOM_Module& this_module() noexcept {
 }
 
 namespace test {
+namespace {
+
+/// A home of the test program's own, since a new process makes its data folders there. A test that sets these
+/// variables itself before making a process gets its own folders.
+class ScratchHome {
+ public:
+  ScratchHome() {
+    std::string pattern = std::filesystem::temp_directory_path() / "vorn-home-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    const std::pair<const char*, const char*> variables[] = {
+        {"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_DIRS", "/xdg"}};
+    for (const auto& [name, below] : variables) setenv(name, (root_.string() + below).c_str(), 1);
+  }
+  ~ScratchHome() {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace
 
 TestProcess::TestProcess() : rootProcess_(SharedPtr<Process>::make(&this_module())) {
+  static const ScratchHome home;
   rootProcess_->init();
   useLocale(u"en_US");
   process().setTimeZone(TimeZone::utc());

@@ -97,6 +97,18 @@ TEST(Printf, Doubles) {
   EXPECT_EQ(printed("%.999e", DBL_MAX).length(), 2 + 163 + 5);
 }
 
+TEST(Printf, LongDigitsSaturateAndAnOutputPastTheLargestCountFailsBeforeItIsWritten) {
+  EXPECT_EQ(printed("%.4294967297s|%.99999999999d", "abc", 0), "abc|" + CString(512, '0'));
+  for (const char16_t* format : {u"x%2147483647d", u"x%4294967297d", u"x%99999999999c", u"x%*d"}) {
+    WString units;
+    EXPECT_EQ(string_printf(units, format, INT32_MIN, 5), -1);
+    EXPECT_EQ(units, u"x");
+    CString bytes;
+    EXPECT_EQ(string_printf(bytes, narrow(format).c_str(), INT32_MIN, 5), -1);
+    EXPECT_EQ(bytes, "x");
+  }
+}
+
 TEST(Printf, StoresTheCountSoFar) {
   int count = 0;
   int16_t shortCounts[] = {-1, -1};

@@ -1,5 +1,11 @@
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include <vorn/calendar/date.h>
+#include <vorn/errors/tech_log.h>
 #include <vorn/files/temp_file_service.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 
 #include "support/disk_test.h"
@@ -9,7 +15,22 @@
 namespace vorn {
 namespace {
 
+namespace fs = std::filesystem;
 using test::fails_with;
+
+/// The descriptions of the reports that the tech log has had.
+std::vector<WString>& reports() {
+  static std::vector<WString> descriptions;
+  return descriptions;
+}
+
+class ReportLog final : public Implements<ReportLog, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString&) override { reports().push_back(exception.descr()); }
+};
+
+const ClassEntry<ReportLog> kReportLogClass{"604354ac-92ac-46c7-83a3-9c76ef6b4946"_guid,
+                                            {.categories = {ITechLogHandler::kIid}}};
 
 class SafeFileSchemeTest : public test::DiskTest {
  protected:
@@ -94,6 +115,10 @@ TEST_F(SafeFileSchemeTest, NothingLeadsOutOfAnAlias) {
     EXPECT_THAT([&] { files.remove(safe(u"/drop"), mask); }, denied());
   }
   EXPECT_FALSE(files.exists(safe(u"/data/..x/a..")));
+  for (const char16_t* escape : {u"SFILE:///data/../secret", u"Sfile:///data/..\\secret"}) {
+    EXPECT_THAT([&] { url_from_alias(URL(escape), true, false); }, denied());
+  }
+  EXPECT_TRUE(url_from_alias(URL(u"SFile:///data/x.txt"), true, false).equal(url(u"ann/x.txt")));
 
   files.createDirectory(safe(u"/temp"));
   const auto parent = files.findFile(safe(u"/temp"), u"?.");
@@ -135,6 +160,21 @@ TEST_F(SafeFileSchemeTest, ExpandsMacrosAndFoldsSeparators) {
   }
 }
 
+TEST_F(SafeFileSchemeTest, AMacroValueThatLeadsToAnotherFolderMakesItsAliasUnknown) {
+  put("ann/.hidden/x.txt");
+  for (const char16_t* user : {u"../secret", u"ann/.hidden", u"ann\\.hidden", u"..", u".", u"ann?x", u"ann#x"}) {
+    profile->user = user;
+    reports().clear();
+    EXPECT_THAT([&] { files.openURL(safe(u"/data/x.txt"), kOpenRead); }, denied()) << tsu::to_utf8(user).c_str();
+    ASSERT_EQ(reports().size(), 1U);
+    EXPECT_NE(reports()[0].find(u"/data"), WString::npos);
+    EXPECT_NE(reports()[0].find(u"%u"), WString::npos);
+  }
+  profile->user = u"ann";
+  EXPECT_EQ(aliases->expandMacros(u"/%u.."), u"/ann..");
+  EXPECT_TRUE(files.exists(safe(u"/data/x.txt")));
+}
+
 TEST_F(SafeFileSchemeTest, CleanUpRemovesTheFoldersOfOneMacro) {
   put("tmp/7/sub/f");
   put("all/4000000000/f");
@@ -151,6 +191,70 @@ TEST_F(SafeFileSchemeTest, CleanUpMakesTheTempFileHostLetGoOfItsFolder) {
   files.openURL(safe(service->createTempFileName(false, kNullGuid)), kOpenWrite);
   aliases->removeAliasFoldersS();
   EXPECT_TRUE(tree().contains("tmp") && !tree().contains("tmp/7"));
+}
+
+/// An alias over a folder with links out of it, to a folder, to a file and to a file yet to be, and one link that stays
+/// inside.
+class SafeFileSchemeLinksTest : public test::DiskTest {
+ protected:
+  SafeFileSchemeLinksTest() {
+    put("outside/secret.txt", "secret");
+    put("w/sub/f.txt", "inside");
+    fs::create_directory_symlink(root / "outside", root / "w/out");
+    fs::create_symlink(root / "outside/secret.txt", root / "w/secret");
+    fs::create_symlink("../outside/new.txt", root / "w/ghost");
+    fs::create_directory_symlink("sub", root / "w/in");
+  }
+
+  static URL safe(std::u16string_view path) { return {u"sfile", path}; }
+
+  const InterfacePtr<test::FakeProfile> profile = test::attach_profile({{u"/w", path(u"w"), true, true}});
+};
+
+TEST_F(SafeFileSchemeLinksTest, NoOperationFollowsALinkOutOfTheAlias) {
+  const URL inside = safe(u"/w/sub/f.txt");
+  const std::function<void(const URL&)> operations[] = {
+      [&](const URL& url) { files.openURL(url, kOpenRead); },
+      [&](const URL& url) { files.openURL(url, kOpenWrite); },
+      [&](const URL& url) { files.findFile(url); },
+      [&](const URL& url) { files.findFile(url, u"*"); },
+      [&](const URL& url) { files.createDirectory(url); },
+      [&](const URL& url) { files.remove(url, u"*"); },
+      [&](const URL& url) { files.copy(url, safe(u"/w/copy")); },
+      [&](const URL& url) { files.copy(inside, url); },
+      [&](const URL& url) { files.move(url, safe(u"/w/moved")); },
+      [&](const URL& url) { files.move(inside, url); },
+      [&](const URL& url) { url_from_alias(url, true, true); },
+  };
+  const Names before = tree();
+  for (const char16_t* through :
+       {u"/w/out", u"/w/out/secret.txt", u"/w/out/new.txt", u"/w/out/d/e", u"/w/secret", u"/w/ghost"}) {
+    for (const auto& operation : operations) {
+      EXPECT_THAT([&] { operation(safe(through)); },
+                  fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_ACCESS_DENIED"))
+          << tsu::to_utf8(through).c_str();
+    }
+  }
+  EXPECT_THAT([&] { files.remove(safe(u"/w/out/secret.txt")); },
+              fails_with(FileError::Failure, "IDS_FERR_SECPROFILE_ACCESS_DENIED"));
+  EXPECT_FALSE(files.findFile(safe(u"/w"), u"secret")->setAttributes(kAttributeReadOnly));
+  EXPECT_EQ(tree(), before);
+  EXPECT_EQ(scratch.read("outside/secret.txt"), "secret");
+  EXPECT_NE(fs::status(root / "outside/secret.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(SafeFileSchemeLinksTest, LinksInsideWorkAndRemovalTakesLinksAsThemselves) {
+  EXPECT_EQ(test::read_rest(files.openURL(safe(u"/w/in/f.txt"), kOpenRead).get()), "inside");
+  files.copy(safe(u"/w/in/f.txt"), safe(u"/w/in/g.txt"));
+  files.move(safe(u"/w/sub/g.txt"), safe(u"/w/in/h.txt"));
+  EXPECT_EQ(test::urls_of(files.findFile(safe(u"/w/in"), u"*.txt")),
+            (std::set<WString>{safe(u"/w/in/f.txt").content(), safe(u"/w/in/h.txt").content()}));
+  EXPECT_TRUE(files.findFile(safe(u"/w/in"), u"h.txt")->setModificationTime(Date(2020, 1, 2)));
+
+  files.remove(safe(u"/w/secret"));
+  files.remove(safe(u"/w"), u"*");
+  EXPECT_EQ(tree(), (Names{"outside", "outside/secret.txt", "w"}));
+  EXPECT_EQ(scratch.read("outside/secret.txt"), "secret");
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <vorn/url/safe_mode.h>
 #include <vorn/url/scheme.h>
 
+#include "files/disk/local_path.h"
+#include "files/schemes/local_grammar.h"
+#include "platform/files/file_system.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -47,6 +50,17 @@ std::optional<WString> macro_value(char16_t letter, ISecurityProfile* profile) {
 
 std::u16string_view path_of(const URL& url) { return strip_scheme_prefix(url.content()); }
 
+/// Whether a macro's value would be more than a part of one segment: another folder, or the end of the path.
+bool is_stray(std::u16string_view value) {
+  return value == u"." || value == u".." || value.find_first_of(kLocalReservedSymbols) != std::u16string_view::npos ||
+         value.find(u'\0') != std::u16string_view::npos;
+}
+
+/// The system path that a "file" URL names, broken or not; nothing where it names no file here.
+std::optional<std::string> system_path(const URL& file) {
+  return native_path(file.broken() ? path_of(file) : file.span(URL::Volume, URL::Extension));
+}
+
 }  // namespace
 
 std::optional<size_t> match_alias(std::u16string_view path, std::u16string_view alias) {
@@ -72,16 +86,17 @@ bool has_parent_segment(std::u16string_view path, std::u16string_view delimiters
                              [](const WString& segment) { return trim_right_view(segment) == u".."; });
 }
 
-WString expand_macros(std::u16string_view folder, ISecurityProfile* profile) {
+ExpandedFolder expand_macros(std::u16string_view folder, ISecurityProfile* profile) {
   const size_t leadingSeparators = folder.size() - without_leading_separators(folder).size();
-  WString expanded(folder.substr(0, leadingSeparators));
+  ExpandedFolder expanded{WString(folder.substr(0, leadingSeparators))};
   for (size_t i = leadingSeparators; i < folder.size(); ++i) {
     if (folder[i] == u'%') {
       const std::optional<WString> value = ++i < folder.size() ? macro_value(folder[i], profile) : std::nullopt;
       if (!value) throw_secprofile_url_parse_error(URL(kSafeFileScheme, folder));
-      expanded += *value;
-    } else if (!is_separator(folder[i]) || !ends_with_separator(expanded)) {
-      expanded += folder[i];
+      if (!expanded.strayMacro && folder[i] != u'%' && is_stray(*value)) expanded.strayMacro = folder[i];
+      expanded.path += *value;
+    } else if (!is_separator(folder[i]) || !ends_with_separator(expanded.path)) {
+      expanded.path += folder[i];
     }
   }
   return expanded;
@@ -94,6 +109,19 @@ bool is_temporary_alias(const AliasRecord& record) {
 
 URL alias_root(const AliasRecord& record) {
   return {kFileScheme, path_of(record.fileURL).substr(0, record.rootLength)};
+}
+
+bool stays_in_alias(const URL& file, const AliasRecord& record, platform::Links last) {
+  if (record.rootLength == 0) return true;
+  const std::optional<std::string> native = system_path(file);
+  // What names no file here fails on its own.
+  if (!native) return true;
+  const std::optional<std::string> rootNative = system_path(alias_root(record));
+  const std::optional<std::string> root =
+      rootNative ? platform::resolve_links(*rootNative, platform::Links::Follow) : std::nullopt;
+  const std::optional<std::string> path = platform::resolve_links(*native, last);
+  if (!root || !path) return false;
+  return *root == "/" || (path->starts_with(*root) && (path->size() == root->size() || (*path)[root->size()] == '/'));
 }
 
 URL alias_url_of(const URL& file, const AliasRecord& record) {

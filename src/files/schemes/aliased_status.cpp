@@ -38,9 +38,9 @@ class AliasedStatus final : public Implements<AliasedStatus, IFileStat, IFileSta
   }
 
  private:
-  /// A search reports ".." too, which may lie outside the alias.
+  /// A search reports ".." too, and links, either of which may lead out of the alias.
   bool mayWrite() const {
-    return record_.writeAllowed && (found_->url().fileName() != u".." || !scheme_->isRestricted());
+    return record_.writeAllowed && stays_in_alias(found_->url(), record_, platform::Links::Follow);
   }
 
   const InterfacePtr<IFileStat> found_;

@@ -15,7 +15,8 @@ bool LocalGrammar::equal(const URL& a, const URL& b, bool base) {
 }
 
 std::u16string_view LocalGrammar::reservedSymbols(bool possiblyFragment) const {
-  return takesFragment(possiblyFragment) ? u"\\/:*?\"<>|#" : u"\\/:*?\"<>|";
+  const std::u16string_view symbols = kLocalReservedSymbols;
+  return takesFragment(possiblyFragment) ? symbols : symbols.substr(0, symbols.size() - 1);
 }
 
 bool LocalGrammar::parseAuthority(URLScan& scan) const {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 #include <vorn/url/scheme_base.h>
 
 namespace vorn {
+
+/// The symbols that no file name may hold; the last, '#', only where a fragment may follow.
+inline constexpr std::u16string_view kLocalReservedSymbols = u"\\/:*?\"<>|#";
 
 /// What "file" and "sfile" share. Their URLs have no authority, reserve only the symbols that no file name may hold,
 /// and are equal whatever the letter case.

@@ -3,8 +3,12 @@
 #include <utility>
 
 #include <vorn/errors/file_exception.h>
+#include <vorn/errors/tech_log.h>
 #include <vorn/files/temp_file_service.h>
+#include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
+#include <vorn/text/compare.h>
+#include <vorn/text/printf.h>
 #include <vorn/url/safe_mode.h>
 
 #include "files/schemes/alias_paths.h"
@@ -15,9 +19,21 @@
 namespace vorn {
 namespace {
 
+using platform::Links;
+
+/// Reports to the tech log why an alias can't be used, and raises the denial that an unknown alias gets.
+[[noreturn]] void refuse_stray_macro(const AliasEntry& entry, char16_t macro, const URL& url) {
+  WString why;
+  string_printf(why, load_vorn_wstring("IDS_FERR_SECPROFILE_STRAY_MACRO").c_str(), entry.alias.c_str(), macro);
+  write_exception_to_techlog(Exception(std::move(why)), u"sfile");
+  throw_secprofile_access_denied(url);
+}
+
 AliasRecord record_under(const AliasEntry& entry, ISecurityProfile& profile, std::u16string_view path,
                          size_t aliasLength) {
-  WString root = expand_macros(entry.folder, &profile);
+  ExpandedFolder expanded = expand_macros(entry.folder, &profile);
+  if (expanded.strayMacro) refuse_stray_macro(entry, expanded.strayMacro, URL(kSafeFileScheme, path));
+  WString root = std::move(expanded.path);
   std::u16string_view below = path.substr(aliasLength);
   // A path that began with two separators would be a share.
   if (root.size() == 1 && starts_with_separator(root)) {
@@ -39,6 +55,15 @@ halvo::Vector<AliasEntry> aliases_of(ISecurityProfile& profile, AliasKind kind) 
   return entries;
 }
 
+/// The record's "file" URL, once it is certain that the system doesn't leave the alias's real folder there.
+const URL& file_within(const AliasRecord& record, Links last = Links::Follow) {
+  if (!stays_in_alias(record.fileURL, record, last)) throw_secprofile_access_denied(record.safeURL);
+  return record.fileURL;
+}
+
+/// Removing a name without a mask removes a link, not what it leads to.
+Links last_segment_of_removal(const char16_t* mask) { return mask && *mask ? Links::Follow : Links::Keep; }
+
 InterfacePtr<IAliasTempFileHost> current_alias_host() {
   auto* service = current_service<ITempFileService>();
   if (!service) return nullptr;
@@ -50,30 +75,33 @@ InterfacePtr<IAliasTempFileHost> current_alias_host() {
 
 InterfacePtr<IFile> SafeFileScheme::openURL(const URL& url, int32_t mode) {
   AliasRecord record = recordOf(url, mode);
+  const URL& file = file_within(record);
   prepareWrite(record);
-  return create_aliased_file(files_->openURL(record.fileURL, mode), std::move(record.safeURL));
+  return create_aliased_file(files_->openURL(file, mode), std::move(record.safeURL));
 }
 
 InterfacePtr<IFileStat> SafeFileScheme::findFile(const URL& url, const char16_t* mask) {
   AliasRecord record = recordOf(url, kOpenRead, mask);
-  InterfacePtr<IFileStat> found = files_->findFile(record.fileURL, mask);
+  InterfacePtr<IFileStat> found = files_->findFile(file_within(record), mask);
   return found ? create_aliased_status(std::move(found), std::move(record), this) : nullptr;
 }
 
-void SafeFileScheme::createDirectory(const URL& url) { files_->createDirectory(recordOf(url, kOpenWrite).fileURL); }
+void SafeFileScheme::createDirectory(const URL& url) {
+  files_->createDirectory(file_within(recordOf(url, kOpenWrite)));
+}
 
 void SafeFileScheme::remove(const URL& url, const char16_t* mask) {
-  files_->remove(recordOf(url, kOpenWrite, mask).fileURL, mask);
+  files_->remove(file_within(recordOf(url, kOpenWrite, mask), last_segment_of_removal(mask)), mask);
 }
 
 void SafeFileScheme::copy(const URL& from, const URL& to) {
   const AliasRecord source = recordOf(from, kOpenRead);
-  files_->copy(source.fileURL, recordOf(to, kOpenWrite).fileURL);
+  files_->copy(file_within(source), file_within(recordOf(to, kOpenWrite)));
 }
 
 void SafeFileScheme::move(const URL& from, const URL& to) {
   const AliasRecord source = recordOf(from, kOpenReadWrite);
-  files_->move(source.fileURL, recordOf(to, kOpenWrite).fileURL);
+  files_->move(file_within(source), file_within(recordOf(to, kOpenWrite)));
 }
 
 void SafeFileScheme::resolve(const URL& url, AliasRecord& record) {
@@ -122,7 +150,9 @@ InterfacePtr<ISecurityProfile> SafeFileScheme::activeProfile() {
   return profile && profile->isActive() ? profile : nullptr;
 }
 
-WString SafeFileScheme::expandMacros(const WString& folder) { return expand_macros(folder, attachedProfile().get()); }
+WString SafeFileScheme::expandMacros(const WString& folder) {
+  return expand_macros(folder, attachedProfile().get()).path;
+}
 
 void SafeFileScheme::prepareWrite(AliasRecord& record) {
   if (is_temporary_alias(record)) files_->createDirectory(alias_root(record));
@@ -141,7 +171,7 @@ void SafeFileScheme::removeAliasFolders(std::u16string_view macro) {
 }
 
 URL url_from_alias(const URL& url, bool needRead, bool needWrite) {
-  if (url.view(URL::Scheme) != kSafeFileScheme) return url;
+  if (!equal_nocase(url.view(URL::Scheme), kSafeFileScheme)) return url;
   IFileSystem* service = current_file_system_service();
   const auto aliases = service ? query<ISFileAliases>(service->findScheme(kSafeFileScheme)) : nullptr;
   if (!aliases) throw_bad_scheme(url);
@@ -151,8 +181,9 @@ URL url_from_alias(const URL& url, bool needRead, bool needWrite) {
   if ((needRead && !record.readAllowed) || (needWrite && !record.writeAllowed)) {
     throw FileException(FileError::Access, url);
   }
+  const URL& file = file_within(record);
   if (needWrite) aliases->prepareWrite(record);
-  return record.fileURL;
+  return file;
 }
 
 }  // namespace vorn

@@ -63,7 +63,7 @@ class HostFolder {
     const URL stem(kFileScheme, path_ + u"vornmod-");
     std::string created;
     if (const auto error = platform::create_user_folder(native_path_of(stem), created)) {
-      throw_file_exception(stem, static_cast<int32_t>(error));
+      throw_file_exception(URL(kFileScheme, tsu::from_utf8(created)), static_cast<int32_t>(error));
     }
     return tsu::from_utf8(created) + u'/';
   }

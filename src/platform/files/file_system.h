@@ -14,6 +14,11 @@ namespace vorn::platform {
 
 [[nodiscard]] ErrorCode file_status(const std::string& path, Links links, FileStatus& out);
 
+/// The absolute path that `path` stands for once the system has followed every symbolic link in it and taken away "."
+/// and "..", as it would to open it; with `Links::Keep` a link in the last segment stays itself. From the first segment
+/// that doesn't exist the rest is taken as written. Nothing if links lead in a circle or one can't be read.
+std::optional<std::string> resolve_links(const std::string& path, Links last);
+
 /// Leaves alone the times that are not given.
 [[nodiscard]] ErrorCode set_file_times(const std::string& path, std::optional<FileTime> accessed,
                                        std::optional<FileTime> modified);

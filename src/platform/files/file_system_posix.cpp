@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,7 +118,66 @@ bool leads_to(const std::string& link, const FileStatus& file) {
   return file_status(link, Links::Follow, target) == 0 && target.identity == file.identity;
 }
 
+/// Puts the segments of `path` on `pending` so that the first comes off first.
+void push_segments(std::string_view path, std::vector<std::string>& pending) {
+  for (size_t end = path.size(); end != 0;) {
+    const size_t separator = path.rfind('/', end - 1);
+    const size_t begin = separator == std::string_view::npos ? 0 : separator + 1;
+    if (end > begin) pending.emplace_back(path.substr(begin, end - begin));
+    end = begin == 0 ? 0 : begin - 1;
+  }
+}
+
+std::optional<std::string> link_target(const std::string& path, const struct stat& link) {
+  // Some file systems report no size for their links.
+  constexpr size_t kLeastRoom = 4096;
+  std::string target(std::max(static_cast<size_t>(link.st_size), kLeastRoom) + 1, '\0');
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+  // A link that has grown since its status was taken is no longer the one that was looked at.
+  if (length < 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
+  target.resize(static_cast<size_t>(length));
+  return target;
+}
+
 }  // namespace
+
+std::optional<std::string> resolve_links(const std::string& path, Links last) {
+  // The kernel gives up after as many links in one lookup.
+  constexpr int kMaxLinks = 40;
+  std::string resolved;
+  if (!path.starts_with('/')) {
+    std::error_code error;
+    resolved = std::filesystem::current_path(error).string();
+    if (error) return std::nullopt;
+    if (resolved == "/") resolved.clear();
+  }
+  std::vector<std::string> pending;
+  push_segments(path, pending);
+  bool missing = false;
+  for (int links = 0; !pending.empty();) {
+    const std::string segment = std::move(pending.back());
+    pending.pop_back();
+    if (segment == ".") continue;
+    if (segment == "..") {
+      if (!resolved.empty()) resolved.erase(resolved.rfind('/'));
+      continue;
+    }
+    std::string candidate = resolved + '/' + segment;
+    struct stat found {};
+    if (missing || (last == Links::Keep && pending.empty()) || ::lstat(candidate.c_str(), &found) != 0) {
+      missing = true;
+      resolved = std::move(candidate);
+    } else if (S_ISLNK(found.st_mode)) {
+      const std::optional<std::string> target = link_target(candidate, found);
+      if (!target || ++links > kMaxLinks) return std::nullopt;
+      if (target->starts_with('/')) resolved.clear();
+      push_segments(*target, pending);
+    } else {
+      resolved = std::move(candidate);
+    }
+  }
+  return resolved.empty() ? "/" : resolved;
+}
 
 ErrorCode file_status(const std::string& path, Links links, FileStatus& out) {
   return status_of(AT_FDCWD, path, links, out);

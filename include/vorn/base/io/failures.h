@@ -37,6 +37,10 @@ enum class IOError : uint32_t {
 [[noreturn]] VORN_API void throw_illegal_argument_assertion(uint32_t line, const char16_t* sourcePath,
                                                             const char16_t* condition);
 
+/// IllegalStateException for a `condition` that doesn't hold at the given place of this module.
+[[noreturn]] VORN_API void throw_illegal_state_assertion(uint32_t line, const char16_t* sourcePath,
+                                                         const char16_t* condition);
+
 /// IllegalStateException with the bare text of its class.
 [[noreturn]] VORN_API void throw_illegal_state();
 

@@ -1,0 +1,133 @@
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include <vorn/editor/rich_document.h>
+#include <vorn/scom/instances.h>
+
+#include "comparison.h"
+#include "support/test_process.h"
+
+namespace vorn::bench {
+namespace {
+
+using benchmark::DoNotOptimize;
+using benchmark::State;
+
+constexpr int kTypingLines = 200000;
+constexpr int kTypingSteps = 100000;
+constexpr int kFindLines = 1000;  // of 5,000 units: 10 MB
+
+/// 10 MB of UTF-16 in lines of 25 units.
+std::u16string typing_text() {
+  std::u16string text;
+  text.reserve(static_cast<size_t>(kTypingLines) * 25);
+  for (int line = 0; line < kTypingLines; ++line) text += u"the quick brown fox jum\r\n";
+  return text;
+}
+
+/// Lines in which "ab" occurs only inside words.
+std::u16string find_text() {
+  std::u16string line;
+  while (line.size() < 4998) line += u"xabx ";
+  line.resize(4998);
+  line += u"\r\n";
+  std::u16string text;
+  for (int i = 0; i < kFindLines; ++i) text += line;
+  return text;
+}
+
+QGuiApplication& gui() {
+  static int argc = 1;
+  static char name[] = "editor_bench";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* const application = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return new QGuiApplication(argc, argv);
+  }();
+  return *application;
+}
+
+QString as_qt(const std::u16string& text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+InterfacePtr<IRichDocument> loaded(const std::u16string& text) {
+  const auto document = create_instance<IRichDocument>(kRichDocumentClsid);
+  document->openAction(false);
+  document->replace({0, 0}, {0, 0}, text.data(), text.size());
+  document->closeAction();
+  return document;
+}
+
+void typing_ours(State& state) {
+  const test::TestProcess process;
+  const std::u16string text = typing_text();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto document = loaded(text);
+    std::mt19937 random(7);
+    state.ResumeTiming();
+    for (int step = 0; step < kTypingSteps; ++step) {
+      const uint64_t offset = random() % (document->getLength() + 1);
+      IRichDocument::TextPos place{0, 0};
+      document->movePosition(IRichDocument::Units, place, offset, true);
+      document->openAction(true);
+      document->replace(place, place, u"x", 1);
+      document->closeAction();
+      DoNotOptimize(document->getLineLength(random() % document->getLineCount(), nullptr));
+    }
+    while (document->undo(false)) {
+    }
+  }
+}
+
+void typing_peer(State& state) {
+  gui();
+  const QString text = as_qt(typing_text());
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTextDocument document;
+    document.setPlainText(text);
+    document.setUndoRedoEnabled(true);
+    std::mt19937 random(7);
+    state.ResumeTiming();
+    QTextCursor cursor(&document);
+    for (int step = 0; step < kTypingSteps; ++step) {
+      cursor.setPosition(static_cast<int>(random() % static_cast<unsigned>(document.characterCount())));
+      cursor.beginEditBlock();
+      cursor.insertText(QStringLiteral("x"));
+      cursor.endEditBlock();
+      DoNotOptimize(document.findBlockByNumber(static_cast<int>(random() % document.blockCount())).length());
+    }
+    while (document.isUndoAvailable()) document.undo();
+  }
+}
+
+void find_ours(State& state) {
+  const test::TestProcess process;
+  const auto document = loaded(find_text());
+  const WString pattern(u"ab");
+  for (auto _ : state) {
+    IRichDocument::TextPos from{0, 0};
+    IRichDocument::TextPos to{document->getLineCount(), 0};
+    DoNotOptimize(document->find(from, to, pattern, {.ignoreCase = true, .wholeWord = true}));
+  }
+}
+
+void find_peer(State& state) {
+  gui();
+  QTextDocument document;
+  document.setPlainText(as_qt(find_text()));
+  for (auto _ : state) DoNotOptimize(document.find(QStringLiteral("ab"), 0, QTextDocument::FindWholeWords));
+}
+
+const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
+const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
+
+}  // namespace
+}  // namespace vorn::bench

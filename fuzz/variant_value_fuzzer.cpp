@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <vorn/automation/com_exception.h>
+#include <vorn/automation/value_conversions.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+
+#include "fuzzer.h"
+#include "support/test_process.h"
+
+namespace vorn::fuzz {
+namespace {
+
+constexpr size_t kMaxDims = 3;
+constexpr ULONG kMaxCount = 6;
+constexpr UINT kMaxTextUnits = 64;
+
+/// Takes the input from the front; past its end every byte is 0.
+class Bytes {
+ public:
+  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  void fill(void* out, size_t n) {
+    auto* bytes = static_cast<uint8_t*>(out);
+    for (size_t i = 0; i < n; ++i) bytes[i] = byte();
+  }
+  template <class T>
+  T next() {
+    T value;
+    fill(&value, sizeof value);
+    return value;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+BSTR text(Bytes& in) {
+  const UINT length = in.byte() % (kMaxTextUnits + 1);
+  BSTR s = SysAllocStringLen(nullptr, length);
+  in.fill(s, size_t{length} * 2);
+  return s;
+}
+
+/// A scalar VARIANT of any type, its value from the input; strings are real BSTRs and objects null.
+void scalar(Bytes& in, VARIANT& v) {
+  VariantInit(&v);
+  const auto vt = in.next<VARTYPE>();
+  in.fill(&v.llVal, 16);
+  if (vt == VT_DECIMAL) {
+    in.fill(&v.decVal, sizeof v.decVal);
+  } else if (vt == VT_BSTR) {
+    v.bstrVal = text(in);
+  } else if (vt == VT_DISPATCH || vt == VT_UNKNOWN || (vt & (VT_ARRAY | VT_BYREF)) || vt == VT_RECORD) {
+    v.llVal = 0;
+    v.brecVal.pRecInfo = nullptr;
+    v.vt = (vt & (VT_ARRAY | VT_BYREF)) ? VARTYPE(VT_EMPTY) : vt;
+    if (v.vt == VT_RECORD) v.vt = VT_EMPTY;
+    return;
+  }
+  v.vt = vt;
+}
+
+/// A SAFEARRAY with bounds, features and elements from the input.
+SAFEARRAY* array(Bytes& in, VARTYPE& vt) {
+  constexpr VARTYPE kTypes[] = {VT_I2,    VT_I4,   VT_R4,      VT_R8,      VT_CY,  VT_DATE, VT_BSTR,
+                                VT_ERROR, VT_BOOL, VT_VARIANT, VT_DECIMAL, VT_I1,  VT_UI1,  VT_UI2,
+                                VT_UI4,   VT_I8,   VT_UI8,     VT_INT,     VT_UINT};
+  vt = kTypes[in.byte() % std::size(kTypes)];
+  SAFEARRAYBOUND bounds[kMaxDims];
+  const UINT dims = 1 + in.byte() % kMaxDims;
+  for (UINT i = 0; i < dims; ++i) bounds[i] = {in.byte() % (kMaxCount + 1), in.next<LONG>()};
+  SAFEARRAY* psa = SafeArrayCreate(vt, dims, bounds);
+  if (!psa) return nullptr;
+  uint64_t elements = 1;
+  for (UINT i = 0; i < dims; ++i) elements *= bounds[i].cElements;
+  auto* data = static_cast<char*>(psa->pvData);
+  for (uint64_t i = 0; i < elements; ++i) {
+    char* element = data + i * psa->cbElements;
+    if (vt == VT_BSTR) {
+      *reinterpret_cast<BSTR*>(element) = text(in);
+    } else if (vt == VT_VARIANT) {
+      scalar(in, *reinterpret_cast<VARIANT*>(element));
+    } else {
+      in.fill(element, psa->cbElements);
+    }
+  }
+  // The element type may be left out; then the VARIANT's type is used.
+  if (in.byte() & 1) psa->fFeatures &= ~FADF_HAVEVARTYPE;
+  return psa;
+}
+
+}  // namespace
+}  // namespace vorn::fuzz
+
+// The input describes a VARIANT: a scalar, a reference to one, or a SAFEARRAY. Reading it either gives a value or
+// raises COMException; a value read writes back as a VARIANT again.
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorn;
+  static const test::TestProcess process;
+
+  fuzz::Bytes in(data, size);
+  VARIANT v;
+  VariantInit(&v);
+  VARIANT referred;
+  VariantInit(&referred);
+  const uint8_t shape = in.byte() % 3;
+  if (shape == 0) {
+    fuzz::scalar(in, v);
+  } else if (shape == 1) {
+    fuzz::scalar(in, referred);
+    v.vt = VT_VARIANT | VT_BYREF;
+    v.pvarVal = &referred;
+  } else {
+    VARTYPE vt;
+    v.parray = fuzz::array(in, vt);
+    v.vt = VT_ARRAY | vt;
+  }
+  const int flags = in.byte() & 1 ? kVariantArraysAsValues : 0;
+  Value value;
+  try {
+    variant_to_value(v, value, flags);
+    VARIANT back;
+    VariantInit(&back);
+    try {
+      value_to_variant_val(value, back);
+    } catch (const COMException& e) {
+      // Arrays go back only as dispatch objects, which the conversions don't make.
+      fuzz::require(e.hresult() == E_NOTIMPL);
+    }
+    VariantClear(&back);
+  } catch (const COMException& e) {
+    fuzz::require(failed(e.hresult()));
+  }
+  if (v.vt & VT_BYREF) v.vt = VT_EMPTY;
+  VariantClear(&v);
+  VariantClear(&referred);
+  return 0;
+}

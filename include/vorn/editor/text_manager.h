@@ -1,0 +1,266 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/com/unknown.h>
+#include <vorn/base/strings.h>
+#include <vorn/editor/rich_document.h>
+#include <vorn/editor/text_position.h>
+
+// The text model of the code editor: a rich document with the editor's selection, line access, search, the copy for
+// the clipboard, and actions that the editor undoes and redoes step by step. The editor derives from TextManager and
+// overrides its hooks, which do nothing here. Lines and columns count from 1.
+//
+//     TextManager text;
+//     text.load(u"a\nb\nc");
+//     text.insertLine(2, u"x\n");
+//     text.getLine(3, &line);  // "b\n"
+//
+// One thread at a time uses a text manager; its document reports changes synchronously.
+
+namespace vorn {
+
+class InputFileStream;
+class OutputFileStream;
+struct GlobalBlock;
+
+/// The kind of an editor action. The module uses 5 for the replacement of the selection; 0 to 13 and 19 modify the
+/// text, the others don't.
+enum class DocActionType : int32_t {};
+inline constexpr DocActionType kReplaceSelectionAction{5};
+
+/// The classes of getCharSetID().
+enum class ClassesOfChars : int32_t { Other = 0, Word = 1, Space = 2, Control = 3, Punctuation = 4 };
+
+/// The editor's callbacks around modifications. The text manager holds a reference while it calls one.
+struct ITextManagerSite : IUnknown {
+  virtual void beforeModify() = 0;
+  virtual void afterModify() = 0;
+};
+
+/// Decides each step of TextManager::undo() and redo(): 0 stops before the step, 1 takes it and stops, 2 takes it
+/// and goes on; any other answer stops.
+struct IRedoUndoProcessingSite : IUnknown {
+  virtual int32_t processStep(bool isUndo, DocActionType type) = 0;
+};
+
+class VORN_API TextManager {
+ public:
+  /// By how many columns a place lies past the end of its line.
+  struct TextPositionPlacementInText {
+    uint64_t first = 0;
+    uint16_t columnExcess = 0;
+  };
+
+  /// Takes a reference to `document`; without one, makes its own, and raises IllegalStateException when it can't.
+  explicit TextManager(IRichDocument* document = nullptr);
+  virtual ~TextManager();
+  TextManager(const TextManager&) = delete;
+  TextManager& operator=(const TextManager&) = delete;
+
+  virtual void onLoad() {}
+  virtual void onClearText() {}
+  virtual void onSetSelectRangeStart(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+  virtual void onSetSelectRangeStop(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+  virtual void onSelectionRecalculateFinished() {}
+  /// Opens an undoable action of type `type`; false, changing nothing, while one is open.
+  virtual bool createNewAction(DocActionType type, const TextPosition& start, const TextPosition& stop,
+                               IUnknown* object);
+  virtual void closeNewAction(const TextPosition& start, const TextPosition& stop);
+  virtual void onTextAreaModifyPrepare(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+  virtual void onTextAreaModified(bool /*modifying*/, const TextPosition& /*startBefore*/,
+                                  const TextPosition& /*stopBefore*/, const TextPosition& /*startAfter*/,
+                                  const TextPosition& /*stopAfter*/) {}
+  virtual void onChangeTextStart(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+  virtual void onChangeTextStop(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+
+  /// Not counted.
+  void setTextManagerSite(ITextManagerSite* site) noexcept { site_ = site; }
+  ITextManagerSite* getTextManagerSite() const noexcept { return site_; }
+  /// Borrowed.
+  IRichDocument* getRichDocument() const noexcept { return document_.get(); }
+
+  // The whole text. Loading replaces it without an undo step, clears the history and sets the save point; a failure
+  // cancels the action and passes on.
+
+  bool load(InputFileStream& in);
+  /// False for a null text, after the history was cleared all the same.
+  bool load(const char16_t* text);
+  /// Copies the text of `other`, keeping this one's labels and save point; false, changing nothing, when it is
+  /// empty.
+  bool load(TextManager& other);
+  bool save(OutputFileStream& out);
+  bool save(WString& text);
+  void clearText();
+  bool empty();
+  int32_t getCharsCount();
+  /// Without the empty last line of a text that ends with a line end.
+  int32_t getLinesCount();
+
+  // Lines. A line outside 1 to getLinesCount() gives false, 0 or an empty text.
+
+  /// The line with its line end.
+  bool getLine(int32_t line, WString* text);
+  /// As getLine(), but always true.
+  bool getLineFast(int32_t line, WString* text);
+  int32_t getLineLength(int32_t line, bool withLineEnd);
+  /// Whether the text ends with a line end.
+  bool isLastLineFull();
+  /// The same as isLastLineFull(): the line isn't looked at.
+  bool isLineFull(int32_t line);
+  void writeLine_(const WString& text);
+  /// Inserts before the line; a text that is to be a line of its own ends with a line end.
+  bool insertLine(int32_t line, const WString& text);
+  /// Replaces the line and its line end.
+  bool replaceLine(int32_t line, const WString& text);
+  /// Only inside an open action.
+  bool deleteLine(int32_t line);
+
+  // Places and search.
+
+  bool getTextPositionByOffset(const TextPosition& from, uint32_t offset, TextPosition& result);
+  /// False for an empty text; `distance` is the units from `a` to `b`, negative backwards.
+  bool getDistance(const TextPosition& a, const TextPosition& b, int32_t& distance);
+  /// Flags: 1 ignores case, 2 finds whole words, 4 searches forwards from `from` to `to` (otherwise backwards from
+  /// `from` down to `to`). `found` receives the start of the match.
+  bool findString(const TextPosition& from, const TextPosition& to, const WString& pattern, uint32_t flags,
+                  TextPosition& found);
+  static ClassesOfChars getCharSetID(char16_t unit) noexcept;
+
+  // The selection: `start` is the anchor, `stop` the caret, in either order.
+
+  void setSelectRange(int32_t startLine, int32_t startColumn, int32_t stopLine, int32_t stopColumn);
+  void setSelectRange(const TextPosition& start, const TextPosition& stop) {
+    setSelectRange(start.line, start.column, stop.line, stop.column);
+  }
+  void setSelectNULL(int32_t line, int32_t column) { setSelectRange(line, column, line, column); }
+  void setSelectNULL(const TextPosition& place) { setSelectNULL(place.line, place.column); }
+  void getSelectRange(TextPosition& start, TextPosition& stop);
+  bool isSelectionEmpty() const noexcept { return selectionStart_ == selectionStop_; }
+  int32_t getLinesCountSelection();
+  bool isLastSelectionLineFull();
+  WString getSelectText();
+  WString getTextFromArea(const TextPosition& a, const TextPosition& b);
+  /// Replaces the selection and selects the new text, in an action of its own unless one is open. On a text without
+  /// history that leaves no undo step, and on an unmodified one the text stays unmodified.
+  void setSelectText(const char16_t* text, bool notify);
+  void clearTextSelection() { setSelectText(u"", true); }
+
+  // The copy for the clipboard: the area's text in UTF-16LE and a zero unit, in a block that the caller owns; an
+  // empty area gives an empty block. Null when the block can't be had.
+
+  GlobalBlock* copyAreaToHGlobal(const TextPosition& a, const TextPosition& b, bool normalizeLineEnds);
+  /// With `cut`, deletes the selection, but only once it was copied.
+  GlobalBlock* copySelectionToHGlobal(bool cut);
+
+  /// Whether onChangeTextStart() and onChangeTextStop() are called. Returns the previous state.
+  bool setChangeTextNotificationState(bool on) noexcept { return std::exchange(changeTextNotifications_, on); }
+  bool getChangeTextNotificationState() const noexcept { return changeTextNotifications_; }
+
+  // Actions, undo and redo.
+
+  uint32_t getLastActionItemCount();
+  void setNextActionType(DocActionType type);
+  static bool isActionModify(DocActionType type) noexcept;
+  bool isLastEditActionModify();
+  bool getUndoActionCode(DocActionType& type);
+  bool getRedoActionCode(DocActionType& type);
+  bool isUndoData();
+  bool isRedoData();
+  /// Undoes steps as `site` decides (one without a site), and is true when at least one was undone. The positions
+  /// and the object aren't touched: the selection follows the steps.
+  bool undo(TextPosition& start, TextPosition& stop, IUnknown** object, IRedoUndoProcessingSite* site);
+  bool redo(TextPosition& start, TextPosition& stop, IUnknown** object, IRedoUndoProcessingSite* site);
+  /// Cancels the open action; false without one.
+  bool undoCreated(IUnknown** object);
+  bool isModified();
+  void setSavePoint();
+  /// Cancels an open action, then forgets the history.
+  void clearRedoUndo();
+
+  // For derived editors; they do nothing here.
+  void addAction(const WString& /*text*/, const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+  void markCurrentRedoUndoStateAsTimerProcessed() {}
+
+ protected:
+  void onSomeTextChanged() {}
+  void getTextAreaStartStop(const TextPosition& a, const TextPosition& b, TextPositionPlacementInText& pa,
+                            TextPositionPlacementInText& pb);
+  bool getLineStart(const TextPosition& place, TextPositionPlacementInText& out);
+
+ private:
+  friend class EditAction;
+  class DocumentSink;
+  using TextPos = IRichDocument::TextPos;
+
+  void onRichDocumentEvent(IRichDocumentSink::Event event, const IRichDocumentSink::Change* changes, uint64_t count);
+  void intCallOnChangeTextStart();
+  void intCallOnChangeTextStop();
+  /// Calls `hook` with the selection, unless those notifications are off.
+  void callChangeTextHook(void (TextManager::*hook)(const TextPosition&, const TextPosition&));
+  /// Both places in the document; one past the text is its end. With `ordered`, the earlier first.
+  std::pair<TextPos, TextPos> prepareRange(const TextPosition& a, const TextPosition& b, bool ordered);
+  /// Replaces the whole text in an action without undo, with the loading flag set.
+  template <class Body>
+  void reload(Body&& body);
+  template <class Step>
+  bool steps(bool isUndo, IRedoUndoProcessingSite* site, Step&& step);
+  void notifySite(bool after);
+
+  TextPosition selectionStart_;
+  TextPosition selectionStop_;
+  bool modifyPrepared_ = false;
+  bool recalculate_ = true;
+  bool loading_ = false;
+  ITextManagerSite* site_ = nullptr;
+  InterfacePtr<IRichDocument> document_;
+  InterfacePtr<DocumentSink> sink_;
+  bool changeTextNotifications_ = true;
+};
+
+/// One editing operation of the editor: opens an undoable action of its type unless one is open, and closes it at
+/// the end of its scope, or cancels it when told to. Only the outermost of nested edit actions opens and closes.
+/// The end of the scope reports a failure of the close; while another exception is on its way, it goes to the tech
+/// log instead.
+class VORN_API EditAction {
+ public:
+  /// The area before the action is `a` to `b`, the earlier first.
+  EditAction(TextManager& manager, DocActionType type, const TextPosition& a, const TextPosition& b, IUnknown* object);
+  EditAction(const EditAction&) = default;
+  EditAction& operator=(const EditAction&) = delete;
+  virtual ~EditAction() noexcept(false);
+
+  /// False makes the end of the scope cancel the action.
+  void setResultState(bool result) noexcept { resultState_ = result; }
+  virtual void setSelAfter(const TextPosition& start, const TextPosition& stop);
+  TextPosition getStartBefore() const { return startBefore_; }
+  TextPosition getStopBefore() const { return stopBefore_; }
+  TextPosition getStartAfter() const { return startAfter_; }
+  TextPosition getStopAfter() const { return stopAfter_; }
+
+ protected:
+  /// Without an area before.
+  EditAction(TextManager& manager, DocActionType type, IUnknown* object);
+  void setSelBefore(const TextPosition& start, const TextPosition& stop);
+
+ private:
+  void intCreateNewAction(IUnknown* object, bool selBefore);
+  void end();
+
+  TextManager& manager_;
+  bool created_ = false;
+  bool resultState_ = true;
+  bool selBeforeSet_ = false;
+  bool selAfterSet_ = false;
+  DocActionType type_;
+  TextPosition startBefore_;
+  TextPosition stopBefore_;
+  TextPosition startAfter_;
+  TextPosition stopAfter_;
+  int uncaught_ = std::uncaught_exceptions();
+};
+
+}  // namespace vorn

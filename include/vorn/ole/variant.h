@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vorn/ole/types.h>
+
+// VARIANTs own what they hold: a BSTR, a counted interface, a SAFEARRAY or a record. By-reference VARIANTs own nothing.
+//
+// VariantChangeType converts in the invariant form, whatever the locale:
+// - integer targets round half to even; a value beyond the target's range gives DISP_E_OVERFLOW;
+// - VT_EMPTY gives 0, the empty string, false or the zero date; VT_NULL converts only to VT_NULL and VT_VARIANT, every
+//   other source type to VT_NULL only from VT_EMPTY; anything else converts to VT_EMPTY only from VT_EMPTY;
+// - text reads as a number in the form [sign] digits [. digits] [e [sign] digits], with white space around it; text
+//   that is no number gives DISP_E_TYPEMISMATCH. Numbers are written shortest, with '.' as the point;
+// - VT_BOOL is -1 or 0 (all ones for unsigned targets); it reads "True" and "False" in any case, or a number, and is
+//   written "True" or "False";
+// - dates are numbers of days (see DATE) from 0100-01-01 to 9999-12-31, else DISP_E_OVERFLOW; as text they are
+//   "yyyy-mm-dd hh:mm:ss", read with an optional time ("hh:mm" or "hh:mm:ss", after a space or a 'T'). The time of day
+//   is cut to whole seconds as `ole_date_split` does;
+// - VT_ERROR holds a 32-bit code and converts from and to the integer types;
+// - an object converts to VT_UNKNOWN, to VT_DISPATCH when it answers IDispatch, and to any other type through the
+//   value of its default member (DISPID_VALUE);
+// - an array converts only to its own type; VT_HRESULT, VT_VOID, VT_RECORD and the types beyond VT_UINT are refused
+//   with DISP_E_BADVARTYPE.
+
+namespace vorn {
+
+/// Makes `v` VT_EMPTY without freeing anything.
+VORN_API void VariantInit(VARIANT* v) noexcept;
+
+/// Frees what `v` owns and makes it VT_EMPTY. A type that no VARIANT can hold gives DISP_E_BADVARTYPE, a locked array
+/// DISP_E_ARRAYISLOCKED; `v` is then left alone.
+VORN_API HRESULT VariantClear(VARIANT* v) noexcept;
+
+/// Clears `target` and makes it a deep copy of `source` (strings and arrays copied, interfaces counted). By-reference
+/// sources are copied as references. On failure `target` is VT_EMPTY.
+VORN_API HRESULT VariantCopy(VARIANT* target, const VARIANT* source) noexcept;
+
+/// As VariantCopy, but a by-reference source is copied as the value it refers to.
+VORN_API HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source) noexcept;
+
+/// Converts `source` into `target` as type `vt` by the rules above; `target` may be `source`. On failure `target` is
+/// unchanged. `flags` is kept for callers and has no effect.
+VORN_API HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE vt) noexcept;
+
+/// The same; no conversion depends on a locale.
+VORN_API HRESULT VariantChangeTypeEx(VARIANT* target, const VARIANT* source, LCID lcid, USHORT flags,
+                                     VARTYPE vt) noexcept;
+
+/// A date as whole days from 1899-12-30 and the time of day in ticks of 100 µs (0 to 863999999). The integer part
+/// counts days backwards for negative dates, and the fraction is the positive time. The ticks are cut to whole
+/// seconds; only a remainder of 9999 ticks completes the second (and may reach the next day). False for a NaN or
+/// infinite date.
+VORN_API bool ole_date_split(DATE date, double& days, int64_t& ticks) noexcept;
+
+/// Ticks of 100 µs in a day.
+inline constexpr int64_t kOleTicksPerDay = 864000000;
+
+}  // namespace vorn

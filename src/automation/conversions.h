@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vorn/automation/value_conversions.h>
+
+namespace vorn {
+
+/// The table of scalar types of variant_to_value, for a VARIANT without VT_BYREF and VT_ARRAY.
+void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache);
+
+/// A copy that owns nothing of what the by-reference `byRef` refers to. VT_EMPTY, VT_NULL and VT_VOID give VT_EMPTY.
+void variant_deref_copy(const VARIANT& byRef, VARIANT& out);
+
+/// Makes `out` a reference to `target`: to the whole VARIANT as VT_VARIANT|VT_BYREF when `asVariant`, else to its
+/// value.
+void variant_make_ref(VARIANT& target, VARIANT& out, bool asVariant);
+
+/// `n` / 10000.
+Numeric numeric_from_currency(Numeric n);
+
+/// Whether `n` equals `value`.
+bool numeric_equals_int32(int32_t value, const Numeric& n);
+
+/// The SAFEARRAY in a VARIANT of type VT_ARRAY | `vt`, as a script value; null gives Undefined.
+void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags, bool typeCache);
+
+}  // namespace vorn

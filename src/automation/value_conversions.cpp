@@ -1,0 +1,475 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <vorn/automation/com_exception.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/dispatch.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+#include <vorn/values/primitives.h>
+
+#include "automation/conversions.h"
+
+namespace vorn {
+namespace {
+
+constexpr int64_t kOleDay = kOleTicksPerDay;
+constexpr int64_t kFirstOleDayTicks = 36159 * kOleDay;  // 0100-01-01
+constexpr int64_t kOleEpochTicks = 693593 * kOleDay;    // 1899-12-30
+constexpr int64_t kCurrencyUnits = 10000;
+/// References may point to references; a longer chain is refused, so that one that loops can't exhaust the stack.
+constexpr int kMaxReferenceDepth = 16;
+constexpr size_t kDecimalTextCapacity = 128;
+constexpr int kMaxDecimalTextScale = 127;
+
+static_assert(kTicksPerDay == kOleDay);
+
+void convert(const VARIANT& v, GenericValue& out, int flags, bool typeCache, int depth) {
+  if (v.vt & VT_BYREF) {
+    if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
+    VARIANT referred;
+    VariantInit(&referred);
+    variant_deref_copy(v, referred);
+    return convert(referred, out, flags, typeCache, depth + 1);
+  }
+  if (v.vt & VT_ARRAY) return safearray_to_value(v.parray, v.vt & ~VT_ARRAY, out, flags, typeCache);
+  variant_scalar_to_value(v, out, typeCache);
+}
+
+void put(GenericValue& out, IValue* value) { out.assign(value); }
+
+/// A Number holds no infinity and no NaN.
+double finite(double value) {
+  if (!std::isfinite(value)) throw COMException(DISP_E_OVERFLOW);
+  return value;
+}
+
+/// The bytes of a value that a reference points to, for the types that are copied as they are; 0 for the others.
+size_t scalar_width(VARTYPE vt) {
+  switch (vt) {
+    case VT_I1:
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+    case VT_BOOL:
+    case VT_UI2:
+      return 2;
+    case VT_I4:
+    case VT_R4:
+    case VT_ERROR:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+      return 4;
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+    case VT_I8:
+    case VT_UI8:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void variant_to_value(VARIANT& v, GenericValue& out, int flags, bool typeCache) {
+  convert(v, out, flags, typeCache, 0);
+}
+
+void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool) {
+  switch (v.vt) {
+    case VT_EMPTY:
+      return out.clear();
+    case VT_NULL:
+      return put(out, create_null_value());
+    case VT_I2:
+      return put(out, create_numeric_value(v.iVal));
+    case VT_I4:
+    case VT_ERROR:
+    case VT_INT:
+      return put(out, create_numeric_value(v.lVal));
+    case VT_R4:
+      return put(out, create_numeric_value(finite(v.fltVal)));
+    case VT_R8:
+      return put(out, create_numeric_value(finite(v.dblVal)));
+    case VT_CY:
+      return put(out, create_numeric_value(numeric_from_currency(Numeric(v.cyVal.int64))));
+    case VT_DATE: {
+      Date date;
+      variant_to_date(v.date, date);
+      return put(out, create_date_value(date));
+    }
+    case VT_BSTR:
+      return put(out, create_string_value(WString(bstr_view(v.bstrVal))));
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      if (!v.punkVal) return out.clear();
+      // Objects become script values through the wrappers of automation objects, which this build lacks.
+      throw COMException(E_NOTIMPL);
+    case VT_BOOL:
+      return put(out, create_boolean_value(v.boolVal != 0));
+    case VT_DECIMAL: {
+      Numeric number;
+      if (!DECIMAL_to_numeric(v.decVal, number)) throw COMException(DISP_E_OVERFLOW);
+      return put(out, create_numeric_value(number));
+    }
+    case VT_I1:
+      return put(out, create_numeric_value(static_cast<int8_t>(v.cVal)));
+    case VT_UI1:
+      return put(out, create_numeric_value(v.bVal));
+    case VT_UI2:
+      return put(out, create_numeric_value(v.uiVal));
+    case VT_UI4:
+    case VT_UINT:
+      return put(out, create_numeric_value(v.ulVal));
+    case VT_I8:
+      return put(out, create_numeric_value(v.llVal));
+    case VT_UI8:
+      return put(out, create_numeric_value(v.ullVal));
+    default:
+      throw COMException(DISP_E_TYPEMISMATCH);
+  }
+}
+
+bool DECIMAL_to_numeric(DECIMAL d, Numeric& out) {
+  if (d.scale >= kMaxDecimalTextScale) return false;
+  // Digits are written from the right; the point comes before the digit that follows `scale` characters.
+  char16_t buffer[kDecimalTextCapacity + 2];
+  size_t at = kDecimalTextCapacity + 1;
+  buffer[at] = 0;
+  size_t written = 0;
+  bool point = false;
+  const auto write = [&](char16_t c) {
+    buffer[--at] = c;
+    ++written;
+  };
+  const auto digit = [&](char16_t c) {
+    if (!point && written == d.scale) {
+      write(u'.');
+      point = true;
+    }
+    write(c);
+  };
+  uint32_t words[] = {d.Hi32, d.Mid32, d.Lo32};
+  bool zero;
+  do {
+    uint64_t remainder = 0;
+    for (uint32_t& word : words) {
+      const uint64_t part = (remainder << 32) | word;
+      word = static_cast<uint32_t>(part / 10);
+      remainder = part % 10;
+    }
+    digit(static_cast<char16_t>(u'0' + remainder));
+    zero = (words[0] | words[1] | words[2]) == 0;
+  } while (!zero);
+  if (!point) {
+    while (!point) digit(u'0');
+    write(u'0');
+  }
+  if (d.sign == DECIMAL_NEG) write(u'-');
+  out.fromString(buffer + at);
+  return true;
+}
+
+Numeric numeric_from_currency(Numeric n) { return n /= Numeric(kCurrencyUnits); }
+
+bool numeric_equals_int32(int32_t value, const Numeric& n) { return n.compare(Numeric(value)) == 0; }
+
+void date_to_variant(const Date& d, double& out) {
+  const auto t = static_cast<int64_t>(d.getTicks());
+  const int64_t moment = t < kOleDay ? t + kFirstOleDayTicks : std::max(t, kFirstOleDayTicks);
+  const int64_t r = moment - kOleEpochTicks;
+  if (r >= 0) {
+    out = static_cast<double>(r) / kOleDay;
+    return;
+  }
+  const int64_t days = r / kOleDay;
+  const int64_t rest = r - days * kOleDay;
+  out = rest == 0 ? static_cast<double>(days * kOleDay) / kOleDay
+                  : static_cast<double>(days * kOleDay - rest - 2 * kOleDay) / kOleDay;
+}
+
+void variant_to_date(const double& d, Date& out) {
+  if (std::isnan(d)) throw COMException(DISP_E_OVERFLOW);
+  constexpr auto kMax = static_cast<double>(Date::kMaxTicks);
+  double days = d;
+  int64_t time = 0;
+  if (!ole_date_split(d, days, time)) time = 0;  // an infinity has no time of day
+  // Clamped while still a double, so that no value out of range reaches an integer.
+  const double dayTicks = std::clamp(days * kOleDay + kOleEpochTicks, 0.0, kMax);
+  auto ticks = static_cast<uint64_t>(dayTicks) + static_cast<uint64_t>(time);
+  ticks = std::min<uint64_t>(ticks, Date::kMaxTicks);
+  const auto first = static_cast<uint64_t>(kFirstOleDayTicks);
+  if (ticks >= first && ticks < first + kOleDay) ticks -= first;
+  out = Date(ticks);
+}
+
+void variant_deref_copy(const VARIANT& byRef, VARIANT& out) {
+  check_hresult(VariantClear(&out));
+  const VARTYPE vt = byRef.vt & ~VT_BYREF;
+  if (vt == VT_EMPTY || vt == VT_NULL || vt == VT_VOID) return;
+  out.vt = vt;
+  if (vt & VT_ARRAY) {
+    out.parray = *byRef.pparray;
+    return;
+  }
+  if (const size_t width = scalar_width(vt)) {
+    std::memcpy(&out.llVal, byRef.byref, width);
+  } else if (vt == VT_VARIANT) {
+    std::memcpy(&out, byRef.pvarVal, sizeof out);
+  } else if (vt == VT_DECIMAL) {
+    out.decVal = *byRef.pdecVal;
+    out.vt = VT_DECIMAL;
+  } else {
+    out.vt = VT_EMPTY;
+    throw COMException(DISP_E_BADVARTYPE);
+  }
+}
+
+void variant_make_ref(VARIANT& target, VARIANT& out, bool asVariant) {
+  check_hresult(VariantClear(&out));
+  if (asVariant) {
+    out.vt = VT_VARIANT | VT_BYREF;
+    out.pvarVal = &target;
+    return;
+  }
+  const VARTYPE vt = target.vt;
+  if (vt == VT_EMPTY) return;
+  if (vt == VT_NULL || vt == VT_VOID) {
+    out.vt = vt | VT_BYREF;
+    out.byref = nullptr;
+  } else if (vt & VT_ARRAY) {
+    out.vt = vt | VT_BYREF;
+    out.pparray = &target.parray;
+  } else if (vt == VT_DECIMAL) {
+    out.vt = vt | VT_BYREF;
+    out.pdecVal = &target.decVal;
+  } else if ((vt >= VT_I2 && vt <= VT_BOOL) || vt == VT_UNKNOWN || (vt >= VT_I1 && vt <= VT_UINT)) {
+    out.vt = vt | VT_BYREF;
+    out.byref = &target.llVal;
+  } else {
+    throw COMException(DISP_E_BADVARTYPE);
+  }
+}
+
+void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
+  VARIANT* at = &target;
+  for (int depth = 0; at->vt == (VT_VARIANT | VT_BYREF) && at->pvarVal && at->pvarVal->vt == (VT_VARIANT | VT_BYREF);
+       ++depth) {
+    if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
+    at = at->pvarVal;
+  }
+  if (at->vt == (VT_VARIANT | VT_BYREF)) {
+    if (!at->pvarVal) return;
+    VARIANT copy;
+    VariantInit(&copy);
+    check_hresult(VariantCopy(&copy, &src));
+    if (const HRESULT result = VariantClear(at->pvarVal); failed(result)) {
+      VariantClear(&copy);
+      throw COMException(result);
+    }
+    std::memcpy(at->pvarVal, &copy, sizeof copy);
+    return;
+  }
+  const VARTYPE vt = at->vt & ~VT_BYREF;
+  if ((vt & VT_ARRAY) && (src.vt & VT_ARRAY)) {
+    if (!at->pparray) return;
+    SAFEARRAY* from = (src.vt & VT_BYREF) ? *src.pparray : src.parray;
+    SAFEARRAY*& into = *at->pparray;
+    VARTYPE fromType = VT_EMPTY, intoType = VT_EMPTY;
+    SafeArrayGetVartype(from, &fromType);
+    SafeArrayGetVartype(into, &intoType);
+    constexpr USHORT kShape = FADF_RECORD | FADF_HAVEIID | FADF_HAVEVARTYPE;
+    // Elements of another type may not land in the target's data, or strings would be freed as numbers.
+    if (into && from && from->cDims == into->cDims && (from->fFeatures & kShape) == (into->fFeatures & kShape) &&
+        from->cbElements == into->cbElements && fromType == intoType) {
+      if (std::memcmp(from->rgsabound, into->rgsabound, from->cDims * sizeof(SAFEARRAYBOUND)) != 0) {
+        check_hresult(SafeArrayDestroyData(into));
+        std::memcpy(into->rgsabound, from->rgsabound, from->cDims * sizeof(SAFEARRAYBOUND));
+        check_hresult(SafeArrayAllocData(into));
+      }
+      check_hresult(SafeArrayCopyData(from, into));
+      return;
+    }
+    SAFEARRAY* copy = nullptr;
+    check_hresult(SafeArrayCopy(from, &copy));
+    if (into) {
+      if (const HRESULT result = SafeArrayDestroy(into); failed(result)) {
+        SafeArrayDestroy(copy);
+        throw COMException(result);
+      }
+    }
+    into = copy;
+    return;
+  }
+  VARIANT converted;
+  VariantInit(&converted);
+  check_hresult(VariantChangeType(&converted, &src, 0, vt));
+  void* place = at->byref;
+  if (!place) return static_cast<void>(VariantClear(&converted));
+  switch (vt) {
+    case VT_BSTR:
+      SysFreeString(*static_cast<BSTR*>(place));
+      *static_cast<BSTR*>(place) = std::exchange(converted.bstrVal, nullptr);
+      break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      if (auto* old = *static_cast<IUnknown**>(place)) old->Release();
+      *static_cast<IUnknown**>(place) = std::exchange(converted.punkVal, nullptr);
+      break;
+    case VT_DECIMAL:
+      std::memcpy(place, &converted.decVal, sizeof(DECIMAL));
+      break;
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_VOID:
+      break;
+    default:
+      if (const size_t width = scalar_width(vt)) {
+        std::memcpy(place, &converted.llVal, width);
+        break;
+      }
+      VariantClear(&converted);
+      throw COMException(DISP_E_BADVARTYPE);
+  }
+  VariantClear(&converted);
+}
+
+namespace {
+
+/// The declared type with VT_INT as VT_I4 and VT_UINT as VT_UI4, VT_BYREF kept.
+int32_t declared(const VariantParamType& type) {
+  const int32_t base = type.type & ~VT_BYREF;
+  if (base == VT_INT) return VT_I4 | (type.type & VT_BYREF);
+  if (base == VT_UINT) return VT_UI4 | (type.type & VT_BYREF);
+  return type.type;
+}
+
+// The codes from 1000 on have no VT_BYREF bit.
+bool is_byref(int32_t type) { return (type & VT_BYREF) != 0; }
+
+int32_t without_byref(int32_t type) { return type & ~VT_BYREF; }
+
+/// Puts `work` into `out` as the declared type wants it: converted, and by value or as a reference.
+void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
+  if (!type) return variant_make_ref(work, out, true);
+  const int32_t t = declared(*type);
+  const int32_t base = without_byref(t);
+  const auto change = [&](VARTYPE vt) { check_hresult(VariantChangeType(&work, &work, 0, vt)); };
+  switch (base) {
+    case VT_EMPTY:
+    case VT_VARIANT:
+      break;
+    case VT_SAFEARRAY:
+    case VT_CARRAY: {
+      Value value;
+      variant_to_value(work, value, 0, true);
+      value_to_safearray(value._getIValue(), work, type);
+      break;
+    }
+    case VariantParamType::kOleColor:
+      change(VT_UI4);
+      break;
+    case VariantParamType::kFontDispatch:
+    case VariantParamType::kInterface:
+    case VariantParamType::kCoclass:
+      change(VT_DISPATCH);
+      break;
+    // The constants of an enumeration are read from its type description; without one it is VT_I4.
+    case VariantParamType::kEnumeration:
+      change(VT_I4);
+      break;
+    default:
+      if ((base >= VT_I2 && base <= VT_BOOL) || base == VT_UNKNOWN || base == VT_DECIMAL ||
+          (base >= VT_I1 && base <= VT_UINT) || base == VT_HRESULT) {
+        change(static_cast<VARTYPE>(base));
+        break;
+      }
+      throw COMException(DISP_E_BADVARTYPE);
+  }
+  if (is_byref(t)) return variant_make_ref(work, out, base == VT_VARIANT);
+  check_hresult(VariantCopy(&out, &work));
+}
+
+}  // namespace
+
+void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& work, VARIANT& out) {
+  check_hresult(VariantClear(&work));
+  check_hresult(VariantClear(&out));
+  const InterfacePtr<IValue> value = v.getIValue();
+  IType* valueType = value->getIType();
+  const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
+  if (code == TypeCode::Object) {
+    const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
+    if (base == VT_SAFEARRAY || base == VT_CARRAY) {
+      value_to_safearray(value.get(), work, type);
+      if (is_byref(type->type)) return variant_make_ref(work, out, false);
+      return check_hresult(VariantCopy(&out, &work));
+    }
+    if (auto dispatch = query<IDispatch>(value.get())) {
+      work.vt = VT_DISPATCH;
+      work.pdispVal = dispatch.detach();
+      return shape(work, type, out);
+    }
+  }
+  value_to_variant_val(v, work);
+  shape(work, type, out);
+}
+
+void value_to_variant_val(const GenericValue& v, VARIANT& out) {
+  check_hresult(VariantClear(&out));
+  const InterfacePtr<IValue> value = v.getIValue();
+  IType* type = value->getIType();
+  const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
+  switch (code) {
+    case TypeCode::Undefined:
+      return;
+    case TypeCode::Null:
+      out.vt = VT_NULL;
+      return;
+    case TypeCode::Boolean: {
+      bool flag = false;
+      value->getBoolean(flag);
+      out.vt = VT_BOOL;
+      out.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+      return;
+    }
+    case TypeCode::Number: {
+      const Numeric* number = payload_of<Numeric>(*value);
+      if (numeric_equals_int32(static_cast<int32_t>(*number), *number)) {
+        out.vt = VT_I4;
+        out.lVal = static_cast<int32_t>(*number);
+      } else {
+        out.vt = VT_R8;
+        out.dblVal = static_cast<double>(*number);
+      }
+      return;
+    }
+    case TypeCode::String: {
+      const WString* text = payload_of<WString>(*value);
+      BSTR s = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+      if (!s && !text->empty()) throw COMException(E_OUTOFMEMORY);
+      out.vt = VT_BSTR;
+      out.bstrVal = s;
+      return;
+    }
+    case TypeCode::Date:
+      out.vt = VT_DATE;
+      date_to_variant(*payload_of<Date>(*value), out.date);
+      return;
+    case TypeCode::Object:
+      // Objects go to automation as the dispatch wrappers of automation objects, which this build lacks.
+      throw COMException(E_NOTIMPL);
+    default:
+      throw COMException(DISP_E_BADVARTYPE);
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,852 @@
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <ranges>
+#include <source_location>
+#include <utility>
+
+#include <unicode/uchar.h>
+
+#include <halvo/vector.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/persistence.h>
+#include <vorn/base/io/writer.h>
+#include <vorn/editor/rich_document.h>
+#include <vorn/errors/exception.h>
+#include <vorn/files/storages.h>
+#include <vorn/scom/class_map.h>
+#include <vorn/scom/stream_adapter.h>
+#include <vorn/script/connection_point.h>
+#include <vorn/streams/memory_file.h>
+
+#include "editor/tech_log_report.h"
+#include "editor/text_store.h"
+
+namespace vorn {
+namespace {
+
+using Change = IRichDocumentSink::Change;
+using ChangeKind = IRichDocumentSink::ChangeKind;
+using Event = IRichDocumentSink::Event;
+using TextPos = IRichDocument::TextPos;
+using Changes = halvo::Vector<Change>;
+using editor::report_to_tech_log;
+using editor::Stream;
+using editor::TextStore;
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+/// A data block's header: its key and the size of its data.
+constexpr uint64_t kBlockHeader = 24;
+
+bool is_high_surrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_word_unit(char16_t unit) noexcept { return unit == u'_' || u_isalnum(unit); }
+char16_t fold(char16_t unit) noexcept { return static_cast<char16_t>(u_foldCase(unit, U_FOLD_CASE_DEFAULT)); }
+
+/// The same changes seen from the other side: reversed, each turned round.
+void invert(Changes& changes) noexcept {
+  std::ranges::reverse(changes);
+  for (Change& change : changes) {
+    switch (change.kind) {
+      case ChangeKind::LinesReplaced:
+        std::swap(change.arg1, change.arg2);
+        break;
+      case ChangeKind::TextReplaced:
+        std::swap(change.arg2, change.arg3);
+        break;
+      case ChangeKind::LinesJoined:
+        change = {ChangeKind::LineSplit, change.line - 1, change.arg1, 0, 0};
+        break;
+      case ChangeKind::LineSplit:
+        change = {ChangeKind::LinesJoined, change.line + 1, change.arg1, 0, 0};
+        break;
+    }
+  }
+}
+
+class RichDocument final
+    : public ImplementsAggregatable<RichDocument, IRichDocument, ConnectionPoints<IRichDocumentSink>> {
+ public:
+  RichDocument() {
+    store_.begin(false);
+    const uint64_t emptyLine = 0;
+    store_.replace(Stream::Lines, 0, 0, &emptyLine, 1);
+    store_.commit();
+    store_.setSavePoint();
+  }
+
+  int64_t getDistance(const TextPos& from, const TextPos& to) override {
+    return static_cast<int64_t>(offsetOf(normalize(to)) - offsetOf(normalize(from)));
+  }
+  uint64_t getLength() override { return store_.text().size(); }
+  uint64_t movePosition(uint32_t unit, TextPos& position, uint64_t count, bool forward) override;
+  bool find(TextPos& from, TextPos& to, const WString& pattern, const FindOptions& options) override;
+  uint64_t getLineCount() override { return lineCount(); }
+  uint64_t getLineLength(uint64_t line, uint64_t* contentLength) override {
+    if (line >= lineCount()) throw_illegal_argument(u"The line lies past the text.");
+    if (contentLength) *contentLength = this->contentLength(line);
+    return fullLength(line);
+  }
+  TextPos replace(const TextPos& from, const TextPos& to, const char16_t* text, uint64_t length) override;
+  void getText(IWriter* writer, const TextPos& from, const TextPos& to, uint32_t delimiterMode) override {
+    deliverText(from, to, delimiterMode, [&](const char16_t* units, uint64_t count) { writer->write(units, count); });
+  }
+  void getText(WString* text, const TextPos& from, const TextPos& to, uint32_t delimiterMode) override {
+    deliverText(from, to, delimiterMode, [&](const char16_t* units, uint64_t count) { text->append(units, count); });
+  }
+
+  uint64_t getDataSize(uint32_t kind, const GUID& key) override { return findBlock(kind, key).size; }
+  void replaceData(uint32_t kind, const GUID& key, uint64_t offset, uint64_t count, const void* data,
+                   uint64_t length) override;
+  void setData(uint32_t kind, const GUID& key, IFile* file) override;
+  void setData(uint32_t kind, const GUID& key, const void* data, uint64_t length) override;
+  void readData(uint32_t kind, const GUID& key, IFile* file) override;
+  uint64_t readData(uint32_t kind, const GUID& key, void* buffer, uint64_t offset, uint64_t count) override;
+
+  void setActionCode(uint64_t code) override {
+    if (!store_.isOpen()) throw_illegal_state(u"No action is open.");
+    store_.setActionCode(code);
+  }
+  bool getUndoActionCode(uint64_t* code) override {
+    const std::optional<uint64_t> found = store_.isOpen() ? store_.actionCode() : store_.undoActionCode();
+    if (found) *code = *found;
+    return found.has_value();
+  }
+  bool getRedoActionCode(uint64_t* code) override {
+    const std::optional<uint64_t> found = store_.redoActionCode();
+    if (found) *code = *found;
+    return found.has_value();
+  }
+  void setSavePoint() override { store_.setSavePoint(); }
+  bool isModified() override { return store_.isModified(); }
+  void openAction(bool undoable) override {
+    cancelAction();
+    store_.begin(undoable);
+    changes_.clear();
+    fire(Event::ActionOpened);
+  }
+  void closeAction() override;
+  void cancelAction() override;
+  bool isActionOpen() override { return store_.isOpen(); }
+  bool undo(bool queryOnly) override;
+  bool redo(bool queryOnly) override;
+  void clearUndoRedo() override {
+    if (store_.isOpen()) throw_illegal_state(u"An action is open.");
+    store_.clearUndoRedo();
+  }
+
+ private:
+  struct Place {
+    uint64_t line;
+    uint64_t column;
+    friend auto operator<=>(const Place&, const Place&) = default;
+  };
+  struct Block {
+    uint64_t offset;  ///< of the header, or the end of the stream when there is no block
+    uint64_t size;
+    bool found;
+  };
+
+  uint64_t lineCount() const noexcept { return store_.lines().size(); }
+  uint64_t lineStart(uint64_t line) const noexcept { return store_.lines().weightBefore(line); }
+  uint64_t fullLength(uint64_t line) const noexcept { return store_.lines().at(line); }
+  uint64_t contentLength(uint64_t line) const noexcept;
+  char16_t unitAt(uint64_t offset) const noexcept { return store_.text().at(offset); }
+  WString textOf(uint64_t offset, uint64_t count) const;
+  /// The end of the first delimiter in `count` units from `offset`, counted from `offset`; kNone without one. A CR
+  /// that ends the range counts.
+  uint64_t delimiterEnd(uint64_t offset, uint64_t count) const;
+
+  Place normalize(const TextPos& position) const;
+  std::pair<Place, Place> ordered(const TextPos& from, const TextPos& to) const {
+    const Place a = normalize(from);
+    const Place b = normalize(to);
+    return b < a ? std::pair(b, a) : std::pair(a, b);
+  }
+  uint64_t offsetOf(const Place& place) const noexcept { return lineStart(place.line) + place.column; }
+  template <class Deliver>
+  void deliverText(const TextPos& from, const TextPos& to, uint32_t delimiterMode, Deliver&& deliver);
+
+  /// Runs `body` as the one edit of the open action. The changes it records reach the action's list and the sinks;
+  /// a failure, even one of a sink, cancels the action.
+  template <class Body>
+  auto edit(bool text, Body&& body);
+  void record(const Change& change) { scope_->push_back(change); }
+
+  Place replaceText(Place a, Place b, const char16_t* text, uint64_t length);
+  void replaceInLine(uint64_t line, uint64_t from, uint64_t to, const char16_t* units, uint64_t count);
+  void splitLine(uint64_t line, uint64_t column);
+  /// Appends line + 1 to `line`, and returns the former length of `line`.
+  uint64_t joinLine(uint64_t line);
+  void repairDelimiters(Place& a, Place& b);
+  void normalizeLines(uint64_t first, uint64_t end, Place& a, Place& b);
+
+  static void checkKind(uint32_t kind) {
+    if (kind > 1) throw_illegal_argument(u"A data block is of kind 0 or 1.");
+  }
+  static Stream streamOf(uint32_t kind) { return kind == 0 ? Stream::TrackedData : Stream::UntrackedData; }
+  Block findBlock(uint32_t kind, const GUID& key) const;
+  void changeBlock(uint32_t kind, const GUID& key, uint64_t offset, uint64_t count, const void* data, uint64_t length);
+
+  void fire(Event event, const Change* changes = nullptr, uint64_t count = 0);
+  void fire(Event event, const Changes& changes) { fire(event, changes.data(), changes.size()); }
+  /// Ends the open action without a trace, and tells the sinks.
+  void cancelQuietly() noexcept;
+  void storeChangeList();
+  Changes loadChangeList() const;
+
+  TextStore store_;
+  Changes changes_;
+  Changes* scope_ = nullptr;
+  uint32_t changedDeliveries_ = 0;
+};
+
+const ClassEntry<RichDocument> kRichDocumentClass{kRichDocumentClsid};
+
+uint64_t RichDocument::contentLength(uint64_t line) const noexcept {
+  const uint64_t full = fullLength(line);
+  if (full == 0) return 0;
+  const uint64_t end = lineStart(line) + full;
+  if (unitAt(end - 1) == kLF) return full >= 2 && unitAt(end - 2) == kCR ? full - 2 : full - 1;
+  return unitAt(end - 1) == kCR ? full - 1 : full;
+}
+
+WString RichDocument::textOf(uint64_t offset, uint64_t count) const {
+  WString text;
+  text.reserve(count);
+  store_.text().read(offset, count, [&](const char16_t* units, uint64_t n) { text.append(units, n); });
+  return text;
+}
+
+uint64_t RichDocument::delimiterEnd(uint64_t offset, uint64_t count) const {
+  uint64_t found = kNone;
+  uint64_t at = 0;
+  bool afterCR = false;
+  store_.text().read(offset, count, [&](const char16_t* units, uint64_t n) {
+    for (uint64_t i = 0; i < n && found == kNone; ++i, ++at) {
+      if (afterCR) found = units[i] == kLF ? at + 1 : at;
+      if (found == kNone) {
+        if (units[i] == kLF) found = at + 1;
+        afterCR = units[i] == kCR;
+      }
+    }
+  });
+  return found == kNone && afterCR ? count : found;
+}
+
+RichDocument::Place RichDocument::normalize(const TextPos& position) const {
+  const uint64_t count = lineCount();
+  if (position.line > count) throw_illegal_argument(u"The line lies past the text.");
+  if (position.line == count) {
+    if (position.column != 0) throw_illegal_argument(u"Only column 0 follows the last line.");
+    return {count - 1, fullLength(count - 1)};
+  }
+  return {position.line, std::min(position.column, fullLength(position.line))};
+}
+
+template <class Deliver>
+void RichDocument::deliverText(const TextPos& from, const TextPos& to, uint32_t delimiterMode, Deliver&& deliver) {
+  const auto [a, b] = ordered(from, to);
+  if (delimiterMode == AsStored) {
+    const uint64_t start = offsetOf(a);
+    store_.text().read(start, offsetOf(b) - start, deliver);
+    return;
+  }
+  const std::u16string_view delimiter = delimiterMode == AsLF ? u"\n" : delimiterMode == AsCRLF ? u"\r\n" : u"";
+  for (uint64_t line = a.line; line <= b.line; ++line) {
+    const uint64_t content = contentLength(line);
+    const uint64_t first = line == a.line ? std::min(a.column, content) : 0;
+    const uint64_t last = line == b.line ? std::min(b.column, content) : content;
+    if (last > first) store_.text().read(lineStart(line) + first, last - first, deliver);
+    if (!delimiter.empty() && (line != b.line || b.column > content)) deliver(delimiter.data(), delimiter.size());
+  }
+}
+
+template <class Body>
+auto RichDocument::edit(bool text, Body&& body) {
+  if (scope_ || !store_.isOpen()) throw_illegal_state(u"Edits are made one at a time inside an action.");
+  if (text && changedDeliveries_ > 0) throw_illegal_state(u"The text can't change while a change is reported.");
+  Changes records;
+  scope_ = &records;
+  try {
+    auto result = body();
+    changes_.insert(changes_.end(), records.begin(), records.end());
+    scope_ = nullptr;
+    if (!records.empty()) {
+      ++changedDeliveries_;
+      const struct Leave {
+        uint32_t& count;
+        ~Leave() { --count; }
+      } leave{changedDeliveries_};
+      fire(Event::Changed, records);
+    }
+    return result;
+  } catch (...) {
+    // Sinks that already followed the change follow the cancel too.
+    if (scope_ == &records) scope_ = nullptr;
+    cancelQuietly();
+    throw;
+  }
+}
+
+IRichDocument::TextPos RichDocument::replace(const TextPos& from, const TextPos& to, const char16_t* text,
+                                             uint64_t length) {
+  return edit(true, [&] {
+    const auto [a, b] = ordered(from, to);
+    const Place end = replaceText(a, b, text, length);
+    return TextPos{end.line, end.column};
+  });
+}
+
+RichDocument::Place RichDocument::replaceText(Place a, Place b, const char16_t* text, uint64_t length) {
+  if (a == b && length == 0) return b;
+
+  // Fragments: the new text's lines, each but the last with its delimiter.
+  halvo::Vector<uint64_t> fragments;
+  fragments.reserve(std::max<uint64_t>(length / 40, 10));
+  fragments.push_back(0);
+  for (uint64_t i = 0; i < length; ++i) {
+    ++fragments.back();
+    if (text[i] == kLF || (text[i] == kCR && (i + 1 == length || text[i + 1] != kLF))) fragments.push_back(0);
+  }
+  const uint64_t fragmentCount = fragments.size();
+  uint64_t firstLeft = 0;  // the fragments [firstLeft, lastLeft) are still to be placed
+  uint64_t lastLeft = fragmentCount;
+  uint64_t frontUsed = 0;  // units placed from the front of the text
+
+  if (a.line == b.line) {
+    if (fragmentCount == 1) {
+      replaceInLine(a.line, a.column, b.column, text, length);
+      b.column = a.column + length;
+      repairDelimiters(a, b);
+      return b;
+    }
+    const uint64_t full = fullLength(a.line);
+    if (a.column == b.column) {
+      if (a.column != 0 && b.column == full) {
+        a = b = {a.line + 1, 0};
+      } else if (a.column != 0) {
+        splitLine(a.line, b.column);
+        b = {b.line + 1, 0};
+      }
+    } else {
+      if (b.column != full) splitLine(a.line, b.column);
+      b = {b.line + 1, 0};
+    }
+  }
+
+  uint64_t firstWhole = a.line;
+  if (a.column != 0) {
+    replaceInLine(a.line, a.column, fullLength(a.line), text, fragments[0]);
+    frontUsed = fragments[0];
+    firstLeft = 1;
+    firstWhole = a.line + 1;
+  }
+  if (b.line < lineCount()) {
+    if (b.column < fullLength(b.line)) {
+      uint64_t last = 0;
+      if (firstLeft < lastLeft) last = fragments[--lastLeft];
+      replaceInLine(b.line, 0, b.column, text + length - last, last);
+      b.column = last;
+    } else {
+      b = {b.line + 1, 0};
+    }
+  }
+  if (firstWhole < b.line || firstLeft < lastLeft) {
+    const uint64_t start = lineStart(firstWhole);
+    store_.replace<char16_t>(Stream::Text, start, lineStart(b.line) - start, nullptr, 0);
+    store_.replace<uint64_t>(Stream::Lines, firstWhole, b.line - firstWhole, nullptr, 0);
+    const uint64_t added = lastLeft - firstLeft;
+    uint64_t units = 0;
+    for (uint64_t i = firstLeft; i < lastLeft; ++i) units += fragments[i];
+    store_.replace(Stream::Lines, firstWhole, 0, fragments.data() + firstLeft, added);
+    store_.replace(Stream::Text, start, 0, text + frontUsed, units);
+    record({ChangeKind::LinesReplaced, firstWhole, b.line, firstWhole + added, 0});
+    b.line = firstWhole + added;
+  }
+  repairDelimiters(a, b);
+
+  const uint64_t count = lineCount();
+  if (b.line > count) throw_illegal_argument(u"The line lies past the text.");
+  if (b.line == count) {
+    if (b.column != 0) throw_illegal_argument(u"Only column 0 follows the last line.");
+    return {count - 1, fullLength(count - 1)};
+  }
+  b.column = std::min(b.column, fullLength(b.line));
+  return b;
+}
+
+void RichDocument::replaceInLine(uint64_t line, uint64_t from, uint64_t to, const char16_t* units, uint64_t count) {
+  if (from == to && count == 0) return;
+  store_.replace(Stream::Text, lineStart(line) + from, to - from, units, count);
+  if (to - from != count) {
+    const uint64_t length = fullLength(line) - (to - from) + count;
+    store_.replace(Stream::Lines, line, 1, &length, 1);
+  }
+  record({ChangeKind::TextReplaced, line, from, to, from + count});
+}
+
+void RichDocument::splitLine(uint64_t line, uint64_t column) {
+  const uint64_t length = fullLength(line);
+  if (column > length) throw_illegal_argument(u"The split lies past the line.");
+  const uint64_t parts[] = {column, length - column};
+  store_.replace(Stream::Lines, line, 1, parts, 2);
+  record({ChangeKind::LineSplit, line, column, 0, 0});
+}
+
+uint64_t RichDocument::joinLine(uint64_t line) {
+  const uint64_t length = fullLength(line);
+  const uint64_t joined = length + fullLength(line + 1);
+  store_.replace(Stream::Lines, line, 2, &joined, 1);
+  record({ChangeKind::LinesJoined, line + 1, length, 0, 0});
+  return length;
+}
+
+void RichDocument::repairDelimiters(Place& a, Place& b) {
+  struct Range {
+    uint64_t first;
+    uint64_t last;
+  };
+  Range candidates[4];
+  size_t found = 0;
+  for (const Place& place : {a, b}) {
+    if (place.line == lineCount()) {
+      candidates[found++] = {place.line - 1, place.line};
+      continue;
+    }
+    if (place.column == 0 && place.line != 0) candidates[found++] = {place.line - 1, place.line + 1};
+    if (place.column == fullLength(place.line) && place.line + 1 < lineCount()) {
+      candidates[found++] = {place.line, place.line + 2};
+    }
+  }
+  const auto afterJoin = [](Place& place, uint64_t cur, uint64_t joinedAt) {
+    if (place.line == cur + 1) {
+      place = {cur, place.column + joinedAt};
+    } else if (place.line > cur + 1) {
+      --place.line;
+    }
+  };
+  const auto afterSplit = [](Place& place, uint64_t cur, uint64_t at) {
+    if (place.line == cur && place.column > at) {
+      place = {cur + 1, place.column - at};
+    } else if (place.line > cur) {
+      ++place.line;
+    }
+  };
+  for (size_t i = 0; i < found; ++i) {
+    const uint64_t cur = candidates[i].first;
+    const uint64_t last = candidates[i].last;
+    if (cur >= lineCount()) continue;
+    const auto delimitedLength = [&] {
+      const uint64_t full = fullLength(cur);
+      return full > 0 && (unitAt(lineStart(cur) + full - 1) == kCR || unitAt(lineStart(cur) + full - 1) == kLF) ? full
+                                                                                                                : kNone;
+    };
+    uint64_t ownEnd = delimitedLength();
+    const uint64_t rangeEnd = std::min(last, lineCount());
+    const uint64_t delimiter = delimiterEnd(lineStart(cur), lineStart(rangeEnd) - lineStart(cur));
+    if (last != cur + 1 && cur + 1 < lineCount() && (ownEnd == kNone || delimiter != ownEnd)) {
+      const uint64_t joinedAt = joinLine(cur);
+      for (size_t j = i; j < found; ++j) {
+        if (candidates[j].first >= cur + 1) --candidates[j].first;
+        if (candidates[j].last >= cur + 1) --candidates[j].last;
+      }
+      afterJoin(a, cur, joinedAt);
+      afterJoin(b, cur, joinedAt);
+      ownEnd = delimitedLength();
+    }
+    if (delimiter != kNone && delimiter != ownEnd) {
+      splitLine(cur, delimiter);
+      for (size_t j = i; j < found; ++j) {
+        if (candidates[j].first > cur) ++candidates[j].first;
+        if (candidates[j].last > cur) ++candidates[j].last;
+      }
+      afterSplit(a, cur, delimiter);
+      afterSplit(b, cur, delimiter);
+    }
+  }
+  // What the edges don't settle, such as a CR and an LF that now meet: make every line but the last end with
+  // exactly one delimiter and hold no other, around both ends of the edit.
+  normalizeLines(a.line > 0 ? a.line - 1 : 0, a.line + 2, a, b);
+  normalizeLines(b.line > 0 ? b.line - 1 : 0, b.line + 2, a, b);
+}
+
+void RichDocument::normalizeLines(uint64_t first, uint64_t end, Place& a, Place& b) {
+  for (uint64_t cur = first; cur < end && cur < lineCount();) {
+    const uint64_t start = lineStart(cur);
+    const uint64_t full = fullLength(cur);
+    const bool last = cur + 1 == lineCount();
+    const uint64_t delimiter = delimiterEnd(start, full);
+    const bool pairAcross = delimiter == full && full > 0 && !last && unitAt(start + full - 1) == kCR &&
+                            fullLength(cur + 1) > 0 && unitAt(start + full) == kLF;
+    if ((delimiter == kNone && !last) || pairAcross) {
+      const uint64_t joinedAt = joinLine(cur);
+      for (Place* place : {&a, &b}) {
+        if (place->line == cur + 1) {
+          *place = {cur, place->column + joinedAt};
+        } else if (place->line > cur + 1) {
+          --place->line;
+        }
+      }
+      --end;
+      continue;
+    }
+    // The last line holds no delimiter: one at its end starts an empty line.
+    if (delimiter != kNone && (delimiter < full || last)) {
+      splitLine(cur, delimiter);
+      for (Place* place : {&a, &b}) {
+        if (place->line == cur && place->column > delimiter) {
+          *place = {cur + 1, place->column - delimiter};
+        } else if (place->line > cur) {
+          ++place->line;
+        }
+      }
+      ++end;
+    }
+    ++cur;
+  }
+}
+
+RichDocument::Block RichDocument::findBlock(uint32_t kind, const GUID& key) const {
+  checkKind(kind);
+  const editor::DataBytes& data = store_.data(kind == 0);
+  uint64_t offset = 0;
+  while (data.size() - offset >= kBlockHeader) {
+    std::byte header[kBlockHeader];
+    data.copy(offset, kBlockHeader, header);
+    uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(header[16 + i]);
+    if (std::memcmp(header, &key, sizeof(GUID)) == 0) return {offset, size, true};
+    if (size > data.size() - offset - kBlockHeader) break;
+    offset += kBlockHeader + size;
+  }
+  return {data.size(), 0, false};
+}
+
+void RichDocument::changeBlock(uint32_t kind, const GUID& key, uint64_t offset, uint64_t count, const void* data,
+                               uint64_t length) {
+  edit(false, [&] {
+    const Block block = findBlock(kind, key);
+    if (offset > block.size || count > block.size - offset) throw_illegal_argument(u"The range lies past the block.");
+    const uint64_t size = block.size - count;
+    if (length > TextStore::kDataLimit - size) throw_illegal_argument(u"The block would grow too long.");
+    const Stream stream = streamOf(kind);
+    if (size + length == 0) {
+      if (block.found) store_.replace<std::byte>(stream, block.offset, kBlockHeader + block.size, nullptr, 0);
+      return 0;
+    }
+    std::byte sizeBytes[8];
+    for (int i = 0; i < 8; ++i) sizeBytes[i] = static_cast<std::byte>((size + length) >> (8 * i));
+    if (!block.found) {
+      std::byte header[kBlockHeader];
+      std::memcpy(header, &key, sizeof(GUID));
+      std::memcpy(header + 16, sizeBytes, 8);
+      store_.replace(stream, block.offset, 0, header, kBlockHeader);
+    } else if (length != count) {
+      store_.replace(stream, block.offset + 16, 8, sizeBytes, 8);
+    }
+    store_.replace(stream, block.offset + kBlockHeader + offset, count, static_cast<const std::byte*>(data), length);
+    return 0;
+  });
+}
+
+void RichDocument::replaceData(uint32_t kind, const GUID& key, uint64_t offset, uint64_t count, const void* data,
+                               uint64_t length) {
+  changeBlock(kind, key, offset, count, data, length);
+}
+
+void RichDocument::setData(uint32_t kind, const GUID& key, const void* data, uint64_t length) {
+  changeBlock(kind, key, 0, getDataSize(kind, key), data, length);
+}
+
+void RichDocument::setData(uint32_t kind, const GUID& key, IFile* file) {
+  checkKind(kind);
+  halvo::Vector<std::byte> content;
+  if (const InterfacePtr<IFileEx> seekable = query<IFileEx>(file)) {
+    const uint64_t position = seekable->seek(0, SeekOrigin::Current);
+    const uint64_t end = seekable->seek(0, SeekOrigin::End);
+    seekable->seek(static_cast<int64_t>(position), SeekOrigin::Begin);
+    content.resize(end > position ? end - position : 0);
+    content.resize(read_fully(file, content.data(), content.size()));
+  } else {
+    constexpr size_t kPiece = 16384;
+    for (size_t got = kPiece; got == kPiece;) {
+      const size_t size = content.size();
+      content.resize(size + kPiece);
+      got = read_fully(file, content.data() + size, kPiece);
+      content.resize(size + got);
+    }
+  }
+  setData(kind, key, content.data(), content.size());
+}
+
+void RichDocument::readData(uint32_t kind, const GUID& key, IFile* file) {
+  const Block block = findBlock(kind, key);
+  if (!block.found) return;
+  store_.data(kind == 0).read(block.offset + kBlockHeader, block.size,
+                              [&](const std::byte* bytes, uint64_t count) { file->write(bytes, count); });
+}
+
+uint64_t RichDocument::readData(uint32_t kind, const GUID& key, void* buffer, uint64_t offset, uint64_t count) {
+  const Block block = findBlock(kind, key);
+  if (!block.found || offset >= block.size) return 0;
+  const uint64_t copied = std::min(count, block.size - offset);
+  store_.data(kind == 0).copy(block.offset + kBlockHeader + offset, copied, static_cast<std::byte*>(buffer));
+  return copied;
+}
+
+void RichDocument::fire(Event event, const Change* changes, uint64_t count) {
+  // The sinks get a copy: one of them may open an action, which empties the list.
+  const Changes copy(changes, changes + count);
+  const Change* const records = copy.empty() ? nullptr : copy.data();
+  connectionPoint<IRichDocumentSink>().forEachSink<IRichDocumentSink>(
+      [&](IRichDocumentSink& sink) { sink.onEvent(event, records, copy.size()); });
+}
+
+void RichDocument::cancelAction() {
+  if (!store_.isOpen()) return;
+  store_.discard();
+  invert(changes_);
+  fire(Event::ActionCancelled, changes_);
+}
+
+void RichDocument::cancelQuietly() noexcept {
+  try {
+    cancelAction();
+  } catch (...) {
+    report_to_tech_log(std::current_exception());
+  }
+}
+
+void RichDocument::closeAction() {
+  if (!store_.isOpen()) return;
+  fire(Event::ActionClosing);
+  if (!store_.isOpen()) return;
+  try {
+    if (store_.recordsUndo()) storeChangeList();
+    store_.commit();
+  } catch (const Exception&) {
+    report_to_tech_log(std::current_exception());
+    cancelQuietly();
+    throw;
+  } catch (...) {
+    cancelQuietly();
+    throw;
+  }
+  fire(Event::ActionClosed);
+}
+
+void RichDocument::storeChangeList() {
+  const InterfacePtr<IFileEx> file = create_memory_file();
+  const InterfacePtr<IStreamAdapter> adapter = create_stream_adapter(kOutPersistenceStorageClsid);
+  if (!adapter) throw_illegal_state(u"The list storage can't be made.");
+  adapter->open(file.get());
+  ListOutStream& out = *query<IOutPersistenceStorage>(adapter)->listStream();
+  out.put(static_cast<uint64_t>(changes_.size()));
+  for (const Change& change : changes_) {
+    out.put(static_cast<int32_t>(change.kind));
+    out.put(change.line);
+    out.put(change.arg1);
+    if (change.kind == ChangeKind::LinesReplaced || change.kind == ChangeKind::TextReplaced) out.put(change.arg2);
+    if (change.kind == ChangeKind::TextReplaced) out.put(change.arg3);
+  }
+  adapter->close();
+  file->seek(0, SeekOrigin::Begin);
+  setData(1, kChangeListKey, file.get());
+}
+
+Changes RichDocument::loadChangeList() const {
+  Changes changes;
+  const Block block = findBlock(1, kChangeListKey);
+  if (!block.found) return changes;
+  const InterfacePtr<IFileEx> file = create_memory_file(block.size);
+  store_.data(false).read(block.offset + kBlockHeader, block.size,
+                          [&](const std::byte* bytes, uint64_t count) { file->write(bytes, count); });
+  file->seek(0, SeekOrigin::Begin);
+  const InterfacePtr<IStreamAdapter> adapter = create_stream_adapter(kInPersistenceStorageClsid);
+  if (!adapter) throw_illegal_state(u"The list storage can't be made.");
+  adapter->open(file.get());
+  ListInStream& in = *query<IInPersistenceStorage>(adapter)->listStream();
+  uint64_t count = 0;
+  in.get(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    int32_t kind = 0;
+    Change change{};
+    in.get(kind);
+    if (kind < 0 || kind > static_cast<int32_t>(ChangeKind::LineSplit)) throw_illegal_state(u"A bad change kind.");
+    change.kind = static_cast<ChangeKind>(kind);
+    in.get(change.line);
+    in.get(change.arg1);
+    if (change.kind == ChangeKind::LinesReplaced || change.kind == ChangeKind::TextReplaced) in.get(change.arg2);
+    if (change.kind == ChangeKind::TextReplaced) in.get(change.arg3);
+    changes.push_back(change);
+  }
+  return changes;
+}
+
+bool RichDocument::undo(bool queryOnly) {
+  if (!store_.canUndo()) return false;
+  if (queryOnly) return true;
+  try {
+    changes_ = loadChangeList();
+  } catch (...) {
+    return false;
+  }
+  fire(Event::UndoStarting);
+  if (!store_.canUndo() || !store_.undo()) return false;
+  invert(changes_);
+  fire(Event::Undone, changes_);
+  return true;
+}
+
+bool RichDocument::redo(bool queryOnly) {
+  if (!store_.canRedo()) return false;
+  if (queryOnly) return true;
+  fire(Event::RedoStarting);
+  if (!store_.canRedo() || !store_.redo()) return false;
+  changes_ = loadChangeList();
+  fire(Event::Redone, changes_);
+  return true;
+}
+
+uint64_t RichDocument::movePosition(uint32_t unit, TextPos& position, uint64_t count, bool forward) {
+  if (unit > Words) throw_illegal_argument(u"A move counts units, code points or words.");
+  Place place = normalize(position);
+  uint64_t steps = 0;
+  if (unit == Units) {
+    const uint64_t offset = offsetOf(place);
+    const uint64_t length = getLength();
+    const uint64_t target =
+        forward ? (count > length - offset ? length : offset + count) : (count > offset ? 0 : offset - count);
+    const auto [line, start] = store_.lines().indexAtWeight(target);
+    place =
+        line < lineCount() ? Place{line, target - start} : Place{lineCount() - 1, target - lineStart(lineCount() - 1)};
+    steps = forward ? target - offset : offset - target;
+  } else {
+    WString text = textOf(lineStart(place.line), fullLength(place.line));
+    const auto classOf = [&](uint64_t c) { return word_char_class(text[c]); };
+    const auto alignPoint = [&](uint64_t c) {
+      return c > 0 && c < text.size() && is_low_surrogate(text[c]) && is_high_surrogate(text[c - 1]) ? c - 1 : c;
+    };
+    const auto nextPoint = [&](uint64_t c) {
+      return c + (is_high_surrogate(text[c]) && c + 1 < text.size() && is_low_surrogate(text[c + 1]) ? 2 : 1);
+    };
+    const auto previousPoint = [&](uint64_t c) { return c - (is_low_surrogate(text[c - 1]) && c != 1 ? 2 : 1); };
+    const auto wordStart = [&](uint64_t c) {
+      if (c >= text.size()) return c;
+      const uint32_t kind = classOf(c);
+      while (c > 0) {
+        const uint64_t back = is_low_surrogate(text[c - 1]) && c >= 2 && is_high_surrogate(text[c - 2]) ? c - 2 : c - 1;
+        if (classOf(back) != kind) break;
+        c = back;
+      }
+      return c;
+    };
+    const auto align = [&](uint64_t c) { return unit == Words ? wordStart(alignPoint(c)) : alignPoint(c); };
+    const auto step = [&](uint64_t c) -> uint64_t {
+      if (forward) {
+        if (c >= text.size()) return c;
+        if (unit == CodePoints) return nextPoint(c);
+        const uint32_t kind = classOf(c);
+        do c = nextPoint(c);
+        while (c < text.size() && classOf(c) == kind);
+        return c;
+      }
+      if (c == 0) return unit == Words ? wordStart(0) : 0;
+      return unit == Words ? wordStart(previousPoint(c)) : previousPoint(c);
+    };
+    uint64_t column = align(place.column);
+    while (steps < count) {
+      const uint64_t moved = step(column);
+      if (moved != column) {
+        column = moved;
+        ++steps;
+        continue;
+      }
+      if (forward ? place.line + 1 >= lineCount() : place.line == 0) break;
+      place.line = forward ? place.line + 1 : place.line - 1;
+      text = textOf(lineStart(place.line), fullLength(place.line));
+      column = align(forward ? 0 : text.size());
+    }
+    place.column = column;
+  }
+  if (place.line + 1 < lineCount() && place.column == fullLength(place.line) && place.column > 0) {
+    const char16_t last = unitAt(lineStart(place.line) + place.column - 1);
+    if (last == kCR || last == kLF) place = {place.line + 1, 0};
+  }
+  position = {place.line, place.column};
+  return steps;
+}
+
+bool RichDocument::find(TextPos& from, TextPos& to, const WString& pattern, const FindOptions& options) {
+  if (pattern.empty()) return false;
+  const Place start = normalize(from);
+  const Place end = normalize(to);
+  if (start == end) return false;
+  const bool forward = start < end;
+  WString wanted = pattern;
+  if (options.ignoreCase) {
+    for (char16_t& unit : wanted) unit = fold(unit);
+  }
+  const uint64_t size = wanted.size();
+  for (uint64_t line = start.line;; line = forward ? line + 1 : line - 1) {
+    const uint64_t full = fullLength(line);
+    const uint64_t windowStart =
+        forward ? (line == start.line ? start.column : 0) : (line == end.line ? end.column : 0);
+    const uint64_t windowEnd =
+        forward ? (line == end.line ? end.column : full) : (line == start.line ? start.column : full);
+    if (windowEnd >= windowStart && windowEnd - windowStart >= size) {
+      const uint64_t readStart = options.wholeWord ? windowStart - std::min<uint64_t>(2, windowStart) : windowStart;
+      const uint64_t readEnd = options.wholeWord ? std::min(windowEnd + 2, full) : windowEnd;
+      WString text = textOf(lineStart(line) + readStart, readEnd - readStart);
+      if (options.ignoreCase) {
+        for (char16_t& unit : text) unit = fold(unit);
+      }
+      const std::u16string_view view = text.view();
+      const uint64_t low = windowStart - readStart;
+      const uint64_t high = windowEnd - readStart;
+      // A word edge lies at either end of what was read, or between a word unit and another unit.
+      const auto edge = [&](uint64_t at) {
+        return at == 0 || at == view.size() || !is_word_unit(view[at - 1]) || !is_word_unit(view[at]);
+      };
+      const auto accept = [&](uint64_t at) {
+        if (options.wholeWord && !(edge(at) && edge(at + size))) return false;
+        from = {line, readStart + at};
+        to = {line, readStart + at + size};
+        return true;
+      };
+      if (forward) {
+        for (uint64_t at = view.find(wanted.view(), low); at != std::u16string_view::npos && at + size <= high;
+             at = view.find(wanted.view(), at + 1)) {
+          if (accept(at)) return true;
+        }
+      } else {
+        for (uint64_t at = view.rfind(wanted.view(), high - size); at != std::u16string_view::npos && at >= low;
+             at = at == 0 ? std::u16string_view::npos : view.rfind(wanted.view(), at - 1)) {
+          if (accept(at)) return true;
+        }
+      }
+    }
+    if (line == end.line) return false;
+  }
+}
+
+}  // namespace
+
+uint32_t word_char_class(char16_t unit) noexcept {
+  if (is_high_surrogate(unit) || is_low_surrogate(unit)) return 5;
+  if (is_word_unit(unit)) return 0;
+  if (unit == kCR || unit == kLF) return 4;
+  if (u_isspace(unit)) return 1;
+  if (u_iscntrl(unit)) return 2;
+  if (u_ispunct(unit)) return 3;
+  return 5;
+}
+
+}  // namespace vorn

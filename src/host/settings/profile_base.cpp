@@ -1,0 +1,395 @@
+#include <algorithm>
+
+#include <vorn/base/com/uuid.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/errors/exception_class.h>
+#include <vorn/errors/tech_log.h>
+#include <vorn/logging/logger.h>
+#include <vorn/scom/class_map.h>
+#include <vorn/scom/instances.h>
+
+#include "host/settings/profile_folder.h"
+
+namespace vorn {
+
+const char16_t* const kPropDirBin = u"Dir/Bin";
+const char16_t* const kPropDirConf = u"Dir/Conf";
+const char16_t* const kPropDirConfAdditional = u"Dir/ConfAdditonal";
+const char16_t* const kPropDirConfCommon = u"Dir/ConfCommon";
+const char16_t* const kPropConfFileName = u"conf.cfg";
+const char16_t* const kPropIsHiddenMode = u"IsHiddenMode";
+const char16_t* const kPropDatabaseLastConnectionString = u"Database/LastConnectionString";
+const char16_t* const kPropDisableUnrecoverableErrorMessage = u"CmdLine/DisableUnrecoverableErrorMessage";
+const char16_t* const kLocalDatabaseUserProfileDir = u"Dir/LocalDatabaseUserProfile";
+
+namespace profile {
+namespace {
+
+constexpr SCOM_ModuleLogger kLog{"ProfileBase"};
+constexpr char16_t kLogEventName[] = u"profile_base";
+
+/// The events that bracket each folder that a walk enters.
+struct WalkEvents {
+  const char16_t* function;
+  uint32_t begin;
+  uint32_t end;
+};
+constexpr WalkEvents kReadEvents{u"readSourceFolder", 1949, 1970};
+constexpr WalkEvents kWriteEvents{u"writeSourceFolder", 2003, 2008};
+
+void log_walk(const WalkEvents& events, bool begin, const WString& folder) {
+  if (!kLog.isDebugEnabled()) return;
+  const SCOM_LogParam params[] = {{u"func", WString(events.function)}, {begin ? u"begin" : u"end", folder}};
+  kLog.log(SCOM_LogLevel::Debug, begin ? events.begin : events.end, kLogEventName, params, std::size(params));
+}
+
+/// The IDs under which one source is attached, its own first.
+using IdSet = halvo::Vector<GUID>;
+
+bool contains(const IdSet& ids, const GUID& id) { return std::ranges::find(ids, id) != ids.end(); }
+
+void read_source_folder(IProfileSrc& source, const GUID& sourceId, FolderNode& folder, int32_t depth = 0) {
+  source.beginValues();
+  WString name;
+  for (Value value; source.getValue(name, value); value = Value()) {
+    const EntryPtr entry = EntryPtr::make(std::move(name), sourceId, State::Clean, &folder);
+    entry->value = std::move(value);
+    folder.values.append(entry);
+  }
+  source.beginSubFolders();
+  while (source.getSubFolder(name)) {
+    if (depth >= kMaxStoredValueDepth) throw ProfileSrcException();
+    log_walk(kReadEvents, true, name);
+    // A folder that is there already (read straight into a live tree) takes what is read, so that no two folders of
+    // one name hide each other.
+    if (FolderNode* existing = folder.folders.find(name); existing) {
+      existing->addSourceId(sourceId);
+      read_source_folder(source, sourceId, *existing, depth + 1);
+    } else {
+      const FolderPtr child = FolderPtr::make(name, State::Clean, &folder);
+      child->sourceIds.push_back(sourceId);
+      read_source_folder(source, sourceId, *child, depth + 1);
+      if (!child->empty()) folder.folders.append(child);
+    }
+    log_walk(kReadEvents, false, name);
+  }
+}
+
+/// Folders deeper than a reader accepts, and empty names, which end a list in a file, are left in memory only.
+void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
+  for (const EntryPtr& entry : folder.values) {
+    if (entry->name.empty() || !contains(ids, entry->sourceId)) continue;
+    if (entry->state == State::Transient && entry->sourceId != kProfileSrcNull) continue;
+    source.putValue(entry->name, entry->value, entry->state != State::Clean);
+  }
+  for (const WString& name : folder.deletedValues) source.removeValue(name);
+  if (depth < kMaxStoredValueDepth) {
+    for (const FolderPtr& child : folder.folders) {
+      if (child->name.empty() || child->state == State::Transient) continue;
+      if (std::ranges::none_of(child->sourceIds, [&ids](const GUID& id) { return contains(ids, id); })) continue;
+      log_walk(kWriteEvents, true, child->name);
+      source.putSubFolder(child->name);
+      write_source_folder(source, ids, *child, depth + 1);
+      log_walk(kWriteEvents, false, child->name);
+      source.endSubFolder();
+    }
+  }
+  for (const WString& name : folder.deletedFolders) source.removeSubFolder(name);
+}
+
+void merge(FolderNode& live, const FolderNode& read, const IdSet& ids, bool saving) {
+  if (saving) {
+    for (const EntryPtr& entry : live.values) entry->merge = entry->state == State::Clean;
+    for (const FolderPtr& folder : live.folders) folder->merge = folder->state == State::Clean;
+  }
+  for (const EntryPtr& incoming : read.values) {
+    if (live.deletedValues.contains(incoming->name)) continue;
+    if (ValueEntry* entry = live.values.find(incoming->name)) {
+      if (entry->state == State::Clean || entry->state == State::Transient) {
+        entry->value = incoming->value;
+        entry->state = State::Clean;
+        entry->merge = false;
+      }
+    } else {
+      const EntryPtr made = EntryPtr::make(incoming->name, incoming->sourceId, State::Clean, &live);
+      made->value = incoming->value;
+      live.values.append(made);
+    }
+  }
+  for (const FolderPtr& incoming : read.folders) {
+    if (live.deletedFolders.contains(incoming->name)) continue;
+    if (FolderNode* folder = live.folders.find(incoming->name)) {
+      folder->addSourceId(incoming->sourceIds.front());
+      if (folder->state == State::Transient) folder->state = State::Clean;
+      folder->merge = false;
+      merge(*folder, *incoming, ids, saving);
+      if (folder->empty()) folder->merge = true;
+    } else {
+      const FolderPtr made = FolderPtr::make(incoming->name, State::Clean, &live);
+      made->sourceIds = incoming->sourceIds;
+      merge(*made, *incoming, ids, saving);
+      if (!made->empty()) live.folders.append(made);
+    }
+  }
+  if (!saving) return;
+  // What was clean here and is gone from the source was removed by another writer.
+  live.values.removeIf([&ids](const ValueEntry& entry) { return entry.merge && contains(ids, entry.sourceId); },
+                       [](ValueEntry* gone) { gone->owner = nullptr; });
+  live.folders.removeIf(
+      [&ids](FolderNode& folder) {
+        if (!folder.merge) return false;
+        std::erase_if(folder.sourceIds, [&ids](const GUID& id) { return contains(ids, id); });
+        return folder.sourceIds.empty();
+      },
+      [](FolderNode* gone) { gone->retire(); });
+}
+
+void purge(FolderNode& folder, const GUID& id, const GUID& ownId) {
+  folder.values.removeIf([&](const ValueEntry& entry) { return entry.sourceId == ownId || entry.sourceId == id; },
+                         [](ValueEntry* gone) { gone->owner = nullptr; });
+  for (const FolderPtr& child : folder.folders) purge(*child, id, ownId);
+  folder.folders.removeIf([](const FolderNode& child) { return child.empty(); },
+                          [](FolderNode* gone) { gone->retire(); });
+  if (const auto found = std::ranges::find(folder.sourceIds, id); found != folder.sourceIds.end()) {
+    folder.sourceIds.erase(found);
+  }
+}
+
+FolderPtr make_root() { return FolderPtr::make(WString(), State::Clean, nullptr); }
+
+class NullMutex final : public Implements<NullMutex, IMutex> {
+ public:
+  void lock() override {}
+  void unlock() override {}
+};
+
+class SerialMutex final : public Implements<SerialMutex, IMutex> {
+ public:
+  void lock() override { mutex_.lock(); }
+  void unlock() override { mutex_.unlock(); }
+
+ private:
+  IMutexImpl mutex_;
+};
+
+class ProfileFolderView final : public Implements<ProfileFolderView, FolderOperations<IProfileFolder>> {
+ public:
+  ProfileFolderView(FolderPtr folder, InterfacePtr<IMutex> mutex) : Implements(std::move(folder), std::move(mutex)) {}
+};
+
+/// A profile whose folder operations lock a `Mutex`.
+template <class Mutex>
+class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperations<IProfile>> {
+  using Operations = FolderOperations<IProfile>;
+
+ public:
+  Profile() : Profile::ImplementsAggregatable(make_root(), make<Mutex>()) {}
+
+  ~Profile() {
+    if (loaded_) {
+      try {
+        unload();
+      } catch (const Exception& failure) {
+        write_exception_to_techlog(failure, u"ProfileException");
+      }
+    }
+    this->folder_->retire();
+  }
+
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
+
+  void init(IProfileSrc* source, const GUID& sourceId) override {
+    if (!source) return detachSource(sourceId);
+    if (Attached* attached = find(source)) {
+      ++attached->uses;
+    } else {
+      sources_.push_back({InterfacePtr<IProfileSrc>(source), 1, create_UUID()});
+    }
+    ids_.insert_or_assign(sourceId, InterfacePtr<IProfileSrc>(source));
+  }
+
+  void detachSource(const GUID& sourceId) override {
+    const auto id = ids_.find(sourceId);
+    if (id == ids_.end()) return;
+    const auto attached =
+        std::ranges::find_if(sources_, [&](const Attached& a) { return same(a.source.get(), id->second.get()); });
+    if (attached != sources_.end() && --attached->uses == 0) sources_.erase(attached);
+    ids_.erase(id);
+  }
+
+  void load() override {
+    if (loaded_) return;
+    for (const Attached& attached : halvo::Vector<Attached>(sources_)) {
+      const FolderPtr read = readWhole(attached);
+      merge(*this->folder_, *read, idsOf(attached), false);
+    }
+    loaded_ = true;
+  }
+
+  void save() override {
+    const halvo::Vector<Attached> sources(sources_);
+    for (const Attached& attached : sources) {
+      const IdSet ids = idsOf(attached);
+      const FolderPtr read = readWhole(attached);
+      merge(*this->folder_, *read, ids, true);
+      IProfileSrc& source = *attached.source;
+      closingOnFailure(source, [&] {
+        source.openWrite();
+        write_source_folder(source, ids, *this->folder_);
+        source.commit();
+      });
+    }
+    for (const Attached& attached : sources) markClean(idsOf(attached));
+  }
+
+  void unload() override {
+    if (!loaded_) return;
+    save();
+    std::exchange(this->folder_, make_root())->retire();
+    loaded_ = false;
+  }
+
+  void registerSourceKey(const WString& key, const GUID& sourceId) override {
+    IdSet& ids = keyIds(key);
+    if (!contains(ids, sourceId)) ids.push_back(sourceId);
+  }
+
+  void relocateSources(const WString& key, const Value& value) override {
+    const auto found = std::ranges::find_if(keys_, [&](const auto& item) { return item.first.view() == key.view(); });
+    WString text;
+    if (found == keys_.end() || found->second.empty() || !value.getString(text)) return;
+    for (const GUID& id : IdSet(found->second)) {
+      purgeId(id);
+      const auto attached = ids_.find(id);
+      if (attached == ids_.end()) continue;
+      const InterfacePtr<IProfileSrc> source = attached->second;
+      const auto located = query<IProfileSrcPath>(source);
+      URL before;
+      if (located) {
+        located->url(before);
+        located->substitute(text);
+      }
+      source->removeFile();
+      if (located) {
+        source->reset();
+        source->setPath(before.content());
+        source->setDefaultPath(WString());
+      }
+      closingOnFailure(*source, [&] {
+        source->openRead();
+        read_source_folder(*source, id, *this->folder_);
+        source->commit();
+      });
+    }
+  }
+
+ private:
+  struct Attached {
+    InterfacePtr<IProfileSrc> source;
+    int32_t uses;
+    GUID ownId;
+  };
+
+  static bool same(IUnknown* a, IUnknown* b) { return query<IUnknown>(a) == query<IUnknown>(b); }
+
+  Attached* find(IProfileSrc* source) {
+    const auto found = std::ranges::find_if(sources_, [&](const Attached& a) { return same(a.source.get(), source); });
+    return found == sources_.end() ? nullptr : &*found;
+  }
+
+  IdSet idsOf(const Attached& attached) const {
+    IdSet ids{attached.ownId};
+    for (const auto& [id, source] : ids_) {
+      if (same(source.get(), attached.source.get()) && !contains(ids, id)) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  IdSet& keyIds(const WString& key) {
+    for (auto& [name, ids] : keys_) {
+      if (name.view() == key.view()) return ids;
+    }
+    return keys_.emplace_back(key, IdSet()).second;
+  }
+
+  /// A source that fails is closed, so that the next load or save can open it again.
+  static void closingOnFailure(IProfileSrc& source, auto work) {
+    try {
+      work();
+    } catch (...) {
+      try {
+        source.reset();
+      } catch (const Exception&) {
+        // The first failure is the one to report.
+      }
+      throw;
+    }
+  }
+
+  FolderPtr readWhole(const Attached& attached) {
+    const FolderPtr read = make_root();
+    IProfileSrc& source = *attached.source;
+    closingOnFailure(source, [&] {
+      source.openRead();
+      read_source_folder(source, attached.ownId, *read);
+      source.commit();
+    });
+    return read;
+  }
+
+  /// Only the root's own level: below it, what was written keeps its state.
+  void markClean(const IdSet& ids) {
+    FolderNode& root = *this->folder_;
+    for (const EntryPtr& entry : root.values) {
+      // An empty name isn't written, so it must not pass for what the source holds.
+      if (!entry->name.empty() && contains(ids, entry->sourceId) && entry->state != State::Transient) {
+        entry->state = State::Clean;
+      }
+    }
+    for (const FolderPtr& folder : root.folders) {
+      if (folder->name.empty() || folder->state == State::Transient) continue;
+      if (std::ranges::any_of(folder->sourceIds, [&ids](const GUID& id) { return contains(ids, id); })) {
+        folder->state = State::Clean;
+      }
+    }
+  }
+
+  void purgeId(const GUID& id) {
+    const auto attached = ids_.find(id);
+    if (attached == ids_.end()) return;
+    if (const Attached* source = find(attached->second.get())) purge(*this->folder_, id, source->ownId);
+  }
+
+  std::unordered_map<GUID, InterfacePtr<IProfileSrc>, std::hash<GUID>, std::equal_to<>,
+                     halvo::Allocator<std::pair<const GUID, InterfacePtr<IProfileSrc>>>>
+      ids_;
+  halvo::Vector<Attached> sources_;
+  halvo::Vector<std::pair<WString, IdSet>> keys_;
+  bool loaded_ = false;
+};
+
+const ClassEntry<Profile<NullMutex>> kProfileBaseClass{kProfileBaseClsid};
+const ServiceEntry<Profile<SerialMutex>, IProfile> kProcessProfileClass{kProcessProfileClsid};
+const ExceptionClass<ProfileSrcException> kProfileSrcExceptionClass;
+
+}  // namespace
+
+InterfacePtr<IProfileFolder> make_folder_view(FolderNode* folder, IMutex* mutex) {
+  return make<ProfileFolderView>(FolderPtr(folder), InterfacePtr<IMutex>(mutex));
+}
+
+}  // namespace profile
+
+InterfacePtr<IProfile> open_specific_profile(const URL& url, const GUID& sourceId) {
+  file_system().createDirectory(URL(u"file", url.filePath()));
+  const auto source = create_instance<IProfileSrc>(kFileProfileSrcClsid);
+  auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  if (!source || !profile) throw_illegal_state();
+  source->setPath(url.content());
+  profile->init(source.get(), sourceId);
+  profile->load();
+  return profile;
+}
+
+}  // namespace vorn

@@ -1,0 +1,104 @@
+#include "host/settings/profile_tree.h"
+
+#include <algorithm>
+
+#include <vorn/values/interfaces.h>
+
+namespace vorn::profile {
+
+bool FolderNode::hasSourceId(const GUID& id) const noexcept {
+  return std::ranges::find(sourceIds, id) != sourceIds.end();
+}
+
+void FolderNode::addSourceId(const GUID& id) {
+  if (!hasSourceId(id)) sourceIds.push_back(id);
+}
+
+void FolderNode::markModifiedUp() noexcept {
+  for (FolderNode* folder = this; folder; folder = folder->parent) folder->state = State::Modified;
+}
+
+void FolderNode::retire() noexcept {
+  halvo::Vector<FolderPtr> pending;
+  const auto detach = [&pending](FolderNode& node) {
+    node.state = State::Dead;
+    node.parent = nullptr;
+    for (const EntryPtr& entry : node.values.takeAll()) entry->owner = nullptr;
+    for (FolderPtr& child : node.folders.takeAll()) pending.push_back(std::move(child));
+  };
+  detach(*this);
+  // A child is emptied before its last owner goes, so no destructor recurses.
+  while (!pending.empty()) {
+    const FolderPtr child = std::move(pending.back());
+    pending.pop_back();
+    detach(*child);
+  }
+}
+
+void FolderNode::removeValue(ValueEntry* entry) {
+  values.remove(entry, [](ValueEntry* gone) { gone->owner = nullptr; });
+}
+
+void FolderNode::removeFolder(FolderNode* folder) {
+  folders.remove(folder, [](FolderNode* gone) { gone->retire(); });
+}
+
+FolderNode* find_parent(FolderNode* folder, std::u16string_view path, std::u16string_view& last) {
+  PathNames names{path};
+  last = names.next();
+  while (!names.rest.empty()) {
+    folder = folder->folders.find(last);
+    if (!folder) return nullptr;
+    last = names.next();
+  }
+  return folder;
+}
+
+FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID& sourceId, std::u16string_view& last) {
+  PathNames names{path};
+  last = names.next();
+  while (!names.rest.empty()) {
+    FolderNode* child = folder->folders.find(last);
+    if (!child) {
+      // A name deleted earlier comes back as a change, so that the save writes it again.
+      const bool wasDeleted = take_name(folder->deletedFolders, last);
+      FolderPtr made = FolderPtr::make(WString(last), wasDeleted ? State::Modified : State::Transient, folder);
+      made->sourceIds.push_back(sourceId);
+      child = made.get();
+      folder->folders.append(std::move(made));
+    } else {
+      child->addSourceId(sourceId);
+      if (child->state == State::Clean) child->state = State::Modified;
+    }
+    folder = child;
+    last = names.next();
+  }
+  return folder;
+}
+
+bool copy_profile_value(const GenericValue& source, GenericValue& target) {
+  const InterfacePtr<IValue> value = source.getIValue();
+  IType* type = value->getIType();
+  if (!type) return false;
+  switch (type->getTypeCode()) {
+    case TypeCode::Undefined:
+    case TypeCode::Null:
+    case TypeCode::Boolean:
+    case TypeCode::Number:
+    case TypeCode::String:
+    case TypeCode::Date:
+    case TypeCode::Type:
+      // Immutable, so shared.
+      target.setIValue(value.get());
+      return true;
+    case TypeCode::Object:
+      if (const auto copyable = query<ICopyableValue>(value)) {
+        target.assign(copyable->copy());
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace vorn::profile

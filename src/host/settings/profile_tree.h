@@ -1,0 +1,178 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <halvo/vector.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/base/com/refcount.h>
+#include <vorn/text/compare.h>
+#include <vorn/values/value.h>
+
+namespace vorn::profile {
+
+/// What a save does with a folder or a value.
+enum class State : uint32_t {
+  Clean = 0,      ///< as read from a source or as last written
+  Transient = 1,  ///< made in memory and not written: a default, a folder made to hold something
+  Modified = 2,   ///< written at the next save
+  Dead = 3,       ///< a folder that has left the tree
+};
+
+using NameSet = std::unordered_set<WString, HashNocase, CompareNocase, halvo::Allocator<WString>>;
+
+/// Removes the name from the set; false when it wasn't there.
+inline bool take_name(NameSet& names, std::u16string_view name) {
+  const auto found = names.find(name);
+  if (found == names.end()) return false;
+  names.erase(found);
+  return true;
+}
+
+/// Items in the order in which they came, found by name in any letter case. The map points to the last item of a name
+/// when the list holds several.
+template <class T>
+class NamedList {
+ public:
+  T* find(std::u16string_view name) const {
+    const auto found = map_.find(name);
+    return found == map_.end() ? nullptr : found->second;
+  }
+
+  /// Null past the end.
+  T* at(uint32_t index) const noexcept { return index < list_.size() ? list_[index].get() : nullptr; }
+  uint32_t size() const noexcept { return static_cast<uint32_t>(list_.size()); }
+  bool empty() const noexcept { return list_.empty(); }
+  auto begin() const noexcept { return list_.begin(); }
+  auto end() const noexcept { return list_.end(); }
+
+  void append(SharedPtr<T> item) {
+    list_.reserve(list_.size() + 1);
+    map_.insert_or_assign(std::u16string_view(item->name), item.get());
+    list_.push_back(std::move(item));
+  }
+
+  /// Gives the removed item to `retire` once it is out.
+  void remove(T* item, auto retire) {
+    unmap(item);
+    for (auto place = list_.begin(); place != list_.end(); ++place) {
+      if (place->get() != item) continue;
+      const SharedPtr<T> kept = std::move(*place);
+      list_.erase(place);
+      retire(item);
+      return;
+    }
+  }
+
+  /// Removes, in one pass, every item for which `leaves` is true, and gives each to `retire` once it is out.
+  void removeIf(auto leaves, auto retire) {
+    auto kept = list_.begin();
+    halvo::Vector<SharedPtr<T>> removed;
+    for (auto& item : list_) {
+      if (leaves(*item)) {
+        unmap(item.get());
+        removed.push_back(std::move(item));
+      } else {
+        *kept++ = std::move(item);
+      }
+    }
+    list_.erase(kept, list_.end());
+    for (const auto& item : removed) retire(item.get());
+  }
+
+  /// Takes every item out, in list order.
+  halvo::Vector<SharedPtr<T>> takeAll() noexcept {
+    map_.clear();
+    return std::exchange(list_, {});
+  }
+
+ private:
+  void unmap(T* item) {
+    const auto found = map_.find(std::u16string_view(item->name));
+    if (found != map_.end() && found->second == item) map_.erase(found);
+  }
+
+  std::unordered_map<std::u16string_view, T*, HashNocase, CompareNocase,
+                     halvo::Allocator<std::pair<const std::u16string_view, T*>>>
+      map_;
+  halvo::Vector<SharedPtr<T>> list_;
+};
+
+struct FolderNode;
+
+struct ValueEntry : Refcountable<ValueEntry> {
+  ValueEntry(WString name, const GUID& sourceId, State state, FolderNode* owner)
+      : name(std::move(name)), sourceId(sourceId), state(state), owner(owner) {}
+
+  const WString name;
+  Value value;
+  GUID sourceId;
+  State state;
+  bool merge = false;
+  /// Null once the entry has left its folder.
+  FolderNode* owner;
+};
+
+struct FolderNode : Refcountable<FolderNode> {
+  FolderNode(WString name, State state, FolderNode* parent) : name(std::move(name)), state(state), parent(parent) {}
+  FolderNode(const FolderNode&) = delete;
+  FolderNode& operator=(const FolderNode&) = delete;
+  ~FolderNode() { retire(); }
+
+  bool alive() const noexcept { return state != State::Dead; }
+  bool empty() const noexcept { return values.empty() && folders.empty(); }
+
+  bool hasSourceId(const GUID& id) const noexcept;
+  void addSourceId(const GUID& id);
+
+  /// This folder and every ancestor become Modified.
+  void markModifiedUp() noexcept;
+
+  /// Empties the subtree, without recursion, cutting every link into it: its nodes become Dead and its entries lose
+  /// their owner.
+  void retire() noexcept;
+
+  void removeValue(ValueEntry* entry);
+  void removeFolder(FolderNode* folder);
+
+  const WString name;
+  halvo::Vector<GUID> sourceIds;
+  State state;
+  NamedList<ValueEntry> values;
+  NamedList<FolderNode> folders;
+  /// Names removed here, which a merge doesn't bring back.
+  NameSet deletedValues;
+  NameSet deletedFolders;
+  /// Null for the root, and once the folder has left the tree.
+  FolderNode* parent;
+  bool merge = false;
+};
+
+using FolderPtr = SharedPtr<FolderNode>;
+using EntryPtr = SharedPtr<ValueEntry>;
+
+/// Splits off the first name of a path. `rest` empties once the last name is taken; a trailing '/' is ignored.
+struct PathNames {
+  std::u16string_view rest;
+
+  std::u16string_view next() noexcept {
+    const size_t slash = rest.find(u'/');
+    const std::u16string_view name = rest.substr(0, slash);
+    rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+    return name;
+  }
+};
+
+/// The folder that holds the last name of `path`, which goes to `last`; null when a folder on the way is missing.
+FolderNode* find_parent(FolderNode* folder, std::u16string_view path, std::u16string_view& last);
+
+/// The same, making what is missing for a value of `sourceId` to be stored (the creating walk).
+FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID& sourceId, std::u16string_view& last);
+
+/// Stores a copy of `source` in `target` that shares nothing that either side could change. Returns false, leaving
+/// `target` alone, for a value that can't be copied.
+bool copy_profile_value(const GenericValue& source, GenericValue& target);
+
+}  // namespace vorn::profile

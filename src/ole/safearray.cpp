@@ -1,0 +1,459 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include <halvo/memory.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/record_info.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+
+#include "ole/element_size.h"
+
+namespace vorn {
+namespace {
+
+/// What the 16 bytes before a descriptor hold.
+struct Header {
+  IRecordInfo* record;
+  uint32_t reserved;
+  uint32_t vartype;
+};
+static_assert(sizeof(Header) == 16);
+
+constexpr USHORT kOwnedElsewhere = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED;
+constexpr USHORT kElementKinds = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT | FADF_RECORD;
+constexpr ULONG kMaxLocks = std::numeric_limits<USHORT>::max();
+
+Header& header_of(SAFEARRAY* psa) { return reinterpret_cast<Header*>(psa)[-1]; }
+
+size_t descriptor_size(UINT dims) { return offsetof(SAFEARRAY, rgsabound) + size_t{dims} * sizeof(SAFEARRAYBOUND); }
+
+/// The bound of dimension `dim` (1 first).
+SAFEARRAYBOUND& bound_of(SAFEARRAY* psa, UINT dim) { return psa->rgsabound[psa->cDims - dim]; }
+
+/// The element count of all dimensions; false when it overflows.
+bool count_elements(const SAFEARRAY* psa, uint64_t& count) {
+  count = 1;
+  for (UINT i = 0; i < psa->cDims; ++i) {
+    if (__builtin_mul_overflow(count, uint64_t{psa->rgsabound[i].cElements}, &count)) return false;
+  }
+  return true;
+}
+
+/// The bytes of all elements; false when the size overflows.
+bool data_size(const SAFEARRAY* psa, size_t& bytes) {
+  uint64_t count;
+  uint64_t total;
+  if (!count_elements(psa, count) || __builtin_mul_overflow(count, uint64_t{psa->cbElements}, &total) ||
+      total > std::numeric_limits<size_t>::max()) {
+    return false;
+  }
+  bytes = static_cast<size_t>(total);
+  return true;
+}
+
+HRESULT allocate_descriptor(UINT dims, SAFEARRAY** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (dims == 0 || dims > std::numeric_limits<USHORT>::max()) return E_INVALIDARG;
+  const size_t size = sizeof(Header) + descriptor_size(dims);
+  auto* block = static_cast<char*>(halvo_new_nothrow(size));
+  if (!block) return E_OUTOFMEMORY;
+  std::memset(block, 0, size);
+  *out = reinterpret_cast<SAFEARRAY*>(block + sizeof(Header));
+  (*out)->cDims = static_cast<USHORT>(dims);
+  return S_OK;
+}
+
+void free_descriptor(SAFEARRAY* psa) {
+  if (IRecordInfo* record = header_of(psa).record) record->Release();
+  halvo_delete(&header_of(psa));
+}
+
+/// Sets the element type, its features and its size.
+HRESULT set_element_type(SAFEARRAY* psa, VARTYPE vt, IRecordInfo* record) {
+  if (vt == VT_RECORD) {
+    ULONG size = 0;
+    if (!record || failed(record->GetSize(&size)) || size == 0) return E_INVALIDARG;
+    record->AddRef();
+    header_of(psa).record = record;
+    psa->fFeatures = FADF_RECORD;
+    psa->cbElements = size;
+    return S_OK;
+  }
+  const ULONG size = ole::element_size(vt);
+  if (size == 0) return DISP_E_BADVARTYPE;
+  USHORT kind = 0;
+  switch (vt) {
+    case VT_BSTR:
+      kind = FADF_BSTR;
+      break;
+    case VT_UNKNOWN:
+      kind = FADF_UNKNOWN;
+      break;
+    case VT_DISPATCH:
+      kind = FADF_DISPATCH;
+      break;
+    case VT_VARIANT:
+      kind = FADF_VARIANT;
+      break;
+    default:
+      break;
+  }
+  header_of(psa).vartype = vt;
+  psa->fFeatures = kind | FADF_HAVEVARTYPE;
+  psa->cbElements = size;
+  return S_OK;
+}
+
+/// Frees what each of `count` elements from `data` owns, leaving them zero.
+void clear_elements(SAFEARRAY* psa, char* data, uint64_t count) {
+  const USHORT kind = psa->fFeatures & kElementKinds;
+  if (!kind) return;
+  for (uint64_t i = 0; i < count; ++i) {
+    void* element = data + i * psa->cbElements;
+    if (kind & FADF_BSTR) {
+      SysFreeString(*static_cast<BSTR*>(element));
+    } else if (kind & (FADF_UNKNOWN | FADF_DISPATCH)) {
+      if (auto* unknown = *static_cast<IUnknown**>(element)) unknown->Release();
+    } else if (kind & FADF_VARIANT) {
+      VariantClear(static_cast<VARIANT*>(element));
+    } else if (IRecordInfo* record = header_of(psa).record) {
+      record->RecordClear(element);
+    }
+    std::memset(element, 0, psa->cbElements);
+  }
+}
+
+/// Copies one element into a place that owns nothing.
+HRESULT copy_element(SAFEARRAY* psa, const void* from, void* to) {
+  const USHORT kind = psa->fFeatures & kElementKinds;
+  if (kind & FADF_BSTR) {
+    BSTR source = *static_cast<const BSTR*>(from);
+    BSTR copy = nullptr;
+    if (source && !(copy = SysAllocStringByteLen(reinterpret_cast<const char*>(source), SysStringByteLen(source)))) {
+      return E_OUTOFMEMORY;
+    }
+    *static_cast<BSTR*>(to) = copy;
+  } else if (kind & (FADF_UNKNOWN | FADF_DISPATCH)) {
+    auto* unknown = *static_cast<IUnknown* const*>(from);
+    if (unknown) unknown->AddRef();
+    *static_cast<IUnknown**>(to) = unknown;
+  } else if (kind & FADF_VARIANT) {
+    VariantInit(static_cast<VARIANT*>(to));
+    return VariantCopy(static_cast<VARIANT*>(to), static_cast<const VARIANT*>(from));
+  } else if (kind & FADF_RECORD) {
+    IRecordInfo* record = header_of(psa).record;
+    if (!record) return E_INVALIDARG;
+    return record->RecordCopy(const_cast<void*>(from), to);
+  } else {
+    std::memcpy(to, from, psa->cbElements);
+  }
+  return S_OK;
+}
+
+/// New zeroed data for the bounds of `psa`, or null with `bytes` 0 when there are no elements.
+HRESULT allocate_data(const SAFEARRAY* psa, void** data, size_t& bytes) {
+  *data = nullptr;
+  if (!data_size(psa, bytes)) return E_OUTOFMEMORY;
+  if (bytes == 0) return S_OK;
+  *data = halvo_new_nothrow(bytes);
+  if (!*data) return E_OUTOFMEMORY;
+  std::memset(*data, 0, bytes);
+  return S_OK;
+}
+
+/// Copies every element of `source` into `data`, which is zero; on failure `data` is left zero.
+HRESULT copy_elements(SAFEARRAY* source, SAFEARRAY* owner, void* data, size_t bytes) {
+  if (bytes == 0) return S_OK;
+  const uint64_t count = bytes / source->cbElements;
+  const auto* from = static_cast<const char*>(source->pvData);
+  auto* to = static_cast<char*>(data);
+  for (uint64_t i = 0; i < count; ++i) {
+    const HRESULT result = copy_element(source, from + i * source->cbElements, to + i * source->cbElements);
+    if (failed(result)) {
+      clear_elements(owner, to, i + 1);
+      return result;
+    }
+  }
+  return S_OK;
+}
+
+SAFEARRAY* create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds, IRecordInfo* record) {
+  if (!bounds) return nullptr;
+  SAFEARRAY* psa = nullptr;
+  if (failed(allocate_descriptor(dims, &psa))) return nullptr;
+  // The caller's bounds run from dimension 1; the descriptor keeps them from the last.
+  for (UINT i = 0; i < dims; ++i) psa->rgsabound[dims - 1 - i] = bounds[i];
+  if (failed(set_element_type(psa, vt, record)) || failed(SafeArrayAllocData(psa))) {
+    free_descriptor(psa);
+    return nullptr;
+  }
+  return psa;
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) noexcept {
+  return vt == VT_RECORD ? nullptr : create(vt, dims, bounds, nullptr);
+}
+
+SAFEARRAY* SafeArrayCreateEx(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds, void* extra) noexcept {
+  return create(vt, dims, bounds, vt == VT_RECORD ? static_cast<IRecordInfo*>(extra) : nullptr);
+}
+
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lower, ULONG count) noexcept {
+  const SAFEARRAYBOUND bound{count, lower};
+  return SafeArrayCreate(vt, 1, &bound);
+}
+
+HRESULT SafeArrayAllocDescriptor(UINT dims, SAFEARRAY** out) noexcept { return allocate_descriptor(dims, out); }
+
+HRESULT SafeArrayAllocDescriptorEx(VARTYPE vt, UINT dims, SAFEARRAY** out) noexcept {
+  const HRESULT result = allocate_descriptor(dims, out);
+  if (failed(result) || vt == VT_RECORD) return result;
+  if (const HRESULT typed = set_element_type(*out, vt, nullptr); failed(typed)) {
+    free_descriptor(std::exchange(*out, nullptr));
+    return typed;
+  }
+  return S_OK;
+}
+
+HRESULT SafeArrayAllocData(SAFEARRAY* psa) noexcept {
+  if (!psa || psa->cbElements == 0) return E_INVALIDARG;
+  size_t bytes;
+  return allocate_data(psa, &psa->pvData, bytes);
+}
+
+HRESULT SafeArrayDestroyData(SAFEARRAY* psa) noexcept {
+  if (!psa) return E_INVALIDARG;
+  if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
+  if (psa->pvData) {
+    uint64_t count;
+    if (count_elements(psa, count)) clear_elements(psa, static_cast<char*>(psa->pvData), count);
+    if (!(psa->fFeatures & kOwnedElsewhere)) halvo_delete(std::exchange(psa->pvData, nullptr));
+  }
+  return S_OK;
+}
+
+HRESULT SafeArrayDestroyDescriptor(SAFEARRAY* psa) noexcept {
+  if (!psa) return E_INVALIDARG;
+  if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
+  free_descriptor(psa);
+  return S_OK;
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* psa) noexcept {
+  if (!psa) return S_OK;
+  const HRESULT result = SafeArrayDestroyData(psa);
+  return failed(result) ? result : SafeArrayDestroyDescriptor(psa);
+}
+
+HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!psa) return S_OK;
+  if (psa->cbElements == 0) return E_INVALIDARG;
+  SAFEARRAY* copy;
+  if (const HRESULT result = allocate_descriptor(psa->cDims, &copy); failed(result)) return result;
+  std::memcpy(copy->rgsabound, psa->rgsabound, psa->cDims * sizeof(SAFEARRAYBOUND));
+  copy->fFeatures = psa->fFeatures & ~kOwnedElsewhere;
+  copy->cbElements = psa->cbElements;
+  header_of(copy) = header_of(psa);
+  if (IRecordInfo* record = header_of(copy).record) record->AddRef();
+  size_t bytes;
+  HRESULT result = allocate_data(copy, &copy->pvData, bytes);
+  if (succeeded(result)) result = copy_elements(psa, copy, copy->pvData, bytes);
+  if (failed(result)) {
+    halvo_delete(copy->pvData);
+    free_descriptor(copy);
+    return result;
+  }
+  *out = copy;
+  return S_OK;
+}
+
+HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept {
+  if (!source || !target || source->cDims != target->cDims || source->cbElements != target->cbElements ||
+      (source->fFeatures & kElementKinds) != (target->fFeatures & kElementKinds) ||
+      std::memcmp(source->rgsabound, target->rgsabound, source->cDims * sizeof(SAFEARRAYBOUND)) != 0) {
+    return E_INVALIDARG;
+  }
+  if (source == target) return S_OK;
+  if (target->cLocks) return DISP_E_ARRAYISLOCKED;
+  // Copied aside first, so that a failure leaves the target as it was.
+  void* data;
+  size_t bytes;
+  HRESULT result = allocate_data(target, &data, bytes);
+  if (succeeded(result)) result = copy_elements(source, target, data, bytes);
+  if (failed(result)) {
+    halvo_delete(data);
+    return result;
+  }
+  clear_elements(target, static_cast<char*>(target->pvData), bytes / target->cbElements);
+  if (bytes) std::memcpy(target->pvData, data, bytes);
+  halvo_delete(data);
+  return S_OK;
+}
+
+HRESULT SafeArrayRedim(SAFEARRAY* psa, const SAFEARRAYBOUND* bound) noexcept {
+  if (!psa || !bound || psa->cbElements == 0) return E_INVALIDARG;
+  if (psa->cLocks || (psa->fFeatures & (FADF_FIXEDSIZE | kOwnedElsewhere))) return DISP_E_ARRAYISLOCKED;
+  // The last dimension runs slowest, so its elements are whole blocks at the end of the data.
+  size_t oldBytes;
+  size_t newBytes;
+  if (!data_size(psa, oldBytes)) return E_INVALIDARG;
+  const SAFEARRAYBOUND saved = psa->rgsabound[0];
+  psa->rgsabound[0] = *bound;
+  const bool fits = data_size(psa, newBytes);
+  psa->rgsabound[0] = saved;
+  if (!fits) return E_OUTOFMEMORY;
+  void* data = nullptr;
+  if (newBytes) {
+    data = halvo_new_nothrow(newBytes);
+    if (!data) return E_OUTOFMEMORY;
+    std::memset(data, 0, newBytes);
+  }
+  const size_t kept = std::min(oldBytes, newBytes);
+  if (kept) std::memcpy(data, psa->pvData, kept);
+  if (oldBytes > kept) {
+    clear_elements(psa, static_cast<char*>(psa->pvData) + kept, (oldBytes - kept) / psa->cbElements);
+  }
+  halvo_delete(psa->pvData);
+  psa->pvData = data;
+  psa->rgsabound[0] = *bound;
+  return S_OK;
+}
+
+UINT SafeArrayGetDim(SAFEARRAY* psa) noexcept { return psa ? psa->cDims : 0; }
+
+UINT SafeArrayGetElemsize(SAFEARRAY* psa) noexcept { return psa ? psa->cbElements : 0; }
+
+HRESULT SafeArrayGetLBound(SAFEARRAY* psa, UINT dim, LONG* out) noexcept {
+  if (!psa || !out) return E_INVALIDARG;
+  if (dim == 0 || dim > psa->cDims) return DISP_E_BADINDEX;
+  *out = bound_of(psa, dim).lLbound;
+  return S_OK;
+}
+
+HRESULT SafeArrayGetUBound(SAFEARRAY* psa, UINT dim, LONG* out) noexcept {
+  if (!psa || !out) return E_INVALIDARG;
+  if (dim == 0 || dim > psa->cDims) return DISP_E_BADINDEX;
+  const SAFEARRAYBOUND& bound = bound_of(psa, dim);
+  // Wraps as the 32-bit bound does: a dimension of 0 elements from 0 has the upper bound -1.
+  *out = static_cast<LONG>(static_cast<uint32_t>(bound.lLbound) + bound.cElements - 1);
+  return S_OK;
+}
+
+HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* out) noexcept {
+  if (!psa || !out) return E_INVALIDARG;
+  if (psa->fFeatures & FADF_RECORD) {
+    *out = VT_RECORD;
+  } else if (psa->fFeatures & FADF_HAVEVARTYPE) {
+    *out = static_cast<VARTYPE>(header_of(psa).vartype);
+  } else if (psa->fFeatures & FADF_BSTR) {
+    *out = VT_BSTR;
+  } else if (psa->fFeatures & FADF_UNKNOWN) {
+    *out = VT_UNKNOWN;
+  } else if (psa->fFeatures & FADF_DISPATCH) {
+    *out = VT_DISPATCH;
+  } else if (psa->fFeatures & FADF_VARIANT) {
+    *out = VT_VARIANT;
+  } else {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+HRESULT SafeArrayGetRecordInfo(SAFEARRAY* psa, IRecordInfo** out) noexcept {
+  if (!psa || !out || !(psa->fFeatures & FADF_RECORD)) return E_INVALIDARG;
+  *out = header_of(psa).record;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT SafeArrayLock(SAFEARRAY* psa) noexcept {
+  if (!psa) return E_INVALIDARG;
+  if (psa->cLocks >= kMaxLocks) return E_UNEXPECTED;
+  ++psa->cLocks;
+  return S_OK;
+}
+
+HRESULT SafeArrayUnlock(SAFEARRAY* psa) noexcept {
+  if (!psa) return E_INVALIDARG;
+  if (psa->cLocks == 0) return E_UNEXPECTED;
+  --psa->cLocks;
+  return S_OK;
+}
+
+HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** data) noexcept {
+  if (!psa || !data) return E_INVALIDARG;
+  const HRESULT result = SafeArrayLock(psa);
+  *data = succeeded(result) ? psa->pvData : nullptr;
+  return result;
+}
+
+HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) noexcept { return SafeArrayUnlock(psa); }
+
+HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noexcept {
+  if (!psa || !indices || !out) return E_INVALIDARG;
+  *out = nullptr;
+  uint64_t offset = 0;
+  uint64_t stride = 1;
+  for (UINT dim = 1; dim <= psa->cDims; ++dim) {
+    const SAFEARRAYBOUND& bound = bound_of(psa, dim);
+    const int64_t at = int64_t{indices[dim - 1]} - bound.lLbound;
+    if (at < 0 || at >= int64_t{bound.cElements}) return DISP_E_BADINDEX;
+    offset += static_cast<uint64_t>(at) * stride;
+    stride *= bound.cElements;
+  }
+  if (!psa->pvData) return E_UNEXPECTED;
+  *out = static_cast<char*>(psa->pvData) + offset * psa->cbElements;
+  return S_OK;
+}
+
+HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* indices, void* out) noexcept {
+  if (!out) return E_INVALIDARG;
+  void* element;
+  if (const HRESULT result = SafeArrayPtrOfIndex(psa, indices, &element); failed(result)) return result;
+  if (psa->fFeatures & FADF_RECORD) {
+    if (IRecordInfo* record = header_of(psa).record) record->RecordInit(out);
+  }
+  return copy_element(psa, element, out);
+}
+
+HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, void* value) noexcept {
+  void* element;
+  if (const HRESULT result = SafeArrayPtrOfIndex(psa, indices, &element); failed(result)) return result;
+  const USHORT kind = psa->fFeatures & kElementKinds;
+  if (kind & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH)) {
+    // These hold the pointer given, not a pointer to it.
+    if (!value && !(kind & FADF_BSTR)) {
+      clear_elements(psa, static_cast<char*>(element), 1);
+      return S_OK;
+    }
+    void* copy;
+    if (const HRESULT result = copy_element(psa, &value, &copy); failed(result)) return result;
+    clear_elements(psa, static_cast<char*>(element), 1);
+    std::memcpy(element, &copy, sizeof copy);
+    return S_OK;
+  }
+  if (!value) return E_INVALIDARG;
+  if (kind & FADF_VARIANT) {
+    VARIANT copy;
+    if (const HRESULT result = copy_element(psa, value, &copy); failed(result)) return result;
+    clear_elements(psa, static_cast<char*>(element), 1);
+    std::memcpy(element, &copy, sizeof copy);
+    return S_OK;
+  }
+  if (kind & FADF_RECORD) {
+    IRecordInfo* record = header_of(psa).record;
+    return record ? record->RecordCopy(value, element) : E_INVALIDARG;
+  }
+  std::memmove(element, value, psa->cbElements);
+  return S_OK;
+}
+
+}  // namespace vorn

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <halvo/vector.h>
+#include <vorn/ole/type_info.h>
+
+namespace vorn::ole {
+
+/// Owns the parts of copied type descriptions: pointed-to types, array bounds and default values.
+class DescriptionStore {
+ public:
+  DescriptionStore() = default;
+  ~DescriptionStore();
+  DescriptionStore(const DescriptionStore&) = delete;
+  DescriptionStore& operator=(const DescriptionStore&) = delete;
+
+  /// Deep copies whose parts this store owns. Throw std::bad_alloc; a failing VariantCopy gives its HRESULT.
+  HRESULT copy(const TYPEDESC& from, TYPEDESC& to);
+  HRESULT copy(const ELEMDESC& from, ELEMDESC& to);
+  /// A copy of a constant's value.
+  HRESULT copy(const VARIANT& from, VARIANT*& to);
+
+ private:
+  HRESULT copy(const TYPEDESC& from, TYPEDESC& to, int depth);
+  void* allocate(size_t bytes);
+  VARIANT* track(VARIANT* v);
+
+  halvo::Vector<void*> blocks_;
+  halvo::Vector<VARIANT*> variants_;
+};
+
+}  // namespace vorn::ole

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+// Ctrl+C and its relatives. A handler of the system only notes the signal; a thread of the module then hands it to
+// the routine, so the routine never runs in signal context and may take locks.
+
+namespace vorn::platform {
+
+/// The signals that ask a console program to end.
+enum class ControlSignal : uint8_t { Interrupt, Quit, HangUp, Terminate };
+
+/// Receives the control signals while it lives. One object at a time.
+class ControlSignals {
+ public:
+  /// Answers whether it has dealt with the signal. When it hasn't, the signal's previous disposition acts on it, so
+  /// an unhandled Ctrl+C ends the program as it would have.
+  using Routine = bool (*)(ControlSignal signal);
+
+  /// Installs the handlers and starts the thread that runs `routine`. Without a thread or a pipe nothing is installed.
+  explicit ControlSignals(Routine routine) noexcept;
+  ControlSignals(const ControlSignals&) = delete;
+  ControlSignals& operator=(const ControlSignals&) = delete;
+  /// Restores the previous dispositions and ends the thread, after the routine has returned.
+  ~ControlSignals();
+
+  bool active() const noexcept { return thread_ != 0; }
+
+ private:
+  Routine routine_;
+  int pipe_[2] = {-1, -1};
+  uintptr_t thread_ = 0;
+
+  static void* serve(void* self) noexcept;
+};
+
+/// Keeps the control signals away from the calling thread while it lives, so that a thread that only waits leaves them
+/// to the others.
+class ControlSignalMask {
+ public:
+  ControlSignalMask() noexcept;
+  ControlSignalMask(const ControlSignalMask&) = delete;
+  ControlSignalMask& operator=(const ControlSignalMask&) = delete;
+  ~ControlSignalMask();
+
+ private:
+  alignas(8) unsigned char previous_[128];  ///< The thread's signal mask before.
+};
+
+}  // namespace vorn::platform

@@ -1,0 +1,362 @@
+#include <cmath>
+
+#include <gmock/gmock.h>
+
+#include <vorn/automation/com_exception.h>
+#include <vorn/automation/value_conversions.h>
+#include <vorn/collections/array.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+#include <vorn/values/primitives.h>
+
+#include "support/allocation_watch.h"
+#include "support/process_test.h"
+
+namespace vorn {
+namespace {
+
+using ValueConversions = test::ProcessTest;
+
+/// A VARIANT that clears itself.
+struct Var : VARIANT {
+  Var() { VariantInit(this); }
+  ~Var() { VariantClear(this); }
+  Var(const Var&) = delete;
+};
+
+Value read(VARIANT& v, int flags = 0) {
+  Value out;
+  variant_to_value(v, out, flags);
+  return out;
+}
+
+Numeric number(const char16_t* text) {
+  Numeric n;
+  n.fromString(text);
+  return n;
+}
+
+HRESULT failure_of(auto operation) {
+  try {
+    operation();
+  } catch (const COMException& e) {
+    return e.hresult();
+  }
+  return S_OK;
+}
+
+Value array_of(std::initializer_list<Value> items) {
+  const auto array = create_value_array();
+  for (const Value& item : items) array->insert(array->count(), item);
+  return Value(array.get());
+}
+
+std::vector<int64_t> numbers(const Value& value) {
+  std::vector<int64_t> out;
+  const auto array = query<IValueArray>(value._getIValue());
+  for (uint64_t i = 0; i < array->count(); ++i) {
+    Numeric n;
+    array->get(i).getNumeric(n);
+    out.push_back(static_cast<int64_t>(n));
+  }
+  return out;
+}
+
+TEST_F(ValueConversions, ReadsScalarVariants) {
+  Var v;
+  EXPECT_TRUE(read(v).equals(Value()));
+  v.vt = VT_NULL;
+  EXPECT_TRUE(read(v).equals(Value(create_null_value())));
+  v.vt = VT_BOOL;
+  v.boolVal = 1;
+  EXPECT_TRUE(read(v).equals(true));
+  v.vt = VT_CY;
+  v.cyVal.int64 = 12345;
+  EXPECT_TRUE(read(v).equals(number(u"1.2345")));
+  v.vt = VT_I1;
+  v.cVal = -5;
+  EXPECT_TRUE(read(v).equals(Numeric(-5)));
+  v.vt = VT_UI4;
+  v.ulVal = 0xFFFFFFFF;
+  EXPECT_TRUE(read(v).equals(Numeric(4294967295u)));
+  v.vt = VT_DECIMAL;
+  v.decVal = {VT_DECIMAL, 2, DECIMAL_NEG, 0, 5, 0};
+  EXPECT_TRUE(read(v).equals(number(u"-0.05")));
+  v.decVal = {VT_DECIMAL, 200, 0, 0, 5, 0};
+  EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
+  v.vt = VT_BSTR;
+  const char16_t units[] = {u'a', 0, u'b'};
+  v.bstrVal = SysAllocStringLen(units, 3);
+  WString text;
+  read(v).getString(text);
+  EXPECT_EQ(text.view(), std::u16string_view(units, 3));
+  v.vt = VT_R8;
+  v.dblVal = INFINITY;  // no Number holds it
+  EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
+  v.vt = VT_R4;
+  v.fltVal = NAN;
+  EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
+  for (const VARTYPE vt : std::initializer_list<VARTYPE>{VT_VARIANT, 15, VT_VOID, VT_HRESULT}) {
+    Var other;
+    other.vt = vt;
+    EXPECT_EQ(failure_of([&] { read(other); }), DISP_E_TYPEMISMATCH) << vt;
+    other.vt = VT_EMPTY;
+  }
+}
+
+TEST_F(ValueConversions, ReadsThroughReferences) {
+  Var v;
+  v.vt = VT_NULL | VT_BYREF;
+  EXPECT_TRUE(read(v).equals(Value()));
+  DECIMAL d{0, 1, 0, 0, 125, 0};
+  v.vt = VT_DECIMAL | VT_BYREF;
+  v.pdecVal = &d;
+  EXPECT_TRUE(read(v).equals(number(u"12.5")));
+  VARIANT loop;
+  loop.vt = VT_VARIANT | VT_BYREF;
+  loop.pvarVal = &loop;  // a reference to itself ends with an error, not with the stack
+  EXPECT_EQ(failure_of([&] { read(loop); }), DISP_E_BADVARTYPE);
+  v.vt = VT_EMPTY;
+}
+
+TEST_F(ValueConversions, WritesBackThroughReferences) {
+  LONG number = 0;
+  Var target;
+  target.vt = VT_I4 | VT_BYREF;
+  target.plVal = &number;
+  Var src;
+  src.vt = VT_BSTR;
+  src.bstrVal = SysAllocString(u"42");
+  variant_to_ref_copy(src, target);
+  EXPECT_EQ(number, 42);
+
+  Var inner;
+  target.vt = VT_VARIANT | VT_BYREF;
+  target.pvarVal = &inner;
+  variant_to_ref_copy(src, target);
+  EXPECT_EQ(inner.vt, VT_BSTR);
+  EXPECT_EQ(bstr_view(inner.bstrVal), u"42");
+
+  // An array of another element type replaces the target's, even in the same shape: its doubles must not land where
+  // strings are freed.
+  const SAFEARRAYBOUND bound{2, 0};
+  Var doubles;
+  doubles.vt = VT_ARRAY | VT_R8;
+  doubles.parray = SafeArrayCreate(VT_R8, 1, &bound);
+  static_cast<double*>(doubles.parray->pvData)[1] = 2.5;
+  SAFEARRAY* strings = SafeArrayCreate(VT_BSTR, 1, &bound);
+  target.vt = VT_ARRAY | VT_BSTR | VT_BYREF;
+  target.pparray = &strings;
+  variant_to_ref_copy(doubles, target);
+  EXPECT_EQ(safearray_get_vartype(strings), VT_R8);
+  EXPECT_EQ(static_cast<double*>(strings->pvData)[1], 2.5);
+  SafeArrayDestroy(strings);
+  target.vt = VT_EMPTY;
+}
+
+TEST_F(ValueConversions, ShapesAValueForItsDeclaredType) {
+  Var work, out;
+  value_to_variant(Value(Numeric(5)), nullptr, work, out);
+  EXPECT_EQ(out.vt, VT_VARIANT | VT_BYREF);  // the callee may change it
+  EXPECT_EQ(out.pvarVal, &work);
+  const auto declared = [](int32_t type) { return SharedPtr<VariantParamType>::make(type); };
+  value_to_variant(Value(WString(u"7")), declared(VT_INT).get(), work, out);
+  EXPECT_EQ(out.vt, VT_I4);
+  EXPECT_EQ(out.lVal, 7);
+  value_to_variant(Value(Numeric(7)), declared(VT_BSTR | VT_BYREF).get(), work, out);
+  EXPECT_EQ(out.vt, VT_BSTR | VT_BYREF);
+  EXPECT_EQ(bstr_view(*out.pbstrVal), u"7");
+  EXPECT_EQ(failure_of([&] { value_to_variant(Value(WString(u"x")), declared(VT_I4).get(), work, out); }),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(failure_of([&] { value_to_variant(Value(Numeric(1)), declared(VT_PTR).get(), work, out); }),
+            DISP_E_BADVARTYPE);
+  const auto strings = declared(VT_SAFEARRAY);
+  strings->array = SharedPtr<VariantParamArray>::make();
+  strings->array->element = declared(VT_BSTR);
+  value_to_variant(Value(Numeric(12)), strings.get(), work, out);
+  ASSERT_EQ(out.vt, VT_ARRAY | VT_BSTR);
+  EXPECT_EQ(bstr_view(static_cast<BSTR*>(out.parray->pvData)[0]), u"12");
+  const auto fixed = declared(VT_CARRAY);
+  fixed->array = SharedPtr<VariantParamArray>::make();
+  fixed->array->bounds.push_back({3, 1});
+  value_to_variant(array_of({1, 2, 3, 4}), fixed.get(), work, out);
+  ASSERT_EQ(out.vt, VT_ARRAY | VT_VARIANT);  // values beyond the declared bounds are dropped
+  LONG low;
+  SafeArrayGetLBound(out.parray, 1, &low);
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(out.parray->rgsabound[0].cElements, 3u);
+}
+
+TEST_F(ValueConversions, WritesTheNaturalType) {
+  Var out;
+  const std::pair<Value, VARTYPE> cases[] = {
+      {Value(), VT_EMPTY},
+      {Value(create_null_value()), VT_NULL},
+      {Value(Numeric(2147483647)), VT_I4},
+      {Value(Numeric(-2147483647 - 1)), VT_I4},
+      {Value(Numeric(int64_t{2147483648})), VT_R8},
+      {Value(Numeric(1.5)), VT_R8},
+      {Value(WString(u"text")), VT_BSTR},
+  };
+  for (const auto& [value, vt] : cases) {
+    value_to_variant_val(value, out);
+    EXPECT_EQ(out.vt, vt);
+  }
+  value_to_variant_val(Value(true), out);
+  EXPECT_EQ(out.boolVal, VARIANT_TRUE);
+}
+
+TEST_F(ValueConversions, DatesFollowTheOleCalendar) {
+  const std::pair<Date, double> written[] = {
+      {Date(2000, 1, 1, 12), 36526.5}, {Date(), -657434.0},
+      {Date(50, 6, 1), -657434.0},     {Date(1, 1, 1, 6), -657434.25},
+      {Date(1899, 12, 28, 18), -2.75}, {Date(1899, 12, 30), 0.0},
+  };
+  for (const auto& [date, ole] : written) {
+    double out;
+    date_to_variant(date, out);
+    EXPECT_EQ(out, ole) << ole;
+  }
+  const std::pair<double, Date> readBack[] = {
+      {36526.5, Date(2000, 1, 1, 12)},
+      {0.0, Date(1899, 12, 30)},
+      {-657434.0, Date()},
+      {-657434.5, Date(1, 1, 1, 12)},
+      {-2.75, Date(1899, 12, 28, 18)},
+      {2958466.0, Date(Date::kMaxTicks)},
+      {1e300, Date(Date::kMaxTicks)},
+      {-1e300, Date()},
+      {INFINITY, Date(Date::kMaxTicks)},
+      {-INFINITY, Date()},
+  };
+  for (const auto& [ole, date] : readBack) {
+    Date out(1);
+    variant_to_date(ole, out);
+    EXPECT_EQ(out.getTicks(), date.getTicks()) << ole;
+  }
+  Date out;
+  EXPECT_EQ(failure_of([&] { variant_to_date(NAN, out); }), DISP_E_OVERFLOW);
+  Var v;
+  v.vt = VT_DATE;
+  v.date = NAN;
+  EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
+  double ole;
+  date_to_variant(Date(2020, 6, 15, 12), ole);
+  variant_to_date(ole, out);
+  EXPECT_EQ(out.getTicks(), Date(2020, 6, 15, 12).getTicks());
+}
+
+TEST_F(ValueConversions, DecimalsReadExactly) {
+  const std::tuple<DECIMAL, const char16_t*> cases[] = {
+      {{0, 2, DECIMAL_NEG, 0, 5, 0}, u"-0.05"},
+      {{0, 2, 0, 0, 0, 0}, u"0"},
+      {{0, 0, 0, 0, 12345, 0}, u"12345"},
+      {{0, 28, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, u"7.9228162514264337593543950335"},
+      {{0, 0, 0x7F, 0x1, 0, 0}, u"18446744073709551616"},  // any sign but 0x80 is positive
+  };
+  for (const auto& [d, text] : cases) {
+    Numeric out;
+    ASSERT_TRUE(DECIMAL_to_numeric(d, out));
+    EXPECT_EQ(out.compare(number(text)), 0) << testing::PrintToString(out.toString());
+  }
+  Numeric untouched(7);
+  EXPECT_FALSE(DECIMAL_to_numeric({0, 127, 0, 0, 1, 0}, untouched));
+  EXPECT_EQ(untouched.compare(Numeric(7)), 0);
+}
+
+TEST_F(ValueConversions, NestedArraysBecomeDimensions) {
+  Var out;
+  value_to_safearray(array_of({array_of({1, 2}), array_of({3, 4, 5})})._getIValue(), out);
+  ASSERT_EQ(out.vt, VT_ARRAY | VT_I4);
+  LONG upper;
+  EXPECT_EQ(SafeArrayGetDim(out.parray), 2u);
+  SafeArrayGetUBound(out.parray, 1, &upper);
+  EXPECT_EQ(upper, 2);  // dimension 1 of 3
+  SafeArrayGetUBound(out.parray, 2, &upper);
+  EXPECT_EQ(upper, 1);  // dimension 2 of 2
+  const Value back = read(out, kVariantArraysAsValues);
+  const auto rows = query<IValueArray>(back._getIValue());
+  ASSERT_EQ(rows->count(), 2u);
+  EXPECT_THAT(numbers(rows->get(0)), testing::ElementsAre(1, 2, 0));
+  EXPECT_THAT(numbers(rows->get(1)), testing::ElementsAre(3, 4, 5));
+
+  value_to_safearray(array_of({1, array_of({2, 3})})._getIValue(), out);
+  const auto mixed = query<IValueArray>(read(out, kVariantArraysAsValues)._getIValue());
+  EXPECT_THAT(numbers(mixed->get(0)), testing::ElementsAre(1, 0));
+  EXPECT_THAT(numbers(mixed->get(1)), testing::ElementsAre(2, 3));
+}
+
+TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
+  const std::pair<Value, VARTYPE> cases[] = {
+      {array_of({1, 2, 3}), VT_I4},
+      {array_of({1, Numeric(2.5)}), VT_R8},
+      {array_of({1, WString(u"x")}), VT_VARIANT},
+      {array_of({Value(), 1}), VT_I4},
+  };
+  for (const auto& [value, vt] : cases) {
+    Var out;
+    value_to_safearray(value._getIValue(), out);
+    EXPECT_EQ(out.vt, VT_ARRAY | vt);
+  }
+  Var out;
+  EXPECT_EQ(failure_of([&] { value_to_safearray(array_of({})._getIValue(), out); }), DISP_E_BADINDEX);
+  EXPECT_EQ(failure_of([&] { value_to_safearray(array_of({Value()})._getIValue(), out); }), DISP_E_BADVARTYPE);
+  out.vt = VT_BSTR;
+  out.bstrVal = nullptr;
+  value_to_safearray(Value(Numeric(12))._getIValue(), out);
+  ASSERT_EQ(out.vt, VT_ARRAY | VT_BSTR);
+  EXPECT_EQ(bstr_view(static_cast<BSTR*>(out.parray->pvData)[0]), u"12");
+}
+
+TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
+  const auto array = create_value_array();
+  array->insert(0, Value(array.get()));
+  Var out;
+  EXPECT_EQ(failure_of([&] { value_to_safearray(query<IValue>(array.get()).get(), out); }), DISP_E_BADINDEX);
+  array->erase(0);
+}
+
+TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
+  Var v;
+  v.vt = VT_ARRAY | VT_I4;
+  const SAFEARRAYBOUND bound{1, 0};
+  v.parray = SafeArrayCreate(VT_I4, 1, &bound);
+  v.parray->fFeatures &= ~FADF_HAVEVARTYPE;
+  v.vt = VT_ARRAY | VT_RECORD;
+  EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), DISP_E_TYPEMISMATCH);
+  v.vt = VT_ARRAY | VT_I4;
+}
+
+TEST_F(ValueConversions, FailingEachAllocationWhileBuildingAnArrayLeaksNothing) {
+  const Value value = array_of({array_of({WString(u"a"), WString(u"b")}), array_of({WString(u"c")})});
+  for (uint64_t failAt = 0;; ++failAt) {
+    VARIANT out;
+    VariantInit(&out);
+    HRESULT result = S_OK;
+    int64_t balance;
+    bool refused;
+    {
+      test::AllocationWatch watch(failAt);
+      try {
+        value_to_safearray(value._getIValue(), out);
+      } catch (const COMException& e) {
+        result = e.hresult();
+      } catch (const std::bad_alloc&) {
+        result = E_OUTOFMEMORY;
+      }
+      VariantClear(&out);
+      balance = watch.balance();
+      refused = watch.hasFailed();
+    }
+    EXPECT_EQ(balance, 0) << failAt;
+    if (!refused) {
+      EXPECT_EQ(result, S_OK);
+      break;
+    }
+    EXPECT_NE(result, S_OK) << failAt;
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,393 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vorn/errors/exceptions.h>
+
+#include "document.h"
+#include "support/allocation_watch.h"
+#include "support/process_test.h"
+#include "support/raised.h"
+
+namespace vorn::test {
+
+std::vector<uint64_t> model_lines(std::u16string_view text) {
+  std::vector<uint64_t> lengths{0};
+  for (size_t i = 0; i < text.size(); ++i) {
+    ++lengths.back();
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) lengths.push_back(0);
+  }
+  return lengths;
+}
+
+namespace {
+
+Change replaced(uint64_t line, uint64_t from, uint64_t to, uint64_t end) {
+  return {ChangeKind::TextReplaced, line, from, to, end};
+}
+Change lines(uint64_t line, uint64_t before, uint64_t after) {
+  return {ChangeKind::LinesReplaced, line, before, after, 0};
+}
+Change joined(uint64_t line, uint64_t column) { return {ChangeKind::LinesJoined, line, column, 0, 0}; }
+Change split(uint64_t line, uint64_t column) { return {ChangeKind::LineSplit, line, column, 0, 0}; }
+
+class RichDocument : public ProcessTest {
+ protected:
+  RichDocument() { cookie_ = advise(document.get(), IRichDocumentSink::kIid, sink.get()); }
+  ~RichDocument() override { unadvise(document.get(), IRichDocumentSink::kIid, cookie_); }
+
+  void load(std::u16string_view text) {
+    document->openAction(false);
+    document->replace({0, 0}, {document->getLineCount(), 0}, text.data(), text.size());
+    document->closeAction();
+    sink->take();
+  }
+
+  /// The changes of the Changed events of one replacement, and its result.
+  std::pair<std::vector<Change>, TextPos> changesOf(TextPos from, TextPos to, std::u16string_view text) {
+    document->openAction(true);
+    sink->take();
+    const TextPos end = document->replace(from, to, text.data(), text.size());
+    std::vector<Change> changes;
+    for (const auto& heard : sink->take()) {
+      if (heard.event == Event::Changed) changes.insert(changes.end(), heard.changes.begin(), heard.changes.end());
+    }
+    document->closeAction();
+    sink->take();
+    return {changes, end};
+  }
+
+  const InterfacePtr<IRichDocument> document = new_document();
+  const InterfacePtr<DocumentSink> sink = make<DocumentSink>();
+
+ private:
+  uint32_t cookie_ = 0;
+};
+
+TEST_F(RichDocument, StartsAsOneEmptyLine) {
+  EXPECT_EQ(document->getLineCount(), 1U);
+  EXPECT_EQ(document->getLineLength(0, nullptr), 0U);
+  EXPECT_EQ(document->getLength(), 0U);
+  EXPECT_EQ(document->getDistance({1, 0}, {0, 0}), 0);
+  EXPECT_FALSE(document->isModified());
+  EXPECT_FALSE(document->undo(true));
+  EXPECT_THROW(document->getLineLength(1, nullptr), IllegalArgumentException);
+}
+
+TEST_F(RichDocument, KeepsLinesUndoesAndRedoes) {
+  replace_in_action(*document, {0, 0}, {0, 0}, u"one\r\ntwo");
+  uint64_t content = 0;
+  EXPECT_EQ(document->getLineLength(0, &content), 5U);
+  EXPECT_EQ(content, 3U);
+  EXPECT_EQ(document->getLineLength(1, &content), 3U);
+  EXPECT_TRUE(document->isModified());
+
+  EXPECT_TRUE(document->undo(false));
+  EXPECT_EQ(text_of(*document), u"");
+  EXPECT_FALSE(document->isModified());
+  EXPECT_TRUE(document->redo(false));
+  EXPECT_EQ(text_of(*document), u"one\r\ntwo");
+
+  TextPos from{0, 0};
+  TextPos to{2, 0};
+  EXPECT_TRUE(document->find(from, to, WString(u"TWO"), {.ignoreCase = true}));
+  EXPECT_EQ(from, (TextPos{1, 0}));
+  EXPECT_EQ(to, (TextPos{1, 3}));
+}
+
+TEST_F(RichDocument, GroupsTheEditsOfAnActionAndCancelsThemTogether) {
+  load(u"one\r\ntwo");
+  document->openAction(true);
+  document->replace({0, 0}, {0, 3}, u"1", 1);
+  document->replace({0, 0}, {0, 0}, u"0", 1);
+  EXPECT_EQ(text_of(*document), u"01\r\ntwo");
+  document->cancelAction();
+  EXPECT_EQ(text_of(*document), u"one\r\ntwo");
+  EXPECT_EQ(line_lengths(*document), (std::vector<uint64_t>{5, 3}));
+  EXPECT_FALSE(document->undo(true));
+}
+
+TEST_F(RichDocument, DescribesEachReplacementByItsChanges) {
+  const struct {
+    std::u16string_view text;
+    TextPos from, to;
+    std::u16string_view with;
+    std::vector<Change> changes;
+    TextPos end;
+  } cases[] = {
+      {u"", {0, 0}, {0, 0}, u"a\r\nb", {lines(0, 1, 2)}, {1, 1}},
+      {u"x\n", {0, 1}, {0, 1}, u"\r", {split(0, 1), replaced(0, 1, 1, 2), joined(1, 2)}, {0, 2}},
+      {u"x\r\nz", {0, 2}, {0, 3}, u"y", {replaced(0, 2, 3, 3), joined(1, 3), split(0, 2)}, {1, 1}},
+      {u"abcd", {0, 1}, {0, 3}, u"X", {replaced(0, 1, 3, 2)}, {0, 2}},
+      {u"a\nb\nc", {2, 0}, {2, 0}, u"", {}, {2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    load(c.text);
+    const auto [changes, end] = changesOf(c.from, c.to, c.with);
+    EXPECT_EQ(changes, c.changes);
+    EXPECT_EQ(end, c.end);
+  }
+}
+
+TEST_F(RichDocument, KeepsOneDelimiterAtTheEndOfEveryLineButTheLast) {
+  const struct {
+    std::u16string_view text;
+    TextPos from, to;
+    std::u16string_view with;
+    std::u16string_view result;
+  } cases[] = {
+      {u"a\r\nb", {0, 2}, {0, 2}, u"z", u"a\rz\nb"},
+      {u"a\nb", {0, 9}, {1, 1}, u"", u"a\n"},
+      {u"a\r", {1, 0}, {1, 0}, u"\nb", u"a\r\nb"},
+      {u"a\rb\nc", {0, 2}, {1, 0}, u"", u"a\rb\nc"},
+      {u"one\ntwo\nthree", {0, 2}, {2, 1}, u"x\r\ny\rz", u"onx\r\ny\rzhree"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.result.begin(), c.result.end()));
+    load(c.text);
+    replace_in_action(*document, c.from, c.to, c.with);
+    EXPECT_EQ(text_of(*document), c.result);
+    EXPECT_EQ(line_lengths(*document), model_lines(c.result));
+  }
+}
+
+TEST_F(RichDocument, ReadsRangesInEitherOrderAndWithEachDelimiterMode) {
+  load(u"ab\r\ncd\nef");
+  WString text;
+  document->getText(&text, {0, 5}, {0, 1}, IRichDocument::AsStored);
+  EXPECT_EQ(text.view(), u"b\r\n");
+  text = WString();
+  document->getText(&text, {0, 3}, {0, 0}, IRichDocument::AsCRLF);
+  EXPECT_EQ(text.view(), u"ab\r\n");
+  text = WString();
+  document->getText(&text, {0, 0}, {0, 3}, IRichDocument::AsStored);
+  EXPECT_EQ(text.view(), u"ab\r");
+  EXPECT_EQ(text_of(*document, IRichDocument::AsLF), u"ab\ncd\nef");
+  EXPECT_EQ(text_of(*document, IRichDocument::AsCRLF), u"ab\r\ncd\r\nef");
+  EXPECT_EQ(text_of(*document, 7), u"abcdef");
+  EXPECT_EQ(document->getDistance({1, 0}, {0, 1}), -3);
+  EXPECT_THROW(document->getDistance({3, 1}, {0, 0}), IllegalArgumentException);
+  EXPECT_THROW(document->getDistance({4, 0}, {0, 0}), IllegalArgumentException);
+}
+
+TEST_F(RichDocument, ReportsActionsAndTheirChangesToItsSinks) {
+  load(u"abcd");
+  document->openAction(true);
+  document->replace({0, 1}, {0, 3}, u"X", 1);
+  document->closeAction();
+  EXPECT_THAT(sink->take(), testing::ElementsAre(DocumentSink::Heard{Event::ActionOpened, {}},
+                                                 DocumentSink::Heard{Event::Changed, {replaced(0, 1, 3, 2)}},
+                                                 DocumentSink::Heard{Event::ActionClosing, {}},
+                                                 DocumentSink::Heard{Event::ActionClosed, {}}));
+  EXPECT_TRUE(document->undo(false));
+  EXPECT_THAT(sink->take(), testing::ElementsAre(DocumentSink::Heard{Event::UndoStarting, {}},
+                                                 DocumentSink::Heard{Event::Undone, {replaced(0, 1, 2, 3)}}));
+  EXPECT_TRUE(document->redo(false));
+  EXPECT_THAT(sink->take(), testing::ElementsAre(DocumentSink::Heard{Event::RedoStarting, {}},
+                                                 DocumentSink::Heard{Event::Redone, {replaced(0, 1, 3, 2)}}));
+
+  load(u"a\nb");
+  document->openAction(true);
+  document->replace({0, 1}, {0, 1}, u"\n", 1);
+  document->replace({1, 0}, {2, 0}, u"", 0);
+  sink->take();
+  document->openAction(true);
+  const auto heard = sink->take();
+  ASSERT_EQ(heard.size(), 2U);
+  EXPECT_EQ(heard[0].event, Event::ActionCancelled);
+  EXPECT_EQ(heard[1].event, Event::ActionOpened);
+  ASSERT_FALSE(heard[0].changes.empty());
+  EXPECT_EQ(text_of(*document), u"a\nb");
+  document->cancelAction();
+}
+
+TEST_F(RichDocument, RefusesEditsOutsideAnActionAndTextEditsWhileOneIsReported) {
+  EXPECT_THROW(document->replace({0, 0}, {0, 0}, u"a", 1), IllegalStateException);
+  EXPECT_THROW(document->setData(0, kChangeListKey, "a", 1), IllegalStateException);
+  EXPECT_THROW(document->setActionCode(1), IllegalStateException);
+
+  bool refused = false;
+  sink->reaction = [&](Event event) {
+    if (event != Event::Changed) return;
+    refused = raised<IllegalStateException>([&] { document->replace({0, 0}, {0, 0}, u"b", 1); }).has_value();
+    document->setData(0, "d9d4a2b8-2a3b-4b4c-9a2e-1a2b3c4d5e6f"_guid, "x", 1);
+  };
+  replace_in_action(*document, {0, 0}, {0, 0}, u"a");
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(document->getDataSize(0, "d9d4a2b8-2a3b-4b4c-9a2e-1a2b3c4d5e6f"_guid), 1U);
+
+  document->openAction(true);
+  EXPECT_THROW(document->clearUndoRedo(), IllegalStateException);
+  EXPECT_FALSE(document->undo(true));
+  document->cancelAction();
+}
+
+TEST_F(RichDocument, CountsStatesForTheSavePoint) {
+  replace_in_action(*document, {0, 0}, {0, 0}, u"a");
+  document->setSavePoint();
+  replace_in_action(*document, {0, 1}, {0, 1}, u"b");
+  EXPECT_TRUE(document->isModified());
+  EXPECT_TRUE(document->undo(false));
+  EXPECT_FALSE(document->isModified());
+  EXPECT_TRUE(document->undo(false));
+  EXPECT_TRUE(document->isModified());
+  EXPECT_TRUE(document->redo(false));
+  EXPECT_FALSE(document->isModified());
+
+  // An unrecorded change keeps the number, but never hands it out again.
+  EXPECT_TRUE(document->redo(false));
+  document->setSavePoint();
+  EXPECT_TRUE(document->undo(false));
+  document->openAction(false);
+  document->replace({0, 0}, {0, 0}, u"x", 1);
+  document->closeAction();
+  replace_in_action(*document, {0, 0}, {0, 0}, u"y");
+  EXPECT_TRUE(document->isModified());
+}
+
+TEST_F(RichDocument, StopsUndoingAtAnUnrecordedChangeOrAfterClearing) {
+  replace_in_action(*document, {0, 0}, {0, 0}, u"a");
+  document->openAction(true);
+  document->setActionCode(7);
+  uint64_t code = 0;
+  EXPECT_TRUE(document->getUndoActionCode(&code));
+  EXPECT_EQ(code, 7U);
+  document->replace({0, 1}, {0, 1}, u"b", 1);
+  document->closeAction();
+  EXPECT_TRUE(document->getUndoActionCode(&code));
+  EXPECT_EQ(code, 7U);
+  document->clearUndoRedo();
+  EXPECT_FALSE(document->undo(false));
+  EXPECT_FALSE(document->getUndoActionCode(&code));
+
+  replace_in_action(*document, {0, 2}, {0, 2}, u"c");
+  EXPECT_TRUE(document->undo(false));
+  EXPECT_TRUE(document->getRedoActionCode(&code));
+  EXPECT_EQ(code, 0U);
+  replace_in_action(*document, {0, 2}, {0, 2}, u"d");
+  EXPECT_FALSE(document->redo(false));
+  EXPECT_EQ(text_of(*document), u"abd");
+}
+
+TEST_F(RichDocument, UndoesAnEmptyActionWithNoChanges) {
+  document->openAction(true);
+  document->replace({0, 0}, {0, 0}, nullptr, 0);
+  document->closeAction();
+  EXPECT_THAT(sink->take(), testing::Not(testing::Contains(DocumentSink::Heard{Event::Changed, {}})));
+  EXPECT_TRUE(document->undo(false));
+  EXPECT_THAT(sink->take(), testing::ElementsAre(DocumentSink::Heard{Event::UndoStarting, {}},
+                                                 DocumentSink::Heard{Event::Undone, {}}));
+}
+
+TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEdits) {
+  std::mt19937 random(26);
+  const std::u16string alphabet = u"ab\r\n\r\nxy z";
+  std::u16string model;
+  std::vector<std::u16string> undo;
+  std::vector<std::u16string> redo;
+  const auto position = [&](uint64_t offset) {
+    uint64_t line = 0;
+    for (const uint64_t length : model_lines(model)) {
+      if (offset < length || line + 1 == model_lines(model).size()) return TextPos{line, offset};
+      offset -= length;
+      ++line;
+    }
+    return TextPos{line, offset};
+  };
+  for (int round = 0; round < 1000; ++round) {
+    const int choice = static_cast<int>(random() % 10);
+    if (choice == 0 && !undo.empty()) {
+      ASSERT_TRUE(document->undo(false));
+      redo.push_back(model);
+      model = undo.back();
+      undo.pop_back();
+    } else if (choice == 1 && !redo.empty()) {
+      ASSERT_TRUE(document->redo(false));
+      undo.push_back(model);
+      model = redo.back();
+      redo.pop_back();
+    } else {
+      const bool cancel = choice == 2;
+      document->openAction(true);
+      std::u16string changed = model;
+      std::string log;
+      for (int edits = static_cast<int>(random() % 3) + 1; edits > 0; --edits) {
+        const uint64_t from = random() % (changed.size() + 1);
+        const uint64_t to = from + random() % (changed.size() - from + 1) % 6;
+        std::u16string with;
+        for (int i = static_cast<int>(random() % 5); i > 0; --i) with += alphabet[random() % alphabet.size()];
+        std::swap(model, changed);
+        const TextPos a = position(from);
+        const TextPos b = position(to);
+        std::swap(model, changed);
+        document->replace(a, b, with.data(), with.size());
+        changed.replace(from, to - from, with);
+        log += testing::PrintToString(std::vector<uint64_t>{a.line, a.column, b.line, b.column}) + " " +
+               testing::PrintToString(std::string(with.begin(), with.end())) + "\n";
+        ASSERT_EQ(text_of(*document), changed);
+        ASSERT_EQ(line_lengths(*document), model_lines(changed))
+            << testing::PrintToString(std::string(model.begin(), model.end())) << "\n"
+            << log;
+      }
+      if (cancel) {
+        document->cancelAction();
+      } else {
+        document->closeAction();
+        undo.push_back(model);
+        redo.clear();
+        model = changed;
+      }
+    }
+    ASSERT_EQ(text_of(*document), model) << round;
+    ASSERT_EQ(line_lengths(*document), model_lines(model)) << round;
+  }
+}
+
+TEST_F(RichDocument, LeavesItselfWholeWhenMemoryRunsOutInAnAction) {
+  const std::u16string before = u"one\r\ntwo\nthree";
+  const std::u16string after = u"1\r\nwo\nth\rx\nree";
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    load(before);
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        document->openAction(true);
+        document->replace({0, 0}, {0, 3}, u"1", 1);
+        document->replace({1, 0}, {1, 1}, nullptr, 0);
+        document->replace({2, 2}, {2, 2}, u"\rx\n", 3);
+        document->closeAction();
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      if (!watch.hasFailed()) break;
+    }
+    const std::u16string text = text_of(*document);
+    EXPECT_EQ(line_lengths(*document), model_lines(text));
+    EXPECT_FALSE(document->isActionOpen());
+    const auto heard = sink->take();
+    const bool cancelled =
+        std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionCancelled; });
+    const bool closed =
+        std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionClosing; }) &&
+        !cancelled;
+    if (closed) {
+      EXPECT_EQ(text, after);
+      EXPECT_TRUE(document->undo(false));
+      EXPECT_EQ(text_of(*document), before);
+    } else {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(text, before);
+      const bool opened =
+          std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionOpened; });
+      EXPECT_EQ(cancelled, opened);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,183 @@
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/host/console.h>
+#include <vorn/host/service.h>
+#include <vorn/scom/instances.h>
+
+#include "host/child_program.h"
+#include "host/test_application.h"
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/waiting.h"
+
+namespace vorn::test {
+namespace {
+
+/// Counts the events that it hears, and answers them with `answer`.
+class CountingHandler final : public ImplementsOwned<CountingHandler, IOxConsoleEventHandler> {
+ public:
+  explicit CountingHandler(uint32_t answer = 1) : answer_(answer) {}
+
+  uint32_t handle(uint32_t event) override {
+    events[event < 9 ? event : 0] += 1;
+    total += 1;
+    return answer_;
+  }
+
+  std::atomic<int> events[9] = {};
+  std::atomic<int> total = 0;
+
+ private:
+  const uint32_t answer_;
+};
+
+// The dispatching thread may still be calling a handler that has just been revoked, so the handlers of these tests
+// live as long as the program; and one of them handles every signal, so that a late one never ends the program.
+CountingHandler g_keeper;
+CountingHandler g_declining(0);
+CountingHandler g_churning[4];
+
+void keep_signals() { ox_console_register_handler(&g_keeper); }
+
+TEST(ConsoleHandlersTest, SignalsReachEveryHandlerOnItsThread) {
+  keep_signals();
+  ox_console_register_handler(&g_declining);
+  ox_console_register_handler(&g_declining);  // once is enough
+
+  const std::pair<int, uint32_t> signals[] = {{SIGINT, kConsoleEventInterrupt},
+                                              {SIGQUIT, kConsoleEventInterrupt},
+                                              {SIGHUP, kConsoleEventClose},
+                                              {SIGTERM, kConsoleEventShutdown}};
+  for (const auto& [number, event] : signals) {
+    const int before = g_keeper.events[event];
+    const int declined = g_declining.total;
+    ASSERT_EQ(raise(number), 0);
+    EXPECT_TRUE(eventually([&, event = event] { return g_keeper.events[event] == before + 1; }));
+    EXPECT_TRUE(eventually([&] { return g_declining.total == declined + 1; }));
+  }
+  ox_console_revoke_handler(&g_declining);
+  const int declined = g_declining.total;
+  const int kept = g_keeper.total;
+  raise(SIGINT);
+  EXPECT_TRUE(eventually([&] { return g_keeper.total == kept + 1; }));
+  EXPECT_EQ(g_declining.total, declined);
+
+  CountingHandler stranger;
+  ox_console_revoke_handler(&stranger);  // never registered: nothing happens
+}
+
+TEST(ConsoleHandlersTest, HandlersComeAndGoWhileSignalsArrive) {
+  keep_signals();
+  std::atomic<bool> sending = true;
+  std::thread sender([&] {
+    for (int count = 0; count < 100; ++count) {
+      const int before = g_keeper.total;
+      raise(SIGINT);
+      if (!eventually([&] { return g_keeper.total > before; })) break;
+    }
+    sending = false;
+  });
+  run_concurrently(4, [&](int index) {
+    while (sending) {
+      ox_console_register_handler(&g_churning[index]);
+      ox_console_revoke_handler(&g_churning[index]);
+    }
+  });
+  sender.join();
+  EXPECT_GE(g_keeper.total, 100);
+}
+
+class ConsoleTest : public ProcessTest {};
+
+TEST_F(ConsoleTest, EachThreadHasItsConsole) {
+  IConsoleService* const service = current_service<IConsoleService>();
+  ASSERT_TRUE(service);
+  IConsole* const console = service->threadConsole();
+  ASSERT_TRUE(console);
+  EXPECT_EQ(service->threadConsole(), console);
+  EXPECT_EQ(console->out(), console->out());
+  EXPECT_NE(console->out(), console->err());
+  EXPECT_TRUE(raised<UnsupportedOperationException>([&] { console->in(); }));
+}
+
+TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
+  ChildProgram child("ConsoleApplication");
+  const std::string line = "Mirqon (x86-64)  (1.0.0.0) Test application";
+  ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\r\n")) << child.output;
+  child.signal(SIGINT);
+  ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
+  EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\r\n"));
+  const auto count = [&](const std::string& text) {
+    size_t found = 0;
+    for (size_t at = child.output.find(text); at != std::string::npos; at = child.output.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count(" started."), 1u);
+  EXPECT_EQ(count(" stopped."), 1u);
+
+  // Nobody handles the second one.
+  child.signal(SIGINT);
+  const int status = child.wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+TEST_F(ConsoleTest, RedirectedTextIsInTheLocalesCharacterSet) {
+  struct Case {
+    const char* locale;
+    std::string bytes;
+  } const cases[] = {
+      {"LC_ALL=ru_RU.KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4\r\n"},
+      {"LC_ALL=ru_RU.CP866", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n"},
+      {"LC_ALL=xx_XX.NO-SUCH-SET", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},
+      {"LC_ALL=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},
+  };
+  for (const Case& each : cases) {
+    ChildProgram child("Greeting", {each.locale, "LC_CTYPE=", "LANG="});
+    ASSERT_TRUE(child.readUntil("<end>")) << each.locale;
+    EXPECT_THAT(child.output, testing::HasSubstr("<start>" + each.bytes + "<end>")) << each.locale;
+  }
+}
+
+TEST_F(ConsoleTest, ATerminalGetsLineFeedsAndLongTextWhole) {
+  ChildProgram child("Greeting", {"LC_ALL=C.UTF-8"}, true);
+  ASSERT_TRUE(child.readUntil("<end>"));
+  EXPECT_THAT(child.output, testing::HasSubstr("<start>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n<end>"));
+
+  ChildProgram longer("LongLine", {}, true);
+  ASSERT_TRUE(longer.readUntil("<end>"));
+  EXPECT_THAT(longer.output, testing::HasSubstr("<start>" + std::string(20000, 'x') + "<end>"));
+}
+
+TEST_F(HostChild, ConsoleApplication) {
+  SKIP_UNLESS_CHILD();
+  TestApplication application;
+  run_service(&application, false);
+  std::fputs("run_service returned\n", stdout);
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::minutes(1));  // until the second Ctrl+C
+}
+
+TEST_F(HostChild, Greeting) {
+  SKIP_UNLESS_CHILD();
+  IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
+  out->write(u"<start>Привет\n<end>");
+  out->flush();
+}
+
+TEST_F(HostChild, LongLine) {
+  SKIP_UNLESS_CHILD();
+  IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
+  out->write(u"<start>");
+  out->write(std::u16string(20000, u'x'));
+  out->write(u"<end>");
+  out->flush();
+}
+
+}  // namespace
+}  // namespace vorn::test

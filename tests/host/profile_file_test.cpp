@@ -1,0 +1,219 @@
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
+#include <vorn/host/profile.h>
+#include <vorn/scom/instances.h>
+#include <vorn/values/value.h>
+
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/scratch_folder.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr GUID kSource = "0f5b8a52-2d1c-4f0e-8a43-7e9b61c2d401"_guid;
+constexpr GUID kOther = "0f5b8a52-2d1c-4f0e-8a43-7e9b61c2d402"_guid;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kEmptyProfile = "{\r\n{\"\"},\r\n{\r\n{\"\"}\r\n}\r\n}";
+
+class ProfileFileTest : public ProcessTest {
+ protected:
+  InterfacePtr<IProfileSrc> source(const char* name = "p.prf") {
+    auto made = create_instance<IProfileSrc>(kFileProfileSrcClsid);
+    made->setPath(WString(folder.url(name).content()));
+    return made;
+  }
+
+  InterfacePtr<IProfile> open(const char* name = "p.prf", const GUID& id = kSource) {
+    return open_specific_profile(folder.url(name), id);
+  }
+
+  std::string value(IProfileFolder& profile, const char16_t* path) {
+    WString out(u"<none>");
+    profile.readValue(path, out);
+    return utf8(out);
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(ProfileFileTest, AnEmptyProfileIsARootWithNothingInIt) {
+  folder.write("p.prf", "old");
+  source()->writeEmpty();
+  EXPECT_EQ(folder.read("p.prf"), std::string(kBom) + std::string(kEmptyProfile));
+  EXPECT_FALSE(folder.has("p.prf_"));
+  EXPECT_FALSE(folder.has("p.prf$"));
+
+  source("q.prf")->writeEmpty();
+  EXPECT_EQ(folder.read("q.prf"), folder.read("p.prf"));
+}
+
+TEST_F(ProfileFileTest, WhatIsSavedLoadsAgain) {
+  {
+    const auto profile = open();
+    profile->setValue(u"top", kSource, Value(1));
+    profile->setValue(u"Dir/Conf", kSource, Value(u"x\ny"));
+    profile->setValue(u"Dir/Deep/Flag", kSource, Value(true));
+    profile->setValue(u"Other", kOther, Value(u"never written"));
+  }
+  const auto again = open();
+  EXPECT_EQ(value(*again, u"top"), "1");
+  EXPECT_EQ(value(*again, u"dir/conf"), "x\ny");
+  EXPECT_EQ(value(*again, u"DIR/DEEP/FLAG"), "Yes");
+  EXPECT_EQ(value(*again, u"Other"), "<none>");
+  EXPECT_FALSE(folder.has("p.prf_"));
+  EXPECT_FALSE(folder.has("p.prf$"));
+}
+
+TEST_F(ProfileFileTest, NothingToReadIsAnEmptyTree) {
+  const auto empty = source();
+  empty->openRead();
+  WString name(u"kept");
+  Value read(u"kept");
+  empty->beginValues();
+  EXPECT_FALSE(empty->getValue(name, read));
+  empty->beginSubFolders();
+  EXPECT_FALSE(empty->getSubFolder(name));
+  EXPECT_EQ(utf8(name), "kept");
+  empty->commit();
+}
+
+TEST_F(ProfileFileTest, AnInterruptedSaveIsReadFromTheTemporaryFile) {
+  {
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(7));
+  }
+  std::filesystem::rename(folder.path("p.prf"), folder.path("p.prf_"));
+  EXPECT_EQ(value(*open(), u"v"), "7");
+  EXPECT_TRUE(folder.has("p.prf"));
+  EXPECT_FALSE(folder.has("p.prf_"));
+}
+
+TEST_F(ProfileFileTest, TheModesExcludeEachOther) {
+  const auto file = source();
+  file->openRead();
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->openWrite(); }));
+  file->setPath(u"/elsewhere");
+  URL where;
+  query<IProfileSrcPath>(file)->url(where);
+  EXPECT_EQ(where.fullPathName(), folder.url("p.prf").fullPathName());
+  file->reset();
+  file->openWrite();
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->openRead(); }));
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->beginValues(); }));
+  file->reset();
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->putValue(u"a", Value(1), true); }));
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->commit(); }));
+  // A write that was reset leaves the file alone.
+  EXPECT_FALSE(folder.has("p.prf"));
+}
+
+TEST_F(ProfileFileTest, AFolderThatIsNotEnteredIsSkippedWhole) {
+  {
+    const auto profile = open();
+    profile->setValue(u"a/x", kSource, Value(1));
+    profile->setValue(u"a/inner/y", kSource, Value(2));
+    profile->setValue(u"b/z", kSource, Value(3));
+  }
+  const auto file = source();
+  file->openRead();
+  file->beginValues();
+  WString name;
+  Value read;
+  EXPECT_FALSE(file->getValue(name, read));
+  file->beginSubFolders();
+  ASSERT_TRUE(file->getSubFolder(name));
+  EXPECT_EQ(utf8(name), "a");
+  ASSERT_TRUE(file->getSubFolder(name));
+  EXPECT_EQ(utf8(name), "b");
+  file->beginValues();
+  ASSERT_TRUE(file->getValue(name, read));
+  EXPECT_EQ(utf8(name), "z");
+  // Leaving b's values skips the rest of b too, and ends the root's folders.
+  EXPECT_FALSE(file->getSubFolder(name));
+  file->commit();
+}
+
+TEST_F(ProfileFileTest, SubstitutionReplacesRangesOfThePathInTurn) {
+  const auto file = create_instance<IProfileSrc>(kFileProfileSrcClsid);
+  const auto path = query<IProfileSrcPath>(file);
+  file->setPath(u"/t/abcdef");
+  path->setPlaceholders({{6, 2}, {3, 1}, {kNoProfilePathRange, 1}, {12, 1}});
+  path->substitute(u"XY");
+  URL where;
+  path->url(where);
+  EXPECT_EQ(utf8(where.fullPathName()), "/t/XYbcXYf");
+}
+
+TEST_F(ProfileFileTest, EmptyNamesLiveInMemoryOnly) {
+  {
+    const auto profile = open();
+    profile->setValue(u"/x", kSource, Value(1));
+    profile->setValue(u"a//b", kSource, Value(2));
+    profile->setValue(u"a/c", kSource, Value(3));
+    profile->save();
+    EXPECT_EQ(value(*profile, u"/x"), "1");
+    profile->save();
+    EXPECT_EQ(value(*profile, u"/x"), "1");
+  }
+  const auto again = open();
+  EXPECT_EQ(value(*again, u"a/c"), "3");
+  EXPECT_EQ(value(*again, u"a//b"), "<none>");
+}
+
+TEST_F(ProfileFileTest, NestingPastTheLimitIsRefused) {
+  std::string text(kBom);
+  constexpr int kDepth = kMaxStoredValueDepth + 2;
+  text += "{{\"\"},{";
+  for (int level = 0; level < kDepth; ++level) text += "{\"f\",{\"\"},{";
+  text += "{\"\"}";
+  for (int level = 0; level < kDepth; ++level) text += "}},{\"\"}";
+  text += "}}";
+  folder.write("p.prf", text);
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); }));
+}
+
+TEST_F(ProfileFileTest, AFileThatCantBeOpenedIsNotSavedOver) {
+  {
+    const auto profile = open();
+    profile->setValue(u"keep", kSource, Value(1));
+  }
+  const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  const auto file = source();
+  profile->init(file.get(), kSource);
+  {
+    // Held without read sharing, the file can't be read.
+    const auto holder = file_system().openURL(folder.url("p.prf"), kOpenRead);
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); }));
+  }
+  profile->setValue(u"new", kSource, Value(2));
+  profile->save();
+  const auto again = open();
+  EXPECT_EQ(value(*again, u"keep"), "1");
+  EXPECT_EQ(value(*again, u"new"), "2");
+}
+
+TEST_F(ProfileFileTest, ASaveThatFailsCanBeRepeated) {
+  const auto profile = open();
+  profile->save();
+  profile->setValue(u"v", kSource, Value(1));
+  {
+    // Another saver is writing the temporary file.
+    const auto other = file_system().openURL(folder.url("p.prf_"), kOpenWrite | kShareRead);
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); }));
+  }
+  profile->save();
+  EXPECT_EQ(value(*open(), u"v"), "1");
+}
+
+TEST_F(ProfileFileTest, ADestroyedProfileThatCantSaveDoesNotThrow) {
+  auto profile = open();
+  profile->setValue(u"v", kSource, Value(1));
+  const auto other = file_system().openURL(folder.url("p.prf_"), kOpenWrite | kShareRead);
+  profile = nullptr;
+  EXPECT_FALSE(folder.has("p.prf"));
+}
+
+}  // namespace
+}  // namespace vorn::test

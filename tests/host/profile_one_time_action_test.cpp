@@ -1,0 +1,88 @@
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <vorn/host/one_time_actions.h>
+#include <vorn/scom/instances.h>
+
+#include "support/environment.h"
+#include "support/process_test.h"
+#include "support/scratch_folder.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr GUID kSource = "b0c4f4a3-61f5-47a8-9d53-26c0a4b8e701"_guid;
+
+void count(void* runs) { ++*static_cast<int*>(runs); }
+
+class OneTimeActionTest : public ProcessTest {
+ protected:
+  void perform(const char16_t* key) { perform_one_time_action(file(), kSource, key, &count, &runs); }
+  URL file() const { return folder.url("sub/actions.prf"); }
+
+  ScratchFolder folder;
+  int runs = 0;
+};
+
+TEST_F(OneTimeActionTest, AnActionRunsOnceUntilItIsReset) {
+  perform(u"k");
+  perform(u"k");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(folder.read("sub/actions.prf"), "\xEF\xBB\xBF{\r\n{\"k\",\r\n{\"B\",1},\"\"},\r\n{\r\n{\"\"}\r\n}\r\n}");
+
+  perform(u"K");
+  EXPECT_EQ(runs, 1);
+  reset_one_time_action(file(), kSource, u"k");
+  perform(u"k");
+  perform(u"other");
+  EXPECT_EQ(runs, 3);
+
+  perform_one_time_action(folder.url("none.prf"), kSource, u"k", nullptr, nullptr);
+  EXPECT_FALSE(folder.has("none.prf"));
+}
+
+class Handler final : public Implements<Handler, IOneTimeActionHandler> {
+ public:
+  bool allows() override { return answer; }
+  bool answer = false;
+};
+
+TEST_F(OneTimeActionTest, TheServiceAsksItsHandler) {
+  IOneTimeActionService* service = current_service<IOneTimeActionService>();
+  ASSERT_TRUE(service);
+  EXPECT_TRUE(service->askHandler());
+  const auto handler = make<Handler>();
+  service->setHandler(handler.get());
+  EXPECT_FALSE(service->askHandler());
+  handler->answer = true;
+  EXPECT_TRUE(service->askHandler());
+  service->setHandler(nullptr);
+}
+
+TEST_F(OneTimeActionTest, TheSystemIsAskedAboutTheHostAndTheUser) {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  EXPECT_EQ(utf8(get_computer_name(false)), name);
+  EXPECT_FALSE(get_computer_name(true).empty());
+  EXPECT_EQ(isCurrentOSUserAdmin(), geteuid() == 0);
+}
+
+TEST_F(OneTimeActionTest, AURLIsOpenedByTheDesktopsOpener) {
+  const auto opener = [&](const char* script) {
+    folder.write("bin/xdg-open", std::string("#!/bin/sh\n") + script);
+    std::filesystem::permissions(folder.path("bin/xdg-open"), std::filesystem::perms::owner_all);
+  };
+  const EnvironmentOverride path("PATH", folder.path("bin").c_str());
+  EXPECT_EQ(shell_open_url(u"https://example.org/"), ShellOpenStatus::NoAssociation);
+  // The URL arrives as one argument, untouched by any shell.
+  opener("[ \"$#\" = 1 ] && [ \"$1\" = 'a b;$(x)' ] && exit 0\nexit 9\n");
+  EXPECT_EQ(shell_open_url(u"a b;$(x)"), ShellOpenStatus::Opened);
+  opener("exit 3\n");
+  EXPECT_EQ(shell_open_url(u"x"), ShellOpenStatus::NoAssociation);
+  opener("exit 4\n");
+  EXPECT_EQ(shell_open_url(u"x"), ShellOpenStatus::Failed);
+}
+
+}  // namespace
+}  // namespace vorn::test

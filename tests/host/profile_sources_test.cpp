@@ -1,0 +1,147 @@
+#include <vorn/host/profile.h>
+#include <vorn/scom/instances.h>
+#include <vorn/values/value.h>
+
+#include "support/process_test.h"
+#include "support/scratch_folder.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr GUID kFirst = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e501"_guid;
+constexpr GUID kSecond = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e502"_guid;
+
+class ProfileSourcesTest : public ProcessTest {
+ protected:
+  InterfacePtr<IProfileSrc> source(const char* name) {
+    auto made = create_instance<IProfileSrc>(kFileProfileSrcClsid);
+    made->setPath(WString(folder.url(name).content()));
+    return made;
+  }
+
+  /// A profile of one source, attached under each of `ids`, not loaded.
+  InterfacePtr<IProfile> attached(std::initializer_list<GUID> ids, const InterfacePtr<IProfileSrc>& file) {
+    auto profile = create_instance<IProfile>(kProfileBaseClsid);
+    for (const GUID& id : ids) profile->init(file.get(), id);
+    return profile;
+  }
+
+  InterfacePtr<IProfile> open(const GUID& id = kFirst) { return open_specific_profile(folder.url("p.prf"), id); }
+
+  static std::string value(IProfileFolder& profile, const char16_t* path) {
+    WString out(u"<none>");
+    profile.readValue(path, out);
+    return utf8(out);
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(ProfileSourcesTest, TwoWritersOfOneFileKeepEachOthersValues) {
+  auto first = open(kFirst);
+  auto second = open(kSecond);
+  first->setValue(u"a", kFirst, Value(1));
+  second->setValue(u"b", kSecond, Value(2));
+  first = nullptr;
+  second = nullptr;
+  const auto both = open();
+  EXPECT_EQ(value(*both, u"a"), "1");
+  EXPECT_EQ(value(*both, u"b"), "2");
+}
+
+TEST_F(ProfileSourcesTest, ChangesHereWinAndRemovalsThereAreFollowed) {
+  {
+    const auto writer = open();
+    for (const char16_t* name : {u"kept", u"changed", u"removed", u"deleted"}) writer->setValue(name, kFirst, Value(0));
+    writer->setValue(u"f/v", kFirst, Value(0));
+  }
+  const auto here = open();
+  here->setValue(u"changed", kFirst, Value(1));
+  here->deleteValue(u"deleted");
+  {
+    const auto there = open();
+    there->deleteValue(u"removed");
+    there->deleteValue(u"changed");
+    there->deleteFolder(u"f");
+  }
+  here->save();
+  EXPECT_EQ(value(*here, u"kept"), "0");
+  EXPECT_EQ(value(*here, u"changed"), "1");
+  EXPECT_EQ(value(*here, u"removed"), "<none>");
+  EXPECT_EQ(value(*here, u"deleted"), "<none>");
+  EXPECT_FALSE(here->getFolder(u"f"));
+
+  const auto after = open();
+  EXPECT_EQ(value(*after, u"changed"), "1");
+  EXPECT_EQ(value(*after, u"deleted"), "<none>");
+}
+
+TEST_F(ProfileSourcesTest, OnlyTheSourcesOwnValuesAreWritten) {
+  {
+    const auto profile = attached({kFirst, kProfileSrcNull}, source("p.prf"));
+    profile->load();
+    profile->setDefault(u"shared default", kProfileSrcNull, Value(1));
+    profile->setDefault(u"own default", kFirst, Value(2));
+    profile->setValue(u"stranger", kSecond, Value(3));
+    profile->createFolder(u"empty", kFirst);
+    profile->setValue(u"mine", kFirst, Value(4));
+  }
+  const auto again = open();
+  EXPECT_EQ(value(*again, u"shared default"), "1");
+  EXPECT_EQ(value(*again, u"own default"), "<none>");
+  EXPECT_EQ(value(*again, u"stranger"), "<none>");
+  EXPECT_EQ(value(*again, u"mine"), "4");
+  EXPECT_FALSE(again->getFolder(u"empty"));
+}
+
+TEST_F(ProfileSourcesTest, ASourceIsReadOncePerLoad) {
+  {
+    const auto writer = open();
+    writer->setValue(u"v", kFirst, Value(1));
+  }
+  const auto profile = attached({kFirst, kSecond}, source("p.prf"));
+  profile->load();
+  {
+    const auto writer = open();
+    writer->setValue(u"v", kFirst, Value(2));
+  }
+  profile->load();
+  EXPECT_EQ(value(*profile, u"v"), "1");
+  profile->detachSource(kFirst);
+  profile->unload();
+  profile->load();
+  EXPECT_EQ(value(*profile, u"v"), "2");
+
+  // Detaching the last ID leaves what was read.
+  profile->detachSource(kSecond);
+  EXPECT_EQ(value(*profile, u"v"), "2");
+}
+
+TEST_F(ProfileSourcesTest, ARelocatedSourceJoinsTheFoldersThatAreThere) {
+  {
+    const auto own = open();
+    own->setValue(u"f/x", kFirst, Value(1));
+    const auto other = open_specific_profile(folder.url("dir/XXXX.prf"), kSecond);
+    other->setValue(u"f/y", kSecond, Value(2));
+  }
+  const auto profile = attached({kFirst}, source("p.prf"));
+  const auto moving = source("dir/XXXX.prf");
+  const WString path = WString(folder.url("dir/XXXX.prf").fullPathName());
+  query<IProfileSrcPath>(moving)->setPlaceholders({{static_cast<uint32_t>(path.length() - 8), 4}});
+  profile->init(moving.get(), kSecond);
+  profile->load();
+
+  profile->relocateSources(u"unknown", Value(u"abcd"));
+  profile->relocateSources(u"key", Value(u"abcd"));
+  profile->registerSourceKey(u"key", kSecond);
+  profile->relocateSources(u"KEY", Value(u"abcd"));
+  EXPECT_EQ(profile->getFolderCount(), 1u);
+
+  profile->relocateSources(u"key", Value(u"abcd"));
+  EXPECT_EQ(profile->getFolderCount(), 1u);
+  EXPECT_EQ(value(*profile, u"f/x"), "1");
+  EXPECT_EQ(value(*profile, u"f/y"), "2");
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,161 @@
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/host/service.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
+
+#include "host/child_program.h"
+#include "host/test_application.h"
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/scratch_folder.h"
+
+namespace vorn::test {
+namespace {
+
+using testing::HasSubstr;
+
+/// A datagram socket of the test's own for the notifications of a service.
+class NotifySocket {
+ public:
+  explicit NotifySocket(std::string path) : path_(std::move(path)) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    unlink(path_.c_str());
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("bind");
+  }
+  ~NotifySocket() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+
+  /// The messages until one that holds `wanted`; empty when none comes within a minute.
+  std::vector<std::string> receiveUntil(const std::string& wanted) {
+    std::vector<std::string> messages;
+    for (;;) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 60'000) <= 0) return {};
+      char bytes[4096];
+      const ssize_t count = recv(fd_, bytes, sizeof bytes, 0);
+      if (count < 0) return {};
+      messages.emplace_back(bytes, static_cast<size_t>(count));
+      if (messages.back().find(wanted) != std::string::npos) return messages;
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+class ServiceTest : public ProcessTest {};
+
+TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
+  NotifySocket notify("/tmp/vorn-host-notify-" + std::to_string(getpid()));
+  ChildProgram child("ServiceApplication", {"NOTIFY_SOCKET=" + notify.path()});
+  const std::vector<std::string> starting = notify.receiveUntil("READY=1");
+  ASSERT_EQ(starting.size(), 2u);
+  EXPECT_EQ(starting[0], "STATUS=Starting\nEXTEND_TIMEOUT_USEC=30000000");
+  EXPECT_EQ(starting[1], "READY=1");
+  child.signal(SIGTERM);
+  const std::vector<std::string> stopping = notify.receiveUntil("STOPPING=1");
+  ASSERT_EQ(stopping.size(), 1u);
+  EXPECT_EQ(stopping[0], "STOPPING=1\nEXTEND_TIMEOUT_USEC=30000000");
+  ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(ServiceTest, AFailingApplicationStillLetsRunServiceReturn) {
+  TestApplication application;
+  application.onRun = [](TestApplication&) { throw IllegalStateException(u"broken"); };
+  run_service(&application, true);  // logged, not raised
+  EXPECT_EQ(application.runs, 1);
+
+  TestApplication console;
+  console.onRun = [](TestApplication&) { throw IllegalStateException(u"broken"); };
+  const auto error = raised<ApplicationException>([&] { run_service(&console, false); });
+  ASSERT_TRUE(error);
+  ASSERT_TRUE(error->inner());
+  EXPECT_THAT(utf8(error->inner()->exception()->descr()), HasSubstr("broken"));
+  EXPECT_EQ(console.detaches, 1);
+  EXPECT_TRUE(raised<IllegalArgumentException>([] { run_service(nullptr, true); }));
+}
+
+TEST_F(ServiceTest, ARunThatFailsBeforeTheApplicationStillFinishes) {
+  const auto runner = create_instance<IServiceRunner>(kServiceRunnerClsid);
+  ASSERT_TRUE(runner);
+  EXPECT_TRUE(raised<IllegalStateException>([&] { runner->run(); }));
+  auto waiting = std::async(std::launch::async, [&] { runner->waitFinished(); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+  TestApplication application;
+  runner->setApplication(&application);
+  EXPECT_TRUE(raised<IllegalStateException>([&] { runner->setApplication(&application); }));
+  EXPECT_TRUE(raised<IllegalArgumentException>([&] { runner->setApplication(nullptr); }));
+  EXPECT_TRUE(raised<IllegalArgumentException>([&] { runner->reportError(nullptr); }));
+  runner->cleanup();
+}
+
+TEST_F(ServiceTest, AStopWhileStartingHappensWhenTheApplicationRuns) {
+  const auto runner = create_instance<IServiceRunner>(kServiceRunnerClsid);
+  TestApplication application;
+  application.onRun = [&](TestApplication& self) {
+    EXPECT_EQ(runner->stop(), 0u);  // still starting: deferred
+    EXPECT_EQ(self.stops, 0);
+    self.host()->reportRunning();
+    EXPECT_EQ(self.stops, 1);
+  };
+  runner->setApplication(&application);
+  runner->run();
+  EXPECT_EQ(application.stops, 1);
+  EXPECT_EQ(runner->stop(), 0u);  // stopped already
+  runner->cleanup();
+}
+
+TEST_F(ServiceTest, AStopRacingTheStartIsNeverLost) {
+  for (int round = 0; round < 50; ++round) {
+    const auto runner = create_instance<IServiceRunner>(kServiceRunnerClsid);
+    TestApplication application;
+    application.onRun = [&](TestApplication& self) {
+      std::thread stopper([&] { runner->stop(); });
+      self.host()->reportRunning();
+      stopper.join();
+      EXPECT_TRUE(self.awaitStop()) << round;
+    };
+    runner->setApplication(&application);
+    runner->run();
+    EXPECT_EQ(application.stops, 1) << round;
+    runner->cleanup();
+  }
+}
+
+TEST_F(ServiceTest, TheTextOfAnApplicationException) {
+  const WString general = load_own_wstring("IDS_ERR_APPLICATION_EXCEPTION");
+  ASSERT_FALSE(general.empty());
+  EXPECT_EQ(ApplicationException(WString()).descr(), general);
+  EXPECT_EQ(ApplicationException(WString(u"disk full")).descr(), general + u"\ndisk full");
+}
+
+TEST_F(HostChild, ServiceApplication) {
+  SKIP_UNLESS_CHILD();
+  TestApplication application;
+  run_service(&application, true);
+  std::fputs("run_service returned\n", stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,189 @@
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+
+#include "support/allocation_watch.h"
+
+namespace vorn {
+namespace {
+
+struct ArrayDeleter {
+  void operator()(SAFEARRAY* psa) const { EXPECT_EQ(SafeArrayDestroy(psa), S_OK); }
+};
+using Array = std::unique_ptr<SAFEARRAY, ArrayDeleter>;
+
+Array make(VARTYPE vt, std::vector<SAFEARRAYBOUND> bounds) {
+  return Array(SafeArrayCreate(vt, static_cast<UINT>(bounds.size()), bounds.data()));
+}
+
+TEST(SafeArray, KeepsItsBoundsInReverseAndItsTypeBeforeTheDescriptor) {
+  Array a = make(VT_I4, {{3, 0}, {2, 1}});
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->cDims, 2);
+  EXPECT_EQ(a->cbElements, 4u);
+  EXPECT_EQ(a->fFeatures, FADF_HAVEVARTYPE);
+  EXPECT_EQ(a->rgsabound[0].cElements, 2u);  // the last dimension first
+  EXPECT_EQ(a->rgsabound[0].lLbound, 1);
+  EXPECT_EQ(a->rgsabound[1].cElements, 3u);
+  uint32_t stored;
+  std::memcpy(&stored, reinterpret_cast<const char*>(a.get()) - 4, 4);
+  EXPECT_EQ(stored, VT_I4);
+  LONG low, high;
+  EXPECT_EQ(SafeArrayGetLBound(a.get(), 2, &low), S_OK);
+  EXPECT_EQ(SafeArrayGetUBound(a.get(), 2, &high), S_OK);
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(high, 2);
+  EXPECT_EQ(SafeArrayGetUBound(a.get(), 3, &high), DISP_E_BADINDEX);
+  EXPECT_EQ(SafeArrayGetLBound(a.get(), 0, &low), DISP_E_BADINDEX);
+}
+
+TEST(SafeArray, RunsThroughTheFirstDimensionFastest) {
+  Array a = make(VT_I4, {{3, 0}, {2, 1}});
+  for (LONG j = 1; j <= 2; ++j) {
+    for (LONG i = 0; i < 3; ++i) {
+      LONG at[] = {i, j};
+      LONG value = 10 * j + i;
+      ASSERT_EQ(SafeArrayPutElement(a.get(), at, &value), S_OK);
+    }
+  }
+  const auto* data = static_cast<const LONG*>(a->pvData);
+  EXPECT_EQ(std::vector<LONG>(data, data + 6), (std::vector<LONG>{10, 11, 12, 20, 21, 22}));
+  LONG outside[] = {3, 1};
+  LONG value;
+  EXPECT_EQ(SafeArrayGetElement(a.get(), outside, &value), DISP_E_BADINDEX);
+  LONG below[] = {0, 0};
+  EXPECT_EQ(SafeArrayPutElement(a.get(), below, &value), DISP_E_BADINDEX);
+}
+
+TEST(SafeArray, RefusesTypesAndSizesThatNoArrayHolds) {
+  const SAFEARRAYBOUND one{1, 0};
+  for (const VARTYPE vt : std::initializer_list<VARTYPE>{VT_EMPTY, VT_NULL, VT_RECORD, VT_HRESULT, VT_VOID, VARTYPE(15),
+                                                         VARTYPE(VT_I4 | VT_BYREF)}) {
+    EXPECT_EQ(SafeArrayCreate(vt, 1, &one), nullptr) << vt;
+  }
+  EXPECT_EQ(SafeArrayCreate(VT_I4, 0, &one), nullptr);
+  const SAFEARRAYBOUND huge[] = {{0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}};
+  EXPECT_EQ(SafeArrayCreate(VT_VARIANT, 3, huge), nullptr);
+  EXPECT_EQ(SafeArrayCreate(VT_I1, 2, huge), nullptr);  // would need 16 EiB
+}
+
+TEST(SafeArray, OwnsItsStringsAndCopiesThemDeeply) {
+  Array a = make(VT_BSTR, {{2, 0}});
+  EXPECT_EQ(a->fFeatures, FADF_BSTR | FADF_HAVEVARTYPE);
+  LONG at[] = {1};
+  BSTR text = SysAllocString(u"text");
+  ASSERT_EQ(SafeArrayPutElement(a.get(), at, text), S_OK);
+  SysFreeString(text);  // the array keeps its own copy
+  SAFEARRAY* copied = nullptr;
+  ASSERT_EQ(SafeArrayCopy(a.get(), &copied), S_OK);
+  Array copy(copied);
+  BSTR read = nullptr;
+  ASSERT_EQ(SafeArrayGetElement(copy.get(), at, &read), S_OK);
+  EXPECT_EQ(bstr_view(read), u"text");
+  EXPECT_NE(read, static_cast<BSTR*>(a->pvData)[1]);
+  EXPECT_NE(static_cast<BSTR*>(copy->pvData)[1], static_cast<BSTR*>(a->pvData)[1]);
+  SysFreeString(read);
+  VARTYPE vt;
+  EXPECT_EQ(SafeArrayGetVartype(copy.get(), &vt), S_OK);
+  EXPECT_EQ(vt, VT_BSTR);
+}
+
+TEST(SafeArray, HoldsVariantsAndDecimalsWhole) {
+  Array variants = make(VT_VARIANT, {{1, 0}});
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"inside");
+  LONG at[] = {0};
+  ASSERT_EQ(SafeArrayPutElement(variants.get(), at, &v), S_OK);
+  VariantClear(&v);
+  VARIANT out;
+  out.vt = VT_VARIANT;  // what is there before is not freed
+  ASSERT_EQ(SafeArrayGetElement(variants.get(), at, &out), S_OK);
+  EXPECT_EQ(out.vt, VT_BSTR);
+  EXPECT_EQ(bstr_view(out.bstrVal), u"inside");
+  VariantClear(&out);
+
+  Array decimals = make(VT_DECIMAL, {{1, 0}});
+  DECIMAL d{0, 1, DECIMAL_NEG, 0, 125, 0};
+  ASSERT_EQ(SafeArrayPutElement(decimals.get(), at, &d), S_OK);
+  DECIMAL back{};
+  ASSERT_EQ(SafeArrayGetElement(decimals.get(), at, &back), S_OK);
+  EXPECT_EQ(std::memcmp(&back, &d, sizeof d), 0);
+}
+
+TEST(SafeArray, RedimKeepsTheElementsOfTheLastDimensionThatRemain) {
+  Array a = make(VT_BSTR, {{1, 0}, {3, 0}});
+  for (LONG j = 0; j < 3; ++j) {
+    LONG at[] = {0, j};
+    const char16_t text[] = {char16_t(u'a' + j), 0};
+    BSTR s = SysAllocString(text);
+    SafeArrayPutElement(a.get(), at, s);
+    SysFreeString(s);
+  }
+  SAFEARRAYBOUND shorter{2, 5};
+  ASSERT_EQ(SafeArrayRedim(a.get(), &shorter), S_OK);
+  LONG last[] = {0, 6};
+  BSTR s = nullptr;
+  ASSERT_EQ(SafeArrayGetElement(a.get(), last, &s), S_OK);
+  EXPECT_EQ(bstr_view(s), u"b");
+  SysFreeString(s);
+  SAFEARRAYBOUND longer{4, 0};
+  ASSERT_EQ(SafeArrayRedim(a.get(), &longer), S_OK);
+  LONG added[] = {0, 3};
+  ASSERT_EQ(SafeArrayGetElement(a.get(), added, &s), S_OK);
+  EXPECT_EQ(s, nullptr);
+}
+
+TEST(SafeArray, ALockedArrayStays) {
+  Array a = make(VT_I4, {{2, 0}});
+  void* data;
+  ASSERT_EQ(SafeArrayAccessData(a.get(), &data), S_OK);
+  EXPECT_EQ(data, a->pvData);
+  EXPECT_EQ(SafeArrayDestroy(a.get()), DISP_E_ARRAYISLOCKED);
+  SAFEARRAYBOUND bound{1, 0};
+  EXPECT_EQ(SafeArrayRedim(a.get(), &bound), DISP_E_ARRAYISLOCKED);
+  EXPECT_EQ(SafeArrayUnaccessData(a.get()), S_OK);
+  EXPECT_EQ(SafeArrayUnlock(a.get()), E_UNEXPECTED);
+}
+
+TEST(SafeArray, CopyDataNeedsTheSameShape) {
+  Array from = make(VT_I4, {{2, 0}});
+  Array same = make(VT_I4, {{2, 0}});
+  Array other = make(VT_I4, {{2, 1}});
+  static_cast<LONG*>(from->pvData)[1] = 7;
+  EXPECT_EQ(SafeArrayCopyData(from.get(), same.get()), S_OK);
+  EXPECT_EQ(static_cast<LONG*>(same->pvData)[1], 7);
+  EXPECT_EQ(SafeArrayCopyData(from.get(), other.get()), E_INVALIDARG);
+}
+
+TEST(SafeArray, FailingEachAllocationOfACopyLeaksNothing) {
+  Array a = make(VT_VARIANT, {{3, 0}});
+  auto* items = static_cast<VARIANT*>(a->pvData);
+  for (int i = 0; i < 3; ++i) {
+    items[i].vt = VT_BSTR;
+    items[i].bstrVal = SysAllocString(u"element");
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    test::AllocationWatch watch(failAt);
+    SAFEARRAY* copy = nullptr;
+    const HRESULT result = SafeArrayCopy(a.get(), &copy);
+    if (!watch.hasFailed()) {
+      ASSERT_EQ(result, S_OK);
+      SafeArrayDestroy(copy);
+      EXPECT_EQ(watch.balance(), 0);
+      break;
+    }
+    EXPECT_EQ(result, E_OUTOFMEMORY);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(watch.balance(), 0) << failAt;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
