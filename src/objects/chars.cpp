@@ -19,7 +19,7 @@ Value special() {
   return special_char(Index);
 }
 
-class CharsValue final : public ScriptObject<CharsValue> {
+class CharsValue final : public ScriptObject<CharsValue, ForwardingContextDefExt> {
  public:
   static const TypeTable kType;
 };

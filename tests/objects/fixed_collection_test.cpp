@@ -2,6 +2,7 @@
 #include <vorn/objects/fixed_collection.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/value_changes.h>
 
 #include "support/raised.h"
@@ -26,6 +27,10 @@ TEST_F(CharsTest, GivesTheSpecialCharactersByEitherName) {
     EXPECT_TRUE(get_property(chars, name).equals(text)) << testing::PrintToString(WString(name));
   EXPECT_ANY_THROW(set_property(chars, u"CR", Value(u"x")));
   EXPECT_FALSE(Type(kCharsTypeId).hasCtor(0));
+  ContextValueInfo info;
+  query<IContextDefExt>(chars.getIValue())->getPropInfo(5, info);
+  EXPECT_EQ(info.russianName, u"НПП");
+  EXPECT_TRUE(info.types == kStringTypeId);
 }
 
 class FixedCollectionTest : public ProcessTest {
