@@ -2,6 +2,8 @@
 #include <vorn/collections/value_collection.h>
 #include <vorn/objects/fixed_collection.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context_bases.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/script/name_lookup.h>
 #include <vorn/script/script_class.h>
@@ -15,8 +17,8 @@ constexpr Term kElementTerm{u"ElementDescription", u"НаименованиеЭ�
 constexpr Term kIndexTerm{u"Index", u"Индекс"};
 
 /// Its elements are its properties, read-only, named as they were added.
-class FixedCollection final : public ScriptObject<FixedCollection, IValueCollection, IEnumValueSource,
-                                                  IFixedCollectionBuilder, IValueFieldAccess> {
+class FixedCollection final : public ScriptObject<FixedCollection, ContextDefExtBase, IValueCollection,
+                                                  IEnumValueSource, IFixedCollectionBuilder, IValueFieldAccess> {
  public:
   static const TypeTable kType;
 
@@ -70,6 +72,14 @@ class FixedCollection final : public ScriptObject<FixedCollection, IValueCollect
   }
   bool setPropVal(int32_t /*prop*/, const GenericValue& /*value*/) override { return false; }
 
+  // The elements are described by their names alone; the methods as the type describes them.
+  void getMethodReturnInfo(int32_t method, ContextValueInfo& info) override {
+    typeDescriptions()->getMethodReturnInfo(method, info);
+  }
+  int32_t getMethodParamInfos(int32_t method, int32_t variant, ContextVariantInfo* info) override {
+    return typeDescriptions()->getMethodParamInfos(method, variant, info);
+  }
+
  private:
   struct Element {
     WString english;
@@ -79,6 +89,9 @@ class FixedCollection final : public ScriptObject<FixedCollection, IValueCollect
   };
 
   static Value valueOf(const Element& element) { return Value(element.value.get()); }
+
+  IContextDefBase& describedDefinition() override { return *this; }
+  InterfacePtr<IContextDefExt> typeDescriptions() { return query<IContextDefExt>(getIType()); }
 
   const Element* at(int32_t prop) const {
     return prop >= 0 && static_cast<size_t>(prop) < elements_.size() ? &elements_[static_cast<size_t>(prop)] : nullptr;

@@ -78,6 +78,15 @@ TEST_F(FixedCollectionTest, ElementsAreReadByNameIndexAndIdentifier) {
   EXPECT_TRUE(is_undefined_value(found));
   EXPECT_TRUE(fields->hasField(CompositeID(9)));
   EXPECT_TRUE(fields->isFieldReadOnly(CompositeID(9)));
+
+  const auto described = query<IContextDefExt>(collection_.getIValue());
+  ContextValueInfo info;
+  described->getPropInfo(0, info);
+  EXPECT_EQ(info.russianName, u"Первый");
+  ContextVariantInfo variant;
+  EXPECT_EQ(described->getMethodParamInfos(2, 0, &variant), 0);
+  ASSERT_EQ(variant.params.size(), 1u);
+  EXPECT_EQ(variant.params[0].englishName, u"ElementDescription");
 }
 
 }  // namespace
