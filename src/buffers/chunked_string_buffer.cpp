@@ -126,17 +126,6 @@ class ChunkedStringBuffer final : public Implements<ChunkedStringBuffer, StringB
     }
   }
 
-  size_t append(char16_t stop, IStringBuffer* source, size_t pos, size_t n) override {
-    return appendFrom(*source, pos, stop, n);
-  }
-  size_t append(IStringBuffer* source, size_t pos, size_t n) override { return appendFrom(*source, pos, {}, n); }
-  size_t append(char16_t stop, const WString& source, size_t pos, size_t n) override {
-    return appendUnits(before_stop(part_of(source, pos, n), stop));
-  }
-  size_t append(const WString& source, size_t pos, size_t n) override { return appendUnits(part_of(source, pos, n)); }
-  size_t append(const char16_t* units, size_t n) override { return appendUnits(units_of(units, n)); }
-  void append(char16_t unit) override { text_.append({&unit, 1}); }
-
   void insert(size_t pos, IStringBuffer* source, size_t sourcePos, size_t n) override {
     insertUnits(pos, copy_of(*source, sourcePos, n), ChunkList::Split::Always);
   }
@@ -225,12 +214,16 @@ class ChunkedStringBuffer final : public Implements<ChunkedStringBuffer, StringB
     return text_.locate(pos);
   }
 
-  size_t appendUnits(std::u16string_view units) {
+  size_t appendUnits(std::u16string_view units) override {
     text_.append(units);
     return units.size();
   }
 
-  size_t appendFrom(const IStringBuffer& source, size_t pos, StopUnit stop, size_t n) {
+  std::u16string_view sourcePart(const WString& source, size_t pos, size_t n) const override {
+    return part_of(source, pos, n);
+  }
+
+  size_t appendFrom(const IStringBuffer& source, size_t pos, StopUnit stop, size_t n) override {
     return text_.appendFrom(units_from(pos, n, source.length()), [&](char16_t* out, size_t count) {
       count = read_units(source, pos, stop, out, count);
       pos += count;

@@ -115,36 +115,28 @@ void LocalWString::merge(const LocalWString& other, const LocaleKeySet& keys) {
 }
 
 void LocalWString::serialize(ListOutStream& out) const {
-  out.putBeginOfList();
-  out.put(kListVersion);
-  out.put(static_cast<uint32_t>(count_));
-  for (size_t i = 0; i < count_; ++i) {
-    out.putBeginOfList();
-    out.put(getItem(i).language);
-    out.put(getItem(i).text);
-    out.putEndOfList();
-  }
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(kListVersion);
+    out.put(static_cast<uint32_t>(count_));
+    for (size_t i = 0; i < count_; ++i) {
+      out.putRecord([&] {
+        out.put(getItem(i).language);
+        out.put(getItem(i).text);
+      });
+    }
+  });
 }
 
 void LocalWString::deserialize(ListInStream& in) {
-  uint32_t version = 0;
-  uint32_t count = 0;
-  in.getBeginOfList();
-  in.get(version);
-  in.get(count);
-  *this = LocalWString();
-  for (; count != 0; --count) {
-    LocalWStringItem item;
-    in.getBeginOfList();
-    in.get(item.language);
-    in.get(item.text);
-    in.skipListContent();
-    in.getEndOfList();
-    if (!item.text.empty()) addItem(item.language, item.text);
-  }
-  in.skipListContent();
-  in.getEndOfList();
+  in.getRecord([&] {
+    in.next<uint32_t>();  // Every version of the form begins alike.
+    auto count = in.next<uint32_t>();
+    *this = LocalWString();
+    for (; count != 0; --count) {
+      const auto item = in.getRecord([&] { return LocalWStringItem{in.next<WString>(), in.next<WString>()}; });
+      if (!item.text.empty()) addItem(item.language, item.text);
+    }
+  });
 }
 
 const LocalWStringItem& LocalWString::getItem(size_t index) const {

@@ -31,17 +31,6 @@ class StdStringBuffer final : public Implements<StdStringBuffer, StringBufferBas
   void reserve(size_t n) override { text_.reserve(n); }
   void compact() override {}
 
-  size_t append(char16_t stop, IStringBuffer* source, size_t pos, size_t n) override {
-    return appendFrom(*source, pos, stop, n);
-  }
-  size_t append(IStringBuffer* source, size_t pos, size_t n) override { return appendFrom(*source, pos, {}, n); }
-  size_t append(char16_t stop, const WString& source, size_t pos, size_t n) override {
-    return appendUnits(before_stop(part_of(source, pos, n), stop));
-  }
-  size_t append(const WString& source, size_t pos, size_t n) override { return appendUnits(part_of(source, pos, n)); }
-  size_t append(const char16_t* units, size_t n) override { return appendUnits(units_of(units, n)); }
-  void append(char16_t unit) override { text_.push_back(unit); }
-
   void insert(size_t pos, IStringBuffer* source, size_t sourcePos, size_t n) override {
     replace(pos, 0, source, sourcePos, n);
   }
@@ -132,12 +121,16 @@ class StdStringBuffer final : public Implements<StdStringBuffer, StringBufferBas
     return part;
   }
 
-  size_t appendUnits(std::u16string_view units) {
+  size_t appendUnits(std::u16string_view units) override {
     text_.append(units);
     return units.size();
   }
 
-  size_t appendFrom(const IStringBuffer& source, size_t pos, StopUnit stop, size_t n) {
+  std::u16string_view sourcePart(const WString& source, size_t pos, size_t n) const override {
+    return part_of(source, pos, n);
+  }
+
+  size_t appendFrom(const IStringBuffer& source, size_t pos, StopUnit stop, size_t n) override {
     n = units_from(pos, n, source.length());
     char16_t block[kCopiedBlockUnits];
     size_t done = 0;

@@ -35,7 +35,8 @@ inline size_t read_units(const IStringBuffer& source, size_t pos, StopUnit stop,
   return stop ? source.read(pos, *stop, out, n) : source.read(pos, out, n);
 }
 
-/// What every string buffer does alike: numbers, booleans, stop units in arrays, and decoding.
+/// What every string buffer does alike: numbers, booleans, decoding, and the `append` family, which comes down to the
+/// two operations that each kind of buffer implements, appendUnits() and appendFrom().
 class StringBufferBase : public IStringBuffer {
  public:
   using IStringBuffer::append;
@@ -65,7 +66,17 @@ class StringBufferBase : public IStringBuffer {
   void insert(size_t pos, int8_t value) final;
   void insert(size_t pos, bool value) final;
 
+  size_t append(char16_t stop, IStringBuffer* source, size_t pos, size_t n) final {
+    return appendFrom(*source, pos, stop, n);
+  }
+  size_t append(IStringBuffer* source, size_t pos, size_t n) final { return appendFrom(*source, pos, {}, n); }
+  size_t append(char16_t stop, const WString& source, size_t pos, size_t n) final {
+    return appendUnits(before_stop(sourcePart(source, pos, n), stop));
+  }
+  size_t append(const WString& source, size_t pos, size_t n) final { return appendUnits(sourcePart(source, pos, n)); }
   size_t append(char16_t stop, const char16_t* units, size_t n) final;
+  size_t append(const char16_t* units, size_t n) final { return appendUnits(units_of(units, n)); }
+  void append(char16_t unit) final { appendUnits({&unit, 1}); }
 
   /// Accepts `npos` for zero-terminated bytes, and lets ConverterException through.
   size_t append(StreamConverterToUnicode& converter, const char* bytes, size_t n) override;
@@ -74,6 +85,14 @@ class StringBufferBase : public IStringBuffer {
   explicit StringBufferBase(IStringFormatter* formatter) : formatter_(formatter) {}
 
   IStringFormatter* formatter() const noexcept { return formatter_.get(); }
+
+  /// Appends the units and returns their number.
+  virtual size_t appendUnits(std::u16string_view units) = 0;
+  /// Appends up to `n` units of `source` from `pos`, which the source must hold, up to `stop` if there is one.
+  virtual size_t appendFrom(const IStringBuffer& source, size_t pos, StopUnit stop, size_t n) = 0;
+  /// The part of a source string that a copy of `n` units from `pos` takes, as far as the string holds them. The
+  /// kinds of buffer differ in whether `pos` may be the string's length.
+  virtual std::u16string_view sourcePart(const WString& source, size_t pos, size_t n) const = 0;
 
  private:
   template <class T>

@@ -94,21 +94,19 @@ Date TimeZone::toLocalTime(const Date& universal) const { return universal + get
 Date TimeZone::toUniversalTime(const Date& local) const { return local - getOffset(local, true); }
 
 void TimeZone::serialize(ListOutStream& out) const {
-  out.putBeginOfList();
-  out.put(simple());
-  out.put(id());
-  if (impl_->fixedOffset) out.put(impl_->fixedOffset->getTicks());
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(simple());
+    out.put(id());
+    if (impl_->fixedOffset) out.put(impl_->fixedOffset->getTicks());
+  });
 }
 
 void TimeZone::deserialize(ListInStream& in) {
-  in.getBeginOfList();
-  const auto fixed = in.next<bool>();
-  const auto storedId = in.next<WString>();
-  const DateSpan offset(fixed ? in.next<int64_t>() : 0);
-  in.skipListContent();
-  in.getEndOfList();
-  *this = fixed ? TimeZoneCache::instance().fixed(storedId, offset) : TimeZone(storedId);
+  *this = in.getRecord([&] {
+    const auto fixed = in.next<bool>();
+    const auto storedId = in.next<WString>();
+    return fixed ? TimeZoneCache::instance().fixed(storedId, DateSpan(in.next<int64_t>())) : TimeZone(storedId);
+  });
 }
 
 }  // namespace vorn

@@ -80,8 +80,8 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
   int32_t upperBound() const { return static_cast<int32_t>(elements_.size() - 1); }
   Value elementAt(Arguments& args) const { return elements_[existingIndex(args)]; }
 
-  Value indexOf(Arguments& args) const {
-    const Element sought = args[0]->getIValue();
+  Value indexOf(const GenericValue& value) const {
+    const Element sought = value.getIValue();
     for (size_t index = 0; index < elements_.size(); ++index) {
       if (elements_[index]->isEqual(sought.get())) return index;
     }
@@ -229,7 +229,7 @@ class Array final : public BasicArray<Array, IValueArray> {
     insert(static_cast<uint64_t>(index), *args[1]);
   }
 
-  void add(Arguments& args) { elements_.push_back(args[0]->getIValue()); }
+  void add(const GenericValue& value) { elements_.push_back(value.getIValue()); }
   void deleteAt(Arguments& args) { erase(existingIndex(args)); }
   void clear() { truncate(0); }
   void setAt(Arguments& args) { set(existingIndex(args), *args[1]); }

@@ -62,21 +62,20 @@ inline Element read_element(IInPersistenceStorage* storage) {
 /// Writes the list of a collection (docs/formats/collections.md): the count, then each of `items`.
 void write_items(IOutPersistenceStorage* storage, const auto& items, auto writeItem) {
   ListOutStream& out = *storage->listStream();
-  out.putBeginOfList();
-  out.put(uint64_t{items.size()});
-  // By index, since writing a value may fire an event whose handler changes the collection.
-  for (size_t i = 0; i < items.size(); ++i) writeItem(items[i]);
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(uint64_t{items.size()});
+    // By index, since writing a value may fire an event whose handler changes the collection.
+    for (size_t i = 0; i < items.size(); ++i) writeItem(items[i]);
+  });
 }
 
 /// Reads such a list. `expect` is told the count, which is only a claim: `readItem` runs for each item that is there.
 void read_items(IInPersistenceStorage* storage, auto expect, auto readItem) {
   ListInStream& in = *storage->listStream();
-  in.getBeginOfList();
-  expect(in.next<uint64_t>());
-  while (in.getComma()) readItem();
-  in.skipListContent();
-  in.getEndOfList();
+  in.getRecord([&] {
+    expect(in.next<uint64_t>());
+    while (in.getComma()) readItem();
+  });
 }
 
 void read_items(IInPersistenceStorage* storage, auto readItem) {

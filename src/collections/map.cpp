@@ -84,8 +84,8 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
   }
 
   /// Borrowed. Null is Undefined.
-  IValue* valueOf(Arguments& args) {
-    const Entry* entry = entryOf(*args[0]);
+  IValue* valueOf(const GenericValue& key) {
+    const Entry* entry = entryOf(key);
     return entry ? entry->pair.get().value.get() : nullptr;
   }
 
@@ -125,10 +125,6 @@ class Map final : public BasicMap<Map, IMapValue> {
   void erase(const GenericValue& key) override {
     if (Entry* entry = entryOf(key)) entries_.take(*entry);
   }
-
- private:
-  void insertKey(Arguments& args) { insert(*args[0], *args[1]); }
-  void deleteKey(Arguments& args) { erase(*args[0]); }
 };
 
 constinit const TypeTable Map::kType{
@@ -144,8 +140,8 @@ constinit const TypeTable Map::kType{
     .methods =
         {
             {kCountTerm, function<&Map::count>, {}, kNumberTypeId},
-            {kInsertTerm, procedure<&Map::insertKey>, {required(kKeyTerm), optional(kValueTerm)}},
-            {kDeleteTerm, procedure<&Map::deleteKey>, {required(kKeyTerm)}},
+            {kInsertTerm, procedure<&Map::insert>, {required(kKeyTerm), optional(kValueTerm)}},
+            {kDeleteTerm, procedure<&Map::erase>, {required(kKeyTerm)}},
             {kClearTerm, procedure<&Map::clear>},
             {kGetTerm, function<&Map::valueOf>, {required(kKeyTerm)}},
         },

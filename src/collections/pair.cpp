@@ -5,20 +5,14 @@ namespace vorn {
 void Pair::write(IOutPersistenceStorage* storage) const {
   // Writing the key may fire an event whose handler removes this pair.
   const Element heldValue = value;
-  ListOutStream& out = *storage->listStream();
-  out.putBeginOfList();
-  write_element(storage, key);
-  write_element(storage, heldValue);
-  out.putEndOfList();
+  storage->listStream()->putRecord([&] {
+    write_element(storage, key);
+    write_element(storage, heldValue);
+  });
 }
 
 Pair Pair::read(IInPersistenceStorage* storage) {
-  ListInStream& in = *storage->listStream();
-  in.getBeginOfList();
-  Pair pair{read_element(storage), read_element(storage)};
-  in.skipListContent();
-  in.getEndOfList();
-  return pair;
+  return storage->listStream()->getRecord([&] { return Pair{read_element(storage), read_element(storage)}; });
 }
 
 const InterfacePtr<KeyAndValue>& StoredPair::object() {

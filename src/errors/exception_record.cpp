@@ -26,25 +26,24 @@ class NestedRecord {
 void put_cause(IOutPersistenceStorage* storage, IExceptionObject* cause) {
   ListOutStream& out = *storage->listStream();
   const auto persistent = query<IPersistentObject>(cause);
-  out.putBeginOfList();
-  out.put(persistent ? persistent->clsid() : kNullGuid);
-  if (persistent) persistent->write(storage);
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(persistent ? persistent->clsid() : kNullGuid);
+    if (persistent) persistent->write(storage);
+  });
 }
 
 InterfacePtr<IExceptionObject> get_cause(IInPersistenceStorage* storage) {
   ListInStream& in = *storage->listStream();
-  in.getBeginOfList();
-  const auto persistent = create_persistent_object(in.next<GUID>());
-  // The stream may name any class; only exception objects get to read from it.
-  auto cause = query<IExceptionObject>(persistent);
-  if (cause) {
-    const NestedRecord nested;
-    persistent->read(storage);
-  }
-  in.skipListContent();
-  in.getEndOfList();
-  return cause;
+  return in.getRecord([&] {
+    const auto persistent = create_persistent_object(in.next<GUID>());
+    // The stream may name any class; only exception objects get to read from it.
+    auto cause = query<IExceptionObject>(persistent);
+    if (cause) {
+      const NestedRecord nested;
+      persistent->read(storage);
+    }
+    return cause;
+  });
 }
 
 Exception::Categories parse_categories(std::u16string_view text) {
@@ -75,25 +74,24 @@ void Exception::getHead(IInPersistenceStorage* storage) {
 
 void Exception::serialize(IOutPersistenceStorage* storage) const {
   ListOutStream& out = *storage->listStream();
-  out.putBeginOfList();
-  putHead(storage);
-  out.put(creationStackTrace());
-  out.put(widen(categories_.to_string()));
-  out.put(uiHelper_);
-  out.putEndOfList();
+  out.putRecord([&] {
+    putHead(storage);
+    out.put(creationStackTrace());
+    out.put(widen(categories_.to_string()));
+    out.put(uiHelper_);
+  });
 }
 
 void Exception::deserialize(IInPersistenceStorage* storage) {
   ListInStream& in = *storage->listStream();
-  in.getBeginOfList();
-  getHead(storage);
-  if (in.getComma()) {
-    creationStackTrace_ = in.next<WString>();
-    categories_ = parse_categories(in.next<WString>());
-    in.get(uiHelper_);
-  }
-  in.skipListContent();
-  in.getEndOfList();
+  in.getRecord([&] {
+    getHead(storage);
+    if (in.getComma()) {
+      creationStackTrace_ = in.next<WString>();
+      categories_ = parse_categories(in.next<WString>());
+      in.get(uiHelper_);
+    }
+  });
 }
 
 }  // namespace vorn

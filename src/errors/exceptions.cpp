@@ -70,21 +70,20 @@ VersionException::VersionException(WString descr, CString requestedVersion, cons
 
 void VersionException::serialize(IOutPersistenceStorage* storage) const {
   ListOutStream& out = *storage->listStream();
-  out.putBeginOfList();
-  putHead(storage);
-  out.put(widen(requestedVersion_));
-  if (!downloadResource_.empty()) out.put(downloadResource_);
-  out.putEndOfList();
+  out.putRecord([&] {
+    putHead(storage);
+    out.put(widen(requestedVersion_));
+    if (!downloadResource_.empty()) out.put(downloadResource_);
+  });
 }
 
 void VersionException::deserialize(IInPersistenceStorage* storage) {
   ListInStream& in = *storage->listStream();
-  in.getBeginOfList();
-  getHead(storage);
-  requestedVersion_ = narrow(in.next<WString>());
-  downloadResource_ = in.getComma() ? in.next<WString>() : WString();
-  in.skipListContent();
-  in.getEndOfList();
+  in.getRecord([&] {
+    getHead(storage);
+    requestedVersion_ = narrow(in.next<WString>());
+    downloadResource_ = in.getComma() ? in.next<WString>() : WString();
+  });
 }
 
 PivotSourceException::PivotSourceException(Error error, IExceptionObject* inner)

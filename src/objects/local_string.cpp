@@ -36,22 +36,22 @@ class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString
   void write(IOutPersistenceStorage* storage) override {
     const std::vector<LocalWStringItem> items = text_.content();
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(uint64_t{items.size()});
-    for (const auto& [language, text] : items) {
-      out.put(language);
-      out.put(text);
-    }
-    out.putEndOfList();
+    out.putRecord([&] {
+      out.put(uint64_t{items.size()});
+      for (const auto& [language, text] : items) {
+        out.put(language);
+        out.put(text);
+      }
+    });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
     std::vector<LocalWStringItem> items;
-    for (auto left = in.next<uint32_t>(); left != 0; --left) items.push_back({in.next<WString>(), in.next<WString>()});
-    in.skipListContent();
-    in.getEndOfList();
+    in.getRecord([&] {
+      for (auto left = in.next<uint32_t>(); left != 0; --left)
+        items.push_back({in.next<WString>(), in.next<WString>()});
+    });
     text_ = LocalWString(items);
   }
 

@@ -29,19 +29,18 @@ class ObjectVersionValue final : public StoredValue<ObjectVersionValue, IObjectV
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(kStoredFormVersion);
-    out.put(version_.bytes.data(), version_.bytes.size());
-    out.putEndOfList();
+    out.putRecord([&] {
+      out.put(kStoredFormVersion);
+      out.put(version_.bytes.data(), version_.bytes.size());
+    });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    in.next<uint32_t>();  // Every version of the form begins alike.
-    in.get(version_.bytes.data(), version_.bytes.size());
-    in.skipListContent();
-    in.getEndOfList();
+    in.getRecord([&] {
+      in.next<uint32_t>();  // Every version of the form begins alike.
+      in.get(version_.bytes.data(), version_.bytes.size());
+    });
   }
 
  private:

@@ -37,19 +37,19 @@ class StringPairValue final : public StoredValue<StringPairValue, IStringPair> {
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(kStoredFormVersion);
-    for (const WString& part : parts_) out.put(part);
-    out.putEndOfList();
+    out.putRecord([&] {
+      out.put(kStoredFormVersion);
+      for (const WString& part : parts_) out.put(part);
+    });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    in.next<uint32_t>();  // Every version of the form begins alike.
-    Parts parts{in.next<WString>(), in.next<WString>()};
-    in.skipListContent();
-    in.getEndOfList();
+    Parts parts;
+    in.getRecord([&] {
+      in.next<uint32_t>();  // Every version of the form begins alike.
+      for (WString& part : parts) in.get(part);
+    });
     parts_ = std::move(parts);
   }
 

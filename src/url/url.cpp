@@ -229,19 +229,17 @@ URL URL::toIDNA() const { return with_converted_host(*this, idna_to_ASCII); }
 URL URL::fromIDNA() const { return with_converted_host(*this, idna_to_Unicode); }
 
 void URL::serialize(ListOutStream& out) const {
-  out.putBeginOfList();
-  out.put(text_);
-  out.put(possiblyFragment_);
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(text_);
+    out.put(possiblyFragment_);
+  });
 }
 
 void URL::deserialize(ListInStream& in) {
-  in.getBeginOfList();
-  auto text = in.next<WString>();
-  const auto possiblyFragment = in.next<bool>();
-  in.skipListContent();
-  in.getEndOfList();
-  *this = URL(std::move(text), possiblyFragment);
+  *this = in.getRecord([&] {
+    auto text = in.next<WString>();
+    return URL(std::move(text), in.next<bool>());
+  });
 }
 
 }  // namespace vorn

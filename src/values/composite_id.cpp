@@ -24,20 +24,19 @@ void append_text(const CompositeID& id, WString& text) {
 }  // namespace
 
 void CompositeID::serialize(ListOutStream& out) const {
-  out.putBeginOfList();
-  out.put(code_);
-  if (!emptyUUID_) out.put(uuid_);
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(code_);
+    if (!emptyUUID_) out.put(uuid_);
+  });
 }
 
 void CompositeID::deserialize(ListInStream& in) {
-  in.getBeginOfList();
-  const auto code = in.next<int32_t>();
-  const bool hasGuid = in.getComma();
-  *this = CompositeID(code, hasGuid ? in.next<GUID>() : kNullGuid);
-  if (hasGuid && code != 0) emptyUUID_ = false;
-  in.skipListContent();
-  in.getEndOfList();
+  in.getRecord([&] {
+    const auto code = in.next<int32_t>();
+    const bool hasGuid = in.getComma();
+    *this = CompositeID(code, hasGuid ? in.next<GUID>() : kNullGuid);
+    if (hasGuid && code != 0) emptyUUID_ = false;
+  });
 }
 
 WString to_string(const CompositeID& id) {

@@ -142,14 +142,10 @@ uint32_t TypeDomainPattern::hash() const noexcept {
 }
 
 void TypeDomainPattern::serialize(ListOutStream& out) const {
-  out.putBeginOfList();
-  out.put(kHeader);
-  for (const GUID& type : *this) {
-    out.putBeginOfList();
-    put_entry(out, type, *this);
-    out.putEndOfList();
-  }
-  out.putEndOfList();
+  out.putRecord([&] {
+    out.put(kHeader);
+    for (const GUID& type : *this) out.putRecord([&] { put_entry(out, type, *this); });
+  });
 }
 
 void TypeDomainPattern::deserialize(ListInStream& in) {
@@ -161,22 +157,21 @@ void TypeDomainPattern::deserialize(ListInStream& in) {
     types.erase(std::unique(types.begin(), types.end()), types.end());
   });
 
-  in.getBeginOfList();
-  in.next<WString>();
-  while (in.getComma()) {
-    in.getBeginOfList();
-    const char16_t letter = *in.next<WString>().c_str();
-    if (letter == kOtherTypeTag) {
-      if (const auto type = in.next<GUID>(); is_addable(type)) types.push_back(type);
-    } else if (const auto* tag = std::ranges::find(kTypeTags, letter, &TypeTag::letter); tag != std::end(kTypeTags)) {
-      types.push_back(tag->type);
-      get_qualifiers(in, tag->type, *this);
+  in.getRecord([&] {
+    in.next<WString>();
+    while (in.getComma()) {
+      in.getRecord([&] {
+        const char16_t letter = *in.next<WString>().c_str();
+        if (letter == kOtherTypeTag) {
+          if (const auto type = in.next<GUID>(); is_addable(type)) types.push_back(type);
+        } else if (const auto* tag = std::ranges::find(kTypeTags, letter, &TypeTag::letter);
+                   tag != std::end(kTypeTags)) {
+          types.push_back(tag->type);
+          get_qualifiers(in, tag->type, *this);
+        }
+      });
     }
-    in.skipListContent();
-    in.getEndOfList();
-  }
-  in.skipListContent();
-  in.getEndOfList();
+  });
 }
 
 }  // namespace vorn

@@ -107,24 +107,22 @@ std::optional<InterfacePtr<IValue>> read_data(char16_t letter, IInPersistenceSto
 void GenericValue::serialize(IOutPersistenceStorage* storage) const {
   const InterfacePtr<IValue> value = getIValue();
   const Type type(value->getIType());
-  ListOutStream& out = *storage->listStream();
-  out.putBeginOfList();
-  if (const TypeCode code = type.getTypeCode(); code == TypeCode::Object) {
-    write_object(*value, *type.getIType(), storage);
-  } else {
-    write_primitive(*value, code, storage);
-  }
-  out.putEndOfList();
+  storage->listStream()->putRecord([&] {
+    if (const TypeCode code = type.getTypeCode(); code == TypeCode::Object) {
+      write_object(*value, *type.getIType(), storage);
+    } else {
+      write_primitive(*value, code, storage);
+    }
+  });
 }
 
 void GenericValue::deserialize(IInPersistenceStorage* storage, GenericValue& target) {
   ListInStream& in = *storage->listStream();
-  in.getBeginOfList();
-  char16_t head[2] = {};
-  in.get(head, std::size(head));
-  const auto value = read_data(head[0], storage);
-  in.skipListContent();
-  in.getEndOfList();
+  const auto value = in.getRecord([&] {
+    char16_t head[2] = {};
+    in.get(head, std::size(head));
+    return read_data(head[0], storage);
+  });
   if (value) target.setIValue(value->get());
 }
 

@@ -127,6 +127,40 @@ TEST_P(ListStream, ChecksAnExpectedString) {
       });
 }
 
+// A later version of a record adds a nested list and a number after the two items that every version has.
+TEST_P(ListStream, ARecordSkipsWhatALaterVersionAdded) {
+  const auto write = [](ListOutStream& out) {
+    out.putRecord([&] {
+      out.put(2);
+      out.put(u"name");
+      out.putRecord([&] { out.put(true); });
+      out.put(7);
+    });
+    out.put(42);
+  };
+  roundTrip(write, [](ListInStream& in) {
+    const auto name = in.getRecord([&] {
+      EXPECT_EQ(in.next<int32_t>(), 2);
+      return in.next<WString>();
+    });
+    EXPECT_EQ(name, u"name");
+    EXPECT_EQ(in.next<int32_t>(), 42);
+  });
+  // A record whose form never grows has nothing after its items.
+  const auto readFixed = [](ListInStream& in) {
+    EXPECT_THROW(in.getFixedRecord([&] {
+      in.next<int32_t>();
+      in.next<WString>();
+    }),
+                 ListStreamException);
+  };
+  if (GetParam() == Encoding::Text) {
+    read_text(write_text(write), readFixed);
+  } else {
+    read_binary(write_binary(write), readFixed);
+  }
+}
+
 TEST(ListInStream, StartsAgainInEitherEncoding) {
   TextSource first(u"1"), second(u"2"), third(u"4");
   ListInStream in(&first);

@@ -19,8 +19,6 @@ struct IStringBufferReader;
 /// Positions and counts are in code units. A count is cut to what the source holds; `npos` means all of it, which for
 /// a pointer is up to the terminating zero. A `stop` unit ends a copy and is itself neither copied nor consumed. A
 /// position at which no unit stands raises IOException (out of bounds) and changes nothing.
-///
-/// One thread at a time may use a buffer.
 struct IStringBuffer : IUnknown {
   static constexpr GUID kIid = "1f749c68-c801-426d-b7a9-80b128f08e3c"_guid;
   static constexpr size_t npos = static_cast<size_t>(-1);

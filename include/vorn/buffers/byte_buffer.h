@@ -38,8 +38,7 @@ enum class ByteOrder : uint32_t { BigEndian = 0, LittleEndian = 1 };
 /// A window of fixed capacity over bytes, with 0 <= mark <= position <= limit <= capacity.
 ///
 /// The operations without an index work at the position, advance it and may not pass the limit. Every violation raises
-/// BufferException and changes nothing. The `put` operations return the buffer itself, borrowed. One thread at a time
-/// may use a buffer.
+/// BufferException and changes nothing. The `put` operations return the buffer itself, borrowed.
 struct IByteBuffer : IUnknown {
   static constexpr GUID kIid = "910b2dc6-28ba-4177-b1b5-e47aabe810ad"_guid;
   /// A second ID under which a buffer answers with this same interface.

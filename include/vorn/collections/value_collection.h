@@ -4,8 +4,8 @@
 
 #include <vorn/values/value.h>
 
-// What the indexed collections have in common. Like every collection, one belongs to one thread at a time. Unlike their
-// script methods, these operations never throw for an index past the end.
+// What the indexed collections have in common. Unlike their script methods, these operations never throw for an index
+// past the end.
 
 namespace vorn {
 

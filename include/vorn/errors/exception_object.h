@@ -12,7 +12,7 @@ struct IInPersistenceStorage;
 struct IOutPersistenceStorage;
 
 /// Carries one exception of a particular class: as the cause of another, as the result of a future, or across a
-/// module or process border. Its class ID is that of the exception's class. One thread uses it at a time.
+/// module or process border. Its class ID is that of the exception's class.
 struct IExceptionObject : IUnknown {
   static constexpr GUID kIid = "dbda5603-3cc9-44da-b3c6-8cac82fc095f"_guid;
 

@@ -22,10 +22,10 @@ void put_exception_record(IOutPersistenceStorage* storage, const Exception& root
       out.put(field);
     }
   };
-  out.putBeginOfList();
-  root.serialize(storage);
-  (putField(fields), ...);
-  out.putEndOfList();
+  out.putRecord([&] {
+    root.serialize(storage);
+    (putField(fields), ...);
+  });
 }
 
 /// Skips any fields that a later version has added.
@@ -41,11 +41,10 @@ void get_exception_record(IInPersistenceStorage* storage, Exception& root, Field
       in.get(field);
     }
   };
-  in.getBeginOfList();
-  root.deserialize(storage);
-  (getField(fields), ...);
-  in.skipListContent();
-  in.getEndOfList();
+  in.getRecord([&] {
+    root.deserialize(storage);
+    (getField(fields), ...);
+  });
 }
 
 }  // namespace vorn

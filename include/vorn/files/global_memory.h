@@ -8,7 +8,7 @@
 #include <vorn/base/io/file.h>
 
 // Movable blocks of global memory, the form in which data goes to the clipboard and to drag and drop. Whoever
-// receives a block frees it with GlobalFree. One thread at a time uses a block.
+// receives a block frees it with GlobalFree.
 
 namespace vorn {
 

@@ -9,7 +9,7 @@ namespace vorn {
 
 class IcuConverter;
 
-/// Tells whether texts can be written in an encoding without loss. For one thread at a time.
+/// Tells whether texts can be written in an encoding without loss.
 class VORN_API EncodingTester {
  public:
   /// Throws ConverterException (BadName) for a name that is empty or that ICU doesn't know.

@@ -30,7 +30,7 @@ struct VORN_API ISCOM_LogLevels : IUnknown {
   virtual ComponentLogLevels componentLevels(const char* component) = 0;
 };
 
-/// Collects the thresholds by which a backend filters events. Everything is off at first. For one thread at a time.
+/// Collects the thresholds by which a backend filters events. Everything is off at first.
 struct VORN_API ISCOM_LogLevelConfig : IUnknown {
   static constexpr GUID kIid = "b5366855-d87f-4d43-af80-37ccc9476d07"_guid;
 

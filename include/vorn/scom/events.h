@@ -52,7 +52,7 @@ VORN_API IEventService* get_event_service(SCOM_Process* process);
 VORN_API IEventService* current_event_service();
 
 /// Subscribes a recipient through the current process, and unsubscribes it when destroyed. Without a current process
-/// nothing happens. A copy stands for the same recipient and events. For one thread at a time.
+/// nothing happens. A copy stands for the same recipient and events.
 class VORN_API EventRecipientImplBase {
  public:
   EventRecipientImplBase(const EventRecipientImplBase&) = default;

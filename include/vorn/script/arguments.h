@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <vorn/values/value.h>
@@ -80,5 +81,64 @@ VORN_API void ctor_get_numeric_value(const Arguments& args, size_t index, Numeri
 /// Whether `value` is a String, or a Boolean. Only then is `out` set.
 VORN_API bool get_from_val(const GenericValue& value, WString& out);
 VORN_API bool get_from_val(const GenericValue& value, bool& out);
+
+/// How a bound function of a table (<vorn/script/type_table.h>) gets a parameter of type `T` from the argument with
+/// that index: `read` for methods, `readCtor` for constructors. The readers below take what the functions above take;
+/// an area may add one for a kind of argument of its own, beside the class that uses it.
+template <class T>
+struct ArgumentReader;
+
+/// The argument as it is. A `GenericValue&` parameter may also be assigned, for a result through an argument.
+template <>
+struct ArgumentReader<GenericValue> {
+  static GenericValue& read(const Arguments& args, size_t index) { return *args[index]; }
+  static GenericValue& readCtor(const Arguments& args, size_t index) { return *args[index]; }
+};
+
+/// A String.
+template <>
+struct ArgumentReader<WString> {
+  static WString read(const Arguments& args, size_t index) { return get_string(args, index); }
+  static WString readCtor(const Arguments& args, size_t index) { return get_string_ctor(args, index); }
+};
+
+/// A Boolean.
+template <>
+struct ArgumentReader<bool> {
+  static bool read(const Arguments& args, size_t index) { return get_boolean(args, index); }
+  static bool readCtor(const Arguments& args, size_t index) { return get_boolean_ctor(args, index); }
+};
+
+/// A Number.
+template <>
+struct ArgumentReader<Numeric> {
+  static Numeric read(const Arguments& args, size_t index) {
+    Numeric number;
+    get_numeric_value(args, index, number, true);
+    return number;
+  }
+  static Numeric readCtor(const Arguments& args, size_t index) {
+    Numeric number;
+    ctor_get_numeric_value(args, index, number, true, false);
+    return number;
+  }
+};
+
+/// An index, as get_index() reads it; for methods only.
+template <>
+struct ArgumentReader<size_t> {
+  static size_t read(const Arguments& args, size_t index) { return get_index(args, index); }
+};
+
+/// Nothing for an omitted or Undefined argument, and otherwise what `T` reads.
+template <class T>
+struct ArgumentReader<std::optional<T>> {
+  static std::optional<T> read(const Arguments& args, size_t index) {
+    return defined(args, index) ? std::optional<T>(ArgumentReader<T>::read(args, index)) : std::nullopt;
+  }
+  static std::optional<T> readCtor(const Arguments& args, size_t index) {
+    return defined(args, index) ? std::optional<T>(ArgumentReader<T>::readCtor(args, index)) : std::nullopt;
+  }
+};
 
 }  // namespace vorn

@@ -18,7 +18,7 @@
 //
 //      private:
 //       void start(Arguments& args) { total_ = defined(args, 0) ? get_index(args, 0) : 0; }
-//       void add(Arguments& args) { total_ += get_index(args, 0); }
+//       void add(size_t step) { total_ += step; }
 //       size_t total() const { return total_; }
 //
 //       size_t total_ = 0;

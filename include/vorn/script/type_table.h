@@ -6,8 +6,11 @@
 #include <initializer_list>
 #include <limits>
 #include <span>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
+#include <vorn/script/arguments.h>
 #include <vorn/script/context.h>
 #include <vorn/values/value.h>
 
@@ -183,27 +186,95 @@ Class& owner_of(Member Class::*, auto receiver) {
 
 // Calls `F` as a member function, as a function of the object, or as a function that needs no object.
 template <auto F, class... Args>
-auto call_bound(auto self, Args&... args) -> decltype((owner_of(F, self).*F)(args...)) {
-  return (owner_of(F, self).*F)(args...);
+auto call_bound(auto self, Args&&... args) -> decltype((owner_of(F, self).*F)(std::forward<Args>(args)...)) {
+  return (owner_of(F, self).*F)(std::forward<Args>(args)...);
 }
 template <auto F, class... Args>
-auto call_bound(auto self, Args&... args) -> decltype(F(self, args...)) {
-  return F(self, args...);
+auto call_bound(auto self, Args&&... args) -> decltype(F(self, std::forward<Args>(args)...)) {
+  return F(self, std::forward<Args>(args)...);
 }
 template <auto F, class... Args>
-auto call_bound(auto /*self*/, Args&... args) -> decltype(F(args...)) {
-  return F(args...);
+auto call_bound(auto /*self*/, Args&&... args) -> decltype(F(std::forward<Args>(args)...)) {
+  return F(std::forward<Args>(args)...);
 }
 
 template <auto F, class... Args>
 concept Takes = requires(Receiver<IContext_> self, Args&... args) { call_bound<F>(self, args...); };
 
-template <auto F>
-decltype(auto) call_with_arguments(auto self, Arguments& args) {
-  if constexpr (Takes<F, Arguments>) {
-    return call_bound<F>(self, args);
+template <class... Parameters>
+struct ParameterList {};
+
+template <class... Parameters>
+constexpr size_t sizeof_parameters(ParameterList<Parameters...>) {
+  return sizeof...(Parameters);
+}
+
+/// Whether a function's first parameter is the object that it is bound to.
+template <class First>
+inline constexpr bool kTakesObject =
+    std::is_lvalue_reference_v<First> && std::is_polymorphic_v<std::remove_cvref_t<First>> &&
+    !std::derived_from<std::remove_cvref_t<First>, GenericValue>;
+
+template <class First, class... Rest>
+using FreeParameters = std::conditional_t<kTakesObject<First>, ParameterList<Rest...>, ParameterList<First, Rest...>>;
+
+/// The parameters of `F` that a script's arguments fill.
+template <class F>
+struct BoundParameters;
+template <class R, class C, class... Ps>
+struct BoundParameters<R (C::*)(Ps...)> : std::type_identity<ParameterList<Ps...>> {};
+template <class R, class C, class... Ps>
+struct BoundParameters<R (C::*)(Ps...) const> : std::type_identity<ParameterList<Ps...>> {};
+template <class R, class C, class... Ps>
+struct BoundParameters<R (C::*)(Ps...) noexcept> : std::type_identity<ParameterList<Ps...>> {};
+template <class R, class C, class... Ps>
+struct BoundParameters<R (C::*)(Ps...) const noexcept> : std::type_identity<ParameterList<Ps...>> {};
+template <class R>
+struct BoundParameters<R (*)()> : std::type_identity<ParameterList<>> {};
+template <class R, class First, class... Ps>
+struct BoundParameters<R (*)(First, Ps...)> : std::type_identity<FreeParameters<First, Ps...>> {};
+template <class R, class First, class... Ps>
+struct BoundParameters<R (*)(First, Ps...) noexcept> : std::type_identity<FreeParameters<First, Ps...>> {};
+
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
+/// The argument for a parameter of type `P`. One that isn't there is refused as one of the wrong type, unless the
+/// parameter is optional.
+template <class P, bool Ctor>
+decltype(auto) read_parameter(const Arguments& args, size_t index) {
+  using Reader = ArgumentReader<std::remove_cvref_t<P>>;
+  if (index >= args.size() && !kIsOptional<std::remove_cvref_t<P>>) {
+    Ctor ? ctor_parameter_type_mismatch(index) : parameter_type_mismatch(index);
+  }
+  if constexpr (Ctor) {
+    return Reader::readCtor(args, index);
   } else {
+    return Reader::read(args, index);
+  }
+}
+
+// Reads the arguments in their order, inside braces, so that the first one that is wrong is the one refused.
+template <auto F, bool Ctor, class... Ps, size_t... I>
+decltype(auto) call_typed(auto self, const Arguments& args, ParameterList<Ps...>, std::index_sequence<I...>) {
+  std::tuple<decltype(read_parameter<Ps, Ctor>(args, I))...> values{read_parameter<Ps, Ctor>(args, I)...};
+  return std::apply(
+      [&](auto&&... value) -> decltype(auto) { return call_bound<F>(self, std::forward<decltype(value)>(value)...); },
+      std::move(values));
+}
+
+/// Calls `F` with the arguments as they are, or with each read for the type of its parameter.
+template <auto F, bool Ctor = false>
+decltype(auto) call_with_arguments(auto self, Arguments& args) {
+  if constexpr (requires { call_bound<F>(self, args); }) {
+    return call_bound<F>(self, args);
+  } else if constexpr (requires { call_bound<F>(self); }) {
     return call_bound<F>(self);
+  } else {
+    using Parameters = typename BoundParameters<decltype(F)>::type;
+    return call_typed<F, Ctor>(self, args, Parameters{}, std::make_index_sequence<sizeof_parameters(Parameters{})>{});
   }
 }
 
@@ -226,9 +297,16 @@ bool invoke_method(IContext_& context, [[maybe_unused]] GenericValue* result, Ar
 
 // The five binders below take a member function, a function whose first parameter is a reference to the object, or a
 // function that needs no object. What they return becomes a script value through GenericValue::assign().
+//
+// A method or a constructor takes its arguments as `Arguments&`, or as typed parameters, each read from the argument
+// in its place by the ArgumentReader of its type (<vorn/script/arguments.h>):
+//
+//     void insert(size_t index, const GenericValue& value);  // procedure<&List::insert>
+//     bool find(const WString& key, GenericValue& found);    // function<&Catalog::find>, a result through an argument
+//     void start(std::optional<Numeric> total);              // constructor<&Counter::start>, nothing if omitted
 
-/// Binds `R f()` or `R f(Arguments&)`. A method that may decline the call, or wants to know whether its result is used,
-/// is `bool f(GenericValue* result, Arguments&)`.
+/// Binds `R f()`, `R f(Arguments&)` or `R f(P...)`. A method that may decline the call, or wants to know whether its
+/// result is used, is `bool f(GenericValue* result, Arguments&)`.
 template <auto F>
 inline constexpr MethodBody function{detail::invoke_method<F, true>, true};
 
@@ -262,14 +340,15 @@ bool setter(IContext_& context, const GenericValue& value) {
   }
 }
 
-/// Binds `void f(Arguments&)`, which fills a new default value, or a static `R f(Arguments&)` that makes the value.
+/// Binds `void f(Arguments&)` or `void f(P...)`, which fills a new default value, or a static `R f(Arguments&)` that
+/// makes the value.
 template <auto F>
 InterfacePtr<IValue> constructor([[maybe_unused]] IType& type, Arguments& args) {
   if constexpr (requires { F(args); }) {
     return Value(F(args)).detachIValue();
   } else {
     InterfacePtr<IValue> value = type.createIValue();
-    detail::call_bound<F>(detail::Receiver<IValue>{*value}, args);
+    detail::call_with_arguments<F, true>(detail::Receiver<IValue>{*value}, args);
     return value;
   }
 }

@@ -9,7 +9,7 @@
 #include <vorn/base/io/file.h>
 
 // Streaming compressors and decompressors over byte files. Their memory doesn't grow with the data, but they are
-// expensive to make, so take them from the pools of <vorn/streams/compression.h>. One thread at a time uses a filter.
+// expensive to make, so take them from the pools of <vorn/streams/compression.h>.
 
 namespace tsu {
 

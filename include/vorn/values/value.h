@@ -49,7 +49,7 @@ inline constexpr int32_t kMaxStoredValueDepth = 512;
 
 /// A holder of one script value, through which any two kinds of holder work together. `Value` is the usual kind.
 ///
-/// A holder belongs to one thread at a time, and is destroyed through its own class.
+/// A holder is destroyed through its own class.
 class VORN_API GenericValue {
  public:
   /// Null means Undefined. A holder may convert what it is given.

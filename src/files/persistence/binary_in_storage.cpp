@@ -123,13 +123,13 @@ class InPersistenceStorage final
     if (!parts_) parts_ = create_buffered_temp_file(kPartsMemoryLimit, kStorageBufferSize);
     const uint64_t start = parts_->seek(0, SeekOrigin::End);
 
-    in.getBeginOfList();
-    in.next<int32_t>();
-    for (CString block; in.getComma();) {
-      in.get(block);
-      parts_->write(block.c_str(), block.size());
-    }
-    in.getEndOfList();
+    in.getFixedRecord([&] {
+      in.next<int32_t>();
+      for (CString block; in.getComma();) {
+        in.get(block);
+        parts_->write(block.c_str(), block.size());
+      }
+    });
 
     auto range = make<FileRange>();
     range->setRange(parts_.get(), start, parts_->seek(0, SeekOrigin::Current) - start);

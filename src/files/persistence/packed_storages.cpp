@@ -79,9 +79,7 @@ class PackedOutput {
   ListOutStream& list() { return list_; }
 
   InterfacePtr<IFileEx> addPart() {
-    list_.putBeginOfList();
-    list_.put(uint64_t{parts_.size()});
-    list_.putEndOfList();
+    list_.putRecord([&] { list_.put(uint64_t{parts_.size()}); });
     return parts_.emplace_back(create_temp_file(kMemoryLimit));
   }
 
@@ -174,9 +172,7 @@ class PackedInput {
   ListInStream& list() { return listText_.list; }
 
   InterfacePtr<IFileEx> readPart() {
-    list().getBeginOfList();
-    const auto wanted = list().next<uint32_t>();
-    list().getEndOfList();
+    const auto wanted = list().getFixedRecord([&] { return list().next<uint32_t>(); });
 
     for (;;) {
       const auto index = require_field<uint32_t>(body_.get());

@@ -72,14 +72,14 @@ class TextInPersistenceStorage final : public ImplementsAggregatable<TextInPersi
     InterfacePtr<IFileEx> part = create_temp_file(kPartMemoryLimit);
     IReader* const reader = input_->text.reader();
 
-    input_->list.getBeginOfList();
-    const WString prefix = read_part_prefix(reader);
-    if (prefix == kDataPartPrefix) {
-      decode_data_form(reader, part.get());
-    } else {
-      require_well_formed(prefix == kBase64PartPrefix && decode_base64(reader, part.get()));
-    }
-    input_->list.getEndOfList();
+    input_->list.getFixedRecord([&] {
+      const WString prefix = read_part_prefix(reader);
+      if (prefix == kDataPartPrefix) {
+        decode_data_form(reader, part.get());
+      } else {
+        require_well_formed(prefix == kBase64PartPrefix && decode_base64(reader, part.get()));
+      }
+    });
 
     part->seek(0, SeekOrigin::Begin);
     return part;

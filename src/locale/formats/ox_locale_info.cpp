@@ -48,37 +48,36 @@ WeekDay OxLocaleInfo::getFirstDayOfWeek() const {
 }
 
 void OxLocaleInfo::serialize(IListOutStream* out) const {
-  out->putBeginOfList();
-  out->put(localeName_);
-  out->put(static_cast<uint16_t>(decimalSeparator_));
-  out->put(static_cast<uint16_t>(groupSeparator_));
-  out->put(digitGrouping_);
-  out->put(static_cast<int32_t>(negativeOrder_));
-  out->put(falseName_);
-  out->put(trueName_);
-  out->put(shortDateFormat_);
-  out->put(timeFormat_);
-  out->put(useSeanceFormats_);
-  out->put(firstDayOfWeek_);
-  out->putEndOfList();
+  out->putRecord([&] {
+    out->put(localeName_);
+    out->put(static_cast<uint16_t>(decimalSeparator_));
+    out->put(static_cast<uint16_t>(groupSeparator_));
+    out->put(digitGrouping_);
+    out->put(static_cast<int32_t>(negativeOrder_));
+    out->put(falseName_);
+    out->put(trueName_);
+    out->put(shortDateFormat_);
+    out->put(timeFormat_);
+    out->put(useSeanceFormats_);
+    out->put(firstDayOfWeek_);
+  });
 }
 
 void OxLocaleInfo::deserialize(IListInStream* in) {
   OxLocaleInfo read;
-  in->getBeginOfList();
-  in->get(read.localeName_);
-  read.decimalSeparator_ = in->next<uint16_t>();
-  read.groupSeparator_ = in->next<uint16_t>();
-  in->get(read.digitGrouping_);
-  read.negativeOrder_ = static_cast<NegativeOrder>(in->next<int32_t>());
-  in->get(read.falseName_);
-  in->get(read.trueName_);
-  in->get(read.shortDateFormat_);
-  in->get(read.timeFormat_);
-  read.useSeanceFormats_ = in->getComma() && in->next<bool>();
-  if (in->getComma()) in->get(read.firstDayOfWeek_);
-  in->skipListContent();
-  in->getEndOfList();
+  in->getRecord([&] {
+    in->get(read.localeName_);
+    read.decimalSeparator_ = in->next<uint16_t>();
+    read.groupSeparator_ = in->next<uint16_t>();
+    in->get(read.digitGrouping_);
+    read.negativeOrder_ = static_cast<NegativeOrder>(in->next<int32_t>());
+    in->get(read.falseName_);
+    in->get(read.trueName_);
+    in->get(read.shortDateFormat_);
+    in->get(read.timeFormat_);
+    read.useSeanceFormats_ = in->getComma() && in->next<bool>();
+    if (in->getComma()) in->get(read.firstDayOfWeek_);
+  });
   *this = std::move(read);
 }
 

@@ -90,24 +90,24 @@ class DatesValue : public StoredValue<Derived, Own, TableContext, ForwardingCont
 
   void write(IOutPersistenceStorage* storage) final {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(static_cast<int32_t>(variant_));
-    for (Date& date : dates_) {
-      DateListAdapter adapter(date);
-      out.putObject(&adapter);
-    }
-    out.putEndOfList();
+    out.putRecord([&] {
+      out.put(static_cast<int32_t>(variant_));
+      for (Date& date : dates_) {
+        DateListAdapter adapter(date);
+        out.putObject(&adapter);
+      }
+    });
   }
 
   void read(IInPersistenceStorage* storage) final {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    variant_ = static_cast<Variant>(in.next<int32_t>());
-    for (Date& date : dates_) {
-      DateListAdapter adapter(date);
-      in.getObject(&adapter);
-    }
-    in.getEndOfList();
+    in.getFixedRecord([&] {
+      variant_ = static_cast<Variant>(in.next<int32_t>());
+      for (Date& date : dates_) {
+        DateListAdapter adapter(date);
+        in.getObject(&adapter);
+      }
+    });
   }
 
   void setFieldValue(const ValueFieldRecord& field, const GenericValue& value) final {

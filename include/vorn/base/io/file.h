@@ -8,8 +8,7 @@
 
 // The interfaces of byte files: disk, memory and temporary files, windows, resources and filters.
 //
-// A file takes no lock, so one thread at a time uses it. Failures raise FileException unless an operation says
-// otherwise.
+// Failures raise FileException unless an operation says otherwise.
 
 namespace vorn {
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <tsu/export.h>
@@ -12,16 +13,35 @@
 
 // List streams: items grouped into nested lists, stored as text or as tagged bytes (see docs/formats/).
 //
-// Neither encoding describes itself: reader and writer agree on the sequence of calls.
+// Neither encoding describes itself: reader and writer agree on the sequence of calls. A stored record is one list,
+// which brackets itself, and which a reader ends by skipping whatever later versions have added:
 //
-//     ListOutStream out(writer);        ListInStream in(reader);
-//     out.putBeginOfList();             in.getBeginOfList();
-//     out.put(version);                 in.get(version);
-//     out.put(name);                    in.get(name);
-//     out.putEndOfList();               in.skipListContent();  // whatever later versions have added
-//     out.close();                      in.getEndOfList();
+//     ListOutStream out(writer);            ListInStream in(reader);
+//     out.putRecord([&] {                   in.getRecord([&] {
+//       out.put(version);                     in.get(version);
+//       out.put(name);                        in.get(name);
+//     });                                   });
+//     out.close();
 
 namespace vorn {
+
+namespace detail {
+
+/// Calls `body` between `open` and `close`, and gives what it returns. Should it throw, `close` isn't called.
+template <class Body>
+auto bracketed(auto open, Body& body, auto close) -> std::invoke_result_t<Body&> {
+  open();
+  if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+    body();
+    close();
+  } else {
+    auto result = body();
+    close();
+    return result;
+  }
+}
+
+}  // namespace detail
 
 class Numeric;
 struct IFile;
@@ -80,6 +100,12 @@ struct IListOutStream : IUnknown {
   /// Flushes and lets go of the target; nothing may be written afterwards.
   virtual void close() = 0;
 
+  /// Writes one record: a list around what `body` puts. Gives what `body` returns.
+  template <class Body>
+  auto putRecord(Body&& body) {
+    return detail::bracketed([this] { putBeginOfList(); }, body, [this] { putEndOfList(); });
+  }
+
   /// Would otherwise be stored as `true`.
   void put(const char*) = delete;
 };
@@ -131,6 +157,23 @@ struct IListInStream : IUnknown {
     get(value);
     return value;
   }
+
+  /// Reads one record: `body` gets the items that it knows, and whatever a later version put after them is skipped.
+  /// Gives what `body` returns.
+  template <class Body>
+  auto getRecord(Body&& body) {
+    return detail::bracketed([this] { getBeginOfList(); }, body,
+                             [this] {
+                               skipListContent();
+                               getEndOfList();
+                             });
+  }
+
+  /// Reads a record whose form never grows: its end must follow the items that `body` gets.
+  template <class Body>
+  auto getFixedRecord(Body&& body) {
+    return detail::bracketed([this] { getBeginOfList(); }, body, [this] { getEndOfList(); });
+  }
 };
 
 /// Offered by the text list reader.
@@ -157,6 +200,10 @@ class VORN_API ListOutStream {
   void putBeginOfList() { stream_->putBeginOfList(); }
   void putEndOfList() { stream_->putEndOfList(); }
   void putObject(ListStreamObject* object) { stream_->putObject(object); }
+  template <class Body>
+  auto putRecord(Body&& body) {
+    return stream_->putRecord(std::forward<Body>(body));
+  }
 
   /// Every form of IListOutStream::put. A bit of a bit vector is put as a bool.
   template <class... Args>
@@ -198,6 +245,14 @@ class VORN_API ListInStream {
   void skipListContent() { stream_->skipListContent(); }
   void skipAndSaveListContent(WString& saved) { stream_->skipAndSaveListContent(saved); }
   void getObject(ListStreamObject* object) { stream_->getObject(object); }
+  template <class Body>
+  auto getRecord(Body&& body) {
+    return stream_->getRecord(std::forward<Body>(body));
+  }
+  template <class Body>
+  auto getFixedRecord(Body&& body) {
+    return stream_->getFixedRecord(std::forward<Body>(body));
+  }
 
   /// Every form of IListInStream::get.
   template <class... Args>

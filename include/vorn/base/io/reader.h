@@ -8,7 +8,7 @@ namespace vorn {
 
 struct IStringBuffer;
 
-/// A source of UTF-16 code units, used by one thread at a time.
+/// A source of UTF-16 code units.
 ///
 /// The forms with a `stop` unit end before the first unit equal to it, which stays unread. No form writes a
 /// terminator; all of them return the number of units delivered.

@@ -9,7 +9,7 @@ namespace vorn {
 
 struct IStringBuffer;
 
-/// A sink of UTF-16 code units, used by one thread at a time.
+/// A sink of UTF-16 code units.
 struct IWriter : IUnknown {
   static constexpr GUID kIid = "ff6f59c6-7f17-4c77-a927-5634a0e36782"_guid;
 

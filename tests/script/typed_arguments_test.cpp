@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/script/script_class.h>
+
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/script.h"
+
+namespace vorn::test {
+namespace {
+
+/// Pages of text, whose methods take typed parameters.
+class Ledger final : public ScriptObject<Ledger> {
+ public:
+  static const TypeTable kType;
+
+ private:
+  void open(const WString& owner, std::optional<bool> locked) {
+    owner_ = owner + (locked.value_or(false) ? u"!" : u"");
+  }
+  void put(size_t page, const GenericValue& text) {
+    pages_.resize(std::max(pages_.size(), page + 1)), pages_[page] = to_string(text);
+  }
+  bool find(const WString& text, GenericValue& page) const {
+    const auto found = std::ranges::find(pages_, text);
+    if (found != pages_.end()) page.assign(static_cast<size_t>(found - pages_.begin()));
+    return found != pages_.end();
+  }
+  WString scaled(std::optional<Numeric> scale) const { return scale ? scale->toString() : owner_; }
+  static size_t pages(const Ledger& ledger, bool twice) { return ledger.pages_.size() * (twice ? 2 : 1); }
+
+  WString owner_;
+  std::vector<WString> pages_;
+};
+
+constexpr Term kOwner{u"Owner"};
+constexpr Term kPage{u"Page"};
+constexpr Term kText{u"Text"};
+
+constinit const TypeTable Ledger::kType{
+    .name = {u"Ledger"},
+    .id = "5c7a000a-0000-4000-8000-000000000001"_guid,
+    .constructors = {{constructor<&Ledger::open>, {required(kOwner), optional({u"Locked"})}}},
+    .methods = {{{u"Put"}, procedure<&Ledger::put>, {required(kPage), required(kText)}},
+                {{u"Find"}, function<&Ledger::find>, {required(kText), required(kPage)}},
+                {{u"Scaled"}, function<&Ledger::scaled>, {optional({u"Scale"})}},
+                {{u"Pages"}, function<pages>, {optional({u"Twice"}, {}, false)}}},
+};
+const ScriptClass<Ledger> kLedgerClass;
+
+using TypedArgumentsTest = ProcessTest;
+
+TEST_F(TypedArgumentsTest, EachParameterReadsTheArgumentInItsPlace) {
+  const Value ledger = construct(u"Ledger", {u"Ann", true});
+  call_method(ledger, u"Put", {2, u"rent"});
+  EXPECT_TRUE(call_method(ledger, u"Pages").equals(3));
+  EXPECT_TRUE(call_method(ledger, u"Pages", {true}).equals(6));
+
+  ArgumentList found{u"rent", Value()};
+  const auto context = query_context(ledger.getIValue());
+  Value result;
+  ASSERT_TRUE(context->call(context->findMethod(u"Find"), &result, found));
+  EXPECT_TRUE(result.equals(true));
+  EXPECT_TRUE(found[1].equals(2));
+  EXPECT_TRUE(call_method(ledger, u"Find", {u"tax", Value()}).equals(false));
+}
+
+TEST_F(TypedArgumentsTest, AnOptionalParameterIsEmptyWhenTheArgumentIsOmittedOrUndefined) {
+  const Value ledger = construct(u"Ledger", {u"Ann"});
+  EXPECT_EQ(to_string(call_method(ledger, u"Scaled")), u"Ann");
+  EXPECT_EQ(to_string(call_method(ledger, u"Scaled", {Value()})), u"Ann");
+  EXPECT_EQ(to_string(call_method(ledger, u"Scaled", {Numeric::parse("1.5")})), u"1.5");
+}
+
+TEST_F(TypedArgumentsTest, TheFirstWrongArgumentIsRefused) {
+  const Value ledger = construct(u"Ledger", {u"Ann"});
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call_method(ledger, u"Put", {u"two", u"rent"});
+            }),
+            u"Parameter 1 has the wrong type");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call_method(ledger, u"Find", {7, 7});
+            }),
+            u"Parameter 1 has the wrong type");
+  EXPECT_EQ(error_of<ContextException>([&] { call_method(ledger, u"Pages", {u"yes"}); }),
+            u"Parameter 1 has the wrong type");
+  EXPECT_EQ(error_of<CtorException>([] { construct(u"Ledger", {u"Ann", 1}); }), u"Parameter 2 has the wrong type");
+}
+
+}  // namespace
+}  // namespace vorn::test
