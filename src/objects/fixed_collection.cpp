@@ -99,11 +99,11 @@ class FixedCollection final : public ScriptObject<FixedCollection, ContextDefExt
 
   int32_t countMethod() const { return static_cast<int32_t>(elements_.size()); }
 
-  int32_t indexOf(Arguments& args) {
-    IValue* sought = args[0]->getIValue().get();
+  int32_t indexOf(const GenericValue& sought) {
+    const InterfacePtr<IValue> value = sought.getIValue();
     for (size_t i = 0; i < elements_.size(); ++i) {
       // An element without a value stands for Undefined.
-      if (sought->isEqual(valueOf(elements_[i])._getIValue())) return static_cast<int32_t>(i);
+      if (value->isEqual(valueOf(elements_[i])._getIValue())) return static_cast<int32_t>(i);
     }
     return -1;
   }
