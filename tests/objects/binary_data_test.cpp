@@ -93,7 +93,19 @@ class SelfStoringFile final : public Implements<SelfStoringFile, IFileEx, IAltSe
   bool flag_ = false;
 };
 
-const ClassEntry<SelfStoringFile> kSelfStoringFileClass{kBinaryPartFileClsid};
+/// The class of self-storing files, which a test can make unavailable, as if no module had registered it.
+class SelfStoringFileEntry final : public ClassMapEntry {
+ public:
+  SelfStoringFileEntry() : ClassMapEntry(this_module(), kBinaryPartFileClsid, ClassKind::PerRequest) {}
+
+  HRESULT createInstance(IUnknown* outer, const GUID& iid, void** out) const override {
+    return missing ? E_FAIL : create_class_object<SelfStoringFile>(outer, iid, out);
+  }
+
+  static inline bool missing = false;
+};
+
+const SelfStoringFileEntry kSelfStoringFileClass;
 
 using BinaryDataTest = ProcessTest;
 
@@ -328,6 +340,10 @@ TEST_F(BinaryDataTest, AFileThatStoresItselfIsStoredInItsOwnForm) {
   const Value copy = through_storage(StorageForm::Text, value, true);
   expect_equal_twins(value, copy);
   EXPECT_EQ(to_string(copy), u"70 6C 61 69 6E");
+
+  SelfStoringFileEntry::missing = true;
+  EXPECT_TRUE(raised<ListStreamException>([&] { through_storage(StorageForm::Text, value, true); }));
+  SelfStoringFileEntry::missing = false;
 }
 
 TEST_F(BinaryDataTest, ALargeValueMovesToAnotherFileAndReadsFromItsStart) {
