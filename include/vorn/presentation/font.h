@@ -62,8 +62,11 @@ struct VORN_API Font {
   Font(int32_t kind, int32_t id) noexcept;
   /// A style item.
   explicit Font(const CompositeID& id) noexcept;
-  Font(const OxLogFont& logFont, bool flag, int32_t scale) noexcept;
-  Font(int32_t kind, const OxLogFont& logFont, bool flag, int32_t scale, const CompositeID& id, uint32_t mask) noexcept;
+  constexpr Font(const OxLogFont& logFont, bool flag, int32_t scale) noexcept
+      : Font(Absolute, logFont, flag, scale, CompositeID(), 0) {}
+  constexpr Font(int32_t kind, const OxLogFont& logFont, bool flag, int32_t scale, const CompositeID& id,
+                 uint32_t mask) noexcept
+      : kind(kind), logFont(logFont), flag(flag), id(id), mask(mask), scale(scale) {}
 
   /// Absolute fonts compare size, weight, style, face, flag and scale; the others their id (but the automatic font),
   /// flag, scale, mask and the attributes of the mask. The character set never counts.

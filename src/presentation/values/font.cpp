@@ -257,13 +257,6 @@ Font::Font(int32_t kind, int32_t id) noexcept : Font(kind, OxLogFont(), true, 10
 
 Font::Font(const CompositeID& id) noexcept : Font(StyleItem, 0) { this->id = id; }
 
-Font::Font(const OxLogFont& logFont, bool flag, int32_t scale) noexcept
-    : Font(Absolute, logFont, flag, scale, CompositeID(), 0) {}
-
-Font::Font(int32_t kind, const OxLogFont& logFont, bool flag, int32_t scale, const CompositeID& id,
-           uint32_t mask) noexcept
-    : kind(kind), logFont(logFont), flag(flag), id(id), mask(mask), scale(scale) {}
-
 bool Font::operator==(const Font& other) const noexcept {
   if (kind != other.kind || flag != other.flag || scale != other.scale) return false;
   if (kind == Absolute) {
