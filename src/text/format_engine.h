@@ -38,6 +38,8 @@ class FormatEngine {
   using View = std::basic_string_view<Ch>;
 
   static constexpr int32_t kMostUnits = std::numeric_limits<int32_t>::max();
+  /// A width that no output can have: the field that asks for it fails.
+  static constexpr int64_t kTooWide = int64_t{kMostUnits} + 1;
   static constexpr int32_t kNoPrecision = -1;
   static constexpr int32_t kMaxIntegerDigits = 512;
   static constexpr int32_t kPointerDigits = 16;
@@ -45,7 +47,7 @@ class FormatEngine {
 
   /// What stands between the '%' and the conversion letter.
   struct Directive {
-    int32_t width = 0;
+    int64_t width = 0;
     int32_t precision = kNoPrecision;
     bool plusSign = false;
     bool spaceSign = false;
@@ -75,7 +77,7 @@ class FormatEngine {
         break;
       case FormatState::Precision:
         directive_.precision =
-            unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(directive_.precision, unit);
+            unit == '*' ? std::max(next<int>(), kNoPrecision) : withDigit(directive_.precision, unit, kMostUnits);
         break;
       case FormatState::Size:
         break;
@@ -90,10 +92,11 @@ class FormatEngine {
     return va_arg(arguments_, T);
   }
 
-  /// Digits beyond what a count can hold leave it at kMostUnits.
-  static int32_t withDigit(int32_t number, Ch unit) {
-    const int32_t digit = unit - '0';
-    return number > (kMostUnits - digit) / 10 ? kMostUnits : number * 10 + digit;
+  /// Digits that would take the number past `most` leave it at `most`.
+  template <class Number>
+  static Number withDigit(Number number, Ch unit, Number most) {
+    const auto digit = static_cast<Number>(unit - '0');
+    return number > (most - digit) / 10 ? most : number * 10 + digit;
   }
 
   void readFlag(Ch unit) {
@@ -106,12 +109,12 @@ class FormatEngine {
 
   void readWidth(Ch unit) {
     if (unit != '*') {
-      directive_.width = withDigit(directive_.width, unit);
+      directive_.width = withDigit(directive_.width, unit, kTooWide);
       return;
     }
     const int64_t width = next<int>();
     directive_.leftAligned |= width < 0;
-    directive_.width = static_cast<int32_t>(std::min<int64_t>(std::abs(width), kMostUnits));
+    directive_.width = std::abs(width);
   }
 
   /// Moves `rest` past the digits of "I64" and "I32". False for an 'I' that turns out to be no size at all.
@@ -240,7 +243,7 @@ class FormatEngine {
   /// Writes a sign or radix prefix of at most two characters, and the text, padded to the width.
   void writeField(std::string_view prefix, View text) {
     const size_t length = prefix.size() + text.size();
-    const size_t fieldLength = std::max(length, static_cast<size_t>(std::max(directive_.width, 0)));
+    const size_t fieldLength = std::max(length, static_cast<size_t>(directive_.width));
     const size_t padding = fieldLength - length;
     std::array<Ch, 2> prefixRoom{};
     if (!claim(fieldLength)) return;

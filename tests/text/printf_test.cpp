@@ -99,13 +99,16 @@ TEST(Printf, Doubles) {
 
 TEST(Printf, LongDigitsSaturateAndAnOutputPastTheLargestCountFailsBeforeItIsWritten) {
   EXPECT_EQ(printed("%.4294967297s|%.99999999999d", "abc", 0), "abc|" + CString(512, '0'));
-  for (const char16_t* format : {u"x%2147483647d", u"x%4294967297d", u"x%99999999999c", u"x%*d"}) {
+  // A width past the largest count stays past it, even where nothing comes before it.
+  for (const char16_t* format :
+       {u"x%2147483647d", u"x%4294967297d", u"x%99999999999c", u"x%*d", u"%4294967297d", u"%2147483648c", u"%*d"}) {
+    const std::u16string_view before = std::u16string_view(format).substr(0, std::u16string_view(format).find(u'%'));
     WString units;
     EXPECT_EQ(string_printf(units, format, INT32_MIN, 5), -1);
-    EXPECT_EQ(units, u"x");
+    EXPECT_EQ(units, before);
     CString bytes;
     EXPECT_EQ(string_printf(bytes, narrow(format).c_str(), INT32_MIN, 5), -1);
-    EXPECT_EQ(bytes, "x");
+    EXPECT_EQ(bytes, narrow(before));
   }
 }
 
