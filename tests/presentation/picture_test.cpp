@@ -148,6 +148,34 @@ TEST(PictureTest, DirectDataLiesOverTheRestOfTheFile) {
   EXPECT_EQ(test::read_rest(window.get()), "");
 }
 
+/// A text storage whose binary parts hold the same bytes.
+class PartStorage final : public ImplementsOwned<PartStorage, IInPersistenceStorage> {
+ public:
+  PartStorage(ListInStream& stream, std::string_view part) : stream_(stream), part_(part) {}
+
+  ListInStream* listStream() override { return &stream_; }
+  InterfacePtr<IFileEx> binaryPartFile() override { return make<test::ModelFile>(part_); }
+  InterfacePtr<IFile> forwardOnlyBinFile() override { return binaryPartFile(); }
+
+ private:
+  ListInStream& stream_;
+  std::string_view part_;
+};
+
+TEST(PictureTest, OldAbsoluteRecordsAreReadWithoutAProcess) {
+  for (const std::u16string_view record :
+       {u"{0,3,0,\"\",-1,-1,1,{}}", u"{1,3,0,\"\",-1,-1,1,{},0}", u"{2,3,0,\"\",-1,-1,1,{},0}"}) {
+    OxPicture picture;
+    test::read_text(record, [&](ListInStream& in) {
+      PartStorage storage(in, "BM-bytes");
+      from_storage(&storage, picture);
+    });
+    EXPECT_EQ(picture.kind, OxPicture::Absolute);
+    ASSERT_TRUE(picture.data);
+    EXPECT_EQ(bytes_of(picture), "BM-bytes");
+  }
+}
+
 using PictureStorageTest = test::ProcessTest;
 
 TEST_F(PictureStorageTest, LargeAbsolutePicturesAreCopiedToDisk) {
