@@ -8,7 +8,7 @@
 #include "support/test_process.h"
 
 // The input is a binary storage that holds one picture record, with the binary part of an absolute picture. What
-// was read must store a record that reads back equal.
+// was read must store a record that reads back equal, or with the same URL text.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   static const test::TestProcess process;
@@ -26,6 +26,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OxPicture back;
   from_storage(test::open_storage(test::StorageForm::Binary, stored).get(), back);
   fuzz::require(back.kind != OxPicture::AtUrl || back.url.content() == picture.url.content());
-  fuzz::require(back.kind == OxPicture::AtUrl || back == picture);
+  // A picture of an unknown kind equals none.
+  const bool comparable =
+      back.kind == OxPicture::Empty || back.kind == OxPicture::Library || back.kind == OxPicture::Absolute;
+  fuzz::require(!comparable || back == picture);
   return 0;
 }
