@@ -142,6 +142,10 @@ TEST_F(ValueStorageTest, AValueThatCantBeStoredLeavesTheOldContent) {
   EXPECT_EQ(error_of<CtorException>([&] { storage(kept)->setValue(Value(make<Unstorable>()), nullptr); }),
             u"The value cannot be put in a value storage: it cannot be serialized");
   EXPECT_EQ(items_of(call_method(kept, u"Get")).size(), 2u);
+  const auto handler = query<ISerializeErrorHandler>(kept.getIValue());
+  ASSERT_TRUE(handler);
+  EXPECT_EQ(error_of<CtorException>([&] { handler->onSerializeError(nullptr); }),
+            u"The value cannot be put in a value storage: it cannot be serialized");
   EXPECT_TRUE(raised<CtorException>([&] { storage_of(array_of({Value(make<Unstorable>())})); }));
   // Their types say that they change, and they have no stored form.
   EXPECT_TRUE(raised<CtorException>([&] { storage_of(Type(u"Chars").createIValue()); }));
