@@ -14,6 +14,7 @@
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 #include <vorn/text/compare.h>
+#include <vorn/threads/leaks.h>
 #include <vorn/values/primitives.h>
 
 #include "automation/conversions.h"
@@ -85,7 +86,7 @@ void wrapped(Step step) {
 /// Whether an element of this type fits a VARIANT whole: the scalar ones, VT_DECIMAL and VT_VARIANT.
 bool is_readable_element(VARTYPE vt) { return (vt >= VT_I2 && vt <= VT_DECIMAL) || (vt >= VT_I1 && vt <= VT_UINT); }
 
-class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, ICOMSafeArray> {
+class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, ICOMSafeArray, ForwardingContextDefExt> {
  public:
   static const TypeTable kType;
 
@@ -327,6 +328,7 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
 
   SharedPtr<SafeArrayHolder> holder_;
   bool typeCache_ = true;
+  [[no_unique_address]] LeaksCounter leaks_{kType.name.english, kType.name.russian};
 };
 
 /// Reads the sizes and perhaps lower bounds from argument `k` on, in the script's order.

@@ -1,14 +1,18 @@
+#include <optional>
+
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/value_conversions.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
+#include <vorn/threads/leaks.h>
 
 #include "support/process_test.h"
 #include "support/raised.h"
@@ -75,7 +79,7 @@ TEST_F(COMSafeArrayTest, HasTheDimensionsItWasMadeWith) {
 TEST_F(COMSafeArrayTest, DescribesItsCallsToDevelopmentTools) {
   const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 1});
   const auto context = query<IContext_>(array._getIValue());
-  const auto described = query<IContextDefExt>(context->getIContextDef());
+  const auto described = query<IContextDefExt>(array._getIValue());  // the value answers for itself
   ASSERT_TRUE(described);
   EXPECT_EQ(described->getCtrParamInfos(0, nullptr), 5);
   ContextVariantInfo info;
@@ -85,6 +89,33 @@ TEST_F(COMSafeArrayTest, DescribesItsCallsToDevelopmentTools) {
   EXPECT_EQ(context->getNParams(context->findMethod(u"SetValue")), 2);
   EXPECT_STREQ(reinterpret_cast<const char*>(context->getMethodName(6, 1)),
                reinterpret_cast<const char*>(u"Выгрузить"));
+}
+
+struct LeakCollector final : ImplementsOwned<LeakCollector, IMemoryLeaksInfo> {
+  void describeCreation(WString& stack, uint64_t& period) override {
+    stack = u"made here";
+    period = 0;
+  }
+  void report(const WString& text, uint64_t) override { reports += text; }
+  void onEvent(Thread*, MemoryLeaksEvents) override {}
+
+  WString reports;
+};
+
+TEST_F(COMSafeArrayTest, IsTracedForLeaksWhileItLives) {
+  LeakCollector collector;
+  set_leaks_collection(&collector);
+  const ScopeExit stop([] { set_leaks_collection(nullptr); });
+  start_leaks(nullptr);
+  std::optional<Value> array = construct(u"COMSafeArray", {WString(u"VT_I4"), 2});
+  finish_leaks(nullptr);
+  EXPECT_NE(collector.reports.view().find(u"COMSafeArray:"), std::u16string_view::npos);
+
+  collector.reports.clear();
+  start_leaks(nullptr);
+  array.reset();
+  finish_leaks(nullptr);
+  EXPECT_EQ(collector.reports.view().find(u"COMSafeArray"), std::u16string_view::npos);
 }
 
 TEST_F(COMSafeArrayTest, FromAnArrayUnloadsAsNestedArrays) {
