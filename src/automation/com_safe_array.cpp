@@ -109,6 +109,12 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
     return true;
   }
 
+  // Resize counts its arguments itself: none is a count error, not a missing count.
+  bool call(int32_t method, GenericValue* result, Arguments& args) override {
+    if (method == kResize && args.empty()) not_enough();
+    return ScriptObject::call(method, result, args);
+  }
+
   void createEnumerator(IEnumValue** out) override;
 
   // ICOMSafeArray
@@ -268,6 +274,7 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
 
   static constexpr int32_t kGetValue = 4;
   static constexpr int32_t kSetValue = 5;
+  static constexpr int32_t kResize = 8;
 
  private:
   SAFEARRAY* array() const { return holder_ ? holder_->array() : nullptr; }

@@ -10,6 +10,7 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
+#include <vorn/resources/texts.h>
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/threads/leaks.h>
@@ -227,6 +228,34 @@ TEST_F(COMSafeArrayTest, AVariantsArrayReadsAsACopy) {
   value_to_variant_val(read, back);
   EXPECT_EQ(back.vt, VT_ARRAY | VT_I4);
   VariantClear(&back);
+}
+
+TEST_F(COMSafeArrayTest, ResizesItsFirstDimensionAndCountsTheArguments) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 2, 3});
+  const auto missing = test::caught<CtorException>([&] { call_method(array, u"Resize"); });
+  EXPECT_EQ(missing.descr(), load_own_wstring("IDS_NOT_ENOUGH_PARAMETERS"));
+  call_method(array, u"Resize", {4, 2});
+  EXPECT_EQ(number_of(call_method(array, u"GetLength", {0})).compare(4), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetLowerBound", {0})).compare(2), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetLength", {1})).compare(3), 0);
+}
+
+TEST_F(COMSafeArrayTest, SkipsAsFarAsTheSameNumberOfSteps) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), array_of({2, 3}), array_of({1, 4})});
+  for (int i = 1; i < 3; ++i) {
+    for (int j = 4; j < 7; ++j) call_method(array, u"SetValue", {i, j, 10 * i + j});
+  }
+  for (uint32_t n = 0; n < 6; ++n) {
+    InterfacePtr<IEnumValue> skipping, stepping;
+    query<IEnumValueSource>(array._getIValue())->createEnumerator(skipping.put());
+    query<IEnumValueSource>(array._getIValue())->createEnumerator(stepping.put());
+    Value skipped, stepped;
+    EXPECT_TRUE(skipping->skip(n));
+    for (uint32_t k = 0; k < n; ++k) stepping->next(stepped);
+    ASSERT_TRUE(skipping->next(skipped)) << n;
+    ASSERT_TRUE(stepping->next(stepped)) << n;
+    EXPECT_EQ(number_of(skipped).compare(number_of(stepped)), 0) << n;
+  }
 }
 
 }  // namespace
