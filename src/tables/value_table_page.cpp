@@ -390,21 +390,57 @@ void ValueTablePage::resize(uint32_t n) {
 
 // ----- whole trees
 
+template <class VisitLeaf>
+void ValueTablePage::forEachLeaf(VisitLeaf&& visit) {
+  halvo::Vector<ValueTablePage*> pages{this};
+  while (!pages.empty()) {
+    ValueTablePage* page = pages.back();
+    pages.pop_back();
+    for (size_t at = page->pages_.size(); at-- > 0;) pages.push_back(page->pages_[at].get());
+    if (!page->lines_.empty()) visit(*page);
+  }
+}
+
 template <class Visit>
 void ValueTablePage::forEachLine(bool deep, Visit&& visit) {
+  for (ValueTablePage* list : listsBelow(deep)) {
+    list->forEachLeaf([&](ValueTablePage& leaf) {
+      for (const LinePtr& line : leaf.lines_) visit(*line);
+    });
+  }
+}
+
+halvo::Vector<ValueTablePage*> ValueTablePage::listsBelow(bool deep) {
   halvo::Vector<ValueTablePage*> lists{this};
-  halvo::Vector<ValueTablePage*> pages;
-  while (!lists.empty()) {
-    pages.push_back(lists.back());
-    lists.pop_back();
-    while (!pages.empty()) {
-      ValueTablePage* page = pages.back();
-      pages.pop_back();
-      for (size_t at = page->pages_.size(); at-- > 0;) pages.push_back(page->pages_[at].get());
-      for (const LinePtr& line : page->lines_) {
-        visit(*line);
-        if (deep && line->hasChild()) lists.push_back(line->children_.get());
+  for (size_t next = 0; deep && next < lists.size(); ++next) {
+    lists[next]->forEachLeaf([&](ValueTablePage& leaf) {
+      for (const LinePtr& line : leaf.lines_) {
+        if (line->hasChild()) lists.push_back(line->children_.get());
       }
+    });
+  }
+  return lists;
+}
+
+halvo::Vector<ValueTablePage::LinePtr> ValueTablePage::lineRefs() {
+  halvo::Vector<LinePtr> lines;
+  lines.reserve(size_);
+  forEachLeaf([&](ValueTablePage& leaf) { lines.insert(lines.end(), leaf.lines_.begin(), leaf.lines_.end()); });
+  return lines;
+}
+
+halvo::Vector<ValueTablePage*> ValueTablePage::leaves() {
+  halvo::Vector<ValueTablePage*> found;
+  forEachLeaf([&](ValueTablePage& leaf) { found.push_back(&leaf); });
+  return found;
+}
+
+void ValueTablePage::writeBack(std::span<ValueTablePage* const> leaves, std::span<LinePtr> lines) noexcept {
+  size_t next = 0;
+  for (ValueTablePage* leaf : leaves) {
+    for (LinePtr& slot : leaf->lines_) {
+      slot = std::move(lines[next++]);
+      slot->owner_ = leaf;
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <halvo/vector.h>
 #include <vorn/base/com/refcount.h>
+#include <vorn/tables/line_queries.h>
 #include <vorn/tables/value_table_line.h>
 
 namespace vorn {
@@ -62,6 +63,23 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   void clearLines();
   /// Drops every line and sub-page.
   void clear();
+
+  /// Sorts by column keys, skipping unknown columns; with a comparer, by its order of the cells. Equal lines keep no
+  /// defined order. With `recursive`, every children list is sorted too. An error of the comparer passes out, with
+  /// the lines in a partly sorted order.
+  void sort(std::span<const VTSortParam> keys, bool recursive, ICompareValues* comparer = nullptr);
+  void sort(VTSortPredicatBase* predicate, bool recursive);
+
+  /// The first line, depth first with `recursive`, whose cell in one of the columns (all when none are given) equals
+  /// `value`. The end when none does; an invalid iterator for an unknown column. Searching minds case and type.
+  LineIterator find(const GenericValue& value, std::span<const int32_t> columns, bool recursive);
+  /// Every line that meets all conditions.
+  halvo::Vector<LineIterator> find(std::span<const VTFindParam> conditions, bool recursive);
+
+  /// The sum of a column's numbers: 0 for an unknown column, Undefined for a column whose types exclude Number.
+  Value total(const int32_t& columnID, bool recursive);
+  /// Folds the lines that agree in the group columns into the first of them, which sums the total columns.
+  void groupBy(std::span<const int32_t> groupColumns, std::span<const int32_t> totalColumns);
 
   /// The index of one of this leaf's lines, counted from the top page; 0xFFFFFFFF if it is not here.
   uint32_t index(const ValueTableLine* line) const;
@@ -123,6 +141,19 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   /// children too, one list after another.
   template <class Visit>
   void forEachLine(bool deep, Visit&& visit);
+  /// This list and, when `deep`, every children list under it.
+  halvo::Vector<ValueTablePage*> listsBelow(bool deep);
+  /// The lines of this list in order.
+  halvo::Vector<LinePtr> lineRefs();
+  /// The leaves of this list in order.
+  halvo::Vector<ValueTablePage*> leaves();
+  /// Puts the lines back in these leaves, as many in each as it holds, in this order.
+  static void writeBack(std::span<ValueTablePage* const> leaves, std::span<LinePtr> lines) noexcept;
+  /// Sorts this list by `less(i, j)` over the indexes of `lines`, its lines in order.
+  template <class Less>
+  void sortList(std::span<LinePtr> lines, Less&& less);
+  template <class VisitLeaf>
+  void forEachLeaf(VisitLeaf&& visit);
   /// The first page above this one, through owners and parent lines, that is a table engine.
   ValueTablePage* engineAbove();
 
