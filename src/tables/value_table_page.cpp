@@ -5,6 +5,8 @@
 #include <vorn/tables/value_table_page.h>
 #include <vorn/tables/value_table_vorn.h>
 
+#include "tables/page_walks.h"
+
 namespace vorn {
 namespace {
 
@@ -389,26 +391,6 @@ void ValueTablePage::resize(uint32_t n) {
 }
 
 // ----- whole trees
-
-template <class VisitLeaf>
-void ValueTablePage::forEachLeaf(VisitLeaf&& visit) {
-  halvo::Vector<ValueTablePage*> pages{this};
-  while (!pages.empty()) {
-    ValueTablePage* page = pages.back();
-    pages.pop_back();
-    for (size_t at = page->pages_.size(); at-- > 0;) pages.push_back(page->pages_[at].get());
-    if (!page->lines_.empty()) visit(*page);
-  }
-}
-
-template <class Visit>
-void ValueTablePage::forEachLine(bool deep, Visit&& visit) {
-  for (ValueTablePage* list : listsBelow(deep)) {
-    list->forEachLeaf([&](ValueTablePage& leaf) {
-      for (const LinePtr& line : leaf.lines_) visit(*line);
-    });
-  }
-}
 
 halvo::Vector<ValueTablePage*> ValueTablePage::listsBelow(bool deep) {
   halvo::Vector<ValueTablePage*> lists{this};

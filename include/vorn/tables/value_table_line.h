@@ -105,6 +105,11 @@ class VORN_API ValueTableLine final : public Refcountable<ValueTableLine> {
   /// The number of cells that the line holds, which may be below the column count.
   uint32_t storedCount() const noexcept { return static_cast<uint32_t>(values_.size()); }
 
+  /// The line record of docs/formats/tables.md, with the record of its children. Each line record is a level of
+  /// stored nesting; too deep a tree throws ListStreamException.
+  void serialize(IOutPersistenceStorage* storage) const;
+  void deserialize(IInPersistenceStorage* storage);
+
  protected:
   ValueTablePage* root() const;
   bool valid() const;

@@ -39,6 +39,11 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   /// The table's columns; null without a table.
   virtual ColumnOrder* columnOrder();
 
+  /// The page record of docs/formats/tables.md: every line under the page, in order. Reading first clears the page;
+  /// lines read before an error stay.
+  virtual void serialize(IOutPersistenceStorage* storage);
+  virtual void deserialize(IInPersistenceStorage* storage);
+
   uint32_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   uint32_t columnCount();
@@ -133,10 +138,6 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   /// Set by the table engine, which answers the hooks for its whole tree.
   bool engine_ = false;
 
- private:
-  friend class ValueTableLine;
-  friend class LineIterator;
-
   /// Calls `visit(line)` for every line under this page, in order, and, when `deep`, for every line under their
   /// children too, one list after another.
   template <class Visit>
@@ -154,6 +155,11 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   void sortList(std::span<LinePtr> lines, Less&& less);
   template <class VisitLeaf>
   void forEachLeaf(VisitLeaf&& visit);
+
+ private:
+  friend class ValueTableLine;
+  friend class LineIterator;
+
   /// The first page above this one, through owners and parent lines, that is a table engine.
   ValueTablePage* engineAbove();
 

@@ -78,6 +78,11 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   void change() override { ++stamp_; }
   int32_t createLineID() override { return ++lastLineID_; }
   ColumnOrder* columnOrder() override { return order_.get(); }
+  /// The table record of docs/formats/tables.md: columns without their descriptions, lines and counters. Reading
+  /// replaces the columns and lines, leaves every column untyped, and throws ListStreamException for repeated column
+  /// or line IDs and for positions that are not 0 to count − 1, leaving the table empty.
+  void serialize(IOutPersistenceStorage* storage) override;
+  void deserialize(IInPersistenceStorage* storage) override;
 
   int32_t createColumnID() { return ++lastColumnID_; }
   uint32_t getColumnCount() const noexcept { return static_cast<uint32_t>(entries_.size()); }
@@ -128,6 +133,8 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   };
 
   uint32_t indexOfColumn(const ValueTableColumn& column) const;
+  /// The largest line ID under the table; throws ListStreamException when one repeats.
+  int32_t checkLineIDs();
   void rebuildIndex();
   /// Makes positions 0 to count − 1 again after cells were erased, keeping their order.
   void renumberPositions();
