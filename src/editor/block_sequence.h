@@ -12,6 +12,12 @@
 
 namespace vorn::editor {
 
+/// Makes room for `count` elements in all, growing by at least half, so that reserving one more at a time stays cheap.
+template <class Vector>
+void reserve_room(Vector& vector, size_t count) {
+  if (count > vector.capacity()) vector.reserve(std::max(count, vector.capacity() + vector.capacity() / 2));
+}
+
 /// A sequence of plain elements kept in blocks, with running sums over the blocks, so that an insertion or removal
 /// copies at most a block's worth and finds its place by a logarithmic search. With `Weighed` it also sums the
 /// elements themselves: the weight before an index, and the index at which a running weight falls.
@@ -45,10 +51,10 @@ class BlockSequence {
   /// and changes nothing visible when memory runs out.
   void reserveBlocks(uint64_t count) {
     const uint64_t total = blocks_.size() + std::max<uint64_t>(spare_.size(), count);
-    spare_.reserve(total);
-    blocks_.reserve(total);
-    counts_.reserve(total + 1);
-    if constexpr (Weighed) weights_.reserve(total + 1);
+    reserve_room(spare_, total);
+    reserve_room(blocks_, total);
+    reserve_room(counts_, total + 1);
+    if constexpr (Weighed) reserve_room(weights_, total + 1);
     while (spare_.size() < count) {
       void* const block = std::malloc(sizeof(Block));
       if (!block) throw std::bad_alloc();

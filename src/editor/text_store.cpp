@@ -94,7 +94,7 @@ void TextStore::replaceBytes(Stream stream, uint64_t index, uint64_t oldCount, c
               halvo::Vector<std::byte>(static_cast<const std::byte*>(items),
                                        static_cast<const std::byte*>(items) + count * sizeof(T))};
     sequence.copy(index, oldCount, reinterpret_cast<T*>(edit.removed.data()));
-    transaction.record.edits.reserve(transaction.record.edits.size() + 1);
+    reserve_room(transaction.record.edits, transaction.record.edits.size() + 1);
     uint64_t& revert = transaction.revertBlocks[static_cast<size_t>(stream)];
     const uint64_t revertAfter = revert + sequence.blocksFor(oldCount);
     sequence.reserveBlocks(revertAfter + sequence.blocksFor(count));
@@ -110,7 +110,7 @@ void TextStore::replaceBytes(Stream stream, uint64_t index, uint64_t oldCount, c
 void TextStore::commit() {
   if (!transaction_) return;
   Transaction& transaction = *transaction_;
-  if (transaction.recordUndo) undo_.reserve(undo_.size() + 1);
+  if (transaction.recordUndo) reserve_room(undo_, undo_.size() + 1);
 
   std::unique_ptr<Transaction> done = std::move(transaction_);
   if (done->recordUndo) {
@@ -151,7 +151,7 @@ bool TextStore::redo() noexcept { return step(redo_, undo_, false); }
 bool TextStore::step(halvo::Vector<Record>& from, halvo::Vector<Record>& to, bool backward) noexcept {
   if (transaction_ || from.empty()) return false;
   try {
-    to.reserve(to.size() + 1);
+    reserve_room(to, to.size() + 1);
   } catch (...) {
     return false;
   }

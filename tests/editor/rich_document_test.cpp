@@ -204,6 +204,24 @@ TEST_F(RichDocument, ReportsActionsAndTheirChangesToItsSinks) {
   document->cancelAction();
 }
 
+TEST_F(RichDocument, GivesEverySinkTheRecordsEvenWhenAnEarlierOneOpensAnAction) {
+  const auto opener = make<DocumentSink>();
+  const auto later = make<DocumentSink>();
+  const InterfacePtr<IRichDocument> other = new_document();
+  const uint32_t first = advise(other.get(), IRichDocumentSink::kIid, opener.get());
+  const uint32_t second = advise(other.get(), IRichDocumentSink::kIid, later.get());
+  replace_in_action(*other, {0, 0}, {0, 0}, u"ab");
+  opener->reaction = [&](Event event) {
+    if (event == Event::Undone) other->openAction(true);
+  };
+  later->take();
+  EXPECT_TRUE(other->undo(false));
+  EXPECT_THAT(later->take(), testing::Contains(DocumentSink::Heard{Event::Undone, {replaced(0, 0, 2, 0)}}));
+  other->cancelAction();
+  unadvise(other.get(), IRichDocumentSink::kIid, second);
+  unadvise(other.get(), IRichDocumentSink::kIid, first);
+}
+
 TEST_F(RichDocument, RefusesEditsOutsideAnActionAndTextEditsWhileOneIsReported) {
   EXPECT_THROW(document->replace({0, 0}, {0, 0}, u"a", 1), IllegalStateException);
   EXPECT_THROW(document->setData(0, kChangeListKey, "a", 1), IllegalStateException);

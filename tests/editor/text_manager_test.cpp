@@ -20,7 +20,9 @@ namespace {
 /// Records each hook call with its arguments.
 class RecordingManager : public TextManager {
  public:
+  using TextManager::getLabelForSrcLine;
   using TextManager::getLineStart;
+  using TextManager::getSrcLineNoFromLabel;
   using TextManager::getTextAreaStartStop;
   using TextManager::TextManager;
 
@@ -375,6 +377,42 @@ TEST_F(TextManagerTest, FindsWhereAPlaceLiesInItsLine) {
   EXPECT_EQ(b.columnExcess, 0);
   manager.getTextAreaStartStop({1, 1}, {1, 9}, a, b);
   EXPECT_EQ(b.columnExcess, 6);
+}
+
+TEST(LabelKinds, HaveTheirBehaviourFlags) {
+  using Info = TextManager::LabelExternalInfo;
+  const Info backward{1, {1, 0, 0, 0}};
+  const Info forward{1, {1, 1, 1, 0}};
+  const Info neither{1, {1, 1, 1, 1}};
+  const Info plain{2, {1, 0, 0, 0}};
+  const Info other{7, {}};
+  const struct {
+    int32_t kind;
+    const Info* info;
+    uint32_t flags;
+  } cases[] = {{0, nullptr, 4},     {18, nullptr, 4},   {1, nullptr, 2},    {19, nullptr, 2},  {9, nullptr, 18},
+               {10, nullptr, 8},    {24, nullptr, 8},   {20, nullptr, 28},  {23, nullptr, 28}, {21, nullptr, 49},
+               {21, &backward, 50}, {21, &forward, 52}, {21, &neither, 49}, {21, &plain, 49},  {21, &other, 48},
+               {6, nullptr, 1},     {25, nullptr, 1},   {26, nullptr, 1},   {-3, nullptr, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextManager::getLabelDirection(MarkType{c.kind}, c.info), c.flags) << c.kind;
+  }
+  EXPECT_TRUE(TextManager::resolveSaveToRedoUndo(MarkType{20}, TextManager::SaveLabelInRedoUndo::ByKind));
+  EXPECT_FALSE(TextManager::resolveSaveToRedoUndo(MarkType{9}, TextManager::SaveLabelInRedoUndo::ByKind));
+  EXPECT_TRUE(TextManager::resolveSaveToRedoUndo(MarkType{9}, TextManager::SaveLabelInRedoUndo::Yes));
+  EXPECT_FALSE(TextManager::resolveSaveToRedoUndo(MarkType{20}, static_cast<TextManager::SaveLabelInRedoUndo>(2)));
+}
+
+TEST(LabelKinds, WriteAndReadSourceLineMarks) {
+  char mark[16];
+  RecordingManager::getLabelForSrcLine(7, mark, sizeof mark);
+  EXPECT_STREQ(mark, "SRCL          7");
+  EXPECT_EQ(RecordingManager::getSrcLineNoFromLabel(mark), 7);
+  EXPECT_EQ(RecordingManager::getSrcLineNoFromLabel("xyz"), -1);
+  EXPECT_EQ(RecordingManager::getSrcLineNoFromLabel("SRCL 12"), 12);
+  char small[8] = "1234567";
+  RecordingManager::getLabelForSrcLine(7, small, 6);
+  EXPECT_STREQ(small, "SRCL ");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception.h>
 #include <vorn/objects/composite_id_value.h>
+#include <vorn/objects/fixed_collection.h>
 #include <vorn/objects/string_pair.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/context_info.h>
@@ -32,7 +33,7 @@ namespace {
 constexpr uint32_t kMostConstructorArguments = 10;
 
 /// The registrar has no list of the types outside the category.
-constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId};
+constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId, kFixedCollectionTypeId};
 
 std::string shown(std::u16string_view text) { return testing::PrintToString(WString(text)); }
 
@@ -48,8 +49,13 @@ void write_members(IContextDef& def, std::ostream& out) {
   }
   for (int32_t method = 0; method < def.getNMethods(); ++method) {
     out << "  method " << method << ' ' << utf8(def.getMethodName(method, kEnglish)) << ' '
-        << utf8(def.getMethodName(method, kRussian)) << " (" << def.getNParams(method) << ')'
-        << (def.hasRetVal(method) ? " function" : " procedure") << '\n';
+        << utf8(def.getMethodName(method, kRussian)) << " (" << def.getNParams(method);
+    // Which parameters may be left out is as much a part of the call as their count.
+    for (int32_t param = 0; param < def.getNParams(method); ++param) {
+      Value value;
+      if (def.getParamDefValue(method, param, &value)) out << ' ' << param << '?';
+    }
+    out << ')' << (def.hasRetVal(method) ? " function" : " procedure") << '\n';
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
+#include <vorn/editor/label_data.h>
 #include <vorn/editor/rich_document.h>
 #include <vorn/editor/text_position.h>
 
@@ -53,6 +54,26 @@ class VORN_API TextManager {
   struct TextPositionPlacementInText {
     uint64_t first = 0;
     uint16_t columnExcess = 0;
+  };
+
+  /// Whether a label marks a whole line or one column of a line. Masks combine them.
+  enum class TypesOfLabelStorage : int32_t { Line = 1, Column = 2 };
+  /// Whether a label's changes are kept with the text's undo steps: as its kind says, always, or never (any other).
+  enum class SaveLabelInRedoUndo : int32_t { ByKind = 0, Yes = 1, No = 2 };
+  /// What decides the behaviour of a label of kind 21.
+  struct LabelExternalInfo {
+    int32_t kind = 0;
+    uint8_t flags[4] = {};
+  };
+
+  /// Behaviour flags of a label kind.
+  enum LabelDirection : uint32_t {
+    kNoDirection = 1,       ///< removed with the text under it
+    kMovesBackward = 2,     ///< to the character before that text
+    kMovesForward = 4,      ///< to the end of the text that replaces it
+    kSavedInUndo = 8,       ///< comes and goes with undo and redo
+    kPersisted = 16,        ///< stored with the text's labels
+    kRepeatableOnLine = 32  ///< a line label of the kind may occur more than once with one text
   };
 
   /// Takes a reference to `document`; without one, makes its own, and raises IllegalStateException when it can't.
@@ -130,6 +151,13 @@ class VORN_API TextManager {
                   TextPosition& found);
   static ClassesOfChars getCharSetID(char16_t unit) noexcept;
 
+  /// The LabelDirection flags of a kind; `info` matters for kind 21 only.
+  static uint32_t getLabelDirection(MarkType type, const LabelExternalInfo* info = nullptr) noexcept;
+  static uint32_t getLabelDirection(const LabelData& label, const LabelExternalInfo* info) noexcept {
+    return getLabelDirection(label.getLabelType(), info);
+  }
+  static bool resolveSaveToRedoUndo(MarkType type, SaveLabelInRedoUndo save) noexcept;
+
   // The selection: `start` is the anchor, `stop` the caret, in either order.
 
   void setSelectRange(int32_t startLine, int32_t startColumn, int32_t stopLine, int32_t stopColumn);
@@ -190,6 +218,10 @@ class VORN_API TextManager {
   void getTextAreaStartStop(const TextPosition& a, const TextPosition& b, TextPositionPlacementInText& pa,
                             TextPositionPlacementInText& pb);
   bool getLineStart(const TextPosition& place, TextPositionPlacementInText& out);
+  /// The mark of a source line, "SRCL" and the number in ten places, cut to fit `size` bytes with its terminator.
+  static void getLabelForSrcLine(int32_t sourceLine, char* text, uint32_t size) noexcept;
+  /// The number of a mark: a word of up to five characters, then the number; -1 without one.
+  static int32_t getSrcLineNoFromLabel(const char* text) noexcept;
 
  private:
   friend class EditAction;

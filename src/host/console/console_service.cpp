@@ -2,6 +2,7 @@
 #include <limits>
 #include <string>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/base/string_buffer.h>
@@ -82,13 +83,13 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
     if (buffer_->empty()) return;
     const size_t total = buffer_->length();
     const size_t room = terminal_ ? kPiece * converter_.maxCharSize() : kPiece;
-    std::string bytes(room, '\0');
+    if (bytes_.size() < room) bytes_.resize(room);
     for (size_t position = 0; position < total;) {
       const size_t before = position;
       const size_t units = terminal_ ? std::min(kPiece, total - position) : total - position;
-      const size_t length = buffer_->encode(converter_, position, bytes.data(), room, units);
+      const size_t length = buffer_->encode(converter_, position, bytes_.data(), room, units);
       if (length == 0 && position == before) break;
-      if (!platform::write_standard(stream_, std::string_view(bytes.data(), length))) break;
+      if (!platform::write_standard(stream_, std::string_view(bytes_.data(), length))) break;
     }
     buffer_->clear();
   }
@@ -106,6 +107,7 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
   InterfacePtr<IStringBuffer> buffer_;
   InterfacePtr<IStringWriter> collector_;
   InterfacePtr<IBufferedWriter> buffered_;
+  halvo::Vector<char> bytes_;  ///< For the pieces, made once.
 };
 
 class Console final : public Implements<Console, IConsole> {
