@@ -331,8 +331,7 @@ void ValueTablePage::erase(uint32_t i) {
   detach(*page->lines_[i]);
   LinePtr erased = std::move(page->lines_[i]);
   page->lines_.erase(page->lines_.begin() + i);
-  for (ValueTablePage* up = page; up != this; up = up->owner_) --up->size_;
-  --size_;
+  for (ValueTablePage* up = page; up; up = up->owner_) --up->size_;
   // Pages that became empty leave their owners, up to this one.
   while (page != this && page->size_ == 0) {
     ValueTablePage* owner = page->owner_;

@@ -86,6 +86,14 @@ TEST_F(PageTest, ErasingEmptiesSubPagesAndTheRootAcceptsNewLines) {
   EXPECT_EQ(ids_of(*table), (std::vector<int32_t>{9}));
 }
 
+TEST_F(PageTest, ErasingThroughASubPageKeepsTheSizesAbove) {
+  TablePtr table = make_table(4);
+  table->resize(8);
+  table->subPage(1)->erase(0);
+  EXPECT_EQ(table->size(), 7u);
+  EXPECT_EQ(ids_of(*table), (std::vector<int32_t>{0, 1, 2, 3, 5, 6, 7}));
+}
+
 TEST_F(PageTest, MoveAndResizeFollowTheirBounds) {
   TablePtr table = make_table(4);
   table->resize(6);
