@@ -1,16 +1,25 @@
+#include <QSettings>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/program_options.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <ini.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <tsu/utf8.h>
 #include <vorn/host/command_line.h>
+#include <vorn/host/config_files.h>
 #include <vorn/host/console.h>
+#include <vorn/host/profile.h>
 #include <vorn/scom/instances.h>
+#include <vorn/values/value.h>
 
 #include "comparison.h"
+#include "support/scratch_folder.h"
 #include "support/test_process.h"
 
 namespace vorn::bench {
@@ -132,6 +141,148 @@ void write_peer(benchmark::State& state) {
 }
 
 const Comparison kWrite{"console/write", 1.2, write_ours, write_peer};
+
+}  // namespace
+}  // namespace vorn::bench
+
+namespace vorn::bench {
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kValuesPerFolder = 100;
+constexpr GUID kBenchSource = "8d2e6a41-0c3b-4f7a-9e15-2b6c8d0f4a01"_guid;
+
+std::string setting_name(const char* prefix, int index) { return prefix + std::to_string(index); }
+
+/// The paths of the profile's values, written in the letter case given.
+std::vector<WString> setting_paths(bool mixedCase) {
+  std::vector<WString> paths;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    for (int value = 0; value < kValuesPerFolder; ++value) {
+      std::string path = setting_name(mixedCase ? "SeCtIoN" : "section", folder) + "/" +
+                         setting_name(mixedCase ? "KeY" : "key", value);
+      paths.push_back(tsu::from_utf8(path));
+    }
+  }
+  return paths;
+}
+
+InterfacePtr<IProfile> filled_profile() {
+  auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  for (const WString& path : setting_paths(false)) profile->setValue(path, kBenchSource, Value(path));
+  return profile;
+}
+
+void profile_read_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const auto profile = filled_profile();
+  const std::vector<WString> paths = setting_paths(true);
+  size_t next = 0;
+  WString value;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(profile->readValue(paths[next], value));
+    next = next + 1 == paths.size() ? 0 : next + 1;
+  }
+}
+
+void profile_read_peer(benchmark::State& state) {
+  boost::property_tree::ptree tree;
+  std::vector<boost::property_tree::ptree::path_type> paths;
+  for (const WString& path : setting_paths(false)) {
+    const std::string text(tsu::to_utf8(path).view());
+    tree.put(boost::property_tree::ptree::path_type(text, '/'), text);
+    paths.emplace_back(text, '/');
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tree.get_optional<std::string>(paths[next]));
+    next = next + 1 == paths.size() ? 0 : next + 1;
+  }
+}
+
+const Comparison kProfileRead{"profile/read", 1.0, profile_read_ours, profile_read_peer};
+
+void profile_save_load_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  const URL file = folder.url("bench.prf");
+  const auto source = create_instance<IProfileSrc>(kFileProfileSrcClsid);
+  source->setPath(WString(file.content()));
+  const auto profile = filled_profile();
+  profile->init(source.get(), kBenchSource);
+  for (auto _ : state) {
+    profile->save();
+    const auto loaded = open_specific_profile(file, kBenchSource);
+    benchmark::DoNotOptimize(loaded->getFolderCount());
+    loaded->detachSource(kBenchSource);
+  }
+}
+
+void profile_save_load_peer(benchmark::State& state) {
+  const test::ScratchFolder folder;
+  const QString file = QString::fromStdString(folder.path("bench.ini").string());
+  std::vector<std::pair<QString, QString>> settings;
+  for (const WString& path : setting_paths(false)) {
+    const QString text = QString::fromUtf16(path.c_str(), static_cast<qsizetype>(path.length()));
+    settings.emplace_back(text, text);
+  }
+  for (auto _ : state) {
+    {
+      QSettings written(file, QSettings::IniFormat);
+      for (const auto& [key, value] : settings) written.setValue(key, value);
+      written.sync();
+    }
+    const QSettings read(file, QSettings::IniFormat);
+    benchmark::DoNotOptimize(read.allKeys().size());
+  }
+}
+
+const Comparison kProfileSaveLoad{"profile/save-load", 1.5, profile_save_load_ours, profile_save_load_peer};
+
+constexpr int kConfigKeys = 1000;
+
+std::string config_text() {
+  std::string text;
+  for (int key = 0; key < kConfigKeys; ++key)
+    text += setting_name("Key", key) + " = value of " + std::to_string(key) + "\r\n";
+  return text;
+}
+
+void config_read_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  folder.write("conf.cfg", config_text());
+  current_service<IProfile>()->setValue(kPropDirConf, kProfileSrcNull,
+                                        Value(WString(folder.url().fullPathName()) + u"/"));
+  const WString key = tsu::from_utf8(setting_name("Key", kConfigKeys - 1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(get_config_file_data(kPropConfFileName, key.c_str(), &process.process()));
+}
+
+void config_read_peer(benchmark::State& state) {
+  const test::ScratchFolder folder;
+  folder.write("conf.cfg", config_text());
+  const std::string path = folder.path("conf.cfg").string();
+  struct Search {
+    std::string key = setting_name("Key", kConfigKeys - 1);
+    std::string value;
+  };
+  for (auto _ : state) {
+    Search search;
+    ini_parse(
+        path.c_str(),
+        [](void* user, const char*, const char* name, const char* value) {
+          auto& found = *static_cast<Search*>(user);
+          if (strcasecmp(name, found.key.c_str()) != 0) return 1;
+          found.value = value;
+          return 0;
+        },
+        &search);
+    benchmark::DoNotOptimize(search.value);
+  }
+}
+
+const Comparison kConfigRead{"config/read", 1.0, config_read_ours, config_read_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -48,6 +48,7 @@ ClassTraits traits_of(const TypeTable& table) {
   if (table.inTypeCategory) traits.categories.insert(traits.categories.begin(), IType::kIid);
   if (table.registersName && table.name.english) {
     traits.names = {term_string(table.name, kEnglish), term_string(table.name, kRussian)};
+    traits.names.insert(traits.names.end(), table.aliases.begin(), table.aliases.end());
   }
   return traits;
 }

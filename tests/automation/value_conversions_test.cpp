@@ -91,6 +91,7 @@ TEST_F(ValueConversions, ReadsScalarVariants) {
   WString text;
   read(v).getString(text);
   EXPECT_EQ(text.view(), std::u16string_view(units, 3));
+  VariantClear(&v);
   v.vt = VT_R8;
   v.dblVal = INFINITY;  // no Number holds it
   EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);

@@ -88,6 +88,11 @@ TEST_F(ProfileFileTest, AnInterruptedSaveIsReadFromTheTemporaryFile) {
   EXPECT_EQ(value(*open(), u"v"), "7");
   EXPECT_TRUE(folder.has("p.prf"));
   EXPECT_FALSE(folder.has("p.prf_"));
+
+  // With only the previous file moved aside, that is the profile.
+  std::filesystem::rename(folder.path("p.prf"), folder.path("p.prf$"));
+  EXPECT_EQ(value(*open(), u"v"), "7");
+  EXPECT_TRUE(folder.has("p.prf"));
 }
 
 TEST_F(ProfileFileTest, TheModesExcludeEachOther) {
@@ -205,6 +210,30 @@ TEST_F(ProfileFileTest, ASaveThatFailsCanBeRepeated) {
   }
   profile->save();
   EXPECT_EQ(value(*open(), u"v"), "1");
+}
+
+TEST_F(ProfileFileTest, AWriteDoesNotReplaceAFileThatChangedSinceItWasRead) {
+  source()->writeEmpty();
+  const auto file = source();
+  file->openRead();
+  file->commit();
+  {
+    const auto other = open();
+    other->setValue(u"theirs", kSource, Value(1));
+  }
+  const std::string theirs = folder.read("p.prf");
+  file->openWrite();
+  file->putValue(u"mine", Value(2), true);
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->commit(); }));
+  EXPECT_EQ(folder.read("p.prf"), theirs);
+  EXPECT_FALSE(folder.has("p.prf_"));
+
+  // Read again, it may write.
+  file->openRead();
+  file->commit();
+  file->openWrite();
+  file->commit();
+  EXPECT_EQ(folder.read("p.prf"), std::string(kBom) + std::string(kEmptyProfile));
 }
 
 TEST_F(ProfileFileTest, ADestroyedProfileThatCantSaveDoesNotThrow) {

@@ -48,8 +48,13 @@ void write_members(IContextDef& def, std::ostream& out) {
   }
   for (int32_t method = 0; method < def.getNMethods(); ++method) {
     out << "  method " << method << ' ' << utf8(def.getMethodName(method, kEnglish)) << ' '
-        << utf8(def.getMethodName(method, kRussian)) << " (" << def.getNParams(method) << ')'
-        << (def.hasRetVal(method) ? " function" : " procedure") << '\n';
+        << utf8(def.getMethodName(method, kRussian)) << " (" << def.getNParams(method);
+    // Which parameters may be left out is as much a part of the call as their count.
+    for (int32_t param = 0; param < def.getNParams(method); ++param) {
+      Value value;
+      if (def.getParamDefValue(method, param, &value)) out << ' ' << param << '?';
+    }
+    out << ')' << (def.hasRetVal(method) ? " function" : " procedure") << '\n';
   }
 }
 

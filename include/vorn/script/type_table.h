@@ -140,9 +140,10 @@ struct TypeTable {
   GUID instanceId{};                   ///< Registers the class of the values too, unless it is null.
   const char* presentation = nullptr;  ///< The key of the type's text in its module's resources.
   bool isMutable = true;
-  bool registersName = true;                 ///< Whether the type can be found by its name.
-  bool inTypeCategory = true;                ///< Whether it is listed in the category of all types.
-  std::initializer_list<GUID> categories{};  ///< Any others.
+  bool registersName = true;                         ///< Whether the type can be found by its name.
+  std::initializer_list<const char16_t*> aliases{};  ///< Names it is found by after the English and the Russian one.
+  bool inTypeCategory = true;                        ///< Whether it is listed in the category of all types.
+  std::initializer_list<GUID> categories{};          ///< Any others.
 
   std::initializer_list<Constructor> constructors{};
   std::initializer_list<Property> properties{};

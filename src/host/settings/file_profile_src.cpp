@@ -1,7 +1,10 @@
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/lse_helper.h>
@@ -11,6 +14,7 @@
 #include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/stream_adapter.h>
+#include <vorn/streams/memory_file.h>
 #include <vorn/values/value.h>
 
 namespace vorn {
@@ -43,10 +47,36 @@ void repair(auto work) {
   }
 }
 
+/// What a read found at the profile's path, so that a save can tell whether another writer has replaced the file since.
+struct PathVersion {
+  bool present = false;
+  uint64_t size = 0;
+  size_t hash = 0;
+
+  friend bool operator==(const PathVersion&, const PathVersion&) = default;
+};
+
+std::string read_whole(IFileSystem& files, const URL& url, int32_t sharing = kShareRead) {
+  const InterfacePtr<IFile> file = files.openURL(url, kOpenRead | sharing);
+  std::string bytes;
+  constexpr size_t kPiece = 64 << 10;
+  for (size_t read = kPiece; read == kPiece;) {
+    const size_t used = bytes.size();
+    bytes.resize(used + kPiece);
+    read = file->read(bytes.data() + used, kPiece);
+    bytes.resize(used + read);
+  }
+  return bytes;
+}
+
+PathVersion version_of(std::string_view bytes) { return {true, bytes.size(), std::hash<std::string_view>{}(bytes)}; }
+
 class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProfileSrc, IProfileSrcPath> {
  public:
   void setPath(const WString& path) override {
-    if (!loaded_ && !writing_) path_ = path;
+    if (loaded_ || writing_) return;
+    path_ = path;
+    readVersion_.reset();
   }
 
   void setDefaultPath(const WString& path) override {
@@ -57,21 +87,29 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     loaded_ = writing_ = valuesOpen_ = entryPending_ = false;
     reader_ = nullptr;
     writer_ = nullptr;
+    target_ = nullptr;
   }
 
   void openRead() override {
     if (writing_) throw ProfileSrcException();
     try {
       const URL chosen = chooseFile();
+      PathVersion version;
       if (!chosen.empty()) {
         LSEHelper scope;
+        const std::string bytes = read_whole(file_system(), chosen);
+        if (chosen.equal(url())) version = version_of(bytes);
+        const InterfacePtr<IFileEx> content = create_memory_file(bytes.size());
+        content->write(bytes.data(), bytes.size());
+        content->seek(0, SeekOrigin::Begin);
         const auto adapter = create_stream_adapter(kTextInPersistenceStorageClsid);
         if (!adapter) throw_illegal_state();
-        adapter->open(chosen);
+        adapter->open(content.get());
         auto reader = query<IInPersistenceStorage>(adapter);
         reader->listStream()->getBeginOfList();
         reader_ = std::move(reader);
       }
+      readVersion_ = version;
       unreadable_ = false;
     } catch (const FileException& failure) {
       // An empty tree stands in for a file that is there but can't be read, and that mustn't be saved over it.
@@ -94,7 +132,8 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       const auto adapter = create_stream_adapter(kTextOutPersistenceStorageClsid);
       if (!adapter) throw_illegal_state();
       // Without write sharing a second saver of the same profile fails here, and tries again at its next save.
-      adapter->open(file_system().openURL(companion(kTemporarySuffix), kOpenWrite | kOpenTruncate | kShareRead).get());
+      target_ = file_system().openURL(companion(kTemporarySuffix), kOpenWrite | kOpenTruncate | kShareRead);
+      adapter->open(target_.get());
       writer_ = query<IOutPersistenceStorage>(adapter);
       ListOutStream& out = *writer_->listStream();
       out.putBeginOfList();
@@ -103,8 +142,10 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     });
   }
 
+  /// Closes the source even when it fails.
   void commit() override {
     if (!loaded_ && !writing_) throw ProfileSrcException();
+    const ScopeExit close([this] { reset(); });
     guarded(nullptr, [this] {
       if (const auto reader = std::move(reader_)) query<IStreamAdapter>(reader)->close();
       if (writer_) {
@@ -114,7 +155,6 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
         swapIn();
       }
     });
-    reset();
   }
 
   void beginValues() override {
@@ -247,10 +287,12 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     return URL::prepareURL(path, false);
   }
 
-  /// The file that a read takes: the profile, else what a save left unfinished, else the default. Empty for none.
+  /// The file that a read takes: the profile, else what a save left unfinished, else the previous file that a save
+  /// has moved aside, else the default. Empty for none. Taking nothing while a backup holds the profile would let a
+  /// save merge an empty tree and drop every clean value.
   URL chooseFile() const {
     IFileSystem& files = file_system();
-    for (URL candidate : {url(), companion(kTemporarySuffix)}) {
+    for (URL candidate : {url(), companion(kTemporarySuffix), companion(kBackupSuffix)}) {
       if (files.findFile(candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
@@ -302,6 +344,16 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     const URL path = url();
     const URL temporary = companion(kTemporarySuffix);
     const URL backup = companion(kBackupSuffix);
+    // A file that another writer has put at the path since it was read would be lost. While the temporary file is held
+    // nobody else can write one, but once it is let go another saver may take it over before it is moved: so the save
+    // counts only if what it wrote is at the path afterwards.
+    const bool replaced = readVersion_ && !isStill(*readVersion_);
+    const PathVersion written = version_of(read_whole(files, temporary, kShareReadWrite));
+    target_ = nullptr;
+    if (replaced) {
+      repair([&] { files.remove(temporary); });
+      throw ProfileSrcException();
+    }
     bool existed = false;
     try {
       existed = files.findFile(path) != nullptr;
@@ -309,30 +361,55 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       write_exception_to_techlog(failure, kFileFailure);
     }
     bool oldInBackup = false;
-    bool newInPlace = false;
     try {
       if (existed) {
         files.move(path, backup);
         oldInBackup = true;
       }
       files.move(temporary, path);
-      newInPlace = true;
-      if (existed) {
-        files.remove(backup);
-        oldInBackup = false;
-      }
     } catch (const FileException& failure) {
-      bool oldInPlace = existed && !oldInBackup && !newInPlace;
+      bool oldInPlace = existed && !oldInBackup;
+      // A file that has appeared at the path meanwhile is another writer's later save, which the old one mustn't
+      // replace.
       if (oldInBackup) {
         repair([&] {
+          // While the temporary file is held, no other saver can move one into place.
+          InterfacePtr<IFile> held;
+          try {
+            if (files.findFile(temporary)) held = files.openURL(temporary, kOpenWrite | kOpenKeep | kShareRead);
+          } catch (const FileException&) {
+            // Another saver is writing it, and will find the path changed.
+          }
+          if (files.findFile(path)) return;
           files.move(backup, path);
           oldInPlace = true;
         });
       }
       // The new file is the only copy of the save unless the old one is back.
-      if (!newInPlace && oldInPlace) repair([&] { files.remove(temporary); });
+      if (oldInPlace) repair([&] { files.remove(temporary); });
       write_exception_to_techlog(failure, kProfileFailure);
       throw ProfileSrcException();
+    }
+    // Once the new file is in place, putting the backup back would undo it, and could undo another writer's save
+    // that followed. A backup that stays is replaced by the next save.
+    if (existed) {
+      try {
+        files.remove(backup);
+      } catch (const FileException& failure) {
+        write_exception_to_techlog(failure, kFileFailure);
+      }
+    }
+    if (!isStill(written)) throw ProfileSrcException();
+  }
+
+  bool isStill(const PathVersion& version) const {
+    IFileSystem& files = file_system();
+    const URL path = url();
+    try {
+      return (files.findFile(path) ? version_of(read_whole(files, path)) : PathVersion{}) == version;
+    } catch (const FileException& failure) {
+      write_exception_to_techlog(failure, kFileFailure);
+      return false;
     }
   }
 
@@ -360,6 +437,10 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
   WString path_;
   WString defaultPath_;
   std::vector<ProfilePathRange> ranges_;
+  /// What the last read found at the path; nothing before the first read.
+  std::optional<PathVersion> readVersion_;
+  /// The temporary file, held while it is written and checked.
+  InterfacePtr<IFile> target_;
   InterfacePtr<IInPersistenceStorage> reader_;
   InterfacePtr<IOutPersistenceStorage> writer_;
   bool loaded_ = false;

@@ -89,7 +89,7 @@ class File {
   };
 
   ErrorCode openDescriptor(int folder, const std::string& path, const OpenOptions& options);
-  ErrorCode admit(const OpenOptions& options, bool& removedMeanwhile);
+  ErrorCode admit(int folder, const std::string& path, const OpenOptions& options, bool& removedMeanwhile);
   /// The stretches of `range` that none of this handle's locks covers.
   std::vector<LockedRange> uncovered(LockedRange range) const;
 

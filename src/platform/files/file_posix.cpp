@@ -36,7 +36,7 @@ ErrorCode File::openAt(int folder, const std::string& path, const OpenOptions& o
     close();
     bool removedMeanwhile = false;
     ErrorCode error = openDescriptor(folder, path, options);
-    if (error == 0) error = admit(options, removedMeanwhile);
+    if (error == 0) error = admit(folder, path, options, removedMeanwhile);
     if (error != 0) close();
     if (error != 0 || !removedMeanwhile || attempt == kAttempts) return error;
   }
@@ -55,7 +55,7 @@ ErrorCode File::openDescriptor(int folder, const std::string& path, const OpenOp
   return path_error(folder, path);
 }
 
-ErrorCode File::admit(const OpenOptions& options, bool& removedMeanwhile) {
+ErrorCode File::admit(int folder, const std::string& path, const OpenOptions& options, bool& removedMeanwhile) {
   // Any other failure means that the file system has no locks, which is no reason to refuse its files.
   const bool refused = claim_marks(descriptor_, Marks::ofOpening(options.access, options.sharing),
                                    Marks::againstOpening(options.access, options.sharing)) == kErrorLockViolation;
@@ -64,6 +64,14 @@ ErrorCode File::admit(const OpenOptions& options, bool& removedMeanwhile) {
   if (S_ISDIR(found.st_mode)) return kErrorAccessDenied;
   if (!S_ISREG(found.st_mode)) return 0;
   if (refused) return kErrorSharingViolation;
+
+  // Another process may have found the file unmarked between the opening and the marks, and moved it: then the marks
+  // guard a file that no longer has this name, which must not be emptied. The opening is made again.
+  struct stat named {};
+  if (::fstatat(folder, path.c_str(), &named, 0) != 0 || named.st_dev != found.st_dev || named.st_ino != found.st_ino) {
+    removedMeanwhile = true;
+    return 0;
+  }
 
   removedMeanwhile = found.st_nlink == 0;
   if (options.randomAccess) ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_RANDOM);

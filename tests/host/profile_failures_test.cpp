@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <thread>
+
+#include <tsu/utf8.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/host/profile.h>
+#include <vorn/scom/instances.h>
+#include <vorn/url/scheme.h>
+#include <vorn/values/value.h>
+
+#include "support/child_process.h"
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/scratch_folder.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr GUID kSource = "c7a1e3f0-92b4-4d6e-8f10-3b5a7c9d1e01"_guid;
+
+/// Counts the operations on a file, and fails the one that `failAt` numbers.
+struct FaultBudget {
+  uint64_t calls = 0;
+  uint64_t failAt = UINT64_MAX;
+
+  bool hasFailed() const { return calls > failAt; }
+  void call(const URL& url) {
+    if (calls++ == failAt) throw FileException(FileError::DeviceFull, url);
+  }
+};
+
+class FaultyWrites final : public Implements<FaultyWrites, ListedAs<IFileEx, IFile>> {
+ public:
+  FaultyWrites(InterfacePtr<IFileEx> inner, FaultBudget& budget) : inner_(std::move(inner)), budget_(budget) {}
+
+  void* queryOther(const IID& iid) { return iid == IFileEx::kIid ? InterfacePtr<IFileEx>(this).detach() : nullptr; }
+  URL url() override { return inner_->url(); }
+  size_t read(void* buffer, size_t count) override { return call()->read(buffer, count); }
+  void write(const void* buffer, size_t count) override { call()->write(buffer, count); }
+  void flush() override { call()->flush(); }
+  uint64_t seek(int64_t offset, SeekOrigin origin) override { return call()->seek(offset, origin); }
+  uint64_t setEOF() override { return call()->setEOF(); }
+
+ private:
+  IFileEx* call() {
+    budget_.call(inner_->url());
+    return inner_.get();
+  }
+
+  InterfacePtr<IFileEx> inner_;
+  FaultBudget& budget_;
+};
+
+/// The "file" scheme of the calling thread, failing one of its operations or one on a file that it opens for writing.
+class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
+ public:
+  FaultyScheme(uint64_t failAt, uint64_t writeFailAt)
+      : real_(query<ISchemeEx>(file_system().findScheme(kFileScheme))), own_{0, failAt}, writes_{0, writeFailAt} {}
+
+  bool hasFailed() const { return own_.hasFailed() || writes_.hasFailed(); }
+
+  std::u16string_view schemeName() override { return real_->schemeName(); }
+  WString createURLString(std::u16string_view specific) override { return real_->createURLString(specific); }
+  URL parseURL(const WString& text, bool possiblyFragment) override { return real_->parseURL(text, possiblyFragment); }
+  URL normalizeURL(const URL& url) override { return real_->normalizeURL(url); }
+  bool equal(const URL& a, const URL& b, bool base) override { return real_->equal(a, b, base); }
+  WString escape(const WString& text, bool possiblyFragment) override { return real_->escape(text, possiblyFragment); }
+  void reservedSymbols(halvo::Vector<char16_t>& out, bool possiblyFragment) override {
+    real_->reservedSymbols(out, possiblyFragment);
+  }
+
+  InterfacePtr<IFile> openURL(const URL& url, int32_t mode) override {
+    InterfacePtr<IFile> file = call(url)->openURL(url, mode);
+    if (!(mode & kOpenWrite)) return file;
+    return make<FaultyWrites>(query<IFileEx>(file), writes_);
+  }
+  InterfacePtr<IFileStat> findFile(const URL& url, const char16_t* mask) override {
+    return call(url)->findFile(url, mask);
+  }
+  void createDirectory(const URL& url) override { call(url)->createDirectory(url); }
+  void remove(const URL& url, const char16_t* mask) override { call(url)->remove(url, mask); }
+  void copy(const URL& from, const URL& to) override { call(from)->copy(from, to); }
+  void move(const URL& from, const URL& to) override { call(from)->move(from, to); }
+
+ private:
+  ISchemeEx* call(const URL& url) {
+    own_.call(url);
+    return real_.get();
+  }
+
+  InterfacePtr<ISchemeEx> real_;
+  FaultBudget own_;
+  FaultBudget writes_;
+};
+
+class ProfileFailuresTest : public ProcessTest {
+ protected:
+  InterfacePtr<IProfile> open() { return open_specific_profile(folder.url("p.prf"), kSource); }
+
+  /// The values of a file that reads whole, as "name=text;" in order; nothing for a file that doesn't.
+  std::optional<std::string> contents(const char* name) {
+    if (!folder.has(name)) return std::nullopt;
+    const auto source = create_instance<IProfileSrc>(kFileProfileSrcClsid);
+    source->setPath(WString(folder.url(name).content()));
+    try {
+      source->openRead();
+      source->beginValues();
+      std::vector<std::string> values;
+      WString key;
+      for (Value value; source->getValue(key, value);) values.push_back(utf8(key) + "=" + utf8(to_string(value)) + ";");
+      source->commit();
+      std::ranges::sort(values);
+      std::string joined;
+      for (const std::string& value : values) joined += value;
+      return joined;
+    } catch (const ProfileSrcException&) {
+      return std::nullopt;
+    }
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {
+  for (const bool inWrites : {false, true}) {
+    for (uint64_t failAt = 0;; ++failAt) {
+      std::filesystem::remove_all(folder.path());
+      std::filesystem::create_directories(folder.path());
+      const auto profile = open();
+      profile->setValue(u"old", kSource, Value(1));
+      profile->save();
+      profile->setValue(u"new", kSource, Value(2));
+
+      const auto faults = make<FaultyScheme>(inWrites ? UINT64_MAX : failAt, inWrites ? failAt : UINT64_MAX);
+      ASSERT_TRUE(file_system().registerThreadScheme(faults.get()));
+      const bool failed = raised<ProfileSrcException>([&] { profile->save(); }).has_value();
+      file_system().unregisterThreadScheme(kFileScheme);
+      EXPECT_TRUE(!failed || faults->hasFailed()) << failAt;
+
+      const std::optional<std::string> atPath = contents("p.prf");
+      const bool whole =
+          atPath == "old=1;" || atPath == "new=2;old=1;" || (!atPath && contents("p.prf_") == "new=2;old=1;");
+      EXPECT_TRUE(whole) << "failing call " << failAt << (inWrites ? " of a write" : "");
+
+      profile->save();
+      EXPECT_EQ(contents("p.prf"), "new=2;old=1;") << failAt;
+      if (!faults->hasFailed()) break;
+    }
+  }
+}
+
+TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
+  constexpr int kKeys = 40;
+  // Whoever finds the file busy tries again, as the next save would.
+  const auto retried = [](auto action) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (!raised<ProfileSrcException>(action)) return true;
+    }
+    return false;
+  };
+  const auto saveKeys = [&](const char16_t* prefix) -> int64_t {
+    InterfacePtr<IProfile> profile;
+    if (!retried([&] { profile = open(); })) return -1;
+    for (int key = 0; key < kKeys; ++key) {
+      profile->setValue(WString(prefix) + tsu::from_utf8(std::to_string(key)), kSource, Value(key));
+      if (!retried([&] { profile->save(); })) return -1;
+    }
+    return retried([&] { profile->unload(); }) ? 0 : -1;
+  };
+  ChildProcess child([&](int64_t) { return saveKeys(u"child"); });
+  int64_t childResult = 0;
+  std::thread other([&] { childResult = child.ask(); });
+  const int64_t parentResult = saveKeys(u"parent");
+  other.join();
+  EXPECT_EQ(parentResult, 0);
+  EXPECT_EQ(childResult, 0);
+
+  const auto profile = open();
+  for (const char16_t* prefix : {u"parent", u"child"}) {
+    for (int key = 0; key < kKeys; ++key) {
+      const WString name = WString(prefix) + tsu::from_utf8(std::to_string(key));
+      int32_t value = -1;
+      EXPECT_TRUE(profile->readValue(name, value) && value == key) << utf8(name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
