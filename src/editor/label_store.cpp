@@ -281,11 +281,11 @@ void LabelInfo::insertColumnLabel(MarkType kind, const char* text, int32_t line,
     const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column >= 0; });
     if (found != last) {
       Entry* entry = *found;
-      moveLabel(entry, target, column - 1);
+      moveLabel(entry, target, std::max(column, 0) - 1);
       return;
     }
   }
-  addLabel(kind, text, target, column - 1);
+  addLabel(kind, text, target, std::max(column, 0) - 1);
 }
 
 bool LabelInfo::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,

@@ -2,7 +2,11 @@
 #include <cstring>
 #include <string_view>
 
+#include <tsu/utf8.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/editor/text_manager.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/errors/lse_helper.h>
 #include <vorn/text/compare.h>
 
 #include "editor/label_store.h"
@@ -33,6 +37,10 @@ struct LabelMatch {
 };
 
 bool starts_with_underscore(const char* name) noexcept { return name && name[0] == '_'; }
+
+bool persisted(MarkType kind) noexcept { return (TextManager::getLabelDirection(kind) & TextManager::kPersisted) != 0; }
+
+constexpr int32_t kKindCount = 26;
 
 }  // namespace
 
@@ -282,6 +290,77 @@ bool TextManager::getSrcLineNoByCurrentLineNo(int32_t currentLine, std::set<int3
   for (const LabelData& label : labels)
     if (label.getLabelType() == kSourceLineKind) sourceLines.insert(getSrcLineNoFromLabel(label.getLabel()));
   return !sourceLines.empty();
+}
+
+void TextManager::serializeLabels(IOutPersistenceStorage* storage) {
+  ListOutStream& out = *storage->listStream();
+  out.putBeginOfList();
+  if (empty()) {
+    out.put(false);
+    out.putEndOfList();
+    return;
+  }
+  out.put(true);
+  for (const Storage group : {LabelInfo::kLineLabel, LabelInfo::kColumnLabel}) {
+    LabelArray labels;
+    labels_->forEachLabel([&](Storage storage, const LabelData& label) {
+      if (storage == group && persisted(label.getLabelType())) labels.push_back(label);
+    });
+    out.putBeginOfList();
+    out.put(static_cast<uint64_t>(labels.size()));
+    for (const LabelData& label : labels) {
+      out.putRecord([&] {
+        out.put(static_cast<int32_t>(label.getLabelType()));
+        out.put(label.line + label.getOffsetStr());
+        out.put(label.column + label.getOffset());
+        out.put(std::u16string_view(tsu::from_utf8(label.getLabel()).view()));
+      });
+    }
+    out.putEndOfList();
+  }
+  out.putEndOfList();
+}
+
+void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
+  if (empty()) return;
+  ListInStream& in = *storage->listStream();
+  LabelArray groups[2];
+  {
+    // A list that ends early is the end of the form here, not a failure to report.
+    const LSEHelper expected;
+    in.getBeginOfList();
+    if (!in.next<bool>()) return;
+    try {
+      for (size_t group = 0;; group ^= 1) {
+        in.getBeginOfList();
+        const auto count = in.next<int32_t>();
+        for (int32_t i = 0; i < count; ++i) {
+          in.getRecord([&] {
+            const auto kind = static_cast<MarkType>(in.next<int32_t>());
+            const auto line = in.next<int32_t>();
+            const auto column = in.next<int32_t>();
+            const auto text = in.next<WString>();
+            // A place before the text can't come from a stored label; such entries are passed over.
+            const bool placed = line >= 1 && (group == 0 || column >= 1);
+            if (placed && persisted(kind))
+              groups[group].emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
+          });
+        }
+        in.skipListContent();
+        in.getEndOfList();
+      }
+    } catch (const ListStreamException&) {
+    }
+  }
+  if (groups[0].empty() && groups[1].empty()) return;
+  std::vector<MarkType> kinds;
+  for (int32_t kind = 0; kind < kKindCount; ++kind)
+    if (persisted(MarkType{kind})) kinds.push_back(MarkType{kind});
+  removeLabelsBy_Types(kinds, SaveLabelInRedoUndo::No, true);
+  for (const LabelData& label : groups[0])
+    labels_->addLabel(label.getLabelType(), label.getLabel(), static_cast<uint64_t>(label.line) - 1, -1);
+  for (const LabelData& label : groups[1])
+    labels_->insertColumnLabel(label.getLabelType(), label.getLabel(), label.line, label.column);
 }
 
 }  // namespace vorn

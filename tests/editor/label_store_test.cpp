@@ -4,11 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <tsu/utf8.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/editor/text_manager.h>
 #include <vorn/errors/exceptions.h>
 
 #include "document.h"
+#include "support/list_storage.h"
 #include "support/process_test.h"
 
 namespace vorn::test {
@@ -47,6 +49,10 @@ class LabelManager : public TextManager {
   std::vector<std::string> heard;
   std::function<void()> onRemoved;
 };
+
+void read_labels(std::u16string_view stored, TextManager& manager) {
+  read_text(stored, [&](IInPersistenceStorage* storage) { manager.deserializeLabels(storage); });
+}
 
 class LabelStoreTest : public ProcessTest {
  protected:
@@ -389,6 +395,62 @@ TEST_F(LabelStoreTest, TwoManagersOnOneDocumentKeepTheirLabelsApart) {
   ASSERT_TRUE(redo());
   EXPECT_TRUE(other.findLabel(kLogged, "o", place, Storage::Column));
   EXPECT_EQ(at(kLogged, "k"), "3,1");
+}
+
+TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
+  manager.load(u"one\ntwo\nthree");
+  ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
+  column(MarkType{23}, "стоп", 3, 2);
+  column(kVanishing, "dropped", 1, 1);
+  const WString stored = write_text([&](IOutPersistenceStorage* storage) { manager.serializeLabels(storage); });
+  EXPECT_EQ(on_one_line(stored), u"{1,{1,{9,2,0,\"line\"}},{1,{23,3,2,\"стоп\"}}}");
+
+  LabelManager other;
+  other.load(u"one\ntwo\nthree");
+  ASSERT_TRUE(other.insertColumnLabel(MarkType{20}, "old", 1, 1, Strategy::Never, false));
+  read_labels(stored.view(), other);
+  TextPosition place;
+  ASSERT_TRUE(other.findLabel(MarkType{9}, "line", place, Storage::Line));
+  EXPECT_EQ(place, TextPosition(2, 1));
+  ASSERT_TRUE(other.findLabel(MarkType{23}, "стоп", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(3, 2));
+  EXPECT_FALSE(other.findLabel(MarkType{20}, "old", place, Storage::Column));
+  EXPECT_FALSE(other.findLabel(kVanishing, "dropped", place, Storage::Column));
+}
+
+TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
+  manager.load(u"one\ntwo");
+  column(MarkType{20}, "old", 1, 1);
+  struct Case {
+    const char16_t* stored;
+    bool oldKept;
+    bool newFound;
+  };
+  const Case cases[] = {
+      {u"{0}", true, false},
+      {u"{1,{1,{9,2,0,\"new\"}}", false, true},              // the column group is missing
+      {u"{1,{2,{9,2,0,\"new\"},{9,1,0,\"x\"", false, true},  // cut inside a label
+      {u"{1,{1,{9,2,0,\"new\",7,8}},{0}}", false, true},     // items a later form added
+      {u"{1,{1,{6,2,0,\"new\"}},{0}}", true, false},         // a kind not kept with the text
+      {u"{1,{1,{9,0,0,\"new\"}},{0}}", true, false},         // before the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(tsu::to_utf8(c.stored).view()));
+    column(MarkType{20}, "old", 1, 1);
+    read_labels(c.stored, manager);
+    TextPosition place;
+    EXPECT_EQ(manager.findLabel(MarkType{20}, "old", place, Storage::Column), c.oldKept);
+    EXPECT_EQ(manager.findLabel(MarkType{9}, "new", place, Storage::Line), c.newFound);
+    manager.removeLabelsBy_Type(MarkType{9}, Save::No, false);
+  }
+}
+
+TEST_F(LabelStoreTest, AnEmptyTextStoresNoLabels) {
+  EXPECT_EQ(on_one_line(write_text([&](IOutPersistenceStorage* storage) { manager.serializeLabels(storage); })),
+            u"{0}");
+  read_labels(u"{1,{1,{9,1,0,\"new\"}},{0}}", manager);
+  TextPosition place;
+  EXPECT_FALSE(manager.findLabel(MarkType{9}, "new", place, Storage::Line));
 }
 
 }  // namespace

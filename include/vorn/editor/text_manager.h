@@ -34,6 +34,8 @@ class InputFileStream;
 class LabelInfo;
 class OutputFileStream;
 struct GlobalBlock;
+struct IInPersistenceStorage;
+struct IOutPersistenceStorage;
 
 /// The kind of an editor action. The module uses 5 for the replacement of the selection; 0 to 13 and 19 modify the
 /// text, the others don't.
@@ -116,6 +118,13 @@ class VORN_API TextManager {
   /// A label came or went; `column` is -1 for a line label where the caller says so.
   virtual void onAddRemoveLabel(bool /*added*/, TypesOfLabelStorage /*storage*/, MarkType /*kind*/,
                                 const char* /*name*/, int32_t /*line*/, int32_t /*column*/) {}
+  /// Stores the labels of the kinds kept with the text, line labels and column labels in two lists: { true,
+  /// { count, { kind, line, column, text } ... }, { ... } }, or { false } for an empty text. Failures of the
+  /// storage's list stream pass on.
+  virtual void serializeLabels(IOutPersistenceStorage* storage);
+  /// Reads that form back on a text that isn't empty, and puts its labels in place of those of the kinds kept
+  /// with the text. The labels read whole before a damaged list are taken; other failures change nothing.
+  virtual void deserializeLabels(IInPersistenceStorage* storage);
   /// Opens an undoable action of type `type`; false, changing nothing, while one is open.
   virtual bool createNewAction(DocActionType type, const TextPosition& start, const TextPosition& stop,
                                IUnknown* object);
