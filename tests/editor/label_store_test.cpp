@@ -10,6 +10,7 @@
 #include <vorn/errors/exceptions.h>
 
 #include "document.h"
+#include "support/allocation_watch.h"
 #include "support/list_storage.h"
 #include "support/process_test.h"
 
@@ -290,6 +291,44 @@ TEST_F(LabelStoreTest, AFailedCommitTakesTheActionsLabelsBack) {
   // The log goes on where it stood.
   ASSERT_TRUE(undo());
   EXPECT_EQ(at(kLogged, "k"), "none");
+}
+
+TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    loadWithLoggedLabel();
+    column(kVanishing, "v", 2, 1);
+    manager.setSelectRange(2, 2, 2, 3);
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"x\ny\n", true);
+        column(kLogged, "k", 1, 1);
+        column(kLogged, "n", 2, 1);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      if (!watch.hasFailed()) break;
+    }
+    ASSERT_FALSE(manager.getRichDocument()->isActionOpen());
+    if (text() == u"ab\ncd") {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(at(kLogged, "k"), "2,2");
+      EXPECT_EQ(at(kLogged, "n"), "none");
+      EXPECT_EQ(at(kVanishing, "v"), "2,1");
+    } else {
+      EXPECT_EQ(text(), u"x\ny\nab\ncd");
+      EXPECT_EQ(at(kLogged, "k"), "1,1");
+      EXPECT_EQ(at(kLogged, "n"), "2,1");
+      EXPECT_EQ(at(kVanishing, "v"), "4,1");
+      ASSERT_TRUE(undo());
+      EXPECT_EQ(at(kLogged, "k"), "2,2");
+      EXPECT_EQ(at(kLogged, "n"), "none");
+    }
+  }
 }
 
 TEST_F(LabelStoreTest, RemovalTakesEachLabelOnce) {
