@@ -331,6 +331,42 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
   }
 }
 
+TEST_F(LabelStoreTest, ALogThatACancelEmptiedStartsAgainBehindItsHeader) {
+  // The document's first action is cancelled, and its log block with it.
+  const auto type = [&](const char16_t* text, bool keep) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(text, true);
+    action.setResultState(keep);
+  };
+  type(u"gone", false);
+  type(u"ab\ncd", true);
+  const auto logged = [&](const char* name, int32_t line) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, name, line, 1);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"+", true);
+  };
+  logged("a", 1);
+  // The log of a text manager's own document: its header, then the action's record.
+  constexpr GUID kOwnLog = "61b29174-bf86-4823-b351-59d45ca4349d"_guid;
+  IRichDocument& document = *manager.getRichDocument();
+  ASSERT_EQ(document.getDataSize(1, kOwnLog), 8u + 48u);
+  uint64_t header = 0;
+  document.readData(1, kOwnLog, &header, 0, sizeof header);
+  EXPECT_EQ(header, 8u);
+  logged("b", 2);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "b"), "none");
+  EXPECT_EQ(at(kLogged, "a"), "1,2");  // the insertion in front of it stays
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "a"), "none");
+  ASSERT_TRUE(redo());
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "a"), "1,3");
+  EXPECT_EQ(at(kLogged, "b"), "2,1");
+}
+
 TEST_F(LabelStoreTest, RemovalTakesEachLabelOnce) {
   manager.load(u"abc\ndef");
   column(kVanishing, "a", 1, 1);
