@@ -423,6 +423,39 @@ TEST_F(LabelStoreTest, InsertingAColumnLabelReplacesItsNamesakes) {
   EXPECT_EQ(at(kLogged, "k"), "2,1");
 }
 
+TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
+  manager.load(u"abc\ndef\nghi");
+  column(kVanishing, "first", 1, 3);
+  column(kVanishing, "second", 2, 2);
+  column(kVanishing, "outside", 3, 2);
+  ASSERT_TRUE(manager.insertStringLabel(kBackward, "line", 2, true));
+
+  manager.setSelectRange(1, 2, 3, 1);
+  TextManager::LabelArray lines, columns;
+  manager.getSelectionLabels(lines, columns, {kVanishing, kBackward});
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_STREQ(columns[0].getLabel(), "first");
+  ASSERT_EQ(lines.size(), 1u);
+
+  manager.getLabelsPosition({kVanishing, kBackward}, lines, columns, {1, 2}, {3, 1}, true);
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(TextPosition(columns[0]), TextPosition(0, 1));  // on the area's first line: from its column
+  EXPECT_EQ(TextPosition(columns[1]), TextPosition(1, 1));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].line, 1);
+
+  // Put at the start of the last line, the labels keep their places relative to it and their namesakes go; a line
+  // label past the text stays where it was.
+  manager.setSelectNULL(3, 1);
+  manager.take();
+  manager.setSelectionLabels(lines, columns, false);
+  EXPECT_EQ(at(kVanishing, "first"), "3,2");
+  EXPECT_EQ(at(kVanishing, "second"), "4,2");
+  EXPECT_EQ(at(kBackward, "line", Storage::Line), "2,1");
+  EXPECT_THAT(manager.take(),
+              testing::ElementsAre("-2 6 first 1,3", "+2 6 first 3,2", "-2 6 second 2,2", "+2 6 second 3,2"));
+}
+
 TEST_F(LabelStoreTest, FindsTheNextAndPreviousLabel) {
   manager.load(u"abc\ndef");
   column(kVanishing, "a", 1, 2);
