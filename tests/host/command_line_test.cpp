@@ -183,6 +183,27 @@ TEST_F(CommandLineTest, ModesAreFoundUntilOneIsFixed) {
   EXPECT_EQ(parse({u"run"})->commands().size(), 1u);
 }
 
+TEST_F(CommandLineTest, AliasesAndTheChosenModeFirst) {
+  InterfacePtr<ICommandLineModeCtor> db = mode(u"database", {u"d"});
+  ctor->addOption(u"out", nullptr, 0, nullptr, u"");
+  db->addOption(u"out", nullptr, 0, nullptr, u"");
+  const char16_t* aliases[] = {u"a", nullptr};
+  InterfacePtr<ICommandLineCommandCtor> add;
+  db->addCommand(add, u"add", aliases, u"");
+  const char16_t* dash[] = {u"-", nullptr};
+  ctor->addSwitch(u"dash", dash, u"");
+
+  const InterfacePtr<IParsedCommandLine> parsed = parse({u"D", u"a", u"--out", u"x", u"--"});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->modeName(), u"database");
+  ASSERT_TRUE(parsed->command());
+  EXPECT_EQ(parsed->command()->name(), u"add");
+  EXPECT_EQ(value(parsed.get(), u"out"), u"x");
+  EXPECT_TRUE(parsed->hasFlag(u"dash"));  // "--" is the short name "-"
+  EXPECT_EQ(parsed->commands().size(), 1u);
+  EXPECT_EQ(value(parse({u"--out", u"y"}).get(), u"out"), u"y");  // the default mode's own
+}
+
 TEST_F(CommandLineTest, AnEmptyCommandLineNeedsADefinitionThatAllowsIt) {
   EXPECT_FALSE(parse({}));  // no mode at all
   cli_add_switch_help(ctor.get());

@@ -96,6 +96,22 @@ TEST_F(TableFormattersTest, RefusedCallsChangeNothing) {
   EXPECT_TRUE(query<ITableColumnsBuilder>(columns));
 }
 
+TEST_F(TableFormattersTest, ATableKeepsTheColumnsThatItWasGiven) {
+  auto formatter = create_instance<IColumnsFormatter>(kTableFormatterClsid);
+  auto table = query<IRowFormatter>(formatter);
+  table->newRow();  // before the columns: the row gets them when they come
+  auto columns = columns_of({u"A", u"B"});
+  formatter->setColumns(columns.get());
+  table->addValue(u"x");
+  table->addValue(u"y");
+  // A column added afterwards isn't one of the table's.
+  columns->add(u"C");
+  EXPECT_TRUE(raised<IllegalStateException>([&] { table->addValue(u"z"); }));
+  table->newRow();
+  table->addValue(u"1");
+  EXPECT_EQ(written(table.get()), "A | B\n-----\nx | y\n-----\n1 |  \n-----\n");
+}
+
 TEST_F(TableFormattersTest, ALabelListAlignsItsColons) {
   auto list = filled<IValueFormatter>(kLabelListFormatterClsid, {u"Id", u"Name"}, {{u"7", u"a\n\nb\n"}});
   EXPECT_EQ(written(list.get()), "Id   : 7\nName : a\n\nb\n\n\n");

@@ -66,28 +66,30 @@ class ColumnsHolder : public IColumnsFormatter {
 class TableFormatter final
     : public ImplementsAggregatable<TableFormatter, IRowFormatter, ColumnsHolder<TableFormatter>> {
  public:
+  /// The table has the columns that it was given: a row begun before them gets them too.
   void takeColumns(ITableColumns& columns) {
     halvo::Vector<size_t> widths;
     for (uint32_t index = 0; index < columns.count(); ++index) {
       widths.push_back(std::max<size_t>(columns.column(index).length(), 1));
     }
+    for (halvo::Vector<WString>& row : rows_) row.resize(widths.size());
     widths_ = std::move(widths);
   }
 
   void newRow() override {
-    rows_.emplace_back(columnCount());
+    rows_.emplace_back(widths_.size());
     current_ = 0;
   }
 
   void addValue(const WString& text) override {
-    if (rows_.empty() || current_ >= columnCount()) throw_illegal_state({});
+    if (rows_.empty() || current_ >= widths_.size()) throw_illegal_state({});
     rows_.back()[current_] = text;
     widths_[current_] = std::max(widths_[current_], text.length());
     ++current_;
   }
 
   void write(BaseOutputStream& out) override {
-    const uint32_t count = columnCount();
+    const auto count = static_cast<uint32_t>(widths_.size());
     for (uint32_t index = 0; index < count; ++index) {
       if (index > 0) out.write(kColumnSeparator);
       const WString& name = title(index);
