@@ -140,6 +140,7 @@ LabelData LabelInfo::view(const Entry& entry) const {
 
 LabelInfo::Entry* LabelInfo::index(Entry entry) {
   auto owned = std::make_unique<Entry>(entry);
+  owned->serial = ++nextSerial_;
   Entry* const label = owned.get();
   const auto name = labels_.byName.insert(label);
   try {
@@ -390,6 +391,7 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
 
   struct Selected {
     Entry* entry;
+    uint64_t serial;
     Entry label;
     LabelData view;
   };
@@ -399,11 +401,11 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
     const LabelData label = view(*entry);
     if (std::any_of(predicates.begin(), predicates.end(),
                     [&](const Predicate& predicate) { return predicate && predicate(label); }))
-      selected.push_back({entry, *entry, label});
+      selected.push_back({entry, entry->serial, *entry, label});
   }
   for (const Selected& label : selected) {
     // A notifier may have removed it already.
-    if (!labels_.entries.contains(label.entry)) continue;
+    if (!labels_.entries.contains(label.entry) || label.entry->serial != label.serial) continue;
     eraseLabel(label.entry, false);
     if (notifier) notifier(label.view, label.label.storage());
   }

@@ -49,6 +49,8 @@ class LabelInfo {
     int32_t column = -1;
     /// The record's place in the log, or kUnlogged.
     uint64_t offset = 0;
+    /// Tells this label from a later one at the same address.
+    uint64_t serial = 0;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
   };
@@ -191,6 +193,7 @@ class LabelInfo {
   /// The records that the closing action appended, at closedBase_.
   std::vector<Record> closed_;
   uint64_t closedBase_ = 0;
+  uint64_t nextSerial_ = 0;
   std::unique_ptr<Record> cachedRecord_;
   uint64_t cachedOffset_ = kUnlogged;
 };
