@@ -44,6 +44,11 @@ constexpr int32_t kKindCount = 26;
 
 }  // namespace
 
+bool TextManager::getLabelsFast(int32_t line, std::deque<LabelData>& labels) {
+  if (line <= getLinesCount()) labels_->getLineLabels(line, labels);
+  return true;
+}
+
 bool TextManager::insertStringLabel(MarkType kind, const char* name, int32_t line, bool unique) {
   if (line < 1 || static_cast<uint64_t>(line) > document_->getLineCount()) return false;
   labels_->insertStringLabel(kind, name, line, unique);

@@ -481,6 +481,11 @@ TEST_F(LabelStoreTest, ListsTheLabelsOfALineWithTheirOffsets) {
   EXPECT_EQ(labels[0].getOffset(), 3);
   EXPECT_EQ(TextPosition(labels[0]), TextPosition(1, 7));
   EXPECT_EQ(labels[1].column, 2);
+  ASSERT_TRUE(manager.getLabelsFast(2, labels));
+  EXPECT_TRUE(labels.empty());
+  labels.emplace_back();
+  ASSERT_TRUE(manager.getLabelsFast(3, labels));
+  EXPECT_EQ(labels.size(), 1u);
 }
 
 TEST_F(LabelStoreTest, TwoManagersOnOneDocumentKeepTheirLabelsApart) {

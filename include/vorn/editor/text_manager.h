@@ -169,6 +169,8 @@ class VORN_API TextManager {
   bool getLine(int32_t line, WString* text);
   /// As getLine(), but always true; `labels`, if given, receives the column labels of the line.
   bool getLineFast(int32_t line, WString* text, std::deque<LabelData>* labels = nullptr);
+  /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true.
+  bool getLabelsFast(int32_t line, std::deque<LabelData>& labels);
   int32_t getLineLength(int32_t line, bool withLineEnd);
   /// Whether the text ends with a line end.
   bool isLastLineFull();
