@@ -26,6 +26,8 @@ constexpr MarkType kBackward{1};
 constexpr MarkType kVanishing{6};
 constexpr MarkType kLogged{10};
 constexpr MarkType kSourceLine{20};
+/// The key of the label log in a document that the text manager made.
+constexpr GUID kOwnLog = "61b29174-bf86-4823-b351-59d45ca4349d"_guid;
 
 /// Records the label hooks; `onAdded` may act on the manager from inside one.
 class LabelManager : public TextManager {
@@ -239,6 +241,25 @@ TEST_F(LabelStoreTest, LoggedLabelsMoveBackAndForthWithUndo) {
   EXPECT_EQ(at(MarkType{11}, "w"), "none");
 }
 
+TEST_F(LabelStoreTest, ALineShiftOfAnyNumberOfLoggedLabelsIsOneRecord) {
+  manager.load(u"a\nb\nc\nd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    for (int32_t line = 2; line <= 4; ++line) column(kLogged, std::to_string(line).c_str(), line, 1);
+  }
+  IRichDocument& document = *manager.getRichDocument();
+  const uint64_t before = document.getDataSize(1, kOwnLog);
+  edit({1, 2}, {1, 2}, u"\nnew");
+  EXPECT_EQ(document.getDataSize(1, kOwnLog), before + 48);
+  EXPECT_EQ(at(kLogged, "2"), "3,1");
+  EXPECT_EQ(at(kLogged, "4"), "5,1");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "2"), "2,1");
+  EXPECT_EQ(at(kLogged, "4"), "4,1");
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "4"), "5,1");
+}
+
 TEST_F(LabelStoreTest, ACancelledActionLeavesTheLabelsAsTheyWere) {
   loadWithLoggedLabel();
   column(kVanishing, "v", 2, 1);
@@ -349,7 +370,6 @@ TEST_F(LabelStoreTest, ALogThatACancelEmptiedStartsAgainBehindItsHeader) {
   };
   logged("a", 1);
   // The log of a text manager's own document: its header, then the action's record.
-  constexpr GUID kOwnLog = "61b29174-bf86-4823-b351-59d45ca4349d"_guid;
   IRichDocument& document = *manager.getRichDocument();
   ASSERT_EQ(document.getDataSize(1, kOwnLog), 8u + 48u);
   uint64_t header = 0;
