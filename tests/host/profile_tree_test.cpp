@@ -164,8 +164,13 @@ TEST_F(ProfileTreeTest, ObjectsAreCopiedInAndOutOrNotKept) {
   const Value array = construct(u"Array");
   call_method(array, u"Add", {1});
   const Value fixed = construct(u"FixedArray", {array});
+  const Value uuid = construct(u"UUID", {WString(u"0f8fad5b-d9cb-469f-a165-70867728950e")});
   profile->setValue(u"fixed", kSource, fixed);
   profile->setValue(u"array", kSource, array);
+  profile->setValue(u"uuid", kSource, uuid);
+  profile->setValue(u"safe", kSource, construct(u"COMSafeArray", {WString(u"VT_I4"), 1}));
+  // A stored object is the profile's own: later changes of the caller's object don't reach it.
+  call_method(array, u"Add", {2});
 
   Value first;
   Value second;
@@ -175,11 +180,20 @@ TEST_F(ProfileTreeTest, ObjectsAreCopiedInAndOutOrNotKept) {
   EXPECT_NE(first.getIValue(), fixed.getIValue());
   EXPECT_NE(first.getIValue(), second.getIValue());
 
-  // An object that can't be copied is stored as Undefined.
+  // Objects without a copy interface travel through their stored form.
+  Value stored;
+  ASSERT_TRUE(profile->readValue(u"array", stored));
+  EXPECT_EQ(shown(call_method(stored, u"Count")), "1");
+  EXPECT_NE(stored.getIValue(), array.getIValue());
+  ASSERT_TRUE(profile->readValue(u"uuid", stored));
+  EXPECT_EQ(shown(stored), "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_NE(stored.getIValue(), uuid.getIValue());
+
+  // An object that can't be copied at all is stored as Undefined.
   Value kept(u"kept");
-  EXPECT_TRUE(profile->readValue(u"array", kept));
+  EXPECT_TRUE(profile->readValue(u"safe", kept));
   EXPECT_EQ(kept.type().getTypeCode(), TypeCode::Undefined);
-  EXPECT_EQ(profile->getValueCount(), 2u);
+  EXPECT_EQ(profile->getValueCount(), 4u);
 }
 
 TEST_F(ProfileTreeTest, TheProcessProfileServesSeveralThreads) {

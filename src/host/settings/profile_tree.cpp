@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <vorn/base/io/persistence.h>
+#include <vorn/errors/exception_object.h>
+#include <vorn/scom/instances.h>
+#include <vorn/storage/compound_persistence.h>
+#include <vorn/streams/memory_file.h>
 #include <vorn/values/interfaces.h>
 
 namespace vorn::profile {
@@ -76,6 +81,23 @@ FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID
   return folder;
 }
 
+namespace {
+
+/// Lets the object write itself into a compound storage in memory and reads a new value back from that storage.
+InterfacePtr<IValue> copy_through_storage(auto write, auto read) {
+  const auto file = create_memory_file();
+  const auto out = create_instance<ICompoundStreamAdapter>(kCompoundOutPersistenceStorageClsid);
+  out->open(file.get());
+  write(query<IOutPersistenceStorage>(out).get());
+  out->close();
+  file->seek(0, SeekOrigin::Begin);
+  const auto in = create_instance<ICompoundStreamAdapter>(kCompoundInPersistenceStorageClsid);
+  in->open(file.get());
+  return read(query<IInPersistenceStorage>(in).get());
+}
+
+}  // namespace
+
 bool copy_profile_value(const GenericValue& source, GenericValue& target) {
   const InterfacePtr<IValue> value = source.getIValue();
   IType* type = value->getIType();
@@ -94,6 +116,23 @@ bool copy_profile_value(const GenericValue& source, GenericValue& target) {
     case TypeCode::Object:
       if (const auto copyable = query<ICopyableValue>(value)) {
         target.assign(copyable->copy());
+        return true;
+      }
+      if (const auto serializable = query<ISerializableValue>(value)) {
+        const auto deserializer = query<IValueDeserializer>(type);
+        if (!deserializer) return false;
+        target.assign(copy_through_storage([&](IOutPersistenceStorage* out) { serializable->serialize(out); },
+                                           [&](IInPersistenceStorage* in) { return deserializer->deserialize(in); }));
+        return true;
+      }
+      if (const auto persistent = query<IPersistentObject>(value)) {
+        target.assign(copy_through_storage([&](IOutPersistenceStorage* out) { persistent->write(out); },
+                                           [&](IInPersistenceStorage* in) {
+                                             const auto copy = create_persistent_object(persistent->clsid());
+                                             if (!copy) return InterfacePtr<IValue>();
+                                             copy->read(in);
+                                             return query<IValue>(copy);
+                                           }));
         return true;
       }
       return false;
