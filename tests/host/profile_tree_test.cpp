@@ -3,6 +3,7 @@
 #include <vorn/calendar/date.h>
 #include <vorn/host/profile.h>
 #include <vorn/numeric/numeric.h>
+#include <vorn/objects/fixed_collection.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 
@@ -164,13 +165,8 @@ TEST_F(ProfileTreeTest, ObjectsAreCopiedInAndOutOrNotKept) {
   const Value array = construct(u"Array");
   call_method(array, u"Add", {1});
   const Value fixed = construct(u"FixedArray", {array});
-  const Value uuid = construct(u"UUID", {WString(u"0f8fad5b-d9cb-469f-a165-70867728950e")});
   profile->setValue(u"fixed", kSource, fixed);
   profile->setValue(u"array", kSource, array);
-  profile->setValue(u"uuid", kSource, uuid);
-  profile->setValue(u"safe", kSource, construct(u"COMSafeArray", {WString(u"VT_I4"), 1}));
-  // A stored object is the profile's own: later changes of the caller's object don't reach it.
-  call_method(array, u"Add", {2});
 
   Value first;
   Value second;
@@ -180,18 +176,22 @@ TEST_F(ProfileTreeTest, ObjectsAreCopiedInAndOutOrNotKept) {
   EXPECT_NE(first.getIValue(), fixed.getIValue());
   EXPECT_NE(first.getIValue(), second.getIValue());
 
-  // Objects without a copy interface travel through their stored form.
-  Value stored;
-  ASSERT_TRUE(profile->readValue(u"array", stored));
-  EXPECT_EQ(shown(call_method(stored, u"Count")), "1");
-  EXPECT_NE(stored.getIValue(), array.getIValue());
-  ASSERT_TRUE(profile->readValue(u"uuid", stored));
-  EXPECT_EQ(shown(stored), "0f8fad5b-d9cb-469f-a165-70867728950e");
-  EXPECT_NE(stored.getIValue(), uuid.getIValue());
+  // Objects without a copy of their own go through their stored form, both ways.
+  Value copied;
+  ASSERT_TRUE(profile->readValue(u"array", copied));
+  call_method(array, u"Add", {2});
+  EXPECT_EQ(shown(call_method(copied, u"Count")), "1");
+  const Value description = construct(u"UnsafeOperationProtectionDescription");
+  set_property(description, u"UnsafeOperationWarnings", false);
+  profile->setValue(u"description", kSource, description);
+  set_property(description, u"UnsafeOperationWarnings", true);
+  ASSERT_TRUE(profile->readValue(u"description", copied));
+  EXPECT_EQ(get_property(copied, u"UnsafeOperationWarnings").equals(false), true);
 
-  // An object that can't be copied at all is stored as Undefined.
+  // An object that can't be copied is stored as Undefined.
+  profile->setValue(u"chars", kSource, Value(create_instance<IValue>(kCharsClsid).get()));
   Value kept(u"kept");
-  EXPECT_TRUE(profile->readValue(u"safe", kept));
+  EXPECT_TRUE(profile->readValue(u"chars", kept));
   EXPECT_EQ(kept.type().getTypeCode(), TypeCode::Undefined);
   EXPECT_EQ(profile->getValueCount(), 4u);
 }

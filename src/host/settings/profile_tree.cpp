@@ -83,17 +83,21 @@ FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID
 
 namespace {
 
-/// Lets the object write itself into a compound storage in memory and reads a new value back from that storage.
+/// Passes an object through the compound stored form: `write` puts it into a storage in memory, and `read` makes the
+/// copy from that storage. Null when the storages aren't there.
 InterfacePtr<IValue> copy_through_storage(auto write, auto read) {
-  const auto file = create_memory_file();
+  const InterfacePtr<IFileEx> file = create_memory_file();
   const auto out = create_instance<ICompoundStreamAdapter>(kCompoundOutPersistenceStorageClsid);
+  const auto in = create_instance<ICompoundStreamAdapter>(kCompoundInPersistenceStorageClsid);
+  if (!file || !out || !in) return nullptr;
   out->open(file.get());
   write(query<IOutPersistenceStorage>(out).get());
   out->close();
   file->seek(0, SeekOrigin::Begin);
-  const auto in = create_instance<ICompoundStreamAdapter>(kCompoundInPersistenceStorageClsid);
   in->open(file.get());
-  return read(query<IInPersistenceStorage>(in).get());
+  InterfacePtr<IValue> copy = read(query<IInPersistenceStorage>(in).get());
+  in->close();
+  return copy;
 }
 
 }  // namespace
@@ -121,18 +125,27 @@ bool copy_profile_value(const GenericValue& source, GenericValue& target) {
       if (const auto serializable = query<ISerializableValue>(value)) {
         const auto deserializer = query<IValueDeserializer>(type);
         if (!deserializer) return false;
-        target.assign(copy_through_storage([&](IOutPersistenceStorage* out) { serializable->serialize(out); },
-                                           [&](IInPersistenceStorage* in) { return deserializer->deserialize(in); }));
+        const InterfacePtr<IValue> copy =
+            copy_through_storage([&](IOutPersistenceStorage* storage) { serializable->serialize(storage); },
+                                 [&](IInPersistenceStorage* storage) { return deserializer->deserialize(storage); });
+        if (!copy) return false;
+        target.setIValue(copy.get());
         return true;
       }
       if (const auto persistent = query<IPersistentObject>(value)) {
-        target.assign(copy_through_storage([&](IOutPersistenceStorage* out) { persistent->write(out); },
-                                           [&](IInPersistenceStorage* in) {
-                                             const auto copy = create_persistent_object(persistent->clsid());
-                                             if (!copy) return InterfacePtr<IValue>();
-                                             copy->read(in);
-                                             return query<IValue>(copy);
-                                           }));
+        const InterfacePtr<IPersistentObject> made = create_persistent_object(persistent->clsid());
+        if (!made) return false;
+        const InterfacePtr<IValue> copy =
+            copy_through_storage([&](IOutPersistenceStorage* storage) { persistent->write(storage); },
+                                 [&](IInPersistenceStorage* storage) {
+                                   made->read(storage);
+                                   return query<IValue>(made);
+                                 });
+        if (copy) {
+          target.setIValue(copy.get());
+        } else {
+          target.assign(Value());
+        }
         return true;
       }
       return false;

@@ -171,9 +171,8 @@ FolderNode* find_parent(FolderNode* folder, std::u16string_view path, std::u16st
 /// The same, making what is missing for a value of `sourceId` to be stored (the creating walk).
 FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID& sourceId, std::u16string_view& last);
 
-/// Stores a copy of `source` in `target` that shares nothing that either side could change: objects are copied through
-/// their copy interface or else through their stored form. Returns false, leaving `target` alone, for a value that
-/// can't be copied.
+/// Stores a copy of `source` in `target` that shares nothing that either side could change. Returns false, leaving
+/// `target` alone, for a value that can't be copied.
 bool copy_profile_value(const GenericValue& source, GenericValue& target);
 
 }  // namespace vorn::profile
