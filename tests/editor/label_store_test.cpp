@@ -568,6 +568,8 @@ TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
   };
   const Case cases[] = {
       {u"{0}", true, false},
+      {u"", true, false},                                    // nothing stored at all
+      {u"{\"x\"}", true, false},                             // no flag where it belongs
       {u"{1,{1,{9,2,0,\"new\"}}", false, true},              // the column group is missing
       {u"{1,{2,{9,2,0,\"new\"},{9,1,0,\"x\"", false, true},  // cut inside a label
       {u"{1,{1,{9,2,0,\"new\",7,8}},{0}}", false, true},     // items a later form added
