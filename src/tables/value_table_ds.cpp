@@ -1,0 +1,296 @@
+#include <algorithm>
+#include <exception>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/tables/value_table_ds.h>
+
+namespace vorn {
+
+namespace {
+
+const Value kUndefined;
+
+}  // namespace
+
+/// Stands for one line. It keeps the line and its table alive; its owner is not counted and lets it go first.
+class ValueTableDS::Bookmark final : public Implements<Bookmark, IOxBookmark, IOxBookmarkLine, IOxBookmarkRow> {
+ public:
+  Bookmark(ValueTableDS& owner, const LineIterator& line) : owner_(&owner), line_(line) {}
+
+  const LineIterator* lineIterator() override { return &line_; }
+
+  InterfacePtr<IVTRowRO> row() override {
+    if (!owner_ || !line_.placed() || !line_.page() || !line_.line() || !line_.line()->valid()) return {};
+    return owner_->createRow(line_);
+  }
+
+  void finalRelease() noexcept {
+    if (owner_) owner_->releaseBookmark(line_);
+  }
+
+  void detach() noexcept {
+    owner_ = nullptr;
+    line_ = LineIterator();
+  }
+
+  bool ownedBy(const ValueTableDS* owner) const noexcept { return owner_ == owner; }
+
+ private:
+  ValueTableDS* owner_;
+  LineIterator line_;
+};
+
+class ValueTableDS::BulkChange {
+ public:
+  explicit BulkChange(ValueTableDS& source) noexcept : source_(source) { source_.lockNotification(true); }
+  BulkChange(const BulkChange&) = delete;
+  BulkChange& operator=(const BulkChange&) = delete;
+  ~BulkChange() noexcept(false) {
+    source_.lockNotification(false);
+    // While an error passes out, subscribers still hear of what changed; their own errors then go unreported.
+    if (std::uncaught_exceptions() == 0) {
+      source_.notifyChangeAll();
+      return;
+    }
+    try {
+      source_.notifyChangeAll();
+    } catch (...) {
+    }
+  }
+
+ private:
+  ValueTableDS& source_;
+};
+
+ValueTableDS::ValueTableDS() : table_(new ValueTableVorn(ValueTableVorn::kDefaultPageSize)) {}
+
+ValueTableDS::ValueTableDS(const ValueTableDS& source) : table_(new ValueTableVorn(*source.table_)) {}
+
+ValueTableDS& ValueTableDS::operator=(const ValueTableDS& source) {
+  if (this == &source) return *this;
+  detachAll();
+  lockCount_ = source.lockCount_;
+  table_ = source.table_;
+  lastBookmark_ = source.lastBookmark_;
+  newLines_ = source.newLines_;
+  return *this;
+}
+
+ValueTableDS::~ValueTableDS() {
+  removeBookmarks(LineIterator());
+  newLines_.clear();
+}
+
+void ValueTableDS::notifyAddLineIfNecessary(const LineIterator* line) {
+  if (notifyNecessary()) notifyAddLine(getBookmark(*line).get());
+}
+
+void ValueTableDS::notifyDeleteLineIfNecessary(const LineIterator* line) {
+  if (notifyNecessary()) notifyDeleteLine(getBookmark(*line).get());
+}
+
+void ValueTableDS::notifyChangeLineIfNecessary(const LineIterator* line) {
+  if (notifyNecessary()) notifyChangeLine(getBookmark(*line).get());
+}
+
+void ValueTableDS::notifyChangeCellIfNecessary(const LineIterator* line, int32_t columnID) {
+  if (notifyNecessary()) notifyChangeCell(getBookmark(*line).get(), columnID);
+}
+
+InterfacePtr<IOxBookmark> ValueTableDS::getBookmark(const LineIterator& line) {
+  const int32_t id = line.line() ? line.line()->id() : -1;
+  InterfacePtr<IOxBookmark> bookmark;
+  if (const auto found = bookmarks_.find(id); found != bookmarks_.end()) {
+    bookmark = found->second;
+  } else {
+    InterfacePtr<Bookmark> made = make<Bookmark>(*this, line);
+    bookmarks_.emplace(id, made.get());
+    bookmark = made;
+  }
+  lastBookmark_ = bookmark;
+  return bookmark;
+}
+
+bool ValueTableDS::getKey(IOxBookmark* bookmark, LineIterator& line) const {
+  const auto key = query<IOxBookmarkLine>(bookmark);
+  if (!key) return false;
+  const LineIterator& held = *key->lineIterator();
+  if (!held.placed() || !held.page() || !held.line() || !held.line()->valid()) return false;
+  const auto found = bookmarks_.find(held.line()->id());
+  // Only the object that this data source handed out is its own: another table's lines may have the same IDs.
+  if (found == bookmarks_.end() || static_cast<IOxBookmarkLine*>(found->second) != key.get()) return false;
+  line = held;
+  return true;
+}
+
+void ValueTableDS::releaseBookmark(const LineIterator& line) noexcept {
+  if (line.line()) bookmarks_.erase(line.line()->id());
+}
+
+void ValueTableDS::detachAll() noexcept {
+  for (const auto& [id, bookmark] : bookmarks_) bookmark->detach();
+  bookmarks_.clear();
+}
+
+void ValueTableDS::removeBookmarks(const LineIterator& parent) noexcept {
+  lastBookmark_.reset();
+  if (!parent.page() && !parent.line()) {
+    detachAll();
+    return;
+  }
+  for (auto entry = bookmarks_.begin(); entry != bookmarks_.end();) {
+    const LineIterator& line = *entry->second->lineIterator();
+    if (line.line() && line.line()->parent() == parent) {
+      entry->second->detach();
+      entry = bookmarks_.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+}
+
+ValueTablePage* ValueTableDS::getPage(const LineIterator& parent) const {
+  if (!parent.placed() || !parent.page() || !parent.line() || !parent.line()->valid()) return table_.get();
+  return parent.line()->children();
+}
+
+uint32_t ValueTableDS::baseGetRowCount(const LineIterator& parent) { return getPage(parent)->size(); }
+
+InterfacePtr<IVTRowRO> ValueTableDS::baseRow(const LineIterator& parent, uint32_t index) {
+  ValueTablePage* page = getPage(parent);
+  if (index >= page->size()) return {};
+  const LineIterator line = page->line(index);
+  if (!line.line()->valid()) return {};
+  return createRow(line);
+}
+
+const Value& ValueTableDS::baseGetValue(const LineIterator& parent, uint32_t row, const int32_t& columnID) {
+  const uint32_t index = table_->columnIndex(columnID);
+  return index == 0xFFFFFFFF ? kUndefined : baseGetValueAt(parent, row, index);
+}
+
+const Value& ValueTableDS::baseGetValue(const LineIterator& line, const int32_t& columnID) {
+  const uint32_t index = table_->columnIndex(columnID);
+  return index == 0xFFFFFFFF ? kUndefined : baseGetValueAt(line, index);
+}
+
+const Value& ValueTableDS::baseGetValueAt(const LineIterator& parent, uint32_t row, uint32_t index) {
+  ValueTablePage* page = getPage(parent);
+  if (index >= table_->getColumnCount() || row >= page->size()) return kUndefined;
+  ValueTableLine* line = page->lineAt(row);
+  if (!line->valid()) return kUndefined;
+  const uint32_t pos = line->dereferenceAt(index);
+  return pos == 0xFFFFFFFF ? kUndefined : line->getAtPos(pos);
+}
+
+const Value& ValueTableDS::baseGetValueAt(const LineIterator& line, uint32_t index) {
+  ValueTableLine* held = line.line();
+  if (!held || index >= table_->getColumnCount()) return kUndefined;
+  const uint32_t pos = held->dereferenceAt(index);
+  return pos == 0xFFFFFFFF ? kUndefined : held->getAtPos(pos);
+}
+
+InterfacePtr<IOxBookmark> ValueTableDS::baseRowBookmarkAt(const LineIterator& parent, uint32_t index) {
+  ValueTablePage* page = getPage(parent);
+  if (index >= page->size()) return {};
+  return getBookmark(page->line(index));
+}
+
+InterfacePtr<IVTRowRO> ValueTableDS::baseFindValue(const LineIterator& parent, const GenericValue& value,
+                                                   std::span<const int32_t> columns, bool includeChildren) {
+  const LineIterator found = getPage(parent)->find(value, columns, includeChildren);
+  if (!found.line()) return {};
+  return createRow(found);
+}
+
+Value ValueTableDS::baseColumnTotal(const LineIterator& parent, const int32_t& columnID, bool includeChildren) {
+  return getPage(parent)->total(columnID, includeChildren);
+}
+
+void ValueTableDS::baseSetRowCount(const LineIterator& parent, uint32_t count) {
+  if (count == 0) return baseDeleteRows(parent);
+  removeBookmarks(parent);
+  getPage(parent)->resize(count);
+  notifyChangeAll();
+}
+
+InterfacePtr<IVTRowRO> ValueTableDS::baseAddRow(const LineIterator& parent) {
+  return baseInsertRow(parent, getPage(parent)->size());
+}
+
+InterfacePtr<IVTRowRO> ValueTableDS::baseInsertRow(const LineIterator& parent, uint32_t index) {
+  return insertTableRow(parent, index);
+}
+
+void ValueTableDS::baseDeleteRow(const LineIterator& line) { deleteTableRow(line); }
+
+void ValueTableDS::baseDeleteRowAt(const LineIterator& parent, uint32_t index) {
+  ValueTablePage* page = getPage(parent);
+  if (index < page->size()) deleteTableRowAt(*page, index, page->line(index));
+}
+
+void ValueTableDS::baseDeleteRows(const LineIterator& parent) {
+  removeBookmarks(parent);
+  getPage(parent)->clear();
+  notifyChangeAll();
+}
+
+void ValueTableDS::baseMoveRow(const LineIterator& parent, uint32_t index, int32_t offset) {
+  ValueTablePage* page = getPage(parent);
+  if (index >= page->size() || offset == 0) return;
+  page->move(index, offset);
+  notifyChangeAll();
+}
+
+bool ValueTableDS::baseSetValue(const LineIterator& line, const int32_t& columnID, const GenericValue& value) {
+  if (columnID == -1 || !line.line()) return false;
+  line.line()->set(columnID, value);
+  notifyChangeCellIfNecessary(&line, columnID);
+  return true;
+}
+
+bool ValueTableDS::baseSetValueAt(const LineIterator& line, uint32_t index, const GenericValue& value) {
+  if (index == 0xFFFFFFFF || !line.line()) return false;
+  line.line()->setAt(index, value);
+  notifyChangeCellIfNecessary(&line, index < table_->getColumnCount() ? table_->columnID(index) : -1);
+  return true;
+}
+
+void ValueTableDS::baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
+                                 ICompareValues* compare) {
+  const BulkChange change(*this);
+  getPage(parent)->sort(keys, includeChildren, compare);
+}
+
+InterfacePtr<IVTRowRO> ValueTableDS::insertTableRow(const LineIterator& parent, uint32_t index) {
+  ValueTablePage* page = getPage(parent);
+  const LineIterator line = page->insert(std::min(index, page->size()));
+  if (notifyNecessary()) notifyAddLine(getBookmark(line).get());
+  return createRow(line);
+}
+
+void ValueTableDS::deleteTableRowAt(ValueTablePage& page, uint32_t index, const LineIterator& line) {
+  const int32_t id = line.line()->id();
+  newLines_.erase(id);
+  const bool hadChildren = line.line()->hasChild();
+  page.erase(index);
+  if (hadChildren) {
+    notifyChangeAll();
+  } else {
+    notifyDeleteLineIfNecessary(&line);
+  }
+  if (const auto found = bookmarks_.find(id); found != bookmarks_.end()) {
+    found->second->detach();
+    bookmarks_.erase(found);
+  }
+  lastBookmark_.reset();
+}
+
+void ValueTableDS::deleteTableRow(const LineIterator& line) {
+  if (!line.placed() || !line.page() || !line.line() || !line.line()->valid()) return;
+  const LineIterator parent = line.line()->parent();
+  ValueTablePage* page = parent.line() && parent.line()->valid() ? parent.line()->children() : table_.get();
+  deleteTableRowAt(*page, line.line()->index(), line);
+}
+
+}  // namespace vorn

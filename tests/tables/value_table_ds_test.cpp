@@ -1,0 +1,120 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/tables/value_table_ds.h>
+
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+/// Records what it is told, as a line of text per notification.
+class RecordingSource final : public ValueTableDS {
+ public:
+  std::vector<std::string> heard;
+
+  void notifyAddLine(IOxBookmark* line) override { heard.push_back(line ? "add" : "add?"); }
+  void notifyDeleteLine(IOxBookmark* line) override { heard.push_back(line ? "delete" : "delete?"); }
+  void notifyChangeLine(IOxBookmark*) override { heard.push_back("line"); }
+  void notifyChangeCell(IOxBookmark*, int32_t columnID) override {
+    heard.push_back("cell " + std::to_string(columnID));
+  }
+  void notifyChangeAll() override { heard.push_back("all"); }
+  void notifyAddColumn(int32_t) override {}
+  void notifyDeleteColumn(int32_t) override {}
+  void notifyChangeColumn(int32_t) override {}
+  void notifyChangeColumns() override {}
+  void notifyStartEditLine(IOxBookmark*) override {}
+  void notifyFinishEditLine(IOxBookmark*, bool) override {}
+  InterfacePtr<IVTRowRO> createRow(const LineIterator&) override { return {}; }
+};
+
+class DataSourceTest : public ProcessTest {
+ protected:
+  DataSourceTest() {
+    column = source.table().addColumn(-1).id();
+    for (int i = 0; i < 3; ++i) source.baseAddRow({});
+    source.heard.clear();
+  }
+
+  const LineIterator& top() const { return kTop; }
+
+  static inline const LineIterator kTop;
+  RecordingSource source;
+  int32_t column = -1;
+};
+
+TEST_F(DataSourceTest, RowsAreAddedDeletedAndMovedWithTheirNotifications) {
+  source.baseInsertRow(top(), 99);
+  EXPECT_EQ(source.baseGetRowCount(top()), 4u);
+  source.baseDeleteRowAt(top(), 4);
+  source.baseMoveRow(top(), 0, 0);
+  EXPECT_EQ(source.heard, (std::vector<std::string>{"add"}));
+
+  source.baseSetValueAt(source.table().line(2), 0, Value(7));
+  EXPECT_TRUE(source.baseGetValue(top(), 2, column).equals(7));
+  EXPECT_TRUE(source.baseGetValue(top(), 2, 12345).equals(Value()));
+  EXPECT_FALSE(source.baseSetValue(source.table().line(2), -1, Value(1)));
+  source.baseMoveRow(top(), 2, -2);
+  EXPECT_TRUE(source.baseGetValueAt(top(), 0, 0).equals(7));
+  source.baseDeleteRowAt(top(), 0);
+  EXPECT_EQ(source.heard, (std::vector<std::string>{"add", "cell " + std::to_string(column), "all", "delete"}));
+
+  source.table().line(0).line()->children()->add();
+  source.heard.clear();
+  source.baseDeleteRow(source.table().line(0));
+  source.baseSetRowCount(top(), 0);
+  EXPECT_EQ(source.heard, (std::vector<std::string>{"all", "all"}));
+  EXPECT_EQ(source.baseGetRowCount(top()), 0u);
+}
+
+TEST_F(DataSourceTest, LockedNotificationsMakeNoBookmarks) {
+  source.lockNotification(true);
+  EXPECT_FALSE(source.notifyNecessary());
+  source.baseSetValue(source.table().line(0), column, Value(1));
+  const LineIterator line = source.table().line(1);
+  source.notifyChangeLineIfNecessary(&line);
+  source.lockNotification(false);
+  EXPECT_TRUE(source.heard.empty());
+}
+
+TEST_F(DataSourceTest, ABookmarkIsOneObjectPerLineAndOnlyItsOwnersKey) {
+  const InterfacePtr<IOxBookmark> first = source.getBookmark(source.table().line(1));
+  EXPECT_EQ(source.getBookmark(source.table().line(1)).get(), first.get());
+  LineIterator key;
+  ASSERT_TRUE(source.getKey(first.get(), key));
+  EXPECT_EQ(key.line(), source.table().lineAt(1));
+
+  // A table whose lines have the same IDs does not take this one's bookmark.
+  RecordingSource other;
+  other.table().addColumn(-1);
+  for (int i = 0; i < 3; ++i) other.baseAddRow({});
+  const InterfacePtr<IOxBookmark> foreign = other.getBookmark(other.table().line(1));
+  EXPECT_FALSE(source.getKey(foreign.get(), key));
+  EXPECT_EQ(key.line(), source.table().lineAt(1));
+
+  source.baseDeleteRow(source.table().line(1));
+  EXPECT_FALSE(source.getKey(first.get(), key));
+  EXPECT_EQ(source.baseGetRowCount(top()), 2u);
+}
+
+TEST_F(DataSourceTest, AThrowingComparerStillUnlocksAndTellsOfTheChange) {
+  struct Throwing final : Implements<Throwing, ICompareValues> {
+    int32_t compare(IValue*, IValue*) override { throw std::runtime_error("no order"); }
+  };
+  for (int i = 0; i < 3; ++i) source.baseSetValueAt(source.table().line(i), 0, Value(3 - i));
+  source.heard.clear();
+  const InterfacePtr<ICompareValues> comparer = make<Throwing>();
+  const VTSortParam key(column, 0);
+  EXPECT_THROW(source.baseSortTable(top(), {&key, 1}, false, comparer.get()), std::runtime_error);
+  EXPECT_FALSE(source.notificationLocked());
+  EXPECT_EQ(source.heard, (std::vector<std::string>{"all"}));
+  EXPECT_EQ(source.baseGetRowCount(top()), 3u);
+}
+
+}  // namespace
+}  // namespace vorn::test
