@@ -203,6 +203,43 @@ InterfacePtr<IVTRowRO> ValueTableDS::baseFindValue(const LineIterator& parent, c
   return createRow(found);
 }
 
+InterfacePtr<IValueArray> ValueTableDS::baseFindRows(const LineIterator& parent, std::span<const VTFindParam> filter,
+                                                     bool includeChildren) {
+  const halvo::Vector<LineIterator> found = getPage(parent)->find(filter, includeChildren);
+  InterfacePtr<IValueArray> rows = create_value_array();
+  if (!rows) return {};
+  rows->resize(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (const auto row = query<IValue>(createRow(found[i]))) rows->set(i, Value(row.get()));
+  }
+  return rows;
+}
+
+InterfacePtr<IValueArray> ValueTableDS::unloadColumn(const LineIterator& parent, const int32_t& columnID) {
+  const uint32_t index = table_->columnIndex(columnID);
+  if (index == 0xFFFFFFFF) return {};
+  InterfacePtr<IValueArray> cells = create_value_array();
+  if (!cells) return {};
+  ValueTablePage* page = getPage(parent);
+  cells->resize(page->size());
+  uint32_t i = 0;
+  for (LineIterator line = page->begin(); line.line(); ++line, ++i) {
+    const uint32_t pos = line.line()->dereferenceAt(index);
+    if (pos != 0xFFFFFFFF) cells->set(i, line.line()->getAtPos(pos));
+  }
+  return cells;
+}
+
+void ValueTableDS::loadColumn(const LineIterator& parent, const int32_t& columnID, IValueArray* values) {
+  const uint32_t index = table_->columnIndex(columnID);
+  if (index == 0xFFFFFFFF) return;
+  const BulkChange change(*this);
+  ValueTablePage* page = getPage(parent);
+  const uint64_t count = values ? std::min<uint64_t>(values->count(), page->size()) : 0;
+  LineIterator line = page->begin();
+  for (uint64_t i = 0; i < count; ++i, ++line) line.line()->setAt(index, values->get(i));
+}
+
 Value ValueTableDS::baseColumnTotal(const LineIterator& parent, const int32_t& columnID, bool includeChildren) {
   return getPage(parent)->total(columnID, includeChildren);
 }

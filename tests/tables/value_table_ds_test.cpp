@@ -116,5 +116,37 @@ TEST_F(DataSourceTest, AThrowingComparerStillUnlocksAndTellsOfTheChange) {
   EXPECT_EQ(source.baseGetRowCount(top()), 3u);
 }
 
+TEST_F(DataSourceTest, AColumnIsUnloadedAndLoadedAsFarAsBothReach) {
+  for (int i = 0; i < 3; ++i) source.baseSetValueAt(source.table().line(i), 0, Value(i));
+  const InterfacePtr<IValueArray> cells = source.unloadColumn(top(), column);
+  ASSERT_TRUE(cells);
+  ASSERT_EQ(cells->count(), 3u);
+  EXPECT_TRUE(cells->get(2).equals(2));
+  EXPECT_FALSE(source.unloadColumn(top(), 12345));
+
+  cells->resize(2);
+  cells->set(0, Value(10));
+  source.heard.clear();
+  source.loadColumn(top(), column, cells.get());
+  EXPECT_TRUE(source.baseGetValueAt(top(), 2, 0).equals(2));
+  cells->resize(5);
+  cells->set(1, Value(11));
+  source.loadColumn(top(), column, cells.get());
+  EXPECT_EQ(source.heard, (std::vector<std::string>{"all", "all"}));
+  EXPECT_TRUE(source.baseGetValueAt(top(), 0, 0).equals(10));
+  EXPECT_TRUE(source.baseGetValueAt(top(), 1, 0).equals(11));
+  EXPECT_TRUE(source.baseGetValueAt(top(), 2, 0).equals(Value()));
+  EXPECT_EQ(source.baseGetRowCount(top()), 3u);
+}
+
+TEST_F(DataSourceTest, FoundRowsComeInAnArrayOfTheirOwn) {
+  source.baseSetValueAt(source.table().line(0), 0, Value(5));
+  source.baseSetValueAt(source.table().line(2), 0, Value(5));
+  const VTFindParam condition{column, Value(5)};
+  const InterfacePtr<IValueArray> rows = source.baseFindRows(top(), {&condition, 1}, false);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->count(), 2u);
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -6,6 +6,7 @@
 
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
+#include <vorn/collections/array.h>
 #include <vorn/tables/data_source_sinks.h>
 #include <vorn/tables/rows.h>
 #include <vorn/tables/value_table_vorn.h>
@@ -44,6 +45,11 @@ class VORN_API ValueTableDS {
   /// Whether anyone is to be told now: not while notifications are locked.
   virtual bool notifyNecessary() { return lockCount_ == 0; }
 
+  /// A new Array of the column's cells on one level; empty for an unknown column.
+  virtual InterfacePtr<IValueArray> unloadColumn(const LineIterator& parent, const int32_t& columnID);
+  /// Writes the elements into the column's cells from the first line on, as far as both reach.
+  virtual void loadColumn(const LineIterator& parent, const int32_t& columnID, IValueArray* values);
+
   virtual uint32_t baseGetRowCount(const LineIterator& parent);
   virtual InterfacePtr<IVTRowRO> baseRow(const LineIterator& parent, uint32_t index);
   virtual const Value& baseGetValue(const LineIterator& parent, uint32_t row, const int32_t& columnID);
@@ -53,6 +59,9 @@ class VORN_API ValueTableDS {
   virtual InterfacePtr<IOxBookmark> baseRowBookmarkAt(const LineIterator& parent, uint32_t index);
   virtual InterfacePtr<IVTRowRO> baseFindValue(const LineIterator& parent, const GenericValue& value,
                                                std::span<const int32_t> columns, bool includeChildren);
+  /// A new Array of the row objects of the lines that meet every condition, in the order found.
+  virtual InterfacePtr<IValueArray> baseFindRows(const LineIterator& parent, std::span<const VTFindParam> filter,
+                                                 bool includeChildren);
   virtual Value baseColumnTotal(const LineIterator& parent, const int32_t& columnID, bool includeChildren);
   virtual void baseSetRowCount(const LineIterator& parent, uint32_t count);
   virtual InterfacePtr<IVTRowRO> baseAddRow(const LineIterator& parent);
