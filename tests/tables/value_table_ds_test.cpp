@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -100,6 +101,34 @@ TEST_F(DataSourceTest, ABookmarkIsOneObjectPerLineAndOnlyItsOwnersKey) {
   source.baseDeleteRow(source.table().line(1));
   EXPECT_FALSE(source.getKey(first.get(), key));
   EXPECT_EQ(source.baseGetRowCount(top()), 2u);
+}
+
+TEST_F(DataSourceTest, ABookmarkOutlivesItsCacheEntryAndItsDataSource) {
+  source.getBookmark(source.table().line(0));
+  source.getBookmark(source.table().line(1));  // lets the first one go, and with it its cache entry
+  const InterfacePtr<IOxBookmark> second = source.getBookmark(source.table().line(0));
+  LineIterator key;
+  ASSERT_TRUE(source.getKey(second.get(), key));
+  EXPECT_EQ(key.line(), source.table().lineAt(0));
+
+  auto gone = std::make_unique<RecordingSource>();
+  gone->table().addColumn(-1);
+  gone->baseAddRow({});
+  const InterfacePtr<IOxBookmark> orphan = gone->getBookmark(gone->table().line(0));
+  gone.reset();
+  EXPECT_EQ(query<IOxBookmarkLine>(orphan)->lineIterator()->line(), nullptr);
+  EXPECT_FALSE(query<IOxBookmarkRow>(orphan)->row());
+}
+
+TEST_F(DataSourceTest, ACopyTakesTheLinesButNoBookmarks) {
+  const InterfacePtr<IOxBookmark> mark = source.getBookmark(source.table().line(0));
+  RecordingSource copy;
+  copy.table().addColumn(-1);
+  static_cast<ValueTableDS&>(copy) = source;
+  EXPECT_EQ(&copy.table(), &source.table());
+  LineIterator key;
+  EXPECT_FALSE(copy.getKey(mark.get(), key));
+  EXPECT_TRUE(source.getKey(mark.get(), key));
 }
 
 TEST_F(DataSourceTest, AThrowingComparerStillUnlocksAndTellsOfTheChange) {
