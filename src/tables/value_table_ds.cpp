@@ -20,7 +20,7 @@ class ValueTableDS::Bookmark final : public Implements<Bookmark, IOxBookmark, IO
   const LineIterator* lineIterator() override { return &line_; }
 
   InterfacePtr<IVTRowRO> row() override {
-    if (!owner_ || !line_.placed() || !line_.page() || !line_.line() || !line_.line()->valid()) return {};
+    if (!owner_ || !namesLine(line_)) return {};
     return owner_->createRow(line_);
   }
 
@@ -61,6 +61,10 @@ class ValueTableDS::BulkChange {
  private:
   ValueTableDS& source_;
 };
+
+bool ValueTableDS::namesLine(const LineIterator& line) {
+  return line.placed() && line.page() && line.line() && line.line()->valid();
+}
 
 ValueTableDS::ValueTableDS() : table_(new ValueTableVorn(ValueTableVorn::kDefaultPageSize)) {}
 
@@ -115,7 +119,7 @@ bool ValueTableDS::getKey(IOxBookmark* bookmark, LineIterator& line) const {
   const auto key = query<IOxBookmarkLine>(bookmark);
   if (!key) return false;
   const LineIterator& held = *key->lineIterator();
-  if (!held.placed() || !held.page() || !held.line() || !held.line()->valid()) return false;
+  if (!namesLine(held)) return false;
   const auto found = bookmarks_.find(held.line()->id());
   // Only the object that this data source handed out is its own: another table's lines may have the same IDs.
   if (found == bookmarks_.end() || static_cast<IOxBookmarkLine*>(found->second) != key.get()) return false;
@@ -150,7 +154,7 @@ void ValueTableDS::removeBookmarks(const LineIterator& parent) noexcept {
 }
 
 ValueTablePage* ValueTableDS::getPage(const LineIterator& parent) const {
-  if (!parent.placed() || !parent.page() || !parent.line() || !parent.line()->valid()) return table_.get();
+  if (!namesLine(parent)) return table_.get();
   return parent.line()->children();
 }
 
@@ -324,10 +328,167 @@ void ValueTableDS::deleteTableRowAt(ValueTablePage& page, uint32_t index, const 
 }
 
 void ValueTableDS::deleteTableRow(const LineIterator& line) {
-  if (!line.placed() || !line.page() || !line.line() || !line.line()->valid()) return;
+  if (!namesLine(line)) return;
   const LineIterator parent = line.line()->parent();
   ValueTablePage* page = parent.line() && parent.line()->valid() ? parent.line()->children() : table_.get();
   deleteTableRowAt(*page, line.line()->index(), line);
+}
+
+ValueTablePage* ValueTableDS::levelOf(IOxBookmark* parent) const {
+  const auto key = query<IOxBookmarkLine>(parent);
+  return key ? getPage(*key->lineIterator()) : table_.get();
+}
+
+bool ValueTableDS::IOxDataSource_getLineInfo(IOxBookmark* line, IOxDataSource::LineInfo& info) {
+  LineIterator key;
+  if (!getKey(line, key)) return false;
+  info.level = key.line()->level();
+  info.hasChildren = key.line()->hasChild();
+  info.bookmark = line;
+  return true;
+}
+
+bool ValueTableDS::IOxDataSource_getCellValue(IOxBookmark* line, int32_t columnID, GenericValue& value) {
+  LineIterator key;
+  const uint32_t index = table_->columnIndex(columnID);
+  if (index == 0xFFFFFFFF || !getKey(line, key)) return false;
+  value.assign(baseGetValueAt(key, index));
+  return true;
+}
+
+InterfacePtr<IOxBookmark> ValueTableDS::IOxDataSource_getLinkedBookmark(IOxBookmark* line,
+                                                                        IOxDataSource::LinkType link) {
+  if (!line) {
+    if (table_->empty()) return {};
+    if (link == IOxDataSource::kFirstChild) return getBookmark(table_->line(0));
+    if (link == IOxDataSource::kLastChild) return getBookmark(table_->line(table_->size() - 1));
+    return {};
+  }
+  LineIterator key;
+  if (!getKey(line, key)) return {};
+  ValueTableLine* here = key.line();
+  ValueTablePage* level = here->owner()->lineRoot();
+  const uint32_t index = here->index();
+  switch (link) {
+    case IOxDataSource::kParent: {
+      const LineIterator parent = here->parent();
+      if (!parent.line() || !parent.line()->valid()) return {};
+      return getBookmark(parent);
+    }
+    case IOxDataSource::kFirstChild:
+    case IOxDataSource::kLastChild: {
+      if (!here->hasChild()) return {};
+      ValueTablePage* children = here->children();
+      return getBookmark(children->line(link == IOxDataSource::kFirstChild ? 0 : children->size() - 1));
+    }
+    case IOxDataSource::kPrevious:
+      if (index == 0) return {};
+      return getBookmark(level->line(index - 1));
+    case IOxDataSource::kNext:
+      if (index + 1 >= level->size()) return {};
+      return getBookmark(level->line(index + 1));
+    case IOxDataSource::kSame:
+      return line;
+  }
+  return {};
+}
+
+InterfacePtr<IOxBookmark> ValueTableDS::IOxDataSourceEdit_addLine(IOxBookmark* near,
+                                                                  IOxDataSourceEdit::AddLineModes mode, IOxBookmark*,
+                                                                  IOxBookmark* parent) {
+  const auto parentKey = query<IOxBookmarkLine>(parent);
+  const LineIterator parentLine = parentKey ? *parentKey->lineIterator() : LineIterator();
+  ValueTablePage* level = getPage(parentLine);
+  uint32_t index = level->size();
+  if (const auto nearKey = query<IOxBookmarkLine>(near)) {
+    const LineIterator& at = *nearKey->lineIterator();
+    if (namesLine(at)) {
+      index = at.line()->index() + (mode == IOxDataSourceEdit::kAfter ? 1 : 0);
+    }
+  }
+  index = std::min(index, level->size());
+  if (!baseInsertRow(parentLine, index)) return {};
+  const LineIterator added = level->line(index);
+  newLines_.try_emplace(added.line()->id(), added);
+  InterfacePtr<IOxBookmark> bookmark = getBookmark(added);
+  notifyStartEditLine(bookmark.get());
+  return bookmark;
+}
+
+bool ValueTableDS::IOxDataSourceEdit_startEditLine(IOxBookmark* line) {
+  if (!query<IOxBookmarkLine>(line)) return false;
+  notifyStartEditLine(line);
+  return true;
+}
+
+InterfacePtr<IOxBookmark> ValueTableDS::IOxDataSourceEdit_finishEditLine(IOxBookmark* line) {
+  notifyFinishEditLine(line, false);
+  LineIterator key;
+  if (getKey(line, key)) newLines_.erase(key.line()->id());
+  return line;
+}
+
+bool ValueTableDS::IOxDataSourceEdit_cancelEditLine(IOxBookmark* line) {
+  notifyFinishEditLine(line, true);
+  LineIterator key;
+  if (!getKey(line, key)) return false;
+  if (newLines_.contains(key.line()->id())) baseDeleteRow(key);
+  return true;
+}
+
+bool ValueTableDS::IOxDataSourceEdit_deleteLine(IOxBookmark* line) {
+  LineIterator key;
+  if (!getKey(line, key)) return false;
+  baseDeleteRow(key);
+  return true;
+}
+
+bool ValueTableDS::IOxDataSourceEdit_setCellValue(IOxBookmark* line, int32_t columnID, const GenericValue& value) {
+  LineIterator key;
+  const uint32_t index = table_->columnIndex(columnID);
+  if (index == 0xFFFFFFFF || !getKey(line, key)) return false;
+  baseSetValueAt(key, index, value);
+  return true;
+}
+
+int32_t ValueTableDS::IOxScrollInfo_getApproxLinesCnt(IOxBookmark* parent) {
+  return static_cast<int32_t>(levelOf(parent)->size());
+}
+
+InterfacePtr<IOxBookmark> ValueTableDS::IOxScrollInfo_getLineByScrollPos(double position, IOxBookmark* parent) {
+  ValueTablePage* level = levelOf(parent);
+  const uint32_t n = level->size();
+  // Checked before the conversion, which is undefined outside the index range and for NaN.
+  if (n == 0 || !(position >= 0.0 && position <= 1.0)) return {};
+  const auto index = static_cast<uint32_t>(static_cast<double>(n - 1) * position);
+  const LineIterator line = level->line(index);
+  if (!line.placed() || !line.line()->valid()) return {};
+  return getBookmark(line);
+}
+
+double ValueTableDS::IOxScrollInfo_getScrollPos(IOxBookmark* line, IOxBookmark* parent) {
+  const uint32_t n = levelOf(parent)->size();
+  const auto key = query<IOxBookmarkLine>(line);
+  if (n == 0 || !key) return 0.0;
+  const LineIterator& at = *key->lineIterator();
+  if (!namesLine(at)) return 0.0;
+  const uint32_t i = at.line()->index();
+  if (i == 0 || i == 0xFFFFFFFF) return 0.0;
+  if (i >= n) return 1.0;
+  return static_cast<double>(i) / static_cast<double>(n - 1);
+}
+
+bool ValueTableDS::IOxRangeDataSource_getBookmarkRange(IOxBookmark* from, IOxBookmark* to,
+                                                       halvo::Vector<InterfacePtr<IOxBookmark>>& range) {
+  LineIterator first;
+  LineIterator last;
+  if (!getKey(from, first) || !getKey(to, last)) return false;
+  uint32_t a = first.line()->index();
+  uint32_t b = last.line()->index();
+  if (a > b) std::swap(a, b);
+  range.clear();
+  for (uint32_t i = a; i <= b && i < table_->size(); ++i) range.push_back(getBookmark(table_->line(i)));
+  return true;
 }
 
 }  // namespace vorn

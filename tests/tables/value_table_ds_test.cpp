@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,33 @@
 
 namespace vorn::test {
 namespace {
+
+/// A row that reads and writes through its data source.
+class TestRow final : public Implements<TestRow, IVTRow> {
+ public:
+  TestRow(ValueTableDS& source, const LineIterator& line) : source_(source), line_(line) {}
+
+  int32_t id() override { return line_.line()->id(); }
+  uint32_t index() override { return line_.line()->index(); }
+  uint32_t columnCount() override { return source_.table().getColumnCount(); }
+  const Value& getValue(const int32_t& columnID) override { return source_.baseGetValue(line_, columnID); }
+  const Value& getValueAt(uint32_t position) override { return source_.baseGetValueAt(line_, position); }
+  InterfacePtr<IOxBookmark> bookmark() override { return source_.baseRowBookmarkAt({}, index()); }
+  InterfacePtr<IUnknown> owner() override { return {}; }
+  bool setValue(const int32_t& columnID, const GenericValue& value) override {
+    return source_.baseSetValue(line_, columnID, value);
+  }
+  bool setValueAt(uint32_t position, const GenericValue& value) override {
+    return source_.baseSetValueAt(line_, position, value);
+  }
+  void copyValues(IVTRowRO* other) override {
+    for (uint32_t i = 0; i < other->columnCount() && i < columnCount(); ++i) setValueAt(i, other->getValueAt(i));
+  }
+
+ private:
+  ValueTableDS& source_;
+  LineIterator line_;
+};
 
 /// Records what it is told, as a line of text per notification.
 class RecordingSource final : public ValueTableDS {
@@ -29,10 +57,12 @@ class RecordingSource final : public ValueTableDS {
   void notifyDeleteColumn(int32_t) override {}
   void notifyChangeColumn(int32_t) override {}
   void notifyChangeColumns() override {}
-  void notifyStartEditLine(IOxBookmark*) override {}
-  void notifyFinishEditLine(IOxBookmark*, bool) override {}
-  InterfacePtr<IVTRowRO> createRow(const LineIterator&) override { return {}; }
+  void notifyStartEditLine(IOxBookmark*) override { heard.push_back("start"); }
+  void notifyFinishEditLine(IOxBookmark*, bool cancelled) override { heard.push_back(cancelled ? "cancel" : "finish"); }
+  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make<TestRow>(*this, line); }
 };
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
 
 class DataSourceTest : public ProcessTest {
  protected:
@@ -175,6 +205,93 @@ TEST_F(DataSourceTest, FoundRowsComeInAnArrayOfTheirOwn) {
   const InterfacePtr<IValueArray> rows = source.baseFindRows(top(), {&condition, 1}, false);
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->count(), 2u);
+}
+
+TEST_F(DataSourceTest, ScrollPositionsMapToLinesAndBack) {
+  const struct {
+    uint32_t lines;
+    double position;
+    uint32_t index;
+  } cases[] = {{5, 0.5, 2},
+               {4, 0.5, 1},
+               {5, 1.0, 4},
+               {5, 0.0, 0},
+               {5, 1.5, kNone},
+               {5, -0.1, kNone},
+               {5, std::numeric_limits<double>::quiet_NaN(), kNone},
+               {5, 4294967296.0, kNone},
+               {0, 0.5, kNone}};
+  for (const auto& c : cases) {
+    source.baseSetRowCount(top(), c.lines);
+    const InterfacePtr<IOxBookmark> line = source.IOxScrollInfo_getLineByScrollPos(c.position, nullptr);
+    LineIterator key;
+    if (c.index == kNone) {
+      EXPECT_FALSE(line) << c.lines << " " << c.position;
+      continue;
+    }
+    ASSERT_TRUE(source.getKey(line.get(), key)) << c.lines << " " << c.position;
+    EXPECT_EQ(key.line()->index(), c.index) << c.lines << " " << c.position;
+  }
+  source.baseSetRowCount(top(), 5);
+  EXPECT_EQ(source.IOxScrollInfo_getScrollPos(source.baseRowBookmarkAt(top(), 2).get(), nullptr), 0.5);
+  EXPECT_EQ(source.IOxScrollInfo_getScrollPos(source.baseRowBookmarkAt(top(), 4).get(), nullptr), 1.0);
+  EXPECT_EQ(source.IOxScrollInfo_getScrollPos(source.baseRowBookmarkAt(top(), 0).get(), nullptr), 0.0);
+  EXPECT_EQ(source.IOxScrollInfo_getApproxLinesCnt(nullptr), 5);
+}
+
+TEST_F(DataSourceTest, LinkedBookmarksWalkLevelsAndRefuseForeignOnes) {
+  using enum IOxDataSource::LinkType;
+  const InterfacePtr<IOxBookmark> first = source.IOxDataSource_getLinkedBookmark(nullptr, kFirstChild);
+  const InterfacePtr<IOxBookmark> last = source.IOxDataSource_getLinkedBookmark(nullptr, kLastChild);
+  EXPECT_EQ(source.IOxScrollInfo_getScrollPos(last.get(), nullptr), 1.0);
+  EXPECT_FALSE(source.IOxDataSource_getLinkedBookmark(first.get(), kPrevious));
+  EXPECT_FALSE(source.IOxDataSource_getLinkedBookmark(last.get(), kNext));
+  EXPECT_FALSE(source.IOxDataSource_getLinkedBookmark(first.get(), kParent));
+  EXPECT_EQ(source.IOxDataSource_getLinkedBookmark(first.get(), kSame).get(), first.get());
+  const InterfacePtr<IOxBookmark> second = source.IOxDataSource_getLinkedBookmark(first.get(), kNext);
+  EXPECT_EQ(source.IOxDataSource_getLinkedBookmark(second.get(), kPrevious).get(), first.get());
+
+  source.table().line(1).line()->children()->add();
+  const InterfacePtr<IOxBookmark> child = source.IOxDataSource_getLinkedBookmark(second.get(), kFirstChild);
+  IOxDataSource::LineInfo info;
+  ASSERT_TRUE(source.IOxDataSource_getLineInfo(child.get(), info));
+  EXPECT_EQ(info.level, 1u);
+  EXPECT_EQ(source.IOxDataSource_getLinkedBookmark(child.get(), kParent).get(), second.get());
+
+  RecordingSource other;
+  other.table().addColumn(-1);
+  other.baseSetRowCount({}, 3);
+  const InterfacePtr<IOxBookmark> foreign = other.baseRowBookmarkAt({}, 1);
+  EXPECT_FALSE(source.IOxDataSource_getLinkedBookmark(foreign.get(), kSame));
+  source.heard.clear();
+  EXPECT_FALSE(source.IOxDataSourceEdit_deleteLine(foreign.get()));
+  EXPECT_FALSE(source.IOxDataSourceEdit_setCellValue(foreign.get(), column, Value(1)));
+  halvo::Vector<InterfacePtr<IOxBookmark>> range;
+  EXPECT_FALSE(source.IOxRangeDataSource_getBookmarkRange(foreign.get(), first.get(), range));
+  EXPECT_EQ(source.baseGetRowCount(top()), 3u);
+  EXPECT_TRUE(source.heard.empty());
+
+  ASSERT_TRUE(source.IOxRangeDataSource_getBookmarkRange(last.get(), second.get(), range));
+  ASSERT_EQ(range.size(), 2u);
+  EXPECT_EQ(range[0].get(), second.get());
+  EXPECT_EQ(range[1].get(), last.get());
+}
+
+TEST_F(DataSourceTest, ALineAddedForEditingGoesWhenCancelledAndStaysWhenFinished) {
+  using enum IOxDataSourceEdit::AddLineModes;
+  const InterfacePtr<IOxBookmark> near = source.baseRowBookmarkAt(top(), 0);
+  const InterfacePtr<IOxBookmark> added = source.IOxDataSourceEdit_addLine(near.get(), kAfter, nullptr, nullptr);
+  EXPECT_EQ(source.IOxScrollInfo_getScrollPos(added.get(), nullptr), 1.0 / 3.0);
+  EXPECT_TRUE(source.IOxDataSourceEdit_setCellValue(added.get(), column, Value(4)));
+  EXPECT_TRUE(source.IOxDataSourceEdit_cancelEditLine(added.get()));
+  EXPECT_EQ(source.baseGetRowCount(top()), 3u);
+
+  const InterfacePtr<IOxBookmark> kept = source.IOxDataSourceEdit_addLine(nullptr, kBefore, nullptr, nullptr);
+  EXPECT_EQ(source.IOxDataSourceEdit_finishEditLine(kept.get()).get(), kept.get());
+  EXPECT_TRUE(source.IOxDataSourceEdit_cancelEditLine(kept.get()));
+  EXPECT_EQ(source.baseGetRowCount(top()), 4u);
+  EXPECT_EQ(source.heard, (std::vector<std::string>{"add", "start", "cell " + std::to_string(column), "cancel",
+                                                    "delete", "add", "start", "finish", "cancel"}));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 namespace vorn {
 
 class LineIterator;
-struct IValueTableBaseRO;
 
 /// A row of a table or tree as callers read it. A row holds its line and its table; once the line was deleted it
 /// reads the empty value.
@@ -23,7 +22,8 @@ struct IVTRowRO : IUnknown {
   virtual const Value& getValue(const int32_t& columnID) = 0;
   virtual const Value& getValueAt(uint32_t position) = 0;
   virtual InterfacePtr<IOxBookmark> bookmark() = 0;
-  virtual InterfacePtr<IValueTableBaseRO> owner() = 0;
+  /// The interface of the table that the row belongs to.
+  virtual InterfacePtr<IUnknown> owner() = 0;
   virtual bool setValue(const int32_t& columnID, const GenericValue& value) = 0;
   virtual bool setValueAt(uint32_t position, const GenericValue& value) = 0;
   /// Takes the cells of `other` position by position, as far as both rows have columns.
@@ -32,6 +32,7 @@ struct IVTRowRO : IUnknown {
 
 /// The same operations, asked for by callers that write.
 struct IVTRow : IVTRowRO {
+  using Base = IVTRowRO;
   static constexpr GUID kIid = "68f3330b-9cdb-4dfd-8702-ff38f90c10ee"_guid;
 };
 

@@ -7,6 +7,7 @@
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/collections/array.h>
+#include <vorn/tables/data_source.h>
 #include <vorn/tables/data_source_sinks.h>
 #include <vorn/tables/rows.h>
 #include <vorn/tables/value_table_vorn.h>
@@ -98,6 +99,30 @@ class VORN_API ValueTableDS {
 
   ValueTableVorn& table() const noexcept { return *table_; }
 
+  // What a table object answers through its user-interface interfaces. Only bookmarks that this data source handed
+  // out name its lines.
+  IOxDataSource::SourceType IOxDataSource_getSourceType() const noexcept { return IOxDataSource::kValueTableSource; }
+  bool IOxDataSource_getLineInfo(IOxBookmark* line, IOxDataSource::LineInfo& info);
+  bool IOxDataSource_getCellValue(IOxBookmark* line, int32_t columnID, GenericValue& value);
+  InterfacePtr<IOxBookmark> IOxDataSource_getLinkedBookmark(IOxBookmark* line, IOxDataSource::LinkType link);
+  bool IOxDataSource_setPageSize(int32_t) const noexcept { return true; }
+  /// A new line before or after `near`, or at the end of the parent's level; its editing starts.
+  InterfacePtr<IOxBookmark> IOxDataSourceEdit_addLine(IOxBookmark* near, IOxDataSourceEdit::AddLineModes mode,
+                                                      IOxBookmark* unused, IOxBookmark* parent);
+  bool IOxDataSourceEdit_startEditLine(IOxBookmark* line);
+  /// Confirms a line that addLine made.
+  InterfacePtr<IOxBookmark> IOxDataSourceEdit_finishEditLine(IOxBookmark* line);
+  /// Removes a line that addLine made and nobody confirmed.
+  bool IOxDataSourceEdit_cancelEditLine(IOxBookmark* line);
+  bool IOxDataSourceEdit_deleteLine(IOxBookmark* line);
+  bool IOxDataSourceEdit_setCellValue(IOxBookmark* line, int32_t columnID, const GenericValue& value);
+  int32_t IOxScrollInfo_getApproxLinesCnt(IOxBookmark* parent);
+  /// Empty for a position outside 0 to 1.
+  InterfacePtr<IOxBookmark> IOxScrollInfo_getLineByScrollPos(double position, IOxBookmark* parent);
+  double IOxScrollInfo_getScrollPos(IOxBookmark* line, IOxBookmark* parent);
+  bool IOxRangeDataSource_getBookmarkRange(IOxBookmark* from, IOxBookmark* to,
+                                           halvo::Vector<InterfacePtr<IOxBookmark>>& range);
+
  protected:
   InterfacePtr<IVTRowRO> insertTableRow(const LineIterator& parent, uint32_t index);
   void deleteTableRowAt(ValueTablePage& page, uint32_t index, const LineIterator& line);
@@ -109,7 +134,11 @@ class VORN_API ValueTableDS {
   /// changed wholesale.
   class BulkChange;
 
+  /// Whether an iterator stands at a line that is still in its table.
+  static bool namesLine(const LineIterator& line);
   void detachAll() noexcept;
+  /// The level that a parent bookmark chooses: its line's children, or the top level.
+  ValueTablePage* levelOf(IOxBookmark* parent) const;
 
   int32_t lockCount_ = 0;
   std::map<int32_t, Bookmark*, std::less<>, halvo::Allocator<std::pair<const int32_t, Bookmark*>>> bookmarks_;
