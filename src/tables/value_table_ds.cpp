@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <vorn/base/com/implements.h>
 #include <vorn/tables/value_table_ds.h>
@@ -488,6 +489,23 @@ bool ValueTableDS::IOxRangeDataSource_getBookmarkRange(IOxBookmark* from, IOxBoo
   if (a > b) std::swap(a, b);
   range.clear();
   for (uint32_t i = a; i <= b && i < table_->size(); ++i) range.push_back(getBookmark(table_->line(i)));
+  return true;
+}
+
+int32_t ValueTableDS::IOxDSColumnInfo_getColumnId(uint32_t index) const {
+  return index < table_->getColumnCount() ? table_->columnID(index) : -1;
+}
+
+bool ValueTableDS::IOxDSColumnInfo_getColumnInfo(int32_t columnID, IOxDSColumnInfo::ColumnInfo& info) {
+  if (table_->columnIndex(columnID) == 0xFFFFFFFF) return false;
+  VTColumnInfo column;
+  tableColumnInfo(columnID, column);
+  info.names[0] = std::move(column.names[0]);
+  info.names[1] = std::move(column.names[1]);
+  info.title = std::move(column.title);
+  info.width = column.width;
+  info.type = std::move(column.type);
+  info.flag = false;
   return true;
 }
 

@@ -59,6 +59,11 @@ class RecordingSource final : public ValueTableDS {
   void notifyChangeColumns() override {}
   void notifyStartEditLine(IOxBookmark*) override { heard.push_back("start"); }
   void notifyFinishEditLine(IOxBookmark*, bool cancelled) override { heard.push_back(cancelled ? "cancel" : "finish"); }
+  bool tableColumnInfo(const int32_t& columnID, VTColumnInfo& info) override {
+    info.title = u"Column " + std::u16string(1, static_cast<char16_t>(u'0' + columnID));
+    info.width = 7;
+    return true;
+  }
   InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make<TestRow>(*this, line); }
 };
 
@@ -292,6 +297,19 @@ TEST_F(DataSourceTest, ALineAddedForEditingGoesWhenCancelledAndStaysWhenFinished
   EXPECT_EQ(source.baseGetRowCount(top()), 4u);
   EXPECT_EQ(source.heard, (std::vector<std::string>{"add", "start", "cell " + std::to_string(column), "cancel",
                                                     "delete", "add", "start", "finish", "cancel"}));
+}
+
+TEST_F(DataSourceTest, ColumnsAreDescribedByTheirOwner) {
+  EXPECT_EQ(source.IOxDSColumnInfo_getColumnCount(), 1u);
+  EXPECT_EQ(source.IOxDSColumnInfo_getColumnId(0), column);
+  EXPECT_EQ(source.IOxDSColumnInfo_getColumnId(1), -1);
+  IOxDSColumnInfo::ColumnInfo info;
+  EXPECT_FALSE(source.IOxDSColumnInfo_getColumnInfo(12345, info));
+  EXPECT_EQ(info.width, 0u);
+  ASSERT_TRUE(source.IOxDSColumnInfo_getColumnInfo(column, info));
+  EXPECT_EQ(info.title, u"Column 0");
+  EXPECT_EQ(info.width, 7u);
+  EXPECT_FALSE(info.flag);
 }
 
 }  // namespace

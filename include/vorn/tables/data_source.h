@@ -5,6 +5,7 @@
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/tables/data_source_sinks.h>
+#include <vorn/values/type_domain_pattern.h>
 #include <vorn/values/value.h>
 
 namespace vorn {
@@ -60,6 +61,32 @@ struct IOxRangeDataSource : IUnknown {
 
   virtual bool getBookmarkRange(IOxBookmark* from, IOxBookmark* to,
                                 halvo::Vector<InterfacePtr<IOxBookmark>>& range) = 0;
+};
+
+/// A column's description: its name in each script language (0 English, 1 Russian), its type, title and width.
+struct VTColumnInfo {
+  WString names[2];
+  TypeDomainPattern type;
+  WString title;
+  uint32_t width = 0;
+};
+
+/// The columns of a table or tree as the user interface shows them.
+struct IOxDSColumnInfo : IUnknown {
+  static constexpr GUID kIid = "537edca2-e9ed-4595-ab03-a677ae55578d"_guid;
+
+  struct ColumnInfo {
+    WString names[2];
+    WString title;
+    uint32_t width = 0;
+    TypeDomainPattern type;
+    bool flag = false;
+  };
+
+  virtual uint32_t getColumnCount() = 0;
+  /// −1 out of range.
+  virtual int32_t getColumnId(uint32_t index) = 0;
+  virtual bool getColumnInfo(int32_t columnID, ColumnInfo& info) = 0;
 };
 
 }  // namespace vorn

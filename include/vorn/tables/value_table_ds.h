@@ -45,6 +45,8 @@ class VORN_API ValueTableDS {
   virtual void notifyFinishEditLine(IOxBookmark* line, bool cancelled) = 0;
   /// Whether anyone is to be told now: not while notifications are locked.
   virtual bool notifyNecessary() { return lockCount_ == 0; }
+  /// The description of a column, written into `info`.
+  virtual bool tableColumnInfo(const int32_t& columnID, VTColumnInfo& info) = 0;
 
   /// A new Array of the column's cells on one level; empty for an unknown column.
   virtual InterfacePtr<IValueArray> unloadColumn(const LineIterator& parent, const int32_t& columnID);
@@ -122,6 +124,9 @@ class VORN_API ValueTableDS {
   double IOxScrollInfo_getScrollPos(IOxBookmark* line, IOxBookmark* parent);
   bool IOxRangeDataSource_getBookmarkRange(IOxBookmark* from, IOxBookmark* to,
                                            halvo::Vector<InterfacePtr<IOxBookmark>>& range);
+  uint32_t IOxDSColumnInfo_getColumnCount() const noexcept { return table_->getColumnCount(); }
+  int32_t IOxDSColumnInfo_getColumnId(uint32_t index) const;
+  bool IOxDSColumnInfo_getColumnInfo(int32_t columnID, IOxDSColumnInfo::ColumnInfo& info);
 
  protected:
   InterfacePtr<IVTRowRO> insertTableRow(const LineIterator& parent, uint32_t index);
