@@ -26,7 +26,10 @@ class ValueTableDS::Bookmark final : public Implements<Bookmark, IOxBookmark, IO
   }
 
   void finalRelease() noexcept {
-    if (owner_) owner_->releaseBookmark(line_);
+    if (!owner_ || !line_.line()) return;
+    // The entry of the line's ID may by now be another bookmark's.
+    const auto entry = owner_->bookmarks_.find(line_.line()->id());
+    if (entry != owner_->bookmarks_.end() && entry->second == this) owner_->bookmarks_.erase(entry);
   }
 
   void detach() noexcept {
