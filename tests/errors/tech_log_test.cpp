@@ -67,5 +67,13 @@ TEST_F(TechLogTest, HearsOfAFailedCreationWithTheLastSystemError) {
             u"5(0x00000005): Access denied\n[m - a.cpp (8)]|");
 }
 
+TEST_F(TechLogTest, HearsOfAFailedSystemCallWithItsArguments) {
+  log_os_error(u"OpenProcess", u" 1234x", 1234, 5);
+  log_os_error(u"GetLogicalProcessorInformation", u"", 0, 0);
+  EXPECT_THAT(reports, ElementsAre(u"5(0x00000005): Access denied|OpenProcess(' 1234x',1234)",
+                                   u"5(0x00000005): Access denied|OpenProcess(' 1234x',1234)",
+                                   u"|GetLogicalProcessorInformation('',0)", u"|GetLogicalProcessorInformation('',0)"));
+}
+
 }  // namespace
 }  // namespace vorn
