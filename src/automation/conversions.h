@@ -14,6 +14,9 @@ void variant_deref_copy(const VARIANT& byRef, VARIANT& out);
 /// value.
 void variant_make_ref(VARIANT& target, VARIANT& out, bool asVariant);
 
+/// value_to_variant_val of a borrowed value.
+void value_to_variant_val(IValue* value, VARIANT& out);
+
 /// `n` / 10000.
 Numeric numeric_from_currency(Numeric n);
 

@@ -3,6 +3,7 @@
 
 #include <halvo/vector.h>
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/safearray.h>
@@ -64,6 +65,12 @@ VARTYPE merge(VARTYPE a, VARTYPE b) {
   return kNumericMerge[row][column];
 }
 
+/// The elements of a dimension from its bounds. The upper bound wraps at 32 bits, and so does this difference, which
+/// gives the count back exactly: an empty dimension from -2^31 has the upper bound 2^31 - 1.
+int64_t element_count(LONG low, LONG high) {
+  return static_cast<uint32_t>(static_cast<uint32_t>(high) - static_cast<uint32_t>(low) + 1);
+}
+
 VARTYPE value_vartype(IValue* value) {
   IType* type = value->getIType();
   switch (type ? type->getTypeCode() : TypeCode::Undefined) {
@@ -121,8 +128,8 @@ void safearray_put_value(IValue* value, VARTYPE vt, const Indices& indices, SAFE
   VARIANT v;
   VariantInit(&v);
   const ScopeExit clear([&] { VariantClear(&v); });
-  value_to_variant_val(Value(value), v);
-  if (vt != VT_VARIANT) check_hresult(VariantChangeType(&v, &v, 0, vt));
+  value_to_variant_val(value, v);
+  if (vt != VT_VARIANT && v.vt != vt) check_hresult(VariantChangeType(&v, &v, 0, vt));
   void* element;
   switch (vt) {
     case VT_BSTR:
@@ -149,7 +156,7 @@ void safearray_fill(IValue* value, Indices& outer, UINT d, SAFEARRAY* psa) {
   LONG low, high;
   check_hresult(SafeArrayGetLBound(psa, d, &low));
   check_hresult(SafeArrayGetUBound(psa, d, &high));
-  const int64_t m = int64_t{high} - low + 1;
+  const int64_t m = element_count(low, high);
   const auto array = value ? query<IValueArray>(value) : InterfacePtr<IValueArray>();
   const int64_t given = array ? static_cast<int64_t>(std::min<uint64_t>(array->count(), m)) : (value ? 1 : 0);
   if (d > 1) {
@@ -199,7 +206,7 @@ void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericVa
   const InterfacePtr<IValueArray> array = create_value_array();
   if (!array) throw COMException(E_FAIL);
   indices.insert(indices.begin(), 0);
-  const int64_t count = int64_t{high} - low + 1;
+  const int64_t count = element_count(low, high);
   for (int64_t i = 0; i < count; ++i) {
     indices.front() = static_cast<LONG>(low + i);
     Value element;
@@ -224,8 +231,8 @@ void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags
   const VARTYPE element = stored != VT_EMPTY ? stored : vt;
   if (element == VT_EMPTY) throw COMException(DISP_E_BADVARTYPE);
   if (!(flags & kVariantArraysAsValues)) {
-    // Arrays become COMSafeArray values, a script type that this build lacks.
-    throw COMException(E_NOTIMPL);
+    // The value gets a copy: the VARIANT keeps its own array.
+    return out.assign(make_com_safe_array(SafeArrayHolder::copy(psa, element), typeCache));
   }
   Indices indices;
   safearray_to_arrays(psa, indices, element, out, typeCache);

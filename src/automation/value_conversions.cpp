@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
 #include <vorn/ole/safearray.h>
@@ -170,7 +171,8 @@ bool DECIMAL_to_numeric(DECIMAL d, Numeric& out) {
     zero = (words[0] | words[1] | words[2]) == 0;
   } while (!zero);
   if (!point) {
-    while (!point) digit(u'0');
+    while (written < d.scale) write(u'0');
+    write(u'.');
     write(u'0');
   }
   if (d.sign == DECIMAL_NEG) write(u'-');
@@ -180,7 +182,10 @@ bool DECIMAL_to_numeric(DECIMAL d, Numeric& out) {
 
 Numeric numeric_from_currency(Numeric n) { return n /= Numeric(kCurrencyUnits); }
 
-bool numeric_equals_int32(int32_t value, const Numeric& n) { return n.compare(Numeric(value)) == 0; }
+bool numeric_equals_int32(int32_t value, const Numeric& n) {
+  int64_t whole;
+  return n.toInteger(whole) && whole == value;
+}
 
 void date_to_variant(const Date& d, double& out) {
   const auto t = static_cast<int64_t>(d.getTicks());
@@ -407,6 +412,14 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
   if (code == TypeCode::Object) {
+    if (const auto array = query<ICOMSafeArray>(value.get())) {
+      array->toVariant(work);
+      if (!type || is_byref(type->type))
+        return variant_make_ref(work, out, !type || without_byref(type->type) == VT_VARIANT);
+      std::memcpy(&out, &work, sizeof out);
+      VariantInit(&work);
+      return;
+    }
     const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
     if (base == VT_SAFEARRAY || base == VT_CARRAY) {
       value_to_safearray(value.get(), work, type);
@@ -423,9 +436,10 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
   shape(work, type, out);
 }
 
-void value_to_variant_val(const GenericValue& v, VARIANT& out) {
+void value_to_variant_val(const GenericValue& v, VARIANT& out) { value_to_variant_val(v.getIValue().get(), out); }
+
+void value_to_variant_val(IValue* value, VARIANT& out) {
   check_hresult(VariantClear(&out));
-  const InterfacePtr<IValue> value = v.getIValue();
   IType* type = value->getIType();
   const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
   switch (code) {
@@ -465,7 +479,8 @@ void value_to_variant_val(const GenericValue& v, VARIANT& out) {
       date_to_variant(*payload_of<Date>(*value), out.date);
       return;
     case TypeCode::Object:
-      // Objects go to automation as the dispatch wrappers of automation objects, which this build lacks.
+      if (const auto array = query<ICOMSafeArray>(value)) return array->toVariant(out);
+      // Other objects go to automation as the dispatch wrappers of automation objects, which this build lacks.
       throw COMException(E_NOTIMPL);
     default:
       throw COMException(DISP_E_BADVARTYPE);

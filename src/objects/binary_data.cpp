@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
@@ -45,8 +46,27 @@ constexpr GUID kNotifyDescriptionTypeId = "2359c89d-e6df-4d58-b5cf-6ca3bd7b4238"
 constexpr GUID kPromiseTypeId = "4741ae17-9172-4a03-8667-54af65f1e1b1"_guid;
 
 /// The bytes summed as signed 8-bit numbers, wrapping at 32 bits.
+///
+/// Eight bytes at a time: a signed byte is its unsigned value with the top bit flipped, less 128, and the flipped
+/// bytes are added in 16-bit lanes, which can take 128 words before they must be emptied.
 uint32_t byte_sum(const char* bytes, size_t n, uint32_t sum = 0) noexcept {
-  for (size_t i = 0; i < n; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])));
+  constexpr uint64_t kTopBits = 0x8080808080808080;
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+  constexpr size_t kWordsPerRound = 128;
+  size_t i = 0;
+  while (n - i >= sizeof(uint64_t)) {
+    const size_t words = std::min((n - i) / sizeof(uint64_t), kWordsPerRound);
+    uint64_t lanes = 0;
+    for (size_t w = 0; w < words; ++w, i += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      word ^= kTopBits;
+      lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
+    }
+    const uint64_t total = (lanes & 0xFFFF) + (lanes >> 16 & 0xFFFF) + (lanes >> 32 & 0xFFFF) + (lanes >> 48);
+    sum += static_cast<uint32_t>(total) - static_cast<uint32_t>(words * sizeof(uint64_t) * 128);
+  }
+  for (; i < n; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])));
   return sum;
 }
 
@@ -475,17 +495,28 @@ InterfacePtr<IBinaryDataValue> create_binary_data_val(IReader* base64) {
 }
 
 InterfacePtr<IBinaryDataValue> create_binary_data_val(const char16_t* hex) {
-  CString bytes;
+  const auto ascii_digit = [](char16_t unit) {
+    return unit < kHexDigitValues.size() ? kHexDigitValues[unit] : kNotHexDigit;
+  };
   const char16_t* at = hex;
   while (is_space(*at)) ++at;
-  while (*at != 0 && is_xdigit(*at)) {
-    const int byte = hex_bin(at);
-    if (byte < 0) return nullptr;
-    bytes.push_back(static_cast<char>(byte));
+  // Two digits to a byte at most; the text is the caller's, so its length may size the buffer.
+  halvo::Vector<char> bytes(std::char_traits<char16_t>::length(at) / 2);
+  size_t count = 0;
+  for (;;) {
+    const uint8_t high = ascii_digit(at[0]);
+    if (high == kNotHexDigit) {
+      // The digits of other scripts begin a pair that can't be read.
+      if (*at < kHexDigitValues.size() || !is_xdigit(*at)) break;
+      return nullptr;
+    }
+    const uint8_t low = ascii_digit(at[1]);
+    if (low == kNotHexDigit) return nullptr;
+    bytes[count++] = static_cast<char>(high << 4 | low);
     at += 2;
     while (is_space(*at)) ++at;
   }
-  return create_binary_data_val(bytes.data(), bytes.size());
+  return create_binary_data_val(bytes.data(), count);
 }
 
 InterfacePtr<IBinaryDataValue> create_binary_data_val_ex(IFileEx* file) {

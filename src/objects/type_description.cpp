@@ -182,16 +182,15 @@ class TypeDescriptionValue final
     return array;
   }
 
-  bool containsType(Arguments& args) {
-    if (args[0]->type().getTypeCode() != TypeCode::Type) parameter_type_mismatch(0);
-    const GUID* type = named_type(*args[0]);
+  bool containsType(const GenericValue& typeValue) {
+    const GUID* type = typeValue.type().getTypeCode() == TypeCode::Type ? named_type(typeValue) : nullptr;
     if (!type) parameter_type_mismatch(0);
     return domain().contains(*type);
   }
 
-  Value adjustValue(Arguments& args) {
+  Value adjustValue(const GenericValue& value) {
     TypedValue cell(domain());
-    cell.assign(*args[0]);
+    cell.assign(value);
     return Value(cell);
   }
 

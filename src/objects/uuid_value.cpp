@@ -18,7 +18,7 @@ constexpr Term kNameTerm{u"Name", u"Имя"};
 /// The characters of the text form.
 constexpr size_t kGuidTextLength = 36;
 
-class UUIDValue final : public ScriptValue<UUIDValue, ISerializableValue, IUUIDValue, IEmptyCheck> {
+class UUIDValue final : public ScriptObject<UUIDValue, ISerializableValue, IUUIDValue, IEmptyCheck> {
  public:
   static const TypeTable kType;
 

@@ -278,7 +278,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
 HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept {
   if (!source || !target || source->cDims != target->cDims || source->cbElements != target->cbElements ||
       (source->fFeatures & kElementKinds) != (target->fFeatures & kElementKinds) ||
-      std::memcmp(source->rgsabound, target->rgsabound, source->cDims * sizeof(SAFEARRAYBOUND)) != 0) {
+      !std::equal(source->rgsabound, source->rgsabound + source->cDims, target->rgsabound,
+                  [](const SAFEARRAYBOUND& a, const SAFEARRAYBOUND& b) { return a.cElements == b.cElements; })) {
     return E_INVALIDARG;
   }
   if (source == target) return S_OK;

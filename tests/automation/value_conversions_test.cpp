@@ -261,6 +261,10 @@ TEST_F(ValueConversions, DecimalsReadExactly) {
     ASSERT_TRUE(DECIMAL_to_numeric(d, out));
     EXPECT_EQ(out.compare(number(text)), 0) << testing::PrintToString(out.toString());
   }
+  Numeric smallest;  // the longest text that the conversion writes
+  ASSERT_TRUE(DECIMAL_to_numeric({0, 126, DECIMAL_NEG, 0, 1, 0}, smallest));
+  const std::u16string expected = u"-0." + std::u16string(125, u'0') + u"1";
+  EXPECT_EQ(smallest.compare(number(expected.c_str())), 0);
   Numeric untouched(7);
   EXPECT_FALSE(DECIMAL_to_numeric({0, 127, 0, 0, 1, 0}, untouched));
   EXPECT_EQ(untouched.compare(Numeric(7)), 0);
@@ -316,6 +320,14 @@ TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
   Var out;
   EXPECT_EQ(failure_of([&] { value_to_safearray(query<IValue>(array.get()).get(), out); }), DISP_E_BADINDEX);
   array->erase(0);
+}
+
+TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
+  Var v;
+  const SAFEARRAYBOUND bounds[] = {{0, -2147483647 - 1}};  // the upper bound is 2^31 - 1
+  v.vt = VT_ARRAY | VT_I4;
+  v.parray = SafeArrayCreate(VT_I4, 1, bounds);
+  EXPECT_TRUE(numbers(read(v, kVariantArraysAsValues)).empty());
 }
 
 TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {

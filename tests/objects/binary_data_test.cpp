@@ -66,6 +66,47 @@ class MethodsDouble final : public Implements<MethodsDouble, IBinaryDataMethods>
 
 const ClassEntry<MethodsDouble> kMethodsDoubleClass{kBinaryDataMethodsClsid};
 
+/// A file that stores itself as one string of its stored form, as the outside part-file class does.
+class SelfStoringFile final : public Implements<SelfStoringFile, IFileEx, IAltSerializableValue> {
+ public:
+  URL url() override { return {}; }
+  size_t read(void* buffer, size_t count) override { return bytes_->read(buffer, count); }
+  void write(const void* buffer, size_t count) override { bytes_->write(buffer, count); }
+  void flush() override {}
+  uint64_t seek(int64_t offset, SeekOrigin origin) override { return bytes_->seek(offset, origin); }
+  uint64_t setEOF() override { return bytes_->setEOF(); }
+
+  void writeBinaryPart(IOutPersistenceStorage* storage, bool nested) override {
+    EXPECT_TRUE(nested);
+    EXPECT_TRUE(flag_);
+    storage->listStream()->put(WString(widen(bytes_->bytes)));
+  }
+  void readBinaryPart(IInPersistenceStorage* storage, bool /*nested*/) override {
+    const WString text = storage->listStream()->next<WString>();
+    bytes_->bytes.assign(text.begin(), text.end());
+  }
+  void setPartFlag(bool flag) override { flag_ = flag; }
+  bool partFlag() override { return flag_; }
+
+ private:
+  InterfacePtr<ModelFile> bytes_ = make<ModelFile>();
+  bool flag_ = false;
+};
+
+/// The class of self-storing files, which a test can make unavailable, as if no module had registered it.
+class SelfStoringFileEntry final : public ClassMapEntry {
+ public:
+  SelfStoringFileEntry() : ClassMapEntry(this_module(), kBinaryPartFileClsid, ClassKind::PerRequest) {}
+
+  HRESULT createInstance(IUnknown* outer, const GUID& iid, void** out) const override {
+    return missing ? E_FAIL : create_class_object<SelfStoringFile>(outer, iid, out);
+  }
+
+  static inline bool missing = false;
+};
+
+const SelfStoringFileEntry kSelfStoringFileClass;
+
 using BinaryDataTest = ProcessTest;
 
 TEST_F(BinaryDataTest, HexadecimalPairsMayBeSpacedAndEndAtTheFirstOtherCharacter) {
@@ -104,6 +145,13 @@ TEST_F(BinaryDataTest, LargeBytesGoToAFileAndHashAsTheSameBytesFromAFile) {
   }
   const Value value = bytes_value("\x01\xff\x80");
   EXPECT_EQ(value.hashCode(), 1 - 1 - 128);
+  for (const size_t n : {size_t{9}, size_t{1030}, size_t{5000}}) {
+    const std::string bytes = pattern_bytes(n);
+    uint32_t sum = 0;
+    for (const char byte : bytes) sum += static_cast<uint32_t>(static_cast<int8_t>(byte));
+    EXPECT_EQ(bytes_value(bytes).hashCode(), static_cast<int32_t>(sum)) << n;
+    EXPECT_EQ(over_file(bytes).hashCode(), static_cast<int32_t>(sum)) << n;
+  }
   EXPECT_FALSE(value.equals(bytes_value("\x01\xff\x81")));
   EXPECT_FALSE(value.equals(bytes_value("\x01\xff")));
 }
@@ -281,6 +329,21 @@ InterfacePtr<IFileEx> make_sparse(uint64_t before) {
   file->write("", 1);
   file->seek(static_cast<int64_t>(before), SeekOrigin::Begin);
   return file;
+}
+
+TEST_F(BinaryDataTest, AFileThatStoresItselfIsStoredInItsOwnForm) {
+  const auto file = make<SelfStoringFile>();
+  file->write("plain", 5);
+  file->seek(0, SeekOrigin::Begin);
+  const Value value = create_binary_data_val_ex(file.get());
+  query<IAltSerializableValue>(value.getIValue())->setPartFlag(true);
+  const Value copy = through_storage(StorageForm::Text, value, true);
+  expect_equal_twins(value, copy);
+  EXPECT_EQ(to_string(copy), u"70 6C 61 69 6E");
+
+  SelfStoringFileEntry::missing = true;
+  EXPECT_TRUE(raised<ListStreamException>([&] { through_storage(StorageForm::Text, value, true); }));
+  SelfStoringFileEntry::missing = false;
 }
 
 TEST_F(BinaryDataTest, ALargeValueMovesToAnotherFileAndReadsFromItsStart) {

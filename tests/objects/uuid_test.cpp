@@ -2,6 +2,7 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/objects/uuid_value.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/enumeration.h>
 
 #include "support/raised.h"
@@ -65,6 +66,7 @@ TEST_F(UUIDTest, TheDefaultIsNullAndNotFilled) {
   EXPECT_TRUE(is_default(empty));
   EXPECT_FALSE(Type(kUUIDTypeId).isValueMutable());
   EXPECT_EQ(presentation_of(Type(kUUIDTypeId)), u"Universally unique identifier");
+  EXPECT_EQ(query<IContextDefExt>(Type(kUUIDTypeId).getIType())->getCtrParamInfos(0, nullptr), 3);
 }
 
 TEST_F(UUIDTest, IsStoredAsItsGuidAfterTheType) {

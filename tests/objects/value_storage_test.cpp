@@ -143,6 +143,9 @@ TEST_F(ValueStorageTest, AValueThatCantBeStoredLeavesTheOldContent) {
             u"The value cannot be put in a value storage: it cannot be serialized");
   EXPECT_EQ(items_of(call_method(kept, u"Get")).size(), 2u);
   EXPECT_TRUE(raised<CtorException>([&] { storage_of(array_of({Value(make<Unstorable>())})); }));
+  // Their types say that they change, and they have no stored form.
+  EXPECT_TRUE(raised<CtorException>([&] { storage_of(Type(u"Chars").createIValue()); }));
+  EXPECT_TRUE(raised<CtorException>([&] { storage_of(Type(u"FixedCollection").createIValue()); }));
 }
 
 TEST_F(ValueStorageTest, AClientCanNeitherMakeNorReadStorages) {

@@ -155,10 +155,13 @@ TEST(SafeArray, ALockedArrayStays) {
 TEST(SafeArray, CopyDataNeedsTheSameShape) {
   Array from = make(VT_I4, {{2, 0}});
   Array same = make(VT_I4, {{2, 0}});
-  Array other = make(VT_I4, {{2, 1}});
+  Array shifted = make(VT_I4, {{2, 1}});
+  Array other = make(VT_I4, {{3, 0}});
   static_cast<LONG*>(from->pvData)[1] = 7;
   EXPECT_EQ(SafeArrayCopyData(from.get(), same.get()), S_OK);
   EXPECT_EQ(static_cast<LONG*>(same->pvData)[1], 7);
+  EXPECT_EQ(SafeArrayCopyData(from.get(), shifted.get()), S_OK);
+  EXPECT_EQ(shifted->rgsabound[0].lLbound, 1);
   EXPECT_EQ(SafeArrayCopyData(from.get(), other.get()), E_INVALIDARG);
 }
 

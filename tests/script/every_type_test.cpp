@@ -15,6 +15,7 @@
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception.h>
 #include <vorn/objects/composite_id_value.h>
+#include <vorn/objects/fixed_collection.h>
 #include <vorn/objects/string_pair.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/context_info.h>
@@ -32,7 +33,7 @@ namespace {
 constexpr uint32_t kMostConstructorArguments = 10;
 
 /// The registrar has no list of the types outside the category.
-constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId};
+constexpr GUID kUnlistedTypes[] = {kCompositeIDTypeId, kStringPairTypeId, kFixedCollectionTypeId};
 
 std::string shown(std::u16string_view text) { return testing::PrintToString(WString(text)); }
 

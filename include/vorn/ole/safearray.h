@@ -38,8 +38,8 @@ VORN_API HRESULT SafeArrayDestroyDescriptor(SAFEARRAY* psa) noexcept;
 
 /// A deep copy; `*out` is null for a null `psa`.
 VORN_API HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept;
-/// Copies the elements into `target`, which must have the same dimensions, bounds and element size; its old elements
-/// are freed.
+/// Copies the elements into `target`, which must have as many dimensions, elements in each and the same element size;
+/// its old elements are freed and its lower bounds stay.
 VORN_API HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept;
 
 /// Changes the last dimension (entry 0 of `rgsabound`); elements that fall away are freed, new ones are zero.

@@ -1,0 +1,202 @@
+#include <gmock/gmock.h>
+
+#include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
+#include <vorn/automation/value_conversions.h>
+#include <vorn/collections/array.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+#include <vorn/script/context_info.h>
+#include <vorn/script/enumerator.h>
+
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/script.h"
+
+namespace vorn {
+namespace {
+
+using test::call_method;
+using test::construct;
+
+using COMSafeArrayTest = test::ProcessTest;
+
+Value array_of(std::initializer_list<Value> items) {
+  const auto array = create_value_array();
+  for (const Value& item : items) array->insert(array->count(), item);
+  return Value(array.get());
+}
+
+Numeric number_of(const Value& value) {
+  Numeric n;
+  EXPECT_TRUE(value.getNumeric(n));
+  return n;
+}
+
+std::vector<int64_t> numbers(const Value& value) {
+  std::vector<int64_t> out;
+  for (const Value& item : test::items_of(value)) out.push_back(static_cast<int64_t>(number_of(item)));
+  return out;
+}
+
+InterfacePtr<ICOMSafeArray> array_interface(const Value& value) { return query<ICOMSafeArray>(value._getIValue()); }
+
+TEST_F(COMSafeArrayTest, KeepsDecimalsWhole) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_DECIMAL"), 1});
+  Numeric value;
+  value.fromString(u"-12.5");
+  call_method(array, u"SetValue", {0, value});
+  EXPECT_EQ(number_of(call_method(array, u"GetValue", {0})).compare(value), 0);
+}
+
+TEST_F(COMSafeArrayTest, HasTheDimensionsItWasMadeWith) {
+  const Value array = construct(u"COMSafeArray", {WString(u"vt_i4"), 2, 3});
+  EXPECT_EQ(number_of(call_method(array, u"GetDimensions")).compare(2), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetLength", {0})).compare(2), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetLength", {1})).compare(3), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetUpperBound", {1})).compare(2), 0);
+  WString type;
+  call_method(array, u"GetType").getString(type);
+  EXPECT_EQ(type, u"VT_I4");
+  const auto com = array_interface(array);
+  EXPECT_EQ(com->bound(0).cElements, 3u);  // automation's first dimension is the script's last
+  EXPECT_EQ(com->bound(1).cElements, 2u);
+  EXPECT_TRUE(test::raised<ContextException>([&] { call_method(array, u"GetLength", {2}); }));
+  EXPECT_TRUE(test::raised<ContextException>([&] { call_method(array, u"GetValue", {2, 0}); }));
+  EXPECT_TRUE(test::raised<ContextException>([&] { call_method(array, u"GetValue", {WString(u"1"), 0}); }));
+
+  call_method(array, u"SetValue", {1, 2, 7});
+  EXPECT_EQ(number_of(call_method(array, u"GetValue", {array_of({1, 2})})).compare(7), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetValue", {Numeric(1.7), 2})).compare(7), 0);
+  EXPECT_TRUE(test::raised<ContextException>([&] { call_method(array, u"GetValue", {array_of({1, 2}), 5}); }));
+}
+
+TEST_F(COMSafeArrayTest, DescribesItsCallsToDevelopmentTools) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 1});
+  const auto context = query<IContext_>(array._getIValue());
+  const auto described = query<IContextDefExt>(context->getIContextDef());
+  ASSERT_TRUE(described);
+  EXPECT_EQ(described->getCtrParamInfos(0, nullptr), 5);
+  ContextVariantInfo info;
+  EXPECT_EQ(described->getCtrParamInfos(5, &info), kNoVariant);
+  EXPECT_EQ(described->getMethodParamInfos(context->findMethod(u"GetValue"), 0, nullptr), 2);
+  EXPECT_EQ(described->getMethodParamInfos(context->findMethod(u"GetType"), 0, nullptr), kNoVariant);
+  EXPECT_EQ(context->getNParams(context->findMethod(u"SetValue")), 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(context->getMethodName(6, 1)),
+               reinterpret_cast<const char*>(u"Выгрузить"));
+}
+
+TEST_F(COMSafeArrayTest, FromAnArrayUnloadsAsNestedArrays) {
+  const Value array = construct(u"COMSafeArray", {array_of({array_of({1, 2}), array_of({3})}), WString(u"VT_I4")});
+  const Value unloaded = call_method(array, u"Unload");
+  const std::vector<Value> rows = test::items_of(unloaded);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_THAT(numbers(rows[0]), testing::ElementsAre(1, 2));
+  EXPECT_THAT(numbers(rows[1]), testing::ElementsAre(3, 0));
+}
+
+TEST_F(COMSafeArrayTest, RefusesBadConstructions) {
+  EXPECT_TRUE(test::raised<CtorException>([] {
+                construct(u"COMSafeArray", {WString(u"VT_RECORD"), 1});
+              }) ||
+              test::raised<ContextException>([] {
+                construct(u"COMSafeArray", {WString(u"VT_RECORD"), 1});
+              }));
+  EXPECT_TRUE(test::raised<CtorException>([] { construct(u"COMSafeArray", {WString(u"VT_I4")}); }));
+  EXPECT_TRUE(test::raised<CtorException>([] {
+    construct(u"COMSafeArray", {WString(u"VT_I4"), array_of({2, 3}), array_of({0})});
+  }));
+  EXPECT_TRUE(test::raised<CtorException>([] { construct(u"COMSafeArray", {true}); }));
+  const Value source = construct(u"COMSafeArray", {WString(u"VT_BSTR"), array_of({2}), array_of({5})});
+  const Value copy = construct(u"COMSafeArray", {source});
+  EXPECT_EQ(number_of(call_method(copy, u"GetLowerBound")).compare(5), 0);
+}
+
+TEST_F(COMSafeArrayTest, AValueWithoutAnArrayFailsAsANullArrayDoes) {
+  const Value empty(Type(kCOMSafeArrayTypeId).createIValue());
+  const auto error = test::caught<ContextException>([&] { call_method(empty, u"GetLength"); });
+  ASSERT_TRUE(error.inner());
+  EXPECT_EQ(error.inner()->exception()->descr(), COMException(E_INVALIDARG).descr());
+}
+
+TEST_F(COMSafeArrayTest, WalksTheScriptsLastIndexFastest) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 2, 3});
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 3; ++j) call_method(array, u"SetValue", {i, j, 10 * i + j});
+  }
+  EXPECT_THAT(numbers(array), testing::ElementsAre(0, 1, 2, 10, 11, 12));
+
+  InterfacePtr<IEnumValue> walk;
+  query<IEnumValueSource>(array._getIValue())->createEnumerator(walk.put());
+  ASSERT_TRUE(walk->skip(4));
+  Value item;
+  ASSERT_TRUE(walk->next(item));
+  EXPECT_EQ(number_of(item).compare(11), 0);
+  InterfacePtr<IEnumValue> copy;
+  walk->clone(copy.put());
+  ASSERT_TRUE(copy->next(item));
+  EXPECT_EQ(number_of(item).compare(12), 0);
+  ASSERT_TRUE(walk->next(item));  // the original is where it was
+  EXPECT_EQ(number_of(item).compare(12), 0);
+  EXPECT_FALSE(walk->next(item));
+  walk->reset();
+  EXPECT_FALSE(walk->skip(6));
+
+  // An array given another shape while it is walked ends the walk.
+  walk->reset();
+  array_interface(array)->create(VT_I4, {});
+  EXPECT_FALSE(walk->next(item));
+  EXPECT_FALSE(walk->skip(1));
+
+  const Value offset = construct(u"COMSafeArray", {WString(u"VT_I4"), array_of({3}), array_of({5})});
+  EXPECT_EQ(test::items_of(offset).size(), 3u);
+  const Value none = construct(u"COMSafeArray", {WString(u"VT_I4"), 2, 0});
+  InterfacePtr<IEnumValue> empty;
+  query<IEnumValueSource>(none._getIValue())->createEnumerator(empty.put());
+  EXPECT_FALSE(empty->skip(1));  // no division by the empty dimension
+}
+
+TEST_F(COMSafeArrayTest, GoesToAVariantIntoAnArrayOfTheSameTypeAndShapeOnly) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_R8"), 2});
+  call_method(array, u"SetValue", {1, Numeric(2.5)});
+  const SAFEARRAYBOUND two{2, 0};
+  VARIANT same;
+  same.vt = VT_ARRAY | VT_R8;
+  same.parray = SafeArrayCreate(VT_R8, 1, &two);
+  SAFEARRAY* kept = same.parray;
+  array_interface(array)->toVariant(same);
+  EXPECT_EQ(same.parray, kept);
+  EXPECT_EQ(static_cast<double*>(same.parray->pvData)[1], 2.5);
+  VariantClear(&same);
+
+  SAFEARRAY* strings = SafeArrayCreate(VT_BSTR, 1, &two);
+  VARIANT ref;
+  ref.vt = VT_ARRAY | VT_BSTR | VT_BYREF;
+  ref.pparray = &strings;
+  const auto refused = test::caught<ContextException>([&] { array_interface(array)->toVariant(ref); });
+  EXPECT_EQ(refused.inner()->exception()->descr(), COMException(DISP_E_TYPEMISMATCH).descr());
+  EXPECT_EQ(safearray_get_vartype(strings), VT_BSTR);
+  SafeArrayDestroy(strings);
+}
+
+TEST_F(COMSafeArrayTest, AVariantsArrayReadsAsACopy) {
+  const SAFEARRAYBOUND two{2, 0};
+  VARIANT v;
+  v.vt = VT_ARRAY | VT_I4;
+  v.parray = SafeArrayCreate(VT_I4, 1, &two);
+  Value read;
+  variant_to_value(v, read);
+  static_cast<LONG*>(v.parray->pvData)[0] = 9;
+  EXPECT_EQ(number_of(call_method(read, u"GetValue", {0})).compare(0), 0);
+  VariantClear(&v);
+
+  VARIANT back;
+  VariantInit(&back);
+  value_to_variant_val(read, back);
+  EXPECT_EQ(back.vt, VT_ARRAY | VT_I4);
+  VariantClear(&back);
+}
+
+}  // namespace
+}  // namespace vorn
