@@ -1,115 +1,173 @@
-#include <array>
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
-#include <sys/resource.h>
+#include <sqlite3.h>
 
-#include <tsu/utf8.h>
 #include <vorn/base/io/file_system.h>
-#include <vorn/files/temp_file_service.h>
-#include <vorn/url/scheme.h>
+#include <vorn/base/io/open_mode.h>
+#include <vorn/scom/instances.h>
+#include <vorn/storage/storage_file.h>
+#include <vorn/storage/storage_scheme.h>
 
 #include "comparison.h"
-#include "support/storages.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "support/test_process.h"
-
-// Both sides move the bytes from file to file three times: into the storage, into the reader's temporary file, and out.
-// Both write new files only, since a file system may send a rewritten file to the device as soon as it is closed.
 
 namespace vorn::bench {
 namespace {
 
-constexpr size_t kPartSize = 256 << 20;
-constexpr size_t kPieceSize = 64 << 10;
-constexpr size_t kPeerPieceSize = 8192;
-constexpr size_t kMemoryAllowance = 32 << 20;
+constexpr int kElements = 20'000;
+constexpr size_t kElementSize = 1024;
+constexpr size_t kPiece = 64 << 10;
+constexpr size_t kLargeElement = 128 << 20;
 
-URL new_name() { return {kFileScheme, current_service<ITempFileService>()->createTempFileName(true, kNullGuid)}; }
+std::string element_name(int i) {
+  std::string name = std::to_string(i);
+  return "element" + std::string(6 - name.size(), '0') + name;
+}
 
-/// Files that the process deletes when it ends.
-struct Work {
-  Work() {
-    const auto file = file_system().openURL(source, kOpenWrite);
-    const std::string piece = test::random_bytes(kPieceSize);
-    for (size_t size = 0; size < kPartSize; size += kPieceSize) test::write_bytes(file.get(), piece);
-  }
+void check(int result) {
+  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) std::abort();
+}
 
-  void checkAndClear(benchmark::State& state) const {
-    state.PauseTiming();
-    if (query<IFileEx>(file_system().openURL(target, kOpenRead))->seek(0, SeekOrigin::End) != kPartSize) {
-      state.SkipWithError("the part did not arrive whole");
+WString wide(const std::string& text) {
+  WString name;
+  for (const char c : text) name.push_back(static_cast<char16_t>(c));
+  return name;
+}
+
+std::vector<int> shuffled() {
+  std::vector<int> order(kElements);
+  for (int i = 0; i < kElements; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  return order;
+}
+
+void directory_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  const std::string bytes(kElementSize, 'e');
+  const std::vector<int> order = shuffled();
+  std::string read(kElementSize, '\0');
+  for (auto _ : state) {
+    const auto host =
+        query<IFileEx>(current_file_system_service()->openURL(folder.url("s"), kOpenReadWrite | kOpenTruncate));
+    const auto storage = create_instance<IStorageFile>(kStorage64FileClsid);
+    storage->create(host.get(), kStorageCreate | kStorageCached | kStorageNoLocks, 4096);
+    for (int i = 0; i < kElements; ++i) {
+      storage->openElement(wide(element_name(i)), kOpenWrite | kOpenTruncate)->write(bytes.data(), bytes.size());
     }
-    file_system().remove(stored);
-    file_system().remove(target);
-    state.ResumeTiming();
+    for (const int i : order) {
+      benchmark::DoNotOptimize(storage->openElement(wide(element_name(i)), kOpenRead)->read(read.data(), read.size()));
+    }
+    benchmark::DoNotOptimize(storage->list(u"*").size());
   }
-
-  test::TestProcess process;
-  URL source = new_name();
-  URL stored = new_name();
-  URL target = new_name();
-};
-
-size_t peak_memory() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<size_t>(usage.ru_maxrss) << 10;
 }
 
-void pump(const InterfacePtr<IFile>& to, const InterfacePtr<IFile>& from) {
-  std::array<char, kPieceSize> piece;
-  while (const size_t size = from->read(piece.data(), piece.size())) to->write(piece.data(), size);
+/// A new database with a journal and syncs off, locked for this connection alone, and the given tables.
+sqlite3* open_peer(const test::ScratchFolder& folder, const char* schema) {
+  const std::string path = folder.path("peer.db").string();
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  check(sqlite3_open(path.c_str(), &db));
+  check(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr,
+                     nullptr, nullptr));
+  check(sqlite3_exec(db, schema, nullptr, nullptr, nullptr));
+  return db;
 }
 
-void store_and_restore(const Work& work) {
-  IFileSystem& files = file_system();
-  test::write_storage(
-      test::StorageForm::Binary, files.openURL(work.stored, kOpenWrite).get(),
-      [&](IOutPersistenceStorage& storage) { pump(storage.binaryPartFile(), files.openURL(work.source, kOpenRead)); });
-  const auto storage = test::open_storage(test::StorageForm::Binary, files.openURL(work.stored, kOpenRead).get());
-  pump(files.openURL(work.target, kOpenWrite), storage->binaryPartFile());
-}
-
-void through_storages(benchmark::State& state) {
-  const Work work;
-  const size_t memoryBefore = peak_memory();
+void directory_peer(benchmark::State& state) {
+  const test::ScratchFolder folder;
+  const std::string bytes(kElementSize, 'e');
+  const std::vector<int> order = shuffled();
   for (auto _ : state) {
-    store_and_restore(work);
-    work.checkAndClear(state);
+    sqlite3* db = open_peer(folder, "CREATE TABLE e(name TEXT PRIMARY KEY COLLATE NOCASE, data BLOB) WITHOUT ROWID;");
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO e VALUES(?, ?)", -1, &insert, nullptr));
+    for (int i = 0; i < kElements; ++i) {
+      const std::string name = element_name(i);
+      sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(insert, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+      check(sqlite3_step(insert));
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt* select = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT data FROM e WHERE name = ?", -1, &select, nullptr));
+    for (const int i : order) {
+      const std::string name = element_name(i);
+      sqlite3_bind_text(select, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      check(sqlite3_step(select));
+      benchmark::DoNotOptimize(sqlite3_column_bytes(select, 0));
+      sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    sqlite3_stmt* all = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT name, length(data) FROM e ORDER BY name", -1, &all, nullptr));
+    while (sqlite3_step(all) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(all, 1));
+    sqlite3_finalize(all);
+    sqlite3_close(db);
   }
-  if (peak_memory() - memoryBefore >= kMemoryAllowance) state.SkipWithError("the part took too much memory");
 }
 
-std::string path_of(const URL& url) { return std::string(tsu::to_utf8(url.fullPathName())); }
-
-auto open_unbuffered(const URL& url, const char* mode) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path_of(url).c_str(), mode), std::fclose);
-  std::setbuf(file.get(), nullptr);
-  return file;
-}
-
-void copy_plainly(const URL& to, const URL& from) {
-  const auto in = open_unbuffered(from, "rb");
-  const auto out = open_unbuffered(to, "wb");
-  std::array<char, kPeerPieceSize> piece;
-  while (const size_t size = std::fread(piece.data(), 1, piece.size(), in.get())) {
-    std::fwrite(piece.data(), 1, size, out.get());
-  }
-}
-
-void plain_copies(benchmark::State& state) {
-  const Work work;
-  const URL temporary = new_name();
+void element_io_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  IFileSystem& files = *current_file_system_service();
+  const auto scheme = create_instance<IStorageScheme>(kStorage64SchemeClsid);
+  files.registerScheme(scheme);
+  const std::string piece = test::random_bytes(kPiece);
+  std::string read(kPiece, '\0');
   for (auto _ : state) {
-    copy_plainly(work.stored, work.source);
-    copy_plainly(temporary, work.stored);
-    copy_plainly(work.target, temporary);
-    std::remove(path_of(temporary).c_str());
-    work.checkAndClear(state);
+    folder.write("s", "");
+    const URL root = scheme->mountURL(folder.url("s").content(), kOpenReadWrite | kOpenKeep, 4096);
+    {
+      const InterfacePtr<IFile> elements[] = {files.openURL(URL(root.content() + u"one"), kOpenWrite),
+                                              files.openURL(URL(root.content() + u"two"), kOpenWrite)};
+      for (size_t done = 0; done < kLargeElement; done += kPiece) {
+        for (const auto& element : elements) element->write(piece.data(), piece.size());
+      }
+      for (const auto& element : elements) element->flush();
+    }
+    for (const char16_t* name : {u"one", u"two"}) {
+      const auto element = files.openURL(URL(root.content() + name), kOpenRead);
+      while (element->read(read.data(), read.size()) > 0) benchmark::DoNotOptimize(read.data());
+    }
+    scheme->unmount(root);
   }
 }
 
-const Comparison kBinaryPart{"storage/binary-part", 1.5, through_storages, plain_copies};
+void element_io_peer(benchmark::State& state) {
+  const test::ScratchFolder folder;
+  const std::string piece = test::random_bytes(kPiece);
+  std::string read(kPiece, '\0');
+  for (auto _ : state) {
+    sqlite3* db = open_peer(folder,
+                            "CREATE TABLE e(id INTEGER PRIMARY KEY, data BLOB);"
+                            "INSERT INTO e VALUES(1, zeroblob(134217728)), (2, zeroblob(134217728));");
+    sqlite3_blob* blobs[2] = {};
+    for (int i = 0; i < 2; ++i) check(sqlite3_blob_open(db, "main", "e", "data", i + 1, 1, &blobs[i]));
+    for (size_t done = 0; done < kLargeElement; done += kPiece) {
+      for (sqlite3_blob* blob : blobs) {
+        check(sqlite3_blob_write(blob, piece.data(), static_cast<int>(kPiece), static_cast<int>(done)));
+      }
+    }
+    for (sqlite3_blob* blob : blobs) {
+      for (size_t done = 0; done < kLargeElement; done += kPiece) {
+        check(sqlite3_blob_read(blob, read.data(), static_cast<int>(kPiece), static_cast<int>(done)));
+        benchmark::DoNotOptimize(read.data());
+      }
+      sqlite3_blob_close(blob);
+    }
+    sqlite3_close(db);
+  }
+}
+
+const Comparison kDirectory{"storage/directory", 1.5, directory_ours, directory_peer};
+const Comparison kElementIO{"storage/element-io", 1.0, element_io_ours, element_io_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -34,14 +34,6 @@ bool is_mutable(IValue& value) {
   return type && type->getTypeCode() == TypeCode::Object && type->isValueMutable();
 }
 
-/// Refuses a value that can't be stored, so that the storage keeps what it had.
-class UnserializableRefusal final : public ImplementsOwned<UnserializableRefusal, ISerializeErrorHandler> {
- public:
-  void onSerializeError(IValue* /*value*/) override {
-    throw CtorException(load_own_wstring("IDS_VS_UNSERIALIZABLE_VALUE"));
-  }
-};
-
 /// Writes `value` into `target` through the packed storage, with or without a guard against unstorable values.
 void store(const GenericValue& value, IFile* target, IFileFilter* compression, ISerializeErrorHandler* guard) {
   const auto writer = create_instance<IPackedOutPersistenceStorage>(kPackedOutPersistenceStorageClsid);
@@ -54,7 +46,7 @@ void store(const GenericValue& value, IFile* target, IFileFilter* compression, I
   writer->close();
 }
 
-class ValueStorage final : public ScriptObject<ValueStorage, IPersistentObject, IValueStorage> {
+class ValueStorage final : public ScriptObject<ValueStorage, IPersistentObject, ISerializeErrorHandler, IValueStorage> {
  public:
   static const TypeTable kType;
 
@@ -111,6 +103,11 @@ class ValueStorage final : public ScriptObject<ValueStorage, IPersistentObject, 
     return data_->setEOF();
   }
 
+  /// Refuses a value that can't be stored, so that the storage keeps what it had.
+  void onSerializeError(IValue* /*value*/) override {
+    throw CtorException(load_own_wstring("IDS_VS_UNSERIALIZABLE_VALUE"));
+  }
+
   const GUID& clsid() override { return kValueStorageValueClsid; }
   void write(IOutPersistenceStorage* storage) override {
     writeInto(storage->binaryPartFile().get(), guardFromThisVersion());
@@ -159,7 +156,7 @@ class ValueStorage final : public ScriptObject<ValueStorage, IPersistentObject, 
   }
 
   ISerializeErrorHandler* guardFromThisVersion() {
-    return compatibility_version() >= kSerializeGuardVersion ? &refusal_ : nullptr;
+    return compatibility_version() >= kSerializeGuardVersion ? this : nullptr;
   }
 
   /// The stored data, or the kept value stored now.
@@ -176,7 +173,6 @@ class ValueStorage final : public ScriptObject<ValueStorage, IPersistentObject, 
   InterfacePtr<IFileEx> data_;
   InterfacePtr<IFileFilter> compression_;
   InterfacePtr<IValue> kept_;
-  UnserializableRefusal refusal_;
 };
 
 /// Knows whether scripts run as a client, where they may neither make storages nor read them.

@@ -2,6 +2,7 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/objects/value_storage.h>
 #include <vorn/scom/compatibility.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/script_class.h>
 
 #include "support/files.h"
@@ -142,6 +143,10 @@ TEST_F(ValueStorageTest, AValueThatCantBeStoredLeavesTheOldContent) {
   EXPECT_EQ(error_of<CtorException>([&] { storage(kept)->setValue(Value(make<Unstorable>()), nullptr); }),
             u"The value cannot be put in a value storage: it cannot be serialized");
   EXPECT_EQ(items_of(call_method(kept, u"Get")).size(), 2u);
+  const auto handler = query<ISerializeErrorHandler>(kept.getIValue());
+  ASSERT_TRUE(handler);
+  EXPECT_EQ(error_of<CtorException>([&] { handler->onSerializeError(nullptr); }),
+            u"The value cannot be put in a value storage: it cannot be serialized");
   EXPECT_TRUE(raised<CtorException>([&] { storage_of(array_of({Value(make<Unstorable>())})); }));
   // Their types say that they change, and they have no stored form.
   EXPECT_TRUE(raised<CtorException>([&] { storage_of(Type(u"Chars").createIValue()); }));
@@ -163,6 +168,21 @@ TEST_F(ValueStorageTest, AClientCanNeitherMakeNorReadStorages) {
   EXPECT_FALSE(context->call(context->findMethod(u"Get"), &result, none));
   type->setClientMode(false);
   EXPECT_TRUE(kept.type().hasCtor(2));
+}
+
+TEST_F(ValueStorageTest, ItsConstructorIsDescribedAsOneVariant) {
+  const auto description = query<IContextDefExt>(Type(kValueStorageTypeId).getIType());
+  EXPECT_EQ(description->getCtrParamInfos(0, nullptr), 1);
+  ContextVariantInfo variant;
+  EXPECT_EQ(description->getCtrParamInfos(3, &variant), 0);
+  ASSERT_EQ(variant.params.size(), 2u);
+  EXPECT_EQ(variant.params[0].englishName, u"Value");
+  EXPECT_EQ(variant.params[1].russianName, u"АлгоритмСжатияДанных");
+  EXPECT_TRUE(variant.params[0].required);
+  EXPECT_FALSE(variant.params[1].required);
+  for (const ContextParamInfo& param : variant.params) {
+    EXPECT_TRUE(param.types == kNullTypeId);
+  }
 }
 
 TEST_F(ValueStorageTest, FailedAllocationsLeakNothing) {

@@ -52,8 +52,10 @@ struct IFileRange : IUnknown {
   virtual void setRange(IFileEx* file, uint64_t offset, uint64_t length) = 0;
 };
 
-/// Hears of values that have no stored form. It is only ever borrowed, so it has no interface ID.
+/// Hears of values that have no stored form.
 struct ISerializeErrorHandler : IUnknown {
+  static constexpr GUID kIid = "193cdf54-2ff2-41bb-af75-b69c574bca77"_guid;
+
   virtual void onSerializeError(IValue* value) = 0;
 };
 

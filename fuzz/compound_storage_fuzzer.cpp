@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include <vorn/base/io/file_system.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/scom/instances.h>
+#include <vorn/storage/storage_exception.h>
+#include <vorn/storage/storage_file.h>
+#include <vorn/storage/storage_scheme.h>
+
+#include "fuzzer.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/test_process.h"
+
+// The input: a byte that picks the format, a byte that gives the length of a mask, the mask, then the host file. The
+// prefixed format expects the host to begin with "PFX".
+
+namespace vorn::fuzz {
+namespace {
+
+constexpr size_t kMaxMask = 8;
+constexpr int kMaxFound = 64;
+
+/// Where the default block size of a storage stands in its host.
+struct Kind {
+  GUID handle;
+  GUID scheme;
+  size_t blockSizeAt;
+};
+
+constexpr Kind kKinds[] = {
+    {kStorage64FileClsid, kStorage64SchemeClsid, 8},
+    {kStorage32FileClsid, kStorage32SchemeClsid, 4},
+    {kStorage3264FileClsid, kStorage3264SchemeClsid, 3 + 8},
+};
+
+/// A file may ask for blocks of up to 4 GiB, which a file in memory can't give: such a storage is only read.
+bool small_blocks(const Kind& kind, std::string_view host) {
+  constexpr uint32_t kMaxBlock = 1 << 20;
+  if (host.size() < kind.blockSizeAt + 4) return true;
+  uint32_t size = 0;
+  for (size_t i = 4; i-- > 0;) size = size << 8 | static_cast<uint8_t>(host[kind.blockSizeAt + i]);
+  return size <= kMaxBlock;
+}
+
+/// Any failure that a damaged file may cause; anything else is a finding.
+template <class Action>
+void tolerate(Action action) {
+  try {
+    action();
+  } catch (const StorageException&) {
+  } catch (const FileException&) {
+  }
+}
+
+void with_prefix(IUnknown* object, const test::ScratchFolder& folder) {
+  if (const auto prefixed = query<IStoragePrefix>(object)) prefixed->setPrefixURL(folder.url("prefix"));
+}
+
+void exercise_handle(const Kind& kind, const WString& mask, std::string_view host, const test::ScratchFolder& folder) {
+  const auto file = make<test::ModelFile>(host);
+  const auto storage = create_instance<IStorageFile>(kind.handle);
+  with_prefix(storage.get(), folder);
+  try {
+    storage->open(file.get(), kStorageNoLocks);
+  } catch (const StorageException&) {
+    return;
+  }
+  tolerate([&] {
+    for (const StorageElementInfo& info : storage->list(mask.c_str())) {
+      require(info.size <= host.size());
+      tolerate([&] { require(test::read_rest(storage->openElement(info.name, kOpenRead).get()).size() == info.size); });
+    }
+  });
+  tolerate([&] { storage->list(u"*"); });
+  if (!small_blocks(kind, host)) return;
+  tolerate([&] {
+    const auto element = storage->openElement(u"new", kOpenReadWrite | kOpenKeep);
+    test::write_bytes(element.get(), "appended");
+    element->flush();
+  });
+  tolerate([&] { storage->remove(mask.c_str()); });
+  tolerate([&] {
+    const auto copy = make<test::ModelFile>();
+    storage->copyTo(copy.get(), 64);
+    require(copy->bytes.size() <= 2 * host.size() + 100000);
+  });
+  tolerate([&] { storage->close(); });
+}
+
+void exercise_scheme(const Kind& kind, const WString& mask, std::string_view host, const test::ScratchFolder& folder) {
+  const auto scheme = create_instance<IStorageScheme>(kind.scheme);
+  with_prefix(scheme.get(), folder);
+  const auto file = make<test::ModelFile>(host);
+  URL root;
+  try {
+    root = scheme->mountFile(file.get(), 512, true);
+  } catch (const StorageException&) {
+    return;
+  }
+  tolerate([&] {
+    auto found = scheme->findFile(root, mask.c_str());
+    for (int i = 0; found && i < kMaxFound; ++i) {
+      tolerate([&] { require(test::read_rest(scheme->openURL(found->url(), kOpenRead).get()).size() <= host.size()); });
+      if (!found->next()) break;
+    }
+  });
+  scheme->unmount(root);
+}
+
+}  // namespace
+}  // namespace vorn::fuzz
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorn;
+  static const test::TestProcess process;
+  static const test::ScratchFolder folder;
+  static const bool prefixWritten = (folder.write("prefix", "PFX"), true);
+  static_cast<void>(prefixWritten);
+  if (size < 2) return 0;
+  const fuzz::Kind& kind = fuzz::kKinds[data[0] % std::size(fuzz::kKinds)];
+  const size_t maskLength = std::min({size_t{data[1]}, fuzz::kMaxMask, size - 2});
+  WString mask;
+  for (size_t i = 0; i < maskLength; ++i) mask.push_back(data[2 + i]);
+  const std::string_view host = fuzz::as_bytes(data + 2 + maskLength, size - 2 - maskLength);
+  fuzz::exercise_handle(kind, mask, host, folder);
+  fuzz::exercise_scheme(kind, mask, host, folder);
+  return 0;
+}

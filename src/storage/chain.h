@@ -1,0 +1,378 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include <vorn/base/io/file.h>
+#include <vorn/base/strings.h>
+#include <vorn/calendar/date.h>
+#include <vorn/errors/exception.h>
+
+#include "storage/format.h"
+
+// Block chains: the byte streams of a storage file. A chain is used under its storage's mutex.
+
+namespace vorn::storage {
+
+/// What the chains of one storage share: the file, the head of its free list and its length as last set.
+struct ChainHost {
+  IFileEx* file = nullptr;
+  uint64_t freeHead = UINT64_MAX;
+  uint64_t fileLength = 0;
+
+  void seekTo(uint64_t offset) const {
+    if (file->seek(static_cast<int64_t>(offset), SeekOrigin::Begin) != offset) chain_error(ChainError::Io);
+  }
+  void readAt(uint64_t offset, void* buffer, size_t count) const {
+    seekTo(offset);
+    if (read_fully(file, buffer, count) != count) chain_error(ChainError::Io);
+  }
+  void writeAt(uint64_t offset, const void* buffer, size_t count) const {
+    seekTo(offset);
+    file->write(buffer, count);
+  }
+  uint64_t size() const { return file->seek(0, SeekOrigin::End); }
+};
+
+template <class F>
+class Chain {
+ public:
+  using Header = BlockHeader<F>;
+  static constexpr uint64_t kNone = F::kNone;
+  static constexpr uint64_t kFillPiece = 10240;
+
+  struct Block {
+    uint64_t offset;
+    uint64_t size;
+  };
+
+  /// An existing chain, whose block list load() reads; or a new one with the head none.
+  Chain(ChainHost& host, uint64_t head, uint64_t minimumBlock) : host_(&host), head_(head), minimum_(minimumBlock) {}
+
+  uint64_t head() const noexcept { return head_; }
+  uint64_t length() const noexcept { return length_; }
+  uint64_t position() const noexcept { return position_; }
+  const std::vector<Block>& blocks() const noexcept { return blocks_; }
+
+  /// Reads the block headers. A loop raises ChainError 3; a malformed header, a block past the end of the file or a
+  /// length beyond the blocks raises 2.
+  void load() {
+    clear();
+    if (head_ == kNone) return;
+    const uint64_t hostSize = host_->size();
+    for (uint64_t offset = head_; offset != kNone;) {
+      if (!visited_.insert(offset).second) chain_error(ChainError::Loop);
+      const Header header = readHeader(offset);
+      if (blocks_.empty()) length_ = header.length;
+      if (header.size > hostSize || offset > hostSize - header.size) chain_error(ChainError::Malformed);
+      append({offset, header.size});
+      offset = header.next;
+    }
+    if (length_ > capacity_) chain_error(ChainError::Malformed);
+  }
+
+  size_t read(void* buffer, size_t count) {
+    if (position_ >= length_) return 0;
+    count = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
+    auto* bytes = static_cast<char*>(buffer);
+    for (size_t done = 0, i = indexOf(position_); done < count; ++i) {
+      const uint64_t inBlock = position_ - starts_[i];
+      if (inBlock >= blocks_[i].size) continue;
+      const auto piece = static_cast<size_t>(std::min<uint64_t>(blocks_[i].size - inBlock, count - done));
+      host_->readAt(blocks_[i].offset + Header::kSize + inBlock, bytes + done, piece);
+      done += piece;
+      position_ += piece;
+    }
+    return count;
+  }
+
+  /// Writes at the cursor: over the chain's own blocks, then into blocks of the free list, then at the end of the file.
+  /// A cursor past the length first fills the gap. The caller keeps the position below the format's limit.
+  void write(const void* buffer, size_t count) {
+    if (count == 0) return;
+    if (position_ > length_) {
+      const uint64_t target = position_;
+      setLength(target);
+    }
+    const auto* bytes = static_cast<const char*>(buffer);
+    const uint64_t lengthBefore = length_;
+    const uint64_t headBefore = head_;
+    size_t done = 0;
+    const auto put = [&](size_t i, uint64_t inBlock, size_t piece) {
+      host_->writeAt(blocks_[i].offset + Header::kSize + inBlock, bytes + done, piece);
+      done += piece;
+      position_ += piece;
+      length_ = std::max(length_, position_);
+    };
+    for (size_t i = indexOf(position_); done < count && position_ < capacity_; ++i) {
+      const uint64_t inBlock = position_ - starts_[i];
+      if (inBlock >= blocks_[i].size) continue;
+      put(i, inBlock, static_cast<size_t>(std::min<uint64_t>(blocks_[i].size - inBlock, count - done)));
+    }
+    while (done < count && host_->freeHead != kNone) {
+      const uint64_t offset = host_->freeHead;
+      if (visited_.contains(offset)) chain_error(ChainError::Loop);
+      const Header free = readHeader(offset);
+      const uint64_t hostSize = host_->size();
+      if (free.length != kNone || free.size > hostSize || offset > hostSize - Header::kSize - free.size) {
+        chain_error(ChainError::Malformed);
+      }
+      link(offset);
+      writeHeader(offset, {0, free.size, kNone});
+      append({offset, free.size});
+      host_->freeHead = free.next;
+      put(blocks_.size() - 1, 0, static_cast<size_t>(std::min<uint64_t>(free.size, count - done)));
+    }
+    if (done < count) appendAtEnd(bytes + done, count - done);
+    // An overwrite within the stream leaves the recorded length as it is.
+    if (length_ != lengthBefore || head_ != headBefore) writeLength();
+  }
+
+  /// Moves the cursor without growing the stream: a read there gives nothing, a write fills the gap first.
+  void place(uint64_t position) noexcept { position_ = position; }
+
+  /// Moves the cursor; a position past the length grows the stream to it.
+  void seek(uint64_t position) {
+    if (position > length_) setLength(position);
+    position_ = position;
+  }
+
+  /// Grows the stream with the fill text, or gives the blocks that lie wholly past `length` to the free list. The
+  /// cursor ends at the new length.
+  void setLength(uint64_t length) {
+    if (length > length_) {
+      grow(length);
+    } else if (length < length_) {
+      shrink(length);
+    }
+    position_ = length;
+  }
+
+  /// Reads a whole stream of at most `limit` bytes from its start; a longer one raises ChainError 1.
+  std::vector<char> readAll(uint64_t limit) {
+    if (length_ >= limit) chain_error(ChainError::Io);
+    std::vector<char> bytes(static_cast<size_t>(length_));
+    position_ = 0;
+    read(bytes.data(), bytes.size());
+    return bytes;
+  }
+
+  /// Replaces the whole stream.
+  void rewrite(const std::vector<char>& bytes) {
+    position_ = 0;
+    write(bytes.data(), bytes.size());
+    setLength(bytes.size());
+  }
+
+ private:
+  void clear() {
+    blocks_.clear();
+    starts_.clear();
+    visited_.clear();
+    capacity_ = length_ = position_ = 0;
+  }
+
+  void append(Block block) {
+    if (capacity_ + block.size < capacity_) chain_error(ChainError::Malformed);
+    blocks_.push_back(block);
+    starts_.push_back(capacity_);
+    visited_.insert(block.offset);
+    capacity_ += block.size;
+  }
+
+  /// The block that holds `position`: the last one that starts at or before it.
+  size_t indexOf(uint64_t position) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return after == starts_.begin() ? 0 : static_cast<size_t>(after - starts_.begin() - 1);
+  }
+
+  Header readHeader(uint64_t offset) const {
+    char text[Header::kSize];
+    host_->readAt(offset, text, sizeof text);
+    return Header::parse(text);
+  }
+
+  void writeHeader(uint64_t offset, const Header& header) const {
+    const auto text = header.text();
+    host_->writeAt(offset, text.data(), text.size());
+  }
+
+  void writeField(uint64_t offset, unsigned field, uint64_t value) const {
+    char digits[F::kDigits];
+    Header::formatField(value, digits);
+    host_->writeAt(offset + Header::fieldOffset(field), digits, sizeof digits);
+  }
+
+  /// The block joins the chain before its own header is written.
+  void link(uint64_t offset) {
+    if (blocks_.empty()) {
+      head_ = offset;
+    } else {
+      writeField(blocks_.back().offset, 3, offset);
+    }
+  }
+
+  void writeLength() const {
+    if (!blocks_.empty()) writeField(blocks_.front().offset, 1, length_);
+  }
+
+  /// Grows the last block in place when it ends the file, else adds a block there. A new block starts with the size 0
+  /// and gets its size once the file has room for it, so that an interrupted write leaves a file that loads. A failure
+  /// to grow the file puts its size back and records the length of what was written before it is raised.
+  void appendAtEnd(const char* bytes, size_t count) {
+    const uint64_t hostSize = host_->size();
+    const bool inPlace = !blocks_.empty() && blocks_.back().offset + Header::kSize + blocks_.back().size == hostSize;
+    const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, minimum_);
+    const uint64_t growth = inPlace ? blockSize : Header::kSize + blockSize;
+    if (growth > F::kHostLimit - hostSize) throw ChainError{ChainError::Overflow};
+    // A block that the data fill gets them before its size: they extend the file themselves.
+    const bool dataFirst = !inPlace && blockSize == count;
+    try {
+      if (!inPlace) writeHeader(hostSize, {0, 0, kNone});
+      if (dataFirst) {
+        host_->writeAt(hostSize + Header::kSize, bytes, count);
+      } else {
+        host_->seekTo(hostSize + growth);
+        host_->file->setEOF();
+      }
+    } catch (const Exception&) {
+      const std::exception_ptr failure = std::current_exception();
+      host_->seekTo(hostSize);
+      host_->file->setEOF();
+      writeLength();
+      std::rethrow_exception(failure);
+    }
+    if (inPlace) {
+      Block& last = blocks_.back();
+      writeField(last.offset, 2, last.size + count);
+      last.size += count;
+      capacity_ += count;
+    } else {
+      link(hostSize);
+      writeField(hostSize, 2, blockSize);
+      append({hostSize, blockSize});
+    }
+    const Block& last = blocks_.back();
+    if (!dataFirst) host_->writeAt(last.offset + Header::kSize + (position_ - starts_.back()), bytes, count);
+    position_ += count;
+    length_ = std::max(length_, position_);
+    host_->fileLength = last.offset + Header::kSize + last.size;
+  }
+
+  void grow(uint64_t length) {
+    static constexpr char kFill[] = "<-UNINITIALIZED->";
+    std::vector<char> fill(kFillPiece);
+    for (size_t i = 0; i < fill.size(); ++i) fill[i] = kFill[i % (sizeof kFill - 1)];
+    position_ = length_;
+    while (length_ < length) write(fill.data(), static_cast<size_t>(std::min<uint64_t>(length - length_, kFillPiece)));
+  }
+
+  /// Freed blocks enter the free list in chain order, in front of the blocks that were free before.
+  void shrink(uint64_t length) {
+    const size_t keep = length == 0 ? 0 : indexOf(length - 1) + 1;
+    while (blocks_.size() > keep) {
+      const Block last = blocks_.back();
+      writeField(last.offset, 3, host_->freeHead);
+      writeField(last.offset, 1, kNone);
+      host_->freeHead = last.offset;
+      blocks_.pop_back();
+      starts_.pop_back();
+      visited_.erase(last.offset);
+      capacity_ -= last.size;
+      if (blocks_.empty()) {
+        head_ = kNone;
+      } else {
+        writeField(blocks_.back().offset, 3, kNone);
+      }
+    }
+    length_ = length;
+    writeLength();
+  }
+
+  ChainHost* host_;
+  uint64_t head_;
+  uint64_t minimum_;
+  uint64_t length_ = 0;
+  uint64_t position_ = 0;
+  uint64_t capacity_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<uint64_t> starts_;
+  std::unordered_set<uint64_t> visited_;
+};
+
+/// The element header record: two times, the attributes and the name, then four zero bytes.
+struct ElementRecord {
+  static constexpr uint64_t kFixedSize = 24;
+  static constexpr uint64_t kLimit = 65536;
+  /// The longest name whose record a reader accepts.
+  static constexpr size_t kMaxName = (kLimit - 1 - kFixedSize) / 2;
+
+  Date created;
+  Date modified;
+  uint32_t attributes = 0;
+  WString name;
+
+  template <class F>
+  static std::optional<ElementRecord> read(Chain<F>& chain) {
+    if (chain.length() >= kLimit) chain_error(ChainError::Io);
+    if (chain.length() < kFixedSize) return std::nullopt;
+    const std::vector<char> bytes = chain.readAll(kLimit);
+    const auto time = [&](size_t at) {
+      const auto ticks = get_le<int64_t>(bytes.data() + at);
+      return Date(ticks <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(ticks), Date::kMaxTicks));
+    };
+    ElementRecord record{time(0), time(8), get_le<uint32_t>(bytes.data() + 16), {}};
+    const size_t units = (bytes.size() - 20) / 2 - 2;
+    record.name.resize(units);
+    for (size_t i = 0; i < units; ++i) record.name[i] = get_le<char16_t>(bytes.data() + 20 + 2 * i);
+    return record;
+  }
+
+  template <class F>
+  void write(Chain<F>& chain) const {
+    std::vector<char> bytes(kFixedSize + 2 * name.size(), 0);
+    put_le(bytes.data(), created.getTicks());
+    put_le(bytes.data() + 8, modified.getTicks());
+    put_le(bytes.data() + 16, attributes);
+    for (size_t i = 0; i < name.size(); ++i) put_le(bytes.data() + 20 + 2 * i, name[i]);
+    chain.rewrite(bytes);
+  }
+};
+
+/// A directory entry: the heads of the element's header, data and third chains.
+template <class F>
+struct Entry {
+  static constexpr uint64_t kSize = F::kEntrySize;
+  using Offset = typename F::Offset;
+
+  uint64_t header = F::kNone;
+  uint64_t data = F::kNone;
+  uint64_t third = F::kNone;
+
+  bool isElement() const noexcept { return header != F::kNone; }
+
+  static std::optional<Entry> read(Chain<F>& chain) {
+    char bytes[kSize];
+    if (chain.read(bytes, kSize) < kSize) return std::nullopt;
+    const auto field = [&](size_t i) -> uint64_t {
+      const auto value = get_le<Offset>(bytes + i * sizeof(Offset));
+      return value == static_cast<Offset>(F::kNone) ? F::kNone : value;
+    };
+    return Entry{field(0), field(1), field(2)};
+  }
+
+  void write(Chain<F>& chain) const {
+    char bytes[kSize];
+    put_le(bytes, static_cast<Offset>(header));
+    put_le(bytes + sizeof(Offset), static_cast<Offset>(data));
+    put_le(bytes + 2 * sizeof(Offset), static_cast<Offset>(third));
+    chain.write(bytes, kSize);
+  }
+};
+
+}  // namespace vorn::storage

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <vorn/errors/file_exception.h>
+#include <vorn/text/characters.h>
+#include <vorn/text/compare.h>
+
+#include "storage/storage_instance.h"
+
+// The directory of a storage: entries of three chain heads, in name order when the storage is sorted. Every function
+// here runs under an update guard and raises ChainError for a malformed file.
+
+namespace vorn::storage {
+
+/// Directory bytes move through a buffer of this size.
+inline constexpr size_t kShiftPiece = 16384;
+
+/// Where a name is, or would go.
+template <class F>
+struct Found {
+  uint64_t position;   ///< offset of the entry in the directory, or the directory's length when it is absent
+  uint64_t insertion;  ///< where an entry of this name belongs
+  Entry<F> entry;      ///< the entry found
+  ElementRecord record;
+
+  bool found(const StorageInstance<F>& storage) const { return position != storage.directory->length(); }
+};
+
+/// The text after the last separator.
+inline std::u16string_view element_name_of(std::u16string_view path) {
+  const size_t separator = path.find_last_of(u"/\\");
+  return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
+}
+
+/// One pass from the left without backtracking, ignoring case. A '*' before the name's last '.' stops there, and one
+/// mask character beyond the end of the name is forgiven.
+inline bool match_mask(std::u16string_view name, const char16_t* maskText) {
+  if (!maskText) return false;
+  const std::u16string_view mask(maskText);
+  const size_t lastDot = name.rfind(u'.');
+  size_t i = 0;
+  size_t k = 0;
+  while (k < mask.size() && i < name.size()) {
+    const char16_t m = mask[k];
+    if (m == u'*') {
+      if (k + 1 < mask.size() && i == lastDot) {
+        ++k;
+      } else {
+        ++i;
+      }
+    } else if (m == u'.') {
+      if (name[i] != u'.') return false;
+      ++i, ++k;
+    } else if (m == u'?') {
+      ++i, ++k;
+    } else {
+      if (to_upper(m) != to_upper(name[i])) return false;
+      ++i, ++k;
+    }
+  }
+  if (i < name.size()) return false;
+  if (mask.size() - k <= 1) return true;
+  const std::u16string_view rest = mask.substr(k + 1);
+  return rest == u".*" || rest == u"*";
+}
+
+inline bool starts_with_nocase(std::u16string_view name, std::u16string_view prefix) {
+  return name.size() >= prefix.size() && compare_nocase(name.substr(0, prefix.size()), prefix) == 0;
+}
+
+inline bool has_wildcards(std::u16string_view mask) { return mask.find_first_of(u"*?") != std::u16string_view::npos; }
+
+template <class F>
+class Directory {
+ public:
+  using Storage = StorageInstance<F>;
+  using ChainType = Chain<F>;
+  static constexpr uint64_t kEntry = Entry<F>::kSize;
+
+  explicit Directory(Storage& storage) : s_(storage), dir_(*storage.directory) {}
+
+  /// Whole entries only: a directory that ends in part of one doesn't count it.
+  uint64_t count() const { return dir_.length() / kEntry; }
+
+  Entry<F> entryAt(uint64_t position) {
+    dir_.seek(position);
+    const auto entry = Entry<F>::read(dir_);
+    if (!entry) chain_error(ChainError::Malformed);
+    return *entry;
+  }
+
+  void writeEntry(uint64_t position, const Entry<F>& entry) {
+    dir_.seek(position);
+    entry.write(dir_);
+  }
+
+  ElementRecord record(uint64_t header) {
+    ChainType chain(s_.chains, header, 1);
+    chain.load();
+    return ElementRecord::read(chain).value_or(ElementRecord{});
+  }
+
+  /// An entry without a header chain sorts before every name, and no name finds it.
+  int compare(std::u16string_view name, const Entry<F>& entry, ElementRecord& record) {
+    if (!entry.isElement()) return 1;
+    record = this->record(entry.header);
+    return compare_nocase(name, record.name);
+  }
+
+  /// A binary search in a sorted directory, else a scan. Never extends a chain.
+  Found<F> find(std::u16string_view name) {
+    Found<F> result{dir_.length(), dir_.length(), {}, {}};
+    if (s_.sorted) {
+      uint64_t low = 0;
+      uint64_t high = count();
+      while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        const Entry<F> entry = entryAt(middle * kEntry);
+        const int order = compare(name, entry, result.record);
+        if (order == 0) return {middle * kEntry, middle * kEntry, entry, std::move(result.record)};
+        if (order < 0) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      result.insertion = low * kEntry;
+      return result;
+    }
+    for (uint64_t i = 0, n = count(); i < n; ++i) {
+      const Entry<F> entry = entryAt(i * kEntry);
+      if (compare(name, entry, result.record) == 0) return {i * kEntry, i * kEntry, entry, std::move(result.record)};
+    }
+    result.insertion = count() * kEntry;
+    return result;
+  }
+
+  void insert(uint64_t position, const Entry<F>& entry) {
+    shiftUp(position, dir_.length());
+    writeEntry(position, entry);
+  }
+
+  /// The last entry's removal leaves the bare header: nothing else in the file belongs to an element then.
+  void remove(uint64_t position) {
+    shiftDown(position + kEntry, dir_.length());
+    truncate(dir_.length() - kEntry);
+  }
+
+  /// Moves an entry to an insertion point as find() gave it before the move.
+  void move(uint64_t from, uint64_t to) {
+    if (from <= to && to <= from + kEntry) return;
+    const Entry<F> entry = entryAt(from);
+    if (to < from) {
+      shiftUp(to, from);
+      writeEntry(to, entry);
+    } else {
+      shiftDown(from + kEntry, to);
+      writeEntry(to - kEntry, entry);
+    }
+  }
+
+  /// Cuts the directory to `length` bytes; an empty one cuts the file back to its header.
+  void truncate(uint64_t length) {
+    dir_.setLength(length);
+    if (length > 0) return;
+    s_.chains.seekTo(F::kHeaderSize);
+    s_.ioFile->setEOF();
+    s_.chains.fileLength = F::kHeaderSize;
+    s_.chains.freeHead = F::kNone;
+    s_.directory.emplace(s_.chains, F::kNone, F::kDirectoryMinimum);
+  }
+
+  /// The three chains of an element, read so that a malformed one is found before anything changes.
+  using ElementChains = std::array<std::optional<ChainType>, 3>;
+
+  ElementChains loadChains(const Entry<F>& entry) {
+    ElementChains chains;
+    const std::pair<uint64_t, uint64_t> heads[] = {
+        {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize}};
+    for (size_t i = 0; i < chains.size(); ++i) {
+      if (heads[i].first == F::kNone) continue;
+      chains[i].emplace(s_.chains, heads[i].first, heads[i].second);
+      chains[i]->load();
+    }
+    return chains;
+  }
+
+  /// Gives the chains to the free list. Their entry goes first, so that an interruption leaves unused blocks rather
+  /// than an entry whose chains are free.
+  static void free(ElementChains& chains) {
+    for (auto& chain : chains) {
+      if (chain) chain->setLength(0);
+    }
+  }
+
+  /// The length of a chain's stream.
+  uint64_t streamLength(uint64_t head) {
+    if (head == F::kNone) return 0;
+    ChainType chain(s_.chains, head, 1);
+    chain.load();
+    return chain.length();
+  }
+
+  /// Visits the elements from where `prefix` would be, while their names begin with it; `visit` gets each entry's
+  /// offset and returns false to stop.
+  template <class Visit>
+  void walk(std::u16string_view prefix, Visit visit, uint64_t from = kNone) {
+    uint64_t at = from == kNone ? 0 : from;
+    if (from == kNone && !prefix.empty()) {
+      const Found<F> found = find(prefix);
+      at = found.found(s_) ? found.position : found.insertion;
+    }
+    for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
+      const Entry<F> entry = entryAt(at);
+      if (!entry.isElement()) continue;
+      const ElementRecord record = this->record(entry.header);
+      if (!starts_with_nocase(record.name, prefix) || !visit(at, entry, record)) return;
+    }
+  }
+
+  /// Removes one element unless it is open; the first refusal is kept in `refusal`.
+  void removeOne(std::u16string_view name, bool& changed, FileException& refusal) {
+    const Found<F> found = find(name);
+    if (!found.found(s_)) return;
+    if (s_.busy(found.record.name, found.entry.header)) return refuse(refusal, found.record.name);
+    auto chains = loadChains(found.entry);
+    remove(found.position);
+    changed = true;
+    // Without entries the file is its bare header: the chains went with the rest.
+    if (count() > 0) free(chains);
+  }
+
+  /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
+  /// keeps its entry; the pass ends, and then raises.
+  void removeMatching(const char16_t* mask, bool& changed, FileException& refusal) {
+    std::vector<ElementChains> dropped;
+    uint64_t kept = 0;
+    bool malformed = false;
+    const uint64_t end = count() * kEntry;
+    for (uint64_t at = 0; at < end; at += kEntry) {
+      const Entry<F> entry = entryAt(at);
+      if (entry.isElement()) {
+        try {
+          const ElementRecord found = record(entry.header);
+          if (match_mask(found.name, mask)) {
+            if (!s_.busy(found.name, entry.header)) {
+              dropped.push_back(loadChains(entry));
+              continue;
+            }
+            refuse(refusal, found.name);
+          }
+        } catch (const ChainError&) {
+          malformed = true;
+        }
+      }
+      if (kept < at) writeEntry(kept, entry);
+      kept += kEntry;
+    }
+    if (!dropped.empty()) {
+      truncate(kept);
+      changed = true;
+    }
+    if (count() > 0) {
+      for (auto& chains : dropped) free(chains);
+    }
+    if (malformed) chain_error(ChainError::Malformed);
+  }
+
+ private:
+  static constexpr uint64_t kNone = F::kNone;
+
+  void refuse(FileException& refusal, const WString& name) const {
+    if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, s_.elementURL(name));
+  }
+
+  /// Moves [begin, end) one entry up, from the end toward `begin`.
+  void shiftUp(uint64_t begin, uint64_t end) {
+    std::vector<char> buffer(kShiftPiece);
+    for (uint64_t top = end; top > begin;) {
+      const auto piece = static_cast<size_t>(std::min<uint64_t>(kShiftPiece, top - begin));
+      top -= piece;
+      dir_.seek(top);
+      dir_.read(buffer.data(), piece);
+      dir_.seek(top + kEntry);
+      dir_.write(buffer.data(), piece);
+    }
+  }
+
+  /// Moves [begin, end) one entry down, from `begin` toward the end.
+  void shiftDown(uint64_t begin, uint64_t end) {
+    std::vector<char> buffer(kShiftPiece);
+    for (uint64_t at = begin; at < end;) {
+      const auto piece = static_cast<size_t>(std::min<uint64_t>(kShiftPiece, end - at));
+      dir_.seek(at);
+      dir_.read(buffer.data(), piece);
+      dir_.seek(at - kEntry);
+      dir_.write(buffer.data(), piece);
+      at += piece;
+    }
+  }
+
+  Storage& s_;
+  ChainType& dir_;
+};
+
+}  // namespace vorn::storage

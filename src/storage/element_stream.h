@@ -1,0 +1,346 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/open_mode.h>
+#include <vorn/calendar/date.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/errors/tech_log.h>
+
+#include "storage/directory.h"
+#include "storage/host_files.h"
+
+// The byte stream of one element, and the sharing rules between the streams of an element in this process and in
+// others.
+
+namespace vorn::storage {
+
+/// Sharing-state bits, as in an open mode: 8 someone reads, 16 someone writes, 0x100 nobody denies reading, 0x200
+/// nobody denies writing.
+inline bool sharing_refused(uint32_t request, uint32_t state) noexcept {
+  return !(request & (kOpenRead | kOpenWrite)) || ((request & kOpenRead) && !(state & kShareRead)) ||
+         ((request & kOpenWrite) && !(state & kShareWrite)) || (!(request & kShareRead) && (state & kOpenRead)) ||
+         (!(request & kShareWrite) && (state & kOpenWrite));
+}
+
+/// Bit of a lock mask: take a byte of the presence group.
+inline constexpr uint32_t kTakePresence = 0x1000;
+/// A lock mask that asks for nothing.
+inline constexpr uint32_t kTakeNothing = kShareRead | kShareWrite;
+
+/// Counts a stream in; gives the groups whose byte this process doesn't hold yet, or nothing for a conflict.
+inline std::optional<uint32_t> register_stream(OpenElement& element, bool fresh, uint32_t mode) {
+  if (!fresh) {
+    uint32_t state = 0;
+    if (element.readers > 0) state |= kOpenRead;
+    if (element.writers > 0) state |= kOpenWrite;
+    if (element.nonSharingReaders == 0) state |= kShareRead;
+    if (element.nonSharingWriters == 0) state |= kShareWrite;
+    if (sharing_refused(mode, state)) return std::nullopt;
+  }
+  uint32_t mask = fresh ? (mode | kTakePresence) : kTakeNothing;
+  const auto count = [&](bool applies, uint32_t& counter, uint32_t bit, bool adds) {
+    if (!applies) return;
+    if (counter++ == 0 && !fresh) mask = adds ? mask | bit : mask & ~bit;
+  };
+  count(mode & kOpenRead, element.readers, kOpenRead, true);
+  count(mode & kOpenWrite, element.writers, kOpenWrite, true);
+  count(!(mode & kShareRead), element.nonSharingReaders, kShareRead, false);
+  count(!(mode & kShareWrite), element.nonSharingWriters, kShareWrite, false);
+  return mask;
+}
+
+/// The time of a change: local wall-clock time in whole seconds.
+inline Date change_time() {
+  const uint64_t ticks = Date::getCurrentDate().getTicks();
+  return Date(ticks - ticks % 10000);
+}
+
+template <class F>
+class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
+ public:
+  using Storage = StorageInstance<F>;
+  using ChainType = Chain<F>;
+
+  /// `owner`, the scheme that opens the stream, is held as long as the stream lives; it may be null.
+  explicit ElementStream(SharedPtr<Storage> storage, InterfacePtr<IUnknown> owner = nullptr)
+      : storage_(std::move(storage)), owner_(std::move(owner)) {}
+
+  ~ElementStream() {
+    if (!registered_) return;
+    try {
+      const std::lock_guard lock(storage_->mutex);
+      release();
+    } catch (const Exception& e) {
+      write_exception_to_techlog(e);
+    }
+  }
+
+  /// Opens the element named by the text after the URL's last separator; creates it when the mode allows.
+  void open(const URL& url, uint32_t mode) {
+    url_ = url;
+    mode_ = mode;
+    name_ = WString(element_name_of(url.content()));
+    if (name_.empty() || name_.size() > ElementRecord::kMaxName) throw FileException(FileError::BadPath, url_);
+    try {
+      typename Storage::UpdateGuard guard(*storage_);
+      openGuarded(guard);
+    } catch (const ChainError&) {
+      throw FileException(FileError::FileNotFound, storage_->ioFile->url());
+    }
+  }
+
+  URL url() override { return url_; }
+
+  size_t read(void* buffer, size_t count) override {
+    if (!(mode_ & kOpenRead)) throw FileException(FileError::Access, storage_->fileURL);
+    const std::lock_guard lock(storage_->mutex);
+    if (position_ >= data_->length() || count == 0) return 0;
+    return edge([&] {
+      data_->place(position_);
+      const size_t done = data_->read(buffer, count);
+      position_ += done;
+      return done;
+    });
+  }
+
+  void write(const void* buffer, size_t count) override {
+    checkPosition(count);
+    change([&] {
+      data_->place(position_);
+      data_->write(buffer, count);
+      position_ += count;
+    });
+  }
+
+  void flush() override {
+    const std::lock_guard lock(storage_->mutex);
+    storage_->hostFile->flush();
+  }
+
+  uint64_t seek(int64_t offset, SeekOrigin origin) override {
+    const std::lock_guard lock(storage_->mutex);
+    return position_ = wrapping_seek(offset, origin, position_, data_->length());
+  }
+
+  uint64_t setEOF() override {
+    checkPosition(0);
+    change([&] { data_->setLength(position_); });
+    return 0;
+  }
+
+ private:
+  /// A 64-bit element refuses positions that would fill the disk; a 32-bit one those past the format's range.
+  void checkPosition(size_t count) const {
+    constexpr uint64_t kLimit = F::kPositionLimit;
+    if (position_ < kLimit && count <= kLimit - position_) return;
+    if constexpr (F::kPositionLimit == F::kHostLimit) {
+      throw StorageException(StorageError::Overflow, storage_->fileURL);
+    } else {
+      throw FileException(FileError::Failure, url_);
+    }
+  }
+
+  void openGuarded(typename Storage::UpdateGuard& guard) {
+    Storage& s = *storage_;
+    Directory<F> directory(s);
+    Found<F> found = directory.find(name_);
+    if (!found.found(s)) {
+      checkCreation();
+      const bool first = directory.count() == 0;
+      const uint64_t position = first ? 0 : found.insertion;
+      if (first) {
+        // The first entry takes the first block of the file, right after the header.
+        directory.truncate(0);
+        directory.writeEntry(0, {});
+        found.entry = {createHeader(), F::kNone, F::kNone};
+        directory.writeEntry(0, found.entry);
+      } else {
+        found.entry = {createHeader(), F::kNone, F::kNone};
+        directory.insert(position, found.entry);
+      }
+      guard.changed = true;
+      found.position = found.insertion = position;
+      found.record = ElementRecord{};
+    } else if ((mode_ & kOpenTruncate) && !(mode_ & kOpenWrite)) {
+      throw FileException(FileError::Access, url_);
+    }
+    const uint64_t element = found.entry.header;
+    entryPosition_ = found.position;
+    const auto [slot, fresh] = s.registry.try_emplace(name_);
+    const auto mask = register_stream(slot->second, fresh, mode_);
+    if (!mask && fresh) s.registry.erase(slot);
+    registered_ = mask.has_value();
+    if ((found.record.attributes & 1) && (mode_ & kOpenWrite)) throw FileException(FileError::Access, url_);
+    if (!mask) throw FileException(FileError::Sharing, url_);
+    if (s.lockFile && *mask != kTakeNothing) admit(slot->second, *mask, element);
+
+    header_.emplace(s.chains, element, 1);
+    header_->load();
+    loadData(found.entry.data);
+    if (mode_ & kOpenTruncate) {
+      data_->setLength(0);
+      if (found.entry.data != F::kNone) {
+        found.entry.data = F::kNone;
+        directory.writeEntry(found.position, found.entry);
+        guard.changed = true;
+      }
+      entryData_ = F::kNone;
+    }
+    if (mode_ & kOpenKeep) position_ = data_->length();
+  }
+
+  void checkCreation() const {
+    switch (mode_ & (kOpenKeep | kOpenTruncate | kOpenReadWrite)) {
+      case kOpenRead:
+      case kOpenReadWrite:
+        throw FileException(FileError::FileNotFound, url_);
+      case kOpenWrite:
+      case kOpenWrite | kOpenKeep:
+      case kOpenWrite | kOpenTruncate:
+      case kOpenReadWrite | kOpenKeep:
+      case kOpenReadWrite | kOpenTruncate:
+        return;
+      default:
+        throw FileException(FileError::Failure, url_);
+    }
+  }
+
+  uint64_t createHeader() {
+    ChainType header(storage_->chains, F::kNone, 1);
+    const Date now = change_time();
+    ElementRecord{now, now, 0, name_}.write(header);
+    return header.head();
+  }
+
+  /// Checks what other processes hold against the mask, then takes a byte of each group that it asks for.
+  void admit(OpenElement& open, uint32_t mask, uint64_t element) {
+    Storage& s = *storage_;
+    uint32_t others = 0;
+    if (s.probe(group_offset<F>(LockGroup::Read, element))) others |= kOpenRead;
+    if (s.probe(group_offset<F>(LockGroup::Write, element))) others |= kOpenWrite;
+    if (!s.probe(group_offset<F>(LockGroup::DenyRead, element))) others |= kShareRead;
+    if (!s.probe(group_offset<F>(LockGroup::DenyWrite, element))) others |= kShareWrite;
+    if (sharing_refused(mask, others)) throw FileException(FileError::Sharing, url_);
+    const bool wanted[kLockGroups] = {(mask & kOpenRead) != 0, (mask & kOpenWrite) != 0, !(mask & kShareRead),
+                                      !(mask & kShareWrite), (mask & kTakePresence) != 0};
+    for (unsigned group = 0; group < kLockGroups; ++group) {
+      if (wanted[group]) open.lockBytes[group] = s.takeByte(group_offset<F>(static_cast<LockGroup>(group), element));
+    }
+  }
+
+  /// Counts the stream out, and lets go of the bytes of the groups that no stream of this process needs any more.
+  void release() {
+    Storage& s = *storage_;
+    const auto slot = s.registry.find(name_);
+    if (slot == s.registry.end()) return;
+    OpenElement& open = slot->second;
+    bool ends[kLockGroups] = {};
+    const auto count = [&](bool applies, uint32_t& counter, LockGroup group) {
+      if (applies && --counter == 0) ends[static_cast<unsigned>(group)] = true;
+    };
+    count(mode_ & kOpenRead, open.readers, LockGroup::Read);
+    count(mode_ & kOpenWrite, open.writers, LockGroup::Write);
+    count(!(mode_ & kShareRead), open.nonSharingReaders, LockGroup::DenyRead);
+    count(!(mode_ & kShareWrite), open.nonSharingWriters, LockGroup::DenyWrite);
+    const bool last =
+        open.readers == 0 && open.writers == 0 && open.nonSharingReaders == 0 && open.nonSharingWriters == 0;
+    ends[static_cast<unsigned>(LockGroup::Presence)] = last;
+    for (unsigned group = 0; group < kLockGroups; ++group) {
+      if (ends[group] && open.lockBytes[group] != 0) {
+        if (s.lockFile) s.lockFile->unlock(open.lockBytes[group], 1);
+        open.lockBytes[group] = 0;
+      }
+    }
+    if (last) s.registry.erase(slot);
+  }
+
+  void loadData(uint64_t head) {
+    data_.emplace(storage_->chains, head, storage_->defaultBlockSize);
+    data_->load();
+    entryData_ = head;
+  }
+
+  /// A write or a change of length under the update guard. Streams that share writing take the data chain as the
+  /// directory has it now, since another stream may have changed it. The entry follows the chain's head even when the
+  /// change fails halfway, and the element's modification time is renewed.
+  template <class Action>
+  void change(Action action) {
+    edge([&] {
+      typename Storage::UpdateGuard guard(*storage_);
+      if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL);
+      Directory<F> directory(*storage_);
+      if (mode_ & kShareWrite) {
+        if (const auto own = ownEntry(directory)) loadData(own->second.data);
+      }
+      try {
+        action();
+      } catch (...) {
+        try {
+          syncDataHead(directory);
+        } catch (...) {
+          // What the action raised says more.
+        }
+        throw;
+      }
+      syncDataHead(directory);
+      if (const auto record = ElementRecord::read(*header_)) {
+        ElementRecord changed = *record;
+        changed.modified = change_time();
+        changed.write(*header_);
+      }
+    });
+  }
+
+  /// Gives the directory entry the data chain's head when it has changed.
+  void syncDataHead(Directory<F>& directory) {
+    if (data_->head() == entryData_) return;
+    const std::optional<std::pair<uint64_t, Entry<F>>> own = ownEntry(directory);
+    if (!own) return;
+    Entry<F> entry = own->second;
+    entry.data = data_->head();
+    directory.writeEntry(own->first, entry);
+    entryData_ = data_->head();
+  }
+
+  /// Where the element's entry stands: where it stood at the last look, unless other entries have moved it since.
+  std::optional<std::pair<uint64_t, Entry<F>>> ownEntry(Directory<F>& directory) {
+    const uint64_t element = header_->head();
+    if (entryPosition_ < directory.count() * Entry<F>::kSize) {
+      const Entry<F> entry = directory.entryAt(entryPosition_);
+      if (entry.header == element) return std::pair(entryPosition_, entry);
+    }
+    const Found<F> found = directory.find(name_);
+    if (!found.found(*storage_) || found.entry.header != element) return std::nullopt;
+    entryPosition_ = found.position;
+    return std::pair(found.position, found.entry);
+  }
+
+  /// Turns a malformed chain into StorageException BadFormat.
+  template <class Action>
+  auto edge(Action action) -> decltype(action()) {
+    try {
+      return action();
+    } catch (const ChainError& e) {
+      throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat,
+                             storage_->fileURL);
+    }
+  }
+
+  SharedPtr<Storage> storage_;
+  InterfacePtr<IUnknown> owner_;
+  URL url_;
+  uint32_t mode_ = 0;
+  WString name_;
+  std::optional<ChainType> header_;
+  std::optional<ChainType> data_;
+  /// The head of the data chain as the element's directory entry has it, and where that entry was last seen.
+  uint64_t entryData_ = F::kNone;
+  uint64_t entryPosition_ = 0;
+  uint64_t position_ = 0;
+  bool registered_ = false;
+};
+
+}  // namespace vorn::storage

@@ -1,0 +1,275 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/storage/storage_file.h>
+
+#include "storage/element_stream.h"
+#include "storage/host_files.h"
+#include "storage/kinds.h"
+#include "storage/url_parameters.h"
+
+// The handle through which a storage is used without mounting it.
+
+namespace vorn::storage {
+
+/// Turns a malformed chain into StorageException, naming the storage's file.
+template <class Action>
+auto storage_edge(const URL& url, Action action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const ChainError& e) {
+    throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat, url);
+  }
+}
+
+/// The file that a URL names, opened through the file-system service.
+inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
+  IFileSystem* const files = current_file_system_service();
+  if (!files) throw_illegal_state(u"no file-system service");
+  auto host = query<IFileEx>(files->openURL(url, static_cast<int32_t>(mode)));
+  if (!host) throw_illegal_argument(u"the file has no random access");
+  return host;
+}
+
+template <class Kind>
+class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorageFile> {
+ public:
+  using F = typename Kind::Format;
+  using Storage = StorageInstance<F>;
+  using ChainType = Chain<F>;
+  using Guard = typename Storage::UpdateGuard;
+  static constexpr uint64_t kEntry = Entry<F>::kSize;
+  static constexpr size_t kCopyPiece = 10000;
+  static constexpr uint64_t kPreallocationStep = 0x1000000;
+
+  void open(const WString& text, uint32_t mode) override {
+    const bool sortedCheck = !has_no_sorted_check(text);
+    const URL url(WString(sortedCheck ? std::u16string_view(text) : without_query(text)));
+    const auto host = open_host(url, mode);
+    openOn(host.get(), host.get(), mode & Kind::kDirectModes ? 0u : uint32_t{kStorageCached}, !(mode & kOpenMapped),
+           sortedCheck, url);
+  }
+
+  void open(IFileEx* host, uint32_t flags) override {
+    if (!host) throw_illegal_argument(u"no host file");
+    useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
+    openOn(host, host, flags, true, true, host->url());
+  }
+
+  void create(const URL& url, uint32_t mode, uint32_t flags, uint64_t blockSize) override {
+    const auto host = open_host(url, mode);
+    create(host.get(), mode & Kind::kDirectModes ? flags & ~kStorageCached : flags | kStorageCached, blockSize);
+  }
+
+  /// Without kStorageCreate only a file that holds no storage is made one; other failures of the open are raised.
+  void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
+    if (!host) throw_illegal_argument(u"no host file");
+    useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
+    if (!(flags & kStorageCreate)) {
+      try {
+        open(host, flags);
+        return;
+      } catch (const StorageException&) {
+        // Not a storage yet: it becomes one.
+      }
+    }
+    const URL url = host->url();
+    InterfacePtr<IFileEx> working(host);
+    if ((flags & kStorageCached) && (flags & kStoragePreallocate)) {
+      working = caching_host_file(preallocating_host_file(host, kPreallocationStep).get());
+    } else {
+      working = workingFile(host, flags);
+    }
+    storage_ = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix());
+    storage_edge(url, [&] { storage_->create(); });
+  }
+
+  std::vector<StorageElementInfo> list(const char16_t* maskText) override {
+    Storage& s = require();
+    return storage_edge(s.fileURL, [&] {
+      const Guard guard(s);
+      Directory<F> directory(s);
+      const std::u16string_view mask = maskText ? maskText : u"";
+      std::vector<StorageElementInfo> result;
+      const auto add = [&](const ElementRecord& record, const Entry<F>& entry, WString name) {
+        result.push_back(
+            {record.attributes, record.created, record.modified, directory.streamLength(entry.data), std::move(name)});
+      };
+      const size_t wildcard = mask.find_first_of(u"*?");
+      if (wildcard == std::u16string_view::npos) {
+        const Found<F> found = directory.find(mask);
+        if (found.found(s)) add(found.record, found.entry, WString(mask));
+        return result;
+      }
+      const std::u16string_view prefix = mask.substr(0, wildcard);
+      directory.walk(prefix, [&](uint64_t, const Entry<F>& entry, const ElementRecord& record) {
+        if (match_mask(record.name, maskText)) add(record, entry, record.name);
+        return true;
+      });
+      return result;
+    });
+  }
+
+  InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) override {
+    Storage& s = require();
+    auto stream = make<ElementStream<F>>(storage_);
+    stream->open(URL::unparsed(name), mode & ~kStorageUnbuffered);
+    const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles;
+    if (mode & (kStorageUnbuffered | kShareReadWrite) || mappedHost) return stream;
+    return buffered_element_file(stream.get());
+  }
+
+  void remove(const char16_t* maskText) override {
+    Storage& s = require();
+    FileException refusal;
+    storage_edge(s.fileURL, [&] {
+      Guard guard(s);
+      Directory<F> directory(s);
+      const std::u16string_view mask = maskText ? maskText : u"";
+      if (has_wildcards(mask)) {
+        directory.removeMatching(maskText, guard.changed, refusal);
+      } else {
+        directory.removeOne(mask, guard.changed, refusal);
+      }
+    });
+    if (refusal.reason() != FileError::None) throw refusal;
+  }
+
+  void rename(const WString& from, const WString& to) override {
+    Storage& s = require();
+    if (to.empty() || to.size() > ElementRecord::kMaxName || to.view().find_first_of(u"/\\") != WString::npos) {
+      throw FileException(FileError::BadPath, URL::unparsed(to));
+    }
+    storage_edge(s.fileURL, [&] {
+      Guard guard(s);
+      Directory<F> directory(s);
+      const Found<F> source = directory.find(from);
+      if (!source.found(s)) throw StorageException(StorageError::FileNotFound, URL::unparsed(from));
+      const Found<F> target = directory.find(to);
+      if (target.found(s)) throw StorageException(StorageError::IsDestination, URL::unparsed(to));
+      if (s.busy(from, source.entry.header)) throw FileException(FileError::Access, URL::unparsed(from));
+      ChainType header(s.chains, source.entry.header, 1);
+      header.load();
+      ElementRecord record = source.record;
+      record.name = to;
+      record.write(header);
+      directory.move(source.position, target.insertion);
+      guard.changed = true;
+    });
+  }
+
+  void copyTo(const URL& url, uint32_t mode, uint64_t blockSize) override {
+    const auto target = open_host(url, mode);
+    copyTo(target.get(), blockSize);
+  }
+
+  /// Every chain of the copy is one block. An entry that fails to copy is left out, and its blocks stay unused; the
+  /// copy goes on and raises StorageException at its end.
+  void copyTo(IFileEx* targetFile, uint64_t blockSize) override {
+    Storage& s = require();
+    if (!targetFile) throw_illegal_argument(u"no target file");
+    bool failed = false;
+    storage_edge(s.fileURL, [&] {
+      const Guard guard(s);
+      const auto target =
+          make_storage<Kind>(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_, prefix());
+      Storage& t = *target;
+      t.create();
+      t.directory.emplace(t.chains, F::kNone, std::max<uint64_t>(s.directory->length(), 1));
+      Guard targetGuard(t);
+      Directory<F> from(s);
+      Directory<F> to(t);
+      to.writeEntry(0, {});
+      uint64_t copied = 0;
+      for (uint64_t at = 0, end = from.count() * kEntry; at < end; at += kEntry) {
+        const Entry<F> entry = from.entryAt(at);
+        if (!entry.isElement()) continue;
+        try {
+          const Entry<F> copy{copyChain(s, entry.header, t, 1), copyChain(s, entry.data, t, blockSize),
+                              copyChain(s, entry.third, t, 1)};
+          if (s.sorted || copied == 0) {
+            to.writeEntry(copied * kEntry, copy);
+          } else {
+            to.insert(to.find(to.record(copy.header).name).insertion, copy);
+          }
+          ++copied;
+        } catch (const FileException&) {
+          failed = true;
+        } catch (const ChainError&) {
+          failed = true;
+        }
+      }
+      targetGuard.changed = true;
+    });
+    if (failed) throw StorageException(StorageError::BadFormat, s.fileURL);
+  }
+
+  /// A 32-bit storage reports what the flushes of its files meet when the handle holds its last reference.
+  void close() override {
+    if constexpr (Kind::kCloseReports) {
+      if (storage_ && storage_->refcount() == 1) {
+        const SharedPtr<Storage> last = std::move(storage_);
+        last->flushFiles();
+        return;
+      }
+    }
+    storage_ = nullptr;
+  }
+
+  ~StorageFile() {
+    try {
+      close();
+    } catch (const Exception& e) {
+      write_exception_to_techlog(e);
+    }
+  }
+
+ private:
+  URL prefix() const {
+    if constexpr (Kind::kPrefixed) {
+      return this->prefixURL();
+    } else {
+      return URL();
+    }
+  }
+
+  Storage& require() const {
+    if (!storage_) throw_illegal_state(u"the storage file is not open");
+    return *storage_;
+  }
+
+  /// The file through which the storage reads and writes its host.
+  static InterfacePtr<IFileEx> workingFile(IFileEx* host, uint32_t flags) {
+    if (!(flags & kStorageCached)) return InterfacePtr<IFileEx>(host);
+    return caching_host_file(host);
+  }
+
+  void openOn(IFileEx* host, IFileEx* /*unused*/, uint32_t flags, bool bufferElements, bool sortedCheck,
+              const URL& url) {
+    auto storage = make_storage<Kind>(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements,
+                                      useLocks_, prefix());
+    const bool opened = storage_edge(url, [&] { return storage->open(sortedCheck); });
+    if (!opened) throw StorageException(StorageError::BadFormat, url);
+    storage_ = std::move(storage);
+  }
+
+  uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {
+    if (head == F::kNone) return F::kNone;
+    ChainType source(s.chains, head, 1);
+    source.load();
+    ChainType copy(t.chains, F::kNone, minimum);
+    std::vector<char> buffer(kCopyPiece);
+    while (const size_t piece = source.read(buffer.data(), buffer.size())) copy.write(buffer.data(), piece);
+    return copy.head();
+  }
+
+  SharedPtr<Storage> storage_;
+  bool useLocks_ = true;
+};
+
+}  // namespace vorn::storage

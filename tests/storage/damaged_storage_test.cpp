@@ -1,0 +1,142 @@
+#include <map>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include <tsu/utf8.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/storage/storage_exception.h>
+
+#include "storage_fixture.h"
+#include "support/raised.h"
+
+namespace vorn::test {
+namespace {
+
+/// Offsets in a storage with block size 512 and one element "a" of 5 bytes: the directory block, the record block
+/// and the data block.
+constexpr size_t kRecordBlock = 20 + 55 + 65536;
+constexpr size_t kDataBlock = kRecordBlock + 55 + 26;
+
+/// Overwrites one field of the block header at `block`.
+void patch_field(std::string& file, size_t block, int field, std::string_view digits) {
+  file.replace(block + 2 + (field - 1) * 17, 16, digits);
+}
+
+class Damaged : public StorageTest {
+ protected:
+  void SetUp() override {
+    const auto storage = fresh("s");
+    put(storage.get(), u"a", "hello");
+    put(storage.get(), u"b", "world");
+    unchecked("s");
+  }
+
+  void damage(size_t block, int field, std::string_view digits) {
+    std::string file = folder_.read("s");
+    patch_field(file, block, field, digits);
+    folder_.write("s", file);
+  }
+
+  InterfacePtr<IStorageFile> reopened() {
+    auto storage = handle();
+    storage->open(host("s").get(), 0);
+    return storage;
+  }
+};
+
+TEST_F(Damaged, RefusesADataChainThatLoops) {
+  damage(kDataBlock, 3, "000000000001009C");
+  const auto storage = reopened();
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->list(u"*"); }), StorageError::BadFormat);
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
+  EXPECT_EQ(get(storage.get(), u"b"), "world");
+}
+
+TEST_F(Damaged, RefusesALengthBeyondItsBlocks) {
+  damage(kDataBlock, 1, "0000000000000201");
+  const auto storage = reopened();
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
+  damage(kDataBlock, 1, "0000000000000200");
+  EXPECT_EQ(get(reopened().get(), u"a").size(), 512u);
+}
+
+TEST_F(Damaged, RefusesABlockPastTheEndOfTheFile) {
+  damage(kDataBlock, 2, "0000000000010000");
+  EXPECT_EQ(reason_raised<FileException>([&] { reopened()->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
+}
+
+TEST_F(Damaged, KeepsTheEntriesThatItCannotRemove) {
+  damage(kDataBlock, 3, "000000000001009C");
+  const auto storage = reopened();
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->remove(u"*"); }), StorageError::BadFormat);
+  // "b" went; "a" stays, with its chains, for whoever repairs the file.
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"b", kOpenRead); }), FileError::FileNotFound);
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
+}
+
+TEST_F(Damaged, TakesNoFreeBlockTwice) {
+  {
+    const auto storage = reopened();
+    put(storage.get(), u"c", std::string(600, 'c'));
+    put(storage.get(), u"c", "");
+  }
+  // The freed block of 600 bytes names itself as the next free block.
+  const std::string file = folder_.read("s");
+  const size_t freed = file.size() - 55 - 600;
+  char digits[17];
+  snprintf(digits, sizeof digits, "%016zX", freed);
+  damage(freed, 3, digits);
+  const auto storage = reopened();
+  EXPECT_EQ(reason_raised<StorageException>([&] { put(storage.get(), u"d", std::string(1000, 'd')); }),
+            StorageError::BadFormat);
+  EXPECT_EQ(get(storage.get(), u"a"), "hello");
+}
+
+/// Creates elements, changes and removes them; `done` follows what has been completed.
+void work(IStorageFile* storage, std::map<WString, std::string>& done) {
+  const auto step = [&](const WString& name, std::string bytes) {
+    done.erase(name);
+    StorageTest::put(storage, name, bytes);
+    done[name] = std::move(bytes);
+  };
+  step(u"a", "first");
+  step(u"b", std::string(3000, 'b'));
+  step(u"c", std::string(100, 'c'));
+  done.erase(u"b");
+  storage->remove(u"b");
+  step(u"a", std::string(700, 'a'));
+  done.erase(u"c");
+  storage->rename(u"c", u"z");
+  done[u"z"] = std::string(100, 'c');
+  step(u"d", std::string(2000, 'd'));
+}
+
+TEST(FailingHost, NeverLosesWhatWasCompleted) {
+  const TestProcess process;
+  for (uint64_t call = 0;; ++call) {
+    const auto model = make<ModelFile>();
+    const auto faulty = make<FaultyFile>(model, Faults{.maxRead = 7, .failAt = call});
+    std::map<WString, std::string> done;
+    bool created = false;
+    try {
+      const auto storage = StorageTest::handle();
+      storage->create(faulty.get(), kStorageCreate, 64);
+      created = true;
+      work(storage.get(), done);
+    } catch (const Exception&) {
+      // The failure comes at every call in turn.
+    }
+    EXPECT_EQ(faulty->refcount(), 1) << "call " << call;
+    if (created) {
+      const auto storage = StorageTest::handle();
+      const auto failure = error_of<Exception>([&] { storage->open(make<ModelFile>(model->bytes).get(), 0); });
+      ASSERT_FALSE(failure) << "call " << call << ": " << tsu::to_utf8(*failure).c_str();
+      for (const auto& [name, bytes] : done) EXPECT_EQ(StorageTest::get(storage.get(), name), bytes) << "call " << call;
+    }
+    if (!faulty->hasFailed()) break;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test

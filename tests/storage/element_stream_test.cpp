@@ -1,0 +1,211 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vorn/errors/file_exception.h>
+#include <vorn/storage/storage_exception.h>
+
+#include "storage_fixture.h"
+#include "support/child_process.h"
+#include "support/clocks.h"
+#include "support/raised.h"
+
+namespace vorn::test {
+namespace {
+
+using Element = StorageTest;
+
+/// What a stream holds where it was grown without data.
+std::string fill(size_t count) {
+  std::string text;
+  while (text.size() < count) text += "<-UNINITIALIZED->";
+  return text.substr(0, count);
+}
+
+std::optional<FileError> open_failure(IStorageFile* storage, const char16_t* name, uint32_t mode) {
+  return reason_raised<FileException>([&] { storage->openElement(name, mode | kStorageUnbuffered); });
+}
+
+TEST_F(Element, IsCreatedOnlyByTheModesThatWrite) {
+  const auto storage = fresh("s");
+  const struct {
+    uint32_t mode;
+    std::optional<FileError> missing;
+  } kCases[] = {
+      {kOpenRead, FileError::FileNotFound},
+      {kOpenReadWrite, FileError::FileNotFound},
+      {kOpenRead | kOpenKeep, FileError::Failure},
+      {kOpenRead | kOpenTruncate, FileError::Failure},
+      {kOpenWrite, std::nullopt},
+      {kOpenReadWrite | kOpenTruncate, std::nullopt},
+      {kOpenWrite | kOpenKeep, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    storage->remove(u"*");
+    EXPECT_EQ(open_failure(storage.get(), u"e", c.mode), c.missing) << c.mode;
+    EXPECT_EQ(names(storage.get()).size(), c.missing ? 0u : 1u) << c.mode;
+  }
+}
+
+TEST_F(Element, OpensAnExistingElementAsTheModeSays) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"e", "0123456789");
+  const auto appending = storage->openElement(u"e", kOpenRead | kOpenKeep | kShareReadWrite);
+  EXPECT_EQ(query<IFileEx>(appending)->seek(0, SeekOrigin::Current), 10u);
+  EXPECT_EQ(read_rest(appending.get()), "");
+  // Emptying needs the right to write, whatever else the mode asks for.
+  EXPECT_EQ(open_failure(storage.get(), u"e", kOpenRead | kOpenTruncate | kShareReadWrite), FileError::Access);
+  EXPECT_EQ(get(storage.get(), u"e"), "0123456789");
+}
+
+TEST_F(Element, SharesAsTheModesAllow) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"e", "x");
+  {
+    const auto first = storage->openElement(u"e", kOpenRead | kShareRead);
+    const auto second = storage->openElement(u"e", kOpenRead | kShareRead);
+    EXPECT_EQ(open_failure(storage.get(), u"e", kOpenWrite | kShareReadWrite), FileError::Sharing);
+    EXPECT_EQ(read_rest(second.get()), "x");
+  }
+  {
+    const auto exclusive = storage->openElement(u"e", kOpenReadWrite);
+    EXPECT_EQ(open_failure(storage.get(), u"e", kOpenRead | kShareReadWrite), FileError::Sharing);
+  }
+  EXPECT_EQ(open_failure(storage.get(), u"e", kOpenReadWrite), std::nullopt);
+}
+
+TEST_F(Element, ReadsNothingPastItsEndAndFillsAGapThatAWriteLeaves) {
+  const auto storage = fresh("s");
+  const auto file = query<IFileEx>(storage->openElement(u"e", kOpenReadWrite | kOpenTruncate | kStorageUnbuffered));
+  char byte = 0;
+  EXPECT_EQ(file->read(&byte, 1), 0u);
+  EXPECT_EQ(file->seek(100, SeekOrigin::Begin), 100u);
+  EXPECT_EQ(file->read(&byte, 1), 0u);
+  EXPECT_EQ(file->seek(0, SeekOrigin::End), 0u);
+  file->seek(20, SeekOrigin::Begin);
+  write_bytes(file.get(), "end");
+  EXPECT_EQ(file->seek(-1, SeekOrigin::End), 22u);
+  EXPECT_EQ(file->seek(5, static_cast<SeekOrigin>(3)), 22u);
+  file->seek(0, SeekOrigin::Begin);
+  EXPECT_EQ(read_rest(file.get()), fill(20) + "end");
+}
+
+TEST_F(Element, RefusesPositionsThatWouldFillTheDisk) {
+  const auto storage = fresh("s");
+  const auto file = query<IFileEx>(storage->openElement(u"e", kOpenReadWrite | kOpenTruncate | kStorageUnbuffered));
+  file->seek(-1, SeekOrigin::Begin);
+  EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(file.get(), "x"); }), FileError::Failure);
+  EXPECT_EQ(reason_raised<FileException>([&] { file->setEOF(); }), FileError::Failure);
+  EXPECT_EQ(storage->list(u"e").at(0).size, 0u);
+}
+
+TEST_F(Element, ChangesItsLengthOnlyWhenOpenForWriting) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"e", "data");
+  const auto reader = query<IFileEx>(storage->openElement(u"e", kOpenRead | kShareReadWrite));
+  EXPECT_EQ(reason_raised<FileException>([&] { reader->setEOF(); }), FileError::Access);
+  EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(reader.get(), "x"); }), FileError::Access);
+  EXPECT_EQ(get(storage.get(), u"e"), "data");
+}
+
+TEST_F(Element, GivesBackItsBlocksWhenCutToNothing) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"e", std::string(2000, 'a'));
+  const uint64_t full = fileSize("s");
+  put(storage.get(), u"e", "");
+  EXPECT_EQ(storage->list(u"e").at(0).size, 0u);
+  // The freed blocks take the new data: the file doesn't grow.
+  put(storage.get(), u"e", std::string(1500, 'b'));
+  EXPECT_EQ(fileSize("s"), full);
+  EXPECT_EQ(get(storage.get(), u"e"), std::string(1500, 'b'));
+}
+
+TEST_F(Element, RefusesANameThatNoReaderWouldAccept) {
+  const auto storage = fresh("s");
+  const WString longest(32755, u'n');
+  put(storage.get(), longest, "x");
+  EXPECT_EQ(open_failure(storage.get(), (longest + u"n").c_str(), kOpenWrite), FileError::BadPath);
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->rename(longest, longest + u"n"); }), FileError::BadPath);
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->rename(longest, u"a/b"); }), FileError::BadPath);
+  const auto reopened = handle();
+  reopened->open(host("s").get(), 0);
+  EXPECT_EQ(get(reopened.get(), longest), "x");
+}
+
+TEST_F(Element, StreamsThatShareWritingSeeEachOthersBlocks) {
+  const auto storage = fresh("s", 64);
+  const uint32_t shared = kOpenReadWrite | kOpenKeep | kShareReadWrite;
+  put(storage.get(), u"before", "b");
+  storage->openElement(u"e", kOpenWrite)->write("", 0);
+  put(storage.get(), u"next", "n");
+  const auto one = query<IFileEx>(storage->openElement(u"e", shared));
+  const auto two = query<IFileEx>(storage->openElement(u"e", shared));
+  write_bytes(one.get(), std::string(200, '1'));
+  two->seek(100, SeekOrigin::Begin);
+  write_bytes(two.get(), std::string(300, '2'));
+  one->seek(0, SeekOrigin::Begin);
+  one->setEOF();
+  write_bytes(two.get(), std::string(100, '3'));
+  put(storage.get(), u"other", std::string(500, 'o'));
+  EXPECT_EQ(get(storage.get(), u"e"), fill(400) + std::string(100, '3'));
+  EXPECT_EQ(get(storage.get(), u"before"), "b");
+  EXPECT_EQ(get(storage.get(), u"next"), "n");
+  EXPECT_EQ(get(storage.get(), u"other"), std::string(500, 'o'));
+}
+
+TEST_F(Element, ServesSeveralThreadsAtOnce) {
+  const auto storage = fresh("s", 128);
+  constexpr int kThreads = 4;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const WString name(1, static_cast<char16_t>(u'a' + t));
+      const auto file = storage->openElement(name, kOpenReadWrite | kOpenTruncate);
+      for (int i = 0; i < 50; ++i) write_bytes(file.get(), std::string(37, static_cast<char>('a' + t)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(get(storage.get(), WString(1, static_cast<char16_t>(u'a' + t))),
+              std::string(37 * 50, static_cast<char>('a' + t)));
+  }
+}
+
+TEST_F(Element, GivesUpWaitingForTheHeaderLockAndLeavesItToItsHolder) {
+  put(fresh("s").get(), u"a", "x");
+  const auto storage = handle();
+  storage->open(host("s").get(), 0);
+  const auto holder = query<ILockableFile>(host("s"));
+  holder->lock(0, 1);
+  {
+    static HandClock clock;
+    clock.skippedWait = 20000;
+    const platform::ClockOverride shortWaits(clock);
+    EXPECT_EQ(reason_raised<FileException>([&] { storage->list(u"*"); }), FileError::Lock);
+    EXPECT_EQ(open_failure(storage.get(), u"a", kOpenRead), FileError::Lock);
+  }
+  EXPECT_FALSE(query<ILockableFile>(host("s"))->tryLock(0, 1));
+  holder->unlock(0, 1);
+  EXPECT_EQ(get(storage.get(), u"a"), "x");
+}
+
+TEST_F(Element, IsKeptFromAnotherProcessWhileOpen) {
+  const std::string file = path("s");
+  fresh("s");
+  ChildProcess other([&](int64_t request) -> int64_t {
+    const auto storage = handle();
+    storage->open(host("s").get(), 0);
+    if (request == 0) return static_cast<int64_t>(*open_failure(storage.get(), u"a", kOpenReadWrite));
+    return static_cast<int64_t>(*reason_raised<FileException>([&] { storage->remove(u"a"); }));
+  });
+  const auto storage = handle();
+  storage->open(host("s").get(), 0);
+  const auto held = storage->openElement(u"a", kOpenReadWrite | kOpenTruncate);
+  EXPECT_EQ(other.ask(0), static_cast<int64_t>(FileError::Sharing));
+  EXPECT_EQ(other.ask(1), static_cast<int64_t>(FileError::Access));
+}
+
+}  // namespace
+}  // namespace vorn::test

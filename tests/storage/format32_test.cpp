@@ -1,0 +1,79 @@
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include <vorn/errors/file_exception.h>
+#include <vorn/storage/storage_exception.h>
+#include <vorn/storage/storage_scheme.h>
+
+#include "storage_fixture.h"
+#include "support/raised.h"
+
+namespace vorn::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+class Format32 : public StorageTest {
+ protected:
+  InterfacePtr<IStorageFile> fresh32(std::string_view name) {
+    unchecked(name);
+    auto storage = create_instance<IStorageFile>(kStorage32FileClsid);
+    storage->create(host(name, kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), kStorageCreate, 512);
+    return storage;
+  }
+
+  void expectReaderAgrees(std::string_view name, const std::vector<std::pair<std::string, std::string>>& elements) {
+    const ReaderListing listing = read_with_reader(path(name), "oxstg");
+    EXPECT_TRUE(listing.ok) << listing.error;
+    EXPECT_EQ(listing.elements, elements);
+  }
+};
+
+TEST_F(Format32, KeepsPagesOfItsOwnLayout) {
+  auto storage = fresh32("s");
+  EXPECT_EQ(folder_.read("s"), std::string("\xFF\xFF\xFF\x7F\x00\x02\x00\x00", 8) + std::string(8, '\0'));
+  put(storage.get(), u"a", "hello");
+  storage->close();
+  // Header, a directory page of 512 bytes, the record and a data page of 512 bytes; digits in lower case.
+  EXPECT_EQ(fileSize("s"), 16u + (31 + 512) + (31 + 26) + (31 + 512));
+  EXPECT_THAT(folder_.read("s"), testing::HasSubstr("\r\n00000005 00000200 7fffffff \r\n"));
+  expectReaderAgrees("s", {{"a", "hello"}});
+
+  const auto scheme = create_instance<IStorageScheme>(kStorage32SchemeClsid);
+  current_file_system_service()->registerScheme(scheme);
+  const URL root = scheme->mountURL(folder_.url("s").content(), kOpenReadWrite | kShareReadWrite, 512);
+  EXPECT_EQ(root.content(), u"oxstg://c:/1/");
+  EXPECT_EQ(read_rest(current_file_system_service()->openURL(URL(u"oxstg://c:/1/a"), kOpenRead).get()), "hello");
+}
+
+TEST_F(Format32, ListsRemovesAndCopiesAsTheOthers) {
+  const auto storage = fresh32("s");
+  for (const char16_t* name : {u"c", u"a", u"B"})
+    put(storage.get(), name, std::string(700, static_cast<char>(name[0])));
+  EXPECT_THAT(names(storage.get()), ElementsAre(u"a", u"B", u"c"));
+  storage->remove(u"a");
+  storage->rename(u"c", u"d");
+  storage->copyTo(host("copy", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), 64);
+  unchecked("copy");
+  expectReaderAgrees("s", {{"B", std::string(700, 'B')}, {"d", std::string(700, 'c')}});
+  expectReaderAgrees("copy", {{"B", std::string(700, 'B')}, {"d", std::string(700, 'c')}});
+  storage->remove(u"*");
+  EXPECT_EQ(fileSize("s"), 16u);
+}
+
+TEST_F(Format32, RefusesPositionsPastItsRange) {
+  const auto storage = fresh32("s");
+  const auto file =
+      query<IFileEx>(storage->openElement(u"e", kOpenReadWrite | kOpenTruncate | kShareReadWrite | kStorageUnbuffered));
+  write_bytes(file.get(), "start");
+  file->seek(0x7FFFFFFF, SeekOrigin::Begin);
+  EXPECT_EQ(reason_raised<StorageException>([&] { write_bytes(file.get(), "x"); }), StorageError::Overflow);
+  file->seek(int64_t{1} << 32, SeekOrigin::Begin);
+  EXPECT_EQ(reason_raised<StorageException>([&] { file->setEOF(); }), StorageError::Overflow);
+  EXPECT_EQ(get(storage.get(), u"e"), "start");
+}
+
+}  // namespace
+}  // namespace vorn::test
