@@ -14,6 +14,7 @@
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 #include <vorn/text/compare.h>
+#include <vorn/threads/leaks.h>
 #include <vorn/values/primitives.h>
 
 #include "automation/conversions.h"
@@ -85,7 +86,7 @@ void wrapped(Step step) {
 /// Whether an element of this type fits a VARIANT whole: the scalar ones, VT_DECIMAL and VT_VARIANT.
 bool is_readable_element(VARTYPE vt) { return (vt >= VT_I2 && vt <= VT_DECIMAL) || (vt >= VT_I1 && vt <= VT_UINT); }
 
-class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, ICOMSafeArray> {
+class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, ICOMSafeArray, ForwardingContextDefExt> {
  public:
   static const TypeTable kType;
 
@@ -106,6 +107,12 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
     if (!optionalIndex) return ScriptObject::getParamDefValue(method, param, out);
     if (out) out->clear();
     return true;
+  }
+
+  // Resize counts its arguments itself: none is a count error, not a missing count.
+  bool call(int32_t method, GenericValue* result, Arguments& args) override {
+    if (method == kResize && args.empty()) not_enough();
+    return ScriptObject::call(method, result, args);
   }
 
   void createEnumerator(IEnumValue** out) override;
@@ -267,6 +274,7 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
 
   static constexpr int32_t kGetValue = 4;
   static constexpr int32_t kSetValue = 5;
+  static constexpr int32_t kResize = 8;
 
  private:
   SAFEARRAY* array() const { return holder_ ? holder_->array() : nullptr; }
@@ -327,6 +335,7 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
 
   SharedPtr<SafeArrayHolder> holder_;
   bool typeCache_ = true;
+  [[no_unique_address]] LeaksCounter leaks_{kType.name.english, kType.name.russian};
 };
 
 /// Reads the sizes and perhaps lower bounds from argument `k` on, in the script's order.

@@ -17,7 +17,8 @@ bool is_plain_variant_type(VARTYPE vt) {
     const VARTYPE element = vt & ~VT_ARRAY;
     return element == VT_RECORD || element_size(element) != 0;
   }
-  return vt == VT_EMPTY || vt == VT_NULL || vt == VT_RECORD || (vt != VT_VARIANT && element_size(vt) != 0);
+  return vt == VT_EMPTY || vt == VT_NULL || vt == VT_RECORD || vt == VT_HRESULT ||
+         (vt != VT_VARIANT && element_size(vt) != 0);
 }
 
 HRESULT dereference(const VARIANT& byRef, VARIANT& out) {

@@ -299,6 +299,7 @@ HRESULT read(const VARIANT& v, Scalar& out) {
     case VT_I4:
     case VT_INT:
     case VT_ERROR:
+    case VT_HRESULT:
       out = {Scalar::Integer, v.lVal};
       break;
     case VT_UI4:
@@ -562,6 +563,7 @@ bool integer_range(VARTYPE vt, IntegerRange& out) {
       out = range_of<uint32_t>();
       return true;
     case VT_ERROR:
+    case VT_HRESULT:
       out = {range_of<int32_t>().low, range_of<uint32_t>().high};
       return true;
     case VT_I8:

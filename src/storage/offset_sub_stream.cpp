@@ -12,7 +12,7 @@
 namespace vorn {
 namespace {
 
-class OffsetSubStream final : public Implements<OffsetSubStream, IOffsetSubStream> {
+class OffsetSubStream final : public ImplementsAggregatable<OffsetSubStream, IOffsetSubStream> {
  public:
   void attach(IFileEx* host, IFileEx* prefix, uint64_t prefixLength) override {
     if (!host || !prefix) throw_illegal_state(u"OffsetSubStream::attach");

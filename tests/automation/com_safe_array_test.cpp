@@ -1,14 +1,19 @@
+#include <optional>
+
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/value_conversions.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
+#include <vorn/resources/texts.h>
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
+#include <vorn/threads/leaks.h>
 
 #include "support/process_test.h"
 #include "support/raised.h"
@@ -75,7 +80,7 @@ TEST_F(COMSafeArrayTest, HasTheDimensionsItWasMadeWith) {
 TEST_F(COMSafeArrayTest, DescribesItsCallsToDevelopmentTools) {
   const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 1});
   const auto context = query<IContext_>(array._getIValue());
-  const auto described = query<IContextDefExt>(context->getIContextDef());
+  const auto described = query<IContextDefExt>(array._getIValue());  // the value answers for itself
   ASSERT_TRUE(described);
   EXPECT_EQ(described->getCtrParamInfos(0, nullptr), 5);
   ContextVariantInfo info;
@@ -85,6 +90,33 @@ TEST_F(COMSafeArrayTest, DescribesItsCallsToDevelopmentTools) {
   EXPECT_EQ(context->getNParams(context->findMethod(u"SetValue")), 2);
   EXPECT_STREQ(reinterpret_cast<const char*>(context->getMethodName(6, 1)),
                reinterpret_cast<const char*>(u"Выгрузить"));
+}
+
+struct LeakCollector final : ImplementsOwned<LeakCollector, IMemoryLeaksInfo> {
+  void describeCreation(WString& stack, uint64_t& period) override {
+    stack = u"made here";
+    period = 0;
+  }
+  void report(const WString& text, uint64_t) override { reports += text; }
+  void onEvent(Thread*, MemoryLeaksEvents) override {}
+
+  WString reports;
+};
+
+TEST_F(COMSafeArrayTest, IsTracedForLeaksWhileItLives) {
+  LeakCollector collector;
+  set_leaks_collection(&collector);
+  const ScopeExit stop([] { set_leaks_collection(nullptr); });
+  start_leaks(nullptr);
+  std::optional<Value> array = construct(u"COMSafeArray", {WString(u"VT_I4"), 2});
+  finish_leaks(nullptr);
+  EXPECT_NE(collector.reports.view().find(u"COMSafeArray:"), std::u16string_view::npos);
+
+  collector.reports.clear();
+  start_leaks(nullptr);
+  array.reset();
+  finish_leaks(nullptr);
+  EXPECT_EQ(collector.reports.view().find(u"COMSafeArray"), std::u16string_view::npos);
 }
 
 TEST_F(COMSafeArrayTest, FromAnArrayUnloadsAsNestedArrays) {
@@ -196,6 +228,34 @@ TEST_F(COMSafeArrayTest, AVariantsArrayReadsAsACopy) {
   value_to_variant_val(read, back);
   EXPECT_EQ(back.vt, VT_ARRAY | VT_I4);
   VariantClear(&back);
+}
+
+TEST_F(COMSafeArrayTest, ResizesItsFirstDimensionAndCountsTheArguments) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 2, 3});
+  const auto missing = test::caught<CtorException>([&] { call_method(array, u"Resize"); });
+  EXPECT_EQ(missing.descr(), load_own_wstring("IDS_NOT_ENOUGH_PARAMETERS"));
+  call_method(array, u"Resize", {4, 2});
+  EXPECT_EQ(number_of(call_method(array, u"GetLength", {0})).compare(4), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetLowerBound", {0})).compare(2), 0);
+  EXPECT_EQ(number_of(call_method(array, u"GetLength", {1})).compare(3), 0);
+}
+
+TEST_F(COMSafeArrayTest, SkipsAsFarAsTheSameNumberOfSteps) {
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), array_of({2, 3}), array_of({1, 4})});
+  for (int i = 1; i < 3; ++i) {
+    for (int j = 4; j < 7; ++j) call_method(array, u"SetValue", {i, j, 10 * i + j});
+  }
+  for (uint32_t n = 0; n < 6; ++n) {
+    InterfacePtr<IEnumValue> skipping, stepping;
+    query<IEnumValueSource>(array._getIValue())->createEnumerator(skipping.put());
+    query<IEnumValueSource>(array._getIValue())->createEnumerator(stepping.put());
+    Value skipped, stepped;
+    EXPECT_TRUE(skipping->skip(n));
+    for (uint32_t k = 0; k < n; ++k) stepping->next(stepped);
+    ASSERT_TRUE(skipping->next(skipped)) << n;
+    ASSERT_TRUE(stepping->next(stepped)) << n;
+    EXPECT_EQ(number_of(skipped).compare(number_of(stepped)), 0) << n;
+  }
 }
 
 }  // namespace

@@ -172,6 +172,11 @@ TEST_F(ValueConversions, ShapesAValueForItsDeclaredType) {
             DISP_E_TYPEMISMATCH);
   EXPECT_EQ(failure_of([&] { value_to_variant(Value(Numeric(1)), declared(VT_PTR).get(), work, out); }),
             DISP_E_BADVARTYPE);
+  value_to_variant(Value(Numeric(int64_t{0x80020005})), declared(VT_HRESULT).get(), work, out);
+  EXPECT_EQ(out.vt, VT_HRESULT);
+  EXPECT_EQ(static_cast<uint32_t>(out.lVal), 0x80020005u);
+  EXPECT_EQ(failure_of([&] { value_to_variant(Value(Numeric(0)), declared(VT_HRESULT | VT_BYREF).get(), work, out); }),
+            DISP_E_BADVARTYPE);  // a code is passed by value only
   const auto strings = declared(VT_SAFEARRAY);
   strings->array = SharedPtr<VariantParamArray>::make();
   strings->array->element = declared(VT_BSTR);

@@ -82,6 +82,9 @@ TEST(VariantChangeType, RoundsToIntegersHalfToEvenAndChecksTheRange) {
       {4294967295.0, VT_UI4, u"4294967295"},
       {9.3e18, VT_I8, u"overflow"},
       {9.3e18, VT_UI8, u"9300000000000000000"},
+      {2147500037.0, VT_HRESULT, u"-2147467259"},  // codes are 32 bits, written either way
+      {-5, VT_HRESULT, u"-5"},
+      {4294967296.0, VT_HRESULT, u"overflow"},
   };
   for (const Case& c : cases) EXPECT_EQ(changed(real(c.value), c.vt), c.expected) << c.value << " to " << c.vt;
   EXPECT_EQ(changed(decimal(125, 1, true), VT_I4), u"-12");
@@ -200,7 +203,7 @@ TEST(VariantChangeType, RefusesTypesThatNoVariantHolds) {
   Var v = real(1);
   Var out;
   for (const VARTYPE vt :
-       std::initializer_list<VARTYPE>{VT_HRESULT, VT_VOID, VT_RECORD, VT_PTR, 15, VT_I4 | VT_BYREF}) {
+       std::initializer_list<VARTYPE>{VT_VOID, VT_RECORD, VT_PTR, 15, VT_I4 | VT_BYREF, VT_HRESULT | VT_ARRAY}) {
     EXPECT_EQ(VariantChangeType(&out, &v, 0, vt), DISP_E_BADVARTYPE) << vt;
   }
   Var array;

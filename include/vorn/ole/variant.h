@@ -15,10 +15,11 @@
 // - dates are numbers of days (see DATE) from 0100-01-01 to 9999-12-31, else DISP_E_OVERFLOW; as text they are
 //   "yyyy-mm-dd hh:mm:ss", read with an optional time ("hh:mm" or "hh:mm:ss", after a space or a 'T'). The time of day
 //   is cut to whole seconds as `ole_date_split` does;
-// - VT_ERROR holds a 32-bit code and converts from and to the integer types;
+// - VT_ERROR and VT_HRESULT hold a 32-bit code and convert from and to the integer types; VT_HRESULT is held by
+//   value only, never as an array's element type or by reference;
 // - an object converts to VT_UNKNOWN, to VT_DISPATCH when it answers IDispatch, and to any other type through the
 //   value of its default member (DISPID_VALUE);
-// - an array converts only to its own type; VT_HRESULT, VT_VOID, VT_RECORD and the types beyond VT_UINT are refused
+// - an array converts only to its own type; VT_VOID, VT_RECORD and the types beyond VT_UINT are refused
 //   with DISP_E_BADVARTYPE.
 
 namespace vorn {
