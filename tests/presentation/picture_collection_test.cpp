@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vorn/errors/exceptions.h>
 #include <vorn/presentation/picture_collection.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/scom/instances.h>
@@ -140,6 +141,62 @@ TEST_F(PictureCollectionTest, TheProxyForwardsAndIsEmptyWithoutAProcess) {
     EXPECT_EQ(proxy->resolve({OxPicture::Library, found}).kind, OxPicture::Empty);
     EXPECT_EQ(proxy->collectionGuid(), kPictureCollectionGuid);
   }).join();
+}
+
+TEST_F(PictureCollectionTest, AProcessStartsWithTheStandardPictures) {
+  ASSERT_EQ(before, 100u);
+  EXPECT_EQ(service->idAt(99), CompositeID(-5));
+  EXPECT_EQ(service->idAt(85), CompositeID(-5));
+
+  CompositeID russian;
+  CompositeID english;
+  ASSERT_TRUE(service->findByName(u"ДобавитьЭлементСписка", russian));
+  ASSERT_TRUE(service->findByName(u"addlistitem", english));
+  EXPECT_EQ(russian, english);
+  EXPECT_FALSE(russian.emptyUUID());
+  EXPECT_EQ(service->idAt(0), russian);
+  const CompositeID refresh = get_picture_id_by_code(service.get(), u"Refresh");
+  EXPECT_EQ(refresh, service->idAt(10));
+  EXPECT_FALSE(refresh.emptyUUID());
+
+  CompositeID print;
+  ASSERT_TRUE(service->findByName(u"print", print));
+  EXPECT_EQ(print, CompositeID(-13));
+  OxPicture picture;
+  service->getPicture(print, picture);
+  EXPECT_EQ(picture.kind, OxPicture::AtUrl);
+  EXPECT_EQ(picture.url.content(), URL(u"oxres", u"vorn/tbglfile.zip").content());
+  EXPECT_TRUE(picture.hasCell);
+  EXPECT_EQ(picture.cell.x, 5);
+  EXPECT_EQ(picture.cell.y, 0);
+  EXPECT_TRUE(picture.hasPixel);
+  EXPECT_EQ(picture.pixel.x, -1);
+  EXPECT_EQ(picture.pixel.y, -1);
+
+  CompositeID history;
+  ASSERT_TRUE(service->findByName(u"History", history));
+  PictureInfo info;
+  ASSERT_TRUE(service->getInfo(history, info));
+  EXPECT_EQ(info.names[1], u"История");
+  EXPECT_TRUE(info.names[2].empty());
+  EXPECT_TRUE(info.names[3].empty());
+  EXPECT_FALSE(info.description.literal);
+  EXPECT_STREQ(info.description.module, kOwnModuleName);
+  EXPECT_STREQ(info.description.key, "IDS_PICTURE_HISTORYSEARCH_DESCR");
+  EXPECT_FALSE(resolve_resource_text(info.description).empty());
+  EXPECT_EQ(info.flags, 0u);
+
+  // Old applications see the input-field calendar under the calendar's GUID.
+  set_compatibility_version(process(), 80316);
+  service->getPicture(CompositeID("97c5a6d5-47ed-43f9-8c8c-10e9903c23d2"_guid), picture);
+  EXPECT_EQ(picture.url.content(), URL(u"oxres", u"vorn/edtButtons.zip").content());
+  EXPECT_EQ(picture.cell.x, 1);
+}
+
+TEST(StandardPicturesTest, AProcessWithoutACollectionGetsNone) {
+  const test::TestProcess testProcess;
+  ASSERT_TRUE(testProcess.process().revokeService(kPictureColServiceClsid));
+  EXPECT_THROW(register_standard_pictures(testProcess.process()), IllegalStateException);
 }
 
 }  // namespace

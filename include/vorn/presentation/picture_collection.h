@@ -14,6 +14,8 @@
 
 namespace vorn {
 
+struct SCOM_Process;
+
 /// What the collection tells of a picture besides the picture itself.
 struct PictureInfo {
   /// English, Russian and two further names, empty unless given.
@@ -79,6 +81,10 @@ inline ResourceText make_resource_text(const char* key) noexcept {
 
 /// The collection of the current process; null on a thread without one.
 VORN_API IOxPictureColService* get_picture_col_service();
+
+/// Enters the pictures that come with the module into the collection of `process`, once, at its start. Raises
+/// IllegalStateException when the process has no collection.
+VORN_API void register_standard_pictures(SCOM_Process& process);
 
 /// The first picture, in registration order, whose English or Russian name is `code` exactly, letter case included;
 /// kNullCompositeID when there is none.
