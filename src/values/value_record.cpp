@@ -29,29 +29,13 @@ constexpr char16_t kAltObjectHead = u'@';
 /// Up to this version, an object without a stored form loses its data unreported.
 constexpr int32_t kLastSilentLossVersion = 80304;
 
-/// One level of objects inside objects. Every collection stores its items through GenericValue, so this one bound keeps
-/// both hostile input and a collection that holds itself from overflowing the stack.
-class Nesting {
- public:
-  Nesting() {
-    if (depth == kMaxStoredValueDepth) throw_list_stream_exception();
-    ++depth;
-  }
-  ~Nesting() { --depth; }
-  Nesting(const Nesting&) = delete;
-  Nesting& operator=(const Nesting&) = delete;
-
- private:
-  static inline constinit thread_local int32_t depth = 0;
-};
-
 void report_lost_data(IValue& value) {
   if (compatibility_version() <= kLastSilentLossVersion) return;
   if (IEventService* events = current_event_service()) events->fire(kSerializeErrorEvent, nullptr, &value);
 }
 
 void write_object(IValue& value, IType& type, IOutPersistenceStorage* storage) {
-  const Nesting nesting;
+  const StoredNesting nesting;
   const auto alternative = storage->flag() ? query<IAltSerializableValue>(&value) : nullptr;
   ListOutStream& out = *storage->listStream();
   out.put(alternative ? &kAltObjectHead : &kObjectHead, size_t{1});
@@ -76,7 +60,7 @@ void write_primitive(IValue& value, TypeCode code, IOutPersistenceStorage* stora
 
 /// Null stands for Undefined.
 InterfacePtr<IValue> read_object(IInPersistenceStorage* storage, bool alternativeForm) {
-  const Nesting nesting;
+  const StoredNesting nesting;
   const auto type = create_instance<IType>(storage->listStream()->next<GUID>());
   if (!type) return nullptr;
   if (const auto deserializer = query<IValueDeserializer>(type)) return deserializer->deserialize(storage);
@@ -103,6 +87,19 @@ std::optional<InterfacePtr<IValue>> read_data(char16_t letter, IInPersistenceSto
 }
 
 }  // namespace
+
+// Every collection stores its items through GenericValue, so this one bound keeps both hostile input and a
+// collection that holds itself from overflowing the stack.
+namespace {
+constinit thread_local int32_t stored_depth = 0;
+}  // namespace
+
+StoredNesting::StoredNesting() {
+  if (stored_depth == kMaxStoredValueDepth) throw_list_stream_exception();
+  ++stored_depth;
+}
+
+StoredNesting::~StoredNesting() { --stored_depth; }
 
 void GenericValue::serialize(IOutPersistenceStorage* storage) const {
   const InterfacePtr<IValue> value = getIValue();

@@ -199,6 +199,20 @@ TEST_F(ProfileFileTest, AFileThatCantBeOpenedIsNotSavedOver) {
   EXPECT_EQ(value(*again, u"new"), "2");
 }
 
+TEST_F(ProfileFileTest, AFileThatCantBeOpenedHoldsBackOnlyItsOwnSaves) {
+  source()->writeEmpty();
+  const auto file = source();
+  {
+    const auto holder = file_system().openURL(folder.url("p.prf"), kOpenRead);
+    file->openRead();
+    file->commit();
+  }
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->openWrite(); }));
+  file->setPath(WString(folder.url("q.prf").content()));
+  file->writeEmpty();
+  EXPECT_EQ(folder.read("q.prf"), std::string(kBom) + std::string(kEmptyProfile));
+}
+
 TEST_F(ProfileFileTest, ASaveThatFailsCanBeRepeated) {
   const auto profile = open();
   profile->save();

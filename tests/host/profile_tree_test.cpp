@@ -3,6 +3,7 @@
 #include <vorn/calendar/date.h>
 #include <vorn/host/profile.h>
 #include <vorn/numeric/numeric.h>
+#include <vorn/objects/fixed_collection.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 
@@ -175,11 +176,24 @@ TEST_F(ProfileTreeTest, ObjectsAreCopiedInAndOutOrNotKept) {
   EXPECT_NE(first.getIValue(), fixed.getIValue());
   EXPECT_NE(first.getIValue(), second.getIValue());
 
+  // Objects without a copy of their own go through their stored form, both ways.
+  Value copied;
+  ASSERT_TRUE(profile->readValue(u"array", copied));
+  call_method(array, u"Add", {2});
+  EXPECT_EQ(shown(call_method(copied, u"Count")), "1");
+  const Value description = construct(u"UnsafeOperationProtectionDescription");
+  set_property(description, u"UnsafeOperationWarnings", false);
+  profile->setValue(u"description", kSource, description);
+  set_property(description, u"UnsafeOperationWarnings", true);
+  ASSERT_TRUE(profile->readValue(u"description", copied));
+  EXPECT_EQ(get_property(copied, u"UnsafeOperationWarnings").equals(false), true);
+
   // An object that can't be copied is stored as Undefined.
+  profile->setValue(u"chars", kSource, Value(create_instance<IValue>(kCharsClsid).get()));
   Value kept(u"kept");
-  EXPECT_TRUE(profile->readValue(u"array", kept));
+  EXPECT_TRUE(profile->readValue(u"chars", kept));
   EXPECT_EQ(kept.type().getTypeCode(), TypeCode::Undefined);
-  EXPECT_EQ(profile->getValueCount(), 2u);
+  EXPECT_EQ(profile->getValueCount(), 4u);
 }
 
 TEST_F(ProfileTreeTest, TheProcessProfileServesSeveralThreads) {

@@ -1,5 +1,6 @@
 #include <vorn/host/external_resources_mode.h>
 #include <vorn/host/profile.h>
+#include <vorn/locale/locale.h>
 #include <vorn/locale/ox_locale_info.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
@@ -77,6 +78,12 @@ TEST_F(ResourcesModeTest, TheLocaleGivesTheModeOnce) {
     EXPECT_EQ(service.mode(), expected) << utf8(locale.locale);
     hostLocale = HostLocale{u"uk_UA"};
     EXPECT_EQ(service.mode(), expected);
+  }
+  // The system's locale counts, not the one the process was given later.
+  if (!std::u16string_view(Locale::moduleDefault().name()).starts_with(u"uk")) {
+    hostLocale = HostLocale{};
+    process().setLocale(Locale(u"uk_UA"));
+    EXPECT_EQ(fresh().mode(), ExternalResourcesMode::D);
   }
   process().revokeService(kLocaleSettingsClsid);
   hostLocale = HostLocale{u"uk_UA"};

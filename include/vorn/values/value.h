@@ -47,6 +47,16 @@ concept ComparableNativeValue = NativeValue<T> && !std::floating_point<T>;
 /// How deeply stored values may nest. Past it, writing and reading both throw ListStreamException.
 inline constexpr int32_t kMaxStoredValueDepth = 512;
 
+/// One level of a stored record inside another, while it is written or read. Objects inside objects and records that
+/// nest by themselves share the one bound: the level past kMaxStoredValueDepth throws ListStreamException.
+class VORN_API StoredNesting {
+ public:
+  StoredNesting();
+  ~StoredNesting();
+  StoredNesting(const StoredNesting&) = delete;
+  StoredNesting& operator=(const StoredNesting&) = delete;
+};
+
 /// A holder of one script value, through which any two kinds of holder work together. `Value` is the usual kind.
 ///
 /// A holder is destroyed through its own class.

@@ -35,8 +35,8 @@ bool is_ukrainian(std::u16string_view name) {
 ExternalResourcesMode locale_mode() {
   ILocaleSettingsService* settings = current_service<ILocaleSettingsService>();
   if (!settings) return ExternalResourcesMode::D;
-  const bool ukrainian = is_ukrainian(settings->localeInfo().localeName()) || is_ukrainian(Locale().name()) ||
-                         equal_nocase(settings->regionText(), u"ua");
+  const bool ukrainian = is_ukrainian(settings->localeInfo().localeName()) ||
+                         is_ukrainian(Locale::moduleDefault().name()) || equal_nocase(settings->regionText(), u"ua");
   return ukrainian ? ExternalResourcesMode::A : ExternalResourcesMode::D;
 }
 

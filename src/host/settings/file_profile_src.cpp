@@ -77,6 +77,7 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     if (loaded_ || writing_) return;
     path_ = path;
     readVersion_.reset();
+    unreadable_ = false;
   }
 
   void setDefaultPath(const WString& path) override {

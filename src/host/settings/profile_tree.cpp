@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <vorn/base/io/persistence.h>
+#include <vorn/errors/exception_object.h>
+#include <vorn/scom/instances.h>
+#include <vorn/storage/compound_persistence.h>
+#include <vorn/streams/memory_file.h>
 #include <vorn/values/interfaces.h>
 
 namespace vorn::profile {
@@ -76,6 +81,27 @@ FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID
   return folder;
 }
 
+namespace {
+
+/// Passes an object through the compound stored form: `write` puts it into a storage in memory, and `read` makes the
+/// copy from that storage. Null when the storages aren't there.
+InterfacePtr<IValue> copy_through_storage(auto write, auto read) {
+  const InterfacePtr<IFileEx> file = create_memory_file();
+  const auto out = create_instance<ICompoundStreamAdapter>(kCompoundOutPersistenceStorageClsid);
+  const auto in = create_instance<ICompoundStreamAdapter>(kCompoundInPersistenceStorageClsid);
+  if (!file || !out || !in) return nullptr;
+  out->open(file.get());
+  write(query<IOutPersistenceStorage>(out).get());
+  out->close();
+  file->seek(0, SeekOrigin::Begin);
+  in->open(file.get());
+  InterfacePtr<IValue> copy = read(query<IInPersistenceStorage>(in).get());
+  in->close();
+  return copy;
+}
+
+}  // namespace
+
 bool copy_profile_value(const GenericValue& source, GenericValue& target) {
   const InterfacePtr<IValue> value = source.getIValue();
   IType* type = value->getIType();
@@ -94,6 +120,32 @@ bool copy_profile_value(const GenericValue& source, GenericValue& target) {
     case TypeCode::Object:
       if (const auto copyable = query<ICopyableValue>(value)) {
         target.assign(copyable->copy());
+        return true;
+      }
+      if (const auto serializable = query<ISerializableValue>(value)) {
+        const auto deserializer = query<IValueDeserializer>(type);
+        if (!deserializer) return false;
+        const InterfacePtr<IValue> copy =
+            copy_through_storage([&](IOutPersistenceStorage* storage) { serializable->serialize(storage); },
+                                 [&](IInPersistenceStorage* storage) { return deserializer->deserialize(storage); });
+        if (!copy) return false;
+        target.setIValue(copy.get());
+        return true;
+      }
+      if (const auto persistent = query<IPersistentObject>(value)) {
+        const InterfacePtr<IPersistentObject> made = create_persistent_object(persistent->clsid());
+        if (!made) return false;
+        const InterfacePtr<IValue> copy =
+            copy_through_storage([&](IOutPersistenceStorage* storage) { persistent->write(storage); },
+                                 [&](IInPersistenceStorage* storage) {
+                                   made->read(storage);
+                                   return query<IValue>(made);
+                                 });
+        if (copy) {
+          target.setIValue(copy.get());
+        } else {
+          target.assign(Value());
+        }
         return true;
       }
       return false;

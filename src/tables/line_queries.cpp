@@ -1,0 +1,438 @@
+#include <numeric>
+#include <unordered_set>
+
+#include <vorn/files/file_contents.h>
+#include <vorn/locale/collator.h>
+#include <vorn/scom/compatibility.h>
+#include <vorn/tables/line_queries.h>
+#include <vorn/tables/value_table_vorn.h>
+#include <vorn/values/binary_data.h>
+#include <vorn/values/type_domain.h>
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+// From this version on, BinaryData values sort by their contents.
+constexpr int32_t kFirstBinaryContentVersion = 3;
+
+int32_t code_of(IValue* value) { return static_cast<int32_t>(value->getIType()->getTypeCode()); }
+
+bool is_text_code(int32_t code) {
+  switch (static_cast<TypeCode>(code)) {
+    case TypeCode::Undefined:
+    case TypeCode::Null:
+    case TypeCode::Boolean:
+    case TypeCode::Number:
+    case TypeCode::Date:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The text by which a value sorts: its string form without trailing spaces.
+WString sort_text(IValue* value) {
+  WString text;
+  value->getString(text);
+  std::u16string_view view = text;
+  while (!view.empty() && view.back() == u' ') view.remove_suffix(1);
+  return WString(view);
+}
+
+int32_t sign(int value) { return (value > 0) - (value < 0); }
+
+const Value& cell_at(ValueTableLine& line, uint32_t pos) {
+  static const Value undefined;
+  return pos == kNone ? undefined : line.getAtPos(pos);
+}
+
+// Sorts `order` by `less` with a merge that never leaves its range, whatever `less` answers. If `less` throws,
+// `order` still holds every index once.
+template <class Less>
+void merge_sort(halvo::Vector<uint32_t>& order, Less& less) {
+  const size_t n = order.size();
+  halvo::Vector<uint32_t> spare(n);
+  halvo::Vector<uint32_t>* from = &order;
+  halvo::Vector<uint32_t>* to = &spare;
+  try {
+    for (size_t width = 1; width < n; width *= 2) {
+      for (size_t start = 0; start < n; start += 2 * width) {
+        const size_t middle = std::min(start + width, n);
+        const size_t end = std::min(start + 2 * width, n);
+        size_t left = start;
+        size_t right = middle;
+        size_t out = start;
+        while (left < middle && right < end) {
+          (*to)[out++] = less((*from)[right], (*from)[left]) ? (*from)[right++] : (*from)[left++];
+        }
+        while (left < middle) (*to)[out++] = (*from)[left++];
+        while (right < end) (*to)[out++] = (*from)[right++];
+      }
+      std::swap(from, to);
+    }
+  } catch (...) {
+    if (from != &order) order.swap(spare);
+    throw;
+  }
+  if (from != &order) order.swap(spare);
+}
+
+// What the built-in order compares of one cell, made once for each line and key.
+struct SortCell {
+  int32_t code;
+  IValue* value;
+  IBinaryDataValue* binary;
+  CString key;
+};
+
+class BuiltInOrder {
+ public:
+  BuiltInOrder(std::span<const std::pair<uint32_t, uint32_t>> keys, ICompareValues* comparer)
+      : keys_(keys),
+        comparer_(comparer),
+        collator_(Locale()),
+        binaryByContent_(compatibility_version() >= kFirstBinaryContentVersion) {}
+
+  void load(std::span<SharedPtr<ValueTableLine>> lines) {
+    cells_.clear();
+    cells_.reserve(lines.size() * keys_.size());
+    for (const auto& line : lines) {
+      for (const auto& [pos, direction] : keys_) cells_.push_back(cellOf(line->getAtPos(pos)));
+    }
+  }
+
+  bool operator()(uint32_t a, uint32_t b) {
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      const int32_t c = compare(cells_[a * keys_.size() + k], cells_[b * keys_.size() + k]);
+      if (c != 0) return keys_[k].second == 0 ? c < 0 : c > 0;
+    }
+    return false;
+  }
+
+ private:
+  SortCell cellOf(const Value& cell) {
+    IValue* value = cell._getIValue();
+    SortCell sorted{code_of(value), value, nullptr, {}};
+    if (comparer_ || !is_text_code(sorted.code)) return sorted;
+    if (sorted.code == static_cast<int32_t>(TypeCode::Object) && binaryByContent_) {
+      binaries_.push_back(query_binary_data_value(value));
+      if ((sorted.binary = binaries_.back().get())) return sorted;
+    }
+    sorted.key = collator_.transformNocase(sort_text(value));
+    return sorted;
+  }
+
+  int32_t compare(const SortCell& a, const SortCell& b) {
+    if (comparer_) return comparer_->compare(a.value, b.value);
+    if (a.code != b.code) return a.code < b.code ? -1 : 1;
+    if (!is_text_code(a.code)) return compare_cell_values(a.code, a.value, b.value);
+    if (a.binary && b.binary) {
+      return sign(compare_exfiles_ex(a.binary->openStreamForRead().get(), b.binary->openStreamForRead().get()));
+    }
+    return sign(std::u8string_view(reinterpret_cast<const char8_t*>(a.key.data()), a.key.size())
+                    .compare(std::u8string_view(reinterpret_cast<const char8_t*>(b.key.data()), b.key.size())));
+  }
+
+  std::span<const std::pair<uint32_t, uint32_t>> keys_;
+  ICompareValues* comparer_;
+  Collator collator_;
+  bool binaryByContent_;
+  halvo::Vector<SortCell> cells_;
+  halvo::Vector<InterfacePtr<IBinaryDataValue>> binaries_;
+};
+
+}  // namespace
+
+int32_t compare_cell_values(int32_t code, IValue* a, IValue* b) {
+  switch (static_cast<TypeCode>(code)) {
+    case TypeCode::Undefined:
+    case TypeCode::Null:
+      return 0;
+    case TypeCode::Boolean: {
+      bool x = false;
+      bool y = false;
+      a->getBoolean(x);
+      b->getBoolean(y);
+      return x == y ? 0 : (x ? 1 : -1);
+    }
+    case TypeCode::Number: {
+      Numeric x;
+      Numeric y;
+      a->getNumeric(x);
+      b->getNumeric(y);
+      return sign(x.compare(y));
+    }
+    case TypeCode::Date: {
+      Date x;
+      Date y;
+      a->getDate(x);
+      b->getDate(y);
+      return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    default:
+      return sign(Collator(Locale()).compareNocase(sort_text(a), sort_text(b)));
+  }
+}
+
+template <class Less>
+void ValueTablePage::sortList(std::span<LinePtr> lines, Less&& less) {
+  const halvo::Vector<ValueTablePage*> leafList = leaves();
+  halvo::Vector<uint32_t> order(lines.size());
+  std::iota(order.begin(), order.end(), 0u);
+  halvo::Vector<LinePtr> sorted(lines.size());
+  auto apply = [&] {
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = lines[order[i]];
+    writeBack(leafList, sorted);
+  };
+  try {
+    merge_sort(order, less);
+  } catch (...) {
+    apply();
+    throw;
+  }
+  apply();
+}
+
+void ValueTablePage::sort(std::span<const VTSortParam> keys, bool recursive, ICompareValues* comparer) {
+  ColumnOrder* order = keys.empty() ? nullptr : columnOrder();
+  if (!order) return;
+  halvo::Vector<std::pair<uint32_t, uint32_t>> usable;
+  for (const VTSortParam& key : keys) {
+    if (const uint32_t index = order->indexOf(key.column); index != kNone) {
+      usable.emplace_back(order->positionAt(index), key.direction);
+    }
+  }
+  if (usable.empty()) return;
+  InterfacePtr<ICompareValues> held(comparer);
+  BuiltInOrder less(usable, comparer);
+  for (ValueTablePage* list : listsBelow(recursive)) {
+    halvo::Vector<LinePtr> lines = list->lineRefs();
+    less.load(lines);
+    list->sortList(lines, less);
+  }
+}
+
+void ValueTablePage::sort(VTSortPredicatBase* predicate, bool recursive) {
+  for (ValueTablePage* list : listsBelow(recursive)) {
+    halvo::Vector<LinePtr> lines = list->lineRefs();
+    auto less = [&](uint32_t a, uint32_t b) { return (*predicate)(lines[a].get(), lines[b].get()); };
+    list->sortList(lines, less);
+  }
+}
+
+namespace {
+
+// Walks a list depth first: a line, then its descendants, then the next line. `visit(line, list)` answers whether
+// to stop.
+template <class Visit>
+void walk_depth_first(ValueTablePage* top, bool recursive, Visit&& visit) {
+  halvo::Vector<std::pair<ValueTablePage*, uint32_t>> stack{{top, 0}};
+  while (!stack.empty()) {
+    auto [list, next] = stack.back();
+    if (next >= list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    ++stack.back().second;
+    ValueTableLine* line = list->lineAt(next);
+    if (visit(*line, *list)) return;
+    if (recursive && line->hasChild()) stack.emplace_back(line->children(), 0);
+  }
+}
+
+// Whether a typed column can hold a value of this type code: its holder keeps it as such.
+bool can_hold(ColumnOrder& order, uint32_t index, const Value& value, int32_t code) {
+  TypedValue* holder = order.typedValue(index);
+  if (!holder) return true;
+  holder->assign(value);
+  return code_of(holder->_getIValue()) == code;
+}
+
+}  // namespace
+
+LineIterator ValueTablePage::find(const GenericValue& value, std::span<const int32_t> columns, bool recursive) {
+  ColumnOrder* order = empty() ? nullptr : columnOrder();
+  if (!order) return end();
+  const Value wanted(value);
+  const int32_t code = code_of(wanted._getIValue());
+  halvo::Vector<uint32_t> indexes;
+  if (columns.empty()) {
+    indexes.resize(order->count());
+    std::iota(indexes.begin(), indexes.end(), 0u);
+  }
+  for (const int32_t& id : columns) {
+    indexes.push_back(order->indexOf(id));
+    if (indexes.back() == kNone) return {};
+  }
+  halvo::Vector<uint32_t> positions;
+  for (const uint32_t index : indexes) {
+    if (can_hold(*order, index, wanted, code)) positions.push_back(order->positionAt(index));
+  }
+  if (positions.empty()) return end();
+  LineIterator found = end();
+  walk_depth_first(this, recursive, [&](ValueTableLine& line, ValueTablePage& list) {
+    for (const uint32_t pos : positions) {
+      if (cell_at(line, pos)._getIValue()->isEqual(wanted._getIValue())) {
+        found = LineIterator(&line, list.lineRoot());
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+halvo::Vector<LineIterator> ValueTablePage::find(std::span<const VTFindParam> conditions, bool recursive) {
+  halvo::Vector<LineIterator> found;
+  ColumnOrder* order = conditions.empty() || empty() ? nullptr : columnOrder();
+  if (!order) return found;
+  halvo::Vector<uint32_t> positions;
+  for (const VTFindParam& condition : conditions) {
+    const uint32_t index = order->indexOf(condition.column);
+    if (index != kNone && !can_hold(*order, index, condition.value, code_of(condition.value._getIValue()))) return {};
+    positions.push_back(order->positionAt(index));
+  }
+  walk_depth_first(this, recursive, [&](ValueTableLine& line, ValueTablePage& list) {
+    bool matches = true;
+    for (size_t k = 0; k < conditions.size() && matches; ++k) {
+      matches = conditions[k].value._getIValue()->isEqual(cell_at(line, positions[k])._getIValue());
+    }
+    if (matches) found.push_back(LineIterator(&line, list.lineRoot()));
+    return false;
+  });
+  return found;
+}
+
+Value ValueTablePage::total(const int32_t& columnID, bool recursive) {
+  ColumnOrder* order = empty() ? nullptr : columnOrder();
+  const uint32_t index = order ? order->indexOf(columnID) : kNone;
+  if (index == kNone) return Value(0);
+  bool checked = true;
+  if (TypedValue* holder = order->typedValue(index)) {
+    const TypeDomain domain = holder->typeDomain();
+    checked = domain.size() != 1;
+    if (checked && !domain.contains(kNumberTypeId)) return Value();
+  }
+  const uint32_t pos = order->positionAt(index);
+  Numeric sum;
+  halvo::Vector<ValueTablePage*> lists{this};
+  while (!lists.empty()) {
+    ValueTablePage* list = lists.back();
+    lists.pop_back();
+    for (const LinePtr& line : list->lineRefs()) {
+      const Value& cell = cell_at(*line, pos);
+      const bool number = code_of(cell._getIValue()) == static_cast<int32_t>(TypeCode::Number);
+      if (checked && !number) continue;
+      Numeric value;
+      if (cell.getNumeric(value)) sum += value;
+      if (recursive && line->hasChild()) lists.push_back(line->children());
+    }
+  }
+  return Value(sum);
+}
+
+namespace {
+
+struct TotalColumn {
+  uint32_t index;
+  uint32_t pos;
+  bool singleTyped;
+};
+
+// Lines by the cells of their group columns.
+struct GroupKeys {
+  std::span<const SharedPtr<ValueTableLine>> lines;
+  std::span<const uint32_t> positions;
+
+  size_t operator()(uint32_t i) const {
+    uint64_t hash = 0;
+    for (const uint32_t pos : positions) {
+      IValue* cell = cell_at(*lines[i], pos)._getIValue();
+      uint64_t part = static_cast<uint32_t>(cell->hashCode());
+      // Numbers hash by their integer part alone, which would put 1.1 and 1.2 together.
+      if (Numeric number; code_of(cell) == static_cast<int32_t>(TypeCode::Number) && cell->getNumeric(number)) {
+        part ^= std::hash<double>()(static_cast<double>(number));
+      }
+      hash = (hash ^ (pos + part)) * 0x100000001B3ULL;
+    }
+    return hash;
+  }
+
+  bool operator()(uint32_t a, uint32_t b) const {
+    for (const uint32_t pos : positions) {
+      if (!cell_at(*lines[b], pos)._getIValue()->isEqual(cell_at(*lines[a], pos)._getIValue())) return false;
+    }
+    return true;
+  }
+};
+
+bool is_number(const Value& cell) { return code_of(cell._getIValue()) == static_cast<int32_t>(TypeCode::Number); }
+
+Numeric number_of(const Value& cell) {
+  Numeric value;
+  cell.getNumeric(value);
+  return value;
+}
+
+}  // namespace
+
+void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<const int32_t> totalColumns) {
+  ColumnOrder* order = columnOrder();
+  if (!order || empty()) return;
+  halvo::Vector<uint32_t> groupPositions;
+  for (const int32_t& id : groupColumns) groupPositions.push_back(order->positionAt(order->indexOf(id)));
+  halvo::Vector<TotalColumn> totals;
+  for (const int32_t& id : totalColumns) {
+    const uint32_t index = order->indexOf(id);
+    if (index == kNone) continue;
+    TypedValue* holder = order->typedValue(index);
+    totals.push_back({index, order->positionAt(index), holder && holder->typeDomain().size() == 1});
+  }
+  halvo::Vector<LinePtr> lines = lineRefs();
+  const GroupKeys keys{lines, groupPositions};
+  std::unordered_set<uint32_t, GroupKeys, GroupKeys, halvo::Allocator<uint32_t>> leaders(lines.size(), keys, keys);
+  // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
+  // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
+  const halvo::Vector<ValueTablePage*> leafList = leaves();
+  halvo::Vector<LinePtr> kept;
+  halvo::Vector<LinePtr> folded;
+  kept.reserve(lines.size());
+  folded.reserve(lines.size());
+  uint32_t i = 0;
+  auto compact = [&]() noexcept {
+    if (folded.empty()) return;
+    kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
+    kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
+    writeBack(leafList, kept);
+    for (size_t n = folded.size(); n > 0; --n) erase(size_ - 1);
+  };
+  try {
+    for (; i < lines.size(); ++i) {
+      ValueTableLine& line = *lines[i];
+      const auto leader = leaders.find(i);
+      if (leader == leaders.end()) {
+        leaders.insert(i);
+        for (const TotalColumn& total : totals) {
+          if (!total.singleTyped && !is_number(cell_at(line, total.pos))) line.setAt(total.index, Value(0));
+        }
+        kept.push_back(lines[i]);
+        continue;
+      }
+      ValueTableLine& first = *lines[*leader];
+      for (const TotalColumn& total : totals) {
+        const Value& cell = cell_at(line, total.pos);
+        if (total.singleTyped || is_number(cell)) {
+          first.setAt(total.index, Value(number_of(cell_at(first, total.pos)) + number_of(cell)));
+        }
+      }
+      folded.push_back(lines[i]);
+    }
+  } catch (...) {
+    compact();
+    throw;
+  }
+  compact();
+}
+
+}  // namespace vorn

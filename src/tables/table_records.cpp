@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <unordered_set>
+
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/persistence.h>
+#include <vorn/tables/value_table_vorn.h>
+
+#include "tables/page_walks.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kPageVersion = 1;
+constexpr uint32_t kLineVersion = 2;
+constexpr uint32_t kFirstLineVersionWithChildren = 2;
+constexpr uint32_t kTableVersion = 2;
+constexpr uint32_t kFirstTableVersionWithLines = 2;
+
+}  // namespace
+
+void ValueTableLine::serialize(IOutPersistenceStorage* storage) const {
+  const StoredNesting nesting;
+  ListOutStream& out = *storage->listStream();
+  out.putRecord([&] {
+    out.put(kLineVersion);
+    out.put(id_);
+    out.put(uint64_t{values_.size()});
+    for (const Value& value : values_) value.serialize(storage);
+    const bool children = hasChild();
+    out.put(children);
+    if (children) children_->serialize(storage);
+  });
+}
+
+void ValueTableLine::deserialize(IInPersistenceStorage* storage) {
+  const StoredNesting nesting;
+  values_.clear();
+  ListInStream& in = *storage->listStream();
+  in.getRecord([&] {
+    const auto version = in.next<uint32_t>();
+    in.get(id_);
+    // The count sizes nothing: each value must arrive.
+    for (auto count = in.next<uint32_t>(); count > 0; --count) {
+      values_.emplace_back();
+      GenericValue::deserialize(storage, values_.back());
+    }
+    if (version >= kFirstLineVersionWithChildren && in.next<bool>()) children()->deserialize(storage);
+  });
+}
+
+void ValueTablePage::serialize(IOutPersistenceStorage* storage) {
+  ListOutStream& out = *storage->listStream();
+  out.putRecord([&] {
+    out.put(kPageVersion);
+    out.put(size_);
+    for (const LinePtr& line : lineRefs()) line->serialize(storage);
+  });
+}
+
+void ValueTablePage::deserialize(IInPersistenceStorage* storage) {
+  clear();
+  ListInStream& in = *storage->listStream();
+  in.getRecord([&] {
+    in.next<uint32_t>();
+    for (auto count = in.next<uint32_t>(); count > 0; --count) add().line()->deserialize(storage);
+  });
+}
+
+void ValueTableVorn::serialize(IOutPersistenceStorage* storage) {
+  ListOutStream& out = *storage->listStream();
+  out.putRecord([&] {
+    out.put(kTableVersion);
+    out.put(uint64_t{entries_.size()});
+    for (const ColumnEntry& entry : entries_) {
+      out.put(entry.position);
+      out.put(entry.id);
+    }
+    ValueTablePage::serialize(storage);
+    out.put(lastColumnID_);
+    out.put(lastLineID_);
+  });
+}
+
+namespace {
+
+// Stored positions must be 0 to count − 1 and IDs distinct, or lines would read past their cells and columns alias.
+void check_columns(std::span<const std::pair<uint32_t, int32_t>> columns) {
+  halvo::Vector<bool> seen(columns.size());
+  std::unordered_set<int32_t, std::hash<int32_t>, std::equal_to<>, halvo::Allocator<int32_t>> ids;
+  for (const auto& [position, id] : columns) {
+    if (position >= columns.size() || seen[position] || !ids.insert(id).second) throw_list_stream_exception();
+    seen[position] = true;
+  }
+}
+
+}  // namespace
+
+void ValueTableVorn::deserialize(IInPersistenceStorage* storage) {
+  clearColumns();
+  ListInStream& in = *storage->listStream();
+  in.getRecord([&] {
+    const auto version = in.next<uint32_t>();
+    halvo::Vector<std::pair<uint32_t, int32_t>> columns;
+    for (auto count = in.next<uint32_t>(); count > 0; --count) {
+      const auto position = in.next<uint32_t>();
+      columns.emplace_back(position, in.next<int32_t>());
+    }
+    check_columns(columns);
+    for (const auto& [position, id] : columns) {
+      entries_.push_back(ColumnEntry{position, id, TypedValue(), nullptr, false});
+    }
+    rebuildIndex();
+    if (version < kFirstTableVersionWithLines) return;
+    try {
+      ValueTablePage::deserialize(storage);
+      const int32_t largest = checkLineIDs();
+      in.get(lastColumnID_);
+      in.get(lastLineID_);
+      lastLineID_ = std::max(lastLineID_, largest);
+    } catch (...) {
+      clearColumns();
+      throw;
+    }
+  });
+}
+
+int32_t ValueTableVorn::checkLineIDs() {
+  std::unordered_set<int32_t, std::hash<int32_t>, std::equal_to<>, halvo::Allocator<int32_t>> ids;
+  int32_t largest = -1;
+  bool distinct = true;
+  forEachLine(true, [&](ValueTableLine& line) {
+    distinct = distinct && ids.insert(line.id()).second;
+    largest = std::max(largest, line.id());
+  });
+  if (!distinct) throw_list_stream_exception();
+  return largest;
+}
+
+}  // namespace vorn

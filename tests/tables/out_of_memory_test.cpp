@@ -1,0 +1,69 @@
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include <vorn/tables/value_table_vorn.h>
+
+#include "support/allocation_watch.h"
+#include "support/list_storage.h"
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+class OutOfMemoryTest : public ProcessTest {};
+
+// Adds, inserts so that pages split, sorts, and reads the table's record into a second table.
+void work_on(ValueTableVorn& table, ValueTableVorn& copy) {
+  table.addColumn(-1);
+  table.addColumn(-1);
+  for (int i = 0; i < 10; ++i) table.add().line()->setAt(0, Value(i % 3));
+  for (const uint32_t at : {0u, 3u, 7u, 7u}) table.insert(at).line()->setAt(1, Value(u"text"));
+  table.lineAt(2)->children()->add().line()->setAt(0, Value(1));
+  const VTSortParam keys[] = {{table.columnID(0), 1}, {table.columnID(1), 0}};
+  table.sort(keys, true);
+  const WString text = write_text([&](IOutPersistenceStorage* storage) { table.serialize(storage); });
+  read_text(text, [&](IInPersistenceStorage* storage) { copy.deserialize(storage); });
+}
+
+bool consistent(ValueTableVorn& table) {
+  for (uint32_t i = 0; i < table.size(); ++i) {
+    if (table.lineAt(i)->index() != i) return false;
+  }
+  return true;
+}
+
+TEST_F(OutOfMemoryTest, FailingAnyAllocationLeaksNothingAndLeavesTheTablesUsable) {
+  {
+    SharedPtr<ValueTableVorn> table(new ValueTableVorn(4));
+    SharedPtr<ValueTableVorn> copy(new ValueTableVorn(4));
+    work_on(*table, *copy);
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const AllocationWatch watch(failAt);
+    bool refused = false;
+    {
+      SharedPtr<ValueTableVorn> table;
+      SharedPtr<ValueTableVorn> copy;
+      try {
+        table = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
+        copy = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
+        work_on(*table, *copy);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      ASSERT_TRUE(!table || consistent(*table));
+      ASSERT_TRUE(!copy || consistent(*copy));
+      if (!refused) {
+        EXPECT_EQ(copy->size(), table->size());
+      }
+    }
+    ASSERT_EQ(refused, watch.hasFailed());
+    ASSERT_EQ(watch.balance(), 0);
+    if (!refused) break;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
