@@ -1,3 +1,6 @@
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <vorn/base/com/implements.h>
@@ -124,6 +127,29 @@ TEST(ClassTable, HandsOutTheFactoryItself) {
   const auto held = InterfacePtr<IClassFactory>::adopt(static_cast<IClassFactory*>(out));
   EXPECT_EQ(CoGetClassObject(kCalc, CLSCTX_INPROC_SERVER, IClassFactory::kIid, &out), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+}
+
+TEST(ClassTable, RegistersRevokesAndCreatesFromManyThreadsAtOnce) {
+  constexpr int kThreads = 4, kRounds = 200;
+  DWORD lasting = 0;
+  ASSERT_EQ(CoRegisterClassObject(kOther, make<TagFactory>(9).get(), CLSCTX_INPROC_SERVER, &lasting), S_OK);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int round = 0; round < kRounds; ++round) {
+        DWORD cookie = 0;
+        EXPECT_EQ(CoRegisterClassObject(kCalc, make<TagFactory>(t).get(), CLSCTX_INPROC_SERVER, &cookie), S_OK);
+        HRESULT result;
+        EXPECT_EQ(create(kOther, CLSCTX_INPROC_SERVER, &result)->tag(), 9);
+        EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  HRESULT result;
+  create(kCalc, CLSCTX_INPROC_SERVER, &result);
+  EXPECT_EQ(result, REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoRevokeClassObject(lasting), S_OK);
 }
 
 TEST(ProgIds, NameAClassWithoutRegardToCaseButOtherwiseExactly) {
