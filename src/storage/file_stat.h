@@ -50,11 +50,14 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
   Date modificationTime() override { return record().modified; }
   uint32_t attributes() override { return record().attributes; }
 
+  /// A malformed data chain is a failure of the working file rather than of a header record.
   uint64_t size() override {
-    return edge([&] {
-      const std::lock_guard lock(storage_->mutex);
+    const std::lock_guard lock(storage_->mutex);
+    try {
       return Directory<F>(*storage_).streamLength(entry_.data);
-    });
+    } catch (const ChainError&) {
+      throw FileException(FileError::Failure, storage_->ioFile->url());
+    }
   }
 
   bool setCreationTime(const Date& time) override {

@@ -127,6 +127,18 @@ TEST_F(Scheme, FindsAndEnumeratesThroughTheService) {
   EXPECT_EQ(name_of(search->url()), u"c");
 }
 
+TEST_F(Scheme, ReportsAMalformedDataChainAsAFailureOfItsFile) {
+  StorageTest::put(fresh("s").get(), u"a", "hello");
+  // The data block of "a" names itself as its successor.
+  std::string file = folder_.read("s");
+  file.replace(20 + 55 + 65536 + 55 + 26 + 2 + 2 * 17, 16, "000000000001009C");
+  folder_.write("s", file);
+  unchecked("s");
+  const auto found = files().findFile(at(mount("s"), u"a"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(reason_raised<FileException>([&] { found->size(); }), FileError::Failure);
+}
+
 TEST_F(Scheme, SetsTimesAndAttributesOfAnElementThatStillExists) {
   const URL root = mount("s");
   put(at(root, u"e"), "x");
