@@ -78,8 +78,7 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
       Directory<F> directory(*storage_);
       uint64_t from = position_ + Entry<F>::kSize;
       if (position_ >= directory.count() * Entry<F>::kSize || directory.entryAt(position_).header != entry_.header) {
-        const Found<F> found = directory.find(name_);
-        from = found.found(*storage_) ? found.position + Entry<F>::kSize : found.insertion;
+        from = directory.behind(name_);
       }
       return walk(directory, from);
     } catch (const ChainError&) {

@@ -139,6 +139,31 @@ TEST_F(Scheme, ReportsAMalformedDataChainAsAFailureOfItsFile) {
   EXPECT_EQ(reason_raised<FileException>([&] { found->size(); }), FileError::Failure);
 }
 
+TEST_F(Scheme, GoesOnBehindEveryEqualNameWhenTheCurrentEntryMoved) {
+  {
+    const auto storage = fresh("s");
+    for (const char16_t* name : {u"a", u"bee", u"bef", u"c"}) StorageTest::put(storage.get(), name, "x");
+  }
+  // A second "bee", as a file of another writer may hold.
+  std::string file = folder_.read("s");
+  const std::string bef("b\0e\0f\0", 6);
+  ASSERT_NE(file.find(bef), std::string::npos);
+  file.replace(file.find(bef), bef.size(), std::string("b\0e\0e\0", 6));
+  folder_.write("s", file);
+  unchecked("s");
+
+  const URL root = mount("s");
+  const auto search = files().findFile(root, u"*");
+  ASSERT_TRUE(search);
+  ASSERT_TRUE(search->next());
+  ASSERT_TRUE(search->next());
+  EXPECT_EQ(name_of(search->url()), u"bee");
+  put(at(root, u"a2"), "x");
+  ASSERT_TRUE(search->next());
+  EXPECT_EQ(name_of(search->url()), u"c");
+  EXPECT_FALSE(search->next());
+}
+
 TEST_F(Scheme, SetsTimesAndAttributesOfAnElementThatStillExists) {
   const URL root = mount("s");
   put(at(root, u"e"), "x");
