@@ -139,6 +139,23 @@ TEST_F(Scheme, ReportsAMalformedDataChainAsAFailureOfItsFile) {
   EXPECT_EQ(reason_raised<FileException>([&] { found->size(); }), FileError::Failure);
 }
 
+TEST_F(Scheme, LeavesBothNamesWhenTheElementToReplaceIsMalformed) {
+  {
+    const auto storage = fresh("s");
+    StorageTest::put(storage.get(), u"a", "hello");
+    StorageTest::put(storage.get(), u"b", "world");
+  }
+  std::string file = folder_.read("s");
+  file.replace(20 + 55 + 65536 + 55 + 26 + 2 + 2 * 17, 16, "000000000001009C");
+  folder_.write("s", file);
+  unchecked("s");
+  const URL root = mount("s");
+  EXPECT_EQ(reason_raised<StorageException>([&] { files().move(at(root, u"b"), at(root, u"a")); }),
+            StorageError::BadFormat);
+  EXPECT_THAT(found(root), ElementsAre(u"a", u"b"));
+  EXPECT_EQ(get(at(root, u"b")), "world");
+}
+
 TEST_F(Scheme, GoesOnBehindEveryEqualNameWhenTheCurrentEntryMoved) {
   {
     const auto storage = fresh("s");
