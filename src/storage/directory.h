@@ -141,6 +141,18 @@ class Directory {
     return result;
   }
 
+  /// Where a walk goes on after every element of this name, or where the name belongs when none has it.
+  uint64_t behind(std::u16string_view name) {
+    const Found<F> found = find(name);
+    if (!found.found(s_)) return found.insertion;
+    uint64_t at = found.position + kEntry;
+    ElementRecord record;
+    for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
+      if (compare(name, entryAt(at), record) != 0) break;
+    }
+    return at;
+  }
+
   void insert(uint64_t position, const Entry<F>& entry) {
     shiftUp(position, dir_.length());
     writeEntry(position, entry);

@@ -50,11 +50,14 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
   Date modificationTime() override { return record().modified; }
   uint32_t attributes() override { return record().attributes; }
 
+  /// A malformed data chain is a failure of the working file rather than of a header record.
   uint64_t size() override {
-    return edge([&] {
-      const std::lock_guard lock(storage_->mutex);
+    const std::lock_guard lock(storage_->mutex);
+    try {
       return Directory<F>(*storage_).streamLength(entry_.data);
-    });
+    } catch (const ChainError&) {
+      throw FileException(FileError::Failure, storage_->ioFile->url());
+    }
   }
 
   bool setCreationTime(const Date& time) override {
@@ -75,8 +78,7 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
       Directory<F> directory(*storage_);
       uint64_t from = position_ + Entry<F>::kSize;
       if (position_ >= directory.count() * Entry<F>::kSize || directory.entryAt(position_).header != entry_.header) {
-        const Found<F> found = directory.find(name_);
-        from = found.found(*storage_) ? found.position + Entry<F>::kSize : found.insertion;
+        from = directory.behind(name_);
       }
       return walk(directory, from);
     } catch (const ChainError&) {

@@ -271,6 +271,8 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     const Found<F> target = directory.find(name);
     const bool replaces = target.found(storage) && target.position != source.position;
     if (replaces && storage.busy(target.record.name, target.entry.header)) throw FileException(FileError::Access, to);
+    // The replaced element's chains are read first: a malformed one then leaves both names as they were.
+    auto replaced = replaces ? directory.loadChains(target.entry) : typename Directory<F>::ElementChains{};
     Chain<F> header(storage.chains, source.entry.header, 1);
     header.load();
     ElementRecord record = source.record;
@@ -279,7 +281,6 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     guard.changed = true;
     if (target.found(storage) && !replaces) return;
     if (!replaces) return directory.move(source.position, target.insertion);
-    auto replaced = directory.loadChains(target.entry);
     directory.writeEntry(target.position, source.entry);
     directory.remove(source.position);
     Directory<F>::free(replaced);

@@ -127,6 +127,60 @@ TEST_F(Scheme, FindsAndEnumeratesThroughTheService) {
   EXPECT_EQ(name_of(search->url()), u"c");
 }
 
+TEST_F(Scheme, ReportsAMalformedDataChainAsAFailureOfItsFile) {
+  StorageTest::put(fresh("s").get(), u"a", "hello");
+  // The data block of "a" names itself as its successor.
+  std::string file = folder_.read("s");
+  file.replace(20 + 55 + 65536 + 55 + 26 + 2 + 2 * 17, 16, "000000000001009C");
+  folder_.write("s", file);
+  unchecked("s");
+  const auto found = files().findFile(at(mount("s"), u"a"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(reason_raised<FileException>([&] { found->size(); }), FileError::Failure);
+}
+
+TEST_F(Scheme, LeavesBothNamesWhenTheElementToReplaceIsMalformed) {
+  {
+    const auto storage = fresh("s");
+    StorageTest::put(storage.get(), u"a", "hello");
+    StorageTest::put(storage.get(), u"b", "world");
+  }
+  std::string file = folder_.read("s");
+  file.replace(20 + 55 + 65536 + 55 + 26 + 2 + 2 * 17, 16, "000000000001009C");
+  folder_.write("s", file);
+  unchecked("s");
+  const URL root = mount("s");
+  EXPECT_EQ(reason_raised<StorageException>([&] { files().move(at(root, u"b"), at(root, u"a")); }),
+            StorageError::BadFormat);
+  EXPECT_THAT(found(root), ElementsAre(u"a", u"b"));
+  EXPECT_EQ(get(at(root, u"b")), "world");
+}
+
+TEST_F(Scheme, GoesOnBehindEveryEqualNameWhenTheCurrentEntryMoved) {
+  {
+    const auto storage = fresh("s");
+    for (const char16_t* name : {u"a", u"bee", u"bef", u"c"}) StorageTest::put(storage.get(), name, "x");
+  }
+  // A second "bee", as a file of another writer may hold.
+  std::string file = folder_.read("s");
+  const std::string bef("b\0e\0f\0", 6);
+  ASSERT_NE(file.find(bef), std::string::npos);
+  file.replace(file.find(bef), bef.size(), std::string("b\0e\0e\0", 6));
+  folder_.write("s", file);
+  unchecked("s");
+
+  const URL root = mount("s");
+  const auto search = files().findFile(root, u"*");
+  ASSERT_TRUE(search);
+  ASSERT_TRUE(search->next());
+  ASSERT_TRUE(search->next());
+  EXPECT_EQ(name_of(search->url()), u"bee");
+  put(at(root, u"a2"), "x");
+  ASSERT_TRUE(search->next());
+  EXPECT_EQ(name_of(search->url()), u"c");
+  EXPECT_FALSE(search->next());
+}
+
 TEST_F(Scheme, SetsTimesAndAttributesOfAnElementThatStillExists) {
   const URL root = mount("s");
   put(at(root, u"e"), "x");
