@@ -332,9 +332,7 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       openFolders();
       valuesOpen_ = false;
     }
-    out().putBeginOfList();
-    out().put(std::u16string_view());
-    out().putEndOfList();
+    out().putRecord([this] { out().put(std::u16string_view()); });
     out().putEndOfList();
   }
 
