@@ -223,16 +223,12 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putRecord([&] {
-      out.put(kStoredFormVersion);
-      writeTo(storage->binaryPartFile().get());
-    });
+    out.putVersionedRecord(kStoredFormVersion, [&] { writeTo(storage->binaryPartFile().get()); });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getRecord([&] {
-      in.next<uint32_t>();  // Every version begins alike.
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
       copyFrom(storage->binaryPartFile().get());
     });
   }
@@ -246,8 +242,7 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
 
   void writeBinaryPart(IOutPersistenceStorage* storage, bool /*nested*/) override {
     ListOutStream& out = *storage->listStream();
-    out.putRecord([&] {
-      out.put(kStoredFormVersion);
+    out.putVersionedRecord(kStoredFormVersion, [&] {
       const InterfacePtr<IAltSerializableValue> selfStoring = query<IAltSerializableValue>(file_);
       out.put(bool{selfStoring});
       if (selfStoring) {
@@ -261,8 +256,7 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
 
   void readBinaryPart(IInPersistenceStorage* storage, bool /*nested*/) override {
     ListInStream& in = *storage->listStream();
-    in.getRecord([&] {
-      in.next<uint32_t>();
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
       if (!in.next<bool>()) {
         copyFrom(storage->binaryPartFile().get());
         return;

@@ -128,16 +128,12 @@ class GUIDValue final : public StoredValue<GUIDValue, IGUID_Value, IEmptyCheck> 
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putRecord([&] {
-      out.put(kStoredFormVersion);
-      out.put(guid_);
-    });
+    out.putVersionedRecord(kStoredFormVersion, [&] { out.put(guid_); });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getRecord([&] {
-      in.next<uint32_t>();  // Every version begins alike.
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
       in.get(guid_);
     });
   }
