@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <vorn/editor/rich_document.h>
+#include <vorn/editor/text_manager.h>
 #include <vorn/scom/instances.h>
 
 #include "comparison.h"
@@ -21,6 +23,8 @@ using benchmark::State;
 constexpr int kTypingLines = 200000;
 constexpr int kTypingSteps = 100000;
 constexpr int kFindLines = 1000;  // of 5,000 units: 10 MB
+constexpr int kFollowLines = 100000;
+constexpr int kFollowInsertions = 1000;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -126,6 +130,64 @@ void find_peer(State& state) {
   for (auto _ : state) DoNotOptimize(document.find(QStringLiteral("ab"), 0, QTextDocument::FindWholeWords));
 }
 
+/// Lines of 20 units.
+std::u16string follow_text() {
+  std::u16string text;
+  for (int line = 0; line < kFollowLines; ++line) text += u"int value = 0; //\r\n";
+  return text;
+}
+
+void follow_ours(State& state) {
+  const test::TestProcess process;
+  const std::u16string text = follow_text();
+  const WString inserted(u"inserted line\r\n");
+  for (auto _ : state) {
+    state.PauseTiming();
+    TextManager manager;
+    manager.load(text.c_str());
+    std::mt19937 random(7);
+    state.ResumeTiming();
+    manager.markStartsOfEachLine(MarkType{20});
+    for (int step = 0; step < kFollowInsertions; ++step) {
+      const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager.getLinesCount()) + 1);
+      EditAction action(manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
+      manager.insertLine(line, inserted);
+    }
+    int32_t current = 0;
+    for (int32_t line = 1; line <= kFollowLines; ++line) {
+      manager.getCurrentLineNoBySrcLineNo(line, current);
+      DoNotOptimize(current);
+    }
+  }
+}
+
+void follow_peer(State& state) {
+  gui();
+  const QString text = as_qt(follow_text());
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTextDocument document;
+    document.setPlainText(text);
+    document.setUndoRedoEnabled(true);
+    std::mt19937 random(7);
+    state.ResumeTiming();
+    std::vector<QTextCursor> marks;
+    marks.reserve(kFollowLines);
+    for (int line = 0; line < kFollowLines; ++line)
+      marks.emplace_back(&document).setPosition(document.findBlockByNumber(line).position());
+    QTextCursor cursor(&document);
+    for (int step = 0; step < kFollowInsertions; ++step) {
+      const int line = static_cast<int>(random() % static_cast<unsigned>(document.blockCount() - 1));
+      cursor.setPosition(document.findBlockByNumber(line).position());
+      cursor.beginEditBlock();
+      cursor.insertText(QStringLiteral("inserted line\n"));
+      cursor.endEditBlock();
+    }
+    for (const QTextCursor& mark : marks) DoNotOptimize(mark.blockNumber());
+  }
+}
+
+const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
 

@@ -196,6 +196,9 @@ class RichDocument final
 
   void fire(Event event, const Change* changes = nullptr, uint64_t count = 0);
   void fire(Event event, const Changes& changes) { fire(event, changes.data(), changes.size()); }
+  /// Delivers records that nothing else changes meanwhile, without copying them: once a change is made, its report
+  /// can't fail for want of memory before the sinks hear of it.
+  void deliver(Event event, const Changes& records);
   /// Ends the open action without a trace, and tells the sinks.
   void cancelQuietly() noexcept;
   void storeChangeList();
@@ -284,7 +287,7 @@ auto RichDocument::edit(bool text, Body&& body) {
         uint32_t& count;
         ~Leave() { --count; }
       } leave{changedDeliveries_};
-      fire(Event::Changed, records);
+      deliver(Event::Changed, records);
     }
     return result;
   } catch (...) {
@@ -603,10 +606,13 @@ uint64_t RichDocument::readData(uint32_t kind, const GUID& key, void* buffer, ui
 
 void RichDocument::fire(Event event, const Change* changes, uint64_t count) {
   // The sinks get a copy: one of them may open an action, which empties the list.
-  const Changes copy(changes, changes + count);
-  const Change* const records = copy.empty() ? nullptr : copy.data();
+  deliver(event, Changes(changes, changes + count));
+}
+
+void RichDocument::deliver(Event event, const Changes& records) {
+  const Change* const first = records.empty() ? nullptr : records.data();
   connectionPoint<IRichDocumentSink>().forEachSink<IRichDocumentSink>(
-      [&](IRichDocumentSink& sink) { sink.onEvent(event, records, copy.size()); });
+      [&](IRichDocumentSink& sink) { sink.onEvent(event, first, records.size()); });
 }
 
 void RichDocument::cancelAction() {

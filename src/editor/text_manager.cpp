@@ -4,6 +4,7 @@
 
 #include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/base/com/uuid.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/editor/text_manager.h>
 #include <vorn/files/file_streams.h>
@@ -14,6 +15,7 @@
 #include <vorn/script/connection_point.h>
 #include <vorn/streams/buffered_writer.h>
 
+#include "editor/label_store.h"
 #include "editor/tech_log_report.h"
 
 namespace vorn {
@@ -29,6 +31,8 @@ constexpr uint64_t kClipboardMemory = 65536;
 constexpr uint32_t kFindIgnoreCase = 1;
 constexpr uint32_t kFindWholeWord = 2;
 constexpr uint32_t kFindForward = 4;
+/// The key of the label log in a document that the text manager made itself.
+constexpr GUID kOwnDocumentLogKey = "61b29174-bf86-4823-b351-59d45ca4349d"_guid;
 
 /// The document's place of an editor's place; (0, 0) and below become places past the text.
 TextPos to_document(const TextPosition& place) noexcept {
@@ -115,9 +119,16 @@ class TextManager::DocumentSink final : public Implements<DocumentSink, IRichDoc
   uint32_t cookie_ = 0;
 };
 
-TextManager::TextManager(IRichDocument* document) : document_(document) {
-  if (!document_) document_ = create_instance<IRichDocument>(kRichDocumentClsid);
+TextManager::TextManager(IRichDocument* document) : document_(document), labels_(std::make_unique<LabelInfo>()) {
+  // Text managers that share a document keep their label logs apart.
+  GUID logKey = kOwnDocumentLogKey;
+  if (document_) {
+    logKey = create_UUID();
+  } else {
+    document_ = create_instance<IRichDocument>(kRichDocumentClsid);
+  }
   if (!document_) throw_illegal_state(u"The text manager's document can't be made.");
+  labels_->attach(this, document_.get(), logKey);
   sink_ = make<DocumentSink>(*this, document_.get());
   selectionStart_ = selectionStop_ = {1, 1};
 }
@@ -147,10 +158,11 @@ void TextManager::closeNewAction(const TextPosition& /*start*/, const TextPositi
 }
 
 template <class Body>
-void TextManager::reload(Body&& body) {
+void TextManager::reload(Body&& body, bool newText) {
   document_->openAction(false);
   const FlagScope loading(loading_, true);
   try {
+    if (newText) labels_->beginReload();
     body();
     document_->closeAction();
   } catch (...) {
@@ -162,14 +174,16 @@ void TextManager::reload(Body&& body) {
 bool TextManager::load(InputFileStream& in) {
   halvo::Vector<char16_t> buffer(kLoadChunk);
   const FlagScope loading(loading_, true);
-  reload([&] {
-    TextPos from{0, 0};
-    TextPos to{document_->getLineCount(), 0};
-    for (size_t count = 1; count > 0;) {
-      count = in.reader()->read(buffer.data(), buffer.size());
-      from = to = document_->replace(from, to, buffer.data(), count);
-    }
-  });
+  reload(
+      [&] {
+        TextPos from{0, 0};
+        TextPos to{document_->getLineCount(), 0};
+        for (size_t count = 1; count > 0;) {
+          count = in.reader()->read(buffer.data(), buffer.size());
+          from = to = document_->replace(from, to, buffer.data(), count);
+        }
+      },
+      true);
   document_->setSavePoint();
   onLoad();
   return true;
@@ -180,7 +194,11 @@ bool TextManager::load(const char16_t* text) {
   document_->clearUndoRedo();
   if (!text) return false;
   const FlagScope loading(loading_, true);
-  reload([&] { document_->replace({0, 0}, {document_->getLineCount(), 0}, text, std::u16string_view(text).size()); });
+  reload(
+      [&] {
+        document_->replace({0, 0}, {document_->getLineCount(), 0}, text, std::u16string_view(text).size());
+      },
+      true);
   document_->setSavePoint();
   onLoad();
   return true;
@@ -228,8 +246,9 @@ bool TextManager::getLine(int32_t line, WString* text) {
   return true;
 }
 
-bool TextManager::getLineFast(int32_t line, WString* text) {
-  getLine(line, text);
+bool TextManager::getLineFast(int32_t line, WString* text, std::deque<LabelData>* labels) {
+  if (labels) labels->clear();
+  if (getLine(line, text) && labels) labels_->getLineLabels(line, *labels);
   return true;
 }
 
@@ -469,23 +488,27 @@ void TextManager::onRichDocumentEvent(Event event, const Change* changes, uint64
     case Event::UndoStarting:
     case Event::RedoStarting:
       modifyPrepared_ = false;
+      labels_->onDocumentEvent(event, changes, count);
       break;
     case Event::Changed:
     case Event::Undone:
     case Event::Redone:
       if (!std::exchange(modifyPrepared_, true)) onTextAreaModifyPrepare(kStart, kStart);
       intCallOnChangeTextStart();
+      labels_->onDocumentEvent(event, changes, count);
       if (event != Event::Changed && !loading_) onTextAreaModified(true, kStart, kStart, kStart, kStart);
       if (recalculate_) onSelectionRecalculateFinished();
       intCallOnChangeTextStop();
       break;
     case Event::ActionClosed:
+      labels_->onDocumentEvent(event, changes, count);
       if (!loading_) {
         onTextAreaModified(true, kStart, kStart, kStart, kStart);
         notifySite(true);
       }
       break;
     default:
+      labels_->onDocumentEvent(event, changes, count);
       break;
   }
 }

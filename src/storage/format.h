@@ -27,6 +27,8 @@ struct Format64 {
   static constexpr uint64_t kHeaderLock = 0;
   /// Element positions from here on are refused: they would fill the disk.
   static constexpr uint64_t kPositionLimit = uint64_t{1} << 63;
+  /// Whether the storage flushes its files when its last holder lets it go.
+  static constexpr bool kFlushesAtLastRelease = false;
 };
 
 /// The 32-bit format: offsets of 31 bits, page headers of three 8-digit fields in lower case.
@@ -44,6 +46,7 @@ struct Format32 {
   static constexpr uint64_t kHeaderLock = 0x100000000;
   /// An element can't reach past the host's limit.
   static constexpr uint64_t kPositionLimit = kHostLimit;
+  static constexpr bool kFlushesAtLastRelease = true;
 };
 
 /// The error of the chain layer, turned into StorageException or FileException at each operation's edge.

@@ -81,9 +81,12 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   }
 
   ~StorageInstance() {
-    if (!lockFile) return;
     try {
-      lockFile->flush();
+      if constexpr (F::kFlushesAtLastRelease) {
+        if (!filesFlushed_) flushFiles();
+      } else if (lockFile) {
+        lockFile->flush();
+      }
     } catch (const Exception& e) {
       write_exception_to_techlog(e);
     }
@@ -191,9 +194,11 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     return lockFile && probe(group_offset<F>(LockGroup::Presence, element));
   }
 
-  /// Flushes the working file and the host, both even when the first fails; raises the first failure.
+  /// Flushes the working file and the host, both even when the first fails; raises the first failure. A 32-bit storage
+  /// does it when its last holder lets it go, and reports what that meets to the tech log when that is a destructor.
   void flushFiles() {
     const std::lock_guard lock(mutex);
+    filesFlushed_ = true;
     std::exception_ptr failure;
     for (IFile* file : {static_cast<IFile*>(ioFile.get()), hostFile.get()}) {
       try {
@@ -267,6 +272,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
   /// The last header failed to reach the file.
   bool headerStale_ = false;
+  /// The files were flushed for the last holder; destruction leaves them alone then.
+  bool filesFlushed_ = false;
 
   struct Header {
     uint64_t freeHead;

@@ -181,16 +181,22 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
 
   void unmount(const URL& root) override {
     SharedPtr<Storage> last;
-    const ExclusiveLock lock(mutex_);
-    const auto it = roots_.find(root.normalize().content());
-    if (it == roots_.end() || --it->second->mountCount > 0) return;
-    last = std::move(it->second);
-    roots_.erase(it);
-    const auto drop = [&](auto& table) {
-      std::erase_if(table, [&](const auto& entry) { return entry.second.get() == last.get(); });
-    };
-    drop(hosts_);
-    drop(files_);
+    {
+      const ExclusiveLock lock(mutex_);
+      const auto it = roots_.find(root.normalize().content());
+      if (it == roots_.end() || --it->second->mountCount > 0) return;
+      last = std::move(it->second);
+      roots_.erase(it);
+      const auto drop = [&](auto& table) {
+        std::erase_if(table, [&](const auto& entry) { return entry.second.get() == last.get(); });
+      };
+      drop(hosts_);
+      drop(files_);
+    }
+    // A 32-bit storage that no stream or find result holds any more is flushed at once, and what that meets raised.
+    if constexpr (Kind::kCloseReports) {
+      if (last->refcount() == 1) last->flushFiles();
+    }
   }
 
   URL hostURL(const URL& root) override {

@@ -79,6 +79,26 @@ TEST(PictureTest, Hashes) {
             static_cast<int32_t>(0x40000000 | ((kSomeGuid.Data1 * 5 + 3) >> 2)));
 }
 
+TEST(PictureTest, AMoveTakesTheBytesAndAttributesAndCopiesTheRest) {
+  OxPicture source = absolute("bytes");
+  source.id = CompositeID(5);
+  source.url = URL(u"file:///a.png");
+  source.attributes = u"A=1";
+  IOxPicture* const bytes = source.data.get();
+  const OxPicture moved(std::move(source));
+  OxPicture assigned;
+  assigned = std::move(source);
+  for (const OxPicture* left : {&source, &assigned}) {
+    EXPECT_EQ(left->kind, OxPicture::Absolute);
+    EXPECT_EQ(left->id, CompositeID(5));
+    EXPECT_EQ(left->url.content(), u"file:///a.png");
+    EXPECT_FALSE(left->data);
+    EXPECT_TRUE(left->attributes.empty());
+  }
+  EXPECT_EQ(moved.data.get(), bytes);
+  EXPECT_EQ(moved.attributes, u"A=1");
+}
+
 TEST(PictureTest, RecordsOfOlderVersionsKeepWhatTheyLack) {
   OxPicture target = with_attributes(u"K=v");
   target.hasCell = true;

@@ -75,5 +75,37 @@ TEST_F(Format32, RefusesPositionsPastItsRange) {
   EXPECT_EQ(get(storage.get(), u"e"), "start");
 }
 
+TEST_F(Format32, FlushesItsHostWhenTheLastHolderLetsGo) {
+  const auto scheme = create_instance<IStorageScheme>(kStorage32SchemeClsid);
+  IFileSystem* const files = current_file_system_service();
+  files->registerScheme(scheme);
+  const auto model = make<ModelFile>();
+  const URL root = scheme->mountFile(model.get(), 512, true);
+  auto element = files->openURL(URL(root.content() + u"a"), kOpenWrite);
+  write_bytes(element.get(), "hello");
+  scheme->unmount(root);
+  const int flushed = model->flushes;
+  element = nullptr;
+  EXPECT_GT(model->flushes, flushed);
+  EXPECT_THAT(model->bytes, testing::HasSubstr("hello"));
+
+  // Unmounted by its last holder, a storage flushes its working file and its host at once. Both run even when the
+  // first fails, and the failure is raised.
+  const auto mountWritten = [&](const InterfacePtr<FaultyFile>& host) {
+    const URL mounted = scheme->mountFile(host.get(), 512, false);
+    write_bytes(files->openURL(URL(mounted.content() + u"a"), kOpenWrite).get(), "hello");
+    return mounted;
+  };
+  const auto sound = make<FaultyFile>(make<ModelFile>());
+  const URL first = mountWritten(sound);
+  const uint64_t before = sound->calls();
+  scheme->unmount(first);
+  EXPECT_EQ(sound->calls(), before + 2);
+  const auto failing = make<FaultyFile>(make<ModelFile>(), Faults{.failAt = before});
+  const URL second = mountWritten(failing);
+  EXPECT_TRUE(raised<FileException>([&] { scheme->unmount(second); }));
+  EXPECT_EQ(failing->calls(), before + 2);
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
@@ -25,8 +31,11 @@
 namespace vorn {
 
 class InputFileStream;
+class LabelInfo;
 class OutputFileStream;
 struct GlobalBlock;
+struct IInPersistenceStorage;
+struct IOutPersistenceStorage;
 
 /// The kind of an editor action. The module uses 5 for the replacement of the selection; 0 to 13 and 19 modify the
 /// text, the others don't.
@@ -66,6 +75,25 @@ class VORN_API TextManager {
     uint8_t flags[4] = {};
   };
 
+  using LabelArray = std::vector<LabelData>;
+  using MarkTypes = std::set<MarkType>;
+  /// Whether insertColumnLabel() first removes the column labels of the kind with the same text: unless the text
+  /// begins with "_", always, or never (any other).
+  enum class EraseLabelStrategy : int32_t { UnlessUnderscore = 0, Always = 1, Never = 2 };
+  /// What removeLabels() removes: labels of `types` in the `storages` mask (1 line labels, 2 column labels), on
+  /// all lines (scope 0), on `line` (scope 1) or at `line` and `column` (scope 2), with the text `name` unless that
+  /// is empty. `notify` reports each to onAddRemoveLabel().
+  struct RemoveLabelOptions {
+    std::vector<MarkType> types;
+    int32_t line = 0;
+    int32_t column = 0;
+    uint32_t scope = 0;
+    uint32_t storages = 0;
+    std::string name;
+    SaveLabelInRedoUndo saveInRedoUndo = SaveLabelInRedoUndo::ByKind;
+    bool notify = false;
+  };
+
   /// Behaviour flags of a label kind.
   enum LabelDirection : uint32_t {
     kNoDirection = 1,       ///< removed with the text under it
@@ -87,6 +115,16 @@ class VORN_API TextManager {
   virtual void onSetSelectRangeStart(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
   virtual void onSetSelectRangeStop(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
   virtual void onSelectionRecalculateFinished() {}
+  /// A label came or went; `column` is -1 for a line label where the caller says so.
+  virtual void onAddRemoveLabel(bool /*added*/, TypesOfLabelStorage /*storage*/, MarkType /*kind*/,
+                                const char* /*name*/, int32_t /*line*/, int32_t /*column*/) {}
+  /// Stores the labels of the kinds kept with the text, line labels and column labels in two lists: { true,
+  /// { count, { kind, line, column, text } ... }, { ... } }, or { false } for an empty text. Failures of the
+  /// storage's list stream pass on.
+  virtual void serializeLabels(IOutPersistenceStorage* storage);
+  /// Reads that form back on a text that isn't empty, and puts its labels in place of those of the kinds kept
+  /// with the text. The labels read whole before a damaged list are taken; other failures change nothing.
+  virtual void deserializeLabels(IInPersistenceStorage* storage);
   /// Opens an undoable action of type `type`; false, changing nothing, while one is open.
   virtual bool createNewAction(DocActionType type, const TextPosition& start, const TextPosition& stop,
                                IUnknown* object);
@@ -95,6 +133,10 @@ class VORN_API TextManager {
   virtual void onTextAreaModified(bool /*modifying*/, const TextPosition& /*startBefore*/,
                                   const TextPosition& /*stopBefore*/, const TextPosition& /*startAfter*/,
                                   const TextPosition& /*stopAfter*/) {}
+  /// A label went away with the text under it.
+  virtual void onTextAreaRemoveLabel(MarkType /*kind*/, const char* /*name*/, int32_t /*line*/, int32_t /*column*/,
+                                     TypesOfLabelStorage /*storage*/) {}
+  virtual void onTextAreaRemoveLabels(const LabelArray& /*labels*/, const std::vector<TextPosition>& /*places*/) {}
   virtual void onChangeTextStart(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
   virtual void onChangeTextStop(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
 
@@ -125,8 +167,10 @@ class VORN_API TextManager {
 
   /// The line with its line end.
   bool getLine(int32_t line, WString* text);
-  /// As getLine(), but always true.
-  bool getLineFast(int32_t line, WString* text);
+  /// As getLine(), but always true; `labels`, if given, receives the column labels of the line.
+  bool getLineFast(int32_t line, WString* text, std::deque<LabelData>* labels = nullptr);
+  /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true.
+  bool getLabelsFast(int32_t line, std::deque<LabelData>& labels);
   int32_t getLineLength(int32_t line, bool withLineEnd);
   /// Whether the text ends with a line end.
   bool isLastLineFull();
@@ -157,6 +201,59 @@ class VORN_API TextManager {
     return getLabelDirection(label.getLabelType(), info);
   }
   static bool resolveSaveToRedoUndo(MarkType type, SaveLabelInRedoUndo save) noexcept;
+
+  // Labels. A label marks a line (storage 1) or one column of a line (storage 2), and moves with the text as its
+  // kind's flags say.
+
+  /// False for a line outside the document. With `unique`, a line label of the kind with that text moves there.
+  bool insertStringLabel(MarkType kind, const char* name, int32_t line, bool unique);
+  /// A column of -1 makes a line label. Nothing is added for an empty text, but the result is true.
+  bool insertColumnLabel(MarkType kind, const char* name, int32_t line, int32_t column, EraseLabelStrategy strategy,
+                         bool notify);
+  void insertColumnLabels(const std::vector<LabelData>& labels, bool notify);
+  /// True when at least one label was removed; always false on an empty text.
+  bool removeLabels(const RemoveLabelOptions& options);
+  bool removeLabelsBy_Type(MarkType kind, SaveLabelInRedoUndo save, bool notify);
+  bool removeLabelsBy_Types(const std::vector<MarkType>& kinds, SaveLabelInRedoUndo save, bool notify);
+  /// The column labels of the kinds on the line.
+  bool removeLabelsBy_Types_Str(const std::vector<MarkType>& kinds, int32_t line, SaveLabelInRedoUndo save,
+                                bool notify);
+  /// The line labels of the kind on the line; a null name matches every text.
+  bool removeLabelsBy_Type_Name_Str(MarkType kind, const char* name, int32_t line, SaveLabelInRedoUndo save,
+                                    bool notify);
+  bool removeLabelsBy_Type_Name_Str_Col(MarkType kind, const char* name, int32_t line, int32_t column,
+                                        SaveLabelInRedoUndo save, bool notify);
+  bool removeLabelsBy_Type_Str_Col(MarkType kind, int32_t line, int32_t column, SaveLabelInRedoUndo save, bool notify);
+  /// Column labels for storage 2, line labels otherwise.
+  bool removeLabelsBy_Type_Name(MarkType kind, const char* name, TypesOfLabelStorage storage, SaveLabelInRedoUndo save,
+                                bool notify);
+  /// The first label of the kind (and text, unless null) in the storage.
+  bool findLabel(MarkType kind, const char* name, TextPosition& place, TypesOfLabelStorage storage);
+  /// The first kind of the list that has one wins.
+  bool findLabel(const std::vector<MarkType>& kinds, const char* name, TextPosition& place,
+                 TypesOfLabelStorage storage);
+  bool findLabelInLine(MarkType kind, const char* name, int32_t line, TextPosition& place, TypesOfLabelStorage storage);
+  /// The nearest column label of the kind after `place` (before it, backwards).
+  bool findNextLabel(MarkType kind, TextPosition& place);
+  bool findNextLabel(const std::vector<MarkType>& kinds, TextPosition& place);
+  bool findPrevLabel(MarkType kind, TextPosition& place);
+  /// The column labels of the kinds at their current places.
+  void getLabelsPosition(const std::vector<MarkType>& kinds, std::list<std::pair<TextPosition, LabelData>>& out);
+  /// The labels of the kinds from `from` up to `to`; with `relative`, column labels relative to `from`.
+  void getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabels, LabelArray& columnLabels,
+                         const TextPosition& from, const TextPosition& to, bool relative);
+  void getSelectionLabels(LabelArray& lineLabels, LabelArray& columnLabels, const MarkTypes& kinds);
+  /// Puts labels taken relative to a place at the selection's start; `clampColumns` keeps them on their lines.
+  virtual void setSelectionLabels(const LabelArray& lineLabels, const LabelArray& columnLabels, bool clampColumns);
+  /// Looks at the labels of the selection only; no label changes.
+  void markAllSelectionChar(MarkType kind);
+
+  /// Marks the start of each line with its number, as a column label of `kind`.
+  void markStartsOfEachLine(MarkType kind);
+  /// Where the line that began as `sourceLine` now is.
+  bool getCurrentLineNoBySrcLineNo(int32_t sourceLine, int32_t& currentLine);
+  /// The source lines whose marks now lie on the line.
+  bool getSrcLineNoByCurrentLineNo(int32_t currentLine, std::set<int32_t>& sourceLines);
 
   // The selection: `start` is the anchor, `stop` the caret, in either order.
 
@@ -235,9 +332,10 @@ class VORN_API TextManager {
   void callChangeTextHook(void (TextManager::*hook)(const TextPosition&, const TextPosition&));
   /// Both places in the document; one past the text is its end. With `ordered`, the earlier first.
   std::pair<TextPos, TextPos> prepareRange(const TextPosition& a, const TextPosition& b, bool ordered);
-  /// Replaces the whole text in an action without undo, with the loading flag set.
+  /// Replaces the whole text in an action without undo, with the loading flag set; a `newText` sets the labels
+  /// aside (a cancel brings them back).
   template <class Body>
-  void reload(Body&& body);
+  void reload(Body&& body, bool newText = false);
   template <class Step>
   bool steps(bool isUndo, IRedoUndoProcessingSite* site, Step&& step);
   void notifySite(bool after);
@@ -251,6 +349,7 @@ class VORN_API TextManager {
   InterfacePtr<IRichDocument> document_;
   InterfacePtr<DocumentSink> sink_;
   bool changeTextNotifications_ = true;
+  std::unique_ptr<LabelInfo> labels_;
 };
 
 /// One editing operation of the editor: opens an undoable action of its type unless one is open, and closes it at

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <tsu/export.h>
 #include <vorn/base/com/interface_ptr.h>
@@ -50,6 +51,21 @@ struct VORN_API OxPicture {
         hasCell(hasCell),
         cell(cell),
         attributes(attributes) {}
+  OxPicture(const OxPicture&) = default;
+  OxPicture& operator=(const OxPicture&) = default;
+  /// Takes the bytes and the attributes; the source keeps copies of its other fields.
+  OxPicture(OxPicture&& other)
+      : kind(other.kind),
+        id(other.id),
+        url(other.url),
+        data(std::move(other.data)),
+        pixel(other.pixel),
+        hasPixel(other.hasPixel),
+        hasCell(other.hasCell),
+        cell(other.cell),
+        attributes(std::move(other.attributes)) {}
+  OxPicture& operator=(OxPicture&& other);
+  ~OxPicture() = default;
 
   /// Two empty pictures are always equal; absolute ones compare their bytes unless they share them.
   bool operator==(const OxPicture& other) const;

@@ -191,6 +191,20 @@ InterfacePtr<IOxPicture> get_bytes(IInPersistenceStorage* storage, uint32_t vers
 
 }  // namespace
 
+OxPicture& OxPicture::operator=(OxPicture&& other) {
+  if (this == &other) return *this;
+  kind = other.kind;
+  id = other.id;
+  url = other.url;
+  data = std::move(other.data);
+  pixel = other.pixel;
+  hasPixel = other.hasPixel;
+  hasCell = other.hasCell;
+  cell = other.cell;
+  attributes = std::move(other.attributes);
+  return *this;
+}
+
 bool OxPicture::operator==(const OxPicture& other) const { return equal_pictures(*this, other, same_bytes); }
 
 bool OxPicture::compareAttribs(const OxPicture& other) const {

@@ -1,0 +1,817 @@
+#include "editor/label_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+#include <vorn/base/io/failures.h>
+#include <vorn/editor/text_manager.h>
+
+namespace vorn {
+namespace {
+
+using Change = IRichDocumentSink::Change;
+using ChangeKind = IRichDocumentSink::ChangeKind;
+using Event = IRichDocumentSink::Event;
+
+constexpr uint32_t kUntracked = 1;
+constexpr int32_t kFreeSlot = -1;
+constexpr int32_t kRemoval = -2;
+constexpr int32_t kShift = -3;
+constexpr size_t kRecordText = 28;
+
+template <class T>
+void put(std::byte* at, T value) noexcept {
+  const auto bits = static_cast<std::make_unsigned_t<T>>(value);
+  for (size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<std::byte>(bits >> (8 * i));
+}
+
+template <class T>
+T get(const std::byte* at) noexcept {
+  std::make_unsigned_t<T> bits = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<std::make_unsigned_t<T>>(at[i]) << (8 * i);
+  return static_cast<T>(bits);
+}
+
+uint32_t flags_of(int32_t type) noexcept { return TextManager::getLabelDirection(static_cast<MarkType>(type)); }
+
+bool before(const TextPosition& a, const TextPosition& b) noexcept { return a < b; }
+
+}  // namespace
+
+LabelInfo::Record LabelInfo::Record::removal(uint64_t target, bool moved) noexcept {
+  return {kRemoval, {}, target, moved ? 1 : 0};
+}
+
+bool LabelInfo::Record::movedRemoval() const noexcept { return type == kRemoval && (column & 0xFF) != 0; }
+
+void LabelInfo::Record::write(std::byte* at) const noexcept {
+  std::memset(at, 0, kRecordSize);
+  put(at, type);
+  std::memcpy(at + 4, text.data(), text.size());
+  put(at + 32, line);
+  if (type == kRemoval) {
+    at[40] = static_cast<std::byte>(column & 0xFF);
+  } else {
+    put(at + 40, column);
+  }
+}
+
+LabelInfo::Record LabelInfo::Record::read(const std::byte* at) noexcept {
+  Record record;
+  record.type = get<int32_t>(at);
+  // A label's text is cut to what a label keeps, so that a damaged block can't overrun it.
+  const char* text = reinterpret_cast<const char*>(at + 4);
+  std::memcpy(record.text.data(), text, label_text_length(text, kRecordText));
+  record.line = get<uint64_t>(at + 32);
+  record.column = record.type == kRemoval ? std::to_integer<int32_t>(at[40]) : get<int32_t>(at + 40);
+  return record;
+}
+
+bool LabelInfo::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
+  if (a->type != b->type) return a->type < b->type;
+  for (size_t i = 0; i < LabelData::kTextSize; ++i) {
+    const auto x = static_cast<signed char>(a->text[i]);
+    const auto y = static_cast<signed char>(b->text[i]);
+    if (x != y) return x < y;
+    if (x == 0) break;
+  }
+  return false;
+}
+
+LabelInfo::~LabelInfo() = default;
+
+void LabelInfo::attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept {
+  owner_ = owner;
+  document_ = document;
+  logKey_ = key;
+}
+
+bool LabelInfo::isLogged(int32_t type) const noexcept { return (flags_of(type) & TextManager::kSavedInUndo) != 0; }
+
+namespace {
+
+LabelInfo::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept {
+  LabelInfo::Entry entry;
+  entry.type = type;
+  if (text) std::memcpy(entry.text.data(), text, label_text_length(text, LabelData::kTextSize));
+  entry.line = line;
+  return entry;
+}
+
+}  // namespace
+
+std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iterator> LabelInfo::named(
+    int32_t type, const char* text) const {
+  Entry key = probe(type, text);
+  return labels_.byName.equal_range(&key);
+}
+
+std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iterator> LabelInfo::ofKind(
+    int32_t type) const {
+  Entry low = probe(type, nullptr);
+  const auto first = labels_.byName.lower_bound(&low);
+  auto last = first;
+  while (last != labels_.byName.end() && (*last)->type == type) ++last;
+  return {first, last};
+}
+
+std::pair<LabelInfo::LineIndex::const_iterator, LabelInfo::LineIndex::const_iterator> LabelInfo::onLine(
+    uint64_t line) const {
+  Entry key = probe(0, nullptr, line);
+  return labels_.byLine.equal_range(&key);
+}
+
+TextPosition LabelInfo::reported(const Entry& entry) const noexcept {
+  return {static_cast<int32_t>(entry.line + 1), entry.column < 0 ? 1 : entry.column + 1};
+}
+
+LabelData LabelInfo::view(const Entry& entry) const {
+  const auto kind = static_cast<MarkType>(entry.type);
+  const auto line = static_cast<int32_t>(entry.line + 1);
+  if (entry.column < 0) return {kind, entry.text.data(), line, 0};
+  const uint64_t length = entry.line < document_->getLineCount() ? document_->getLineLength(entry.line, nullptr) : 0;
+  const auto column = static_cast<uint64_t>(entry.column);
+  return {kind, entry.text.data(), line, static_cast<int32_t>(std::min(column, length) + 1),
+          static_cast<uint16_t>(column > length ? column - length : 0)};
+}
+
+LabelInfo::Entry* LabelInfo::index(Entry entry) {
+  auto owned = std::make_unique<Entry>(entry);
+  owned->serial = ++nextSerial_;
+  Entry* const label = owned.get();
+  const auto name = labels_.byName.insert(label);
+  try {
+    labels_.byLine.insert(label);
+    try {
+      if (label->offset != kUnlogged) labels_.logged.emplace(label->offset, label);
+      labels_.entries.emplace(label, std::move(owned));
+    } catch (...) {
+      labels_.logged.erase(label->offset);
+      const auto [first, last] = labels_.byLine.equal_range(label);
+      labels_.byLine.erase(std::find(first, last, label));
+      throw;
+    }
+  } catch (...) {
+    labels_.byName.erase(name);
+    throw;
+  }
+  return label;
+}
+
+std::unique_ptr<LabelInfo::Entry> LabelInfo::unindex(Entry* entry) noexcept {
+  const auto found = labels_.entries.find(entry);
+  if (found == labels_.entries.end()) return nullptr;
+  const auto [nameFirst, nameLast] = labels_.byName.equal_range(entry);
+  labels_.byName.erase(std::find(nameFirst, nameLast, entry));
+  const auto [lineFirst, lineLast] = labels_.byLine.equal_range(entry);
+  labels_.byLine.erase(std::find(lineFirst, lineLast, entry));
+  if (entry->offset != kUnlogged) labels_.logged.erase(entry->offset);
+  auto owned = std::move(found->second);
+  labels_.entries.erase(found);
+  return owned;
+}
+
+void LabelInfo::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
+  Entry entry = probe(static_cast<int32_t>(kind), text, line);
+  entry.column = column;
+  entry.offset = kUnlogged;
+  if (!isLogged(entry.type)) {
+    index(entry);
+    return;
+  }
+  const size_t slot = takeSlot();
+  labels_.pending[slot] = Record::of(entry);
+  entry.offset = pendingOffset(slot);
+  try {
+    index(entry);
+  } catch (...) {
+    releaseSlot(slot);
+    throw;
+  }
+}
+
+std::unique_ptr<LabelInfo::Entry> LabelInfo::eraseLabel(Entry* entry, bool keepRecord) {
+  auto owned = unindex(entry);
+  if (!owned || keepRecord || owned->offset == kUnlogged) return owned;
+  if (pending(*owned)) {
+    releaseSlot((owned->offset - labels_.logEnd) / kRecordSize);
+  } else {
+    const size_t slot = takeSlot();
+    labels_.pending[slot] = Record::removal(owned->offset, false);
+  }
+  return owned;
+}
+
+void LabelInfo::place(Entry& entry, uint64_t line, int32_t column) {
+  if (pending(entry)) {
+    Record& record = labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize];
+    record.line = line;
+    record.column = column;
+  }
+  entry.column = column;
+  if (entry.line == line) return;
+  const auto [first, last] = labels_.byLine.equal_range(&entry);
+  auto node = labels_.byLine.extract(std::find(first, last, &entry));
+  entry.line = line;
+  labels_.byLine.insert(std::move(node));
+}
+
+void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
+  if (entry->offset == kUnlogged || pending(*entry)) {
+    place(*entry, line, column);
+    return;
+  }
+  if (entry->line == line && document_->isActionOpen()) {
+    if (entry->column == column) return;
+    std::byte bytes[4];
+    put(bytes, column);
+    document_->replaceData(kUntracked, logKey_, entry->offset + 40, sizeof bytes, bytes, sizeof bytes);
+    if (cachedOffset_ == entry->offset) cachedRecord_->column = column;
+    entry->column = column;
+    return;
+  }
+  const size_t removal = takeSlot();
+  labels_.pending[removal] = Record::removal(entry->offset, true);
+  size_t copy = removal;
+  try {
+    copy = takeSlot();
+    Entry moved = *entry;
+    moved.line = line;
+    moved.column = column;
+    labels_.pending[copy] = Record::of(moved);
+    moved.offset = pendingOffset(copy);
+    Entry* const added = index(moved);
+    unindex(entry);
+    entry = added;
+  } catch (...) {
+    if (copy != removal) releaseSlot(copy);
+    releaseSlot(removal);
+    throw;
+  }
+}
+
+void LabelInfo::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
+
+std::unique_ptr<LabelInfo::Entry> LabelInfo::removeWithNotice(Entry* entry) {
+  notify(0, false, *entry);
+  return eraseLabel(entry, false);
+}
+
+void LabelInfo::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
+  const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
+  if (unique) {
+    const auto [first, last] = named(static_cast<int32_t>(kind), text);
+    const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column < 0; });
+    if (found != last) {
+      Entry* entry = *found;
+      moveLabel(entry, target, -1);
+      return;
+    }
+  }
+  addLabel(kind, text, target, -1);
+}
+
+void LabelInfo::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
+  const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
+  const int32_t type = static_cast<int32_t>(kind);
+  if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
+    const auto [first, last] = named(type, text);
+    const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column >= 0; });
+    if (found != last) {
+      Entry* entry = *found;
+      moveLabel(entry, target, std::max(column, 0) - 1);
+      return;
+    }
+  }
+  addLabel(kind, text, target, std::max(column, 0) - 1);
+}
+
+bool LabelInfo::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
+                          const TextPosition* bound, bool forward) const {
+  const auto [first, last] = text ? named(static_cast<int32_t>(kind), text) : ofKind(static_cast<int32_t>(kind));
+  bool found = false;
+  TextPosition best;
+  for (auto it = first; it != last; ++it) {
+    if ((*it)->storage() != storage) continue;
+    const TextPosition position = reported(**it);
+    if (bound && (forward ? !before(*bound, position) : !before(position, *bound))) continue;
+    if (!found || (forward ? before(position, best) : before(best, position))) {
+      best = position;
+      found = true;
+    }
+  }
+  if (found) result = best;
+  return found;
+}
+
+bool LabelInfo::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
+                                Storage storage) const {
+  const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
+  const Entry key = probe(static_cast<int32_t>(kind), text);
+  bool found = false;
+  TextPosition best;
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = **it;
+    if (entry.type != key.type || entry.storage() != storage || (text && entry.text != key.text)) continue;
+    const TextPosition position = reported(entry);
+    if (!found || before(position, best)) {
+      best = position;
+      found = true;
+    }
+  }
+  if (found) result = best;
+  return found;
+}
+
+bool LabelInfo::getLineLabels(int32_t line, std::deque<LabelData>& labels) const {
+  labels.clear();
+  const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
+  for (auto it = first; it != last; ++it)
+    if ((*it)->column >= 0) labels.push_back(view(**it));
+  return !labels.empty();
+}
+
+void LabelInfo::getSelectionLabels(std::vector<LabelData>& lineLabels, std::vector<LabelData>& columnLabels,
+                                   const std::set<MarkType>& kinds, const TextPosition& from,
+                                   const TextPosition& to) const {
+  for (const MarkType kind : kinds) {
+    const auto [first, last] = ofKind(static_cast<int32_t>(kind));
+    for (auto it = first; it != last; ++it) {
+      const TextPosition position = reported(**it);
+      if (before(position, from) || !before(position, to)) continue;
+      ((*it)->column < 0 ? lineLabels : columnLabels).push_back(view(**it));
+    }
+  }
+}
+
+void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const {
+  // Collected first: a callback may change the labels.
+  const std::vector<Entry> labels = [&] {
+    std::vector<Entry> all;
+    for (const Entry* entry : labels_.byName) all.push_back(*entry);
+    return all;
+  }();
+  for (const Entry& entry : labels) callback(entry.storage(), view(entry));
+}
+
+void LabelInfo::forEachLabelOfTypes(const std::vector<MarkType>& kinds,
+                                    const std::function<void(Storage, const LabelData&)>& callback) const {
+  for (const MarkType kind : kinds) {
+    std::vector<Entry> labels;
+    const auto [first, last] = ofKind(static_cast<int32_t>(kind));
+    for (auto it = first; it != last; ++it) labels.push_back(**it);
+    for (const Entry& entry : labels) callback(entry.storage(), view(entry));
+  }
+}
+
+bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t storageMask,
+                             const std::vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
+  std::vector<Entry*> gathered;
+  const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
+  if (kinds.empty()) {
+    if (line > 0) {
+      const auto [first, last] = onLine(only);
+      gathered.assign(first, last);
+    } else {
+      gathered.assign(labels_.byLine.begin(), labels_.byLine.end());
+    }
+  } else {
+    for (const MarkType kind : kinds) {
+      const auto [first, last] = ofKind(static_cast<int32_t>(kind));
+      std::copy_if(first, last, std::back_inserter(gathered),
+                   [&](const Entry* entry) { return line <= 0 || entry->line == only; });
+    }
+  }
+  // A kind listed twice gathers its labels twice; each is removed once.
+  std::set<const Entry*> seen;
+  std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });
+
+  struct Selected {
+    Entry* entry;
+    uint64_t serial;
+    Entry label;
+    LabelData view;
+  };
+  std::vector<Selected> selected;
+  for (Entry* entry : gathered) {
+    if ((static_cast<uint32_t>(entry->storage()) & storageMask) == 0) continue;
+    const LabelData label = view(*entry);
+    if (std::any_of(predicates.begin(), predicates.end(),
+                    [&](const Predicate& predicate) { return predicate && predicate(label); }))
+      selected.push_back({entry, entry->serial, *entry, label});
+  }
+  for (const Selected& label : selected) {
+    // A notifier may have removed it already.
+    if (!labels_.entries.contains(label.entry) || label.entry->serial != label.serial) continue;
+    eraseLabel(label.entry, false);
+    if (notifier) notifier(label.view, label.label.storage());
+  }
+  return !selected.empty();
+}
+
+void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay) {
+  std::vector<std::unique_ptr<Entry>> removed;  // kept until the end, so that no address is reused meanwhile
+  std::vector<Entry*> endOfLine;
+  std::vector<Entry*> check;
+  const auto considered = [&](const Entry* entry) { return !replay || entry->offset == kUnlogged; };
+  const auto gather = [&](uint64_t line, int32_t fromColumn) {
+    std::vector<Entry*> labels;
+    const auto [first, last] = onLine(line);
+    std::copy_if(first, last, std::back_inserter(labels),
+                 [&](const Entry* entry) { return considered(entry) && entry->column >= fromColumn; });
+    return labels;
+  };
+  const auto remove = [&](Entry* entry) { removed.push_back(removeWithNotice(entry)); };
+
+  for (const Change& change : std::span(changes, count)) {
+    const uint64_t line = change.line;
+    const auto column1 = static_cast<int32_t>(change.arg1);
+    switch (change.kind) {
+      case ChangeKind::LineSplit: {
+        std::vector<Entry*> labels = gather(line, column1);
+        shiftLines(line + 1, 1, replay);
+        for (Entry* entry : labels) moveLabel(entry, line + 1, entry->column - column1);
+        break;
+      }
+      case ChangeKind::LinesJoined:
+        for (Entry* entry : gather(line, 0)) moveLabel(entry, line, entry->column + column1);
+        shiftLines(line, -1, replay);
+        break;
+      case ChangeKind::TextReplaced: {
+        const auto start = column1;
+        const auto end = static_cast<int32_t>(change.arg2);
+        const auto newEnd = static_cast<int32_t>(change.arg3);
+        for (Entry* entry : gather(line, start)) {
+          if (entry->column >= end) {
+            moveLabel(entry, line, entry->column + newEnd - end);
+            continue;
+          }
+          const uint32_t flags = flags_of(entry->type);
+          if (flags & TextManager::kMovesBackward) {
+            if (start > 0) {
+              moveLabel(entry, line, start - 1);
+            } else if (line > 0) {
+              moveLabel(entry, line - 1, entry->column);
+              endOfLine.push_back(entry);
+            } else {
+              remove(entry);
+            }
+          } else if (flags & TextManager::kMovesForward) {
+            moveLabel(entry, line, newEnd);
+            check.push_back(entry);
+          } else {
+            remove(entry);
+          }
+        }
+        break;
+      }
+      case ChangeKind::LinesReplaced: {
+        const uint64_t oldEnd = change.arg1;
+        const uint64_t newEnd = change.arg2;
+        std::vector<Entry*> labels;
+        Entry from = probe(0, nullptr, line);
+        const auto first = labels_.byLine.lower_bound(&from);
+        for (auto it = first; it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
+          if (considered(*it)) labels.push_back(*it);
+        shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd), replay);
+        for (Entry* entry : labels) {
+          const uint32_t flags = flags_of(entry->type);
+          if (flags & TextManager::kMovesBackward) {
+            if (line == 0) {
+              remove(entry);
+              continue;
+            }
+            moveLabel(entry, line - 1, entry->column);
+            if (entry->column >= 0) endOfLine.push_back(entry);
+          } else if (flags & TextManager::kMovesForward) {
+            moveLabel(entry, newEnd, entry->column < 0 ? -1 : 0);
+            check.push_back(entry);
+          } else {
+            remove(entry);
+          }
+        }
+        break;
+      }
+    }
+  }
+  if (endOfLine.empty() && check.empty()) return;
+
+  const uint64_t lines = document_->getLineCount();
+  const auto ordered = [&](std::vector<Entry*>& set) {
+    std::set<const Entry*> seen;
+    std::erase_if(set,
+                  [&](const Entry* entry) { return !seen.insert(entry).second || !labels_.entries.contains(entry); });
+    std::stable_sort(set.begin(), set.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+  };
+  ordered(endOfLine);
+  for (Entry* entry : endOfLine) {
+    if (!labels_.entries.contains(entry)) continue;
+    uint64_t content = 0;
+    if (entry->line < lines) document_->getLineLength(entry->line, &content);
+    moveLabel(entry, entry->line, static_cast<int32_t>(content));
+  }
+  ordered(check);
+  for (Entry* entry : check) {
+    if (!labels_.entries.contains(entry)) continue;
+    const bool kept = entry->line < lines && (entry->column < 0 || document_->getLineLength(entry->line, nullptr) >
+                                                                       static_cast<uint64_t>(entry->column));
+    if (!kept) remove(entry);
+  }
+}
+
+void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
+  if (delta == 0) return;
+  Entry key = probe(0, nullptr, from);
+  const auto first = labels_.byLine.lower_bound(&key);
+  bool logged = false;
+  const auto shift = [&](Entry& entry) {
+    entry.line = static_cast<uint64_t>(static_cast<int64_t>(entry.line) + delta);
+    if (entry.offset == kUnlogged) return;
+    if (pending(entry)) {
+      labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize].line = entry.line;
+    } else {
+      logged = true;
+    }
+  };
+  const bool everyLabel = !replay || std::none_of(first, labels_.byLine.end(),
+                                                  [](const Entry* entry) { return entry->offset != kUnlogged; });
+  if (everyLabel && delta > 0) {
+    // Every line from `from` on moves up alike, so the order stands.
+    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
+  } else {
+    // The labels that move are entered again, behind those already on their new lines.
+    std::vector<LineIndex::node_type> moved;
+    for (auto it = first; it != labels_.byLine.end();) {
+      auto next = std::next(it);
+      if (!replay || (*it)->offset == kUnlogged) moved.push_back(labels_.byLine.extract(it));
+      it = next;
+    }
+    for (auto& node : moved) {
+      shift(*node.value());
+      labels_.byLine.insert(std::move(node));
+    }
+  }
+  if (logged) {
+    labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta)});
+    clearCache();
+  }
+}
+
+void LabelInfo::flushNotices() {
+  const std::vector<Notice> notices = std::exchange(notices_, {});
+  for (const Notice& notice : notices) {
+    const Entry& label = notice.label;
+    const auto storage = static_cast<TextManager::TypesOfLabelStorage>(label.storage());
+    const auto line = static_cast<int32_t>(label.line + 1);
+    const int32_t column = label.column < 0 ? 1 : label.column + 1;
+    if (notice.kind == 0) {
+      owner_->onTextAreaRemoveLabel(static_cast<MarkType>(label.type), label.text.data(), line, column, storage);
+    } else {
+      owner_->onAddRemoveLabel(notice.added, storage, static_cast<MarkType>(label.type), label.text.data(), line,
+                               column);
+    }
+  }
+}
+
+LabelInfo::Record LabelInfo::readRecord(uint64_t offset) {
+  if (offset >= labels_.logEnd) {
+    const uint64_t slot = (offset - labels_.logEnd) / kRecordSize;
+    if (slot >= labels_.pending.size()) throw std::out_of_range("label log slot");
+    const Record& record = labels_.pending[slot];
+    if (record.type < 0) throw_illegal_argument(u"The label log names no label there.");
+    return record;
+  }
+  if (cachedOffset_ == offset) return *cachedRecord_;
+  clearCache();
+  std::byte bytes[kRecordSize];
+  if (document_->readData(kUntracked, logKey_, bytes, offset, kRecordSize) < kRecordSize)
+    throw_illegal_state(u"The label log is cut short.");
+  Record record = Record::read(bytes);
+  if (record.type < 0) throw_illegal_argument(u"The label log names no label there.");
+  const auto later = std::upper_bound(labels_.shifts.begin(), labels_.shifts.end(), offset,
+                                      [](uint64_t at, const Shift& shift) { return at < shift.epoch; });
+  for (auto it = later; it != labels_.shifts.end(); ++it)
+    if (it->first <= record.line) record.line = static_cast<uint64_t>(static_cast<int64_t>(record.line) + it->delta);
+  if (!cachedRecord_) cachedRecord_ = std::make_unique<Record>();
+  *cachedRecord_ = record;
+  cachedOffset_ = offset;
+  return record;
+}
+
+size_t LabelInfo::takeSlot() {
+  if (!labels_.freeSlots.empty()) {
+    const size_t slot = *labels_.freeSlots.begin();
+    labels_.freeSlots.erase(labels_.freeSlots.begin());
+    labels_.pending[slot] = {};
+    return slot;
+  }
+  labels_.pending.emplace_back();
+  return labels_.pending.size() - 1;
+}
+
+void LabelInfo::releaseSlot(size_t slot) {
+  labels_.pending[slot].type = kFreeSlot;
+  labels_.freeSlots.insert(slot);
+}
+
+void LabelInfo::appendShiftRecords() {
+  for (size_t i = labels_.loggedShifts; i < labels_.shifts.size(); ++i) {
+    const Shift& shift = labels_.shifts[i];
+    labels_.pending.push_back({kShift, {}, shift.first, shift.delta});
+  }
+  labels_.loggedShifts = labels_.shifts.size();
+}
+
+std::vector<LabelInfo::Record> LabelInfo::readRecords(uint64_t from, uint64_t to) {
+  std::vector<Record> records;
+  if (to <= from) return records;
+  std::vector<std::byte> bytes(to - from);
+  bytes.resize(document_->readData(kUntracked, logKey_, bytes.data(), from, bytes.size()));
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) records.push_back(Record::read(&bytes[at]));
+  return records;
+}
+
+void LabelInfo::rollBack(const std::vector<Record>& records, uint64_t base) {
+  for (size_t i = records.size(); i-- > 0;) {
+    const Record& record = records[i];
+    if (record.type >= 0) {
+      const auto found = labels_.logged.find(base + kRecordSize * i);
+      if (found == labels_.logged.end()) continue;
+      auto label = eraseLabel(found->second, true);
+      if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
+    } else if (record.type == kRemoval) {
+      if (labels_.logged.contains(record.line)) continue;
+      Entry* const label = index(readRecord(record.line).entry(record.line));
+      if (!record.movedRemoval()) notify(1, true, *label);
+    }
+  }
+  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !labels_.shifts.empty();)
+    labels_.shifts.pop_back();
+  clearCache();
+}
+
+void LabelInfo::replay(const std::vector<Record>& records, uint64_t base) {
+  size_t run = records.size();
+  while (run > 0 && records[run - 1].type == kShift) --run;
+  for (size_t i = run; i < records.size(); ++i) labels_.shifts.push_back({base, records[i].line, records[i].column});
+  labels_.loggedShifts = labels_.shifts.size();
+  clearCache();
+  bool suppressed = false;
+  for (size_t i = 0; i < run; ++i) {
+    const Record& record = records[i];
+    const uint64_t offset = base + kRecordSize * i;
+    if (record.type >= 0) {
+      if (labels_.logged.contains(offset)) continue;
+      Entry* const label = index(record.entry(offset));
+      if (!std::exchange(suppressed, false)) notify(1, true, *label);
+    } else if (record.type == kRemoval) {
+      suppressed = record.movedRemoval();
+      const auto found = labels_.logged.find(record.line);
+      if (found == labels_.logged.end()) continue;
+      auto label = eraseLabel(found->second, true);
+      if (!suppressed) notify(1, false, *label);
+    }
+  }
+}
+
+void LabelInfo::discardPending() {
+  appendShiftRecords();
+  const std::vector<Record> pending = labels_.pending;  // the rollback reads the slots as well
+  rollBack(pending, labels_.logEnd);
+  labels_.loggedShifts = labels_.shifts.size();
+  labels_.pending.clear();
+  labels_.freeSlots.clear();
+}
+
+void LabelInfo::refreshLogged() {
+  clearCache();
+  std::vector<Entry*> stale;
+  for (const auto& [offset, entry] : labels_.logged)
+    if (offset < labels_.logEnd) stale.push_back(entry);
+  for (Entry* entry : stale) {
+    const Record record = readRecord(entry->offset);
+    place(*entry, record.line, record.column);
+  }
+}
+
+uint64_t LabelInfo::readHeader() {
+  std::byte bytes[kHeaderSize];
+  if (document_->readData(kUntracked, logKey_, bytes, 0, kHeaderSize) < kHeaderSize)
+    throw_illegal_state(u"The label log is cut short.");
+  return std::max(get<uint64_t>(bytes), kHeaderSize);
+}
+
+void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
+  switch (event) {
+    case Event::ActionOpened: {
+      const uint64_t size = document_->getDataSize(kUntracked, logKey_);
+      if (size != 0 && labels_.lastActionStart == labels_.logEnd) break;
+      std::byte header[kHeaderSize];
+      put(header, labels_.logEnd);
+      document_->replaceData(kUntracked, logKey_, 0, size != 0 ? kHeaderSize : 0, header, kHeaderSize);
+      labels_.lastActionStart = labels_.logEnd;
+      break;
+    }
+    case Event::Changed:
+      notices_.clear();
+      applyChanges(changes, count, false);
+      flushNotices();
+      break;
+    case Event::UndoStarting:
+      notices_.clear();
+      discardPending();
+      rollBack(readRecords(labels_.lastActionStart, labels_.logEnd), labels_.lastActionStart);
+      labels_.loggedShifts = labels_.shifts.size();
+      break;
+    case Event::Undone: {
+      const uint64_t header = labels_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader();
+      labels_.logEnd = labels_.lastActionStart;
+      labels_.lastActionStart = header;
+      // The block is back as it was, columns rewritten in place included.
+      refreshLogged();
+      applyChanges(changes, count, true);
+      flushNotices();
+      break;
+    }
+    case Event::Redone: {
+      notices_.clear();
+      discardPending();
+      const uint64_t from = labels_.logEnd;
+      labels_.lastActionStart = from;
+      labels_.logEnd = std::max(document_->getDataSize(kUntracked, logKey_), kHeaderSize);
+      clearCache();
+      replay(readRecords(from, labels_.logEnd), from);
+      refreshLogged();
+      applyChanges(changes, count, true);
+      flushNotices();
+      break;
+    }
+    case Event::ActionClosing: {
+      while (!labels_.pending.empty() && labels_.pending.back().type == kFreeSlot) {
+        labels_.freeSlots.erase(labels_.pending.size() - 1);
+        labels_.pending.pop_back();
+      }
+      // Pending labels carry their places already; shifts not yet in the log follow them.
+      appendShiftRecords();
+      if (labels_.pending.empty()) break;
+      std::vector<std::byte> bytes(kRecordSize * labels_.pending.size());
+      for (size_t i = 0; i < labels_.pending.size(); ++i) labels_.pending[i].write(&bytes[kRecordSize * i]);
+      document_->replaceData(kUntracked, logKey_, labels_.logEnd, 0, bytes.data(), bytes.size());
+      // The pending records are in the block now, at the offsets that named them. They are kept until the action
+      // is committed: a commit that fails cancels it.
+      closedBase_ = labels_.logEnd;
+      closed_ = std::move(labels_.pending);
+      labels_.logEnd += bytes.size();
+      labels_.pending.clear();
+      labels_.freeSlots.clear();
+      clearCache();
+      break;
+    }
+    case Event::ActionClosed:
+      closed_.clear();
+      labels_.loggedShifts = labels_.shifts.size();
+      snapshot_.reset();
+      labels_.pending.clear();
+      labels_.freeSlots.clear();
+      break;
+    case Event::ActionCancelled: {
+      clearCache();
+      notices_.clear();
+      if (!closed_.empty()) rollBack(std::exchange(closed_, {}), closedBase_);
+      discardPending();
+      if (snapshot_) {
+        labels_ = std::move(*snapshot_);
+        snapshot_.reset();
+        // What was pending before the reload belongs to the cancelled action as well.
+        discardPending();
+      } else {
+        labels_.loggedShifts = labels_.shifts.size();
+        applyChanges(changes, count, true);
+      }
+      const uint64_t size = document_->getDataSize(kUntracked, logKey_);
+      labels_.logEnd = std::max(size, kHeaderSize);
+      labels_.lastActionStart = size != 0 ? readHeader() : kHeaderSize;
+      refreshLogged();
+      flushNotices();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void LabelInfo::beginReload() {
+  if (!document_->isActionOpen() || snapshot_) return;
+  snapshot_ = std::make_unique<Labels>(std::move(labels_));
+  labels_ = Labels{};
+  labels_.loggedShifts = 0;
+  clearCache();
+  std::byte header[kHeaderSize];
+  put(header, kHeaderSize);
+  document_->setData(kUntracked, logKey_, header, kHeaderSize);
+}
+
+}  // namespace vorn

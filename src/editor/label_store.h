@@ -1,0 +1,201 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <vorn/base/com/guid.h>
+#include <vorn/editor/label_data.h>
+#include <vorn/editor/rich_document.h>
+
+namespace vorn {
+
+class TextManager;
+
+/// The labels of one text manager's document, moved with every edit of its text.
+///
+/// Labels of kinds that come and go with undo and redo ("logged" labels) keep their records in an append-only log in
+/// a data block of the document, so that the document's own undo, redo and cancel bring the records back; the store
+/// reads the log back at those events. The block starts with an 8-byte header, the offset at which the records of
+/// the latest action begin, followed by 48-byte records:
+///
+///     type (i32)  text (28 bytes, zero-terminated)  line (u64)  column (i32)  reserved (4)
+///
+/// A type of 0 or more is a label (column -1: a line label); -1 a released slot; -2 a removal of the record at the
+/// offset held in `line`, with a moved flag in the first byte of `column`; -3 a shift of every earlier record from
+/// line `line` on by `column` lines. Records made since the last action closed wait in memory and are appended when
+/// the document closes its action, so a reference to one stays valid.
+///
+/// Lines and columns of the text manager's operations count from 1, those of the records from 0. Used by one thread.
+class LabelInfo {
+ public:
+  static constexpr uint64_t kHeaderSize = 8;
+  static constexpr uint64_t kRecordSize = 48;
+
+  /// Line labels are storage 1, column labels storage 2.
+  enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
+
+  /// A label as the indexes hold it.
+  struct Entry {
+    int32_t type = 0;
+    std::array<char, LabelData::kTextSize> text{};
+    uint64_t line = 0;
+    int32_t column = -1;
+    /// The record's place in the log, or kUnlogged.
+    uint64_t offset = 0;
+    /// Tells this label from a later one at the same address.
+    uint64_t serial = 0;
+
+    Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
+  };
+  static constexpr uint64_t kUnlogged = ~uint64_t{0};
+
+  /// Selects labels for removeLabels().
+  using Predicate = std::function<bool(const LabelData&)>;
+  /// Hears of each label that removeLabels() takes away.
+  using RemoveNotifier = std::function<void(const LabelData&, Storage)>;
+
+  LabelInfo() = default;
+  ~LabelInfo();
+  LabelInfo(const LabelInfo&) = delete;
+  LabelInfo& operator=(const LabelInfo&) = delete;
+
+  /// Set once the owner has its document; `key` names the log's data block.
+  void attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept;
+
+  void insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique);
+  void insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column);
+  /// Positions are (line + 1, column + 1), column 1 for a line label. With `bound`, only labels strictly after it
+  /// (before it, backwards) count.
+  bool findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage, const TextPosition* bound,
+                 bool forward) const;
+  bool findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result, Storage storage) const;
+  bool getLineLabels(int32_t line, std::deque<LabelData>& labels) const;
+  void getSelectionLabels(std::vector<LabelData>& lineLabels, std::vector<LabelData>& columnLabels,
+                          const std::set<MarkType>& kinds, const TextPosition& from, const TextPosition& to) const;
+  void forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const;
+  void forEachLabelOfTypes(const std::vector<MarkType>& kinds,
+                           const std::function<void(Storage, const LabelData&)>& callback) const;
+  /// Removes each label of a storage in `storageMask` that a predicate accepts, gathered from `kinds` (all kinds
+  /// when empty) and from `line` (all lines when 0 or less). True when any was removed.
+  bool removeLabels(const std::vector<Predicate>& predicates, uint32_t storageMask, const std::vector<MarkType>& kinds,
+                    int32_t line, const RemoveNotifier& notifier);
+  /// Adds a label without looking for one like it; lines and columns count from 0, column -1 for a line label.
+  void addLabel(MarkType kind, const char* text, uint64_t line, int32_t column);
+
+  void onDocumentEvent(IRichDocumentSink::Event event, const IRichDocumentSink::Change* changes, uint64_t count);
+  /// Sets every label aside at the start of a reload inside an open action; a cancel brings them back.
+  void beginReload();
+
+  /// The label as callers see it: lines from 1, a column past its line's end cut to one past it with the rest as
+  /// the offset.
+  LabelData view(const Entry& entry) const;
+
+ private:
+  /// One 48-byte record of the log; for a removal, `line` is its target's offset and `column` its moved flag; for
+  /// a shift, the first line and the delta.
+  struct Record {
+    int32_t type = -1;
+    std::array<char, LabelData::kTextSize> text{};
+    uint64_t line = 0;
+    int32_t column = 0;
+
+    static Record of(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
+    static Record removal(uint64_t target, bool moved) noexcept;
+    Entry entry(uint64_t offset) const noexcept { return {type, text, line, column, offset}; }
+    bool movedRemoval() const noexcept;
+    void write(std::byte* at) const noexcept;
+    static Record read(const std::byte* at) noexcept;
+  };
+  struct Notice {
+    int32_t kind = 0;  // 0 removed with its text, 1 added or removed by undo, redo or a cancel
+    bool added = false;
+    Entry label;
+  };
+  struct Shift {
+    uint64_t epoch = 0;
+    uint64_t first = 0;
+    int32_t delta = 0;
+  };
+  struct ByName {
+    using is_transparent = void;
+    bool operator()(const Entry* a, const Entry* b) const noexcept;
+  };
+  struct ByLine {
+    bool operator()(const Entry* a, const Entry* b) const noexcept { return a->line < b->line; }
+  };
+  using NameIndex = std::multiset<Entry*, ByName>;
+  using LineIndex = std::multiset<Entry*, ByLine>;
+
+  /// What a reload sets aside.
+  struct Labels {
+    std::unordered_map<const Entry*, std::unique_ptr<Entry>> entries;
+    NameIndex byName;
+    LineIndex byLine;
+    std::map<uint64_t, Entry*> logged;
+    std::vector<Shift> shifts;
+    size_t loggedShifts = 0;
+    uint64_t lastActionStart = kHeaderSize;
+    uint64_t logEnd = kHeaderSize;
+    std::vector<Record> pending;
+    std::set<size_t> freeSlots;
+  };
+
+  bool isLogged(int32_t type) const noexcept;
+  std::pair<NameIndex::const_iterator, NameIndex::const_iterator> named(int32_t type, const char* text) const;
+  std::pair<NameIndex::const_iterator, NameIndex::const_iterator> ofKind(int32_t type) const;
+  std::pair<LineIndex::const_iterator, LineIndex::const_iterator> onLine(uint64_t line) const;
+  TextPosition reported(const Entry& entry) const noexcept;
+  Entry* index(Entry entry);
+  /// Takes the label out of the indexes; the caller gets the entry.
+  std::unique_ptr<Entry> unindex(Entry* entry) noexcept;
+  /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
+  std::unique_ptr<Entry> eraseLabel(Entry* entry, bool keepRecord);
+  /// Sets the place, in the pending record as well, and keeps the line index in order.
+  void place(Entry& entry, uint64_t line, int32_t column);
+  bool pending(const Entry& entry) const noexcept {
+    return entry.offset != kUnlogged && entry.offset >= labels_.logEnd;
+  }
+  void moveLabel(Entry*& entry, uint64_t line, int32_t column);
+  std::unique_ptr<Entry> removeWithNotice(Entry* entry);
+  void notify(int32_t kind, bool added, const Entry& label);
+  void applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay);
+  void shiftLines(uint64_t from, int64_t delta, bool replay);
+  void flushNotices();
+
+  // The log.
+  Record readRecord(uint64_t offset);
+  size_t takeSlot();
+  void releaseSlot(size_t slot);
+  uint64_t pendingOffset(size_t slot) const noexcept { return labels_.logEnd + kRecordSize * slot; }
+  void appendShiftRecords();
+  void rollBack(const std::vector<Record>& records, uint64_t base);
+  void replay(const std::vector<Record>& records, uint64_t base);
+  void discardPending();
+  std::vector<Record> readRecords(uint64_t from, uint64_t to);
+  /// Gives every logged label the place its record now holds.
+  void refreshLogged();
+  uint64_t readHeader();
+  void clearCache() noexcept { cachedOffset_ = kUnlogged; }
+
+  TextManager* owner_ = nullptr;
+  IRichDocument* document_ = nullptr;
+  GUID logKey_{};
+  Labels labels_;
+  std::unique_ptr<Labels> snapshot_;
+  std::vector<Notice> notices_;
+  /// The records that the closing action appended, at closedBase_.
+  std::vector<Record> closed_;
+  uint64_t closedBase_ = 0;
+  uint64_t nextSerial_ = 0;
+  std::unique_ptr<Record> cachedRecord_;
+  uint64_t cachedOffset_ = kUnlogged;
+};
+
+}  // namespace vorn

@@ -1,0 +1,590 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <tsu/utf8.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/editor/text_manager.h>
+#include <vorn/errors/exceptions.h>
+
+#include "document.h"
+#include "support/allocation_watch.h"
+#include "support/list_storage.h"
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+using Storage = TextManager::TypesOfLabelStorage;
+using Strategy = TextManager::EraseLabelStrategy;
+using Save = TextManager::SaveLabelInRedoUndo;
+
+constexpr MarkType kForward{0};
+constexpr MarkType kBackward{1};
+constexpr MarkType kVanishing{6};
+constexpr MarkType kLogged{10};
+constexpr MarkType kSourceLine{20};
+/// The key of the label log in a document that the text manager made.
+constexpr GUID kOwnLog = "61b29174-bf86-4823-b351-59d45ca4349d"_guid;
+
+/// Records the label hooks; `onAdded` may act on the manager from inside one.
+class LabelManager : public TextManager {
+ public:
+  using TextManager::TextManager;
+
+  void onAddRemoveLabel(bool added, TypesOfLabelStorage storage, MarkType kind, const char* name, int32_t line,
+                        int32_t column) override {
+    heard.push_back(std::string(added ? "+" : "-") + std::to_string(static_cast<int32_t>(storage)) + " " +
+                    std::to_string(static_cast<int32_t>(kind)) + " " + name + " " + std::to_string(line) + "," +
+                    std::to_string(column));
+    if (!added && onRemoved) onRemoved();
+  }
+  void onTextAreaRemoveLabel(MarkType kind, const char* name, int32_t line, int32_t column,
+                             TypesOfLabelStorage storage) override {
+    heard.push_back("gone " + std::to_string(static_cast<int32_t>(kind)) + " " + name + " " + std::to_string(line) +
+                    "," + std::to_string(column) + " " + std::to_string(static_cast<int32_t>(storage)));
+  }
+
+  std::vector<std::string> take() { return std::exchange(heard, {}); }
+
+  std::vector<std::string> heard;
+  std::function<void()> onRemoved;
+};
+
+void read_labels(std::u16string_view stored, TextManager& manager) {
+  read_text(stored, [&](IInPersistenceStorage* storage) { manager.deserializeLabels(storage); });
+}
+
+class LabelStoreTest : public ProcessTest {
+ protected:
+  /// Replaces (line, column)..(line, column) in an action of its own.
+  void edit(TextPosition from, TextPosition to, const char16_t* text) {
+    EditAction action(manager, DocActionType{1}, from, to, nullptr);
+    manager.setSelectRange(from, to);
+    manager.setSelectText(text, true);
+  }
+  void column(MarkType kind, const char* name, int32_t line, int32_t column) {
+    ASSERT_TRUE(manager.insertColumnLabel(kind, name, line, column, Strategy::Never, false));
+  }
+  /// Where the label is, as "line,column", or "none".
+  std::string at(MarkType kind, const char* name, Storage storage = Storage::Column) {
+    TextPosition place;
+    if (!manager.findLabel(kind, name, place, storage)) return "none";
+    return std::to_string(place.line) + "," + std::to_string(place.column);
+  }
+  bool undo() {
+    TextPosition start, stop;
+    return manager.undo(start, stop, nullptr, nullptr);
+  }
+  bool redo() {
+    TextPosition start, stop;
+    return manager.redo(start, stop, nullptr, nullptr);
+  }
+  /// "ab\ncd" with the logged column label "k" at (2, 2), added in an undoable action.
+  void loadWithLoggedLabel() {
+    manager.load(u"ab\ncd");
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 2);
+  }
+  /// Makes every commit of the document fail, or stops that.
+  void refuseCommits(bool refuse) {
+    if (!refuse) {
+      unadvise(manager.getRichDocument(), IRichDocumentSink::kIid, std::exchange(refusalCookie_, 0));
+      return;
+    }
+    refusal_ = make<DocumentSink>();
+    refusal_->reaction = [](Event event) {
+      if (event == Event::ActionClosing) throw_illegal_state(u"refused");
+    };
+    refusalCookie_ = advise(manager.getRichDocument(), IRichDocumentSink::kIid, refusal_.get());
+  }
+  std::u16string text() {
+    WString all;
+    manager.save(all);
+    return std::u16string(all.view());
+  }
+
+  LabelManager manager;
+
+ private:
+  InterfacePtr<DocumentSink> refusal_;
+  uint32_t refusalCookie_ = 0;
+};
+
+TEST_F(LabelStoreTest, ColumnLabelsFollowEditsAsTheirKindsSay) {
+  struct Case {
+    const char* what;
+    MarkType kind;
+    TextPosition label;
+    TextPosition from;
+    TextPosition to;
+    const char16_t* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"insertion at the label", kVanishing, {1, 3}, {1, 3}, {1, 3}, u"xy", "1,5"},
+      {"insertion before, on another line", kVanishing, {2, 2}, {1, 1}, {1, 1}, u"q\n", "3,2"},
+      {"backward, at the start of a replacement", kBackward, {1, 3}, {1, 3}, {1, 5}, u"Z", "1,2"},
+      {"backward, at the start of a line", kBackward, {2, 1}, {2, 1}, {2, 3}, u"", "1,6"},
+      {"backward, on the first line's start", kBackward, {1, 1}, {1, 1}, {1, 2}, u"", "none"},
+      {"forward, inside a replacement", kForward, {1, 3}, {1, 2}, {1, 5}, u"XY", "1,4"},
+      {"forward, at the end of the text", kForward, {2, 3}, {2, 3}, {2, 4}, u"", "none"},
+      {"no direction, under a deletion", kVanishing, {1, 2}, {1, 1}, {1, 3}, u"", "none"},
+      {"split before the label", kVanishing, {1, 4}, {1, 2}, {1, 2}, u"\n", "2,3"},
+      {"split at the label", kVanishing, {1, 3}, {1, 3}, {1, 3}, u"\n", "2,1"},
+      {"join of its line", kVanishing, {2, 2}, {1, 6}, {2, 1}, u"", "1,7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager.load(u"abcde\nfgh");
+    column(c.kind, "L", c.label.line, c.label.column);
+    edit(c.from, c.to, c.text);
+    EXPECT_EQ(at(c.kind, "L"), c.expected);
+  }
+}
+
+TEST_F(LabelStoreTest, ReportsLabelsThatGoWithTheirText) {
+  manager.load(u"abc\ndef");
+  column(kVanishing, "v", 2, 2);
+  manager.take();
+  edit({1, 3}, {2, 3}, u"");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("gone 6 v 2,2 2"));
+}
+
+TEST_F(LabelStoreTest, LineLabelsStayWithTheirLines) {
+  manager.load(u"a\nb\nc");
+  ASSERT_TRUE(manager.insertStringLabel(kVanishing, "s", 2, true));
+  EXPECT_FALSE(manager.insertStringLabel(kVanishing, "s", 4, true));
+  edit({1, 1}, {1, 1}, u"x\ny\n");
+  EXPECT_EQ(at(kVanishing, "s", Storage::Line), "4,1");
+  edit({3, 2}, {4, 1}, u"");  // the line joins the one above
+  EXPECT_EQ(at(kVanishing, "s", Storage::Line), "3,1");
+  // Unique: the label moves instead of a second one being added.
+  ASSERT_TRUE(manager.insertStringLabel(kVanishing, "s", 1, true));
+  TextPosition place;
+  EXPECT_FALSE(manager.findLabelInLine(kVanishing, "s", 3, place, Storage::Line));
+  EXPECT_TRUE(manager.findLabelInLine(kVanishing, "s", 1, place, Storage::Line));
+}
+
+TEST_F(LabelStoreTest, SourceLineMarksFollowInsertedLines) {
+  manager.load(u"a\nb\nc");
+  manager.markStartsOfEachLine(kSourceLine);
+  ASSERT_TRUE(manager.insertLine(1, u"x\n"));
+  int32_t current = 0;
+  ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(3, current));
+  EXPECT_EQ(current, 4);
+  std::set<int32_t> sources;
+  EXPECT_TRUE(manager.getSrcLineNoByCurrentLineNo(2, sources));
+  EXPECT_THAT(sources, testing::ElementsAre(1));
+  EXPECT_FALSE(manager.getSrcLineNoByCurrentLineNo(1, sources));
+  // Undo takes the marks back with the line.
+  edit({4, 1}, {4, 1}, u"y\n");
+  ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(3, current));
+  EXPECT_EQ(current, 5);
+  ASSERT_TRUE(undo());
+  ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(3, current));
+  EXPECT_EQ(current, 4);
+  ASSERT_TRUE(redo());
+  ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(3, current));
+  EXPECT_EQ(current, 5);
+}
+
+TEST_F(LabelStoreTest, UndoAndRedoTakeLoggedLabelsWithTheText) {
+  manager.load(u"one");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 4);
+    manager.setSelectText(u" two", true);
+    column(kLogged, "k", 1, 5);
+  }
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(text(), u"one");
+  EXPECT_EQ(at(kLogged, "k"), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 1,5"));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(text(), u"one two");
+  EXPECT_EQ(at(kLogged, "k"), "1,5");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+2 10 k 1,5"));
+}
+
+TEST_F(LabelStoreTest, LoggedLabelsMoveBackAndForthWithUndo) {
+  manager.load(u"ab\ncd\nef");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 3, 2);
+    column(MarkType{11}, "w", 3, 1);
+  }
+  // Moved to another line, and within its line, in one action; the line above grows by one.
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 1);
+    column(MarkType{11}, "w", 3, 2);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"new\n", true);
+  }
+  EXPECT_EQ(at(kLogged, "k"), "3,1");
+  EXPECT_EQ(at(MarkType{11}, "w"), "4,2");
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "3,2");
+  EXPECT_EQ(at(MarkType{11}, "w"), "3,1");
+  EXPECT_THAT(manager.take(), testing::IsEmpty());
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "k"), "3,1");
+  EXPECT_EQ(at(MarkType{11}, "w"), "4,2");
+  ASSERT_TRUE(undo());
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "none");
+  EXPECT_EQ(at(MarkType{11}, "w"), "none");
+}
+
+TEST_F(LabelStoreTest, ALineShiftOfAnyNumberOfLoggedLabelsIsOneRecord) {
+  manager.load(u"a\nb\nc\nd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    for (int32_t line = 2; line <= 4; ++line) column(kLogged, std::to_string(line).c_str(), line, 1);
+  }
+  IRichDocument& document = *manager.getRichDocument();
+  const uint64_t before = document.getDataSize(1, kOwnLog);
+  edit({1, 2}, {1, 2}, u"\nnew");
+  EXPECT_EQ(document.getDataSize(1, kOwnLog), before + 48);
+  EXPECT_EQ(at(kLogged, "2"), "3,1");
+  EXPECT_EQ(at(kLogged, "4"), "5,1");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "2"), "2,1");
+  EXPECT_EQ(at(kLogged, "4"), "4,1");
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "4"), "5,1");
+}
+
+TEST_F(LabelStoreTest, ACancelledActionLeavesTheLabelsAsTheyWere) {
+  loadWithLoggedLabel();
+  column(kVanishing, "v", 2, 1);
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"x\ny\n", true);
+    column(kLogged, "k", 1, 1);
+    column(kLogged, "n", 1, 1);
+    EXPECT_EQ(at(kVanishing, "v"), "4,1");
+    action.setResultState(false);
+  }
+  EXPECT_EQ(text(), u"ab\ncd");
+  EXPECT_EQ(at(kLogged, "k"), "2,2");
+  EXPECT_EQ(at(kLogged, "n"), "none");
+  EXPECT_EQ(at(kVanishing, "v"), "2,1");
+}
+
+TEST_F(LabelStoreTest, ACancelledReloadBringsEveryLabelBack) {
+  loadWithLoggedLabel();
+  column(kVanishing, "v", 1, 2);
+  // A commit that fails cancels the reload.
+  refuseCommits(true);
+  EXPECT_THROW(manager.load(u"fresh\ntext"), IllegalStateException);
+  refuseCommits(false);
+  EXPECT_EQ(text(), u"ab\ncd");
+  EXPECT_EQ(at(kLogged, "k"), "2,2");
+  EXPECT_EQ(at(kVanishing, "v"), "1,2");
+  ASSERT_TRUE(manager.load(u"fresh\ntext"));
+  EXPECT_EQ(at(kLogged, "k"), "none");
+  EXPECT_EQ(at(kVanishing, "v"), "none");
+}
+
+TEST_F(LabelStoreTest, AFailedCommitTakesTheActionsLabelsBack) {
+  loadWithLoggedLabel();
+  refuseCommits(true);
+  const auto edit = [&] {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 1, 1);
+    column(kLogged, "n", 1, 2);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"x\n", true);
+  };
+  EXPECT_THROW(edit(), IllegalStateException);
+  manager.getRichDocument()->cancelAction();
+  refuseCommits(false);
+  EXPECT_EQ(text(), u"ab\ncd");
+  EXPECT_EQ(at(kLogged, "k"), "2,2");
+  EXPECT_EQ(at(kLogged, "n"), "none");
+  // The log goes on where it stood.
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "none");
+}
+
+TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    loadWithLoggedLabel();
+    column(kVanishing, "v", 2, 1);
+    manager.setSelectRange(2, 2, 2, 3);
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"x\ny\n", true);
+        column(kLogged, "k", 1, 1);
+        column(kLogged, "n", 2, 1);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      if (!watch.hasFailed()) break;
+    }
+    ASSERT_FALSE(manager.getRichDocument()->isActionOpen());
+    if (text() == u"ab\ncd") {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(at(kLogged, "k"), "2,2");
+      EXPECT_EQ(at(kLogged, "n"), "none");
+      EXPECT_EQ(at(kVanishing, "v"), "2,1");
+    } else {
+      EXPECT_EQ(text(), u"x\ny\nab\ncd");
+      EXPECT_EQ(at(kLogged, "k"), "1,1");
+      EXPECT_EQ(at(kLogged, "n"), "2,1");
+      EXPECT_EQ(at(kVanishing, "v"), "4,1");
+      ASSERT_TRUE(undo());
+      EXPECT_EQ(at(kLogged, "k"), "2,2");
+      EXPECT_EQ(at(kLogged, "n"), "none");
+    }
+  }
+}
+
+TEST_F(LabelStoreTest, ALogThatACancelEmptiedStartsAgainBehindItsHeader) {
+  // The document's first action is cancelled, and its log block with it.
+  const auto type = [&](const char16_t* text, bool keep) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(text, true);
+    action.setResultState(keep);
+  };
+  type(u"gone", false);
+  type(u"ab\ncd", true);
+  const auto logged = [&](const char* name, int32_t line) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, name, line, 1);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"+", true);
+  };
+  logged("a", 1);
+  // The log of a text manager's own document: its header, then the action's record.
+  IRichDocument& document = *manager.getRichDocument();
+  ASSERT_EQ(document.getDataSize(1, kOwnLog), 8u + 48u);
+  uint64_t header = 0;
+  document.readData(1, kOwnLog, &header, 0, sizeof header);
+  EXPECT_EQ(header, 8u);
+  logged("b", 2);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "b"), "none");
+  EXPECT_EQ(at(kLogged, "a"), "1,2");  // the insertion in front of it stays
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "a"), "none");
+  ASSERT_TRUE(redo());
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "a"), "1,3");
+  EXPECT_EQ(at(kLogged, "b"), "2,1");
+}
+
+TEST_F(LabelStoreTest, RemovalTakesEachLabelOnce) {
+  manager.load(u"abc\ndef");
+  column(kVanishing, "a", 1, 1);
+  column(kVanishing, "b", 2, 1);
+  column(kBackward, "c", 2, 2);
+  // A kind listed twice, and a hook that removes a label still to come.
+  manager.onRemoved = [&] {
+    manager.onRemoved = nullptr;
+    manager.removeLabelsBy_Type(kBackward, Save::No, false);
+  };
+  manager.take();
+  EXPECT_TRUE(manager.removeLabelsBy_Types({kVanishing, kBackward, kVanishing}, Save::No, true));
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 6 a 1,1", "-2 6 b 2,1"));
+  EXPECT_EQ(at(kBackward, "c"), "none");
+  EXPECT_FALSE(manager.removeLabelsBy_Type(kVanishing, Save::No, true));
+}
+
+TEST_F(LabelStoreTest, RemovesByNameLineAndColumn) {
+  manager.load(u"abc\ndef");
+  column(kVanishing, "a", 1, 1);
+  column(kVanishing, "a", 2, 2);
+  column(kVanishing, "b", 2, 2);
+  ASSERT_TRUE(manager.insertStringLabel(kVanishing, "a", 2, false));
+  EXPECT_FALSE(manager.removeLabelsBy_Type_Name_Str_Col(kVanishing, nullptr, 2, 2, Save::No, false));
+  EXPECT_TRUE(manager.removeLabelsBy_Type_Name_Str_Col(kVanishing, "a", 2, 2, Save::No, false));
+  EXPECT_EQ(at(kVanishing, "a"), "1,1");
+  EXPECT_EQ(at(kVanishing, "b"), "2,2");
+  EXPECT_EQ(at(kVanishing, "a", Storage::Line), "2,1");
+  EXPECT_TRUE(manager.removeLabelsBy_Type_Name_Str(kVanishing, "a", 2, Save::No, false));
+  EXPECT_EQ(at(kVanishing, "a", Storage::Line), "none");
+  EXPECT_FALSE(manager.removeLabelsBy_Types_Str({kVanishing}, 3, Save::No, false));
+  EXPECT_TRUE(manager.removeLabelsBy_Types_Str({kVanishing}, 2, Save::No, false));
+  EXPECT_EQ(at(kVanishing, "b"), "none");
+  EXPECT_EQ(at(kVanishing, "a"), "1,1");
+}
+
+TEST_F(LabelStoreTest, InsertingAColumnLabelReplacesItsNamesakes) {
+  manager.load(u"abc\ndef");
+  column(kVanishing, "a", 1, 1);
+  column(kVanishing, "b", 1, 2);
+  ASSERT_TRUE(manager.insertColumnLabel(kVanishing, "a", 2, 2, Strategy::UnlessUnderscore, true));
+  EXPECT_EQ(at(kVanishing, "a"), "2,2");
+  // Without a name nothing is removed first.
+  ASSERT_TRUE(manager.insertColumnLabel(kVanishing, nullptr, 2, 3, Strategy::Always, false));
+  EXPECT_EQ(at(kVanishing, "b"), "1,2");
+  // Kinds 10 to 15 keep one column label per text, unless it begins with "_".
+  column(kLogged, "k", 1, 1);
+  column(kLogged, "k", 2, 1);
+  column(kLogged, "_u", 1, 1);
+  column(kLogged, "_u", 2, 1);
+  std::list<std::pair<TextPosition, LabelData>> labels;
+  manager.getLabelsPosition({kLogged}, labels);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(at(kLogged, "k"), "2,1");
+}
+
+TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
+  manager.load(u"abc\ndef\nghi");
+  column(kVanishing, "first", 1, 3);
+  column(kVanishing, "second", 2, 2);
+  column(kVanishing, "outside", 3, 2);
+  ASSERT_TRUE(manager.insertStringLabel(kBackward, "line", 2, true));
+
+  manager.setSelectRange(1, 2, 3, 1);
+  TextManager::LabelArray lines, columns;
+  manager.getSelectionLabels(lines, columns, {kVanishing, kBackward});
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_STREQ(columns[0].getLabel(), "first");
+  ASSERT_EQ(lines.size(), 1u);
+
+  manager.getLabelsPosition({kVanishing, kBackward}, lines, columns, {1, 2}, {3, 1}, true);
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(TextPosition(columns[0]), TextPosition(0, 1));  // on the area's first line: from its column
+  EXPECT_EQ(TextPosition(columns[1]), TextPosition(1, 1));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].line, 1);
+
+  // Put at the start of the last line, the labels keep their places relative to it and their namesakes go; a line
+  // label past the text stays where it was.
+  manager.setSelectNULL(3, 1);
+  manager.take();
+  manager.setSelectionLabels(lines, columns, false);
+  EXPECT_EQ(at(kVanishing, "first"), "3,2");
+  EXPECT_EQ(at(kVanishing, "second"), "4,2");
+  EXPECT_EQ(at(kBackward, "line", Storage::Line), "2,1");
+  EXPECT_THAT(manager.take(),
+              testing::ElementsAre("-2 6 first 1,3", "+2 6 first 3,2", "-2 6 second 2,2", "+2 6 second 3,2"));
+}
+
+TEST_F(LabelStoreTest, FindsTheNextAndPreviousLabel) {
+  manager.load(u"abc\ndef");
+  column(kVanishing, "a", 1, 2);
+  column(kVanishing, "b", 2, 1);
+  TextPosition place(1, 2);
+  ASSERT_TRUE(manager.findNextLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(2, 1));
+  EXPECT_FALSE(manager.findNextLabel(kVanishing, place));
+  ASSERT_TRUE(manager.findPrevLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(1, 2));
+}
+
+TEST_F(LabelStoreTest, ListsTheLabelsOfALineWithTheirOffsets) {
+  manager.load(u"ab\ncd");
+  column(kVanishing, "far", 1, 7);
+  column(kVanishing, "near", 1, 2);
+  WString line;
+  std::deque<LabelData> labels;
+  ASSERT_TRUE(manager.getLineFast(1, &line, &labels));
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_STREQ(labels[0].getLabel(), "far");
+  EXPECT_EQ(labels[0].column, 4);
+  EXPECT_EQ(labels[0].getOffset(), 3);
+  EXPECT_EQ(TextPosition(labels[0]), TextPosition(1, 7));
+  EXPECT_EQ(labels[1].column, 2);
+  ASSERT_TRUE(manager.getLabelsFast(2, labels));
+  EXPECT_TRUE(labels.empty());
+  labels.emplace_back();
+  ASSERT_TRUE(manager.getLabelsFast(3, labels));
+  EXPECT_EQ(labels.size(), 1u);
+}
+
+TEST_F(LabelStoreTest, TwoManagersOnOneDocumentKeepTheirLabelsApart) {
+  LabelManager other(manager.getRichDocument());
+  manager.load(u"ab\ncd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 1);
+    ASSERT_TRUE(other.insertColumnLabel(kLogged, "o", 1, 1, Strategy::Never, false));
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"z\n", true);
+  }
+  TextPosition place;
+  EXPECT_FALSE(other.findLabel(kLogged, "k", place, Storage::Column));
+  ASSERT_TRUE(other.findLabel(kLogged, "o", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(2, 1));
+  ASSERT_TRUE(undo());
+  EXPECT_FALSE(other.findLabel(kLogged, "o", place, Storage::Column));
+  EXPECT_EQ(at(kLogged, "k"), "none");
+  ASSERT_TRUE(redo());
+  EXPECT_TRUE(other.findLabel(kLogged, "o", place, Storage::Column));
+  EXPECT_EQ(at(kLogged, "k"), "3,1");
+}
+
+TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
+  manager.load(u"one\ntwo\nthree");
+  ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
+  column(MarkType{23}, "стоп", 3, 2);
+  column(kVanishing, "dropped", 1, 1);
+  const WString stored = write_text([&](IOutPersistenceStorage* storage) { manager.serializeLabels(storage); });
+  EXPECT_EQ(on_one_line(stored), u"{1,{1,{9,2,0,\"line\"}},{1,{23,3,2,\"стоп\"}}}");
+
+  LabelManager other;
+  other.load(u"one\ntwo\nthree");
+  ASSERT_TRUE(other.insertColumnLabel(MarkType{20}, "old", 1, 1, Strategy::Never, false));
+  read_labels(stored.view(), other);
+  TextPosition place;
+  ASSERT_TRUE(other.findLabel(MarkType{9}, "line", place, Storage::Line));
+  EXPECT_EQ(place, TextPosition(2, 1));
+  ASSERT_TRUE(other.findLabel(MarkType{23}, "стоп", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(3, 2));
+  EXPECT_FALSE(other.findLabel(MarkType{20}, "old", place, Storage::Column));
+  EXPECT_FALSE(other.findLabel(kVanishing, "dropped", place, Storage::Column));
+}
+
+TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
+  manager.load(u"one\ntwo");
+  column(MarkType{20}, "old", 1, 1);
+  struct Case {
+    const char16_t* stored;
+    bool oldKept;
+    bool newFound;
+  };
+  const Case cases[] = {
+      {u"{0}", true, false},
+      {u"{1,{1,{9,2,0,\"new\"}}", false, true},              // the column group is missing
+      {u"{1,{2,{9,2,0,\"new\"},{9,1,0,\"x\"", false, true},  // cut inside a label
+      {u"{1,{1,{9,2,0,\"new\",7,8}},{0}}", false, true},     // items a later form added
+      {u"{1,{1,{6,2,0,\"new\"}},{0}}", true, false},         // a kind not kept with the text
+      {u"{1,{1,{9,0,0,\"new\"}},{0}}", true, false},         // before the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(tsu::to_utf8(c.stored).view()));
+    column(MarkType{20}, "old", 1, 1);
+    read_labels(c.stored, manager);
+    TextPosition place;
+    EXPECT_EQ(manager.findLabel(MarkType{20}, "old", place, Storage::Column), c.oldKept);
+    EXPECT_EQ(manager.findLabel(MarkType{9}, "new", place, Storage::Line), c.newFound);
+    manager.removeLabelsBy_Type(MarkType{9}, Save::No, false);
+  }
+}
+
+TEST_F(LabelStoreTest, AnEmptyTextStoresNoLabels) {
+  EXPECT_EQ(on_one_line(write_text([&](IOutPersistenceStorage* storage) { manager.serializeLabels(storage); })),
+            u"{0}");
+  read_labels(u"{1,{1,{9,1,0,\"new\"}},{0}}", manager);
+  TextPosition place;
+  EXPECT_FALSE(manager.findLabel(MarkType{9}, "new", place, Storage::Line));
+}
+
+}  // namespace
+}  // namespace vorn::test
