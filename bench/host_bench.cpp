@@ -9,8 +9,10 @@
 #include <ini.h>
 #include <strings.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <tsu/utf8.h>
+#include <vorn/host/checksum.h>
 #include <vorn/host/command_line.h>
 #include <vorn/host/config_files.h>
 #include <vorn/host/console.h>
@@ -283,6 +285,44 @@ void config_read_peer(benchmark::State& state) {
 }
 
 const Comparison kConfigRead{"config/read", 1.0, config_read_ours, config_read_peer};
+
+constexpr size_t kChecksumBytes = 256u << 20;
+constexpr size_t kChecksumBlock = 64u << 10;
+
+/// One block of varied bytes, summed over and over to make up the whole run.
+const std::vector<char>& checksum_block() {
+  static const std::vector<char> block = [] {
+    std::vector<char> bytes(kChecksumBlock);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 7));
+    return bytes;
+  }();
+  return block;
+}
+
+void checksum_ours(benchmark::State& state) {
+  const std::vector<char>& block = checksum_block();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (size_t done = 0; done < kChecksumBytes; done += kChecksumBlock) {
+      sum = get_crc_32(block.data(), static_cast<int32_t>(block.size()), sum, false);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void checksum_peer(benchmark::State& state) {
+  const std::vector<char>& block = checksum_block();
+  for (auto _ : state) {
+    uLong sum = 0;
+    for (size_t done = 0; done < kChecksumBytes; done += kChecksumBlock) {
+      sum = crc32(sum, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// The module's sum ORs in each byte sign-extended, so it is not linear and runs a byte at a time.
+const Comparison kChecksum{"crc/checksum", 9.0, checksum_ours, checksum_peer};
 
 }  // namespace
 }  // namespace vorn::bench

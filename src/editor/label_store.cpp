@@ -349,8 +349,8 @@ void LabelInfo::getSelectionLabels(std::vector<LabelData>& lineLabels, std::vect
 
 void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const {
   // Collected first: a callback may change the labels.
-  const std::vector<Entry> labels = [&] {
-    std::vector<Entry> all;
+  const halvo::Vector<Entry> labels = [&] {
+    halvo::Vector<Entry> all;
     for (const Entry* entry : labels_.byName) all.push_back(*entry);
     return all;
   }();
@@ -360,7 +360,7 @@ void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)
 void LabelInfo::forEachLabelOfTypes(const std::vector<MarkType>& kinds,
                                     const std::function<void(Storage, const LabelData&)>& callback) const {
   for (const MarkType kind : kinds) {
-    std::vector<Entry> labels;
+    halvo::Vector<Entry> labels;
     const auto [first, last] = ofKind(static_cast<int32_t>(kind));
     for (auto it = first; it != last; ++it) labels.push_back(**it);
     for (const Entry& entry : labels) callback(entry.storage(), view(entry));
@@ -369,7 +369,7 @@ void LabelInfo::forEachLabelOfTypes(const std::vector<MarkType>& kinds,
 
 bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t storageMask,
                              const std::vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
-  std::vector<Entry*> gathered;
+  halvo::Vector<Entry*> gathered;
   const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (kinds.empty()) {
     if (line > 0) {
@@ -386,7 +386,7 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
     }
   }
   // A kind listed twice gathers its labels twice; each is removed once.
-  std::set<const Entry*> seen;
+  std::set<const Entry*, std::less<>, halvo::Allocator<const Entry*>> seen;
   std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });
 
   struct Selected {
@@ -395,7 +395,7 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
     Entry label;
     LabelData view;
   };
-  std::vector<Selected> selected;
+  halvo::Vector<Selected> selected;
   for (Entry* entry : gathered) {
     if ((static_cast<uint32_t>(entry->storage()) & storageMask) == 0) continue;
     const LabelData label = view(*entry);
@@ -413,12 +413,12 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
 }
 
 void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay) {
-  std::vector<std::unique_ptr<Entry>> removed;  // kept until the end, so that no address is reused meanwhile
-  std::vector<Entry*> endOfLine;
-  std::vector<Entry*> check;
+  halvo::Vector<std::unique_ptr<Entry>> removed;  // kept until the end, so that no address is reused meanwhile
+  halvo::Vector<Entry*> endOfLine;
+  halvo::Vector<Entry*> check;
   const auto considered = [&](const Entry* entry) { return !replay || entry->offset == kUnlogged; };
   const auto gather = [&](uint64_t line, int32_t fromColumn) {
-    std::vector<Entry*> labels;
+    halvo::Vector<Entry*> labels;
     const auto [first, last] = onLine(line);
     std::copy_if(first, last, std::back_inserter(labels),
                  [&](const Entry* entry) { return considered(entry) && entry->column >= fromColumn; });
@@ -431,7 +431,7 @@ void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay)
     const auto column1 = static_cast<int32_t>(change.arg1);
     switch (change.kind) {
       case ChangeKind::LineSplit: {
-        std::vector<Entry*> labels = gather(line, column1);
+        halvo::Vector<Entry*> labels = gather(line, column1);
         shiftLines(line + 1, 1, replay);
         for (Entry* entry : labels) moveLabel(entry, line + 1, entry->column - column1);
         break;
@@ -471,7 +471,7 @@ void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay)
       case ChangeKind::LinesReplaced: {
         const uint64_t oldEnd = change.arg1;
         const uint64_t newEnd = change.arg2;
-        std::vector<Entry*> labels;
+        halvo::Vector<Entry*> labels;
         Entry from = probe(0, nullptr, line);
         const auto first = labels_.byLine.lower_bound(&from);
         for (auto it = first; it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
@@ -500,8 +500,8 @@ void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay)
   if (endOfLine.empty() && check.empty()) return;
 
   const uint64_t lines = document_->getLineCount();
-  const auto ordered = [&](std::vector<Entry*>& set) {
-    std::set<const Entry*> seen;
+  const auto ordered = [&](halvo::Vector<Entry*>& set) {
+    std::set<const Entry*, std::less<>, halvo::Allocator<const Entry*>> seen;
     std::erase_if(set,
                   [&](const Entry* entry) { return !seen.insert(entry).second || !labels_.entries.contains(entry); });
     std::stable_sort(set.begin(), set.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
@@ -543,7 +543,7 @@ void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
     for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
   } else {
     // The labels that move are entered again, behind those already on their new lines.
-    std::vector<LineIndex::node_type> moved;
+    halvo::Vector<LineIndex::node_type> moved;
     for (auto it = first; it != labels_.byLine.end();) {
       auto next = std::next(it);
       if (!replay || (*it)->offset == kUnlogged) moved.push_back(labels_.byLine.extract(it));
@@ -561,7 +561,7 @@ void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
 }
 
 void LabelInfo::flushNotices() {
-  const std::vector<Notice> notices = std::exchange(notices_, {});
+  const halvo::Vector<Notice> notices = std::exchange(notices_, {});
   for (const Notice& notice : notices) {
     const Entry& label = notice.label;
     const auto storage = static_cast<TextManager::TypesOfLabelStorage>(label.storage());
@@ -625,16 +625,16 @@ void LabelInfo::appendShiftRecords() {
   labels_.loggedShifts = labels_.shifts.size();
 }
 
-std::vector<LabelInfo::Record> LabelInfo::readRecords(uint64_t from, uint64_t to) {
-  std::vector<Record> records;
+LabelInfo::Records LabelInfo::readRecords(uint64_t from, uint64_t to) {
+  Records records;
   if (to <= from) return records;
-  std::vector<std::byte> bytes(to - from);
+  halvo::Vector<std::byte> bytes(to - from);
   bytes.resize(document_->readData(kUntracked, logKey_, bytes.data(), from, bytes.size()));
   for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) records.push_back(Record::read(&bytes[at]));
   return records;
 }
 
-void LabelInfo::rollBack(const std::vector<Record>& records, uint64_t base) {
+void LabelInfo::rollBack(const Records& records, uint64_t base) {
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -653,7 +653,7 @@ void LabelInfo::rollBack(const std::vector<Record>& records, uint64_t base) {
   clearCache();
 }
 
-void LabelInfo::replay(const std::vector<Record>& records, uint64_t base) {
+void LabelInfo::replay(const Records& records, uint64_t base) {
   size_t run = records.size();
   while (run > 0 && records[run - 1].type == kShift) --run;
   for (size_t i = run; i < records.size(); ++i) labels_.shifts.push_back({base, records[i].line, records[i].column});
@@ -679,7 +679,7 @@ void LabelInfo::replay(const std::vector<Record>& records, uint64_t base) {
 
 void LabelInfo::discardPending() {
   appendShiftRecords();
-  const std::vector<Record> pending = labels_.pending;  // the rollback reads the slots as well
+  const Records pending = labels_.pending;  // the rollback reads the slots as well
   rollBack(pending, labels_.logEnd);
   labels_.loggedShifts = labels_.shifts.size();
   labels_.pending.clear();
@@ -688,7 +688,7 @@ void LabelInfo::discardPending() {
 
 void LabelInfo::refreshLogged() {
   clearCache();
-  std::vector<Entry*> stale;
+  halvo::Vector<Entry*> stale;
   for (const auto& [offset, entry] : labels_.logged)
     if (offset < labels_.logEnd) stale.push_back(entry);
   for (Entry* entry : stale) {
@@ -757,7 +757,7 @@ void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t cou
       // Pending labels carry their places already; shifts not yet in the log follow them.
       appendShiftRecords();
       if (labels_.pending.empty()) break;
-      std::vector<std::byte> bytes(kRecordSize * labels_.pending.size());
+      halvo::Vector<std::byte> bytes(kRecordSize * labels_.pending.size());
       for (size_t i = 0; i < labels_.pending.size(); ++i) labels_.pending[i].write(&bytes[kRecordSize * i]);
       document_->replaceData(kUntracked, logKey_, labels_.logEnd, 0, bytes.data(), bytes.size());
       // The pending records are in the block now, at the offsets that named them. They are kept until the action

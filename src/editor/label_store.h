@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <halvo/memory.h>
+#include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/editor/label_data.h>
 #include <vorn/editor/rich_document.h>
@@ -53,6 +55,9 @@ class LabelInfo {
     uint64_t serial = 0;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
+
+    static void* operator new(size_t size) { return halvo_new(size); }
+    static void operator delete(void* block) noexcept { halvo_delete(block); }
   };
   static constexpr uint64_t kUnlogged = ~uint64_t{0};
 
@@ -130,21 +135,24 @@ class LabelInfo {
   struct ByLine {
     bool operator()(const Entry* a, const Entry* b) const noexcept { return a->line < b->line; }
   };
-  using NameIndex = std::multiset<Entry*, ByName>;
-  using LineIndex = std::multiset<Entry*, ByLine>;
+  using NameIndex = std::multiset<Entry*, ByName, halvo::Allocator<Entry*>>;
+  using LineIndex = std::multiset<Entry*, ByLine, halvo::Allocator<Entry*>>;
+  using Records = halvo::Vector<Record>;
 
   /// What a reload sets aside.
   struct Labels {
-    std::unordered_map<const Entry*, std::unique_ptr<Entry>> entries;
+    std::unordered_map<const Entry*, std::unique_ptr<Entry>, std::hash<const Entry*>, std::equal_to<>,
+                       halvo::Allocator<std::pair<const Entry* const, std::unique_ptr<Entry>>>>
+        entries;
     NameIndex byName;
     LineIndex byLine;
-    std::map<uint64_t, Entry*> logged;
-    std::vector<Shift> shifts;
+    std::map<uint64_t, Entry*, std::less<>, halvo::Allocator<std::pair<const uint64_t, Entry*>>> logged;
+    halvo::Vector<Shift> shifts;
     size_t loggedShifts = 0;
     uint64_t lastActionStart = kHeaderSize;
     uint64_t logEnd = kHeaderSize;
-    std::vector<Record> pending;
-    std::set<size_t> freeSlots;
+    Records pending;
+    std::set<size_t, std::less<>, halvo::Allocator<size_t>> freeSlots;
   };
 
   bool isLogged(int32_t type) const noexcept;
@@ -175,10 +183,10 @@ class LabelInfo {
   void releaseSlot(size_t slot);
   uint64_t pendingOffset(size_t slot) const noexcept { return labels_.logEnd + kRecordSize * slot; }
   void appendShiftRecords();
-  void rollBack(const std::vector<Record>& records, uint64_t base);
-  void replay(const std::vector<Record>& records, uint64_t base);
+  void rollBack(const Records& records, uint64_t base);
+  void replay(const Records& records, uint64_t base);
   void discardPending();
-  std::vector<Record> readRecords(uint64_t from, uint64_t to);
+  Records readRecords(uint64_t from, uint64_t to);
   /// Gives every logged label the place its record now holds.
   void refreshLogged();
   uint64_t readHeader();
@@ -189,9 +197,9 @@ class LabelInfo {
   GUID logKey_{};
   Labels labels_;
   std::unique_ptr<Labels> snapshot_;
-  std::vector<Notice> notices_;
+  halvo::Vector<Notice> notices_;
   /// The records that the closing action appended, at closedBase_.
-  std::vector<Record> closed_;
+  Records closed_;
   uint64_t closedBase_ = 0;
   uint64_t nextSerial_ = 0;
   std::unique_ptr<Record> cachedRecord_;

@@ -632,7 +632,13 @@ void RichDocument::cancelQuietly() noexcept {
 
 void RichDocument::closeAction() {
   if (!store_.isOpen()) return;
-  fire(Event::ActionClosing);
+  try {
+    fire(Event::ActionClosing);
+  } catch (...) {
+    // A sink that can't follow the close would leave the action open for good; it goes as a failed commit does.
+    cancelQuietly();
+    throw;
+  }
   if (!store_.isOpen()) return;
   try {
     if (store_.recordsUndo()) storeChangeList();

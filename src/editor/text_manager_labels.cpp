@@ -333,9 +333,9 @@ void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
   {
     // A list that ends early is the end of the form here, not a failure to report.
     const LSEHelper expected;
-    in.getBeginOfList();
-    if (!in.next<bool>()) return;
     try {
+      in.getBeginOfList();
+      if (!in.next<bool>()) return;
       for (size_t group = 0;; group ^= 1) {
         in.getBeginOfList();
         const auto count = in.next<int32_t>();

@@ -1,4 +1,5 @@
 #include <exception>
+#include <string>
 
 #include <tsu/utf8.h>
 #include <vorn/base/com/guid_forms.h>
@@ -18,6 +19,30 @@ void write_exception_to_techlog(const Exception& exception, const WString& extra
   for (const GUID& clsid : process->classesOfCategory(ITechLogHandler::kIid)) {
     if (const auto handler = create_techlog_handler(clsid)) handler->write(exception, extra);
   }
+}
+
+namespace {
+
+void log_call_failure(const char16_t* call, const WString& name, uint32_t number, const WString& description) {
+  WString extra(call);
+  extra += u"('";
+  extra += name;
+  extra += u"',";
+  extra += tsu::from_utf8(std::to_string(number));
+  extra += u')';
+  write_exception_to_techlog(Exception(description), extra);
+}
+
+}  // namespace
+
+void log_os_error(const char16_t* call, const WString& name, uint32_t number, uint32_t error) {
+  WString description;
+  os_detail(static_cast<int32_t>(error), description);
+  log_call_failure(call, name, number, description);
+}
+
+void log_process_exited(const char16_t* call, const WString& name, uint32_t number) {
+  log_call_failure(call, name, number, u"process exited");
 }
 
 bool cocreateinstance_error_to_techlog(HRESULT result, bool throwIt, const GUID& clsid, const SourcePlace& place) {

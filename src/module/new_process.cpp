@@ -1,4 +1,6 @@
 #include <vorn/host/directory_settings.h>
+#include <vorn/presentation/borders_lines.h>
+#include <vorn/presentation/picture_collection.h>
 #include <vorn/scom/instances.h>
 #include <vorn/scom/process_data.h>
 #include <vorn/scom/scom_module.h>
@@ -10,6 +12,8 @@ namespace vorn {
 void SCOM_ProcessData::populate(SCOM_Module* hostModule) {
   this_module().registerAll(process(), registrar());
   register_basic_types(registrar());
+  if (auto* borders = get_service<IBorderClassRegistry>(process())) register_standard_border_classes(*borders);
+  register_standard_pictures(*process());
   // The folder settings are in place before any other module registers.
   if (const auto callback = create_instance<IProcessStartCallback>(process(), kDirectorySettingsCallbackClsid)) {
     callback->onProcessStart(process());

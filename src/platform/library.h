@@ -29,7 +29,14 @@ class Library {
   /// differs only in letter case. On failure the result is empty and `failure` says why.
   static Library open(const std::string& folder, const std::string& name, LoadFailure& failure);
 
+  /// Loads `name` as the system's loader finds it: a path, or a file name looked up on the library search path.
+  static Library openSystem(const std::string& name, LoadFailure& failure);
+
   explicit operator bool() const noexcept { return handle_ != nullptr; }
+
+  /// Gives up the load without undoing it; release() undoes it later.
+  [[nodiscard]] void* release() noexcept { return std::exchange(handle_, nullptr); }
+  static void release(void* handle) noexcept;
 
   /// The same for every load of one file.
   void* handle() const noexcept { return handle_; }

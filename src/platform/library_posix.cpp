@@ -63,6 +63,18 @@ Library Library::open(const std::string& folder, const std::string& name, LoadFa
   return library;
 }
 
+void Library::release(void* handle) noexcept { dlclose(handle); }
+
+Library Library::openSystem(const std::string& name, LoadFailure& failure) {
+  Library library(dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
+  if (!library) {
+    const char* explanation = dlerror();
+    failure.explanation = explanation ? explanation : "";
+    failure.error = kErrorModuleNotFound;
+  }
+  return library;
+}
+
 void* Library::symbol(void* handle, const char* name) noexcept {
   void* address = dlsym(handle, name);
   void* library = nullptr;

@@ -49,6 +49,10 @@ TEST(LabelData, ComparesPlacesButEqualsAllFields) {
   EXPECT_TRUE(a <= LabelData(a) && a >= LabelData(a));
   EXPECT_LT(a, LabelData(MarkType{1}, "a", 2, 4));
   EXPECT_NE(a, LabelData(MarkType{1}, "a", 2, 3, 1));
+  // The offsets don't count: a label stored before another is smaller even when it really lies behind it.
+  const LabelData behind(MarkType{1}, "a", 2, 3, 5, 1);
+  EXPECT_TRUE(behind < LabelData(MarkType{1}, "b", 2, 6));
+  EXPECT_TRUE(LabelData(MarkType{1}, "b", 2, 6) > behind);
 
   const LabelData offsets(MarkType{1}, "a", 4, 5, 3, 2);
   EXPECT_EQ(static_cast<int>(offsets), 6);

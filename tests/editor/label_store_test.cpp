@@ -342,8 +342,15 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
       EXPECT_EQ(at(kVanishing, "v"), "2,1");
     } else {
       EXPECT_EQ(text(), u"x\ny\nab\ncd");
-      EXPECT_EQ(at(kLogged, "k"), "1,1");
-      EXPECT_EQ(at(kLogged, "n"), "2,1");
+      // The labels count against the memory limits too: a label call that ran out leaves its label as it stood,
+      // and the action keeps the text and whatever labels came before.
+      if (failed) {
+        EXPECT_THAT(at(kLogged, "k"), testing::AnyOf("1,1", "4,2"));
+        EXPECT_THAT(at(kLogged, "n"), testing::AnyOf("2,1", "none"));
+      } else {
+        EXPECT_EQ(at(kLogged, "k"), "1,1");
+        EXPECT_EQ(at(kLogged, "n"), "2,1");
+      }
       EXPECT_EQ(at(kVanishing, "v"), "4,1");
       ASSERT_TRUE(undo());
       EXPECT_EQ(at(kLogged, "k"), "2,2");
@@ -561,6 +568,8 @@ TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
   };
   const Case cases[] = {
       {u"{0}", true, false},
+      {u"", true, false},                                    // nothing stored at all
+      {u"{\"x\"}", true, false},                             // no flag where it belongs
       {u"{1,{1,{9,2,0,\"new\"}}", false, true},              // the column group is missing
       {u"{1,{2,{9,2,0,\"new\"},{9,1,0,\"x\"", false, true},  // cut inside a label
       {u"{1,{1,{9,2,0,\"new\",7,8}},{0}}", false, true},     // items a later form added

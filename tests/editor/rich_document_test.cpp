@@ -222,6 +222,24 @@ TEST_F(RichDocument, GivesEverySinkTheRecordsEvenWhenAnEarlierOneOpensAnAction) 
   unadvise(other.get(), IRichDocumentSink::kIid, first);
 }
 
+TEST_F(RichDocument, CancelsAnActionThatASinkFailsToClose) {
+  load(u"ab");
+  sink->reaction = [&](Event event) {
+    if (event == Event::ActionClosing) throw std::bad_alloc();
+  };
+  document->openAction(true);
+  document->replace({0, 2}, {0, 2}, u"c", 1);
+  sink->take();
+  EXPECT_THROW(document->closeAction(), std::bad_alloc);
+  sink->reaction = nullptr;
+  EXPECT_FALSE(document->isActionOpen());
+  EXPECT_EQ(text_of(*document), u"ab");
+  const auto heard = sink->take();
+  ASSERT_EQ(heard.size(), 2U);
+  EXPECT_EQ(heard[1].event, Event::ActionCancelled);
+  EXPECT_FALSE(document->undo(true));
+}
+
 TEST_F(RichDocument, RefusesEditsOutsideAnActionAndTextEditsWhileOneIsReported) {
   EXPECT_THROW(document->replace({0, 0}, {0, 0}, u"a", 1), IllegalStateException);
   EXPECT_THROW(document->setData(0, kChangeListKey, "a", 1), IllegalStateException);

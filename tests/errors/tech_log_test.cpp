@@ -67,5 +67,16 @@ TEST_F(TechLogTest, HearsOfAFailedCreationWithTheLastSystemError) {
             u"5(0x00000005): Access denied\n[m - a.cpp (8)]|");
 }
 
+TEST_F(TechLogTest, HearsOfAFailedSystemCallWithItsArguments) {
+  log_os_error(u"OpenProcess", u" 1234x", 1234, 5);
+  log_os_error(u"GetLogicalProcessorInformation", u"", 0, 0);
+  log_process_exited(u"GetExitCodeProcess", u"77", 77);
+  EXPECT_THAT(reports, ElementsAre(u"5(0x00000005): Access denied|OpenProcess(' 1234x',1234)",
+                                   u"5(0x00000005): Access denied|OpenProcess(' 1234x',1234)",
+                                   u"|GetLogicalProcessorInformation('',0)", u"|GetLogicalProcessorInformation('',0)",
+                                   u"process exited|GetExitCodeProcess('77',77)",
+                                   u"process exited|GetExitCodeProcess('77',77)"));
+}
+
 }  // namespace
 }  // namespace vorn

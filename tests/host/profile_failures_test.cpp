@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include <tsu/utf8.h>
@@ -153,12 +154,14 @@ TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {
 
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
   constexpr int kKeys = 40;
-  // Whoever finds the file busy tries again, as the next save would.
+  // Whoever finds the file busy tries again, as the next save would; on a loaded machine the other may hold it a while.
   const auto retried = [](auto action) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-      if (!raised<ProfileSrcException>(action)) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (raised<ProfileSrcException>(action)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    return false;
+    return true;
   };
   const auto saveKeys = [&](const char16_t* prefix) -> int64_t {
     InterfacePtr<IProfile> profile;

@@ -53,7 +53,7 @@ class VORN_API LabelData : public TextPosition {
   /// All fields alike. The hash is vorn::hash() of the text.
   bool operator==(const LabelData& other) const noexcept;
   /// These compare the stored places only, so labels on one place are neither smaller nor greater.
-  bool operator<(const LabelData& other) const noexcept { return TextPosition(*this) < other.place(); }
+  bool operator<(const LabelData& other) const noexcept { return place() < other.place(); }
   bool operator>(const LabelData& other) const noexcept { return other < *this; }
   /// Smaller, or equal in every field.
   bool operator<=(const LabelData& other) const noexcept { return *this < other || *this == other; }

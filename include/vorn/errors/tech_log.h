@@ -44,6 +44,12 @@ struct ITechLogService : IUnknown {
 /// What a handler throws passes to the caller, and the later handlers miss the report.
 VORN_API void write_exception_to_techlog(const Exception& exception, const WString& extra = {});
 
+/// Reports a failed system call: an Exception whose description is os_detail() of `error`, with the extra text
+/// `call('name',number)`. `error` is a system error number, as platform calls report it.
+VORN_API void log_os_error(const char16_t* call, const WString& name, uint32_t number, uint32_t error);
+/// The same report with the description "process exited", for a process that ended before the call could ask it.
+VORN_API void log_process_exited(const char16_t* call, const WString& name, uint32_t number);
+
 /// True if `result` is a success. Otherwise reports that an object of the class could not be created, with the
 /// thread's last system error as the detail, and then throws the reported Exception or returns false.
 VORN_API bool cocreateinstance_error_to_techlog(HRESULT result, bool throwIt, const GUID& clsid,

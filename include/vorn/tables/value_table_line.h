@@ -123,6 +123,7 @@ class VORN_API ValueTableLine final : public Refcountable<ValueTableLine> {
  private:
   friend class ValueTablePage;
   friend class LineIterator;
+  friend class ValueTableDS;
   friend struct IntrusiveRefcount<ValueTableLine>;
 
   ValueTableLine(int32_t id, std::span<const Value> values, uint64_t stamp);
