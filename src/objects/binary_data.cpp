@@ -223,19 +223,14 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(kStoredFormVersion);
-    writeTo(storage->binaryPartFile().get());
-    out.putEndOfList();
+    out.putVersionedRecord(kStoredFormVersion, [&] { writeTo(storage->binaryPartFile().get()); });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    in.next<uint32_t>();  // Every version begins alike.
-    copyFrom(storage->binaryPartFile().get());
-    in.skipListContent();
-    in.getEndOfList();
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
+      copyFrom(storage->binaryPartFile().get());
+    });
   }
 
   // IFilePositionOwner
@@ -247,24 +242,25 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
 
   void writeBinaryPart(IOutPersistenceStorage* storage, bool /*nested*/) override {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(kStoredFormVersion);
-    const InterfacePtr<IAltSerializableValue> selfStoring = query<IAltSerializableValue>(file_);
-    out.put(bool{selfStoring});
-    if (selfStoring) {
-      selfStoring->setPartFlag(partFlag_);
-      selfStoring->writeBinaryPart(storage, true);
-    } else {
-      writeTo(storage->binaryPartFile().get());
-    }
-    out.putEndOfList();
+    out.putVersionedRecord(kStoredFormVersion, [&] {
+      const InterfacePtr<IAltSerializableValue> selfStoring = query<IAltSerializableValue>(file_);
+      out.put(bool{selfStoring});
+      if (selfStoring) {
+        selfStoring->setPartFlag(partFlag_);
+        selfStoring->writeBinaryPart(storage, true);
+      } else {
+        writeTo(storage->binaryPartFile().get());
+      }
+    });
   }
 
   void readBinaryPart(IInPersistenceStorage* storage, bool /*nested*/) override {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    in.next<uint32_t>();
-    if (in.next<bool>()) {
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
+      if (!in.next<bool>()) {
+        copyFrom(storage->binaryPartFile().get());
+        return;
+      }
       // Stored data names this class; without it the data can't be read.
       const auto part = create_instance<IAltSerializableValue>(kBinaryPartFileClsid);
       const InterfacePtr<IFileEx> file = query<IFileEx>(part);
@@ -274,11 +270,7 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
       file->seek(0, SeekOrigin::Begin);
       const ExclusiveLock guard(lock_);
       keepFile(file, size);
-    } else {
-      copyFrom(storage->binaryPartFile().get());
-    }
-    in.skipListContent();
-    in.getEndOfList();
+    });
   }
 
   void setPartFlag(bool flag) override { partFlag_ = flag; }

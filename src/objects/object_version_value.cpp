@@ -29,16 +29,12 @@ class ObjectVersionValue final : public StoredValue<ObjectVersionValue, IObjectV
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putRecord([&] {
-      out.put(kStoredFormVersion);
-      out.put(version_.bytes.data(), version_.bytes.size());
-    });
+    out.putVersionedRecord(kStoredFormVersion, [&] { out.put(version_.bytes.data(), version_.bytes.size()); });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getRecord([&] {
-      in.next<uint32_t>();  // Every version of the form begins alike.
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
       in.get(version_.bytes.data(), version_.bytes.size());
     });
   }

@@ -37,8 +37,7 @@ class StringPairValue final : public StoredValue<StringPairValue, IStringPair> {
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putRecord([&] {
-      out.put(kStoredFormVersion);
+    out.putVersionedRecord(kStoredFormVersion, [&] {
       for (const WString& part : parts_) out.put(part);
     });
   }
@@ -46,8 +45,7 @@ class StringPairValue final : public StoredValue<StringPairValue, IStringPair> {
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
     Parts parts;
-    in.getRecord([&] {
-      in.next<uint32_t>();  // Every version of the form begins alike.
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
       for (WString& part : parts) in.get(part);
     });
     parts_ = std::move(parts);

@@ -128,19 +128,14 @@ class GUIDValue final : public StoredValue<GUIDValue, IGUID_Value, IEmptyCheck> 
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(kStoredFormVersion);
-    out.put(guid_);
-    out.putEndOfList();
+    out.putVersionedRecord(kStoredFormVersion, [&] { out.put(guid_); });
   }
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    in.next<uint32_t>();  // Every version begins alike.
-    in.get(guid_);
-    in.skipListContent();
-    in.getEndOfList();
+    in.getVersionedRecord([&](uint32_t /*version*/) {  // Every version of the form begins alike.
+      in.get(guid_);
+    });
   }
 
  private:

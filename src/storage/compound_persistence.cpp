@@ -99,10 +99,10 @@ class CompoundOutPersistenceStorage final
   InterfacePtr<IFileEx> binaryPartFile() override {
     if (!list_) return nullptr;
     const WString name = part_name(++counter_);
-    list_->putBeginOfList();
-    text_->write(kFilePartPrefix);
-    text_->write(name);
-    list_->putEndOfList();
+    list_->putRecord([&] {
+      text_->write(kFilePartPrefix);
+      text_->write(name);
+    });
     return query<IFileEx>(storage_->openElement(name, kPartWriteMode));
   }
 
@@ -142,14 +142,14 @@ class CompoundInPersistenceStorage final
   InterfacePtr<IFileEx> binaryPartFile() override {
     require_well_formed(input_.has_value());
     IReader* const reader = input_->text.reader();
-    input_->list.getBeginOfList();
     WString item;
-    while (!reader->eof() && reader->peek() != u'}') {
-      require_well_formed(item.size() < kFilePartPrefix.size() + kMaxPartName);
-      item.push_back(reader->read());
-    }
-    require_well_formed(item.view().starts_with(kFilePartPrefix));
-    input_->list.getEndOfList();
+    input_->list.getFixedRecord([&] {
+      while (!reader->eof() && reader->peek() != u'}') {
+        require_well_formed(item.size() < kFilePartPrefix.size() + kMaxPartName);
+        item.push_back(reader->read());
+      }
+      require_well_formed(item.view().starts_with(kFilePartPrefix));
+    });
     return query<IFileEx>(storage_->openElement(WString(item.view().substr(kFilePartPrefix.size())), kPartReadMode));
   }
 

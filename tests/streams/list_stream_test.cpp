@@ -1,6 +1,7 @@
 // What holds in both list encodings.
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,27 @@ TEST_P(ListStream, ARecordSkipsWhatALaterVersionAdded) {
   } else {
     read_binary(write_binary(write), readFixed);
   }
+}
+
+// The version of a record's form is its first item, so that a reader of any version finds it.
+TEST_P(ListStream, AVersionedRecordLeadsWithItsFormVersion) {
+  const auto write = [](ListOutStream& out) {
+    out.putVersionedRecord(3, [&] {
+      out.put(u"name");
+      out.put(7);
+    });
+  };
+  roundTrip(write, [](ListInStream& in) {
+    in.getFixedRecord([&] {
+      EXPECT_EQ(in.next<uint32_t>(), 3u);
+      EXPECT_EQ(in.next<WString>(), u"name");
+      EXPECT_EQ(in.next<int32_t>(), 7);
+    });
+  });
+  roundTrip(write, [](ListInStream& in) {
+    const auto seen = in.getVersionedRecord([&](uint32_t version) { return std::pair(version, in.next<WString>()); });
+    EXPECT_EQ(seen, std::pair(3u, WString(u"name")));
+  });
 }
 
 TEST(ListInStream, StartsAgainInEitherEncoding) {

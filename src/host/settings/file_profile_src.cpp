@@ -332,9 +332,7 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       openFolders();
       valuesOpen_ = false;
     }
-    out().putBeginOfList();
-    out().put(std::u16string_view());
-    out().putEndOfList();
+    out().putRecord([this] { out().put(std::u16string_view()); });
     out().putEndOfList();
   }
 
@@ -369,25 +367,7 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       }
       files.move(temporary, path);
     } catch (const FileException& failure) {
-      bool oldInPlace = existed && !oldInBackup;
-      // A file that has appeared at the path meanwhile is another writer's later save, which the old one mustn't
-      // replace.
-      if (oldInBackup) {
-        repair([&] {
-          // While the temporary file is held, no other saver can move one into place.
-          InterfacePtr<IFile> held;
-          try {
-            if (files.findFile(temporary)) held = files.openURL(temporary, kOpenWrite | kOpenKeep | kShareRead);
-          } catch (const FileException&) {
-            // Another saver is writing it, and will find the path changed.
-          }
-          if (files.findFile(path)) return;
-          files.move(backup, path);
-          oldInPlace = true;
-        });
-      }
-      // The new file is the only copy of the save unless the old one is back.
-      if (oldInPlace) repair([&] { files.remove(temporary); });
+      undoSwap(existed && !oldInBackup, oldInBackup);
       write_exception_to_techlog(failure, kProfileFailure);
       throw ProfileSrcException();
     }
@@ -401,6 +381,31 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       }
     }
     if (!isStill(written)) throw ProfileSrcException();
+  }
+
+  /// After a failed swap, puts the old file back from the backup, and then drops the temporary file.
+  void undoSwap(bool oldInPlace, bool oldInBackup) {
+    IFileSystem& files = file_system();
+    const URL path = url();
+    const URL temporary = companion(kTemporarySuffix);
+    // A file that has appeared at the path meanwhile is another writer's later save, which the old one mustn't
+    // replace.
+    if (oldInBackup) {
+      repair([&] {
+        // While the temporary file is held, no other saver can move one into place.
+        InterfacePtr<IFile> held;
+        try {
+          if (files.findFile(temporary)) held = files.openURL(temporary, kOpenWrite | kOpenKeep | kShareRead);
+        } catch (const FileException&) {
+          // Another saver is writing it, and will find the path changed.
+        }
+        if (files.findFile(path)) return;
+        files.move(companion(kBackupSuffix), path);
+        oldInPlace = true;
+      });
+    }
+    // The new file is the only copy of the save unless the old one is back.
+    if (oldInPlace) repair([&] { files.remove(temporary); });
   }
 
   bool isStill(const PathVersion& version) const {

@@ -22,16 +22,12 @@ class ProtectionDescription final
 
   void serialize(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
-    out.putBeginOfList();
-    out.put(warnings_);
-    out.putEndOfList();
+    out.putRecord([&] { out.put(warnings_); });
   }
 
   void read(IInPersistenceStorage* storage) {
     ListInStream& in = *storage->listStream();
-    in.getBeginOfList();
-    in.get(warnings_);
-    in.getEndOfList();
+    in.getFixedRecord([&] { in.get(warnings_); });
   }
 
  private:

@@ -96,8 +96,7 @@ int32_t hash_of(const Value& value) noexcept {
 
 template <class Value>
 void put(ListOutStream& out, const Value& value) {
-  out.putRecord([&] {
-    out.put(Traits<Value>::kVersion);
+  out.putVersionedRecord(Traits<Value>::kVersion, [&] {
     out.put(value.kind);
     value.id.serialize(out);
     out.put(value.descr.type);
@@ -110,8 +109,7 @@ void put(ListOutStream& out, const Value& value) {
 
 template <class Value>
 void get(ListInStream& in, Value& value) {
-  in.getRecord([&] {
-    const auto version = in.next<uint32_t>();
+  in.getVersionedRecord([&](uint32_t version) {
     in.get(value.kind);
     if (version < 3) {
       value.id = CompositeID(in.next<int32_t>());

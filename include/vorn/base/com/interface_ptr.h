@@ -55,6 +55,8 @@ class InterfacePtr {
     reset(other.object_);
     return *this;
   }
+  // Releasing a storage may throw (see kReleaseMayThrow), and so may dropping the old one here.
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor)
   InterfacePtr& operator=(InterfacePtr&& other) noexcept(!kReleaseMayThrow<T>) {
     if (T* old = std::exchange(object_, other.detach())) drop(old);
     return *this;

@@ -28,6 +28,9 @@ constexpr bool failed(HRESULT result) { return result < 0; }
 /// another interface also names it: `using Base = IParent;`.
 ///
 /// Classes get these three operations from <vorn/base/com/implements.h>, and callers leave them to `InterfacePtr`.
+///
+/// An object is for one thread at a time unless its declaration says that any thread may use it; the services reached
+/// through the process are safe on any thread.
 struct VORN_API IUnknown {
   static constexpr GUID kIid = "00000000-0000-0000-c000-000000000046"_guid;
 

@@ -14,13 +14,13 @@
 // List streams: items grouped into nested lists, stored as text or as tagged bytes (see docs/formats/).
 //
 // Neither encoding describes itself: reader and writer agree on the sequence of calls. A stored record is one list,
-// which brackets itself, and which a reader ends by skipping whatever later versions have added:
+// which brackets itself, and which a reader ends by skipping whatever later versions have added. A record that may
+// change its form begins with the version of the form:
 //
-//     ListOutStream out(writer);            ListInStream in(reader);
-//     out.putRecord([&] {                   in.getRecord([&] {
-//       out.put(version);                     in.get(version);
-//       out.put(name);                        in.get(name);
-//     });                                   });
+//     ListOutStream out(writer);                      ListInStream in(reader);
+//     out.putVersionedRecord(kFormVersion, [&] {      in.getVersionedRecord([&](uint32_t version) {
+//       out.put(name);                                  in.get(name);
+//     });                                             });
 //     out.close();
 
 namespace vorn {
@@ -106,6 +106,15 @@ struct IListOutStream : IUnknown {
     return detail::bracketed([this] { putBeginOfList(); }, body, [this] { putEndOfList(); });
   }
 
+  /// Writes one record that begins with `formVersion`, followed by what `body` puts.
+  template <class Body>
+  auto putVersionedRecord(uint32_t formVersion, Body&& body) {
+    return putRecord([&] {
+      put(formVersion);
+      return body();
+    });
+  }
+
   /// Would otherwise be stored as `true`.
   void put(const char*) = delete;
 };
@@ -169,6 +178,12 @@ struct IListInStream : IUnknown {
                              });
   }
 
+  /// Reads a record that putVersionedRecord() wrote: `body` is given the version of the form.
+  template <class Body>
+  auto getVersionedRecord(Body&& body) {
+    return getRecord([&] { return body(next<uint32_t>()); });
+  }
+
   /// Reads a record whose form never grows: its end must follow the items that `body` gets.
   template <class Body>
   auto getFixedRecord(Body&& body) {
@@ -203,6 +218,10 @@ class VORN_API ListOutStream {
   template <class Body>
   auto putRecord(Body&& body) {
     return stream_->putRecord(std::forward<Body>(body));
+  }
+  template <class Body>
+  auto putVersionedRecord(uint32_t formVersion, Body&& body) {
+    return stream_->putVersionedRecord(formVersion, std::forward<Body>(body));
   }
 
   /// Every form of IListOutStream::put. A bit of a bit vector is put as a bool.
@@ -248,6 +267,10 @@ class VORN_API ListInStream {
   template <class Body>
   auto getRecord(Body&& body) {
     return stream_->getRecord(std::forward<Body>(body));
+  }
+  template <class Body>
+  auto getVersionedRecord(Body&& body) {
+    return stream_->getVersionedRecord(std::forward<Body>(body));
   }
   template <class Body>
   auto getFixedRecord(Body&& body) {
