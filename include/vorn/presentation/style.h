@@ -35,9 +35,6 @@ inline constexpr CompositeID kInvalidOxStyleId{-1};
 /// No style item: what a description answers past its end, and the automatic item where there is none.
 inline constexpr CompositeID kInvalidOxStyleEntryId{INT32_MIN};
 
-/// Fired by the presentation service when its current style changes.
-inline constexpr GUID kDefaultStyleChangedEvent = "78ebc282-8d96-45ea-bf62-2d8e37d697d7"_guid;
-
 /// What an item holds; the numbers are stored by other modules.
 enum StyleEntryKind : int32_t { kColorStyleEntry = 0, kFontStyleEntry = 1, kBorderStyleEntry = 2, kLineStyleEntry = 3 };
 
