@@ -164,6 +164,24 @@ TEST(StyleTest, WrapperDescriptionIsItsOwnElseTheInnerOnes) {
   EXPECT_FALSE(wrapper->getColor(kFive, color));
 }
 
+TEST(StyleTest, WrappersNestedInACircleEndTheirDescriptionChain) {
+  InterfacePtr<Wrapper> first = make<Wrapper>();
+  InterfacePtr<Wrapper> second = make<Wrapper>();
+  InterfacePtr<Wrapper> third = make<Wrapper>();
+  first->setInnerStyle(second.get());
+  second->setInnerStyle(third.get());
+  third->setInnerStyle(first.get());
+  EXPECT_EQ(first->getDescription(), nullptr);
+  EXPECT_EQ(third->getDescription(), nullptr);
+
+  InterfacePtr<IOxStyleDescription> description = create_ox_style_description({}, nullptr);
+  third->setStyleDescription(description.get());
+  EXPECT_EQ(first->getDescription(), description.get());
+  EXPECT_EQ(second->getDescription(), description.get());
+
+  third->setInnerStyle(nullptr);
+}
+
 using StyleClassTest = test::ProcessTest;
 
 TEST_F(StyleClassTest, ClassesAnswerTheirInterfaces) {

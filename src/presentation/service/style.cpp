@@ -1,5 +1,6 @@
 #include <utility>
 
+#include <vorn/base/scope_exit.h>
 #include <vorn/presentation/style.h>
 #include <vorn/scom/class_map.h>
 
@@ -13,6 +14,13 @@ class StyleDescription final : public ImplementsAggregatable<StyleDescription, B
 const ClassEntry<Style> kStyleClass{kStyleClsid};
 const ClassEntry<StyleWrapper> kStyleWrapperClass{kStyleWrapperClsid};
 const ClassEntry<StyleDescription> kStyleDescriptionClass{kStyleDescriptionClsid};
+
+/// The wrappers whose descriptions this thread is asking their inner styles for, innermost first.
+struct DescriptionQuery {
+  const BaseStyleWrapper* style;
+  const DescriptionQuery* outer;
+};
+constinit thread_local const DescriptionQuery* descriptionPath = nullptr;
 
 }  // namespace
 
@@ -95,7 +103,15 @@ BaseStyleWrapper::~BaseStyleWrapper() = default;
 
 IOxStyleDescription* BaseStyleWrapper::getDescription() {
   if (IOxStyleDescription* own = BaseStyle::getDescription()) return own;
-  return inner_ ? inner_->getDescription() : nullptr;
+  if (!inner_) return nullptr;
+  // Styles nested in a circle would ask each other for ever: the second question to this one ends the chain.
+  for (const DescriptionQuery* query = descriptionPath; query; query = query->outer) {
+    if (query->style == this) return nullptr;
+  }
+  const DescriptionQuery query{this, descriptionPath};
+  descriptionPath = &query;
+  const ScopeExit leave([&] { descriptionPath = query.outer; });
+  return inner_->getDescription();
 }
 
 void BaseStyleWrapper::setInnerStyle(IOxStyle* inner) { inner_.reset(inner); }
