@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -73,6 +74,22 @@ TEST_F(Format32, RefusesPositionsPastItsRange) {
   file->seek(int64_t{1} << 32, SeekOrigin::Begin);
   EXPECT_EQ(reason_raised<StorageException>([&] { file->setEOF(); }), StorageError::Overflow);
   EXPECT_EQ(get(storage.get(), u"e"), "start");
+}
+
+TEST_F(Format32, KeepsWhatFitsBeforeTheFilePassesItsRange) {
+  const auto storage = fresh32("s");
+  put(storage.get(), u"a", "hello");
+  // The file ends just below its limit, far behind the page of "a".
+  std::filesystem::resize_file(folder_.path("s"), 0x7FFFFF00);
+  EXPECT_EQ(reason_raised<StorageException>([&] {
+              write_bytes(storage->openElement(u"a", kOpenWrite | kOpenKeep | kStorageUnbuffered).get(),
+                          std::string(600, 'x'));
+            }),
+            StorageError::Overflow);
+  // The page of "a" took what it could hold, and its length says so.
+  const auto reopened = create_instance<IStorageFile>(kStorage32FileClsid);
+  reopened->open(host("s").get(), 0);
+  EXPECT_EQ(get(reopened.get(), u"a"), "hello" + std::string(507, 'x'));
 }
 
 TEST_F(Format32, FlushesItsHostWhenTheLastHolderLetsGo) {
