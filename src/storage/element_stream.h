@@ -87,7 +87,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     try {
       typename Storage::UpdateGuard guard(*storage_);
       openGuarded(guard);
-    } catch (const ChainError&) {
+    } catch (const ChainError& e) {
+      // A file that would pass its range says so; any other defect hides the element.
+      if (e.code == ChainError::Overflow) throw storage_exception(e, storage_->fileURL);
       throw FileException(FileError::FileNotFound, storage_->ioFile->url());
     }
   }
@@ -317,15 +319,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     return std::pair(found.position, found.entry);
   }
 
-  /// Turns a malformed chain into StorageException BadFormat.
   template <class Action>
   auto edge(Action action) -> decltype(action()) {
-    try {
-      return action();
-    } catch (const ChainError& e) {
-      throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat,
-                             storage_->fileURL);
-    }
+    return storage_edge(storage_->fileURL, action);
   }
 
   SharedPtr<Storage> storage_;

@@ -17,16 +17,6 @@
 
 namespace vorn::storage {
 
-/// Turns a malformed chain into StorageException, naming the storage's file.
-template <class Action>
-auto storage_edge(const URL& url, Action action) -> decltype(action()) {
-  try {
-    return action();
-  } catch (const ChainError& e) {
-    throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat, url);
-  }
-}
-
 /// The file that a URL names, opened through the file-system service.
 inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
   IFileSystem* const files = current_file_system_service();

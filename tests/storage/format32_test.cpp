@@ -80,12 +80,13 @@ TEST_F(Format32, KeepsWhatFitsBeforeTheFilePassesItsRange) {
   const auto storage = fresh32("s");
   put(storage.get(), u"a", "hello");
   // The file ends just below its limit, far behind the page of "a".
-  std::filesystem::resize_file(folder_.path("s"), 0x7FFFFF00);
+  std::filesystem::resize_file(folder_.path("s"), 0x7FFFFFF0);
   EXPECT_EQ(reason_raised<StorageException>([&] {
               write_bytes(storage->openElement(u"a", kOpenWrite | kOpenKeep | kStorageUnbuffered).get(),
                           std::string(600, 'x'));
             }),
             StorageError::Overflow);
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->openElement(u"b", kOpenWrite); }), StorageError::Overflow);
   // The page of "a" took what it could hold, and its length says so.
   const auto reopened = create_instance<IStorageFile>(kStorage32FileClsid);
   reopened->open(host("s").get(), 0);
