@@ -52,8 +52,8 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
 
   /// A malformed data chain is a failure of the working file rather than of a header record.
   uint64_t size() override {
-    const std::lock_guard lock(storage_->mutex);
     try {
+      const Guard guard(*storage_);
       return Directory<F>(*storage_).streamLength(entry_.data);
     } catch (const ChainError&) {
       throw FileException(FileError::Failure, storage_->ioFile->url());
