@@ -710,6 +710,8 @@ bool RichDocument::undo(bool queryOnly) {
   } catch (...) {
     return false;
   }
+  // Once told that an undo starts, the sinks hear that it was done.
+  if (!store_.prepareStep(true)) return false;
   fire(Event::UndoStarting);
   if (!store_.canUndo() || !store_.undo()) return false;
   deliver(Event::Undone, records);
@@ -719,6 +721,7 @@ bool RichDocument::undo(bool queryOnly) {
 bool RichDocument::redo(bool queryOnly) {
   if (!store_.canRedo()) return false;
   if (queryOnly) return true;
+  if (!store_.prepareStep(false)) return false;
   fire(Event::RedoStarting);
   if (!store_.canRedo() || !store_.redo()) return false;
   Changes records;

@@ -470,7 +470,14 @@ TEST_F(RichDocument, UndoesRedoesAndCancelsWholeOrNotAtAllWhenMemoryRunsOut) {
         failed = watch.hasFailed();
       }
       const auto heard = sink->take();
-      EXPECT_EQ(std::ranges::any_of(heard, [&](const DocumentSink::Heard& h) { return h.event == c.reported; }), done);
+      const auto told = [&](Event event) {
+        return std::ranges::any_of(heard, [&](const DocumentSink::Heard& h) { return h.event == event; });
+      };
+      EXPECT_EQ(told(c.reported), done);
+      // The sinks act on the start of an undo, so it is announced only when it can be done.
+      if (c.reported == Event::Undone) {
+        EXPECT_EQ(told(Event::UndoStarting), done);
+      }
       EXPECT_EQ(text_of(*document), done ? c.done : c.refused);
       EXPECT_FALSE(document->isActionOpen());
       if (!failed) break;
