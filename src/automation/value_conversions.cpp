@@ -5,10 +5,12 @@
 
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_safe_array.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
+#include <vorn/script/value_bases.h>
 #include <vorn/values/primitives.h>
 
 #include "automation/conversions.h"
@@ -26,6 +28,13 @@ constexpr size_t kDecimalTextCapacity = 128;
 constexpr int kMaxDecimalTextScale = 127;
 
 static_assert(kTicksPerDay == kOleDay);
+
+class MissingArgument final : public ImplementsOwned<MissingArgument, ObjectValueVorn> {
+ public:
+  IType* getIType() override { return create_undefined_value()->getIType(); }
+};
+
+constinit MissingArgument missingArgument;
 
 void convert(const VARIANT& v, GenericValue& out, int flags, bool typeCache, int depth) {
   if (v.vt & VT_BYREF) {
@@ -79,6 +88,8 @@ size_t scalar_width(VARTYPE vt) {
 }
 
 }  // namespace
+
+constinit IValue* const kMissingArgumentValue = &missingArgument;
 
 void variant_to_value(VARIANT& v, GenericValue& out, int flags, bool typeCache) {
   convert(v, out, flags, typeCache, 0);
