@@ -17,6 +17,7 @@
 #include <vorn/ole/variant.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/printf.h>
+#include <vorn/text/split.h>
 #include <vorn/threads/thread.h>
 
 #include "automation/conversions.h"
@@ -32,13 +33,6 @@ constexpr int kMaxCauses = 64;
 constexpr size_t kArrayHeadBytes = 32;
 
 using ArrayHead = std::array<unsigned char, kArrayHeadBytes>;
-
-bool blank(std::u16string_view text) {
-  for (const char16_t c : text) {
-    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\f' && c != u'\v') return false;
-  }
-  return true;
-}
 
 void free_texts(EXCEPINFO& excepinfo) {
   SysFreeString(std::exchange(excepinfo.bstrSource, nullptr));
@@ -374,10 +368,10 @@ bool COMContext::setPropVal(int32_t prop, const GenericValue& value) {
     if (!described || !described->getPropDesc(prop, desc)) return false;
     if (!desc.putResolved) {
       DISPID put = DISPID_UNKNOWN;
-      desc.putDispid =
-          !blank(desc.name.view()) && succeeded(getIDsOfNamesInt(desc.name.c_str(), &put)) && put != DISPID_UNKNOWN
-              ? put
-              : desc.dispid;
+      desc.putDispid = !is_blank_string(desc.name.view()) && succeeded(getIDsOfNamesInt(desc.name.c_str(), &put)) &&
+                               put != DISPID_UNKNOWN
+                           ? put
+                           : desc.dispid;
       desc.putResolved = true;
       described->setPropDesc(prop, desc);
     }
@@ -686,7 +680,7 @@ void fill_excepinfo(const Exception& e, EXCEPINFO* excepinfo) {
   source += get_module_version_string();
   WString description;
   const auto take = [&](const WString& text) {
-    if (blank(text.view()) || description.view().find(text.view()) != std::u16string_view::npos) return;
+    if (is_blank_string(text.view()) || description.view().find(text.view()) != std::u16string_view::npos) return;
     if (!description.empty()) description += u"\n";
     description += text;
   };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_object.h>
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
@@ -95,7 +96,7 @@ void variant_to_value(VARIANT& v, GenericValue& out, int flags, bool typeCache) 
   convert(v, out, flags, typeCache, 0);
 }
 
-void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool) {
+void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache) {
   switch (v.vt) {
     case VT_EMPTY:
       return out.clear();
@@ -121,10 +122,11 @@ void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool) {
     case VT_BSTR:
       return put(out, create_string_value(WString(bstr_view(v.bstrVal))));
     case VT_DISPATCH:
+      if (!v.pdispVal) return out.clear();
+      return put(out, dispatch_to_value(v.pdispVal, typeCache).get());
     case VT_UNKNOWN:
       if (!v.punkVal) return out.clear();
-      // Objects become script values through the wrappers of automation objects, which this build lacks.
-      throw COMException(E_NOTIMPL);
+      return put(out, unknown_to_value(v.punkVal, typeCache).get());
     case VT_BOOL:
       return put(out, create_boolean_value(v.boolVal != 0));
     case VT_DECIMAL: {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vorn/automation/com_context.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/dispatch_ex.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
 
@@ -197,6 +201,186 @@ class DescribedObject final : public Implements<DescribedObject, IDispatch, IPro
   }
 
  private:
+  InterfacePtr<ITypeInfo> info_;
+  InterfacePtr<ITypeInfo> class_;
+};
+
+// Name and Sub have the DISPIDs of the described fixture, so that its description fits this object too.
+namespace scripted {
+
+enum Member : DISPID {
+  kName = test::kNameId,
+  kSub = test::kSubId,
+  kEcho = 20,
+  kFail,
+  kMismatch,
+  kValuesOnly,
+  kDescribed,
+  kDying,
+  kRecord,
+  kWidth,
+  kGrow
+};
+
+inline const std::map<std::u16string, DISPID> kNames{
+    {u"name", kName},           {u"sub", kSub},           {u"echo", kEcho},
+    {u"fail", kFail},           {u"mismatch", kMismatch}, {u"valuesonly", kValuesOnly},
+    {u"described", kDescribed}, {u"dying", kDying},       {u"record", kRecord},
+    {u"width", kWidth},         {u"grow", kGrow}};
+
+inline std::u16string lower(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+  return out;
+}
+
+inline int32_t int_of(const VARIANT& v) {
+  VARIANT converted;
+  VariantInit(&converted);
+  EXPECT_EQ(VariantChangeType(&converted, const_cast<VARIANT*>(&v), 0, VT_I4), S_OK);
+  return converted.lVal;
+}
+
+}  // namespace scripted
+
+using namespace scripted;
+
+/// An automation object that knows its members by name, described by `info` and `classInfo` when they are given;
+/// IDispatchEx is offered only when `extensible`.
+class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInfo> {
+ public:
+  explicit Scripted(bool extensible = false, ITypeInfo* info = nullptr, ITypeInfo* classInfo = nullptr)
+      : extensible_(extensible), info_(info), class_(classInfo) {}
+  ~Scripted() { VariantClear(&name); }
+
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (iid == IDispatchEx::kIid && !extensible_) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return Implements::QueryInterface(iid, out);
+  }
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = info_ ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    if (!info_) return E_NOTIMPL;
+    *out = InterfacePtr<ITypeInfo>(info_).detach();
+    return S_OK;
+  }
+  HRESULT GetClassInfo(ITypeInfo** out) override {
+    *out = InterfacePtr<ITypeInfo>(class_).detach();
+    return class_ ? S_OK : E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const IID&, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+    ++lookups;
+    const auto found = kNames.find(lower(names[0]));
+    *ids = found == kNames.end() ? DISPID_UNKNOWN : found->second;
+    return found == kNames.end() ? DISP_E_UNKNOWNNAME : S_OK;
+  }
+  HRESULT Invoke(DISPID id, const IID&, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                 UINT* argError) override {
+    ++invocations;
+    lastFlags = flags;
+    argTypes.clear();
+    for (UINT i = 0; i < params->cArgs; ++i) argTypes.push_back(params->rgvarg[i].vt);
+    const auto arg = [&](UINT i) -> VARIANT& {
+      VARIANT& v = params->rgvarg[i];
+      return v.vt == (VT_VARIANT | VT_BYREF) ? *v.pvarVal : v;
+    };
+    switch (id) {
+      case kName:
+        if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+          if ((flags & DISPATCH_PROPERTYPUTREF) && arg(0).vt != VT_DISPATCH) return DISP_E_MEMBERNOTFOUND;
+          if (flags & DISPATCH_PROPERTYPUTREF) return E_NOTIMPL;  // references are refused
+          return VariantCopy(&name, &arg(0));
+        }
+        return VariantCopy(result, &name);
+      case kSub:
+        result->vt = VT_I4;
+        result->lVal = int_of(arg(1)) - int_of(arg(0));
+        return S_OK;
+      case kEcho: {
+        VARIANT& text = arg(0);
+        if (text.vt == VT_BSTR && bstr_view(text.bstrVal) == u"change") {
+          SysFreeString(text.bstrVal);
+          text.bstrVal = SysAllocString(u"changed");
+        }
+        return S_OK;
+      }
+      case kFail:
+        exception->scode = DISP_E_BADPARAMCOUNT;
+        return DISP_E_EXCEPTION;
+      case kMismatch:
+        *argError = 0;
+        return DISP_E_TYPEMISMATCH;
+      case kValuesOnly:
+        for (UINT i = 0; i < params->cArgs; ++i) {
+          if (params->rgvarg[i].vt & VT_BYREF) return DISP_E_TYPEMISMATCH;
+        }
+        result->vt = VT_I4;
+        result->lVal = int_of(params->rgvarg[0]);
+        return S_OK;
+      case kDescribed:
+        exception->bstrSource = SysAllocString(u"Calc");
+        exception->bstrDescription = SysAllocString(u"no room");
+        return DISP_E_EXCEPTION;
+      case kDying:
+        exception->wCode = kExcepinfoThreadDeath;
+        return DISP_E_EXCEPTION;
+      case kRecord:
+        return S_OK;
+      case kWidth:
+        result->vt = VT_I4;
+        result->lVal = 40;
+        return S_OK;
+      case kGrow:
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+  HRESULT GetDispID(BSTR name, DWORD flags, DISPID* id) override {
+    EXPECT_TRUE(flags & fdexNameCaseInsensitive);
+    return GetIDsOfNames(IID{}, &name, 1, 0, id);
+  }
+  HRESULT InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                   IServiceProvider*) override {
+    UINT argError = 0;
+    return Invoke(id, IID{}, lcid, flags, params, result, exception, &argError);
+  }
+  HRESULT DeleteMemberByName(BSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT DeleteMemberByDispID(DISPID) override { return E_NOTIMPL; }
+  HRESULT GetMemberProperties(DISPID id, DWORD, DWORD* properties) override {
+    *properties = id == kGrow || id == kSub ? fdexPropCanCall : fdexPropCanGet | fdexPropCanPut;
+    return S_OK;
+  }
+  HRESULT GetMemberName(DISPID id, BSTR* name) override {
+    *name = SysAllocString(id == kWidth ? u"Width" : u"Grow");
+    return S_OK;
+  }
+  /// Lists Width and Grow.
+  HRESULT GetNextDispID(DWORD, DISPID id, DISPID* next) override {
+    if (id == DISPID_STARTENUM)
+      *next = kWidth;
+    else if (id == kWidth)
+      *next = kGrow;
+    else
+      return S_FALSE;
+    return S_OK;
+  }
+  HRESULT GetNameSpaceParent(IUnknown**) override { return E_NOTIMPL; }
+
+  int lookups = 0;
+  int invocations = 0;
+  WORD lastFlags = 0;
+  std::vector<VARTYPE> argTypes;
+  VARIANT name{};
+
+ private:
+  bool extensible_;
   InterfacePtr<ITypeInfo> info_;
   InterfacePtr<ITypeInfo> class_;
 };

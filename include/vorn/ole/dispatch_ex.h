@@ -40,6 +40,7 @@ inline constexpr DISPID DISPID_STARTENUM = DISPID_UNKNOWN;
 
 struct VORN_API IDispatchEx : IDispatch {
   static constexpr GUID kIid = "a6ef9860-c720-11d0-9337-00a0c90dcaa9"_guid;
+  using Base = IDispatch;
 
   /// DISP_E_UNKNOWNNAME for a name the object doesn't have, unless fdexNameEnsure adds it.
   virtual HRESULT GetDispID(BSTR name, DWORD flags, DISPID* id) = 0;
