@@ -4,14 +4,18 @@
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/excepinfo.h>
 #include <vorn/automation/exported_objects.h>
+#include <vorn/automation/type_library_builder.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/scom/events.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/primitives.h>
@@ -67,6 +71,7 @@ class Probe final : public ScriptObject<Probe, IEnumValueSource> {
     if (text == u"old") name.assign(Value(u"new"));
     if (text == u"fail") throw ContextException(WString(u"boom"));
     if (text == u"stop") throw ThreadDeath{};
+    if (const auto array = query<ICOMSafeArray>(name.getIValue())) array->redim(0, 5);
   }
   Value level() const { return level_; }
   void setLevel(const GenericValue& value) { level_ = Value(value); }
@@ -84,7 +89,12 @@ constinit const TypeTable Probe::kType{
                  {required({u"A"}), required({u"B"}), optional({u"C"}, {}, 100)}},
                 {{u"Rename"}, procedure<&Probe::rename>, {required({u"Name"})}}},
 };
-const ScriptClass<Probe> kProbeClass;
+/// Lets the probe be described to clients.
+class ProbeType final : public ScriptTypeWith<ProbeType, IExportableType> {
+ public:
+  using ScriptTypeWith::ScriptTypeWith;
+};
+const ScriptClass<Probe, ProbeType> kProbeClass;
 
 constexpr DISPID kSum = 1;
 constexpr DISPID kRename = 2;
@@ -302,6 +312,21 @@ TEST_F(ValueDispatchTest, WritesBackOnlyReplacedArguments) {
   }
 }
 
+TEST_F(ValueDispatchTest, AnArrayThatCannotBeWrittenBackFailsTheCall) {
+  const auto served = probe();
+  const SAFEARRAYBOUND bound{1, 0};
+  SAFEARRAY* psa = SafeArrayCreate(VT_I4, 1, &bound);
+  Var byRef;
+  byRef.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  byRef.pparray = &psa;
+  const Call call = invoke(served.get(), kRename, DISPATCH_METHOD, {&byRef});
+  EXPECT_EQ(call.hr, DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(call.argError, 0u);
+  EXPECT_EQ(psa->rgsabound[0].cElements, 1u);
+  byRef.vt = VT_EMPTY;
+  SafeArrayDestroy(psa);
+}
+
 TEST_F(ValueDispatchTest, DescribesExceptionsOfMembers) {
   const auto served = probe();
   Var fail(u"fail");
@@ -329,6 +354,30 @@ TEST_F(ValueDispatchTest, AnswersOnlyItsOwnInterfaces) {
   EXPECT_TRUE(query<IDispatchEx>(served));
   EXPECT_TRUE(query<IProvideClassInfo>(served));
   EXPECT_TRUE(query<IExportedObject>(served));
+}
+
+TEST_F(ValueDispatchTest, DescribesItsClassOnceTheLibraryIsBuilt) {
+  const auto served = probe();
+  current_service<ICOMTypeLibBuilder>()->clear_type_library();
+  UINT count = 9;
+  EXPECT_EQ(served->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  ITypeInfo* info = nullptr;
+  EXPECT_EQ(query<IProvideClassInfo>(served)->GetClassInfo(&info), E_NOTIMPL);
+  EXPECT_EQ(info, nullptr);
+
+  current_service<ICOMTypeLibBuilder>()->build_type_library();
+  ASSERT_EQ(served->GetTypeInfo(0, 0, &info), S_OK);
+  const auto held = InterfacePtr<ITypeInfo>::adopt(info);
+  TYPEATTR* attributes = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+  EXPECT_EQ(attributes->guid, Probe::kType.id);
+  info->ReleaseTypeAttr(attributes);
+  EXPECT_EQ(served->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+
+  void* found = nullptr;
+  EXPECT_EQ(served->QueryInterface(Probe::kType.id, &found), E_NOINTERFACE);
 }
 
 TEST_F(ValueDispatchTest, CallsRunInTheProcessOfTheValue) {
