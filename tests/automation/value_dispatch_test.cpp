@@ -19,6 +19,7 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/primitives.h>
+#include <vorn/values/type.h>
 
 #include "support/process_test.h"
 
@@ -149,6 +150,20 @@ TEST_F(ValueDispatchTest, ServesAnArrayAndGivesItBack) {
   value_to_variant_val(Value(array), wrapped);
   EXPECT_EQ(wrapped.vt, VT_DISPATCH);
   EXPECT_EQ(wrapped.pdispVal, served.get());
+}
+
+TEST_F(ValueDispatchTest, ObjectsAndTypesCrossAsTheirServedDispatchObjects) {
+  const Value probeValue(make<Probe>());
+  const Value typeValue(static_cast<IValue*>(Type(u"Array").getITypeValue()));
+  for (const Value& value : {probeValue, typeValue}) {
+    Var out;
+    value_to_variant_val(value, out);
+    ASSERT_EQ(out.vt, VT_DISPATCH);
+    EXPECT_EQ(out.pdispVal, value_to_dispatch(value._getIValue()).get());
+    Value back;
+    variant_to_value(out, back);
+    EXPECT_EQ(back._getIValue(), value._getIValue());
+  }
 }
 
 class Announcements final : public ImplementsOwned<Announcements, IEventRecipient> {
