@@ -3,6 +3,9 @@
 #include <span>
 
 #include <halvo/vector.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/collections/array.h>
 #include <vorn/collections/structure.h>
 #include <vorn/errors/exceptions.h>
@@ -86,7 +89,7 @@ class RowCursor final : public Implements<RowCursor, IVTRowCursor> {
 class ValueTable final
     : public ScriptObject<ValueTable, ICopyableValue, ValueTableChainOf<ValueTable, IValueTableChain>,
                           DataSourceOf<ValueTable>, IValueCollection, ConnectionPoints<IOxDataSourceSink>,
-                          IEnumValueSource, INotificationLock, IVTRowCursorSource>,
+                          IEnumValueSource, INotificationLock, IVTRowCursorSource, IPersistentObject>,
       public ValueTableBase {
  public:
   static const TypeTable kType;
@@ -154,12 +157,121 @@ class ValueTable final
   }
   void lockNotification(bool lock) override { ValueTableDS::lockNotification(lock); }
 
+  const GUID& clsid() override { return kValueTableClsid; }
+
+  /// The body of docs/formats/tables.md, version 9.
+  void write(IOutPersistenceStorage* storage) override {
+    ListOutStream& out = *storage->listStream();
+    out.putVersionedRecord(kBodyVersion, [&] {
+      out.putRecord([&] {
+        out.put(columnCount());
+        for (uint32_t index = 0; index < columnCount(); ++index) {
+          const int32_t id = columnID(index);
+          VTColumnInfo info;
+          columnInfo(id, info);
+          out.putRecord([&] {
+            out.put(id);
+            out.put(info.names[0].view());
+            info.type.serialize(out);
+            out.put(info.title.view());
+            out.put(info.width);
+          });
+        }
+      });
+      table().serialize(storage);
+      out.putRecord([&] {
+        out.put(uint32_t{0});
+        out.put(uint64_t{0});
+      });
+    });
+  }
+
+  /// Reads a body of any version, replacing the columns and lines.
+  void read(IInPersistenceStorage* storage) override {
+    IValueTableColumns_deleteAllColumns();
+    forgetLines();
+    ListInStream& in = *storage->listStream();
+    in.getRecord([&] {
+      const auto version = in.next<uint32_t>();
+      if (version < kFirstVersionWithoutPrefix) {
+        in.next<int32_t>();
+        in.next<int32_t>();
+      }
+      if (version == 0) return;
+      if (version < kFirstVersionWithLines) return readColumns(in, version);
+      const auto readColumnsAndLines = [&] {
+        const ColumnRecords records = readColumnRecords(in, version);
+        table().deserialize(storage);
+        adoptColumnRecords(records);
+      };
+      if (version == kVersionWithExtraLevel) {
+        in.getRecord([&] {
+          in.next<uint32_t>();
+          readColumnsAndLines();
+        });
+      } else {
+        readColumnsAndLines();
+      }
+      // The index list, from version 9, names the columns of each collection index; this table keeps none.
+    });
+    notifyChangeColumns();
+    notifyChangeAll();
+  }
+
   InterfacePtr<IVTRowCursor> rowCursor() override {
     if (table().empty()) return nullptr;
     return make<RowCursor>(this, table());
   }
 
  private:
+  using ColumnRecords = halvo::Vector<std::pair<int32_t, VTColumnInfo>>;
+
+  static constexpr uint32_t kBodyVersion = 9;
+  static constexpr uint32_t kFirstVersionWithoutPrefix = 3;
+  static constexpr uint32_t kFirstVersionWithLines = 5;
+  static constexpr uint32_t kVersionWithExtraLevel = 5;
+  static constexpr uint32_t kFirstVersionWithoutFlag = 7;
+  static constexpr uint32_t kFirstVersionWithWidth = 8;
+
+  /// The columns of a body before version 5, which holds no lines. Each column is added as it arrives.
+  void readColumns(ListInStream& in, uint32_t version) {
+    in.getRecord([&] {
+      for (auto count = in.next<uint32_t>(); count > 0; --count) {
+        in.getRecord([&] {
+          const auto id = in.next<int32_t>();
+          if (version < 2) in.next<bool>();
+          in.next<bool>();
+          VTColumnInfo info;
+          in.get(info.names[0]);
+          info.names[1] = info.names[0];
+          info.type.deserialize(in);
+          in.get(info.title);
+          if (!IValueTableColumns_addColumn(info, id)) throw_list_stream_exception();
+        });
+      }
+    });
+  }
+
+  /// The column descriptions of a body from version 5 on, which the engine's record follows.
+  static ColumnRecords readColumnRecords(ListInStream& in, uint32_t version) {
+    ColumnRecords records;
+    in.getRecord([&] {
+      for (auto count = in.next<uint32_t>(); count > 0; --count) {
+        in.getRecord([&] {
+          auto& [id, info] = records.emplace_back();
+          in.get(id);
+          if (version < kFirstVersionWithoutFlag) in.next<bool>();
+          in.get(info.names[0]);
+          info.names[1] = info.names[0];
+          info.type.deserialize(in);
+          in.get(info.title);
+          if (version >= kFirstVersionWithWidth) in.get(info.width);
+        });
+      }
+    });
+    return records;
+  }
+
   template <auto Operation, class... Args>
   void tell(Args... args) {
     if (notificationLocked()) return;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/collections/structure.h>
+#include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
 #include <vorn/script/arguments.h>
@@ -16,6 +18,7 @@
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/script.h"
+#include "support/stored_values.h"
 
 namespace vorn::test {
 namespace {
@@ -410,6 +413,110 @@ TEST_F(ValueTableTest, TheTypeDescribesItsMembers) {
   EXPECT_EQ(described->getMethodParamInfos(14, 0, nullptr), 2);
   EXPECT_EQ(described->getMethodParamInfos(0, 0, &variant), -1);
   EXPECT_TRUE(described->isCollection());
+}
+
+/// The names, titles and widths of a table's columns, such as "A:T:5 B::0", and then its rows.
+std::string described(const Value& table) {
+  std::string text;
+  for (const Value& column : items_of(get_property(table, u"Columns"))) {
+    for (const char16_t* property : {u"Name", u"Title"}) text += utf8(to_string(get_property(column, property))) + ':';
+    text += shown(get_property(column, u"Width")) + ' ';
+  }
+  return text + "| " + shown(table);
+}
+
+TEST_F(ValueTableTest, AStoredTableComesBackWhole) {
+  EXPECT_EQ(on_one_line(serialized(construct(u"ValueTable"))),
+            u"{\"#\",acf6192e-81ca-46ef-93a6-5a6968b78663,{9,{0},{2,0,{1,0},-1,-1},{0,0}}}");
+
+  const Value table = names_and_quantities();
+  const Value columns = get_property(table, u"Columns");
+  const Value price = call_method(columns, u"Add", {u"Price", construct(u"TypeDescription", {u"Number"}), u"Cost", 9});
+  call_method(columns, u"Add");
+  call_method(columns, u"Move", {u"Qty", -1});
+  call_method(table, u"Delete", {0});
+  const Value read = stored_and_read(table);
+  EXPECT_EQ(described(read), "Qty::0 Name::0 Price:Cost:9 ::0 | 2 a 0 ?, 3 a 0 ?");
+  EXPECT_TRUE(get_property(get_property(get_property(read, u"Columns"), u"Price"), u"ValueType")
+                  .equals(get_property(price, u"ValueType")));
+
+  // The line IDs are read back, and new lines take others.
+  const auto readRows = as_interface<IValueTableBaseRO>(read);
+  EXPECT_EQ(readRows->row(0)->id(), as_interface<IValueTableBaseRO>(table)->row(0)->id());
+  EXPECT_NE(as_interface<IVTRowRO>(call_method(read, u"Add"))->id(), readRows->row(0)->id());
+}
+
+TEST_F(ValueTableTest, ABodyReadIntoATableReplacesItsColumnsAndLines) {
+  const Value table = names_and_quantities();
+  const auto rows = as_interface<IValueTableBaseRO>(table);
+  const InterfacePtr<IOxBookmark> kept = rows->rowBookmarkAt(1);
+  const std::string body =
+      write_binary([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); });
+  call_method(table, u"Delete", {0});
+
+  const auto subscriber = make<Subscriber>();
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  read_binary(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+  EXPECT_EQ(described(table), "Name::0 Qty::0 | b 1, a 2, a 3");
+  EXPECT_EQ(subscriber->heard,
+            (std::vector<std::string>{"columnsChanged", "dataChanged", "columnsChanged", "dataChanged"}));
+
+  // The bookmarks of the lines before the read name nothing now; those of the lines read name them.
+  Value cell;
+  EXPECT_FALSE(as_interface<IOxDataSource>(table)->getCellValue(kept.get(), rows->columnID(u"Name"), cell));
+  EXPECT_TRUE(
+      as_interface<IOxDataSource>(table)->getCellValue(rows->rowBookmarkAt(1).get(), rows->columnID(u"Name"), cell));
+  EXPECT_EQ(shown(cell), "a");
+}
+
+TEST_F(ValueTableTest, OlderBodiesGiveWhatTheyHold) {
+  const std::u16string_view engine = u"{2,1,0,3,{1,1,{2,0,1,{\"N\",7},0}},3,0}";
+  const struct {
+    WString body;
+    const char* table;
+  } cases[] = {
+      {u"{0,1,2}", "| "},
+      {u"{1,5,6,{1,{3,1,0,\"A\",{\"Pattern\"},\"T\"}}}", "A:T:0 | "},
+      {u"{4,{1,{3,0,\"A\",{\"Pattern\",{\"N\"}},\"T\"}}," + WString(engine) + u"}", "A:T:0 | "},
+      {u"{5,{0,{1,{3,0,\"A\",{\"Pattern\",{\"N\"}},\"T\"}}," + WString(engine) + u"}}", "A:T:0 | 7"},
+      {u"{7,{1,{3,\"A\",{\"Pattern\",{\"N\"}},\"T\"}}," + WString(engine) + u"}", "A:T:0 | 7"},
+      {u"{8,{1,{3,\"A\",{\"Pattern\",{\"N\"}},\"T\",5}}," + WString(engine) + u"}", "A:T:5 | 7"},
+      {u"{12,{1,{3,\"A\",{\"Pattern\",{\"N\"}},\"T\",5}}," + WString(engine) + u",{0,0},\"later\"}", "A:T:5 | 7"},
+  };
+  for (const auto& [body, expected] : cases) {
+    SCOPED_TRACE(utf8(body));
+    const Value table = names_and_quantities();
+    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    EXPECT_EQ(described(table), expected);
+  }
+}
+
+TEST_F(ValueTableTest, ABodyWhoseColumnsDisagreeIsRefusedAndLeavesTheTableWhole) {
+  const std::u16string_view engine = u"{2,2,0,3,1,4,{1,1,{2,0,2,{\"N\",7},{\"N\",8},0}},4,0}";
+  const struct {
+    const char16_t* columns;
+    const char* table;
+  } cases[] = {
+      {u"{2,{3,\"A\",{\"Pattern\"},\"\",0},{5,\"B\",{\"Pattern\"},\"\",0}}", "A::0 | 7"},
+      {u"{1,{4,\"B\",{\"Pattern\"},\"\",0}}", "B::0 | 8"},
+      {u"{2,{3,\"A\",{\"Pattern\"},\"\",0},{3,\"B\",{\"Pattern\"},\"\",0}}", "A::0 | 7"},
+  };
+  for (const auto& [columns, expected] : cases) {
+    SCOPED_TRACE(utf8(columns));
+    const Value table = names_and_quantities();
+    const WString body = u"{9," + WString(columns) + u"," + WString(engine) + u",{0,0}}";
+    EXPECT_THROW(read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); }),
+                 ListStreamException);
+    EXPECT_EQ(described(table), expected);
+    call_method(call_method(table, u"Add"), u"Set", {0, 1});
+  }
+
+  // A body cut short keeps no column without its record.
+  const Value table = names_and_quantities();
+  EXPECT_THROW(read_text(u"{9,{2,{3,\"A\",{\"Pattern\"},\"\",0}",
+                         [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); }),
+               ListStreamException);
+  EXPECT_EQ(described(table), "| ");
 }
 
 }  // namespace
