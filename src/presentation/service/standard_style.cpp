@@ -129,11 +129,11 @@ constexpr auto kColors = resolve_layers(std::to_array<ColorRow>({
     {-36, {absolute_color(0x000000), absolute_color(0x044359), k83TitleColor, kSame}},
     {-37, {absolute_color(0xCCD9DE), absolute_color(0xDDF2F5), absolute_color(0xFAFAFA), kSame}},
     {-38, {absolute_color(0x000000), absolute_color(0x044359), k83TitleColor, kSame}},
-    {-44, {absolute_color(0x1FCCFA), kSame, kSame, kSame}},
-    {-46, {absolute_color(0x469600), kSame, kSame, kSame}},
-    {-42, {absolute_color(0x9EEDFB), kSame, kSame, kSame}},
-    {-43, {absolute_color(0xD9FFFF), kSame, kSame, kSame}},
-    {-47, {absolute_color(0x00E1FF), kSame, kSame, kSame}},
+    {-44, {absolute_color(kActivityCOLORREF), kSame, kSame, kSame}},
+    {-46, {absolute_color(kAccentCOLORREF), kSame, kSame, kSame}},
+    {-42, {absolute_color(kNavigationCOLORREF), kSame, kSame, kSame}},
+    {-43, {absolute_color(kAuxiliaryNavigationCOLORREF), kSame, kSame, kSame}},
+    {-47, {absolute_color(kImportantCOLORREF), kSame, kSame, kSame}},
 }));
 
 /// The default GUI font; a height other than 0 is fixed by the mask.
