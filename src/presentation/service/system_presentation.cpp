@@ -2,6 +2,8 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -85,6 +87,37 @@ std::u16string_view first_part(std::u16string_view text) {
   return text.substr(start, text.find(u',', start) - start);
 }
 
+/// The items of a description that never changes, indexed by both names, so that a lookup copies only the record it
+/// finds.
+class DescriptionNames {
+ public:
+  explicit DescriptionNames(IOxStyleDescription& description) {
+    const uint32_t count = description.entriesCount();
+    items_.reserve(count);
+    for (uint32_t at = 0; at < count; ++at) {
+      const CompositeID& id = description.getEntryIdAt(at);
+      OxStyleEntryInfo info;
+      description.getEntryInfo(id, info);
+      items_.emplace_back(id, std::move(info));
+    }
+    // The views point into the items, which no longer move.
+    for (const OxStyleItem& item : items_) {
+      names_.try_emplace(item.second.englishName.view(), &item);
+      names_.try_emplace(item.second.russianName.view(), &item);
+    }
+  }
+
+  /// The first item with that English or Russian name, in any letter case.
+  const OxStyleItem* find(std::u16string_view name) const {
+    const auto found = names_.find(name);
+    return found == names_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::vector<OxStyleItem> items_;
+  std::unordered_map<std::u16string_view, const OxStyleItem*, HashNocase, CompareNocase> names_;
+};
+
 class SystemPresentation final : public ImplementsAggregatable<SystemPresentation, ISystemPresentation> {
  public:
   SystemPresentation()
@@ -92,6 +125,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
         paperSizes_(process_ ? process_->getRoundMode() : current_round_mode()),
         standardStyle_(create_instance<IOxStyle>(process_, kStandardStyleClsid)) {
     if (standardStyle_) standardDescription_ = InterfacePtr<IOxStyleDescription>(standardStyle_->getDescription());
+    if (standardDescription_) standardNames_.emplace(*standardDescription_);
   }
 
   void describeColor(const Color& color, ColorDescription& description, IOxStyle* style) override {
@@ -461,6 +495,11 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   bool findStyleItem(const WString& name, CompositeID& id, OxStyleEntryInfo& info, IOxStyle* style) override {
     OxStyleEntryInfo candidate;
     return searchChains(style, [&](IOxStyleDescription& description) {
+      if (&description == standardDescription_.get() && standardNames_) {
+        const OxStyleItem* found = standardNames_->find(name.view());
+        if (found) std::tie(id, info) = *found;
+        return found != nullptr;
+      }
       const uint32_t count = description.entriesCount();
       for (uint32_t at = 0; at < count; ++at) {
         const CompositeID& entry = description.getEntryIdAt(at);
@@ -658,6 +697,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   InterfacePtr<IOxStyle> currentStyle_;
   InterfacePtr<IOxStyle> standardStyle_;
   InterfacePtr<IOxStyleDescription> standardDescription_;
+  /// Of the standard description, which stays the same for the life of the service.
+  std::optional<DescriptionNames> standardNames_;
   InterfacePtr<IUnknown> attachment_;
   InterfacePtr<IPresentationSettingsProvider> provider_;
   std::atomic<bool> substitutesLoaded_ = false;
