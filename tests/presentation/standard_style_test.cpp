@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -241,6 +242,26 @@ TEST_F(StandardStyleTest, StyleFollowingTheServiceReadsVariantTwoWithoutOne) {
   Color color;
   std::thread([&] { ASSERT_TRUE(style->getColor(CompositeID(-1), color)); }).join();
   EXPECT_EQ(color, absolute_color(0xEBFAFC));
+}
+
+TEST_F(StandardStyleTest, VariantChangesWhileOtherThreadsRead) {
+  InterfacePtr<IOxStyle> style = create_instance<IOxStyle>(kStandardStyleClsid);
+  InterfacePtr<IStandardStyleVariant> variant = query<IStandardStyleVariant>(style);
+  variant->setVariant(2);
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong = 0;
+  for (int reader = 0; reader < 4; ++reader) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        Color color;
+        style->getColor(CompositeID(-1), color);
+        if (color != absolute_color(0xEBFAFC) && color != absolute_color(0xFFFFFF)) ++wrong;
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) variant->setVariant(i % 2 == 0 ? 16 : 2);
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(StandardStyleTest, NoStyleIsMadeOnAThreadWithoutProcess) {
