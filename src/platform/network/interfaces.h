@@ -32,6 +32,6 @@ VORN_TEST_SEAM uint32_t interface_type(std::string_view typeText, bool wireless)
 
 /// The interfaces that have an address or a hardware address, in the system's order. False with the system error in
 /// `error` when the system can't list them.
-bool network_interfaces(std::vector<NetworkInterface>& interfaces, uint32_t& error);
+VORN_TEST_SEAM bool network_interfaces(std::vector<NetworkInterface>& interfaces, uint32_t& error);
 
 }  // namespace vorn::platform
