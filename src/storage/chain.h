@@ -121,8 +121,11 @@ class Chain {
       const Header free = readHeader(offset);
       if (free.length != kNone) chain_error(ChainError::Malformed);
       checkExtent(offset, free.size, host_->size());
-      link(offset);
+      // A chain without blocks takes the block as its head only once its header is rewritten, so that a failure
+      // leaves the element as it was; a longer chain links it first, as everywhere.
+      if (!blocks_.empty()) link(offset);
       writeHeader(offset, {0, free.size, kNone});
+      if (blocks_.empty()) link(offset);
       append({offset, free.size});
       host_->freeHead = free.next;
       put(blocks_.size() - 1, 0, static_cast<size_t>(std::min<uint64_t>(free.size, count - done)));

@@ -159,5 +159,37 @@ TEST(FailingHost, NeverLosesWhatWasCompleted) {
   }
 }
 
+TEST(FailingHost, KeepsAnEmptyElementWholeWhenItsFirstWriteFails) {
+  const TestProcess process;
+  // "e" exists without data, and the one free block is where "f" had its data.
+  const auto model = make<ModelFile>();
+  {
+    const auto storage = StorageTest::handle();
+    storage->create(model.get(), kStorageCreate, 64);
+    StorageTest::put(storage.get(), u"f", std::string(300, 'f'));
+    StorageTest::put(storage.get(), u"e", "");
+    StorageTest::put(storage.get(), u"f", "");
+  }
+  for (uint64_t call = 0;; ++call) {
+    const auto copy = make<ModelFile>(model->bytes);
+    const auto faulty = make<FaultyFile>(copy, Faults{.failAt = call});
+    try {
+      const auto storage = StorageTest::handle();
+      storage->open(faulty.get(), 0);
+      StorageTest::put(storage.get(), u"e", std::string(100, 'e'));
+    } catch (const Exception&) {
+      // The failure comes at every call in turn.
+    }
+    const auto storage = StorageTest::handle();
+    storage->open(make<ModelFile>(copy->bytes).get(), 0);
+    const auto e = error_of<Exception>([&] {
+      const std::string bytes = StorageTest::get(storage.get(), u"e");
+      EXPECT_TRUE(bytes.empty() || bytes == std::string(100, 'e')) << "call " << call;
+    });
+    EXPECT_FALSE(e) << "call " << call << ": " << tsu::to_utf8(*e).c_str();
+    if (!faulty->hasFailed()) break;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test
