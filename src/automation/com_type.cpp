@@ -8,6 +8,7 @@
 #include <vorn/automation/com_type.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/com/uuid.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/variant.h>
@@ -24,6 +25,8 @@ constexpr GUID kOleColorGuid = "66504301-be0f-101a-8bbb-00aa00300cab"_guid;
 /// Aliases and pointers may refer to each other without end in a broken library; a deeper type has no descriptor.
 constexpr int kMaxTypeDepth = 32;
 constexpr uint32_t kConnectionPointBatch = 256;
+/// How many descriptions may wait for the objects among their default values to be described.
+constexpr size_t kMaxNestedDescriptions = 16;
 
 /// FNV-1a over the four bytes of a DISPID.
 struct DispidHash {
@@ -501,7 +504,17 @@ class TypeReader {
   halvo::Vector<GUID> path_;
 };
 
+/// The types that the calling thread is describing. A default value may be an object of a type being described, or
+/// of one whose defaults lead back to it; such an object gets no description, which would never end, and neither
+/// does one nested too deeply.
+thread_local halvo::Vector<ITypeInfo*> describing;
+
 InterfacePtr<ICOMType> describe(ITypeInfo& info, const halvo::Vector<COMTypeSource>& sources, bool typeCache) {
+  if (describing.size() >= kMaxNestedDescriptions ||
+      std::find(describing.begin(), describing.end(), &info) != describing.end())
+    return nullptr;
+  describing.push_back(&info);
+  const ScopeExit done([] { describing.pop_back(); });
   auto description = make<TypeDescription>();
   TypeReader(*description, typeCache).read(info, sources);
   return description;
@@ -530,7 +543,7 @@ class COMTypeCache final : public ImplementsAggregatable<COMTypeCache, ICOMTypeC
     }
     // Described without the lock: a default value may be an object whose own description this cache gives.
     InterfacePtr<ICOMType> built = describe(*info, sources, useCache);
-    if (shared) {
+    if (shared && built) {
       const ExclusiveLock lock(lock_);
       out = types_.try_emplace(key, std::move(built)).first->second;
       return;
