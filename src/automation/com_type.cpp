@@ -17,6 +17,8 @@
 #include <vorn/script/connection_point.h>
 #include <vorn/text/compare.h>
 
+#include "automation/com_type_records.h"
+
 namespace vorn {
 namespace {
 
@@ -113,7 +115,8 @@ SharedPtr<VariantParamType> without_byref(SharedPtr<VariantParamType> type) {
   return type;
 }
 
-class TypeDescription final : public Implements<TypeDescription, ICOMType, IContextDef, IEventDescription> {
+class TypeDescription final
+    : public Implements<TypeDescription, ICOMType, IContextDef, IEventDescription, ICOMTypeRecords> {
  public:
   // ICOMType
   void getTypeName(WString& out) override { out = name_; }
@@ -139,6 +142,9 @@ class TypeDescription final : public Implements<TypeDescription, ICOMType, ICont
     if (!within(index, methods_)) return false;
     out = methods_[index];
     return true;
+  }
+  const MethodDesc* methodRecord(int32_t index) override {
+    return within(index, methods_) ? &methods_[index] : nullptr;
   }
   const halvo::Vector<IID>& getSourceInterfaces() override { return sources_; }
   DISPID getEventMethod(int32_t index, GUID& iid) override {
