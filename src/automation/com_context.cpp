@@ -1,6 +1,6 @@
+#include <array>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <utility>
 
 #include <halvo/monitors.h>
@@ -20,6 +20,7 @@
 #include <vorn/text/split.h>
 #include <vorn/threads/thread.h>
 
+#include "automation/com_type_records.h"
 #include "automation/conversions.h"
 
 namespace vorn {
@@ -58,8 +59,32 @@ ArrayHead head_of(const SAFEARRAY* psa) {
 /// The state of one argument before the call, to tell afterwards whether the callee changed it.
 struct Saved {
   VARIANT copy;
-  ArrayHead arrayHead{};
+  /// Set for an array only.
+  ArrayHead arrayHead;
   WString text;
+};
+
+/// `n` elements, inside the object when they are few: most calls pass a handful of arguments.
+template <class T>
+class Slots {
+ public:
+  explicit Slots(size_t n) {
+    if (n > kInline) spilled_.resize(n);
+    data_ = n > kInline ? spilled_.data() : inline_.data();
+  }
+  Slots(const Slots&) = delete;
+  Slots& operator=(const Slots&) = delete;
+
+  T* data() noexcept { return data_; }
+  T& operator[](size_t i) noexcept { return data_[i]; }
+
+ private:
+  static constexpr size_t kInline = 8;
+
+  // Left uninitialised: the caller initialises the elements it uses.
+  std::array<T, kInline> inline_;
+  halvo::Vector<T> spilled_;
+  T* data_;
 };
 
 bool unchanged(const VARIANT& now, const Saved& saved) {
@@ -112,6 +137,16 @@ void append_in_parentheses(WString& text, const char16_t* format, uint32_t numbe
 }  // namespace
 
 InterfacePtr<IContextDef> COMContext::definition() { return query<IContextDef>(getCOMType()); }
+
+ICOMTypeRecords* COMContext::records() {
+  ICOMType* type = getCOMType();
+  if (type != recordsOf_) {
+    recordsOf_ = type;
+    // Borrowed: the description keeps itself while getCOMType gives it.
+    records_ = query<ICOMTypeRecords>(type).get();
+  }
+  return records_;
+}
 
 uint8_t COMContext::access_of(DWORD properties) {
   return static_cast<uint8_t>(((properties & fdexPropCanGet) ? kReadable : 0) |
@@ -454,12 +489,16 @@ bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericVal
 bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
   readMethCache();
   DISPID id = DISPID_UNKNOWN;
-  MethodDesc desc;
+  MethodDesc copy;
   const MethodDesc* described = nullptr;
   if (static_cast<uint32_t>(method) < typeMethodCount) {
-    if (!getCOMType() || !getCOMType()->getMethodDesc(method, desc)) return false;
-    id = desc.dispid;
-    described = &desc;
+    if (ICOMTypeRecords* own = records()) {
+      described = own->methodRecord(method);
+    } else if (getCOMType() && getCOMType()->getMethodDesc(method, copy)) {
+      described = &copy;
+    }
+    if (!described) return false;
+    id = described->dispid;
   } else {
     const size_t at = static_cast<size_t>(method) - typeMethodCount;
     if (at >= methodEntries_.size()) return false;
@@ -519,9 +558,9 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   if (!getDispatch()) return false;
   error = WString();
   const size_t n = args.size();
-  const auto valueVariants = std::make_unique<VARIANT[]>(n);
-  const auto passedVariants = std::make_unique<VARIANT[]>(n);
-  const auto saved = std::make_unique<Saved[]>(n);
+  Slots<VARIANT> valueVariants(n);
+  Slots<VARIANT> passedVariants(n);
+  Slots<Saved> saved(n);
   for (size_t i = 0; i < n; ++i) {
     VariantInit(&valueVariants[i]);
     VariantInit(&passedVariants[i]);
@@ -560,12 +599,12 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   const WORD flags = ret ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD;
   EXCEPINFO excepinfo{};
   UINT argErr = static_cast<UINT>(-1);
-  DISPPARAMS params{n ? passedVariants.get() : nullptr, nullptr, static_cast<UINT>(n), 0};
+  DISPPARAMS params{n ? passedVariants.data() : nullptr, nullptr, static_cast<UINT>(n), 0};
   HRESULT hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   if (!fullTypeInfo && (hr == DISP_E_TYPEMISMATCH || hr == E_INVALIDARG)) {
     free_texts(excepinfo);
     excepinfo = {};
-    params.rgvarg = n ? valueVariants.get() : nullptr;
+    params.rgvarg = n ? valueVariants.data() : nullptr;
     hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   }
   if (succeeded(hr)) {
