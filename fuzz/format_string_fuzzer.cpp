@@ -1,4 +1,4 @@
-#include <vorn/numeric/numeric_exception.h>
+#include <vorn/errors/numeric_exception.h>
 #include <vorn/values/format.h>
 #include <vorn/values/value.h>
 

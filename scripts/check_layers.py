@@ -20,8 +20,6 @@ CORE_EDGES = {
     "calendar": {"errors", "resources", "locale"},
     "errors": {"resources", "scom", "threads"},
     "locale": {"errors", "resources", "scom", "threads", "numeric", "calendar"},
-    "logging": {"scom"},
-    "numeric": {"errors", "resources", "threads"},
     "resources": {"scom", "threads", "locale"},
     "scom": {"errors", "resources", "threads", "logging", "numeric", "calendar", "locale"},
     "threads": {"errors", "resources", "scom", "numeric", "calendar", "locale"},

@@ -42,6 +42,39 @@ bool persisted(MarkType kind) noexcept { return (TextManager::getLabelDirection(
 
 constexpr int32_t kKindCount = 26;
 
+/// A group of stored labels: their count, then each label's kind, real place and text.
+void write_label_group(ListOutStream& out, const TextManager::LabelArray& labels) {
+  out.putRecord([&] {
+    out.put(static_cast<uint64_t>(labels.size()));
+    for (const LabelData& label : labels) {
+      out.putRecord([&] {
+        out.put(static_cast<int32_t>(label.getLabelType()));
+        out.put(label.line + label.getOffsetStr());
+        out.put(label.column + label.getOffset());
+        out.put(std::u16string_view(tsu::from_utf8(label.getLabel()).view()));
+      });
+    }
+  });
+}
+
+/// Adds the labels of a group that are kept with the text and lie in its range to `labels`.
+void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& labels) {
+  in.getRecord([&] {
+    const auto count = in.next<int32_t>();
+    for (int32_t i = 0; i < count; ++i) {
+      in.getRecord([&] {
+        const auto kind = static_cast<MarkType>(in.next<int32_t>());
+        const auto line = in.next<int32_t>();
+        const auto column = in.next<int32_t>();
+        const auto text = in.next<WString>();
+        // A place before the text can't come from a stored label; such entries are passed over.
+        if (line >= 1 && (!columns || column >= 1) && persisted(kind))
+          labels.emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
+      });
+    }
+  });
+}
+
 }  // namespace
 
 bool TextManager::getLabelsFast(int32_t line, std::deque<LabelData>& labels) {
@@ -299,31 +332,17 @@ bool TextManager::getSrcLineNoByCurrentLineNo(int32_t currentLine, std::set<int3
 
 void TextManager::serializeLabels(IOutPersistenceStorage* storage) {
   ListOutStream& out = *storage->listStream();
-  out.putBeginOfList();
-  if (empty()) {
-    out.put(false);
-    out.putEndOfList();
-    return;
-  }
-  out.put(true);
-  for (const Storage group : {LabelInfo::kLineLabel, LabelInfo::kColumnLabel}) {
-    LabelArray labels;
-    labels_->forEachLabel([&](Storage storage, const LabelData& label) {
-      if (storage == group && persisted(label.getLabelType())) labels.push_back(label);
-    });
-    out.putBeginOfList();
-    out.put(static_cast<uint64_t>(labels.size()));
-    for (const LabelData& label : labels) {
-      out.putRecord([&] {
-        out.put(static_cast<int32_t>(label.getLabelType()));
-        out.put(label.line + label.getOffsetStr());
-        out.put(label.column + label.getOffset());
-        out.put(std::u16string_view(tsu::from_utf8(label.getLabel()).view()));
+  out.putRecord([&] {
+    out.put(!empty());
+    if (empty()) return;
+    for (const Storage group : {LabelInfo::kLineLabel, LabelInfo::kColumnLabel}) {
+      LabelArray labels;
+      labels_->forEachLabel([&](Storage storage, const LabelData& label) {
+        if (storage == group && persisted(label.getLabelType())) labels.push_back(label);
       });
+      write_label_group(out, labels);
     }
-    out.putEndOfList();
-  }
-  out.putEndOfList();
+  });
 }
 
 void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
@@ -334,26 +353,13 @@ void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
     // A list that ends early is the end of the form here, not a failure to report.
     const LSEHelper expected;
     try {
-      in.getBeginOfList();
-      if (!in.next<bool>()) return;
-      for (size_t group = 0;; group ^= 1) {
-        in.getBeginOfList();
-        const auto count = in.next<int32_t>();
-        for (int32_t i = 0; i < count; ++i) {
-          in.getRecord([&] {
-            const auto kind = static_cast<MarkType>(in.next<int32_t>());
-            const auto line = in.next<int32_t>();
-            const auto column = in.next<int32_t>();
-            const auto text = in.next<WString>();
-            // A place before the text can't come from a stored label; such entries are passed over.
-            const bool placed = line >= 1 && (group == 0 || column >= 1);
-            if (placed && persisted(kind))
-              groups[group].emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
-          });
+      // The groups alternate until the list stream fails where a third group would begin.
+      in.getRecord([&] {
+        if (!in.next<bool>()) return;
+        for (size_t group = 0;; group ^= 1) {
+          read_label_group(in, group == 1, groups[group]);
         }
-        in.skipListContent();
-        in.getEndOfList();
-      }
+      });
     } catch (const ListStreamException&) {
     }
   }

@@ -3,8 +3,9 @@
 
 #include <vorn/base/com/refcount.h>
 #include <vorn/logging/log_levels.h>
-#include <vorn/scom/class_map.h>
 #include <vorn/text/compare.h>
+
+#include "logging/log_level_config.h"
 
 namespace vorn {
 namespace {
@@ -25,6 +26,9 @@ const T* find(const ByName<T>& map, const char* name) {
   return found != map.end() ? &found->second : nullptr;
 }
 
+}  // namespace
+
+/// The thresholds at one moment, shared by a configuration and its snapshots until the configuration changes.
 struct LogLevelSnapshot : Refcountable<LogLevelSnapshot> {
   SCOM_LogLevel threshold(const char* component, const char* category) const {
     const auto* ofComponent = find(pairs, component);
@@ -39,6 +43,8 @@ struct LogLevelSnapshot : Refcountable<LogLevelSnapshot> {
   ByName<SCOM_LogLevel> categories;
   ByName<ByName<SCOM_LogLevel>> pairs;  ///< By component, then category.
 };
+
+namespace {
 
 class LogLevelsView final : public Implements<LogLevelsView, ISCOM_LogLevels> {
  public:
@@ -63,29 +69,26 @@ class LogLevelsView final : public Implements<LogLevelsView, ISCOM_LogLevels> {
   SharedPtr<LogLevelSnapshot> levels_;
 };
 
-class LogLevelConfig final : public ImplementsAggregatable<LogLevelConfig, ISCOM_LogLevelConfig> {
- public:
-  void setLevel(SCOM_LogLevel level, const char* component, const char* category) override {
-    if (levels_->refcount() > 1) levels_ = SharedPtr<LogLevelSnapshot>::make(*levels_);
-
-    if (component && category) {
-      levels_->pairs[component].try_emplace(category, level);
-    } else if (component) {
-      levels_->components.try_emplace(component, level);
-    } else if (category) {
-      levels_->categories.try_emplace(category, level);
-    } else {
-      levels_->byDefault = level;
-    }
-  }
-
-  InterfacePtr<ISCOM_LogLevels> snapshot() override { return make<LogLevelsView>(levels_); }
-
- private:
-  SharedPtr<LogLevelSnapshot> levels_ = SharedPtr<LogLevelSnapshot>::make();
-};
-
-const ClassEntry<LogLevelConfig> kLogLevelConfigClass{kLogLevelConfigClsid};
-
 }  // namespace
+
+LogLevelConfig::LogLevelConfig() : levels_(SharedPtr<LogLevelSnapshot>::make()) {}
+
+LogLevelConfig::~LogLevelConfig() = default;
+
+void LogLevelConfig::setLevel(SCOM_LogLevel level, const char* component, const char* category) {
+  if (levels_->refcount() > 1) levels_ = SharedPtr<LogLevelSnapshot>::make(*levels_);
+
+  if (component && category) {
+    levels_->pairs[component].try_emplace(category, level);
+  } else if (component) {
+    levels_->components.try_emplace(component, level);
+  } else if (category) {
+    levels_->categories.try_emplace(category, level);
+  } else {
+    levels_->byDefault = level;
+  }
+}
+
+InterfacePtr<ISCOM_LogLevels> LogLevelConfig::snapshot() { return make<LogLevelsView>(levels_); }
+
 }  // namespace vorn

@@ -2,7 +2,6 @@
 
 #include <tsu/utf8.h>
 #include <vorn/logging/logger.h>
-#include <vorn/scom/instances.h>
 #include <vorn/text/printf.h>
 
 namespace vorn {
@@ -44,8 +43,6 @@ void SCOM_LoggerBase::logOne(SCOM_LogLevel level, uint32_t eventId, const char16
   const SCOM_LogParam param{paramName, paramValue};
   backend->log(level, component_, category_, eventId, eventName, &param, 1, exception);
 }
-
-ISCOM_Logger* SCOM_ModuleLogger::logger() const { return create_instance<ISCOM_Logger>(backendClass_).get(); }
 
 WString pointer_to_string(const void* pointer) {
   WString text;

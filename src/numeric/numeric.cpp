@@ -2,8 +2,8 @@
 #include <limits>
 
 #include <halvo/memory.h>
+#include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
-#include <vorn/numeric/numeric_exception.h>
 
 #include "numeric/limbs.h"
 
@@ -17,10 +17,8 @@ constexpr int64_t kMaxLimbSpan = std::numeric_limits<uint32_t>::max() / kLimbDig
 /// How many limbs a quotient has beyond those of its dividend.
 constexpr size_t kExtraQuotientLimbs = 3;
 
-[[noreturn, gnu::noinline]] void throw_numeric_error(NumericError error) { throw NumericException(error); }
-
 void check_divisor(const Numeric& divisor) {
-  if (divisor.isZero()) throw_numeric_error(NumericError::DivideByZero);
+  if (divisor.isZero()) throw_numeric_exception(NumericError::DivideByZero);
 }
 
 /// Fills `target` with `limbs` moved up by `shift` places, and zeros around them.
@@ -67,7 +65,7 @@ void Numeric::assign(std::span<const Limb> source, int64_t fractionCount, int si
 
   const int64_t count = std::ssize(source);
   if (count > kMaxLimbSpan || fractionCount > kMaxLimbSpan || count - fractionCount > kMaxLimbSpan) {
-    throw_numeric_error(NumericError::Overflow);
+    throw_numeric_exception(NumericError::Overflow);
   }
 
   if (source.size() > kInlineLimbs) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
-#include <vorn/numeric/numeric_exception.h>
 
 #include "numeric/limbs.h"
 
@@ -43,7 +43,7 @@ Scientific round_to_significant_digits(double magnitude) {
 template <class T>
 T exactly_as(const Numeric& number) {
   const auto wrapped = static_cast<T>(number);
-  if (number != wrapped) throw NumericException(NumericError::Overflow);
+  if (number != wrapped) throw_numeric_exception(NumericError::Overflow);
   return wrapped;
 }
 
@@ -71,7 +71,7 @@ uint32_t update_checksum(uint32_t checksum, T value) noexcept {
 }  // namespace
 
 Numeric::Numeric(double value) {
-  if (!std::isfinite(value)) throw NumericException(NumericError::Overflow);
+  if (!std::isfinite(value)) throw_numeric_exception(NumericError::Overflow);
   if (std::fabs(value) <= kLargestExactDouble && std::trunc(value) == value) {
     *this = static_cast<int64_t>(value);
     return;

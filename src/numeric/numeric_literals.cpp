@@ -1,6 +1,5 @@
 #include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
-#include <vorn/resources/texts.h>
 #include <vorn/text/characters.h>
 
 namespace vorn {
@@ -18,7 +17,7 @@ constexpr LiteralForm kBinary{u"0b", 1, "IDS_ERR_INVALID_BINARY_STRING_FORMAT"};
 /// Digits are gathered into groups of this many bits, so that a long literal takes few multiplications.
 constexpr int kGroupBits = 56;
 
-[[noreturn]] void throw_invalid(const LiteralForm& form) { throw_illegal_argument(load_vorn_wstring(form.errorKey)); }
+[[noreturn]] void throw_invalid(const LiteralForm& form) { throw_illegal_argument_text(form.errorKey); }
 
 uint64_t group_value(std::u16string_view digits, const LiteralForm& form) {
   uint64_t group = 0;

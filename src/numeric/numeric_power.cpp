@@ -1,17 +1,17 @@
 #include <bit>
 #include <cmath>
 
+#include <vorn/base/io/failures.h>
 #include <vorn/numeric/digit_counts.h>
 #include <vorn/numeric/numeric.h>
-#include <vorn/numeric/numeric_exception.h>
 #include <vorn/numeric/numeric_limits.h>
 
 namespace vorn {
 namespace {
 
 Numeric approximate_power(const Numeric& base, const Numeric& exponent) {
-  if (base.sign() < 0) throw NumericException(NumericError::NegativePow);
-  if (base.isZero() && exponent.sign() < 0) throw NumericException(NumericError::DivideByZero);
+  if (base.sign() < 0) throw_numeric_exception(NumericError::NegativePow);
+  if (base.isZero() && exponent.sign() < 0) throw_numeric_exception(NumericError::DivideByZero);
   return std::pow(static_cast<double>(base), static_cast<double>(exponent));
 }
 
@@ -21,7 +21,7 @@ Numeric exact_power(const Numeric& base, uint32_t exponent) {
   for (uint32_t bit = std::bit_floor(exponent); bit != 0; bit >>= 1) {
     power *= power;
     if ((exponent & bit) != 0) power *= base;
-    if (limit != 0 && DigitCounts(power).integer > limit) throw NumericException(NumericError::Overflow);
+    if (limit != 0 && DigitCounts(power).integer > limit) throw_numeric_exception(NumericError::Overflow);
   }
   return power;
 }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include <vorn/buffers/params_string.h>
+#include <vorn/errors/numeric_exception.h>
 #include <vorn/locale/current_formats.h>
-#include <vorn/numeric/numeric_exception.h>
 #include <vorn/text/number_text.h>
 #include <vorn/values/format.h>
 

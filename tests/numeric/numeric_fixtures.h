@@ -5,8 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vorn/errors/numeric_exception.h>
 #include <vorn/numeric/numeric.h>
-#include <vorn/numeric/numeric_exception.h>
 
 #include "support/printers.h"
 

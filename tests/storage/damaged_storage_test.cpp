@@ -75,22 +75,43 @@ TEST_F(Damaged, KeepsTheEntriesThatItCannotRemove) {
   EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
 }
 
-TEST_F(Damaged, TakesNoFreeBlockTwice) {
+TEST_F(Damaged, LooksAtTheLengthOnlyInTheFirstBlock) {
+  {
+    const auto storage = reopened();
+    write_bytes(storage->openElement(u"a", kOpenWrite | kOpenKeep).get(), std::string(600, 'x'));
+  }
+  // "a" went on in a block of 512 bytes at the end of the file, whose length field no reader needs.
+  damage(folder_.read("s").size() - 55 - 512, 1, "----------------");
+  EXPECT_EQ(get(reopened().get(), u"a"), "hello" + std::string(600, 'x'));
+}
+
+TEST_F(Damaged, TakesNoFreeBlockTwiceOrPastTheEndOfTheFile) {
   {
     const auto storage = reopened();
     put(storage.get(), u"c", std::string(600, 'c'));
+    put(storage.get(), u"d", "");
     put(storage.get(), u"c", "");
   }
-  // The freed block of 600 bytes names itself as the next free block.
+  // The freed block of 600 bytes, before the record of "d", names itself as the next free block, or claims nearly the
+  // whole file.
   const std::string file = folder_.read("s");
-  const size_t freed = file.size() - 55 - 600;
-  char digits[17];
-  snprintf(digits, sizeof digits, "%016zX", freed);
-  damage(freed, 3, digits);
-  const auto storage = reopened();
-  EXPECT_EQ(reason_raised<StorageException>([&] { put(storage.get(), u"d", std::string(1000, 'd')); }),
-            StorageError::BadFormat);
-  EXPECT_EQ(get(storage.get(), u"a"), "hello");
+  const size_t freed = file.size() - (55 + 26) - (55 + 600);
+  const struct {
+    int field;
+    size_t value;
+  } kDamages[] = {{3, freed}, {2, file.size() - 10}};
+  for (const auto& d : kDamages) {
+    folder_.write("s", file);
+    char digits[17];
+    snprintf(digits, sizeof digits, "%016zX", d.value);
+    damage(freed, d.field, digits);
+    const auto storage = reopened();
+    EXPECT_EQ(reason_raised<StorageException>([&] { put(storage.get(), u"d", std::string(1000, 'd')); }),
+              StorageError::BadFormat)
+        << d.field;
+    EXPECT_EQ(get(storage.get(), u"a"), "hello");
+    EXPECT_EQ(fileSize("s"), file.size()) << d.field;
+  }
 }
 
 /// Creates elements, changes and removes them; `done` follows what has been completed.
@@ -134,6 +155,38 @@ TEST(FailingHost, NeverLosesWhatWasCompleted) {
       ASSERT_FALSE(failure) << "call " << call << ": " << tsu::to_utf8(*failure).c_str();
       for (const auto& [name, bytes] : done) EXPECT_EQ(StorageTest::get(storage.get(), name), bytes) << "call " << call;
     }
+    if (!faulty->hasFailed()) break;
+  }
+}
+
+TEST(FailingHost, KeepsAnEmptyElementWholeWhenItsFirstWriteFails) {
+  const TestProcess process;
+  // "e" exists without data, and the one free block is where "f" had its data.
+  const auto model = make<ModelFile>();
+  {
+    const auto storage = StorageTest::handle();
+    storage->create(model.get(), kStorageCreate, 64);
+    StorageTest::put(storage.get(), u"f", std::string(300, 'f'));
+    StorageTest::put(storage.get(), u"e", "");
+    StorageTest::put(storage.get(), u"f", "");
+  }
+  for (uint64_t call = 0;; ++call) {
+    const auto copy = make<ModelFile>(model->bytes);
+    const auto faulty = make<FaultyFile>(copy, Faults{.failAt = call});
+    try {
+      const auto storage = StorageTest::handle();
+      storage->open(faulty.get(), 0);
+      StorageTest::put(storage.get(), u"e", std::string(100, 'e'));
+    } catch (const Exception&) {
+      // The failure comes at every call in turn.
+    }
+    const auto storage = StorageTest::handle();
+    storage->open(make<ModelFile>(copy->bytes).get(), 0);
+    const auto e = error_of<Exception>([&] {
+      const std::string bytes = StorageTest::get(storage.get(), u"e");
+      EXPECT_TRUE(bytes.empty() || bytes == std::string(100, 'e')) << "call " << call;
+    });
+    EXPECT_FALSE(e) << "call " << call << ": " << tsu::to_utf8(*e).c_str();
     if (!faulty->hasFailed()) break;
   }
 }

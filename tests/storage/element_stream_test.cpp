@@ -99,6 +99,11 @@ TEST_F(Element, RefusesPositionsThatWouldFillTheDisk) {
   EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(file.get(), "x"); }), FileError::Failure);
   EXPECT_EQ(reason_raised<FileException>([&] { file->setEOF(); }), FileError::Failure);
   EXPECT_EQ(storage->list(u"e").at(0).size, 0u);
+  // A stream that may not write says so first.
+  put(storage.get(), u"r", "");
+  const auto reader = query<IFileEx>(storage->openElement(u"r", kOpenRead | kStorageUnbuffered));
+  reader->seek(-1, SeekOrigin::Begin);
+  EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(reader.get(), "x"); }), FileError::Access);
 }
 
 TEST_F(Element, ChangesItsLengthOnlyWhenOpenForWriting) {

@@ -1,4 +1,4 @@
-#include <vorn/numeric/numeric_exception.h>
+#include <vorn/errors/numeric_exception.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/values/format.h>
 #include <vorn/values/typed_value.h>

@@ -33,7 +33,7 @@ concept NumericInteger = std::integral<T> && !std::same_as<T, bool> && sizeof(T)
 /// zero and there is no negative zero, so equal numbers have equal representations. Up to four limbs are kept without
 /// touching the heap.
 ///
-/// Errors are NumericException (<vorn/numeric/numeric_exception.h>) and leave the number as it was. Besides those named
+/// Errors are NumericException (<vorn/errors/numeric_exception.h>) and leave the number as it was. Besides those named
 /// below, any result whose digits a 32-bit count could not hold is an overflow.
 class VORN_API Numeric {
  public:

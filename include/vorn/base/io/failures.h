@@ -23,8 +23,19 @@ enum class IOError : uint32_t {
   TargetFault = 6,
 };
 
+/// The reason of a NumericException.
+enum class NumericError : uint32_t {
+  None = 0,
+  DivideByZero = 1,
+  NegativePow = 2,  ///< A negative base with a fractional or very long exponent.
+  Overflow = 3,
+};
+
 /// IOException without a detail.
 [[noreturn]] VORN_API void throw_io_exception(IOError error);
+
+/// NumericException.
+[[noreturn]] VORN_API void throw_numeric_exception(NumericError error);
 
 /// ListStreamException.
 [[noreturn]] VORN_API void throw_list_stream_exception();
@@ -32,6 +43,10 @@ enum class IOError : uint32_t {
 /// IllegalArgumentException that shows the detail, if any, and the place.
 [[noreturn]] VORN_API void throw_illegal_argument(std::u16string_view detail = {},
                                                   const SourcePlace& place = std::source_location::current());
+
+/// IllegalArgumentException that shows the text of this module's resource `key` and the place.
+[[noreturn]] VORN_API void throw_illegal_argument_text(const char* key,
+                                                       const SourcePlace& place = std::source_location::current());
 
 /// IllegalArgumentException for a `condition` that doesn't hold at the given place of this module.
 [[noreturn]] VORN_API void throw_illegal_argument_assertion(uint32_t line, const char16_t* sourcePath,

@@ -1,5 +1,5 @@
 #include <vorn/errors/exception_class.h>
-#include <vorn/numeric/numeric_exception.h>
+#include <vorn/errors/numeric_exception.h>
 
 namespace vorn {
 namespace {

@@ -5,6 +5,8 @@
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
 
+// NumericLimits keeps its limits in the data of the calling Thread, so it is declared with Numeric and defined here.
+
 namespace vorn {
 namespace {
 
