@@ -7,6 +7,7 @@
 
 #include <vorn/presentation/constants.h>
 #include <vorn/presentation/standard_style.h>
+#include <vorn/presentation/system_presentation.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 
@@ -234,6 +235,24 @@ TEST_F(StandardStyleTest, StyleOfItsOwnVariantReadsThatLayer) {
   variant->setVariant(1);
   ASSERT_TRUE(style->getColor(CompositeID(-21), color));
   EXPECT_EQ(color, absolute_color(0x000000));
+}
+
+TEST_F(StandardStyleTest, StyleWithoutVariantFollowsTheService) {
+  InterfacePtr<IOxStyle> style = create_instance<IOxStyle>(kStandardStyleClsid);
+  ISystemPresentation* service = get_system_presentation();
+  ASSERT_NE(service, nullptr);
+  service->setStandardStyleVariant(2);
+  Color color;
+  ASSERT_TRUE(style->getColor(CompositeID(-1), color));
+  EXPECT_EQ(color, absolute_color(0xEBFAFC));
+  service->setStandardStyleVariant(16);
+  ASSERT_TRUE(style->getColor(CompositeID(-1), color));
+  EXPECT_EQ(color, absolute_color(0xFFFFFF));
+
+  // A variant of its own wins over the service's.
+  query<IStandardStyleVariant>(style)->setVariant(1);
+  ASSERT_TRUE(style->getColor(CompositeID(-1), color));
+  EXPECT_EQ(color, absolute_color(0xD8E5EA));
 }
 
 TEST_F(StandardStyleTest, StyleFollowingTheServiceReadsVariantTwoWithoutOne) {
