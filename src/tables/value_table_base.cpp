@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include <vorn/numeric/numeric.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/names.h>
 #include <vorn/tables/value_table_base.h>
 
@@ -146,6 +147,14 @@ void ValueTableBase::forget(const int32_t& columnID) noexcept {
   for (const WString& name : column->info.names) dropName(name, *column);
   named_.erase(columnID);
   columns_.erase(found);
+}
+
+InterfacePtr<IValueTableChain> ValueTableBase::createValueTable() {
+  return create_instance<IValueTableChain>(kValueTableClassId);
+}
+
+InterfacePtr<IVTEnumAttach> ValueTableBase::createTableEnumerator() {
+  return create_instance<IVTEnumAttach>(kValueTableEnumeratorClassId);
 }
 
 InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, const VTColumnInfo& info,

@@ -68,6 +68,11 @@ class VORN_API ValueTableBase : public ValueTableDS {
   /// object of this table. `columnID` is −1 unless the column was found.
   ColumnIDByValueError columnIDByValue(const GenericValue* value, int32_t& columnID);
 
+  /// A new value table of the current process; empty when it can't make one.
+  static InterfacePtr<IValueTableChain> createValueTable();
+  /// A new table enumerator of the current process, not yet attached; empty when it can't make one.
+  static InterfacePtr<IVTEnumAttach> createTableEnumerator();
+
   /// Inserts the column at `index` or, past the end, appends it, and tells subscribers. An empty pointer, with
   /// nothing changed, when the ID is another column's.
   InterfacePtr<IVTColumnRO> insertTableColumn(uint32_t index, const VTColumnInfo& info, const int32_t& columnID);
