@@ -332,7 +332,29 @@ void ValueTablePage::erase(uint32_t i) {
   LinePtr erased = std::move(page->lines_[i]);
   page->lines_.erase(page->lines_.begin() + i);
   for (ValueTablePage* up = page; up; up = up->owner_) --up->size_;
-  // Pages that became empty leave their owners, up to this one.
+  dropEmptyUpTo(page);
+  change();
+}
+
+void ValueTablePage::eraseTail(uint32_t count) {
+  count = std::min(count, size_);
+  if (count == 0) return;
+  while (count > 0) {
+    ValueTablePage* page = this;
+    while (!page->pages_.empty()) page = page->pages_.back().get();
+    const auto n = std::min(count, static_cast<uint32_t>(page->lines_.size()));
+    const auto first = page->lines_.end() - n;
+    for (auto line = first; line != page->lines_.end(); ++line) detach(**line);
+    const halvo::Vector<LinePtr> erased(std::make_move_iterator(first), std::make_move_iterator(page->lines_.end()));
+    page->lines_.erase(first, page->lines_.end());
+    for (ValueTablePage* up = page; up; up = up->owner_) up->size_ -= n;
+    dropEmptyUpTo(page);
+    count -= n;
+  }
+  change();
+}
+
+void ValueTablePage::dropEmptyUpTo(ValueTablePage* page) noexcept {
   while (page != this && page->size_ == 0) {
     ValueTablePage* owner = page->owner_;
     page->lines_.shrink_to_fit();
@@ -343,7 +365,6 @@ void ValueTablePage::erase(uint32_t i) {
     page = owner;
   }
   if (size_ == 0) dropPages();
-  change();
 }
 
 void ValueTablePage::dropLines() noexcept {
@@ -385,7 +406,7 @@ LineIterator ValueTablePage::move(uint32_t i, int32_t offset) {
 }
 
 void ValueTablePage::resize(uint32_t n) {
-  while (size_ > n) erase(size_ - 1);
+  eraseTail(size_ > n ? size_ - n : 0);
   while (size_ < n) add();
 }
 

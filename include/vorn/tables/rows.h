@@ -9,6 +9,7 @@
 namespace vorn {
 
 class LineIterator;
+struct IValueTableBaseRO;
 
 /// A row of a table or tree as callers read it. A row holds its line and its table; once the line was deleted it
 /// reads the empty value.
@@ -23,7 +24,7 @@ struct IVTRowRO : IUnknown {
   virtual const Value& getValueAt(uint32_t position) = 0;
   virtual InterfacePtr<IOxBookmark> bookmark() = 0;
   /// The interface of the table that the row belongs to.
-  virtual InterfacePtr<IUnknown> owner() = 0;
+  virtual InterfacePtr<IValueTableBaseRO> owner() = 0;
   virtual bool setValue(const int32_t& columnID, const GenericValue& value) = 0;
   virtual bool setValueAt(uint32_t position, const GenericValue& value) = 0;
   /// Takes the cells of `other` position by position, as far as both rows have columns.

@@ -172,6 +172,10 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   uint32_t positionOf(const ValueTablePage* child) const;
   void dropLines() noexcept;
   void dropPages() noexcept;
+  /// Erases the last `count` lines, leaf by leaf.
+  void eraseTail(uint32_t count);
+  /// Takes the pages that became empty, from `page` up to this one, out of their owners.
+  void dropEmptyUpTo(ValueTablePage* page) noexcept;
 
   ValueTablePage* owner_ = nullptr;
   ValueTableLine* parentLine_ = nullptr;

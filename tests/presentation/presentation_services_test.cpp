@@ -1,0 +1,36 @@
+#include <thread>
+
+#include <vorn/presentation/borders_lines.h>
+#include <vorn/presentation/client_os.h>
+#include <vorn/presentation/created_objects.h>
+#include <vorn/presentation/system_presentation.h>
+#include <vorn/values/primitives.h>
+
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+using PresentationServicesTest = ProcessTest;
+
+TEST_F(PresentationServicesTest, ServicesOfAProcessAndOfTheCurrentOne) {
+  EXPECT_EQ(query_border_class_registry(&process()), get_border_class_registry());
+  EXPECT_EQ(query_line_class_registry(&process()), get_line_class_registry());
+  EXPECT_NE(static_cast<IUnknown*>(get_border_class_registry()), static_cast<IUnknown*>(get_line_class_registry()));
+  EXPECT_EQ(query_border_class_registry(nullptr), nullptr);
+  EXPECT_EQ(query_line_class_registry(nullptr), nullptr);
+  EXPECT_TRUE(is_64bit_os());
+}
+
+TEST_F(PresentationServicesTest, ObjectsByClassThroughTheCurrentProcess) {
+  EXPECT_NE(create_object_fd7b6cc0(kStringTypeId), nullptr);
+  EXPECT_EQ(create_object_fd7b6cc0("00000000-0000-4000-8000-0000000000ff"_guid), nullptr);
+  EXPECT_EQ(create_object_a89a27ea(kStringTypeId), nullptr);
+  std::thread([] {
+    EXPECT_EQ(create_object_fd7b6cc0(kStringTypeId), nullptr);
+    EXPECT_EQ(create_object_53e74331(kStringTypeId), nullptr);
+  }).join();
+}
+
+}  // namespace
+}  // namespace vorn::test
