@@ -27,6 +27,7 @@
 #include "host/child_program.h"
 #include "host/test_application.h"
 #include "platform/clock.h"
+#include "platform/files/file.h"
 #include "support/clocks.h"
 #include "support/scratch_folder.h"
 
@@ -161,6 +162,23 @@ TEST_F(HostChild, CrashesOnTwoThreadsAtOnce) {
   second.join();
 }
 
+TEST_F(HostChild, ReadsACutMappedFile) {
+  SKIP_UNLESS_CHILD();
+  const std::string path = std::string(std::getenv(kFolderVariable)) + "/mapped";
+  platform::File file;
+  ASSERT_EQ(file.open(path, {.access = platform::Access::ReadWrite, .creation = platform::Creation::CreateNew}), 0u);
+  platform::FileView view;
+  ASSERT_EQ(view.map(file, 3 * 4096, true), 0u);
+  char bytes[16] = {};
+  ASSERT_EQ(view.read(0, bytes, sizeof bytes), 0u);  // the copy's own handler is in place
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, true);
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  EXPECT_NE(view.read(2 * 4096, bytes, sizeof bytes), 0u);
+  std::fputs("read failed\n", stdout);
+  std::fflush(stdout);
+}
+
 TEST_F(HostChild, SpinsUntilKilled) {
   SKIP_UNLESS_CHILD();
   std::fputs("spinning\n", stdout);
@@ -226,6 +244,14 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_NE(lines[7].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos);
   EXPECT_NE(lines[10].find("host_test:0x0 "), std::string::npos) << lines[10];
   EXPECT_EQ(lines[11], "extra");
+}
+
+TEST_F(CrashDumpTest, AFaultThatAMappedFileCopyHandlesIsNoCrash) {
+  ChildProgram program("ReadsACutMappedFile", {std::string(kFolderVariable) + "=" + folder.path().string()});
+  EXPECT_TRUE(program.readUntil("read failed\n"));
+  const int status = program.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
 }
 
 TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
