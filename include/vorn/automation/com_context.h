@@ -6,8 +6,9 @@
 
 #include <halvo/vector.h>
 #include <vorn/automation/com_type.h>
+#include <vorn/automation/excepinfo.h>
 #include <vorn/errors/exception.h>
-#include <vorn/ole/dispatch_ex.h>
+#include <vorn/ole/dispatch.h>
 #include <vorn/script/context.h>
 #include <vorn/text/compare.h>
 
@@ -25,6 +26,8 @@
 // being ended raises ThreadDeath. Like every script value, a context has one caller at a time.
 
 namespace vorn {
+
+struct ICOMTypeRecords;
 
 class VORN_API COMContext : public IContext_ {
  public:
@@ -109,12 +112,17 @@ class VORN_API COMContext : public IContext_ {
 
   /// The type description's definition, counted, or null.
   InterfacePtr<IContextDef> definition();
+  /// The records of the type description, which keeps them; null for a description of another module.
+  ICOMTypeRecords* records();
   static uint8_t access_of(DWORD properties);
 
   halvo::Vector<PropEntry> propEntries_;
   Index propIndex_;
   halvo::Vector<MethodEntry> methodEntries_;
   Index methodIndex_;
+  /// The description that `records_` belongs to.
+  ICOMType* recordsOf_ = nullptr;
+  ICOMTypeRecords* records_ = nullptr;
 
  protected:
   uint32_t typePropCount = 0;
@@ -124,13 +132,5 @@ class VORN_API COMContext : public IContext_ {
   bool propsToEnumerate = true;
   bool methodsToEnumerate = true;
 };
-
-/// Describes `e` to an automation client: the source is this module and its version, the description the distinct
-/// texts of `e` and its causes, one a line. Nothing when `excepinfo` is null.
-VORN_API void fill_excepinfo(const Exception& e, EXCEPINFO* excepinfo);
-
-/// wCode of an EXCEPINFO made by fill_excepinfo, and of one (or its scode) that ends the calling thread.
-inline constexpr WORD kExcepinfoFromException = 1001;
-inline constexpr WORD kExcepinfoThreadDeath = 1002;
 
 }  // namespace vorn
