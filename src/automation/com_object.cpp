@@ -66,11 +66,11 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   static InterfacePtr<IValue> find_or_make(IUnknown* identity, Make&& make) {
     ClientObjects& objects = client_objects();
     const ExclusiveLock lock(objects.lock);
-    auto& entry = objects.values[identity];
     // A value whose last reference is gone is on its way out; it won't find itself here when it removes its entry.
-    if (entry && entry->tryAddRef()) return InterfacePtr<IValue>::adopt(entry);
+    if (const auto found = objects.values.find(identity); found != objects.values.end() && found->second->tryAddRef())
+      return InterfacePtr<IValue>::adopt(found->second);
     InterfacePtr<COMObject> made = make();
-    entry = made.get();
+    objects.values.insert_or_assign(identity, made.get());
     return made;
   }
 

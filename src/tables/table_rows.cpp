@@ -157,7 +157,7 @@ const ScriptClass<ValueTableRow> kValueTableRowClass;
 /// Walks the rows of a table, the cells of a row or the cells of a column.
 class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVTEnumAttach, IEnumValue> {
  public:
-  void attach(IValueTableBaseRO* table, const LineIterator& line, int32_t columnID) override {
+  void attach(IValueTableBaseRO* table, const LineIterator& line, const int32_t& columnID) override {
     table_ = table;
     line_ = line;
     columnID_ = columnID;
@@ -224,7 +224,7 @@ class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVT
   uint32_t position_ = 0;
 };
 
-const ClassEntry<TableEnumerator> kTableEnumeratorClass{kValueTableEnumeratorClsid};
+const ClassEntry<TableEnumerator> kTableEnumeratorClass{kValueTableEnumeratorClassId};
 
 }  // namespace
 

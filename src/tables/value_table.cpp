@@ -157,7 +157,7 @@ class ValueTable final
   }
   void lockNotification(bool lock) override { ValueTableDS::lockNotification(lock); }
 
-  const GUID& clsid() override { return kValueTableClsid; }
+  const GUID& clsid() override { return kValueTableClassId; }
 
   /// The body of docs/formats/tables.md, version 9.
   void write(IOutPersistenceStorage* storage) override {
@@ -590,7 +590,7 @@ constexpr Parameter kFilter = required({u"FilterParameters", u"Параметр�
 constinit const TypeTable ValueTable::kType{
     .name = {u"ValueTable", u"ТаблицаЗначений"},
     .id = kValueTableTypeId,
-    .instanceId = kValueTableClsid,
+    .instanceId = kValueTableClassId,
     .presentation = "IDS_TYPE_PRESENTATION_VALUETABLE",
     .registersName = true,
     .constructors = {kDefaultConstructor},
@@ -666,6 +666,6 @@ const ScriptClass<ValueTable> kValueTableClass;
 
 }  // namespace
 
-InterfacePtr<IValueTableChain> create_value_table() { return create_instance<IValueTableChain>(kValueTableClsid); }
+InterfacePtr<IValueTableChain> create_value_table() { return create_instance<IValueTableChain>(kValueTableClassId); }
 
 }  // namespace vorn

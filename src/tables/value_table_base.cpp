@@ -3,6 +3,7 @@
 
 #include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/names.h>
 #include <vorn/tables/value_table_base.h>
 
@@ -172,6 +173,14 @@ void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTCol
   }
   for (const auto& [id, column] : columns_) engine.setTypeDomainPattern(id, column->info.type);
   if (!matched) throw_list_stream_exception();
+}
+
+InterfacePtr<IValueTableChain> ValueTableBase::createValueTable() {
+  return create_instance<IValueTableChain>(kValueTableClassId);
+}
+
+InterfacePtr<IVTEnumAttach> ValueTableBase::createTableEnumerator() {
+  return create_instance<IVTEnumAttach>(kValueTableEnumeratorClassId);
 }
 
 InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, const VTColumnInfo& info,

@@ -14,11 +14,9 @@
 namespace vorn {
 
 inline constexpr GUID kValueTableTypeId = "acf6192e-81ca-46ef-93a6-5a6968b78663"_guid;
-inline constexpr GUID kValueTableClsid = "f24e186b-ab33-447f-b813-08ab49f126f2"_guid;
 inline constexpr GUID kValueTableColumnCollectionTypeId = "0e2c7b45-ad6d-4ebe-8c9b-358d42ab5002"_guid;
 inline constexpr GUID kValueTableColumnTypeId = "e162969e-36e8-44f4-a5fd-fa2bf170a4f5"_guid;
 inline constexpr GUID kValueTableRowTypeId = "ac6bbae9-9a0f-4ec9-be2a-d9b1caa4eb36"_guid;
-inline constexpr GUID kValueTableEnumeratorClsid = "add80403-975e-4627-b0a3-253efd91ebdb"_guid;
 /// The type of the comparison objects that Sort takes.
 inline constexpr GUID kCompareValuesTypeId = "ae4e5f60-1ae2-4a69-b2b4-0d9aa8afb02f"_guid;
 /// The category of the services that let a user choose a row, and the interface that they answer.
@@ -36,15 +34,6 @@ struct IVTColumnCollection : IUnknown {
 
   /// Null for a collection of no table.
   virtual InterfacePtr<IValueTableBaseRO> owner() = 0;
-};
-
-/// Points an enumerator of the value-table enumerator class at what it walks: the rows of `table` for an empty
-/// `line` and the column ID −1; the cells of the row of `line`, left to right; or, with an empty `line`, the cells of
-/// one column from the first row down. Counts are read at every step, so rows and columns added meanwhile are seen.
-struct IVTEnumAttach : IUnknown {
-  static constexpr GUID kIid = "23b3f157-7e32-4870-85e4-23979f23a0d8"_guid;
-
-  virtual void attach(IValueTableBaseRO* table, const LineIterator& line, int32_t columnID) = 0;
 };
 
 /// Switches a table's change notifications off and on; the calls nest.

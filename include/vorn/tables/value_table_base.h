@@ -74,6 +74,11 @@ class VORN_API ValueTableBase : public ValueTableDS {
   /// an ID described twice raises ListStreamException, after which the table keeps only the columns that have both.
   void adoptColumnRecords(std::span<const std::pair<int32_t, VTColumnInfo>> records);
 
+  /// A new value table of the current process; empty when it can't make one.
+  static InterfacePtr<IValueTableChain> createValueTable();
+  /// A new table enumerator of the current process, not yet attached; empty when it can't make one.
+  static InterfacePtr<IVTEnumAttach> createTableEnumerator();
+
   /// Inserts the column at `index` or, past the end, appends it, and tells subscribers. An empty pointer, with
   /// nothing changed, when the ID is another column's.
   InterfacePtr<IVTColumnRO> insertTableColumn(uint32_t index, const VTColumnInfo& info, const int32_t& columnID);
