@@ -34,4 +34,10 @@ inline ISystemPresentation& current_system_presentation() {
 /// The integer part, truncated toward zero and cut to 32 bits.
 inline int32_t truncated_int32(const Numeric& number) noexcept { return static_cast<int32_t>(number); }
 
+/// The whole points of a height in tenths of a point, or in pixels when negative; unsigned, so no height overflows.
+inline uint32_t font_points(int32_t height) noexcept {
+  const auto magnitude = static_cast<uint32_t>(height);
+  return (height < 0 ? 0U - magnitude : magnitude) / 10;
+}
+
 }  // namespace vorn

@@ -13,13 +13,6 @@ constexpr Color kMissingItemColor{Color::Absolute, CompositeID(0xFF00FF)};
 constexpr int32_t kNormalWeight = 400;
 constexpr int32_t kWholeScale = 100;
 
-// The size in points of a height in tenths of a point or in pixels, through unsigned arithmetic so that no height
-// overflows.
-uint32_t font_points(int32_t height) noexcept {
-  const auto magnitude = static_cast<uint32_t>(height);
-  return (height < 0 ? 0U - magnitude : magnitude) / 10;
-}
-
 void append_word(WString& out, const char* key) {
   out.append(kSeparator);
   out.append(load_vorn_wstring(key));
