@@ -26,9 +26,6 @@
 namespace vorn {
 namespace {
 
-constexpr char16_t kExcepinfoSourcePrefix[] = u"Mirqon ";
-/// How many causes of an exception fill_excepinfo reads; a longer chain is cut there.
-constexpr int kMaxCauses = 64;
 /// The bytes of a SAFEARRAY descriptor that tell whether a callee changed the array in place: dimension count,
 /// features, element size, lock count, data pointer and the first bound.
 constexpr size_t kArrayHeadBytes = 32;
@@ -686,7 +683,7 @@ void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber,
       error = text_of("IDS_DISP_E_UNKNOWN_ERROR");
       return;
   }
-  if (excepinfo.wCode == kExcepinfoThreadDeath || excepinfo.scode == kExcepinfoThreadDeath) throw ThreadDeath{};
+  if (excepinfo.wCode == kThreadDeathCode || excepinfo.scode == kThreadDeathCode) throw ThreadDeath{};
   error = text_of("IDS_DISP_E_EXCEPTION");
   const auto described = [&](std::u16string_view source, std::u16string_view description) {
     if (!source.empty()) {
@@ -717,30 +714,6 @@ void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber,
   } else {
     append_in_parentheses(error, u"0x%x", static_cast<uint32_t>(excepinfo.scode));
   }
-}
-
-void fill_excepinfo(const Exception& e, EXCEPINFO* excepinfo) {
-  if (!excepinfo) return;
-  WString source(kExcepinfoSourcePrefix);
-  source += get_module_version_string();
-  WString description;
-  const auto take = [&](const WString& text) {
-    if (is_blank_string(text.view()) || description.view().find(text.view()) != std::u16string_view::npos) return;
-    if (!description.empty()) description += u"\n";
-    description += text;
-  };
-  take(e.descr());
-  InterfacePtr<IExceptionObject> cause = e.inner();
-  for (int depth = 0; cause && depth < kMaxCauses; ++depth) {
-    const Exception* inner = cause->exception();
-    if (!inner) break;
-    take(inner->descr());
-    cause = inner->inner();
-  }
-  *excepinfo = {};
-  excepinfo->wCode = kExcepinfoFromException;
-  excepinfo->bstrSource = SysAllocStringLen(source.data(), static_cast<UINT>(source.size()));
-  excepinfo->bstrDescription = SysAllocStringLen(description.data(), static_cast<UINT>(description.size()));
 }
 
 }  // namespace vorn

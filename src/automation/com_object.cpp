@@ -4,6 +4,7 @@
 #include <vorn/automation/com_creation.h>
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_object.h>
+#include <vorn/automation/exported_objects.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/errors/exception_object.h>
@@ -210,6 +211,7 @@ InterfacePtr<IUnknown> identity_of(IUnknown* object) { return query<IUnknown>(ob
 
 InterfacePtr<IValue> dispatch_to_value(IDispatch* dispatch, bool typeCache) {
   if (!dispatch) return nullptr;
+  if (auto served = exported_value(dispatch)) return served;
   const auto identity = identity_of(dispatch);
   return COMObject::find_or_make(identity.get(),
                                  [&] { return make<COMObject>(dispatch, nullptr, identity.get(), typeCache); });
@@ -217,6 +219,9 @@ InterfacePtr<IValue> dispatch_to_value(IDispatch* dispatch, bool typeCache) {
 
 InterfacePtr<IValue> unknown_to_value(IUnknown* unknown, bool typeCache) {
   if (!unknown) return nullptr;
+  if (const auto dispatch = query<IDispatch>(unknown)) {
+    if (auto served = exported_value(dispatch.get())) return served;
+  }
   const auto identity = identity_of(unknown);
   return COMObject::find_or_make(identity.get(),
                                  [&] { return make<COMObject>(nullptr, unknown, identity.get(), typeCache); });

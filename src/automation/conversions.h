@@ -4,6 +4,9 @@
 
 namespace vorn {
 
+/// References may point to references; a longer chain is refused, so that one that loops can't exhaust the stack.
+inline constexpr int kMaxReferenceDepth = 16;
+
 /// The table of scalar types of variant_to_value, for a VARIANT without VT_BYREF and VT_ARRAY.
 void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache);
 

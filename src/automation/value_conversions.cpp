@@ -6,6 +6,7 @@
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/com_safe_array.h>
+#include <vorn/automation/exported_objects.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
@@ -23,8 +24,6 @@ constexpr int64_t kOleDay = kOleTicksPerDay;
 constexpr int64_t kFirstOleDayTicks = 36159 * kOleDay;  // 0100-01-01
 constexpr int64_t kOleEpochTicks = 693593 * kOleDay;    // 1899-12-30
 constexpr int64_t kCurrencyUnits = 10000;
-/// References may point to references; a longer chain is refused, so that one that loops can't exhaust the stack.
-constexpr int kMaxReferenceDepth = 16;
 constexpr size_t kDecimalTextCapacity = 128;
 constexpr int kMaxDecimalTextScale = 127;
 
@@ -495,8 +494,15 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
       return;
     case TypeCode::Object:
       if (const auto array = query<ICOMSafeArray>(value)) return array->toVariant(out);
-      // Other objects go to automation as the dispatch wrappers of automation objects, which this build lacks.
-      throw COMException(E_NOTIMPL);
+      [[fallthrough]];
+    case TypeCode::Type: {
+      // A value that is a dispatch object itself goes as it is; any other is served.
+      InterfacePtr<IDispatch> dispatch = code == TypeCode::Object ? query<IDispatch>(value) : nullptr;
+      if (!dispatch) dispatch = value_to_dispatch(value);
+      out.vt = VT_DISPATCH;
+      out.pdispVal = dispatch.detach();
+      return;
+    }
     default:
       throw COMException(DISP_E_BADVARTYPE);
   }

@@ -232,7 +232,7 @@ TEST(FillExcepinfo, JoinsTheDistinctTextsOfTheChainOuterFirst) {
     const Exception outer(c.outer, inner.object().get());
     EXCEPINFO info{};
     fill_excepinfo(outer, &info);
-    EXPECT_EQ(info.wCode, kExcepinfoFromException);
+    EXPECT_EQ(info.wCode, kPlatformExceptionCode);
     EXPECT_EQ(bstr_view(info.bstrDescription), std::u16string_view(c.expected));
     EXPECT_TRUE(bstr_view(info.bstrSource).starts_with(u"Mirqon "));
     SysFreeString(info.bstrSource);

@@ -9,7 +9,7 @@
 #include <vorn/automation/com_context.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
-#include <vorn/ole/dispatch_ex.h>
+#include <vorn/ole/dispatch.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
 
@@ -328,7 +328,7 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
         exception->bstrDescription = SysAllocString(u"no room");
         return DISP_E_EXCEPTION;
       case kDying:
-        exception->wCode = kExcepinfoThreadDeath;
+        exception->wCode = kThreadDeathCode;
         return DISP_E_EXCEPTION;
       case kRecord:
         return S_OK;

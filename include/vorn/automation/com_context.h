@@ -6,8 +6,9 @@
 
 #include <halvo/vector.h>
 #include <vorn/automation/com_type.h>
+#include <vorn/automation/excepinfo.h>
 #include <vorn/errors/exception.h>
-#include <vorn/ole/dispatch_ex.h>
+#include <vorn/ole/dispatch.h>
 #include <vorn/script/context.h>
 #include <vorn/text/compare.h>
 
@@ -131,13 +132,5 @@ class VORN_API COMContext : public IContext_ {
   bool propsToEnumerate = true;
   bool methodsToEnumerate = true;
 };
-
-/// Describes `e` to an automation client: the source is this module and its version, the description the distinct
-/// texts of `e` and its causes, one a line. Nothing when `excepinfo` is null.
-VORN_API void fill_excepinfo(const Exception& e, EXCEPINFO* excepinfo);
-
-/// wCode of an EXCEPINFO made by fill_excepinfo, and of one (or its scode) that ends the calling thread.
-inline constexpr WORD kExcepinfoFromException = 1001;
-inline constexpr WORD kExcepinfoThreadDeath = 1002;
 
 }  // namespace vorn

@@ -30,12 +30,13 @@ struct VORN_API ICOMObjectAccess : IUnknown {
   virtual ICOMType* getCOMType() = 0;
 };
 
-/// The COMObject of `dispatch`'s identity, made on first sight with its type description from the cache when
+/// The value behind a dispatch object that this module serves for the calling thread's process; otherwise the COMObject
+/// of `dispatch`'s identity, made on first sight with its type description from the cache when
 /// `typeCache`; null for null.
-VORN_API InterfacePtr<IValue> dispatch_to_value(IDispatch* dispatch, bool typeCache);
+VORN_API InterfacePtr<IValue> dispatch_to_value(IDispatch* dispatch, bool typeCache = true);
 
 /// The same for an IUnknown; when it answers IDispatch, the value can be called.
-VORN_API InterfacePtr<IValue> unknown_to_value(IUnknown* unknown, bool typeCache);
+VORN_API InterfacePtr<IValue> unknown_to_value(IUnknown* unknown, bool typeCache = true);
 
 /// Registers the COMObject type with a process, among its basic types.
 VORN_API void register_com_object_type(SCOM_ClassRegistrar* registrar);

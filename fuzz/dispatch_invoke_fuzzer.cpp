@@ -1,0 +1,150 @@
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include <vorn/automation/com_object.h>
+#include <vorn/automation/exported_objects.h>
+#include <vorn/collections/array.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/variant.h>
+#include <vorn/values/primitives.h>
+
+#include "fuzzer.h"
+#include "support/test_process.h"
+
+namespace vorn {
+namespace {
+
+constexpr size_t kMaxArguments = 8;
+constexpr size_t kPoolSize = 4;
+
+/// Reads the input a byte at a time; past its end, zeros.
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  template <class T>
+  T value() {
+    T out{};
+    auto* bytes = reinterpret_cast<uint8_t*>(&out);
+    for (size_t i = 0; i < sizeof out; ++i) bytes[i] = byte();
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+/// The VARIANTs of one call and whatever their references point to, all cleared at the end.
+struct CallArguments {
+  std::array<VARIANT, kMaxArguments> listed{};
+  std::array<VARIANT, kPoolSize> pool{};
+  std::array<BSTR, kPoolSize> strings{};
+  std::array<int32_t, kPoolSize> numbers{};
+
+  CallArguments() {
+    for (VARIANT& v : listed) VariantInit(&v);
+    for (VARIANT& v : pool) VariantInit(&v);
+  }
+  ~CallArguments() {
+    // References own nothing; only what they point to is freed.
+    for (VARIANT& v : listed) {
+      if (v.vt & VT_BYREF) v.vt = VT_EMPTY;
+      VariantClear(&v);
+    }
+    for (VARIANT& v : pool) {
+      if (v.vt & VT_BYREF) v.vt = VT_EMPTY;
+      VariantClear(&v);
+    }
+    for (BSTR s : strings) SysFreeString(s);
+  }
+};
+
+/// A scalar, a string, or a reference to a string, a number or another VARIANT of the pool, perhaps a chain.
+void read_variant(Reader& in, VARIANT& v, CallArguments& args) {
+  constexpr VARTYPE kScalars[] = {VT_EMPTY, VT_NULL,  VT_I2,      VT_I4,   VT_R4,  VT_R8,  VT_CY, VT_DATE,
+                                  VT_BOOL,  VT_ERROR, VT_I1,      VT_UI1,  VT_UI2, VT_UI4, VT_I8, VT_UI8,
+                                  VT_INT,   VT_UINT,  VT_DECIMAL, VT_VOID, 15,     99};
+  const uint8_t kind = in.byte();
+  const size_t slot = in.byte() % kPoolSize;
+  switch (kind % 6) {
+    case 0: {
+      std::u16string text(in.byte() % 8, u'\0');
+      for (char16_t& c : text) c = in.value<char16_t>();
+      v.vt = VT_BSTR;
+      v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+      return;
+    }
+    case 1:
+      if (!args.strings[slot]) args.strings[slot] = SysAllocString(u"text");
+      v.vt = VT_BSTR | VT_BYREF;
+      v.pbstrVal = &args.strings[slot];
+      return;
+    case 2:
+      args.numbers[slot] = in.value<int32_t>();
+      v.vt = VT_I4 | VT_BYREF;
+      v.plVal = &args.numbers[slot];
+      return;
+    case 3:
+      v.vt = VT_VARIANT | VT_BYREF;
+      v.pvarVal = &args.pool[slot];
+      return;
+    default: {
+      const VARTYPE vt = kScalars[in.byte() % std::size(kScalars)];
+      const auto payload = in.value<std::array<uint8_t, 16>>();
+      if (vt == VT_DECIMAL) {
+        std::memcpy(&v, payload.data(), payload.size());
+      } else {
+        std::memcpy(&v.llVal, payload.data(), sizeof v.llVal);
+      }
+      v.vt = vt;
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+/// Any call of a served Array answers with an HRESULT, leaves the Array usable and every VARIANT clearable.
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorn;
+  static const test::TestProcess process;
+  Reader in(data, size);
+  const auto array = create_value_array();
+  array->insert(0, Value(1));
+  const auto served = value_to_dispatch(query<IValue>(array).get());
+
+  // Insert (3) pads the Array up to any index, so it is left out.
+  constexpr DISPID kInsert = 3;
+  constexpr DISPID kMembers[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100001, 200002, -4, 0, -1, 100000};
+  const uint8_t choice = in.byte();
+  DISPID member = choice < 200 ? kMembers[choice % std::size(kMembers)] : in.value<DISPID>();
+  if (member == kInsert) member = DISPID_UNKNOWN;
+  const WORD flags = in.byte() & 0xF;
+  const size_t count = in.byte() % (kMaxArguments + 1);
+  const size_t named = count ? in.byte() % (count + 1) : 0;
+
+  CallArguments args;
+  for (VARIANT& v : args.pool) read_variant(in, v, args);
+  for (size_t i = 0; i < count; ++i) read_variant(in, args.listed[i], args);
+  std::array<DISPID, kMaxArguments> names{};
+  for (size_t i = 0; i < named; ++i) names[i] = static_cast<int8_t>(in.byte());
+
+  DISPPARAMS params{args.listed.data(), names.data(), static_cast<UINT>(count), static_cast<UINT>(named)};
+  VARIANT result;
+  VariantInit(&result);
+  EXCEPINFO exception{};
+  UINT argError = 0;
+  served->Invoke(member, kNullGuid, 0, flags, &params, &result, &exception, &argError);
+  VariantClear(&result);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+
+  fuzz::require(array->count() < 1000);
+  fuzz::require(dispatch_to_value(served.get()) == query<IValue>(array));
+  return 0;
+}

@@ -1,0 +1,107 @@
+#include "automation/served_calls.h"
+
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
+
+#include <vorn/automation/com_safe_array.h>
+#include <vorn/automation/excepinfo.h>
+#include <vorn/automation/value_conversions.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/variant.h>
+
+#include "automation/conversions.h"
+
+namespace vorn {
+namespace {
+
+constexpr VARTYPE kVariantReference = VT_VARIANT | VT_BYREF;
+constexpr size_t kFewParameters = 4;
+
+/// The VARIANT at the end of a chain of VT_VARIANT references.
+VARIANT& innermost(VARIANT& v) {
+  VARIANT* at = &v;
+  for (int depth = 0; at->vt == kVariantReference && at->pvarVal; ++depth) {
+    if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
+    at = at->pvarVal;
+  }
+  return *at;
+}
+
+/// Writes back what the call did to an argument given by reference.
+void write_back(VARIANT& argument, const Value& before, const Value& after) {
+  VARIANT& target = innermost(argument);
+  if (before._getIValue() == after._getIValue()) {
+    if (!(target.vt & VT_ARRAY)) return;
+    if (const auto array = query<ICOMSafeArray>(after._getIValue())) array->toVariant(target);
+    return;
+  }
+  VARIANT converted;
+  VariantInit(&converted);
+  struct Clear {
+    VARIANT* v;
+    ~Clear() { VariantClear(v); }
+  } clear{&converted};
+  value_to_variant_val(after, converted);
+  variant_to_ref_copy(converted, argument);
+}
+
+}  // namespace
+
+void describe_thread_death(EXCEPINFO* excepinfo) {
+  if (!excepinfo) return;
+  *excepinfo = EXCEPINFO{};
+  excepinfo->wCode = kThreadDeathCode;
+  excepinfo->bstrSource = SysAllocString(u"");
+  excepinfo->bstrDescription = SysAllocString(u"");
+}
+
+void describe_exception(const Exception& e, EXCEPINFO* excepinfo) { fill_excepinfo(e, excepinfo); }
+
+HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARIANT* const> arguments, bool typeCache,
+                              const InvokeOutputs& out) {
+  const int32_t count = context.getNParams(method);
+  // Calls have few parameters; these stay off the heap for them.
+  using Values = boost::container::small_vector<Value, kFewParameters>;
+  Values values(static_cast<size_t>(std::max(count, 0)));
+  for (UINT i = 0; i < values.size(); ++i) {
+    VARIANT* argument = i < arguments.size() ? arguments[i] : nullptr;
+    if (!argument || argument->vt == VT_ERROR) {
+      if (context.getParamDefValue(method, static_cast<int32_t>(i), &values[i])) continue;
+      out.argumentError(i);
+      return DISP_E_PARAMNOTOPTIONAL;
+    }
+    if (const HRESULT hr = converting([&] { variant_to_value(*argument, values[i], 0, typeCache); }); failed(hr)) {
+      out.argumentError(i);
+      return hr;
+    }
+  }
+
+  const Values snapshot = values;
+  Arguments args;
+  args.reserve(values.size());
+  for (Value& value : values) args.push_back(&value);
+  Value result;
+  const bool function = context.hasRetVal(method);
+  if (const HRESULT hr = serving(out, [&] { return context.call(method, function ? &result : nullptr, args); });
+      failed(hr))
+    return hr;
+
+  if (out.result && function) {
+    if (const HRESULT hr = converting([&] { value_to_variant_val(result, *out.result); }); failed(hr)) {
+      out.argumentError(kResultArgument);
+      return hr;
+    }
+  }
+  for (UINT i = 0; i < values.size() && i < arguments.size(); ++i) {
+    VARIANT* argument = arguments[i];
+    if (!argument || !(argument->vt & VT_BYREF)) continue;
+    if (const HRESULT hr = converting([&] { write_back(*argument, snapshot[i], values[i]); }); failed(hr)) {
+      out.argumentError(i);
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace vorn

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <span>
+
+#include <vorn/automation/com_exception.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/ole/dispatch.h>
+#include <vorn/script/context.h>
+#include <vorn/threads/thread.h>
+
+// What the dispatch objects that serve platform code share: a call of a method of a platform context made from the
+// arguments of an Invoke, with the by-reference arguments written back.
+
+namespace vorn {
+
+/// The outputs that the caller of an Invoke may supply; each is written only when it is there.
+struct InvokeOutputs {
+  VARIANT* result = nullptr;
+  EXCEPINFO* exception = nullptr;
+  UINT* argError = nullptr;
+
+  void argumentError(UINT index) const noexcept {
+    if (argError) *argError = index;
+  }
+};
+
+/// The argument-error index of a failed result conversion.
+inline constexpr UINT kResultArgument = 0xFFFFFFFF;
+
+/// Runs a conversion. A COMException, bare or inside a ContextException as COMSafeArray raises it, gives its
+/// HRESULT; success gives S_OK; other exceptions pass on.
+template <class Step>
+HRESULT converting(Step&& step) {
+  try {
+    step();
+    return S_OK;
+  } catch (const COMException& e) {
+    return e.hresult();
+  } catch (const ContextException& e) {
+    const InterfacePtr<IExceptionObject> inner = e.inner();
+    const Exception* cause = inner ? inner->exception() : nullptr;
+    if (const auto* failure = cause ? cause->as<COMException>() : nullptr) return failure->hresult();
+    throw;
+  }
+}
+
+/// Calls `method` of `context` with the VARIANTs of its parameters, in order; a null or VT_ERROR one takes the
+/// parameter's default. `typeCache` goes to the values read. Writes back every argument given by reference whose
+/// value the method replaced, and an array that it changed in place.
+HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARIANT* const> arguments, bool typeCache,
+                              const InvokeOutputs& out);
+
+/// Runs a platform operation for a client: false from it gives DISP_E_MEMBERNOTFOUND, a platform exception
+/// DISP_E_EXCEPTION described in the EXCEPINFO, and ThreadDeath DISP_E_EXCEPTION with kThreadDeathCode.
+template <class Operation>
+HRESULT serving(const InvokeOutputs& out, Operation&& operation);
+
+void describe_thread_death(EXCEPINFO* excepinfo);
+void describe_exception(const Exception& e, EXCEPINFO* excepinfo);
+
+template <class Operation>
+HRESULT serving(const InvokeOutputs& out, Operation&& operation) {
+  try {
+    return operation() ? S_OK : DISP_E_MEMBERNOTFOUND;
+  } catch (const ThreadDeath&) {
+    describe_thread_death(out.exception);
+  } catch (const Exception& e) {
+    describe_exception(e, out.exception);
+  }
+  return DISP_E_EXCEPTION;
+}
+
+}  // namespace vorn
