@@ -1,5 +1,8 @@
 #include <QSettings>
+#include <cctype>
 #include <cstdio>
+#include <map>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include <vorn/host/command_line.h>
 #include <vorn/host/config_files.h>
 #include <vorn/host/console.h>
+#include <vorn/host/network.h>
 #include <vorn/host/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
@@ -323,6 +327,57 @@ void checksum_peer(benchmark::State& state) {
 
 // The module's sum ORs in each byte sign-extended, so it is not linear and runs a byte at a time.
 const Comparison kChecksum{"crc/checksum", 9.0, checksum_ours, checksum_peer};
+
+}  // namespace
+}  // namespace vorn::bench
+
+namespace vorn::bench {
+namespace {
+
+constexpr int kCachedAddresses = 100;
+
+/// Numeric IPv6 addresses, which resolve without a name server, with their letters in the case asked for.
+std::vector<std::string> cached_addresses(bool upper) {
+  std::vector<std::string> addresses;
+  for (int index = 0; index < kCachedAddresses; ++index) {
+    char text[32];
+    std::snprintf(text, sizeof text, upper ? "FD00::AB%02X:C0DE" : "fd00::ab%02x:c0de", index);
+    addresses.emplace_back(text);
+  }
+  return addresses;
+}
+
+void local_cached_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  auto* service = current_service<INetworkAddressService>();
+  std::vector<WString> asked;
+  for (const std::string& address : cached_addresses(false))
+    service->addrBelongsToThisComputer2(tsu::from_utf8(address));
+  for (const std::string& address : cached_addresses(true)) asked.push_back(tsu::from_utf8(address));
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(service->addrBelongsToThisComputer2(asked[next]));
+    next = next + 1 == asked.size() ? 0 : next + 1;
+  }
+}
+
+void local_cached_peer(benchmark::State& state) {
+  std::map<std::string, bool> answers;
+  std::shared_mutex lock;
+  for (const std::string& address : cached_addresses(false)) answers.emplace(address, false);
+  const std::vector<std::string> asked = cached_addresses(true);
+  size_t next = 0;
+  for (auto _ : state) {
+    std::string key = asked[next];
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::shared_lock reading(lock);
+    const auto found = answers.find(key);
+    benchmark::DoNotOptimize(found != answers.end() && found->second);
+    next = next + 1 == asked.size() ? 0 : next + 1;
+  }
+}
+
+const Comparison kLocalCached{"net/local-cached", 1.0, local_cached_ours, local_cached_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/bstr.h>

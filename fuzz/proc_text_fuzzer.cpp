@@ -2,6 +2,7 @@
 
 #include "fuzzer.h"
 #include "platform/machine/machine.h"
+#include "platform/network/interfaces.h"
 #include "platform/processes/process.h"
 
 /// The readers of /proc and sysfs texts take any bytes, and what they find is consistent.
@@ -21,5 +22,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto mask = platform::cpu_list_mask(text);
   fuzz::require(count.has_value() == mask.has_value());
   if (count) fuzz::require(static_cast<uint32_t>(std::popcount(*mask)) <= *count);
+
+  const uint32_t type = platform::interface_type(text, size % 2 == 1);
+  fuzz::require(type == platform::kInterfaceOther || type == platform::kInterfaceEthernet ||
+                type == platform::kInterfaceLoopback || type == platform::kInterfaceWireless);
   return 0;
 }

@@ -4,12 +4,15 @@
 #include <utility>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_object.h>
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/exported_objects.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
+#include <vorn/script/value_bases.h>
 #include <vorn/values/primitives.h>
 
 #include "automation/conversions.h"
@@ -25,6 +28,13 @@ constexpr size_t kDecimalTextCapacity = 128;
 constexpr int kMaxDecimalTextScale = 127;
 
 static_assert(kTicksPerDay == kOleDay);
+
+class MissingArgument final : public ImplementsOwned<MissingArgument, ObjectValueVorn> {
+ public:
+  IType* getIType() override { return create_undefined_value()->getIType(); }
+};
+
+constinit MissingArgument missingArgument;
 
 void convert(const VARIANT& v, GenericValue& out, int flags, bool typeCache, int depth) {
   if (v.vt & VT_BYREF) {
@@ -79,6 +89,8 @@ size_t scalar_width(VARTYPE vt) {
 
 }  // namespace
 
+constinit IValue* const kMissingArgumentValue = &missingArgument;
+
 void variant_to_value(VARIANT& v, GenericValue& out, int flags, bool typeCache) {
   convert(v, out, flags, typeCache, 0);
 }
@@ -110,10 +122,10 @@ void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache
       return put(out, create_string_value(WString(bstr_view(v.bstrVal))));
     case VT_DISPATCH:
       if (!v.pdispVal) return out.clear();
-      return out.setIValue(dispatch_to_value(v.pdispVal, typeCache).get());
+      return put(out, dispatch_to_value(v.pdispVal, typeCache).get());
     case VT_UNKNOWN:
       if (!v.punkVal) return out.clear();
-      return out.setIValue(unknown_to_value(v.punkVal, typeCache).get());
+      return put(out, unknown_to_value(v.punkVal, typeCache).get());
     case VT_BOOL:
       return put(out, create_boolean_value(v.boolVal != 0));
     case VT_DECIMAL: {
@@ -367,7 +379,9 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   if (!type) return variant_make_ref(work, out, true);
   const int32_t t = declared(*type);
   const int32_t base = without_byref(t);
-  const auto change = [&](VARTYPE vt) { check_hresult(VariantChangeType(&work, &work, 0, vt)); };
+  const auto change = [&](VARTYPE vt) {
+    if (work.vt != vt) check_hresult(VariantChangeType(&work, &work, 0, vt));
+  };
   switch (base) {
     case VT_EMPTY:
     case VT_VARIANT:
@@ -432,7 +446,7 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
       return shape(work, type, out);
     }
   }
-  value_to_variant_val(v, work);
+  value_to_variant_val(value.get(), work);
   shape(work, type, out);
 }
 
@@ -457,9 +471,9 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
     }
     case TypeCode::Number: {
       const Numeric* number = payload_of<Numeric>(*value);
-      if (numeric_equals_int32(static_cast<int32_t>(*number), *number)) {
+      if (const auto truncated = static_cast<int32_t>(*number); numeric_equals_int32(truncated, *number)) {
         out.vt = VT_I4;
-        out.lVal = static_cast<int32_t>(*number);
+        out.lVal = truncated;
       } else {
         out.vt = VT_R8;
         out.dblVal = static_cast<double>(*number);

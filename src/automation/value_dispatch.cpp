@@ -401,33 +401,11 @@ InterfacePtr<IDispatch> value_to_dispatch(IValue* value, SCOM_ProcessData* data)
   return InterfacePtr<IDispatch>::adopt(static_cast<IDispatchEx*>(wrapper));
 }
 
-}  // namespace vorn
-
-namespace vorn {
-namespace {
-
-/// The value behind one of this module's dispatch objects served for the calling thread's process. An event sink
-/// serves no value, so it counts as a client's object.
+// An event sink serves no value, so it counts as a client's object.
 InterfacePtr<IValue> exported_value(IDispatch* object) {
   const auto exported = query<IExportedObject>(object);
   if (!exported || !exported->getValue() || exported->getProcessData() != current_process_data()) return nullptr;
   return InterfacePtr<IValue>(exported->getValue());
-}
-
-}  // namespace
-
-InterfacePtr<IValue> dispatch_to_value(IDispatch* object, bool /*typeCache*/) {
-  if (!object) return nullptr;
-  if (auto value = exported_value(object)) return value;
-  throw COMException(E_NOTIMPL);
-}
-
-InterfacePtr<IValue> unknown_to_value(IUnknown* object, bool typeCache) {
-  if (!object) return nullptr;
-  const auto dispatch = query<IDispatch>(object);
-  if (auto value = dispatch ? exported_value(dispatch.get()) : nullptr) return value;
-  static_cast<void>(typeCache);
-  throw COMException(E_NOTIMPL);
 }
 
 }  // namespace vorn

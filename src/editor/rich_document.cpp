@@ -194,10 +194,10 @@ class RichDocument final
   Block findBlock(uint32_t kind, const GUID& key) const;
   void changeBlock(uint32_t kind, const GUID& key, uint64_t offset, uint64_t count, const void* data, uint64_t length);
 
-  void fire(Event event, const Change* changes = nullptr, uint64_t count = 0);
-  void fire(Event event, const Changes& changes) { fire(event, changes.data(), changes.size()); }
-  /// Delivers records that nothing else changes meanwhile, without copying them: once a change is made, its report
-  /// can't fail for want of memory before the sinks hear of it.
+  /// Tells the sinks of an event without changes.
+  void fire(Event event) { deliver(event, Changes()); }
+  /// Delivers records without copying them, so that once a change is made its report can't fail for want of memory.
+  /// They must not be the action's list, which a sink that opens an action empties.
   void deliver(Event event, const Changes& records);
   /// Ends the open action without a trace, and tells the sinks.
   void cancelQuietly() noexcept;
@@ -205,7 +205,7 @@ class RichDocument final
   Changes loadChangeList() const;
 
   TextStore store_;
-  Changes changes_;
+  Changes changes_;  ///< The open action's changes so far.
   Changes* scope_ = nullptr;
   uint32_t changedDeliveries_ = 0;
 };
@@ -604,11 +604,6 @@ uint64_t RichDocument::readData(uint32_t kind, const GUID& key, void* buffer, ui
   return copied;
 }
 
-void RichDocument::fire(Event event, const Change* changes, uint64_t count) {
-  // The sinks get a copy: one of them may open an action, which empties the list.
-  deliver(event, Changes(changes, changes + count));
-}
-
 void RichDocument::deliver(Event event, const Changes& records) {
   const Change* const first = records.empty() ? nullptr : records.data();
   connectionPoint<IRichDocumentSink>().forEachSink<IRichDocumentSink>(
@@ -618,8 +613,10 @@ void RichDocument::deliver(Event event, const Changes& records) {
 void RichDocument::cancelAction() {
   if (!store_.isOpen()) return;
   store_.discard();
-  invert(changes_);
-  fire(Event::ActionCancelled, changes_);
+  // Reported without a copy, which could fail once the text has gone back.
+  Changes records = std::exchange(changes_, Changes());
+  invert(records);
+  deliver(Event::ActionCancelled, records);
 }
 
 void RichDocument::cancelQuietly() noexcept {
@@ -705,25 +702,37 @@ Changes RichDocument::loadChangeList() const {
 bool RichDocument::undo(bool queryOnly) {
   if (!store_.canUndo()) return false;
   if (queryOnly) return true;
+  // The records are ready before the text changes, so that a change once made is always reported.
+  Changes records;
   try {
-    changes_ = loadChangeList();
+    records = loadChangeList();
+    invert(records);
   } catch (...) {
     return false;
   }
+  // Once told that an undo starts, the sinks hear that it was done.
+  if (!store_.prepareStep(true)) return false;
   fire(Event::UndoStarting);
   if (!store_.canUndo() || !store_.undo()) return false;
-  invert(changes_);
-  fire(Event::Undone, changes_);
+  deliver(Event::Undone, records);
   return true;
 }
 
 bool RichDocument::redo(bool queryOnly) {
   if (!store_.canRedo()) return false;
   if (queryOnly) return true;
+  if (!store_.prepareStep(false)) return false;
   fire(Event::RedoStarting);
   if (!store_.canRedo() || !store_.redo()) return false;
-  changes_ = loadChangeList();
-  fire(Event::Redone, changes_);
+  Changes records;
+  try {
+    records = loadChangeList();
+  } catch (...) {
+    // The sinks can't follow a redo without its changes, so it is taken back.
+    if (store_.undo()) return false;
+    throw;
+  }
+  deliver(Event::Redone, records);
   return true;
 }
 

@@ -148,14 +148,33 @@ bool TextStore::undo() noexcept { return step(undo_, redo_, true); }
 
 bool TextStore::redo() noexcept { return step(redo_, undo_, false); }
 
-bool TextStore::step(halvo::Vector<Record>& from, halvo::Vector<Record>& to, bool backward) noexcept {
+bool TextStore::prepareStep(bool backward) noexcept {
+  halvo::Vector<Record>& from = backward ? undo_ : redo_;
+  halvo::Vector<Record>& to = backward ? redo_ : undo_;
   if (transaction_ || from.empty()) return false;
   try {
     reserve_room(to, to.size() + 1);
+    // Reserve for every edit first, so that applying them cannot fail halfway.
+    std::array<uint64_t, 4> needed{};
+    for (const Edit& edit : from.back().edits) {
+      const auto& bytes = backward ? edit.removed : edit.inserted;
+      needed[static_cast<size_t>(edit.stream)] += withStream(
+          edit.stream, [&](auto& sequence) { return sequence.blocksFor(elements<decltype(sequence)>(bytes).second); });
+    }
+    for (size_t stream = 0; stream < needed.size(); ++stream) {
+      withStream(static_cast<Stream>(stream), [&](auto& sequence) { sequence.reserveBlocks(needed[stream]); });
+    }
   } catch (...) {
+    trimSpare();
     return false;
   }
-  if (!apply(from.back(), backward)) return false;
+  return true;
+}
+
+bool TextStore::step(halvo::Vector<Record>& from, halvo::Vector<Record>& to, bool backward) noexcept {
+  if (!prepareStep(backward)) return false;
+  applyReserved(from.back(), backward);
+  trimSpare();
   currentState_ = backward ? from.back().stateBefore : from.back().stateAfter;
   to.push_back(std::move(from.back()));
   from.pop_back();
@@ -165,27 +184,6 @@ bool TextStore::step(halvo::Vector<Record>& from, halvo::Vector<Record>& to, boo
 void TextStore::clearUndoRedo() noexcept {
   undo_.clear();
   redo_.clear();
-}
-
-bool TextStore::apply(const Record& record, bool backward) noexcept {
-  // Reserve for every edit first, so that applying them cannot fail halfway.
-  std::array<uint64_t, 4> needed{};
-  for (const Edit& edit : record.edits) {
-    const auto& bytes = backward ? edit.removed : edit.inserted;
-    needed[static_cast<size_t>(edit.stream)] += withStream(
-        edit.stream, [&](auto& sequence) { return sequence.blocksFor(elements<decltype(sequence)>(bytes).second); });
-  }
-  try {
-    for (size_t stream = 0; stream < needed.size(); ++stream) {
-      withStream(static_cast<Stream>(stream), [&](auto& sequence) { sequence.reserveBlocks(needed[stream]); });
-    }
-  } catch (...) {
-    trimSpare();
-    return false;
-  }
-  applyReserved(record, backward);
-  trimSpare();
-  return true;
 }
 
 void TextStore::applyReserved(const Record& record, bool backward) noexcept {

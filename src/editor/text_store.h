@@ -77,6 +77,9 @@ class TextStore {
   /// there is none or memory runs out.
   bool undo() noexcept;
   bool redo() noexcept;
+  /// Sets aside the memory that the next undo (`backward`) or redo takes, so that it can't fail for want of memory
+  /// while nothing else changes the store; false when there is no such step or memory runs out.
+  bool prepareStep(bool backward) noexcept;
   /// Leaves nothing that can be undone or redone.
   void clearUndoRedo() noexcept;
 
@@ -106,8 +109,6 @@ class TextStore {
   void replaceBytes(Stream stream, uint64_t index, uint64_t oldCount, const void* items, uint64_t count);
   /// Applies the last record of `from` and moves it to `to`.
   bool step(halvo::Vector<Record>& from, halvo::Vector<Record>& to, bool backward) noexcept;
-  /// Applies the edits of a record, all or nothing.
-  bool apply(const Record& record, bool backward) noexcept;
   void applyReserved(const Record& record, bool backward) noexcept;
   void trimSpare() noexcept;
 

@@ -1,10 +1,12 @@
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <tsu/utf8.h>
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
+#include <vorn/errors/tech_log_event.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/printf.h>
@@ -66,6 +68,35 @@ InterfacePtr<ITechLogHandler> create_techlog_handler(const GUID& clsid) {
 ITechLogService* tech_log_service_of(SCOM_Process* process) { return get_service<ITechLogService>(process); }
 
 ITechLogService* current_tech_log_service() { return tech_log_service_of(current_process()); }
+
+int32_t TechLogEvent::release() noexcept {
+  const int32_t count = count_.decrement();
+  if (count == 0) {
+    if (owner_) owner_->eventReleased(this);
+    delete this;
+  }
+  return count;
+}
+
+void write_tech_log_event(const char16_t* name, std::initializer_list<TechLogProperty> properties, bool withResult) {
+  ITechLogService* service = current_tech_log_service();
+  if (!service) return;
+  TechLogEvent* event = nullptr;
+  service->createEvent(&event, name, 0, true);
+  if (!event) return;
+  // The record goes back to the service even when filling or committing it fails.
+  std::unique_ptr<TechLogEvent, decltype([](TechLogEvent* record) { record->release(); })> held(event);
+  for (const auto& [property, value] : properties) event->addProperty(property, value);
+  if (!withResult) {
+    service->commitEvent(event, 0, nullptr);
+    return;
+  }
+  TechLogResult result;
+  service->commitEvent(event, 0, &result);
+  held.reset();
+  service->completeEvent(&result);
+  result.clear();
+}
 
 void detail::report_failed_release() noexcept {
   try {

@@ -1,3 +1,4 @@
+#include <vorn/automation/com_object.h>
 #include <vorn/host/directory_settings.h>
 #include <vorn/presentation/borders_lines.h>
 #include <vorn/presentation/picture_collection.h>
@@ -12,6 +13,7 @@ namespace vorn {
 void SCOM_ProcessData::populate(SCOM_Module* hostModule) {
   this_module().registerAll(process(), registrar());
   register_basic_types(registrar());
+  register_com_object_type(registrar());
   if (auto* borders = get_service<IBorderClassRegistry>(process())) register_standard_border_classes(*borders);
   register_standard_pictures(*process());
   // The folder settings are in place before any other module registers.

@@ -31,6 +31,10 @@ inline constexpr uint32_t kErrorInputOutput = 1117;
 /// range that is left to applications.
 uint32_t system_error_from_errno(int error) noexcept;
 
+/// The `errno` value that system_error_from_errno() turns back into `code`. A number without an `errno` of its own
+/// gets a value above all of the system's.
+int errno_from_system_error(uint32_t code) noexcept;
+
 /// The number for the calling thread's `errno`. Ask right after the call that failed.
 uint32_t last_error() noexcept;
 

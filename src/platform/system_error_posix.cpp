@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string_view>
 #include <system_error>
 
@@ -60,7 +61,36 @@ constexpr Translation kTranslations[] = {
     {EMLINK, 1142},
     {EAGAIN, 1450},
     {ETIMEDOUT, 1460},
+    {EINTR, 10004},
+    {EINPROGRESS, 10036},
+    {EALREADY, 10037},
+    {ENOTSOCK, 10038},
+    {EDESTADDRREQ, 10039},
+    {EMSGSIZE, 10040},
+    {EPROTOTYPE, 10041},
+    {ENOPROTOOPT, 10042},
+    {EPROTONOSUPPORT, 10043},
+    {ESOCKTNOSUPPORT, 10044},
+    {EPFNOSUPPORT, 10046},
+    {EAFNOSUPPORT, 10047},
+    {EADDRINUSE, 10048},
+    {EADDRNOTAVAIL, 10049},
+    {ENETDOWN, 10050},
+    {ENETUNREACH, 10051},
+    {ENETRESET, 10052},
+    {ECONNABORTED, 10053},
+    {ECONNRESET, 10054},
+    {ENOBUFS, 10055},
+    {EISCONN, 10056},
+    {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058},
+    {ECONNREFUSED, 10061},
+    {EHOSTDOWN, 10064},
+    {EHOSTUNREACH, 10065},
 };
+
+/// Where a number without an errno value of its own travels in errno: above every value that the system uses.
+constexpr int kKeptNumberBase = 0x10000;
 
 struct Message {
   uint32_t code;
@@ -130,6 +160,39 @@ constexpr Message kMessages[] = {
     {1224, "The file is mapped into memory"},
     {1450, "Not enough system resources"},
     {1460, "The operation has timed out"},
+    {10004, "The call was interrupted"},
+    {10022, "Invalid argument"},
+    {10036, "The operation is now in progress"},
+    {10037, "The operation is already in progress"},
+    {10038, "Not a socket"},
+    {10039, "A destination address is required"},
+    {10040, "The message is too long"},
+    {10041, "Wrong protocol for the socket"},
+    {10042, "Bad protocol option"},
+    {10043, "Protocol not supported"},
+    {10044, "Socket type not supported"},
+    {10046, "Protocol family not supported"},
+    {10047, "Address family not supported"},
+    {10048, "The address is already in use"},
+    {10049, "The address is not available"},
+    {10050, "The network is down"},
+    {10051, "The network is unreachable"},
+    {10052, "The network dropped the connection on reset"},
+    {10053, "The connection was aborted"},
+    {10054, "The connection was reset by the peer"},
+    {10055, "No buffer space available"},
+    {10056, "The socket is already connected"},
+    {10057, "The socket is not connected"},
+    {10058, "The socket has been shut down"},
+    {10060, "The connection has timed out"},
+    {10061, "The connection was refused"},
+    {10064, "The host is down"},
+    {10065, "No route to the host"},
+    {10109, "The service is not known for this socket type"},
+    {11001, "No such host is known"},
+    {11002, "The name server gave no answer; try again"},
+    {11003, "The name cannot be resolved"},
+    {11004, "The name is known but has no address of the kind asked for"},
     {0x80004001, "Not implemented"},
     {0x80004002, "Interface not supported"},
     {0x80004003, "Invalid pointer"},
@@ -170,8 +233,16 @@ constexpr Message kMessages[] = {
 }  // namespace
 
 uint32_t system_error_from_errno(int error) noexcept {
+  if (error >= kKeptNumberBase) return static_cast<uint32_t>(error - kKeptNumberBase);
   const auto* known = std::ranges::find(kTranslations, error, &Translation::error);
   return known != std::end(kTranslations) ? known->code : kApplicationRange | static_cast<uint32_t>(error);
+}
+
+int errno_from_system_error(uint32_t code) noexcept {
+  if ((code & ~kCodeMask) == kApplicationRange) return static_cast<int>(code & kCodeMask);
+  const auto* known = std::ranges::find(kTranslations, code, &Translation::code);
+  if (known != std::end(kTranslations)) return known->error;
+  return code <= static_cast<uint32_t>(INT_MAX - kKeptNumberBase) ? kKeptNumberBase + static_cast<int>(code) : EINVAL;
 }
 
 uint32_t last_error() noexcept { return system_error_from_errno(errno); }

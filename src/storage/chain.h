@@ -67,9 +67,10 @@ class Chain {
     const uint64_t hostSize = host_->size();
     for (uint64_t offset = head_; offset != kNone;) {
       if (!visited_.insert(offset).second) chain_error(ChainError::Loop);
-      const Header header = readHeader(offset);
-      if (blocks_.empty()) length_ = header.length;
-      if (header.size > hostSize || offset > hostSize - header.size) chain_error(ChainError::Malformed);
+      const bool first = blocks_.empty();
+      const Header header = readHeader(offset, first);
+      if (first) length_ = header.length;
+      checkExtent(offset, header.size, hostSize);
       append({offset, header.size});
       offset = header.next;
     }
@@ -118,12 +119,19 @@ class Chain {
       const uint64_t offset = host_->freeHead;
       if (visited_.contains(offset)) chain_error(ChainError::Loop);
       const Header free = readHeader(offset);
-      const uint64_t hostSize = host_->size();
-      if (free.length != kNone || free.size > hostSize || offset > hostSize - Header::kSize - free.size) {
-        chain_error(ChainError::Malformed);
+      if (free.length != kNone) chain_error(ChainError::Malformed);
+      checkExtent(offset, free.size, host_->size());
+      // A longer chain links the block first, as everywhere, and lets go of it again when its header can't be
+      // rewritten; a chain without blocks takes it as its head only then. Either way a failure leaves the block free.
+      const bool linked = !blocks_.empty();
+      if (linked) link(offset);
+      try {
+        writeHeader(offset, {0, free.size, kNone});
+      } catch (...) {
+        if (linked) unlinkLast();
+        throw;
       }
-      link(offset);
-      writeHeader(offset, {0, free.size, kNone});
+      if (!linked) link(offset);
       append({offset, free.size});
       host_->freeHead = free.next;
       put(blocks_.size() - 1, 0, static_cast<size_t>(std::min<uint64_t>(free.size, count - done)));
@@ -191,10 +199,15 @@ class Chain {
     return after == starts_.begin() ? 0 : static_cast<size_t>(after - starts_.begin() - 1);
   }
 
-  Header readHeader(uint64_t offset) const {
+  Header readHeader(uint64_t offset, bool withLength = true) const {
     char text[Header::kSize];
     host_->readAt(offset, text, sizeof text);
-    return Header::parse(text);
+    return Header::parse(text, withLength);
+  }
+
+  /// A block's data area may end anywhere up to the end of the file; its header bytes don't count.
+  static void checkExtent(uint64_t offset, uint64_t size, uint64_t hostSize) {
+    if (size > hostSize || offset > hostSize - size) chain_error(ChainError::Malformed);
   }
 
   void writeHeader(uint64_t offset, const Header& header) const {
@@ -217,19 +230,33 @@ class Chain {
     }
   }
 
+  /// Ends the chain at its last block again; what that meets gives way to the failure that asked for it.
+  void unlinkLast() const noexcept {
+    try {
+      writeField(blocks_.back().offset, 3, kNone);
+    } catch (...) {
+      // The failure in hand says more.
+    }
+  }
+
   void writeLength() const {
     if (!blocks_.empty()) writeField(blocks_.front().offset, 1, length_);
   }
 
   /// Grows the last block in place when it ends the file, else adds a block there. A new block starts with the size 0
   /// and gets its size once the file has room for it, so that an interrupted write leaves a file that loads. A failure
-  /// to grow the file puts its size back and records the length of what was written before it is raised.
+  /// to grow the file, or a file that would pass the format's range, records the length of what was written before it
+  /// is raised; a failed growth also puts the file's size back.
   void appendAtEnd(const char* bytes, size_t count) {
     const uint64_t hostSize = host_->size();
+    if (hostSize > F::kHostLimit) chain_error(ChainError::Overflow);
     const bool inPlace = !blocks_.empty() && blocks_.back().offset + Header::kSize + blocks_.back().size == hostSize;
     const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, minimum_);
     const uint64_t growth = inPlace ? blockSize : Header::kSize + blockSize;
-    if (growth > F::kHostLimit - hostSize) throw ChainError{ChainError::Overflow};
+    if (growth > F::kHostLimit - hostSize) {
+      writeLength();
+      chain_error(ChainError::Overflow);
+    }
     // A block that the data fill gets them before its size: they extend the file themselves.
     const bool dataFirst = !inPlace && blockSize == count;
     try {

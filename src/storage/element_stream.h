@@ -87,7 +87,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     try {
       typename Storage::UpdateGuard guard(*storage_);
       openGuarded(guard);
-    } catch (const ChainError&) {
+    } catch (const ChainError& e) {
+      // A file that would pass its range says so; any other defect hides the element.
+      if (e.code == ChainError::Overflow) throw storage_exception(e, storage_->fileURL);
       throw FileException(FileError::FileNotFound, storage_->ioFile->url());
     }
   }
@@ -107,9 +109,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   void write(const void* buffer, size_t count) override {
-    checkPosition(count);
-    change([&] {
-      data_->place(position_);
+    change(count, [&] {
+      // Even a write of nothing grows the element to its position.
+      data_->seek(position_);
       data_->write(buffer, count);
       position_ += count;
     });
@@ -126,8 +128,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   uint64_t setEOF() override {
-    checkPosition(0);
-    change([&] { data_->setLength(position_); });
+    change(0, [&] { data_->setLength(position_); });
     return 0;
   }
 
@@ -263,14 +264,15 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     entryData_ = head;
   }
 
-  /// A write or a change of length under the update guard. Streams that share writing take the data chain as the
-  /// directory has it now, since another stream may have changed it. The entry follows the chain's head even when the
-  /// change fails halfway, and the element's modification time is renewed.
+  /// A write of `count` bytes, or a change of length, under the update guard. Streams that share writing take the data
+  /// chain as the directory has it now, since another stream may have changed it. The entry follows the chain's head
+  /// even when the change fails halfway, and the element's modification time is renewed.
   template <class Action>
-  void change(Action action) {
+  void change(size_t count, Action action) {
     edge([&] {
       typename Storage::UpdateGuard guard(*storage_);
       if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL);
+      checkPosition(count);
       Directory<F> directory(*storage_);
       if (mode_ & kShareWrite) {
         if (const auto own = ownEntry(directory)) loadData(own->second.data);
@@ -318,15 +320,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     return std::pair(found.position, found.entry);
   }
 
-  /// Turns a malformed chain into StorageException BadFormat.
   template <class Action>
   auto edge(Action action) -> decltype(action()) {
-    try {
-      return action();
-    } catch (const ChainError& e) {
-      throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat,
-                             storage_->fileURL);
-    }
+    return storage_edge(storage_->fileURL, action);
   }
 
   SharedPtr<Storage> storage_;

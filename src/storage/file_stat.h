@@ -52,8 +52,8 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
 
   /// A malformed data chain is a failure of the working file rather than of a header record.
   uint64_t size() override {
-    const std::lock_guard lock(storage_->mutex);
     try {
+      const Guard guard(*storage_);
       return Directory<F>(*storage_).streamLength(entry_.data);
     } catch (const ChainError&) {
       throw FileException(FileError::Failure, storage_->ioFile->url());
@@ -110,17 +110,8 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
     return matched;
   }
 
-  template <class Action>
-  auto edge(Action action) -> decltype(action()) {
-    try {
-      return action();
-    } catch (const ChainError&) {
-      throw StorageException(StorageError::BadFormat, storage_->fileURL);
-    }
-  }
-
   ElementRecord record() {
-    return edge([&] {
+    return storage_edge(storage_->fileURL, [&] {
       const std::lock_guard lock(storage_->mutex);
       return Directory<F>(*storage_).record(entry_.header);
     });
@@ -129,7 +120,7 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
   /// Finds the element again under the guard, since its blocks may belong to another by now; false when it is gone.
   template <class Change>
   bool change(Change apply) {
-    return edge([&] {
+    return storage_edge(storage_->fileURL, [&] {
       Guard guard(*storage_);
       Directory<F> directory(*storage_);
       const Found<F> found = directory.find(name_);

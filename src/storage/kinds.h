@@ -19,14 +19,17 @@
 namespace vorn::storage {
 
 /// Besides the format and the scheme name: whether the host follows a prefix; whether a handle may turn the locks
-/// off; the open modes whose host a handle reads without the cache, and whether a mapped host also hands out its
-/// elements unbuffered; whether closing a handle reports what its last flushes met.
+/// off, and whether it may create a storage on a preallocating host; the open modes whose host a handle reads without
+/// the cache, and whether a mapped host also hands out its elements unbuffered; the bit of an element's open mode that
+/// asks a handle for the bare stream; whether closing a handle reports what its last flushes met.
 struct Oxstg64 {
   using Format = Format64;
   static constexpr std::u16string_view kScheme = u"oxstg64";
   static constexpr bool kPrefixed = false;
   static constexpr bool kLockSwitch = true;
+  static constexpr bool kPreallocates = true;
   static constexpr uint32_t kDirectModes = kShareReadWrite;
+  static constexpr uint32_t kUnbufferedBit = kStorageUnbuffered;
   static constexpr bool kCloseReports = false;
 };
 
@@ -34,6 +37,7 @@ struct Oxstg3264 : Oxstg64 {
   static constexpr std::u16string_view kScheme = u"oxstg32-64";
   static constexpr bool kPrefixed = true;
   static constexpr bool kLockSwitch = false;
+  static constexpr bool kPreallocates = false;
 };
 
 struct Oxstg {
@@ -41,7 +45,9 @@ struct Oxstg {
   static constexpr std::u16string_view kScheme = u"oxstg";
   static constexpr bool kPrefixed = false;
   static constexpr bool kLockSwitch = false;
+  static constexpr bool kPreallocates = false;
   static constexpr uint32_t kDirectModes = kShareReadWrite | kOpenMapped;
+  static constexpr uint32_t kUnbufferedBit = 0;
   static constexpr bool kCloseReports = true;
 };
 

@@ -17,16 +17,6 @@
 
 namespace vorn::storage {
 
-/// Turns a malformed chain into StorageException, naming the storage's file.
-template <class Action>
-auto storage_edge(const URL& url, Action action) -> decltype(action()) {
-  try {
-    return action();
-  } catch (const ChainError& e) {
-    throw StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat, url);
-  }
-}
-
 /// The file that a URL names, opened through the file-system service.
 inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
   IFileSystem* const files = current_file_system_service();
@@ -80,7 +70,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     }
     const URL url = host->url();
     InterfacePtr<IFileEx> working(host);
-    if ((flags & kStorageCached) && (flags & kStoragePreallocate)) {
+    if (Kind::kPreallocates && (flags & kStorageCached) && (flags & kStoragePreallocate)) {
       working = caching_host_file(preallocating_host_file(host, kPreallocationStep).get());
     } else {
       working = workingFile(host, flags);
@@ -118,9 +108,9 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) override {
     Storage& s = require();
     auto stream = make<ElementStream<F>>(storage_);
-    stream->open(URL::unparsed(name), mode & ~kStorageUnbuffered);
+    stream->open(URL::unparsed(name), mode & ~Kind::kUnbufferedBit);
     const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles;
-    if (mode & (kStorageUnbuffered | kShareReadWrite) || mappedHost) return stream;
+    if (mode & (Kind::kUnbufferedBit | kShareReadWrite) || mappedHost) return stream;
     return buffered_element_file(stream.get());
   }
 

@@ -40,6 +40,21 @@ inline void wait_for_lock(ILockableFile* file, uint64_t offset, uint64_t length,
   }
 }
 
+/// The StorageException of a chain error: Overflow for a file that would pass its range, else BadFormat.
+inline StorageException storage_exception(const ChainError& e, const URL& url) {
+  return StorageException(e.code == ChainError::Overflow ? StorageError::Overflow : StorageError::BadFormat, url);
+}
+
+/// Turns a chain error into StorageException, naming the storage's file.
+template <class Action>
+auto storage_edge(const URL& url, Action action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const ChainError& e) {
+    throw storage_exception(e, url);
+  }
+}
+
 struct NoCaseLess {
   bool operator()(const WString& a, const WString& b) const noexcept { return compare_nocase(a, b) < 0; }
 };

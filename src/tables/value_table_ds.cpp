@@ -301,6 +301,45 @@ bool ValueTableDS::baseSetValueAt(const LineIterator& line, uint32_t index, cons
   return true;
 }
 
+void ValueTableDS::baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type) {
+  if (type != kVTLoadValues || !source) return;
+  const BulkChange change(*this);
+  // Deleting the rows first would empty a source that is this table, or a level of this tree.
+  if (readsOwnTable(*source)) return loadCopy(parent, *source);
+  baseDeleteRows(parent);
+  const uint32_t count = source->getRowCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto row = query<IVTRow>(baseAddRow(parent));
+    const InterfacePtr<IVTRowRO> from = source->row(i);
+    if (row && from) row->copyValues(from.get());
+  }
+}
+
+bool ValueTableDS::readsOwnTable(IValueTableBaseRO& source) const {
+  if (source.getRowCount() == 0) return false;
+  const auto row = query<IVTRowIterator>(source.row(0));
+  const LineIterator* line = row ? row->lineIterator() : nullptr;
+  ValueTablePage* leaf = line && line->line() ? line->line()->owner() : nullptr;
+  return leaf && leaf->columnOrder() == table_->columnOrder();
+}
+
+void ValueTableDS::loadCopy(const LineIterator& parent, IValueTableBaseRO& source) {
+  const uint32_t count = source.getRowCount();
+  const uint32_t width = source.columnCount();
+  halvo::Vector<Value> cells;
+  cells.reserve(static_cast<size_t>(count) * width);
+  for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t column = 0; column < width; ++column) cells.push_back(source.getValueAt(i, column));
+  }
+  baseDeleteRows(parent);
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto row = query<IVTRow>(baseAddRow(parent));
+    for (uint32_t column = 0; row && column < width && column < row->columnCount(); ++column) {
+      row->setValueAt(column, cells[static_cast<size_t>(i) * width + column]);
+    }
+  }
+}
+
 void ValueTableDS::baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
                                  ICompareValues* compare) {
   const BulkChange change(*this);

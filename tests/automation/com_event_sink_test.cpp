@@ -4,6 +4,7 @@
 
 #include <vorn/automation/com_event_sink.h>
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/variant.h>
@@ -124,7 +125,10 @@ TEST_F(COMEventSinkTest, AnswersForTheEventInterfaceAndTheHandlersNames) {
   EXPECT_THAT(ids, testing::ElementsAre(kTick, DISPID_UNKNOWN));
 }
 
-TEST_F(COMEventSinkTest, IsNotMistakenForAServedValue) { EXPECT_THROW(dispatch_to_value(sink.get()), COMException); }
+TEST_F(COMEventSinkTest, IsNotMistakenForAServedValue) {
+  EXPECT_EQ(exported_value(sink.get()), nullptr);
+  EXPECT_NE(query<ICOMObjectAccess>(dispatch_to_value(sink.get())), nullptr);
+}
 
 TEST_F(COMEventSinkTest, AHandlerThatDetachesItselfRunsOnceAndTheSinkGoes) {
   sink->addHandler(kTick, context(first).get(), kOnStop);

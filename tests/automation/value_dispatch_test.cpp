@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_object.h>
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/excepinfo.h>
 #include <vorn/automation/exported_objects.h>
@@ -406,7 +407,9 @@ TEST_F(ValueDispatchTest, CallsRunInTheProcessOfTheValue) {
     other = current_process_data();
     Var one(1), two(2), sum;
     hr = invoke(served.get(), kSum, DISPATCH_METHOD, {&one, &two}, &sum).hr;
-    EXPECT_THROW(dispatch_to_value(served.get()), COMException);
+    // Another process's served value comes back as an automation object, not as the value itself.
+    EXPECT_EQ(exported_value(served.get()), nullptr);
+    EXPECT_NE(query<ICOMObjectAccess>(dispatch_to_value(served.get())), nullptr);
     visitor.term();
   }).join();
   EXPECT_EQ(hr, S_OK);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -421,6 +422,65 @@ TEST_F(RichDocument, LeavesItselfWholeWhenMemoryRunsOutInAnAction) {
       const bool opened =
           std::ranges::any_of(heard, [](const DocumentSink::Heard& h) { return h.event == Event::ActionOpened; });
       EXPECT_EQ(cancelled, opened);
+    }
+  }
+}
+
+TEST_F(RichDocument, UndoesRedoesAndCancelsWholeOrNotAtAllWhenMemoryRunsOut) {
+  const std::u16string before = u"one\ntwo";
+  const std::u16string after = u"oX\r\nYwo";
+  const auto edit = [&] { replace_in_action(*document, {0, 1}, {1, 1}, u"X\r\nY"); };
+  const struct {
+    Event reported;
+    std::function<void()> prepare;
+    std::function<bool()> step;  ///< whether it was done
+    const std::u16string& done;
+    const std::u16string& refused;
+  } cases[] = {
+      {Event::Undone, edit, [&] { return document->undo(false); }, before, after},
+      {Event::Redone,
+       [&] {
+         edit();
+         document->undo(false);
+       },
+       [&] { return document->redo(false); }, after, before},
+      {Event::ActionCancelled,
+       [&] {
+         document->openAction(true);
+         document->replace({0, 1}, {1, 1}, u"X\r\nY", 4);
+       },
+       [&] {
+         document->cancelAction();
+         return true;
+       },
+       before, after},
+  };
+  // Each step is either done and reported, or refused with the text as it was; it never raises.
+  for (const auto& c : cases) {
+    for (uint64_t failAt = 0;; ++failAt) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(c.reported) << ", failing allocation " << failAt);
+      load(before);
+      c.prepare();
+      sink->take();
+      bool done = false;
+      bool failed = false;
+      {
+        const AllocationWatch watch(failAt);
+        ASSERT_NO_THROW(done = c.step());
+        failed = watch.hasFailed();
+      }
+      const auto heard = sink->take();
+      const auto told = [&](Event event) {
+        return std::ranges::any_of(heard, [&](const DocumentSink::Heard& h) { return h.event == event; });
+      };
+      EXPECT_EQ(told(c.reported), done);
+      // The sinks act on the start of an undo, so it is announced only when it can be done.
+      if (c.reported == Event::Undone) {
+        EXPECT_EQ(told(Event::UndoStarting), done);
+      }
+      EXPECT_EQ(text_of(*document), done ? c.done : c.refused);
+      EXPECT_FALSE(document->isActionOpen());
+      if (!failed) break;
     }
   }
 }

@@ -366,6 +366,20 @@ TEST_F(TextManagerTest, PassesAFailedCloseToTheCallerUnlessAnotherFailureIsOnIts
   unadvise(manager.getRichDocument(), IRichDocumentSink::kIid, cookie);
 }
 
+TEST_F(TextManagerTest, StopsTheChangeTextHooksButNotTheOthersWhenTold) {
+  manager.load(u"abc");
+  manager.take();
+  EXPECT_TRUE(manager.setChangeTextNotificationState(false));
+  manager.setSelectText(u"x", false);
+  EXPECT_THAT(manager.take(), testing::AllOf(testing::Contains("prepare (1,1)(1,1)"),
+                                             testing::Not(testing::Contains(testing::StartsWith("start"))),
+                                             testing::Not(testing::Contains("stop"))));
+  EXPECT_FALSE(manager.setChangeTextNotificationState(true));
+  manager.setSelectText(u"y", false);
+  EXPECT_THAT(manager.take(),
+              testing::AllOf(testing::Contains(testing::StartsWith("start")), testing::Contains("stop")));
+}
+
 TEST_F(TextManagerTest, FindsWhereAPlaceLiesInItsLine) {
   manager.load(u"ab\ncd");
   TextManager::TextPositionPlacementInText a, b;

@@ -83,6 +83,8 @@ class ChildProgram {
 
   void signal(int number) const { kill(pid_, number); }
 
+  pid_t id() const { return pid_; }
+
   /// The child's status as waitpid() tells it.
   int wait() {
     int status = 0;

@@ -90,6 +90,11 @@ TEST_F(Element, ReadsNothingPastItsEndAndFillsAGapThatAWriteLeaves) {
   EXPECT_EQ(file->seek(5, static_cast<SeekOrigin>(3)), 22u);
   file->seek(0, SeekOrigin::Begin);
   EXPECT_EQ(read_rest(file.get()), fill(20) + "end");
+  // A write of nothing fills the gap all the same.
+  file->seek(30, SeekOrigin::Begin);
+  file->write("", 0);
+  file->seek(0, SeekOrigin::Begin);
+  EXPECT_EQ(read_rest(file.get()), fill(20) + "end" + fill(7));
 }
 
 TEST_F(Element, RefusesPositionsThatWouldFillTheDisk) {
@@ -99,6 +104,11 @@ TEST_F(Element, RefusesPositionsThatWouldFillTheDisk) {
   EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(file.get(), "x"); }), FileError::Failure);
   EXPECT_EQ(reason_raised<FileException>([&] { file->setEOF(); }), FileError::Failure);
   EXPECT_EQ(storage->list(u"e").at(0).size, 0u);
+  // A stream that may not write says so first.
+  put(storage.get(), u"r", "");
+  const auto reader = query<IFileEx>(storage->openElement(u"r", kOpenRead | kStorageUnbuffered));
+  reader->seek(-1, SeekOrigin::Begin);
+  EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(reader.get(), "x"); }), FileError::Access);
 }
 
 TEST_F(Element, ChangesItsLengthOnlyWhenOpenForWriting) {

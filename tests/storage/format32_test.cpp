@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -65,14 +66,43 @@ TEST_F(Format32, ListsRemovesAndCopiesAsTheOthers) {
 
 TEST_F(Format32, RefusesPositionsPastItsRange) {
   const auto storage = fresh32("s");
-  const auto file =
-      query<IFileEx>(storage->openElement(u"e", kOpenReadWrite | kOpenTruncate | kShareReadWrite | kStorageUnbuffered));
+  const auto file = query<IFileEx>(storage->openElement(u"e", kOpenReadWrite | kOpenTruncate | kShareReadWrite));
   write_bytes(file.get(), "start");
   file->seek(0x7FFFFFFF, SeekOrigin::Begin);
   EXPECT_EQ(reason_raised<StorageException>([&] { write_bytes(file.get(), "x"); }), StorageError::Overflow);
   file->seek(int64_t{1} << 32, SeekOrigin::Begin);
   EXPECT_EQ(reason_raised<StorageException>([&] { file->setEOF(); }), StorageError::Overflow);
   EXPECT_EQ(get(storage.get(), u"e"), "start");
+}
+
+TEST_F(Format32, NeitherPreallocatesNorHandsOutBareElementsOnRequest) {
+  unchecked("s");
+  const auto storage = create_instance<IStorageFile>(kStorage32FileClsid);
+  storage->create(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(),
+                  kStorageCreate | kStorageCached | kStoragePreallocate, 512);
+  const auto file = storage->openElement(u"a", kOpenReadWrite | kOpenTruncate | kStorageUnbuffered);
+  write_bytes(file.get(), "hello");
+  // The header, the directory page and the record page; the data waits in the element's buffer.
+  EXPECT_EQ(fileSize("s"), 16u + (31 + 512) + (31 + 26));
+  file->flush();
+  EXPECT_THAT(folder_.read("s"), testing::HasSubstr("hello"));
+}
+
+TEST_F(Format32, KeepsWhatFitsBeforeTheFilePassesItsRange) {
+  const auto storage = fresh32("s");
+  put(storage.get(), u"a", "hello");
+  // The file ends just below its limit, far behind the page of "a".
+  std::filesystem::resize_file(folder_.path("s"), 0x7FFFFFF0);
+  EXPECT_EQ(reason_raised<StorageException>([&] {
+              write_bytes(storage->openElement(u"a", kOpenWrite | kOpenKeep | kShareReadWrite).get(),
+                          std::string(600, 'x'));
+            }),
+            StorageError::Overflow);
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->openElement(u"b", kOpenWrite); }), StorageError::Overflow);
+  // The page of "a" took what it could hold, and its length says so.
+  const auto reopened = create_instance<IStorageFile>(kStorage32FileClsid);
+  reopened->open(host("s").get(), 0);
+  EXPECT_EQ(get(reopened.get(), u"a"), "hello" + std::string(507, 'x'));
 }
 
 TEST_F(Format32, FlushesItsHostWhenTheLastHolderLetsGo) {

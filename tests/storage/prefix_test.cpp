@@ -60,8 +60,11 @@ TEST_F(Prefixed, OpensThroughAHandleOnlyWithItsPrefix) {
   const auto storage = create_instance<IStorageFile>(kStorage3264FileClsid);
   EXPECT_TRUE(raised<IllegalArgumentException>([&] { query<IStoragePrefix>(storage)->setPrefixURL(URL()); }));
   query<IStoragePrefix>(storage)->setPrefixURL(folder_.url("prefix"));
-  storage->create(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), kStorageCreate, 512);
+  // Only the handle of the plain 64-bit format preallocates.
+  storage->create(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(),
+                  kStorageCreate | kStorageCached | kStoragePreallocate, 512);
   put(storage.get(), u"x", "data");
+  EXPECT_LT(fileSize("s"), 0x1000000u);
   storage->close();
   storage->open(host("s").get(), 0);
   EXPECT_EQ(get(storage.get(), u"x"), "data");

@@ -15,6 +15,7 @@
 
 #include "storage_fixture.h"
 #include "support/child_process.h"
+#include "support/clocks.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -193,6 +194,22 @@ TEST_F(Scheme, SetsTimesAndAttributesOfAnElementThatStillExists) {
   EXPECT_TRUE(search->setAttributes(0));
   files().remove(at(root, u"e"));
   EXPECT_FALSE(search->setAttributes(1));
+}
+
+TEST_F(Scheme, MeasuresAnElementUnderTheHeaderLock) {
+  const URL root = mount("s");
+  put(at(root, u"e"), "data");
+  const auto search = files().findFile(at(root, u"e"));
+  const auto holder = query<ILockableFile>(host("s"));
+  holder->lock(0, 1);
+  {
+    static HandClock clock;
+    clock.skippedWait = 20000;
+    const platform::ClockOverride shortWaits(clock);
+    EXPECT_EQ(reason_raised<FileException>([&] { search->size(); }), FileError::Lock);
+  }
+  holder->unlock(0, 1);
+  EXPECT_EQ(search->size(), 4u);
 }
 
 TEST_F(Scheme, MovesAndCopiesWithinAndBetweenStorages) {

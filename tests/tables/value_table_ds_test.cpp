@@ -10,36 +10,10 @@
 #include <vorn/tables/value_table_ds.h>
 
 #include "support/process_test.h"
+#include "tables/test_row.h"
 
 namespace vorn::test {
 namespace {
-
-/// A row that reads and writes through its data source.
-class TestRow final : public Implements<TestRow, IVTRow> {
- public:
-  TestRow(ValueTableDS& source, const LineIterator& line) : source_(source), line_(line) {}
-
-  int32_t id() override { return line_.line()->id(); }
-  uint32_t index() override { return line_.line()->index(); }
-  uint32_t columnCount() override { return source_.table().getColumnCount(); }
-  const Value& getValue(const int32_t& columnID) override { return source_.baseGetValue(line_, columnID); }
-  const Value& getValueAt(uint32_t position) override { return source_.baseGetValueAt(line_, position); }
-  InterfacePtr<IOxBookmark> bookmark() override { return source_.baseRowBookmarkAt({}, index()); }
-  InterfacePtr<IUnknown> owner() override { return {}; }
-  bool setValue(const int32_t& columnID, const GenericValue& value) override {
-    return source_.baseSetValue(line_, columnID, value);
-  }
-  bool setValueAt(uint32_t position, const GenericValue& value) override {
-    return source_.baseSetValueAt(line_, position, value);
-  }
-  void copyValues(IVTRowRO* other) override {
-    for (uint32_t i = 0; i < other->columnCount() && i < columnCount(); ++i) setValueAt(i, other->getValueAt(i));
-  }
-
- private:
-  ValueTableDS& source_;
-  LineIterator line_;
-};
 
 /// Records what it is told, as a line of text per notification.
 class RecordingSource final : public ValueTableDS {

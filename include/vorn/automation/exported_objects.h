@@ -57,13 +57,9 @@ VORN_API InterfacePtr<IDispatch> value_to_dispatch(IValue* value, SCOM_ProcessDa
 /// The IEnumVARIANT that serves `enumerator` likewise.
 VORN_API InterfacePtr<IEnumVARIANT> enumvalue_to_enumvariant(IEnumValue* enumerator, SCOM_ProcessData* data = nullptr);
 
-/// The value behind a dispatch object that this module serves for the calling thread's process. Objects of other
-/// processes and of clients become automation objects, which this build can't make yet: COMException E_NOTIMPL.
-/// Null for null.
-VORN_API InterfacePtr<IValue> dispatch_to_value(IDispatch* object, bool typeCache = true);
-
-/// The same for any object; one that has no IDispatch isn't served here.
-VORN_API InterfacePtr<IValue> unknown_to_value(IUnknown* object, bool typeCache = true);
+/// The value behind a dispatch object that this module serves for the calling thread's process; null for any other
+/// object, which comes back to scripts as a COMObject (<vorn/automation/com_object.h>).
+VORN_API InterfacePtr<IValue> exported_value(IDispatch* object);
 
 /// The platform enumerator behind an IEnumVARIANT served for the calling thread's process, or one that reads the
 /// client's enumerator, the same one for the same client object while it lives. `typeCache` goes to the values

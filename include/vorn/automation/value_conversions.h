@@ -41,6 +41,10 @@ struct VariantParamType : Refcountable<VariantParamType> {
   int64_t index = -1;
 };
 
+/// The value that stands for an omitted argument: it reads as Undefined, and a call passes it to automation as
+/// VT_ERROR with DISP_E_PARAMNOTFOUND. Static; compare the pointer.
+VORN_API extern IValue* const kMissingArgumentValue;
+
 /// With this flag a SAFEARRAY becomes nested Arrays: the outermost runs over the last dimension.
 inline constexpr int kVariantArraysAsValues = 2;
 

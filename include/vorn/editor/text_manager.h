@@ -308,6 +308,8 @@ class VORN_API TextManager {
 
   // For derived editors; they do nothing here.
   void addAction(const WString& /*text*/, const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
+  void addAction(bool /*added*/, MarkType /*kind*/, const char* /*name*/, int32_t /*line*/, int32_t /*column*/,
+                 TypesOfLabelStorage /*storage*/) {}
   void markCurrentRedoUndoStateAsTimerProcessed() {}
 
  protected:

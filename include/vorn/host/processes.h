@@ -20,8 +20,14 @@ VORN_API int64_t process_allocated_memory(const WString& id);
 /// Gives the memory that the allocator holds free back to the system.
 VORN_API void trimWorkingSet() noexcept;
 
-/// Ends the process at once. Another process can't be given an exit code here, so it ends by SIGKILL.
+/// Ends the process at once, with a crash dump of it first when `dump` is set. Another process can't be given an exit
+/// code here, so it ends by SIGKILL.
 VORN_API void kill_process(const WString& id, bool dump);
+
+/// Writes a crash dump of the process, as a crash of this one would (<vorn/host/crash_dumps.h>): `dev` gives it dump
+/// type 0 and "_dev" in its name, `forceExternal` leaves it to the external dumper. Dumping another process needs
+/// the right to trace it; a refusal is reported on the dump error log.
+VORN_API void dump_process(const WString& id, bool dev, bool forceExternal);
 
 /// Ends the current process at once with `code`, running no exit handlers.
 [[noreturn]] VORN_API void terminate_process(int32_t code) noexcept;

@@ -84,6 +84,9 @@ inline constexpr DWORD fdexPropCanConstruct = 0x400;
 inline constexpr DWORD fdexPropCannotConstruct = 0x800;
 inline constexpr DWORD fdexPropCanSourceEvents = 0x1000;
 inline constexpr DWORD fdexPropCannotSourceEvents = 0x2000;
+inline constexpr DWORD grfdexPropCanAll = fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef | fdexPropCanCall |
+                                          fdexPropCanConstruct | fdexPropCanSourceEvents;
+inline constexpr DWORD grfdexPropAll = 0x3FFF;
 
 struct IServiceProvider;
 
@@ -105,14 +108,6 @@ struct VORN_API IDispatchEx : IDispatch {
   /// The member after `id`, DISPID_STARTENUM starting the walk; S_FALSE after the last.
   virtual HRESULT GetNextDispID(DWORD grfdex, DISPID id, DISPID* next) = 0;
   virtual HRESULT GetNameSpaceParent(IUnknown** out) = 0;
-};
-
-/// Describes the class of an object.
-struct VORN_API IProvideClassInfo : IUnknown {
-  static constexpr GUID kIid = "b196b283-bab4-101a-b69c-00aa00341d07"_guid;
-
-  /// The coclass, counted.
-  virtual HRESULT GetClassInfo(ITypeInfo** out) = 0;
 };
 
 /// Walks a collection; `Next` gives S_FALSE when fewer than asked remain.

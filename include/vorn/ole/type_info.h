@@ -60,6 +60,15 @@ inline constexpr WORD TYPEFLAG_FNONEXTENSIBLE = 0x0080;
 inline constexpr WORD TYPEFLAG_FOLEAUTOMATION = 0x0100;
 inline constexpr WORD TYPEFLAG_FDISPATCHABLE = 0x1000;
 
+/// Flags of a function (FUNCDESC::wFuncFlags) and of a variable (VARDESC::wVarFlags), which share their values.
+inline constexpr WORD FUNCFLAG_FHIDDEN = 0x0040;
+inline constexpr WORD FUNCFLAG_FDEFAULTBIND = 0x0020;
+inline constexpr WORD FUNCFLAG_FNONBROWSABLE = 0x0400;
+inline constexpr WORD VARFLAG_FREADONLY = 0x0001;
+inline constexpr WORD VARFLAG_FDEFAULTBIND = 0x0020;
+inline constexpr WORD VARFLAG_FHIDDEN = 0x0040;
+inline constexpr WORD VARFLAG_FNONBROWSABLE = 0x0400;
+
 inline constexpr INT IMPLTYPEFLAG_FDEFAULT = 0x1;
 inline constexpr INT IMPLTYPEFLAG_FSOURCE = 0x2;
 
@@ -258,6 +267,13 @@ struct VORN_API ICreateTypeLib : IUnknown {
   virtual HRESULT SetLcid(LCID lcid) = 0;
   virtual HRESULT SetLibFlags(UINT flags) = 0;
   virtual HRESULT SaveAllChanges() = 0;
+};
+
+/// Offered by an object that can describe its class: the coclass, with its incoming and source interfaces.
+struct VORN_API IProvideClassInfo : IUnknown {
+  static constexpr GUID kIid = "b196b283-bab4-101a-b69c-00aa00341d07"_guid;
+
+  virtual HRESULT GetClassInfo(ITypeInfo** out) = 0;
 };
 
 /// A new, empty type library held in memory, which answers ICreateTypeLib and ITypeLib. Its types share its count, so

@@ -30,7 +30,7 @@ struct StorageElementInfo {
   WString name;
 };
 
-/// Bits of the `flags` of the file operations below.
+/// Bits of the `flags` of the file operations below. A handle of kStorage64FileClsid alone reads the last two.
 enum StorageFileFlags : uint32_t {
   kStorageCached = 1,       ///< read the host file through a cache; nobody else may write it meanwhile
   kStorageCreate = 2,       ///< make a new, empty storage instead of opening one
@@ -38,7 +38,8 @@ enum StorageFileFlags : uint32_t {
   kStoragePreallocate = 8,  ///< with kStorageCached on create: grow the host file in steps of 16 MiB
 };
 
-/// Passed with the open mode of openElement(): hand out the element itself, without a buffer in front.
+/// Passed with the open mode of openElement() to a handle of kStorage64FileClsid or kStorage3264FileClsid: hand out
+/// the element itself, without a buffer in front.
 inline constexpr uint32_t kStorageUnbuffered = 0x1000000;
 
 /// A storage opened directly, without mounting. Element names are compared ignoring case; their case is kept.

@@ -9,6 +9,7 @@
 namespace vorn {
 
 class LineIterator;
+struct IValueTableBaseRO;
 
 /// A row of a table or tree as callers read it. A row holds its line and its table; once the line was deleted it
 /// reads the empty value.
@@ -23,7 +24,7 @@ struct IVTRowRO : IUnknown {
   virtual const Value& getValueAt(uint32_t position) = 0;
   virtual InterfacePtr<IOxBookmark> bookmark() = 0;
   /// The interface of the table that the row belongs to.
-  virtual InterfacePtr<IUnknown> owner() = 0;
+  virtual InterfacePtr<IValueTableBaseRO> owner() = 0;
   virtual bool setValue(const int32_t& columnID, const GenericValue& value) = 0;
   virtual bool setValueAt(uint32_t position, const GenericValue& value) = 0;
   /// Takes the cells of `other` position by position, as far as both rows have columns.
@@ -41,6 +42,15 @@ struct IVTRowIterator : IUnknown {
   static constexpr GUID kIid = "ed4e70c8-3da0-42ce-a591-dae4519a6d8d"_guid;
 
   virtual const LineIterator* lineIterator() = 0;
+};
+
+/// Points a table enumerator at what it walks: the rows of `table` (below `line`, for a tree row), or the values of
+/// the row at `line`, or with a column ID other than −1 the values of that column.
+struct IVTEnumAttach : IUnknown {
+  static constexpr GUID kIid = "23b3f157-7e32-4870-85e4-23979f23a0d8"_guid;
+
+  /// Holds a reference to `table`.
+  virtual void attach(IValueTableBaseRO* table, const LineIterator& line, const int32_t& columnID) = 0;
 };
 
 /// The line that a bookmark stands for; an empty iterator once its data source let it go.

@@ -10,6 +10,7 @@
 #include <vorn/tables/data_source.h>
 #include <vorn/tables/data_source_sinks.h>
 #include <vorn/tables/rows.h>
+#include <vorn/tables/value_table_chain.h>
 #include <vorn/tables/value_table_vorn.h>
 
 namespace vorn {
@@ -77,6 +78,10 @@ class VORN_API ValueTableDS {
   /// False for the column ID −1; true for any other, known or not.
   virtual bool baseSetValue(const LineIterator& line, const int32_t& columnID, const GenericValue& value);
   virtual bool baseSetValueAt(const LineIterator& line, uint32_t index, const GenericValue& value);
+  /// Replaces the level's lines with the source's, copying cells column index by column index as far as both have
+  /// columns. The source may be this table or another level of its tree: it is read before any line goes. Only
+  /// `kVTLoadValues` does anything.
+  virtual void baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type);
   /// Notifications stay locked only while the sort runs; the lines changed even when the comparer throws.
   virtual void baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
                              ICompareValues* compare);
@@ -132,6 +137,8 @@ class VORN_API ValueTableDS {
   InterfacePtr<IVTRowRO> insertTableRow(const LineIterator& parent, uint32_t index);
   void deleteTableRowAt(ValueTablePage& page, uint32_t index, const LineIterator& line);
   void deleteTableRow(const LineIterator& line);
+  /// Lets the bookmark handed out last go.
+  void releaseLastBookmark() noexcept { lastBookmark_.reset(); }
 
  private:
   class Bookmark;
@@ -142,6 +149,10 @@ class VORN_API ValueTableDS {
   /// Whether an iterator stands at a line that is still in its table.
   static bool namesLine(const LineIterator& line);
   void detachAll() noexcept;
+  /// Whether the source's lines are in this data source's table.
+  bool readsOwnTable(IValueTableBaseRO& source) const;
+  /// Loads the level from a copy of the source's cells, taken before any line goes.
+  void loadCopy(const LineIterator& parent, IValueTableBaseRO& source);
   /// The level that a parent bookmark chooses: its line's children, or the top level.
   ValueTablePage* levelOf(IOxBookmark* parent) const;
 

@@ -27,7 +27,11 @@ class VORN_API ReserveThreadStackMemory {
 };
 
 /// Prepares the calling thread for a crash: reserves its stack and sees that the module's terminate routine is
-/// installed. The routine is one for the whole process, and ends by calling the one that it replaced.
+/// installed. A thread's first call tells the tech-log handler of crash dumps (event "setTerminateHandler").
 VORN_API void setTerminateHandler() noexcept;
+
+/// Installs the module's terminate routine, once for the process. It hands the crash filter of
+/// <vorn/threads/crash_handlers.h> a record of code kTerminateExceptionCode, then calls the routine that it replaced.
+VORN_API void install_terminate_routine() noexcept;
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <vorn/errors/tech_log.h>
 #include <vorn/host/processes.h>
 
+#include "host/crash/crash_dump_writer.h"
 #include "platform/processes/process.h"
 #include "platform/system_error.h"
 
@@ -67,11 +68,20 @@ int64_t process_allocated_memory(const WString& text) {
 
 void trimWorkingSet() noexcept { platform::trim_heap(); }
 
-void kill_process(const WString& text, bool /*dump*/) {
+void kill_process(const WString& text, bool dump) {
   const uint32_t id = process_id(text);
   uint32_t error = 0;
   const platform::Process process = open_process(text, id, error);
-  if (process && !process.kill(error)) log_os_error(u"TerminateProcess", text, id, error);
+  if (!process) return;
+  if (dump) write_crash_dump(id, nullptr, false, false);
+  if (!process.kill(error)) log_os_error(u"TerminateProcess", text, id, error);
+}
+
+void dump_process(const WString& text, bool dev, bool forceExternal) {
+  const uint32_t id = process_id(text);
+  uint32_t error = 0;
+  if (const platform::Process process = open_process(text, id, error))
+    write_crash_dump(id, nullptr, dev, forceExternal);
 }
 
 void terminate_process(int32_t code) noexcept { platform::exit_process_now(code); }

@@ -11,6 +11,9 @@
 
 namespace vorn::platform {
 
+/// The whole of a small system file, as those of /proc and /sys are; empty when it can't be read.
+std::string read_system_file(const std::string& path);
+
 /// The value of `key` in text of KEY=value lines, as os-release and /proc/PID/status-like files hold; quotes around
 /// the value are removed. Nothing if no line has the key.
 VORN_TEST_SEAM std::optional<std::string> key_value(std::string_view text, std::string_view key, char separator);

@@ -32,13 +32,6 @@ constexpr uint64_t kUserAddressSpace = 0x1000000000000;
 constexpr uint64_t kUserAddressSpace = uint64_t{1} << 31;
 #endif
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return std::move(text).str();
-}
-
 std::string_view trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -56,7 +49,7 @@ std::optional<Number> number(std::string_view text) {
 
 /// The cgroup (version 2) folder of this process, ending without a separator; empty without one.
 std::string cgroup_folder() {
-  const std::string membership = read_file("/proc/self/cgroup");
+  const std::string membership = read_system_file("/proc/self/cgroup");
   const size_t entry = membership.find("0::");
   if (entry == std::string::npos) return {};
   const size_t end = membership.find('\n', entry);
@@ -87,8 +80,8 @@ std::optional<uint32_t> walk_cpu_list(std::string_view list, Visit visit) {
 }
 
 std::string online_cpus() {
-  std::string list = read_file(cgroup_folder() + "/cpuset.cpus.effective");
-  if (trim(list).empty()) list = read_file("/sys/devices/system/cpu/online");
+  std::string list = read_system_file(cgroup_folder() + "/cpuset.cpus.effective");
+  if (trim(list).empty()) list = read_system_file("/sys/devices/system/cpu/online");
   return list;
 }
 
@@ -101,6 +94,13 @@ uint64_t mask_of(const cpu_set_t& set) {
 }
 
 }  // namespace
+
+std::string read_system_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return std::move(text).str();
+}
 
 std::optional<std::string> key_value(std::string_view text, std::string_view key, char separator) {
   while (!text.empty()) {
@@ -119,8 +119,8 @@ std::optional<std::string> key_value(std::string_view text, std::string_view key
 }
 
 std::string os_description() {
-  std::string release = read_file("/etc/os-release");
-  if (release.empty()) release = read_file("/usr/lib/os-release");
+  std::string release = read_system_file("/etc/os-release");
+  if (release.empty()) release = read_system_file("/usr/lib/os-release");
   std::string text = key_value(release, "PRETTY_NAME", '=').value_or(std::string());
   utsname system{};
   if (uname(&system) == 0 && *system.release) {
@@ -149,7 +149,7 @@ std::string processor_description(std::string_view cpuinfo) {
   return text;
 }
 
-std::string processor_description() { return processor_description(read_file("/proc/cpuinfo")); }
+std::string processor_description() { return processor_description(read_system_file("/proc/cpuinfo")); }
 
 std::optional<uint32_t> cpu_list_count(std::string_view list) {
   return walk_cpu_list(list, [](uint32_t) {});
@@ -167,11 +167,11 @@ std::optional<uint64_t> cpu_list_mask(std::string_view list) {
 std::optional<ProcessorCounts> processor_counts() {
   std::set<std::pair<int64_t, int64_t>> cores;
   bool topologyKnown = true;
-  const auto logical = walk_cpu_list(read_file("/sys/devices/system/cpu/online"), [&](uint32_t cpu) {
+  const auto logical = walk_cpu_list(read_system_file("/sys/devices/system/cpu/online"), [&](uint32_t cpu) {
     if (!topologyKnown) return;
     const std::string folder = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
-    const auto package = number<int64_t>(read_file(folder + "physical_package_id"));
-    const auto core = number<int64_t>(read_file(folder + "core_id"));
+    const auto package = number<int64_t>(read_system_file(folder + "physical_package_id"));
+    const auto core = number<int64_t>(read_system_file(folder + "core_id"));
     if (package && core) {
       cores.emplace(*package, *core);
     } else {
@@ -196,14 +196,14 @@ std::optional<uint64_t> meminfo_bytes(std::string_view text, std::string_view ke
 
 MemoryStatus memory_status() {
   MemoryStatus status;
-  const std::string meminfo = read_file("/proc/meminfo");
+  const std::string meminfo = read_system_file("/proc/meminfo");
   status.totalPhysical = meminfo_bytes(meminfo, "MemTotal").value_or(0);
   status.availablePhysical = meminfo_bytes(meminfo, "MemAvailable").value_or(0);
   const std::string cgroup = cgroup_folder();
   if (!cgroup.empty()) {
     // "max" is no limit, and reads as no number.
-    const auto limit = number<uint64_t>(read_file(cgroup + "/memory.max"));
-    const auto used = number<uint64_t>(read_file(cgroup + "/memory.current"));
+    const auto limit = number<uint64_t>(read_system_file(cgroup + "/memory.max"));
+    const auto used = number<uint64_t>(read_system_file(cgroup + "/memory.current"));
     if (limit && *limit < status.totalPhysical) {
       status.totalPhysical = *limit;
       const uint64_t left = used && *used < *limit ? *limit - *used : 0;
@@ -215,7 +215,7 @@ MemoryStatus memory_status() {
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < status.totalVirtual) {
     status.totalVirtual = limit.rlim_cur;
   }
-  const uint64_t mapped = meminfo_bytes(read_file("/proc/self/status"), "VmSize").value_or(0);
+  const uint64_t mapped = meminfo_bytes(read_system_file("/proc/self/status"), "VmSize").value_or(0);
   status.availableVirtual = mapped < status.totalVirtual ? status.totalVirtual - mapped : 0;
   return status;
 }

@@ -56,6 +56,9 @@ VORN_TEST_SEAM bool is_process_running(uint32_t id);
 /// The path that /proc/PID/exe links to; empty when it can't be read.
 std::string process_executable(uint32_t id);
 
+/// The arguments of its command line, separated by blanks; empty when they can't be read.
+std::string process_command_line(uint32_t id);
+
 uint32_t current_process_id() noexcept;
 /// Ends this process at once, running no exit handlers.
 [[noreturn]] void exit_process_now(int code) noexcept;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -121,6 +122,14 @@ std::string process_executable(uint32_t id) {
   if (length <= 0) return {};
   path.resize(static_cast<size_t>(length));
   return path;
+}
+
+std::string process_command_line(uint32_t id) {
+  uint32_t error = 0;
+  std::string line = read_proc(id, "cmdline", error).value_or(std::string());
+  while (!line.empty() && line.back() == '\0') line.pop_back();
+  std::replace(line.begin(), line.end(), '\0', ' ');
+  return line;
 }
 
 uint32_t current_process_id() noexcept { return static_cast<uint32_t>(getpid()); }

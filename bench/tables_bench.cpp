@@ -1,0 +1,289 @@
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/tables/value_table_base.h>
+#include <vorn/text/printf.h>
+
+#include "comparison.h"
+#include "support/test_process.h"
+
+namespace vorn::bench {
+namespace {
+
+constexpr uint32_t kRowCount = 1'000'000;
+constexpr uint32_t kCellCount = 4;
+constexpr uint32_t kInsertCount = 200'000;
+constexpr uint32_t kInsertAt = 1000;
+constexpr uint32_t kGroupCount = 1000;
+
+/// "Item 0", "Item 1" and so on, as `count` distinct texts.
+std::vector<std::u16string> names(uint32_t count) {
+  std::vector<std::u16string> texts;
+  texts.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    WString name;
+    string_printf(name, u"Item %u", i);
+    texts.emplace_back(name.view());
+  }
+  return texts;
+}
+
+/// The rows of the work, the same for both sides: a text, an integer, a fraction and a flag.
+struct Rows {
+  explicit Rows(uint32_t distinct) : texts(names(distinct)) {}
+
+  const std::u16string& text(uint32_t row) const { return texts[(row * 7919U) % texts.size()]; }
+  static int32_t integer(uint32_t row) { return static_cast<int32_t>((row * 104729U) % 1'000'003U); }
+  static double fraction(uint32_t row) { return static_cast<double>(row % 977U) / 8.0; }
+  static bool flag(uint32_t row) { return row % 3U == 0; }
+
+  std::vector<std::u16string> texts;
+};
+
+std::vector<Value> our_row(const Rows& rows, uint32_t row) {
+  return {Value(WString(rows.text(row))), Value(Rows::integer(row)), Value(Numeric(Rows::fraction(row))),
+          Value(Rows::flag(row))};
+}
+
+QVariantList peer_row(const Rows& rows, uint32_t row) {
+  return {QVariant(QStringView(rows.text(row)).toString()), QVariant(Rows::integer(row)), QVariant(Rows::fraction(row)),
+          QVariant(Rows::flag(row))};
+}
+
+class Row final : public Implements<Row, IVTRow> {
+ public:
+  Row(ValueTableDS& source, const LineIterator& line) : source_(source), line_(line) {}
+
+  int32_t id() override { return line_.line()->id(); }
+  uint32_t index() override { return line_.line()->index(); }
+  uint32_t columnCount() override { return source_.table().getColumnCount(); }
+  const Value& getValue(const int32_t& columnID) override { return source_.baseGetValue(line_, columnID); }
+  const Value& getValueAt(uint32_t position) override { return source_.baseGetValueAt(line_, position); }
+  InterfacePtr<IOxBookmark> bookmark() override { return source_.getBookmark(line_); }
+  InterfacePtr<IValueTableBaseRO> owner() override { return {}; }
+  bool setValue(const int32_t& columnID, const GenericValue& value) override {
+    return source_.baseSetValue(line_, columnID, value);
+  }
+  bool setValueAt(uint32_t position, const GenericValue& value) override {
+    return source_.baseSetValueAt(line_, position, value);
+  }
+  void copyValues(IVTRowRO*) override {}
+
+ private:
+  ValueTableDS& source_;
+  LineIterator line_;
+};
+
+/// A table without subscribers.
+class Table final : public Implements<Table, ValueTableChainOf<Table, IValueTableColumns>>, public ValueTableBase {
+ public:
+  void notifyAddLine(IOxBookmark*) override {}
+  void notifyDeleteLine(IOxBookmark*) override {}
+  void notifyChangeLine(IOxBookmark*) override {}
+  void notifyChangeCell(IOxBookmark*, int32_t) override {}
+  void notifyChangeAll() override {}
+  void notifyAddColumn(int32_t) override {}
+  void notifyDeleteColumn(int32_t) override {}
+  void notifyChangeColumn(int32_t) override {}
+  void notifyChangeColumns() override {}
+  void notifyStartEditLine(IOxBookmark*) override {}
+  void notifyFinishEditLine(IOxBookmark*, bool) override {}
+  bool notifyNecessary() override { return false; }
+  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make<Row>(*this, line); }
+  InterfacePtr<IVTColumnRO> createColumn(const int32_t&) override { return {}; }
+  IValueTableBaseRO* tableInterface() override { return this; }
+};
+
+void append_read_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const Rows rows(kRowCount);
+  std::vector<std::vector<Value>> cells;
+  for (uint32_t i = 0; i < kRowCount; ++i) cells.push_back(our_row(rows, i));
+  for (auto _ : state) {
+    const InterfacePtr<IValueTableColumns> table = make<Table>();
+    for (uint32_t c = 0; c < kCellCount; ++c) table->addColumn({}, -1);
+    for (const std::vector<Value>& row : cells) {
+      const InterfacePtr<IVTRowRO> added = table->addRow();
+      for (uint32_t c = 0; c < kCellCount; ++c) added->setValueAt(c, row[c]);
+    }
+    for (uint32_t i = 0; i < kRowCount; ++i) {
+      for (uint32_t c = 0; c < kCellCount; ++c) benchmark::DoNotOptimize(&table->getValueAt(i, c));
+    }
+  }
+}
+
+void append_read_peer(benchmark::State& state) {
+  const Rows rows(kRowCount);
+  std::vector<QVariantList> cells;
+  for (uint32_t i = 0; i < kRowCount; ++i) cells.push_back(peer_row(rows, i));
+  for (auto _ : state) {
+    QList<QVariantList> table;
+    for (const QVariantList& row : cells) {
+      QVariantList added;
+      for (uint32_t c = 0; c < kCellCount; ++c) added.append(row[c]);
+      table.append(std::move(added));
+    }
+    for (qsizetype i = 0; i < table.size(); ++i) {
+      for (uint32_t c = 0; c < kCellCount; ++c) benchmark::DoNotOptimize(table.at(i).value(c));
+    }
+  }
+}
+
+void insert_one_spot_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const Rows rows(kInsertCount);
+  std::vector<std::vector<Value>> cells;
+  for (uint32_t i = 0; i < kInsertCount; ++i) cells.push_back(our_row(rows, i));
+  for (auto _ : state) {
+    const SharedPtr<ValueTableVorn> table(new ValueTableVorn());
+    for (uint32_t c = 0; c < kCellCount; ++c) table->addColumn(-1);
+    for (uint32_t i = 0; i < kInsertAt; ++i) table->add(cells[i]);
+    for (const std::vector<Value>& row : cells) {
+      table->insert(kInsertAt, row);
+      benchmark::DoNotOptimize(&table->lineAt(kInsertAt)->getAt(0));
+    }
+  }
+}
+
+void insert_one_spot_peer(benchmark::State& state) {
+  const Rows rows(kInsertCount);
+  std::vector<QVariantList> cells;
+  for (uint32_t i = 0; i < kInsertCount; ++i) cells.push_back(peer_row(rows, i));
+  for (auto _ : state) {
+    std::deque<QVariantList> table(cells.begin(), cells.begin() + kInsertAt);
+    for (const QVariantList& row : cells) {
+      table.insert(table.begin() + kInsertAt, row);
+      benchmark::DoNotOptimize(table[kInsertAt].value(0));
+    }
+  }
+}
+
+/// A table of a text column and a number column, from `rows`.
+SharedPtr<ValueTableVorn> two_columns(const Rows& rows, bool fractions) {
+  SharedPtr<ValueTableVorn> table(new ValueTableVorn());
+  table->addColumn(-1);
+  table->addColumn(-1);
+  for (uint32_t i = 0; i < kRowCount; ++i) {
+    const Value cells[] = {Value(WString(rows.text(i))),
+                           fractions ? Value(Numeric(Rows::fraction(i))) : Value(Rows::integer(i))};
+    table->add(cells);
+  }
+  return table;
+}
+
+void sort_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const Rows rows(kRowCount / 4);
+  const SharedPtr<ValueTableVorn> source = two_columns(rows, true);
+  const VTSortParam keys[] = {{source->columnID(0), 0}, {source->columnID(1), 0}};
+  SharedPtr<ValueTableVorn> table;
+  for (auto _ : state) {
+    // Copying the lines, and destroying the last copy, are no part of the work.
+    state.PauseTiming();
+    table = SharedPtr<ValueTableVorn>(new ValueTableVorn(*source));
+    state.ResumeTiming();
+    table->sort(keys, false);
+    benchmark::DoNotOptimize(table->lineAt(0));
+  }
+}
+
+void sort_peer(benchmark::State& state) {
+  const Rows rows(kRowCount / 4);
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open("en_US", &status);
+  if (U_FAILURE(status)) throw std::runtime_error("no collator");
+  ucol_setStrength(collator, UCOL_SECONDARY);
+  std::vector<double> numbers(kRowCount);
+  for (uint32_t i = 0; i < kRowCount; ++i) numbers[i] = Rows::fraction(i);
+  for (auto _ : state) {
+    std::vector<std::string> keys(kRowCount);
+    for (uint32_t i = 0; i < kRowCount; ++i) {
+      const std::u16string& text = rows.text(i);
+      const auto units = reinterpret_cast<const UChar*>(text.data());
+      const auto length = static_cast<int32_t>(text.size());
+      keys[i].resize(static_cast<size_t>(ucol_getSortKey(collator, units, length, nullptr, 0)));
+      ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(keys[i].data()),
+                      static_cast<int32_t>(keys[i].size()));
+    }
+    std::vector<uint32_t> order(kRowCount);
+    std::iota(order.begin(), order.end(), 0U);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const int c = keys[a].compare(keys[b]);
+      return c != 0 ? c < 0 : numbers[a] < numbers[b];
+    });
+    benchmark::DoNotOptimize(order.data());
+  }
+  ucol_close(collator);
+}
+
+void group_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const Rows rows(kGroupCount);
+  const SharedPtr<ValueTableVorn> source = two_columns(rows, false);
+  const int32_t group[] = {source->columnID(0)};
+  const int32_t total[] = {source->columnID(1)};
+  SharedPtr<ValueTableVorn> table;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = SharedPtr<ValueTableVorn>(new ValueTableVorn(*source));
+    state.ResumeTiming();
+    table->groupBy(group, total);
+    if (table->size() != kGroupCount) throw std::logic_error("wrong groups");
+  }
+}
+
+void check(int result, int expected = SQLITE_OK) {
+  if (result != expected) throw std::runtime_error("sqlite " + std::to_string(result));
+}
+
+void group_peer(benchmark::State& state) {
+  const Rows rows(kGroupCount);
+  sqlite3* db = nullptr;
+  check(sqlite3_open(":memory:", &db));
+  check(sqlite3_exec(db, "CREATE TABLE t (g TEXT, n INTEGER)", nullptr, nullptr, nullptr));
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+  sqlite3_stmt* insert = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?)", -1, &insert, nullptr));
+  for (uint32_t i = 0; i < kRowCount; ++i) {
+    const std::u16string& text = rows.text(i);
+    sqlite3_bind_text16(insert, 1, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
+    sqlite3_bind_int(insert, 2, Rows::integer(i));
+    check(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+  sqlite3_stmt* select = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT g, SUM(n) FROM t GROUP BY g", -1, &select, nullptr));
+  for (auto _ : state) {
+    uint32_t groups = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text16(select, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int64(select, 1));
+      ++groups;
+    }
+    sqlite3_reset(select);
+    if (groups != kGroupCount) throw std::logic_error("wrong groups");
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+}
+
+const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
+const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
+const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
+const Comparison kGroup{"table/group", 0.5, group_ours, group_peer};
+
+}  // namespace
+}  // namespace vorn::bench

@@ -1,0 +1,719 @@
+#include <array>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include <halvo/monitors.h>
+#include <vorn/automation/com_context.h>
+#include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
+#include <vorn/base/scope_exit.h>
+#include <vorn/errors/exception_object.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/host/version.h>
+#include <vorn/ole/bstr.h>
+#include <vorn/ole/error_info.h>
+#include <vorn/ole/safearray.h>
+#include <vorn/ole/variant.h>
+#include <vorn/resources/texts.h>
+#include <vorn/text/printf.h>
+#include <vorn/text/split.h>
+#include <vorn/threads/thread.h>
+
+#include "automation/com_type_records.h"
+#include "automation/conversions.h"
+
+namespace vorn {
+namespace {
+
+/// The bytes of a SAFEARRAY descriptor that tell whether a callee changed the array in place: dimension count,
+/// features, element size, lock count, data pointer and the first bound.
+constexpr size_t kArrayHeadBytes = 32;
+
+using ArrayHead = std::array<unsigned char, kArrayHeadBytes>;
+
+void free_texts(EXCEPINFO& excepinfo) {
+  SysFreeString(std::exchange(excepinfo.bstrSource, nullptr));
+  SysFreeString(std::exchange(excepinfo.bstrDescription, nullptr));
+  SysFreeString(std::exchange(excepinfo.bstrHelpFile, nullptr));
+}
+
+/// The VARIANT that a chain of VT_VARIANT references ends in.
+const VARIANT& referred(const VARIANT& v) {
+  const VARIANT* at = &v;
+  for (int depth = 0; at->vt == (VT_VARIANT | VT_BYREF) && at->pvarVal && depth < 16; ++depth) at = at->pvarVal;
+  return *at;
+}
+
+SAFEARRAY* array_of(const VARIANT& v) {
+  if (!(v.vt & VT_ARRAY)) return nullptr;
+  return (v.vt & VT_BYREF) ? (v.pparray ? *v.pparray : nullptr) : v.parray;
+}
+
+ArrayHead head_of(const SAFEARRAY* psa) {
+  ArrayHead head{};
+  if (psa) std::memcpy(head.data(), psa, std::min(sizeof(SAFEARRAY), kArrayHeadBytes));
+  return head;
+}
+
+/// The state of one argument before the call, to tell afterwards whether the callee changed it.
+struct Saved {
+  VARIANT copy;
+  /// Set for an array only.
+  ArrayHead arrayHead;
+};
+
+/// `n` elements, inside the object when they are few: most calls pass a handful of arguments.
+template <class T>
+class Slots {
+ public:
+  explicit Slots(size_t n) {
+    if (n > kInline) spilled_.resize(n);
+    data_ = n > kInline ? spilled_.data() : inline_.data();
+  }
+  Slots(const Slots&) = delete;
+  Slots& operator=(const Slots&) = delete;
+
+  T* data() noexcept { return data_; }
+  T& operator[](size_t i) noexcept { return data_[i]; }
+
+ private:
+  static constexpr size_t kInline = 8;
+
+  // Left uninitialised: the caller initialises the elements it uses.
+  std::array<T, kInline> inline_;
+  halvo::Vector<T> spilled_;
+  T* data_;
+};
+
+/// `text` is what a BSTR held before.
+bool unchanged(const VARIANT& now, const Saved& saved, const WString& text) {
+  const VARIANT& before = saved.copy;
+  if (now.vt != before.vt) return false;
+  if (now.vt & VT_ARRAY) return now.parray == before.parray && head_of(now.parray) == saved.arrayHead;
+  switch (now.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return true;
+    case VT_I2:
+    case VT_BOOL:
+    case VT_UI2:
+      return now.iVal == before.iVal;
+    case VT_I4:
+    case VT_ERROR:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+      return now.lVal == before.lVal;
+    case VT_I1:
+    case VT_UI1:
+      return now.bVal == before.bVal;
+    case VT_R4:
+      return now.fltVal == before.fltVal;
+    case VT_R8:
+    case VT_DATE:
+      return now.dblVal == before.dblVal;
+    case VT_BSTR:
+      return bstr_view(now.bstrVal) == text.view();
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      return now.punkVal == before.punkVal;
+    default:
+      return false;
+  }
+}
+
+WString text_of(const char* key) { return load_own_wstring(key); }
+
+/// Appends " (" `format` ")" of `number`.
+void append_in_parentheses(WString& text, const char16_t* format, uint32_t number) {
+  WString formatted;
+  string_printf(formatted, format, number);
+  text += u" (";
+  text += formatted;
+  text += u")";
+}
+
+}  // namespace
+
+InterfacePtr<IContextDef> COMContext::definition() { return query<IContextDef>(getCOMType()); }
+
+ICOMTypeRecords* COMContext::records() {
+  ICOMType* type = getCOMType();
+  if (type != recordsOf_) {
+    recordsOf_ = type;
+    // Borrowed: the description keeps itself while getCOMType gives it.
+    records_ = query<ICOMTypeRecords>(type).get();
+  }
+  return records_;
+}
+
+uint8_t COMContext::access_of(DWORD properties) {
+  return static_cast<uint8_t>(((properties & fdexPropCanGet) ? kReadable : 0) |
+                              ((properties & (fdexPropCanPut | fdexPropCanPutRef)) ? kWritable : 0));
+}
+
+// ---- Members
+
+int32_t COMContext::getNProps() {
+  if (IDispatchEx* ex = getDispatchEx()) return getNPropsEx(ex);
+  const auto def = definition();
+  return def ? def->getNProps() : 0;
+}
+
+const char16_t* COMContext::getPropName(int32_t prop, int32_t alias) {
+  readPropCache();
+  if (static_cast<uint32_t>(prop) < typePropCount) return definition()->getPropName(prop, alias);
+  const size_t at = static_cast<size_t>(prop) - typePropCount;
+  return at < propEntries_.size() ? propEntries_[at].name.c_str() : nullptr;
+}
+
+bool COMContext::isPropReadable(int32_t prop) {
+  readPropCache();
+  if (static_cast<uint32_t>(prop) < typePropCount) return definition()->isPropReadable(prop);
+  const size_t at = static_cast<size_t>(prop) - typePropCount;
+  return at >= propEntries_.size() || (propEntries_[at].access & kReadable);
+}
+
+bool COMContext::isPropWritable(int32_t prop) {
+  readPropCache();
+  if (static_cast<uint32_t>(prop) < typePropCount) return definition()->isPropWritable(prop);
+  const size_t at = static_cast<size_t>(prop) - typePropCount;
+  return at >= propEntries_.size() || (propEntries_[at].access & kWritable);
+}
+
+int32_t COMContext::findProp(std::u16string_view name) {
+  const auto def = definition();
+  if (def) {
+    if (const int32_t found = def->findProp(name); found >= 0) return found;
+  }
+  readPropCache();
+  if (const auto found = propIndex_.find(name); found != propIndex_.end())
+    return static_cast<int32_t>(typePropCount + found->second);
+  if (def && def->findMethod(name) >= 0) return kNoMember;
+  readMethCache();
+  if (methodIndex_.contains(name)) return kNoMember;
+  const WString key(name);
+  DISPID id = DISPID_UNKNOWN;
+  if (failed(getIDsOfNamesInt(key.c_str(), &id))) return kNoMember;
+  uint8_t access = kReadable | kWritable;
+  if (IDispatchEx* ex = getDispatchEx()) {
+    DWORD properties = 0;
+    if (succeeded(ex->GetMemberProperties(id, grfdexPropCanAll, &properties))) {
+      if (!(properties & (fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef))) return kNoMember;
+      access = access_of(properties);
+    }
+  }
+  propEntries_.push_back({key, id, access});
+  const auto position = static_cast<uint32_t>(propEntries_.size() - 1);
+  propIndex_.try_emplace(key, position);
+  return static_cast<int32_t>(typePropCount + position);
+}
+
+int32_t COMContext::getNMethods() {
+  if (IDispatchEx* ex = getDispatchEx()) return getNMethodsEx(ex);
+  const auto def = definition();
+  return def ? def->getNMethods() : 0;
+}
+
+const char16_t* COMContext::getMethodName(int32_t method, int32_t alias) {
+  readMethCache();
+  if (static_cast<uint32_t>(method) < typeMethodCount) return definition()->getMethodName(method, alias);
+  const size_t at = static_cast<size_t>(method) - typeMethodCount;
+  return at < methodEntries_.size() ? methodEntries_[at].name.c_str() : nullptr;
+}
+
+int32_t COMContext::getNParams(int32_t method) {
+  readMethCache();
+  return static_cast<uint32_t>(method) < typeMethodCount ? definition()->getNParams(method) : 0;
+}
+
+bool COMContext::isParamIn(int32_t method, int32_t param) {
+  readMethCache();
+  return static_cast<uint32_t>(method) < typeMethodCount && definition()->isParamIn(method, param);
+}
+
+bool COMContext::isParamOut(int32_t method, int32_t param) {
+  readMethCache();
+  return static_cast<uint32_t>(method) < typeMethodCount && definition()->isParamOut(method, param);
+}
+
+bool COMContext::getParamDefValue(int32_t method, int32_t param, GenericValue* out) {
+  readMethCache();
+  if (static_cast<uint32_t>(method) < typeMethodCount) return definition()->getParamDefValue(method, param, out);
+  if (out) out->assign(kMissingArgumentValue);
+  return true;
+}
+
+bool COMContext::hasRetVal(int32_t method) {
+  readMethCache();
+  return static_cast<uint32_t>(method) < typeMethodCount && definition()->hasRetVal(method);
+}
+
+int32_t COMContext::findMethod(std::u16string_view name) {
+  const auto def = definition();
+  if (def) {
+    if (const int32_t found = def->findMethod(name); found >= 0) return found;
+  }
+  readMethCache();
+  if (const auto found = methodIndex_.find(name); found != methodIndex_.end())
+    return static_cast<int32_t>(typeMethodCount + found->second);
+  if (def && def->findProp(name) >= 0) return kNoMember;
+  readPropCache();
+  if (propIndex_.contains(name)) return kNoMember;
+  const WString key(name);
+  DISPID id = DISPID_UNKNOWN;
+  if (failed(getIDsOfNamesInt(key.c_str(), &id))) return kNoMember;
+  if (IDispatchEx* ex = getDispatchEx()) {
+    DWORD properties = 0;
+    if (succeeded(ex->GetMemberProperties(id, grfdexPropAll, &properties)) && !(properties & fdexPropCanCall))
+      return kNoMember;
+  }
+  methodEntries_.push_back({key, id});
+  const auto position = static_cast<uint32_t>(methodEntries_.size() - 1);
+  methodIndex_.try_emplace(key, position);
+  return static_cast<int32_t>(typeMethodCount + position);
+}
+
+IContextDef* COMContext::getIContextDef() {
+  if (getDispatchEx()) return nullptr;
+  // The type description keeps its definition alive.
+  return definition().get();
+}
+
+// ---- Caches
+
+bool COMContext::searchInType(DISPID id) {
+  ICOMType* type = getCOMType();
+  return type && type->hasMember(id);
+}
+
+void COMContext::readPropCache() {
+  if (typePropCount == 0) {
+    if (const auto def = definition()) typePropCount = static_cast<uint32_t>(def->getNProps());
+  }
+  if (propsToEnumerate) {
+    if (IDispatchEx* ex = getDispatchEx()) getNPropsEx(ex);
+  }
+}
+
+void COMContext::readMethCache() {
+  if (typeMethodCount == 0) {
+    if (const auto def = definition()) typeMethodCount = static_cast<uint32_t>(def->getNMethods());
+  }
+  if (methodsToEnumerate) {
+    if (IDispatchEx* ex = getDispatchEx()) getNMethodsEx(ex);
+  }
+}
+
+int32_t COMContext::getNPropsEx(IDispatchEx* ex) {
+  if (!propsToEnumerate) return static_cast<int32_t>(propEntries_.size() + typePropCount);
+  if (typePropCount == 0) {
+    if (const auto def = definition()) typePropCount = static_cast<uint32_t>(def->getNProps());
+  }
+  propEntries_.clear();
+  propIndex_.clear();
+  DISPID id = DISPID_STARTENUM;
+  while (ex->GetNextDispID(fdexEnumAll, id, &id) == S_OK) {
+    if (searchInType(id)) continue;
+    DWORD properties = 0;
+    if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) ||
+        !(properties & (fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef)))
+      continue;
+    BSTR name = nullptr;
+    if (failed(ex->GetMemberName(id, &name)) || !name) continue;
+    const ScopeExit release([&] { SysFreeString(name); });
+    propEntries_.push_back({WString(bstr_view(name)), id, access_of(properties)});
+    propIndex_.try_emplace(propEntries_.back().name, static_cast<uint32_t>(propEntries_.size() - 1));
+  }
+  enumeratedPropCount = static_cast<uint32_t>(propEntries_.size());
+  propsToEnumerate = false;
+  return static_cast<int32_t>(enumeratedPropCount + typePropCount);
+}
+
+int32_t COMContext::getNMethodsEx(IDispatchEx* ex) {
+  if (!methodsToEnumerate) return static_cast<int32_t>(methodEntries_.size() + typeMethodCount);
+  if (typeMethodCount == 0) {
+    if (const auto def = definition()) typeMethodCount = static_cast<uint32_t>(def->getNMethods());
+  }
+  methodEntries_.clear();
+  methodIndex_.clear();
+  DISPID id = DISPID_STARTENUM;
+  while (ex->GetNextDispID(fdexEnumAll, id, &id) == S_OK) {
+    if (searchInType(id)) continue;
+    DWORD properties = 0;
+    if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) || !(properties & fdexPropCanCall)) continue;
+    BSTR name = nullptr;
+    if (failed(ex->GetMemberName(id, &name)) || !name) continue;
+    const ScopeExit release([&] { SysFreeString(name); });
+    methodEntries_.push_back({WString(bstr_view(name)), id});
+    methodIndex_.insert_or_assign(methodEntries_.back().name, static_cast<uint32_t>(methodEntries_.size() - 1));
+  }
+  enumeratedMethodCount = static_cast<uint32_t>(methodEntries_.size());
+  methodsToEnumerate = false;
+  return static_cast<int32_t>(enumeratedMethodCount + typeMethodCount);
+}
+
+void COMContext::clearPropCache() {
+  for (size_t i = enumeratedPropCount; i < propEntries_.size(); ++i) {
+    const auto found = propIndex_.find(propEntries_[i].name);
+    if (found != propIndex_.end() && found->second == i) propIndex_.erase(found);
+  }
+  propEntries_.resize(enumeratedPropCount);
+}
+
+HRESULT COMContext::getIDsOfNamesInt(const char16_t* name, DISPID* id) {
+  BSTR text = SysAllocString(name);
+  const ScopeExit release([&] { SysFreeString(text); });
+  if (IDispatchEx* ex = getDispatchEx()) return ex->GetDispID(text, fdexNameCaseInsensitive, id);
+  if (IDispatch* dispatch = getDispatch()) return dispatch->GetIDsOfNames(IID{}, &text, 1, 0, id);
+  return DISP_E_UNKNOWNNAME;
+}
+
+// ---- Properties
+
+bool COMContext::getPropVal(int32_t prop, GenericValue& out) {
+  readPropCache();
+  DISPID id = DISPID_UNKNOWN;
+  if (static_cast<uint32_t>(prop) < typePropCount) {
+    PropDesc desc;
+    if (!getCOMType() || !getCOMType()->getPropDesc(prop, desc)) return false;
+    id = desc.dispid;
+  } else {
+    const size_t at = static_cast<size_t>(prop) - typePropCount;
+    if (at >= propEntries_.size()) return false;
+    id = propEntries_[at].dispid;
+  }
+  WString error;
+  if (getProperty(id, out, error)) return true;
+  if (!error.empty()) throw ContextException(std::move(error));
+  return false;
+}
+
+bool COMContext::setPropVal(int32_t prop, const GenericValue& value) {
+  readPropCache();
+  DISPID id = DISPID_UNKNOWN;
+  SharedPtr<VariantParamType> type;
+  if (static_cast<uint32_t>(prop) < typePropCount) {
+    ICOMType* described = getCOMType();
+    PropDesc desc;
+    if (!described || !described->getPropDesc(prop, desc)) return false;
+    if (!desc.putResolved) {
+      DISPID put = DISPID_UNKNOWN;
+      desc.putDispid = !is_blank_string(desc.name.view()) && succeeded(getIDsOfNamesInt(desc.name.c_str(), &put)) &&
+                               put != DISPID_UNKNOWN
+                           ? put
+                           : desc.dispid;
+      desc.putResolved = true;
+      described->setPropDesc(prop, desc);
+    }
+    id = desc.putDispid;
+    type = desc.type;
+  } else {
+    const size_t at = static_cast<size_t>(prop) - typePropCount;
+    if (at >= propEntries_.size()) return false;
+    id = propEntries_[at].dispid;
+  }
+  WString error;
+  if (setProperty(id, type.get(), value, error)) return true;
+  if (!error.empty()) throw ContextException(std::move(error));
+  return false;
+}
+
+bool COMContext::getProperty(DISPID id, VARIANT& result, WString& error) {
+  if (!getDispatch()) return false;
+  error = WString();
+  EXCEPINFO excepinfo{};
+  UINT argErr = static_cast<UINT>(-1);
+  DISPPARAMS none{};
+  const WORD flags = id == DISPID_NEWENUM ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_PROPERTYGET;
+  const HRESULT hr = invokeInt(id, flags, &none, &result, &excepinfo, &argErr);
+  if (hr == S_OK) return true;
+  errorHandling(hr, excepinfo, argErr, error);
+  return false;
+}
+
+bool COMContext::setProperty(DISPID id, const VARIANT& value, WString& error) {
+  if (!getDispatch()) return false;
+  error = WString();
+  VARIANT argument = value;
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&argument, &named, 1, 1};
+  EXCEPINFO excepinfo{};
+  UINT argErr = static_cast<UINT>(-1);
+  if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN || (value.vt & (VT_ARRAY | VT_BYREF))) {
+    if (invokeInt(id, DISPATCH_PROPERTYPUTREF, &params, nullptr, &excepinfo, &argErr) == S_OK) return true;
+    free_texts(excepinfo);
+    excepinfo = {};
+  }
+  const HRESULT hr = invokeInt(id, DISPATCH_PROPERTYPUT, &params, nullptr, &excepinfo, &argErr);
+  if (hr == S_OK) return true;
+  errorHandling(hr, excepinfo, argErr, error);
+  return false;
+}
+
+bool COMContext::getProperty(DISPID id, GenericValue& value, WString& error) {
+  if (!getDispatch()) return false;
+  VARIANT result;
+  VariantInit(&result);
+  const ScopeExit clear([&] { VariantClear(&result); });
+  if (!getProperty(id, result, error)) return false;
+  try {
+    variant_to_value(result, value, 0, useTypeCache());
+  } catch (const COMException&) {
+    return false;
+  }
+  return true;
+}
+
+bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericValue& value, WString& error) {
+  if (!getDispatch()) return false;
+  VARIANT work;
+  VARIANT passed;
+  VariantInit(&work);
+  VariantInit(&passed);
+  const ScopeExit clear([&] {
+    VariantClear(&passed);
+    VariantClear(&work);
+  });
+  try {
+    value_to_variant(value, type, work, passed);
+  } catch (const COMException&) {
+    return false;
+  }
+  return setProperty(id, type ? passed : work, error);
+}
+
+// ---- Calls
+
+bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
+  readMethCache();
+  DISPID id = DISPID_UNKNOWN;
+  MethodDesc copy;
+  const MethodDesc* described = nullptr;
+  if (static_cast<uint32_t>(method) < typeMethodCount) {
+    if (ICOMTypeRecords* own = records()) {
+      described = own->methodRecord(method);
+    } else if (getCOMType() && getCOMType()->getMethodDesc(method, copy)) {
+      described = &copy;
+    }
+    if (!described) return false;
+    id = described->dispid;
+  } else {
+    const size_t at = static_cast<size_t>(method) - typeMethodCount;
+    if (at >= methodEntries_.size()) return false;
+    id = methodEntries_[at].dispid;
+  }
+  WString error;
+  if (callMethod(id, described, result, args, error)) {
+    clearPropCache();
+    return true;
+  }
+  if (!error.empty()) throw ContextException(std::move(error));
+  return false;
+}
+
+HRESULT COMContext::invokeInt(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepinfo,
+                              UINT* argErr) {
+  const halvo::SuspendScope mayBlock;
+  try {
+    if (IDispatchEx* ex = getDispatchEx()) return ex->InvokeEx(id, 0, flags, params, result, excepinfo, nullptr);
+    if (IDispatch* dispatch = getDispatch())
+      return dispatch->Invoke(id, IID{}, 0, flags, params, result, excepinfo, argErr);
+    return E_FAIL;
+  } catch (const Exception& e) {
+    if (excepinfo) {
+      SysFreeString(excepinfo->bstrDescription);
+      excepinfo->bstrDescription = SysAllocStringLen(e.descr().data(), static_cast<UINT>(e.descr().size()));
+    }
+    return DISP_E_EXCEPTION;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+void COMContext::putOneParam(GenericValue* value, const ParamDesc* desc, VARIANT& valueForm, VARIANT& passedForm) {
+  if (value && value->getIValue().get() == kMissingArgumentValue) {
+    VariantClear(&valueForm);
+    VariantClear(&passedForm);
+    valueForm.vt = passedForm.vt = VT_ERROR;
+    valueForm.scode = passedForm.scode = DISP_E_PARAMNOTFOUND;
+    return;
+  }
+  try {
+    if (value) {
+      value_to_variant(*value, desc ? desc->type.get() : nullptr, valueForm, passedForm);
+    } else {
+      Value undefined;
+      value_to_variant(undefined, desc ? desc->type.get() : nullptr, valueForm, passedForm);
+    }
+  } catch (...) {
+    VariantClear(&passedForm);
+    VariantClear(&valueForm);
+    throw;
+  }
+}
+
+bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret, Arguments& args, WString& error) {
+  if (!getDispatch()) return false;
+  error = WString();
+  const size_t n = args.size();
+  Slots<VARIANT> valueVariants(n);
+  Slots<VARIANT> passedVariants(n);
+  Slots<Saved> saved(n);
+  // Only calls that pass strings need them.
+  halvo::Vector<WString> texts;
+  for (size_t i = 0; i < n; ++i) {
+    VariantInit(&valueVariants[i]);
+    VariantInit(&passedVariants[i]);
+    VariantInit(&saved[i].copy);
+  }
+  const ScopeExit clear([&] {
+    for (size_t i = 0; i < n; ++i) {
+      VariantClear(&passedVariants[i]);
+      VariantClear(&valueVariants[i]);
+      VariantClear(&saved[i].copy);
+    }
+  });
+  bool fullTypeInfo = true;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t position = n - 1 - i;
+    const ParamDesc* param = nullptr;
+    if (!desc) {
+      fullTypeInfo = false;
+    } else if (desc->optionalCount != -1) {
+      if (desc->dispid == DISPID_UNKNOWN || position >= desc->params.size()) {
+        fullTypeInfo = false;
+      } else {
+        param = &desc->params[position];
+      }
+    }
+    putOneParam(args[position], param, valueVariants[i], passedVariants[i]);
+    // Only what the object gets by reference can come back changed.
+    if (!(passedVariants[i].vt & VT_BYREF)) continue;
+    check_hresult(VariantCopy(&saved[i].copy, &valueVariants[i]));
+    const VARIANT& final = referred(valueVariants[i]);
+    if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
+    if ((final.vt & ~VT_BYREF) == VT_BSTR) {
+      if (texts.empty()) texts.resize(n);
+      texts[i] = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
+    }
+  }
+  VARIANT result;
+  VariantInit(&result);
+  const ScopeExit clearResult([&] { VariantClear(&result); });
+  const WORD flags = ret ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD;
+  EXCEPINFO excepinfo{};
+  UINT argErr = static_cast<UINT>(-1);
+  DISPPARAMS params{n ? passedVariants.data() : nullptr, nullptr, static_cast<UINT>(n), 0};
+  HRESULT hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
+  if (!fullTypeInfo && (hr == DISP_E_TYPEMISMATCH || hr == E_INVALIDARG)) {
+    free_texts(excepinfo);
+    excepinfo = {};
+    params.rgvarg = n ? valueVariants.data() : nullptr;
+    hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
+  }
+  if (succeeded(hr)) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!(passedVariants[i].vt & VT_BYREF)) continue;
+      GenericValue* argument = args[n - 1 - i];
+      if (!argument) continue;
+      if (unchanged(valueVariants[i], saved[i], texts.empty() ? WString() : texts[i])) {
+        SAFEARRAY* psa = array_of(valueVariants[i]);
+        if (!psa) continue;
+        auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, valueVariants[i].vt & VT_TYPEMASK), useTypeCache());
+        if (const auto existing = query<ICOMSafeArray>(argument->getIValue().get())) {
+          existing->copyFrom(query<ICOMSafeArray>(copy.get()).get());
+        } else {
+          argument->assign(copy.get());
+        }
+      } else {
+        variant_to_value(valueVariants[i], *argument, 0, useTypeCache());
+      }
+    }
+  }
+  if (hr == S_OK || succeeded(hr)) {
+    if (ret) variant_to_value(result, *ret, 0, useTypeCache());
+    return true;
+  }
+  errorHandling(hr, excepinfo, static_cast<UINT>(n) - argErr, error);
+  return false;
+}
+
+// ---- Error texts
+
+void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber, WString& error) {
+  const ScopeExit release([&] { free_texts(excepinfo); });
+  const auto numbered = [&](const char* key) {
+    error = text_of(key);
+    append_in_parentheses(error, u"%u", argNumber);
+  };
+  switch (hr) {
+    case DISP_E_UNKNOWNINTERFACE:
+      error = text_of("IDS_DISP_E_UNKNOWNINTERFACE");
+      return;
+    case DISP_E_MEMBERNOTFOUND:
+      error = text_of("IDS_DISP_E_MEMBERNOTFOUND");
+      return;
+    case DISP_E_PARAMNOTFOUND:
+      return numbered("IDS_DISP_E_PARAMNOTFOUND");
+    case DISP_E_TYPEMISMATCH:
+      return numbered("IDS_DISP_E_TYPEMISMATCH");
+    case DISP_E_NONAMEDARGS:
+      error = text_of("IDS_DISP_E_NONAMEDARGS");
+      return;
+    case DISP_E_BADVARTYPE:
+      error = text_of("IDS_DISP_E_BADVARTYPE");
+      return;
+    case DISP_E_OVERFLOW:
+      error = text_of("IDS_DISP_E_OVERFLOW");
+      return;
+    case DISP_E_UNKNOWNLCID:
+      error = text_of("IDS_DISP_E_UNKNOWNLCID");
+      return;
+    case DISP_E_BADPARAMCOUNT:
+      error = text_of("IDS_DISP_E_BADPARAMCOUNT");
+      return;
+    case DISP_E_PARAMNOTOPTIONAL:
+      error = text_of("IDS_DISP_E_PARAMNOTOPTIONAL");
+      return;
+    case DISP_E_EXCEPTION:
+      break;
+    default:
+      error = text_of("IDS_DISP_E_UNKNOWN_ERROR");
+      return;
+  }
+  if (excepinfo.wCode == kThreadDeathCode || excepinfo.scode == kThreadDeathCode) throw ThreadDeath{};
+  error = text_of("IDS_DISP_E_EXCEPTION");
+  const auto described = [&](std::u16string_view source, std::u16string_view description) {
+    if (!source.empty()) {
+      error += u" (";
+      error += source;
+      error += u")";
+    }
+    error += u": ";
+    error += description;
+  };
+  if (excepinfo.bstrDescription)
+    return described(bstr_view(excepinfo.bstrSource), bstr_view(excepinfo.bstrDescription));
+  IErrorInfo* rawInfo = nullptr;
+  if (GetErrorInfo(0, &rawInfo) == S_OK && rawInfo) {
+    const auto info = InterfacePtr<IErrorInfo>::adopt(rawInfo);
+    BSTR description = nullptr;
+    if (succeeded(info->GetDescription(&description)) && description) {
+      BSTR source = nullptr;
+      if (failed(info->GetSource(&source))) source = nullptr;
+      described(bstr_view(source), bstr_view(description));
+      SysFreeString(source);
+      SysFreeString(description);
+      return;
+    }
+  }
+  if (excepinfo.wCode != 0) {
+    append_in_parentheses(error, u"%u", excepinfo.wCode);
+  } else {
+    append_in_parentheses(error, u"0x%x", static_cast<uint32_t>(excepinfo.scode));
+  }
+}
+
+}  // namespace vorn

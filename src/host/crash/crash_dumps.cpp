@@ -1,0 +1,251 @@
+#include <atomic>
+#include <cstdio>
+
+#include <tsu/utf8.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/url.h>
+#include <vorn/calendar/date.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/host/crash_dumps.h>
+#include <vorn/host/version.h>
+#include <vorn/resources/texts.h>
+#include <vorn/text/number_text.h>
+#include <vorn/threads/crash_readiness.h>
+#include <vorn/threads/thread.h>
+
+#include "host/crash/crash_dump_writer.h"
+#include "platform/crash/core_dump.h"
+#include "platform/crash/crash_signals.h"
+#include "platform/processes/process.h"
+#include "platform/system_error.h"
+#include "platform/threads/thread.h"
+
+namespace vorn {
+namespace {
+
+/// A second crashing thread lets the first one finish its dump.
+constexpr uint32_t kSecondCrashWait = 30000;
+constexpr int kCrashExitCode = 1;
+
+constinit std::atomic<bool> terminateAfterDump = false;
+constinit std::atomic<bool> chaining = false;
+constinit std::atomic<uint32_t> filterEntries = 0;
+/// Crashed threads that haven't finished their dumps; the process ends only once all are written.
+constinit std::atomic<uint32_t> dumpsUnderWay = 0;
+constinit std::atomic<platform::CoreDumpBuffers*> crashBuffers = nullptr;
+/// One writer at a time uses the buffers.
+constinit std::atomic<bool> writing = false;
+thread_local bool enteredFilter = false;
+
+class WriterTurn {
+ public:
+  WriterTurn() noexcept {
+    while (writing.exchange(true, std::memory_order_acquire)) writing.wait(true);
+  }
+  WriterTurn(const WriterTurn&) = delete;
+  WriterTurn& operator=(const WriterTurn&) = delete;
+  ~WriterTurn() {
+    writing.store(false, std::memory_order_release);
+    writing.notify_one();
+  }
+};
+
+struct DumpSettings {
+  bool enabled = true;
+  uint32_t type = 0;
+  WString folder;
+  bool screenshot = false;
+  WString dumperParameters;
+};
+
+DumpSettings dump_settings() {
+  DumpSettings settings;
+  ICrashDumpTechLogSupport* handler = get_handler();
+  if (!handler) return settings;
+  try {
+    bool external = false;
+    handler->getDumpSettings(settings.enabled, settings.type, settings.folder, settings.screenshot, external);
+    settings.dumperParameters = handler->getDumperParameters();
+  } catch (const Exception&) {  // NOLINT(bugprone-empty-catch): the settings read so far stand
+  }
+  return settings;
+}
+
+WString absolute_folder(const WString& folder) {
+  WString path(folder);
+  if (path.empty() || path[0] != u'/') path = tsu::from_utf8(platform::working_folder()) + path;
+  if (path.back() != u'/') path += u'/';
+  return path;
+}
+
+/// The program's file name without its folder and extension.
+WString program_name(uint32_t processId) {
+  const std::string path = platform::process_executable(processId);
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot != 0) name.resize(dot);
+  return tsu::from_utf8(name);
+}
+
+WString base_name(uint32_t processId, const CrashRecord* exception, bool dev) {
+  char address[32];
+  std::snprintf(address, sizeof address, "%08llx", static_cast<unsigned long long>(exception ? exception->address : 0));
+  WString name = program_name(processId);
+  name += u'_';
+  name += get_module_version_string();
+  name += u'_';
+  name += tsu::from_utf8(address);
+  name += u'_';
+  name += Date::getCurrentDate().toString();
+  name += u'_';
+  string_uito(processId, name);
+  if (dev) name += u"_dev";
+  return name;
+}
+
+void create_folder(const WString& folder) {
+  if (IFileSystem* files = current_file_system_service()) files->createDirectory(URL(u"file", folder));
+}
+
+void call_handler(auto call) {
+  try {
+    call();
+  } catch (const Exception&) {  // NOLINT(bugprone-empty-catch): the host's failure must not stop the dump
+  }
+}
+
+/// Writes the core itself, from outside or in the process. The dump path is reported only once the file is there.
+void write_core(const DumpSettings& settings, bool external, uint32_t processId, const CrashRecord* exception,
+                const WString& path) {
+  try {
+    create_folder(path.substr(0, path.rfind(u'/') + 1));
+    const bool continuesSearch = !terminateAfterDump;
+    if (!(external && start_external_dumper(settings.type, path, processId, exception, continuesSearch,
+                                            settings.dumperParameters))) {
+      WriteDump(settings.type, path, exception, processId, 0, dump_error_log());
+    }
+    if (platform::file_exists(std::string(tsu::to_utf8(path).view()))) {
+      report_dump_created(path);
+    } else {
+      report_dump_error(WString(u"No dump file was written: ") + path, dump_error_log());
+    }
+  } catch (const FileException& failure) {
+    report_dump_error(load_own_wstring("IDS_FILECREATIONERROR") + path + u": " + failure.descr(), dump_error_log());
+  }
+}
+
+void crash_exception_filter(const CrashRecord* record) noexcept {
+  if (enteredFilter) return;
+  enteredFilter = true;
+  dumpsUnderWay.fetch_add(1, std::memory_order_acq_rel);
+  if (filterEntries.fetch_add(1, std::memory_order_acq_rel) != 0) Thread::sleep(kSecondCrashWait);
+  write_crash_dump(platform::current_process_id(), record, false, false);
+  dumpsUnderWay.fetch_sub(1, std::memory_order_acq_rel);
+  dumpsUnderWay.notify_all();
+  for (uint32_t left = dumpsUnderWay.load(std::memory_order_acquire); left != 0; left = dumpsUnderWay.load()) {
+    dumpsUnderWay.wait(left);
+  }
+  const bool overflow = record && record->code == platform::kCrashStackOverflow;
+  if (!terminateAfterDump && !overflow) return;
+  platform::exit_immediately(kCrashExitCode);
+}
+
+void on_terminate(const CrashRecord& record) noexcept { crash_exception_filter(&record); }
+
+void on_crash(const platform::CrashSignal& crash) noexcept {
+  const CrashRecord record{platform::crash_code(crash), platform::crash_address(crash), crash.signal, crash.info,
+                           crash.context};
+  crash_exception_filter(&record);
+  if (chaining) {
+    platform::chain_crash_signal(crash);
+  } else {
+    platform::end_by_default_action(crash);
+  }
+}
+
+}  // namespace
+
+void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev, bool forceExternal) noexcept {
+  try {
+    DumpSettings settings = dump_settings();
+    const WString folder = absolute_folder(settings.folder);
+    const bool frame = frame_module_loaded();
+    if (dev) settings.type = 0;
+    const bool external = forceExternal || frame || !settings.dumperParameters.empty();
+    const WString name = base_name(processId, exception, dev);
+    record_dump_mode(name, settings.enabled, external, settings.screenshot);
+
+    ICrashDumpTechLogSupportUI* ui = get_handlerUI();
+    const bool uiStarted = !(external && settings.enabled) && !terminateAfterDump && ui && frame;
+    if (uiStarted) call_handler([&] { ui->onDumpStart(); });
+    if (settings.screenshot && frame) {
+      if (ICrashDumpTechLogSupport* handler = get_handler()) {
+        call_handler([&] { handler->saveScreenshot(folder + name + u".png"); });
+      }
+    }
+    if (settings.enabled) {
+      write_core(settings, external, processId, exception, folder + name + u".core");
+    } else if (external) {
+      start_external_dumper(settings.type, WString(), processId, exception, !terminateAfterDump,
+                            settings.dumperParameters);
+    }
+    if (ICrashDumpUILogSupport* uiLog = get_uilog_handler()) {
+      call_handler([&] { uiLog->writeUILog(folder + name + u".uilog.txt"); });
+    }
+    if (uiStarted) call_handler([&] { ui->onDumpEnd(); });
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a crash's dump must not raise where the crash is handled
+  }
+}
+
+void setUnhandledExceptionFilter(bool terminate) {
+  terminateAfterDump = terminate;
+  [[maybe_unused]] static const bool installed = [] {
+    ReserveThreadStackMemory reserve(ReserveThreadStackMemory::kStandardSize);
+    platform::note_thread_stack();
+    chaining = reserve.StackMemoryRezerved() == 0;
+    crashBuffers = platform::create_core_dump_buffers();
+    platform::install_crash_handler(on_crash);
+    set_crash_filter(on_terminate);
+    return true;
+  }();
+  install_terminate_routine();
+}
+
+bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* exception, uint32_t processId,
+               uint32_t threadId, ErrDescr& errors) {
+  uint32_t error = 0;
+  const int file = platform::create_dump_file(std::string(tsu::to_utf8(path).view()), error);
+  if (file < 0) {
+    report_api_call_error(error, WString(u"CreateFile(") + path + u")", errors);
+    return false;
+  }
+  const uint32_t self = platform::current_process_id();
+  const platform::CrashedThread crashed{threadId ? threadId : platform::current_thread_id(),
+                                        exception ? exception->signal : 0, exception ? exception->context : nullptr};
+  bool written = false;
+  {
+    const WriterTurn turn;
+    platform::CoreDumpBuffers* buffers = crashBuffers;
+    platform::CoreDumpBuffers* own = buffers ? nullptr : platform::create_core_dump_buffers();
+    if (!buffers) buffers = own;
+    if (!buffers) {
+      error = platform::kErrorNotEnoughMemory;
+    } else if (processId == 0 || processId == self) {
+      written = platform::write_own_core_dump(file, dumpType, crashed, *buffers, &error);
+    } else {
+      error = platform::write_core_dump(processId, file, dumpType, {}, *buffers);
+      written = error == 0;
+      if (error == platform::kErrorAccessDenied) {
+        platform::close_dump_file(file);
+        platform::destroy_core_dump_buffers(own);
+        report_api_call_error(error, WString(u"OpenProcess(") + string_uito(processId) + u")", errors);
+        return false;
+      }
+    }
+    platform::destroy_core_dump_buffers(own);
+  }
+  platform::close_dump_file(file);
+  if (!written) report_api_call_error(error, u"MiniDumpWriteDump", errors);
+  return written;
+}
+
+}  // namespace vorn

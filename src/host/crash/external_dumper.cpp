@@ -1,0 +1,135 @@
+#include <cstdio>
+#include <map>
+
+#include <tsu/utf8.h>
+#include <vorn/host/profile.h>
+#include <vorn/scom/instances.h>
+#include <vorn/text/compare.h>
+#include <vorn/text/number_text.h>
+
+#include "host/crash/crash_dump_writer.h"
+#include "platform/call_stack.h"
+#include "platform/crash/core_dump.h"
+#include "platform/crash/crash_signals.h"
+#include "platform/library.h"
+#include "platform/processes/process.h"
+
+namespace vorn {
+namespace {
+
+constexpr char kDumperName[] = "sekrum";
+constexpr char kFrameModuleName[] = "tolvane.so";
+constexpr uint32_t kDumperWait = 500000;
+constexpr size_t kMostFrames = 100;
+constexpr size_t kLongestEntry = 63;
+
+std::string utf8(const WString& text) { return std::string(tsu::to_utf8(text).view()); }
+
+WString profile_text(IProfile* profile, const char16_t* path) {
+  WString value;
+  if (profile) profile->readValue(path, value);
+  return value;
+}
+
+bool profile_flag(IProfile* profile, const char16_t* path) {
+  bool value = false;
+  if (profile) profile->readValue(path, value);
+  return value;
+}
+
+/// The frames of the crashed stack, from the failed instruction on: the handler's own frames and the signal frame
+/// come first and are left out.
+std::vector<uint64_t> crash_frames(const CrashRecord* exception) {
+  if (!exception) return {};
+  uint64_t frames[kMostFrames + 32];
+  const size_t count = platform::capture_call_stack(0, frames);
+  std::vector<uint64_t> crashed;
+  size_t first = 0;
+  while (first < count && frames[first] != exception->address) ++first;
+  if (first == count) first = 0;
+  for (size_t index = first; index < count && crashed.size() < kMostFrames; ++index) {
+    if (frames[index] != 0) crashed.push_back(frames[index]);
+  }
+  return crashed;
+}
+
+std::string number(uint64_t value) { return std::to_string(value); }
+
+/// The dumper's arguments after its own name.
+std::vector<std::string> dumper_arguments(const std::string& path, uint32_t type, const WString& dumpPath,
+                                          uint32_t processId, const CrashRecord* exception, bool continuesSearch,
+                                          const WString& parameters, IProfile* profile) {
+  std::vector<std::string> arguments = {path,
+                                        number(processId),
+                                        number(type),
+                                        utf8(dumpPath),
+                                        number(platform::current_thread_id()),
+                                        number(reinterpret_cast<uintptr_t>(exception)),
+                                        continuesSearch ? "1" : "0"};
+  const WString userProfile = profile_text(profile, kLocalDatabaseUserProfileDir);
+  if (userProfile.empty() && parameters.empty()) return arguments;
+  const bool frame = frame_module_loaded() && !profile_flag(profile, kPropIsHiddenMode);
+  const bool quiet = profile_flag(profile, kPropDisableUnrecoverableErrorMessage);
+  arguments.emplace_back(frame && !quiet ? "1" : "0");
+  arguments.push_back(platform::process_command_line(platform::current_process_id()));
+  arguments.push_back(utf8(profile_text(profile, kPropDatabaseLastConnectionString)));
+  arguments.push_back(utf8(userProfile));
+  arguments.push_back(utf8(stack_modules_text(crash_frames(exception))));
+  arguments.push_back(utf8(parameters));
+  return arguments;
+}
+
+}  // namespace
+
+bool frame_module_loaded() {
+  for (const platform::MappedModule& module : platform::mapped_modules()) {
+    if (equal_nocase(std::string_view(module.name), kFrameModuleName)) return true;
+  }
+  return false;
+}
+
+bool start_external_dumper(uint32_t type, const WString& dumpPath, uint32_t processId, const CrashRecord* exception,
+                           bool continuesSearch, const WString& parameters) {
+  IProfile* profile = current_service<IProfile>();
+  WString folder = profile_text(profile, kPropDirBin);
+  if (folder.empty()) {
+    report_dump_error(u"DirBin property is empty", dump_error_log());
+    return false;
+  }
+  if (folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+  const std::string path = utf8(folder) + kDumperName;
+  const auto arguments =
+      dumper_arguments(path, type, dumpPath, processId, exception, continuesSearch, parameters, profile);
+  uint32_t error = 0;
+  if (!platform::run_program(path, arguments, kDumperWait, error)) {
+    // The arguments may hold a connection string, so the report names the program alone.
+    report_api_call_error(error, WString(u"CreateProcess(") + tsu::from_utf8(path) + u")", dump_error_log());
+    return false;
+  }
+  return true;
+}
+
+WString stack_modules_text(const std::vector<uint64_t>& addresses) {
+  const std::vector<platform::MappedModule> modules = platform::mapped_modules();
+  std::map<uintptr_t, const platform::MappedModule*> byBase;
+  for (const platform::MappedModule& module : modules) byBase.emplace(module.base, &module);
+  const std::string& ownFolder = platform::own_folder();
+  std::string text;
+  for (const uint64_t address : addresses) {
+    auto found = byBase.upper_bound(address);
+    const platform::MappedModule* module = found == byBase.begin() ? nullptr : std::prev(found)->second;
+    if (module && address >= module->base + module->size) module = nullptr;
+    char entry[kLongestEntry + 1];
+    if (!module) {
+      std::snprintf(entry, sizeof entry, "unknown:0x0 ");
+    } else {
+      const bool own = module->folder.empty() || module->folder == ownFolder;
+      std::snprintf(entry, sizeof entry, "%s:0x%llx ", module->name.c_str(),
+                    static_cast<unsigned long long>(own ? address - module->base : 0));
+    }
+    text += entry;
+  }
+  return tsu::from_utf8(text);
+}
+
+}  // namespace vorn

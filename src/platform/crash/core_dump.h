@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ELF core files of a process, written by this module's own code: gdb and the system's core tools read them.
+
+namespace vorn::platform {
+
+/// Parts of memory that a core holds besides every thread's registers and stack and the list of mapped files.
+inline constexpr uint32_t kDumpFileData = 0x1;   ///< the writable data of mapped files
+inline constexpr uint32_t kDumpAllMemory = 0x2;  ///< all readable memory
+
+/// The thread whose registers are to stand first in the core, as a crash left them.
+struct CrashedThread {
+  uint32_t id = 0;
+  int32_t signal = 0;
+  /// The signal's ucontext_t in the dumped process's memory, or null for the registers that ptrace reads.
+  const void* context = nullptr;
+};
+
+/// The working memory of a writer, made ready before it is needed, since a crash can't allocate. A helper process
+/// shares it with the process that made it.
+struct CoreDumpBuffers;
+
+/// Maps the memory; null on failure.
+CoreDumpBuffers* create_core_dump_buffers() noexcept;
+void destroy_core_dump_buffers(CoreDumpBuffers* buffers) noexcept;
+
+/// Stops every thread of process `id` with ptrace, writes its core to the open file `file`, and lets the threads go
+/// on. Allocates nothing. 0, or the system error of the call that failed: a refused ptrace is kErrorAccessDenied.
+uint32_t write_core_dump(uint32_t id, int file, uint32_t type, const CrashedThread& crashed,
+                         CoreDumpBuffers& buffers) noexcept;
+
+/// The same for the calling process, from a helper process forked for the purpose, which the process permits to
+/// trace it. For use in a signal handler; `buffers` must have been made before. `*error` receives the failure.
+bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
+                         uint32_t* error) noexcept;
+
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+
+/// Creates or truncates a dump file, readable by its owner only. -1 with the system error in `error` on failure.
+int create_dump_file(const std::string& path, uint32_t& error) noexcept;
+void close_dump_file(int file) noexcept;
+bool file_exists(const std::string& path) noexcept;
+
+/// Starts the program `path` with `arguments` (the first is its name) and waits for its end at most `timeout`
+/// milliseconds. False with the system error in `error` when it can't be started; a time-out is no failure.
+bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, uint32_t& error);
+
+/// The folder that the process runs in, ending in '/'.
+std::string working_folder();
+
+}  // namespace vorn::platform

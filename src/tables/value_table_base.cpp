@@ -1,0 +1,262 @@
+#include <algorithm>
+#include <iterator>
+
+#include <vorn/numeric/numeric.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/names.h>
+#include <vorn/tables/value_table_base.h>
+
+namespace vorn {
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr size_t kNameIndexBuckets = 16;
+
+/// The column index that a Number names, its fraction dropped; false outside 0 to count − 1.
+bool index_of_number(const Numeric& number, uint32_t count, uint32_t& index) {
+  const Numeric whole = number.sign() < 0 ? -(-number).floor() : number.floor();
+  if (whole.sign() < 0 || whole.compare(Numeric(count)) >= 0) return false;
+  index = static_cast<uint32_t>(whole);
+  return true;
+}
+
+}  // namespace
+
+ValueTableBase::ValueTableBase(const ValueTableBase& source) : ValueTableDS(source) {
+  for (const auto& [id, record] : source.columns_) {
+    const ColumnPtr copy(new Column(id, record->info));
+    columns_.emplace(id, copy);
+    if (!named(copy->info)) continue;
+    named_.emplace(id, copy);
+    for (const WString& name : copy->info.names) enterName(name, *copy);
+  }
+}
+
+ValueTableBase::~ValueTableBase() {
+  names_.reset();
+  named_.clear();
+  columns_.clear();
+}
+
+bool ValueTableBase::tableColumnInfo(const int32_t& columnID, VTColumnInfo& info) {
+  const Column* column = columnByID(columnID);
+  if (!column) return false;
+  info = column->info;
+  return true;
+}
+
+ValueTableBase::Column* ValueTableBase::holderOf(std::u16string_view name) const {
+  if (!names_) return nullptr;
+  const auto found = names_->find(name);
+  return found == names_->end() ? nullptr : found->second.get();
+}
+
+bool ValueTableBase::checkNewCode(const int32_t& columnID, std::u16string_view name) const {
+  if (name.empty()) return true;
+  if (!is_valid_name(name)) return false;
+  const Column* holder = holderOf(name);
+  return !holder || holder->id == columnID;
+}
+
+int32_t ValueTableBase::columnIDByCode(std::u16string_view name) const {
+  const Column* holder = holderOf(name);
+  return holder ? holder->id : -1;
+}
+
+ValueTableBase::Column* ValueTableBase::columnByID(const int32_t& columnID) const {
+  const auto found = columns_.find(columnID);
+  return found == columns_.end() ? nullptr : found->second.get();
+}
+
+const ValueTableBase::Column* ValueTableBase::namedAt(int32_t n) const {
+  if (n < 0 || static_cast<uint32_t>(n) >= named_.size()) return nullptr;
+  return std::next(named_.begin(), n)->second.get();
+}
+
+int32_t ValueTableBase::namedColumnID(int32_t n) const {
+  const Column* column = namedAt(n);
+  return column ? column->id : -1;
+}
+
+const char16_t* ValueTableBase::namedColumnCode(int32_t n, int32_t language) const {
+  const Column* column = namedAt(n);
+  if (!column || language < 0 || language > 1) return nullptr;
+  const WString& own = column->info.names[language];
+  const WString& name = own.empty() ? column->info.names[1 - language] : own;
+  return name.empty() ? nullptr : name.c_str();
+}
+
+int32_t ValueTableBase::namedColumnPos(std::u16string_view name) const {
+  const Column* holder = holderOf(name);
+  if (!holder) return -1;
+  const auto found = named_.find(holder->id);
+  return found == named_.end() ? -1 : static_cast<int32_t>(std::distance(named_.begin(), found));
+}
+
+ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const GenericValue* value, int32_t& columnID) {
+  columnID = -1;
+  if (!value) return kNotAColumn;
+  switch (value->type().getTypeCode()) {
+    case TypeCode::Number: {
+      Numeric number;
+      value->getNumeric(number);
+      uint32_t index = 0;
+      if (!index_of_number(number, table().getColumnCount(), index)) return kNoSuchColumn;
+      columnID = table().columnID(index);
+      return columnID != -1 ? kColumnFound : kNoSuchColumn;
+    }
+    case TypeCode::String: {
+      WString name;
+      value->getString(name);
+      columnID = columnIDByCode(name);
+      return columnID != -1 ? kColumnFound : kNoSuchColumn;
+    }
+    case TypeCode::Object: {
+      const auto column = query<IVTColumnRO>(value->getIValue());
+      if (!column) return kNotAColumn;
+      if (column->owner().get() != tableInterface()) return kNoSuchColumn;
+      columnID = column->id();
+      return kColumnFound;
+    }
+    default:
+      return kNotAColumn;
+  }
+}
+
+void ValueTableBase::enterName(const WString& name, Column& column) {
+  if (name.empty()) return;
+  if (!names_) {
+    names_.emplace(kNameIndexBuckets);
+    names_->max_load_factor(1.0F);
+  }
+  names_->try_emplace(name, &column);
+}
+
+void ValueTableBase::dropName(const WString& name, const Column& column) noexcept {
+  if (!names_ || name.empty()) return;
+  // A name that another column had first stays that column's.
+  const auto found = names_->find(name.view());
+  if (found != names_->end() && found->second.get() == &column) names_->erase(found);
+}
+
+void ValueTableBase::forget(const int32_t& columnID) noexcept {
+  const auto found = columns_.find(columnID);
+  if (found == columns_.end()) return;
+  const ColumnPtr column = found->second;
+  for (const WString& name : column->info.names) dropName(name, *column);
+  named_.erase(columnID);
+  columns_.erase(found);
+}
+
+InterfacePtr<IValueTableChain> ValueTableBase::createValueTable() {
+  return create_instance<IValueTableChain>(kValueTableClassId);
+}
+
+InterfacePtr<IVTEnumAttach> ValueTableBase::createTableEnumerator() {
+  return create_instance<IVTEnumAttach>(kValueTableEnumeratorClassId);
+}
+
+InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, const VTColumnInfo& info,
+                                                            const int32_t& columnID) {
+  ValueTableVorn& engine = table();
+  const ColumnPtr column(new Column(columnID, info));
+  const ValueTableColumn added = engine.insertColumn(std::min(index, engine.getColumnCount()), columnID, info.type);
+  // The ID is another column's: its record stays as it is.
+  if (!added.valid()) return {};
+  column->id = added.id();
+  columns_.emplace(column->id, column);
+  for (const WString& name : info.names) enterName(name, *column);
+  if (named(info)) named_.emplace(column->id, column);
+  notifyAddColumn(column->id);
+  return createColumn(column->id);
+}
+
+InterfacePtr<IVTColumnRO> ValueTableBase::IValueTableBaseRO_columnAt(uint32_t index) {
+  const int32_t id = table().columnID(index);
+  return id == -1 ? InterfacePtr<IVTColumnRO>() : createColumn(id);
+}
+
+WString ValueTableBase::IValueTableBaseRO_columnCode(const int32_t& columnID, int32_t language) const {
+  const Column* column = columnByID(columnID);
+  if (!column) return {};
+  const WString* names = column->info.names;
+  return language == 1 && !names[1].empty() ? names[1] : names[0];
+}
+
+bool ValueTableBase::IValueTableBase_setValue(uint32_t row, const int32_t& columnID, const GenericValue& value) {
+  if (row >= table().size()) return false;
+  return baseSetValue(table().line(row), columnID, value);
+}
+
+bool ValueTableBase::IValueTableBase_setValueAt(uint32_t row, uint32_t index, const GenericValue& value) {
+  if (row >= table().size()) return false;
+  return baseSetValueAt(table().line(row), index, value);
+}
+
+void ValueTableBase::IValueTableColumns_setColumnCount(uint32_t count) {
+  ValueTableVorn& engine = table();
+  const uint32_t had = engine.getColumnCount();
+  if (count < had) {
+    for (uint32_t index = count; index < had; ++index) forget(engine.columnID(index));
+    engine.setColumnCount(count);
+  }
+  for (uint32_t index = had; index < count; ++index) {
+    const ColumnPtr column(new Column(-1, VTColumnInfo()));
+    column->id = engine.insertColumn(index, -1).id();
+    columns_.emplace(column->id, column);
+  }
+  notifyChangeColumns();
+}
+
+void ValueTableBase::IValueTableColumns_deleteColumn(const int32_t& columnID) {
+  ValueTableVorn& engine = table();
+  const uint32_t index = engine.columnIndex(columnID);
+  if (index == kNone) return;
+  forget(columnID);
+  engine.removeColumnAt(index);
+  notifyDeleteColumn(columnID);
+  if (engine.getColumnCount() == 0) notifyChangeAll();
+}
+
+void ValueTableBase::IValueTableColumns_deleteAllColumns() {
+  if (table().getColumnCount() == 0) return;
+  table().clearColumns();
+  columns_.clear();
+  named_.clear();
+  names_.reset();
+  releaseLastBookmark();
+  notifyChangeColumns();
+  notifyChangeAll();
+}
+
+void ValueTableBase::IValueTableColumns_moveColumn(const int32_t& columnID, int32_t offset) {
+  if (offset == 0) return;
+  const uint32_t index = table().columnIndex(columnID);
+  if (index != kNone) table().moveColumnAt(index, offset);
+  notifyChangeColumns();
+}
+
+void ValueTableBase::IValueTableColumns_setColumnInfo(const int32_t& columnID, const VTColumnInfo& info) {
+  Column* column = columnByID(columnID);
+  if (!column) return;
+  for (const WString& name : info.names) {
+    const Column* holder = name.empty() ? nullptr : holderOf(name);
+    if (holder && holder != column) return;
+  }
+  // Converting the cells may fail; the names change only after it.
+  const bool retyped = !(info.type == column->info.type);
+  if (retyped) table().setTypeDomainPattern(columnID, info.type);
+  for (const WString& name : column->info.names) dropName(name, *column);
+  for (const WString& name : info.names) enterName(name, *column);
+  if (named(info)) {
+    named_.try_emplace(columnID, column);
+  } else {
+    named_.erase(columnID);
+  }
+  column->info = info;
+  notifyChangeColumn(columnID);
+  if (retyped) notifyChangeAll();
+}
+
+}  // namespace vorn

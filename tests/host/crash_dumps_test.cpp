@@ -1,0 +1,366 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <tsu/utf8.h>
+#include <vorn/base/sync/lock_guards.h>
+#include <vorn/host/crash_dumps.h>
+#include <vorn/host/processes.h>
+#include <vorn/host/profile.h>
+#include <vorn/scom/instances.h>
+#include <vorn/threads/crash_readiness.h>
+#include <vorn/values/value.h>
+
+#include "host/child_program.h"
+#include "host/test_application.h"
+#include "platform/clock.h"
+#include "platform/files/file.h"
+#include "support/clocks.h"
+#include "support/scratch_folder.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
+
+/// Settings of a test: dumps into one folder, and a log of the events.
+class DumpSettings final : public ICrashDumpTechLogSupport {
+ public:
+  explicit DumpSettings(std::string folder, std::u16string parameters = {})
+      : folder_(std::move(folder)), parameters_(std::move(parameters)) {}
+
+  void getDumpSettings(bool& enabled, uint32_t& type, WString& folder, bool& screenshot, bool&) override {
+    enabled = true;
+    type = 0;
+    folder = tsu::from_utf8(folder_);
+    screenshot = false;
+  }
+  void writeEvent(const char16_t* name, const WString& text) override { note(name, text); }
+  void writeExceptionEvent(const char16_t* name, const WString& text) override { note(name, text); }
+  void saveScreenshot(const WString&) override {}
+  void flush() override {}
+  WString getDumperParameters() override { return WString(parameters_); }
+
+  std::vector<std::string> events;
+
+ private:
+  void note(const char16_t* name, const WString& text) { events.push_back(utf8(name) + ": " + utf8(text)); }
+
+  std::string folder_;
+  std::u16string parameters_;
+};
+
+struct UILog final : ICrashDumpUILogSupport {
+  void writeUILog(const WString& path) override { paths.push_back(utf8(path)); }
+
+  std::vector<std::string> paths;
+};
+
+std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder, const std::string& extension) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == extension) found.push_back(entry.path());
+  }
+  return found;
+}
+
+std::string run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  char bytes[4096];
+  while (size_t count = std::fread(bytes, 1, sizeof bytes, pipe)) output.append(bytes, count);
+  pclose(pipe);
+  return output;
+}
+
+std::string backtrace(const std::filesystem::path& core) {
+  return run("gdb -nx -batch -ex bt /proc/" + std::to_string(getpid()) + "/exe " + core.string() + " 2>&1");
+}
+
+[[gnu::noinline]] void crash_by_null_pointer() {
+  *static_cast<volatile int*>(nullptr) = 1;  // NOLINT: the crash under test
+}
+
+[[gnu::noinline]] int overflow_the_stack(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  // Always true, but the compiler can't know that the recursion never ends.
+  if (frame[0] != 1 || depth >= 0) return overflow_the_stack(depth + 1) + frame[0];
+  return 0;
+}
+
+[[gnu::noinline]] void spin_here() {
+  for (;;) asm volatile("");
+}
+
+void prepare_child(DumpSettings& settings, bool terminate) {
+  set_handler(&settings);
+  setUnhandledExceptionFilter(terminate);
+}
+
+TEST_F(HostChild, DereferencesNull) {
+  SKIP_UNLESS_CHILD();
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, true);
+  crash_by_null_pointer();
+}
+
+TEST_F(HostChild, OverflowsTheStack) {
+  SKIP_UNLESS_CHILD();
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, false);
+  overflow_the_stack(0);
+}
+
+TEST_F(HostChild, CrashesWithAFakeDumper) {
+  SKIP_UNLESS_CHILD();
+  DumpSettings settings(std::getenv(kFolderVariable), u"extra");
+  current_service<IProfile>()->setValue(kPropDirBin, kProfileSrcNull,
+                                        Value(tsu::from_utf8(std::getenv(kFolderVariable))));
+  prepare_child(settings, true);
+  crash_by_null_pointer();
+}
+
+/// Sleeps last a fifth of a second whatever they ask for, and then move the clock on by what they asked for: the
+/// monotonic clock and the time of day, for every thread.
+struct SkippingClock final : platform::Clock {
+  uint64_t monotonicNanoseconds() const noexcept override { return skipped * 1'000'000 + 1; }
+  int64_t unixMilliseconds() const noexcept override { return start + static_cast<int64_t>(skipped.load()); }
+  void sleep(uint32_t duration) const noexcept override {
+    sleeping = true;
+    sleeping.notify_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    skipped += duration;
+  }
+
+  int64_t start = platform::clock().unixMilliseconds();
+  mutable std::atomic<uint64_t> skipped = 0;
+  mutable std::atomic<bool> sleeping = false;
+};
+
+/// The first crash's dump lets the second thread crash, and waits until that one sleeps in the filter.
+class SecondCrash final : public ICrashDumpTechLogSupport {
+ public:
+  SecondCrash(DumpSettings& settings, const SkippingClock& clock) : settings_(settings), clock_(clock) {}
+
+  void getDumpSettings(bool& enabled, uint32_t& type, WString& folder, bool& screenshot, bool& external) override {
+    if (!go.exchange(true)) {
+      go.notify_all();
+      clock_.sleeping.wait(false);
+    }
+    settings_.getDumpSettings(enabled, type, folder, screenshot, external);
+  }
+  void writeEvent(const char16_t*, const WString&) override {}
+  void writeExceptionEvent(const char16_t*, const WString&) override {}
+  void saveScreenshot(const WString&) override {}
+  void flush() override {}
+  WString getDumperParameters() override { return {}; }
+
+  std::atomic<bool> go = false;
+
+ private:
+  DumpSettings& settings_;
+  const SkippingClock& clock_;
+};
+
+TEST_F(HostChild, CrashesOnTwoThreadsAtOnce) {
+  SKIP_UNLESS_CHILD();
+  static SkippingClock clock;
+  const platform::ClockOverride replaced(clock);
+  DumpSettings settings(std::getenv(kFolderVariable));
+  static SecondCrash second(settings, clock);
+  set_handler(&second);
+  setUnhandledExceptionFilter(true);
+  std::thread later([] {
+    setTerminateHandler();
+    second.go.wait(false);
+    crash_by_null_pointer();
+  });
+  std::thread([] {
+    setTerminateHandler();
+    crash_by_null_pointer();
+  }).join();
+  later.join();
+}
+
+TEST_F(HostChild, ThrowsAnUncaughtException) {
+  SKIP_UNLESS_CHILD();
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, true);
+  std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
+}
+
+TEST_F(HostChild, ReadsACutMappedFile) {
+  SKIP_UNLESS_CHILD();
+  const std::string path = std::string(std::getenv(kFolderVariable)) + "/mapped";
+  platform::File file;
+  ASSERT_EQ(file.open(path, {.access = platform::Access::ReadWrite, .creation = platform::Creation::CreateNew}), 0u);
+  platform::FileView view;
+  ASSERT_EQ(view.map(file, 3 * 4096, true), 0u);
+  char bytes[16] = {};
+  ASSERT_EQ(view.read(0, bytes, sizeof bytes), 0u);  // the copy's own handler is in place
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, true);
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  EXPECT_NE(view.read(2 * 4096, bytes, sizeof bytes), 0u);
+  std::fputs("read failed\n", stdout);
+  std::fflush(stdout);
+}
+
+TEST_F(HostChild, SpinsUntilKilled) {
+  SKIP_UNLESS_CHILD();
+  std::fputs("spinning\n", stdout);
+  std::fflush(stdout);
+  spin_here();
+}
+
+class CrashDumpTest : public ProcessTest {
+ protected:
+  int crash(const std::string& child) {
+    ChildProgram program(child, {std::string(kFolderVariable) + "=" + folder.path().string()});
+    return program.wait();
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(CrashDumpTest, ACrashLeavesNamedCoresThatGdbReadsAndEndsWithExitCode1) {
+  const struct {
+    const char* child;
+    size_t cores;
+    const char* function;
+  } cases[] = {
+      {"DereferencesNull", 1, "crash_by_null_pointer"},
+      {"OverflowsTheStack", 1, "overflow_the_stack"},
+      {"CrashesOnTwoThreadsAtOnce", 2, "crash_by_null_pointer"},
+      {"ThrowsAnUncaughtException", 1, nullptr},
+  };
+  for (const auto& test : cases) {
+    const ScratchFolder each;
+    ChildProgram program(test.child, {std::string(kFolderVariable) + "=" + each.path().string()});
+    const int status = program.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << test.child << " " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << test.child;
+    const auto cores = files_in(each.path(), ".core");
+    ASSERT_EQ(cores.size(), test.cores) << test.child;
+    for (const auto& core : cores) {
+      EXPECT_TRUE(std::regex_match(core.filename().string(),
+                                   std::regex("host_test_1\\.0\\.0\\.0_[0-9a-f]{8,}_[0-9]{14}_[0-9]+\\.core")))
+          << core;
+      if (test.function) {
+        EXPECT_NE(backtrace(core).find(test.function), std::string::npos) << backtrace(core);
+      }
+    }
+  }
+}
+
+TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
+  const std::filesystem::path arguments = folder.path("arguments.txt");
+  folder.write("sekrum", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments.string() + "'\n");
+  std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
+  const int status = crash("CrashesWithAFakeDumper");
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
+  std::ifstream file(arguments);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[1], "0");  // the dump type
+  EXPECT_TRUE(
+      std::regex_match(lines[2], std::regex(".*/host_test_1\\.0\\.0\\.0_[0-9a-f]+_[0-9]{14}_" + lines[0] + "\\.core")))
+      << lines[2];
+  EXPECT_NE(lines[4], "0");  // the crash's record
+  EXPECT_EQ(lines[5], "0");  // the process ends after the dump
+  EXPECT_EQ(lines[6], "0");  // no frame
+  EXPECT_NE(lines[7].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos);
+  EXPECT_NE(lines[10].find("host_test:0x0 "), std::string::npos) << lines[10];
+  EXPECT_EQ(lines[11], "extra");
+}
+
+TEST_F(CrashDumpTest, AFaultThatAMappedFileCopyHandlesIsNoCrash) {
+  ChildProgram program("ReadsACutMappedFile", {std::string(kFolderVariable) + "=" + folder.path().string()});
+  EXPECT_TRUE(program.readUntil("read failed\n"));
+  const int status = program.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
+}
+
+TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  ChildProgram child("SpinsUntilKilled");
+  ASSERT_TRUE(child.readUntil("spinning\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // out of the write, into the loop
+  const std::string number = std::to_string(child.id());
+  const WString id = tsu::from_utf8(number);
+  UILog uiLog;
+  set_uilog_handler(&uiLog);
+  dump_process(id, true, false);
+  dump_process(id, false, true);  // the dumper can't be started, so the dump is written here
+  kill_process(id, true);
+  const int status = child.wait();
+  set_handler(nullptr);
+  set_uilog_handler(nullptr);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  const auto cores = files_in(folder.path(), ".core");
+  ASSERT_EQ(cores.size(), 2u);
+  const auto dev = cores[0].string().ends_with("_dev.core") ? cores[0] : cores[1];
+  EXPECT_TRUE(dev.string().ends_with(number + "_dev.core")) << dev;
+  EXPECT_NE(backtrace(dev).find("spin_here"), std::string::npos) << backtrace(dev);
+  ASSERT_GE(settings.events.size(), 2u);
+  EXPECT_TRUE(settings.events[0].starts_with("OSException: host_test_")) << settings.events[0];
+  EXPECT_TRUE(settings.events[0].ends_with(" enabled")) << settings.events[0];
+  EXPECT_TRUE(settings.events[1].starts_with("DumpError: Created dump file: ")) << settings.events[1];
+  // The dumper that isn't there is named by its path alone, which the report of its failed start ends with.
+  EXPECT_EQ(std::ranges::count_if(
+                settings.events,
+                [](const std::string& event) {
+                  return std::regex_match(
+                      event, std::regex("DumpError: The call CreateProcess\\(/[^ ]*/sekrum\\) has failed: .*"));
+                }),
+            1);
+  ASSERT_EQ(uiLog.paths.size(), 3u);
+  EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
+}
+
+TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {
+  ErrDescr errors;
+  EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path("missing/x.core").string()), nullptr, 0, 0, errors));
+  EXPECT_TRUE(errors.text.view().starts_with(u"The call CreateFile(")) << utf8(errors.text);
+  EXPECT_NE(errors.text.view().find(u") has failed: 2(0x00000002): No such file"), std::u16string_view::npos)
+      << utf8(errors.text);
+
+  WString message(u"first");
+  write_call_message(0, "IDS_API_CALL_ERROR", u"Open(x)", message);
+  EXPECT_EQ(message, u"first\nThe call Open(x) has failed: ");
+}
+
+TEST_F(CrashDumpTest, TheFirstPreparationOfAThreadIsTold) {
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  std::thread([] {
+    setTerminateHandler();
+    setTerminateHandler();
+  }).join();
+  set_handler(nullptr);
+  EXPECT_EQ(settings.events, std::vector<std::string>{"setTerminateHandler: setTerminateHandler"});
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,412 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/script/value_bases.h>
+#include <vorn/tables/value_table_base.h>
+
+#include "support/process_test.h"
+#include "support/type_patterns.h"
+#include "tables/test_row.h"
+
+namespace vorn::test {
+namespace {
+
+/// The type of the column objects, for a script value that names a column.
+struct ColumnType final : ImplementsOwned<ColumnType, ObjectTypeVorn> {
+  static constexpr GUID kId = "5c7a1801-0000-4000-8000-000000000001"_guid;
+
+  static ColumnType& instance() {
+    static ColumnType type;
+    return type;
+  }
+  const GUID& getCLSID() override { return kId; }
+  InterfacePtr<IValue> createIValue() override { return create_null_value(); }
+};
+
+/// A column that reads and writes through its table's chain.
+class TestColumn final : public Implements<TestColumn, IVTColumnRO, ObjectValueVorn> {
+ public:
+  IType* getIType() override { return &ColumnType::instance(); }
+
+  TestColumn(IValueTableColumns* table, int32_t id) : table_(table), id_(id) {}
+
+  int32_t id() override { return id_; }
+  uint32_t index() override { return table_->columnIndex(id_); }
+  WString name(int32_t language) override { return table_->columnCode(id_, language); }
+  TypeDomainPattern type() override { return described().type; }
+  WString title() override { return described().title; }
+  uint32_t width() override { return described().width; }
+  bool info(VTColumnInfo& info) override { return table_->columnInfo(id_, info); }
+  InterfacePtr<IValueTableBaseRO> owner() override { return table_.get(); }
+  void setName(const WString& name) override {
+    VTColumnInfo info = described();
+    info.names[0] = info.names[1] = name;
+    setInfo(info);
+  }
+  void setType(const TypeDomainPattern& type) override {
+    VTColumnInfo info = described();
+    info.type = type;
+    setInfo(info);
+  }
+  void setTitle(const WString&) override {}
+  void setWidth(uint32_t) override {}
+  void setInfo(const VTColumnInfo& info) override { table_->setColumnInfo(id_, info); }
+
+ private:
+  VTColumnInfo described() {
+    VTColumnInfo info;
+    table_->columnInfo(id_, info);
+    return info;
+  }
+
+  InterfacePtr<IValueTableColumns> table_;
+  int32_t id_;
+};
+
+/// A table that records what it tells its subscribers, one line of text per notification.
+class TestTable final : public Implements<TestTable, ValueTableChainOf<TestTable, IValueTableColumns>>,
+                        public ValueTableBase {
+ public:
+  TestTable() = default;
+  TestTable(const TestTable& source) : Implements(), ValueTableBase(source) {}
+
+  std::vector<std::string> heard;
+
+  void notifyAddLine(IOxBookmark*) override { heard.push_back("add"); }
+  void notifyDeleteLine(IOxBookmark*) override { heard.push_back("delete"); }
+  void notifyChangeLine(IOxBookmark*) override { heard.push_back("line"); }
+  void notifyChangeCell(IOxBookmark*, int32_t) override { heard.push_back("cell"); }
+  void notifyChangeAll() override { heard.push_back("all"); }
+  void notifyAddColumn(int32_t id) override { heard.push_back("add " + std::to_string(id)); }
+  void notifyDeleteColumn(int32_t id) override { heard.push_back("delete " + std::to_string(id)); }
+  void notifyChangeColumn(int32_t id) override { heard.push_back("column " + std::to_string(id)); }
+  void notifyChangeColumns() override { heard.push_back("columns"); }
+  void notifyStartEditLine(IOxBookmark*) override {}
+  void notifyFinishEditLine(IOxBookmark*, bool) override {}
+  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make<TestRow>(*this, line, this); }
+  InterfacePtr<IVTColumnRO> createColumn(const int32_t& columnID) override { return make<TestColumn>(this, columnID); }
+  IValueTableBaseRO* tableInterface() override { return this; }
+};
+
+/// One level of a table's tree as a source of lines: the children of `parent`, or the top level. Its rows after
+/// `failAt` cannot be read.
+class LevelSource final : public Implements<LevelSource, IValueTableBaseRO> {
+ public:
+  LevelSource(TestTable& table, const LineIterator& parent, uint32_t failAt = 0xFFFFFFFF)
+      : table_(&table), parent_(parent), failAt_(failAt) {}
+
+  uint32_t columnCount() override { return table_->columnCount(); }
+  InterfacePtr<IVTColumnRO> column(const int32_t&) override { return {}; }
+  InterfacePtr<IVTColumnRO> columnAt(uint32_t) override { return {}; }
+  bool columnInfo(const int32_t&, VTColumnInfo&) override { return false; }
+  bool isColumnWritable(const int32_t&) override { return true; }
+  uint32_t columnIndex(const int32_t& columnID) override { return table_->columnIndex(columnID); }
+  int32_t columnID(std::u16string_view name) override { return table_->columnID(name); }
+  int32_t columnID(uint32_t index) override { return table_->columnID(index); }
+  WString columnCode(const int32_t&, int32_t) override { return {}; }
+  uint32_t getRowCount() override { return table_->baseGetRowCount(parent_); }
+  InterfacePtr<IVTRowRO> row(uint32_t index) override {
+    if (index >= failAt_) throw std::runtime_error("unreadable");
+    return table_->baseRow(parent_, index);
+  }
+  const Value& getValue(uint32_t row, const int32_t& columnID) override {
+    return table_->baseGetValue(parent_, row, columnID);
+  }
+  const Value& getValueAt(uint32_t row, uint32_t index) override { return table_->baseGetValueAt(parent_, row, index); }
+  InterfacePtr<IOxBookmark> rowBookmarkAt(uint32_t) override { return {}; }
+  InterfacePtr<IVTRowRO> findValue(const GenericValue&, std::span<const int32_t>, bool) override { return {}; }
+  InterfacePtr<IValueArray> findRows(std::span<const VTFindParam>, bool) override { return {}; }
+  Value columnTotal(const int32_t&, bool) override { return {}; }
+
+ private:
+  InterfacePtr<TestTable> table_;
+  LineIterator parent_;
+  uint32_t failAt_;
+};
+
+VTColumnInfo described(std::u16string_view english, std::u16string_view russian = {}, TypeDomainPattern type = {}) {
+  VTColumnInfo info;
+  info.names[0] = WString(english);
+  info.names[1] = WString(russian);
+  info.type = std::move(type);
+  return info;
+}
+
+class ValueTableBaseTest : public ProcessTest {
+ protected:
+  int32_t add(std::u16string_view english, std::u16string_view russian = {}) {
+    return table->addColumn(described(english, russian), -1)->id();
+  }
+
+  /// The texts of the cells of column 0, row by row.
+  std::vector<std::u16string> column0() {
+    std::vector<std::u16string> cells;
+    for (uint32_t i = 0; i < table->getRowCount(); ++i) {
+      WString text;
+      table->getValueAt(i, 0).getString(text);
+      cells.emplace_back(text.view());
+    }
+    return cells;
+  }
+
+  void fill(std::initializer_list<int> cells) {
+    for (const int cell : cells) table->addRow()->setValueAt(0, Value(cell));
+  }
+
+  InterfacePtr<TestTable> table = make<TestTable>();
+};
+
+TEST_F(ValueTableBaseTest, ColumnsAreFoundByEitherNameInAnyCase) {
+  const int32_t price = add(u"Price", u"Цена");
+  const int32_t quantity = add(u"", u"Количество");
+  const int32_t unnamed = add(u"");
+  EXPECT_EQ(table->columnID(u"PRICE"), price);
+  EXPECT_EQ(table->columnID(u"price"), price);
+  EXPECT_EQ(table->columnID(u"ЦЕНА"), price);
+  EXPECT_EQ(table->columnID(u"количество"), quantity);
+  EXPECT_EQ(table->columnID(u"Cost"), -1);
+
+  EXPECT_EQ(table->columnCount(), 3u);
+  EXPECT_EQ(table->namedColumnsCount(), 2u);
+  EXPECT_EQ(table->namedColumnID(1), quantity);
+  EXPECT_EQ(table->namedColumnID(2), -1);
+  EXPECT_EQ(std::u16string_view(table->namedColumnCode(1, 0)), u"Количество");
+  EXPECT_EQ(table->namedColumnCode(1, 2), nullptr);
+  EXPECT_EQ(table->namedColumnPos(u"КОЛИЧЕСТВО"), 1);
+  EXPECT_EQ(table->columnCode(price, 1), u"Цена");
+  EXPECT_EQ(table->columnCode(add(u"Sum"), 1), u"Sum");
+  EXPECT_EQ(table->columnCode(12345, 0), u"");
+  EXPECT_EQ(table->columnIndex(unnamed), 2u);
+
+  EXPECT_TRUE(table->checkNewCode(price, u"PRICE"));
+  EXPECT_FALSE(table->checkNewCode(unnamed, u"pRiCe"));
+  EXPECT_FALSE(table->checkNewCode(unnamed, u"1st"));
+  EXPECT_TRUE(table->checkNewCode(unnamed, u""));
+  EXPECT_TRUE(table->checkNewCode(unnamed, u"Cost"));
+}
+
+TEST_F(ValueTableBaseTest, NewNamesAreCheckedBeforeAnyChanges) {
+  struct Case {
+    const char16_t* before[2];
+    const char16_t* after[2];
+    std::vector<std::u16string> found;
+    std::vector<std::u16string> gone;
+  };
+  const Case cases[] = {
+      {{u"A", u"B"}, {u"C", u"Other"}, {u"A", u"B"}, {u"C"}},  // name 1 is another column's
+      {{u"A", u"A"}, {u"A", u"B"}, {u"A", u"B"}, {}},
+      {{u"A", u"B"}, {u"C", u"C"}, {u"C"}, {u"A", u"B"}},
+      {{u"A", u"B"}, {u"", u""}, {}, {u"A", u"B"}},
+  };
+  for (const Case& c : cases) {
+    table = make<TestTable>();
+    add(u"Other");
+    const int32_t id = add(c.before[0], c.before[1]);
+    table->heard.clear();
+    table->setColumnInfo(id, described(c.after[0], c.after[1]));
+    for (const auto& name : c.found) EXPECT_EQ(table->columnID(name), id) << std::string(name.begin(), name.end());
+    for (const auto& name : c.gone) EXPECT_EQ(table->columnID(name), -1) << std::string(name.begin(), name.end());
+    EXPECT_EQ(table->namedColumnsCount(), c.found.empty() ? 1u : 2u);
+  }
+  table->setColumnInfo(12345, described(u"X"));
+  EXPECT_EQ(table->columnID(u"X"), -1);
+}
+
+TEST_F(ValueTableBaseTest, ARenamedOrRetypedColumnTellsItsSubscribers) {
+  const int32_t id = add(u"Amount");
+  add(u"Other");
+  table->addRow()->setValueAt(0, Value(u"12.345"));
+  table->heard.clear();
+
+  table->setColumnInfo(id, described(u"Other"));
+  table->setColumnInfo(id, described(u"Total"));
+  EXPECT_EQ(table->heard, (std::vector<std::string>{"column " + std::to_string(id)}));
+  table->setColumnInfo(id, described(u"Total", u"", pattern_of(uR"({"N",5,2,0})")));
+  EXPECT_TRUE(table->getValue(0, id).equals(Numeric::parse("12.35")));
+  EXPECT_EQ(table->heard.back(), "all");
+  VTColumnInfo info;
+  ASSERT_TRUE(table->columnInfo(id, info));
+  EXPECT_EQ(info.names[0], u"Total");
+  EXPECT_FALSE(table->columnInfo(12345, info));
+}
+
+TEST_F(ValueTableBaseTest, ARepeatedNameStaysWithItsFirstColumnWhenTheOtherGoes) {
+  const int32_t first = add(u"Name");
+  const int32_t second = add(u"NAME", u"Имя");
+  const int32_t third = add(u"name");
+  EXPECT_EQ(table->columnID(u"Name"), first);
+  EXPECT_EQ(table->columnID(u"Имя"), second);
+  table->deleteColumn(second);
+  table->setColumnCount(2);
+  EXPECT_EQ(table->columnID(u"name"), first);
+  EXPECT_EQ(table->columnID(u"Имя"), -1);
+  table->setColumnInfo(third, described(u"Third"));
+  EXPECT_EQ(table->columnID(u"name"), first);
+}
+
+TEST_F(ValueTableBaseTest, ColumnCountsGrowWithUnnamedColumnsAndShrinkWithTheirNames) {
+  add(u"A");
+  table->setColumnCount(3);
+  EXPECT_EQ(table->columnCount(), 3u);
+  EXPECT_EQ(table->namedColumnsCount(), 1u);
+  VTColumnInfo info;
+  EXPECT_TRUE(table->columnInfo(table->columnID(2u), info));
+  EXPECT_TRUE(info.names[0].empty());
+  table->setColumnCount(0);
+  EXPECT_EQ(table->columnID(u"A"), -1);
+  EXPECT_EQ(table->namedColumnsCount(), 0u);
+  EXPECT_EQ(table->heard, (std::vector<std::string>{"add 0", "columns", "columns"}));
+}
+
+TEST_F(ValueTableBaseTest, ColumnsAreDeletedAndMovedWithTheirNotifications) {
+  const int32_t a = add(u"A");
+  const int32_t b = add(u"B");
+  fill({1, 2});
+  table->heard.clear();
+  table->moveColumn(a, 0);
+  table->moveColumn(12345, 1);
+  table->moveColumn(a, 1);
+  EXPECT_EQ(table->columnIndex(a), 1u);
+  table->deleteColumn(12345);
+  table->deleteColumn(b);
+  table->deleteColumn(a);
+  EXPECT_EQ(table->getRowCount(), 0u);
+  EXPECT_EQ(table->columnID(u"A"), -1);
+  EXPECT_EQ(table->heard, (std::vector<std::string>{"columns", "columns", "delete " + std::to_string(b),
+                                                    "delete " + std::to_string(a), "all"}));
+
+  add(u"C");
+  fill({1});
+  table->heard.clear();
+  table->deleteAllColumns();
+  table->deleteAllColumns();
+  EXPECT_EQ(table->heard, (std::vector<std::string>{"columns", "all"}));
+  EXPECT_EQ(table->columnID(u"C"), -1);
+  EXPECT_EQ(table->getRowCount(), 0u);
+}
+
+TEST_F(ValueTableBaseTest, AColumnIDInUseAddsNothing) {
+  const int32_t id = add(u"A");
+  table->heard.clear();
+  EXPECT_FALSE(table->addColumn(described(u"B"), id));
+  EXPECT_EQ(table->columnCode(id, 0), u"A");
+  EXPECT_EQ(table->columnCount(), 1u);
+  EXPECT_TRUE(table->heard.empty());
+  EXPECT_EQ(table->insertColumn(99, described(u"C"), 40)->index(), 1u);
+}
+
+TEST_F(ValueTableBaseTest, ScriptValuesNameColumnsByIndexNameOrObject) {
+  add(u"A");
+  const int32_t b = add(u"B");
+  const InterfacePtr<TestTable> other = make<TestTable>();
+  other->addColumn(described(u"A"), -1);
+  const InterfacePtr<IVTColumnRO> own = table->column(b);
+  const InterfacePtr<IVTColumnRO> foreign = other->columnAt(0);
+
+  using Error = ValueTableBase::ColumnIDByValueError;
+  const struct {
+    Value value;
+    Error error;
+    int32_t id;
+  } cases[] = {
+      {Value(Numeric::parse("1.9")), ValueTableBase::kColumnFound, b},
+      {Value(Numeric::parse("-0.5")), ValueTableBase::kColumnFound, 0},
+      {Value(2), ValueTableBase::kNoSuchColumn, -1},
+      {Value(-1), ValueTableBase::kNoSuchColumn, -1},
+      {Value(Numeric::parse("4294967296")), ValueTableBase::kNoSuchColumn, -1},
+      {Value(u"b"), ValueTableBase::kColumnFound, b},
+      {Value(u"C"), ValueTableBase::kNoSuchColumn, -1},
+      {Value(true), ValueTableBase::kNotAColumn, -1},
+      {Value(query<IValue>(own).get()), ValueTableBase::kColumnFound, b},
+      {Value(query<IValue>(foreign).get()), ValueTableBase::kNoSuchColumn, -1},
+  };
+  for (const auto& c : cases) {
+    int32_t id = 77;
+    EXPECT_EQ(table->columnIDByValue(&c.value, id), c.error);
+    EXPECT_EQ(id, c.id);
+  }
+}
+
+TEST_F(ValueTableBaseTest, RowsOfTheChainAreTheTopLevel) {
+  const int32_t id = add(u"A");
+  fill({5});
+  EXPECT_TRUE(table->getValue(0, id).equals(5));
+  EXPECT_TRUE(table->getValue(1, id).equals(Value()));
+  EXPECT_TRUE(table->getValueAt(1, 0).equals(Value()));
+  EXPECT_FALSE(table->setValue(1, id, Value(1)));
+  EXPECT_FALSE(table->setValueAt(1, 0, Value(1)));
+  EXPECT_TRUE(table->setValue(0, id, Value(6)));
+  EXPECT_EQ(table->row(0)->owner().get(), static_cast<IValueTableBaseRO*>(table.get()));
+  EXPECT_FALSE(table->row(1));
+  EXPECT_EQ(table->getRowCount(), 1u);
+}
+
+TEST_F(ValueTableBaseTest, ACopyHasItsOwnDescriptions) {
+  const int32_t id = add(u"A", u"Б");
+  fill({1, 2});
+  const InterfacePtr<TestTable> copy = make<TestTable>(*table);
+  copy->setColumnInfo(id, described(u"C"));
+  EXPECT_EQ(table->columnID(u"б"), id);
+  EXPECT_EQ(copy->columnID(u"c"), id);
+  EXPECT_EQ(copy->columnID(u"б"), -1);
+  EXPECT_EQ(copy->getRowCount(), 2u);
+  EXPECT_TRUE(copy->getValue(1, id).equals(2));
+}
+
+TEST_F(ValueTableBaseTest, LinesAreLoadedFromAnotherTableAsFarAsBothHaveColumns) {
+  add(u"A");
+  fill({9});
+  const InterfacePtr<TestTable> other = make<TestTable>();
+  other->addColumn(described(u"X"), -1);
+  other->addColumn(described(u"Y"), -1);
+  for (int i = 1; i <= 3; ++i) {
+    other->addRow()->setValueAt(0, Value(i));
+    other->row(i - 1)->setValueAt(1, Value(-i));
+  }
+  table->heard.clear();
+  table->loadFrom(other.get(), static_cast<VTLoadTypes>(1));
+  EXPECT_EQ(column0(), (std::vector<std::u16string>{u"9"}));
+  table->loadFrom(other.get(), kVTLoadValues);
+  EXPECT_EQ(column0(), (std::vector<std::u16string>{u"1", u"2", u"3"}));
+  EXPECT_FALSE(table->notificationLocked());
+  EXPECT_EQ(table->heard.back(), "all");
+}
+
+TEST_F(ValueTableBaseTest, ATableOrALevelOfItsTreeIsLoadedFromItself) {
+  add(u"A");
+  fill({1, 2});
+  table->loadFrom(table.get(), kVTLoadValues);
+  EXPECT_EQ(column0(), (std::vector<std::u16string>{u"1", u"2"}));
+
+  const LineIterator first = table->table().line(0);
+  for (const int cell : {10, 20, 30}) table->baseAddRow(first)->setValueAt(0, Value(cell));
+  const InterfacePtr<LevelSource> children = make<LevelSource>(*table, first);
+  table->loadFrom(children.get(), kVTLoadValues);
+  EXPECT_EQ(column0(), (std::vector<std::u16string>{u"10", u"20", u"30"}));
+
+  const LineIterator parent = table->table().line(2);
+  const InterfacePtr<LevelSource> top = make<LevelSource>(*table, LineIterator());
+  table->baseLoadFrom(parent, top.get(), kVTLoadValues);
+  EXPECT_EQ(table->baseGetRowCount(parent), 3u);
+  EXPECT_TRUE(table->baseGetValueAt(parent, 2, 0).equals(30));
+}
+
+TEST_F(ValueTableBaseTest, ASourceThatFailsLeavesNotificationsUnlocked) {
+  add(u"A");
+  const InterfacePtr<TestTable> other = make<TestTable>();
+  other->addColumn(described(u"A"), -1);
+  for (int i = 0; i < 3; ++i) other->addRow()->setValueAt(0, Value(i));
+  const InterfacePtr<LevelSource> failing = make<LevelSource>(*other, LineIterator(), 1);
+  table->heard.clear();
+  EXPECT_THROW(table->loadFrom(failing.get(), kVTLoadValues), std::runtime_error);
+  EXPECT_FALSE(table->notificationLocked());
+  EXPECT_EQ(table->heard.back(), "all");
+  EXPECT_EQ(column0(), (std::vector<std::u16string>{u"0", u""}));
+}
+
+}  // namespace
+}  // namespace vorn::test
