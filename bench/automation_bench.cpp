@@ -29,6 +29,16 @@ class PeerCalc : public QObject {
   Q_INVOKABLE QVariant add(const QVariant& a, const QVariant& b) { return QVariant(a.toInt() + b.toInt()); }
 };
 
+/// The peer's list, whose element is read through a slot found by its index.
+class PeerList : public QObject {
+  Q_OBJECT
+
+ public:
+  Q_INVOKABLE QVariant get(const QVariant& index) const { return items.at(index.toInt()); }
+
+  QVariantList items{QVariant(7)};
+};
+
 namespace vorn::bench {
 namespace {
 
@@ -229,6 +239,11 @@ void com_call_qt(benchmark::State& state) {
       QVariant result;
       method.invoke(&object, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
                     Q_ARG(QVariant, b));
+      benchmark::DoNotOptimize(result);
+    }
+  }
+}
+
 constexpr int32_t kInvokeCount = 1'000'000;
 
 void invoke_ours(benchmark::State& state) {
@@ -254,20 +269,6 @@ void invoke_ours(benchmark::State& state) {
     }
   }
 }
-
-}  // namespace
-
-/// The peer's list, whose element is read through a slot found by its index.
-class PeerList : public QObject {
-  Q_OBJECT
-
- public:
-  Q_INVOKABLE QVariant get(const QVariant& index) const { return items.at(index.toInt()); }
-
-  QVariantList items{QVariant(7)};
-};
-
-namespace {
 
 void invoke_peer(benchmark::State& state) {
   PeerList list;
@@ -326,8 +327,6 @@ const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_tr
 const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
 const Comparison kCOMCall{"com/call", 1.5, com_call_ours, com_call_qt};
 const Comparison kFindMember{"com/find-member", 1.0, find_member_ours, find_member_peer};
-const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_trip_qt};
-const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
 const Comparison kInvoke{"dispatch/invoke", 1.0, invoke_ours, invoke_peer};
 
 }  // namespace
