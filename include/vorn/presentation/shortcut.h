@@ -7,6 +7,9 @@
 
 namespace vorn {
 
+class ListInStream;
+class ListOutStream;
+
 /// A keyboard shortcut: a Windows virtual-key code and modifier keys. Its display text, such as "Ctrl+Shift+F5", is
 /// built on first use and kept; a shortcut is therefore not safe to present from two threads at once.
 class VORN_API ShortCut {
@@ -46,5 +49,9 @@ class VORN_API ShortCut {
 /// key; other names before the last are passed over. The empty text is ShortCut(). Throws IllegalArgumentException for
 /// a repeated modifier and for a missing or unknown key.
 VORN_API ShortCut short_cut_from_presentation(const WString& text);
+
+/// A record of the code and the modifiers; the display text is not stored, and a read shortcut builds it afresh.
+VORN_API void to_stream(ListOutStream& out, const ShortCut& shortcut);
+VORN_API void from_stream(ListInStream& in, ShortCut& shortcut);
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <vorn/base/io/failures.h>
+#include <vorn/base/io/list_stream.h>
 #include <vorn/base/source_place.h>
 #include <vorn/presentation/shortcut.h>
 
@@ -175,6 +176,21 @@ ShortCut short_cut_from_presentation(const WString& text) {
   const auto* row = std::ranges::find(kKeyNames, last, &KeyName::name);
   if (row == std::end(kKeyNames)) throw_invalid_shortcut();
   return {row->code, flags};
+}
+
+// Every form so far is the first: the number is written and passed over.
+void to_stream(ListOutStream& out, const ShortCut& shortcut) {
+  out.putVersionedRecord(0, [&] {
+    out.put(shortcut.vkey());
+    out.put(shortcut.flags());
+  });
+}
+
+void from_stream(ListInStream& in, ShortCut& shortcut) {
+  in.getVersionedRecord([&](uint32_t) {
+    const auto vkey = in.next<uint16_t>();
+    shortcut = ShortCut(vkey, in.next<uint8_t>());
+  });
 }
 
 }  // namespace vorn
