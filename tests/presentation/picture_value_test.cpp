@@ -1,0 +1,233 @@
+#include <vorn/collections/map.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/objects/binary_data.h>
+#include <vorn/objects/enumerations/basic_values.h>
+#include <vorn/presentation/enumerations/pictures.h>
+#include <vorn/presentation/picture_value.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/enumeration.h>
+#include <vorn/text/widen.h>
+
+#include "support/raised.h"
+#include "support/scratch_folder.h"
+#include "support/script.h"
+#include "support/storages.h"
+#include "support/value_checks.h"
+
+namespace vorn::test {
+namespace {
+
+// What the processor double tells and what it was asked.
+struct ProcessorScript {
+  PictureFacts facts;
+  bool unreadable = false;
+  bool singleVariant = false;
+};
+
+class FakeProcessor final : public Implements<FakeProcessor, IPictureProcessor> {
+ public:
+  explicit FakeProcessor(ProcessorScript* script) : script_(script) {}
+
+  void convert(OxPicture& out, const OxPicture& source, const GenericValue*) override { out = source; }
+  void info(PictureFacts& out, const OxPicture&) override {
+    if (script_->unreadable) throw ContextException(u"unreadable");
+    out = script_->facts;
+  }
+  void select(OxPicture& out, const OxPicture& source, bool, bool singleVariant, IMapValue*) override {
+    script_->singleVariant = singleVariant;
+    out = source;
+  }
+
+ private:
+  ProcessorScript* script_;
+};
+
+class FakeProcessorFactory final : public Implements<FakeProcessorFactory, IClassFactory> {
+ public:
+  explicit FakeProcessorFactory(ProcessorScript* script) : script_(script) {}
+  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
+    return create_class_object<FakeProcessor>(outer, iid, out, script_);
+  }
+  HRESULT LockServer(bool) override { return S_OK; }
+
+ private:
+  ProcessorScript* script_;
+};
+
+constexpr GUID kFakeProcessorClsid = "7e1f0c2a-64b3-4a9d-8f51-2c0d9e6b7a13"_guid;
+
+Value bytes_value(const char16_t* hex) { return Value(query<IValue>(create_binary_data_val(hex))); }
+
+OxPicture picture_of(const Value& value) {
+  OxPicture picture;
+  query<IPictureValue>(value.getIValue())->getPicture(picture);
+  return picture;
+}
+
+std::optional<WString> call_error(const Value& picture, std::u16string_view method, std::vector<Value> args = {}) {
+  return error_of<ContextException>([&] { call_method(picture, method, ArgumentList(std::move(args))); });
+}
+
+std::optional<WString> mismatch_of(size_t index, bool ctor) {
+  return ctor ? error_of<CtorException>([&] { ctor_parameter_type_mismatch(index); })
+              : error_of<ContextException>([&] { parameter_type_mismatch(index); });
+}
+
+// A picture's bytes need a storage with binary parts.
+Value stored_and_read_in(StorageForm form, const Value& value) {
+  const std::string stored = stored_bytes(
+      form, [&](IOutPersistenceStorage& storage) { query<IPersistentObject>(value.getIValue())->write(&storage); });
+  Value read = create_persistent_object(kPictureValueClsid);
+  query<IPersistentObject>(read.getIValue())->read(open_storage(form, stored).get());
+  return read;
+}
+
+void expect_survives_storages(const Value& value) {
+  for (const StorageForm form : {StorageForm::Binary, StorageForm::Text, StorageForm::Packed}) {
+    expect_equal_twins(value, stored_and_read_in(form, value));
+  }
+}
+
+class PictureValueTest : public ProcessTest {
+ protected:
+  void useProcessor() {
+    registrar().registerClass(kFakeProcessorClsid, make<FakeProcessorFactory>(&script).get(), ClassKind::PerRequest,
+                              "tests");
+    registrar().registerCategory(kFakeProcessorClsid, IPictureProcessor::kIid);
+  }
+
+  Value absolute() { return construct(u"Picture", {bytes_value(u"89504e47")}); }
+
+  ProcessorScript script;
+  const WString noType = load_own_wstring("IDS_DISP_E_GETPICTURETYPE");
+};
+
+TEST_F(PictureValueTest, ConstructorsMakeEmptyOrAbsolutePictures) {
+  for (const Value& empty : {construct(u"Picture"), construct(u"Картинка", {Value()})}) {
+    EXPECT_TRUE(get_property(empty, u"Type").equals(enum_value(kPictureTypeTypeId, 0)));
+    EXPECT_FALSE(picture_of(empty).hasPixel);
+  }
+  const Value transparent = construct(u"Picture", {bytes_value(u"0102"), true});
+  EXPECT_TRUE(get_property(transparent, u"Вид").equals(enum_value(kPictureTypeTypeId, 3)));
+  EXPECT_TRUE(picture_of(transparent).hasPixel);
+  EXPECT_FALSE(picture_of(absolute()).hasPixel);
+  EXPECT_EQ(picture_of(Value(Type(kPictureTypeId).createIValue())).kind, OxPicture::Empty);
+  EXPECT_FALSE(Type(kPictureTypeId).hasCtor(3));
+
+  ScratchFolder folder;
+  folder.write("dot.png", "\x89PNG");
+  const Value fromFile = construct(u"Picture", {widen(folder.path("dot.png").string())});
+  EXPECT_EQ(picture_of(fromFile).kind, OxPicture::Absolute);
+  EXPECT_TRUE(fromFile.equals(construct(u"Picture", {bytes_value(u"89504e47")})));
+  EXPECT_TRUE(raised<CtorException>([&] { construct(u"Picture", {widen(folder.path("missing.png").string())}); }));
+}
+
+TEST_F(PictureValueTest, TheConstructorRefusesOtherArguments) {
+  const struct {
+    std::vector<Value> args;
+    size_t index;
+  } cases[] = {
+      {{Value(), true}, 0}, {{5}, 0}, {{true}, 0}, {{construct(u"Array")}, 0}, {{bytes_value(u"01"), 1}, 1},
+  };
+  for (auto& [args, index] : cases) {
+    EXPECT_EQ(error_of<CtorException>([&] { construct(u"Picture", ArgumentList(args)); }), mismatch_of(index, true))
+        << index;
+  }
+  ASSERT_NE(mismatch_of(0, true), mismatch_of(1, true));
+}
+
+TEST_F(PictureValueTest, AnEmptyPictureOrNoProcessorHasNoDescription) {
+  const Value empty = construct(u"Picture");
+  EXPECT_EQ(to_string(call_method(empty, u"FileNameFilter")), u"");
+  for (const Value& picture : {empty, absolute()}) {
+    for (const char16_t* method : {u"Width", u"Format", u"FrameCount", u"Convert"}) {
+      std::vector<Value> args;
+      if (method == std::u16string_view(u"Convert")) args.push_back(enum_value(kPictureFormatTypeId, 5));
+      EXPECT_EQ(call_error(picture, method, args), noType) << testing::PrintToString(WString(method));
+    }
+    EXPECT_EQ(error_of<ContextException>([&] { get_property(picture, u"VariantSet"); }), noType);
+  }
+  EXPECT_EQ(call_error(absolute(), u"GetBinaryData"), noType);
+  EXPECT_EQ(call_error(absolute(), u"FileNameFilter"), noType);
+}
+
+TEST_F(PictureValueTest, DescribesThroughTheProcessor) {
+  useProcessor();
+  script.facts = {.format = 4, .width = 0, .height = 20, .colorDepth = 24, .fileSize = 0, .variantSet = true};
+  const Value picture = absolute();
+  EXPECT_TRUE(is_undefined_value(call_method(picture, u"Width")));
+  EXPECT_TRUE(call_method(picture, u"Height").equals(Value(20)));
+  EXPECT_TRUE(call_method(picture, u"FrameCount").equals(Value(0)));
+  EXPECT_TRUE(is_undefined_value(call_method(picture, u"FileSize")));
+  EXPECT_TRUE(is_undefined_value(call_method(picture, u"GrayScale")));
+  EXPECT_TRUE(call_method(picture, u"ColorDepth").equals(enum_value(kColorDepthTypeId, 24)));
+  EXPECT_TRUE(call_method(picture, u"Format").equals(enum_value(kPictureFormatTypeId, 4)));
+  EXPECT_TRUE(get_property(picture, u"VariantSet").equals(Value(true)));
+
+  script.facts.format = 5;
+  script.facts.grayScale = true;
+  EXPECT_TRUE(call_method(picture, u"GrayScale").equals(Value(true)));
+  script.unreadable = true;
+  EXPECT_TRUE(call_method(picture, u"Format").equals(enum_value(kPictureFormatTypeId, 0)));
+  EXPECT_TRUE(raised<ContextException>([&] { call_method(picture, u"Width"); }));
+
+  const Value converted = call_method(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), true});
+  EXPECT_FALSE(script.singleVariant);
+  EXPECT_TRUE(converted.equals(picture));
+  EXPECT_NE(converted.getIValue(), picture.getIValue());
+}
+
+TEST_F(PictureValueTest, GivesAndWritesItsBytes) {
+  useProcessor();
+  const Value picture = absolute();
+  EXPECT_TRUE(call_method(picture, u"GetBinaryData").equals(bytes_value(u"89504e47")));
+  EXPECT_TRUE(script.singleVariant);
+  EXPECT_TRUE(is_undefined_value(call_method(construct(u"Picture"), u"GetBinaryData")));
+
+  ScratchFolder folder;
+  const WString target = widen(folder.path("out.png").string());
+  call_method(picture, u"Write", {target});
+  EXPECT_EQ(folder.read("out.png"), "\x89PNG");
+  folder.write("old.png", "old");
+  call_method(construct(u"Picture"), u"Write", {widen(folder.path("old.png").string())});
+  EXPECT_EQ(folder.read("old.png"), "");
+  EXPECT_TRUE(raised<ContextException>(
+      [&] { call_method(picture, u"Write", {widen(folder.path("no/such/x.png").string())}); }));
+
+  EXPECT_EQ(call_error(picture, u"Write", {target, u"yes"}), mismatch_of(1, false));
+  EXPECT_EQ(call_error(picture, u"Write", {target, true, 5}), mismatch_of(2, false));
+  EXPECT_EQ(call_error(picture, u"GetBinaryData", {true, 5}), mismatch_of(1, false));
+  ASSERT_NE(mismatch_of(1, false), mismatch_of(2, false));
+  EXPECT_TRUE(call_method(picture, u"GetBinaryData", {false, construct(u"Map")}).equals(bytes_value(u"89504e47")));
+}
+
+TEST_F(PictureValueTest, ComparesHashesAndStoresThePicture) {
+  const Value a = absolute();
+  expect_equal_twins(a, construct(u"Picture", {bytes_value(u"89504e47")}));
+  EXPECT_FALSE(a.equals(construct(u"Picture", {bytes_value(u"00")})));
+  EXPECT_EQ(a.hashCode(), static_cast<int32_t>(3U << 30));
+  expect_equal_twins(a, copy_of(a));
+  expect_survives_storages(a);
+  expect_survives_storages(construct(u"Picture"));
+
+  const InterfacePtr<IPictureValue> library = create_picture_value();
+  const GUID guid = "00000007-0000-0000-0000-000000000001"_guid;
+  library->setPicture(OxPicture(CompositeID(9, guid)));
+  expect_survives_storages(Value(query<IValue>(library)));
+  expect_survives_both_encodings(Value(query<IValue>(library)));
+  EXPECT_EQ(Value(query<IValue>(library)).hashCode(), static_cast<int32_t>(1U << 30 | (7U * 5 + 9) >> 2));
+}
+
+TEST_F(PictureValueTest, LeaksNothingWhenAllocationsFail) {
+  const Value bytes = bytes_value(u"89504e47");
+  expect_no_leak_when_allocations_fail([&] { construct(u"Picture", {bytes, true}); });
+  const Value picture = absolute();
+  expect_no_leak_when_allocations_fail([&] { stored_and_read_in(StorageForm::Binary, picture); });
+}
+
+TEST(PictureValueOutsideAProcess, CantBeMade) { EXPECT_FALSE(create_picture_value()); }
+
+}  // namespace
+}  // namespace vorn::test
