@@ -33,4 +33,16 @@ constexpr EnumerationTable kPlatformType{
 const EnumerationClass kPlatformTypeClass{kPlatformType};
 
 }  // namespace
+
+PlatformType ox_platform_type() noexcept {
+#if defined(__x86_64__)
+  return PlatformType::Linux_x86_64;
+#elif defined(__aarch64__)
+  return PlatformType::Linux_ARM64;
+#elif defined(__e2k__)
+  return PlatformType::Linux_E2K;
+#else
+  return PlatformType::Linux_x86;
+#endif
+}
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <tsu/export.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/values/term.h>
 
@@ -27,6 +28,9 @@ enum class PlatformType : int32_t {
   WinRT_x86,
   Linux_E2K,
 };
+
+/// The platform that this build of the library runs on.
+VORN_API PlatformType ox_platform_type() noexcept;
 
 inline constexpr GUID kPlatformTypeTypeId = "bd7a7629-201c-4c8b-b1f5-1d621afa7472"_guid;
 inline constexpr GUID kPlatformTypeFactoryTypeId = "d4aeb551-8d2c-47bc-8731-158ec91540b1"_guid;
