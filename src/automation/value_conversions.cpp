@@ -417,6 +417,26 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   check_hresult(VariantCopy(&out, &work));
 }
 
+/// The automation object behind a COMObject: its IDispatch, else its IUnknown, else a null VT_DISPATCH. False for
+/// any other value.
+bool com_object_to_variant(IValue* value, VARIANT& out) {
+  const auto access = query<ICOMObjectAccess>(value);
+  if (!access) return false;
+  if (IDispatch* dispatch = access->getDispatch()) {
+    dispatch->AddRef();
+    out.vt = VT_DISPATCH;
+    out.pdispVal = dispatch;
+  } else if (IUnknown* unknown = access->getUnknown()) {
+    unknown->AddRef();
+    out.vt = VT_UNKNOWN;
+    out.punkVal = unknown;
+  } else {
+    out.vt = VT_DISPATCH;
+    out.pdispVal = nullptr;
+  }
+  return true;
+}
+
 }  // namespace
 
 void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& work, VARIANT& out) {
@@ -426,6 +446,7 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
   if (code == TypeCode::Object) {
+    if (com_object_to_variant(value.get(), work)) return shape(work, type, out);
     if (const auto array = query<ICOMSafeArray>(value.get())) {
       array->toVariant(work);
       if (!type || is_byref(type->type))
@@ -493,6 +514,7 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
       date_to_variant(*payload_of<Date>(*value), out.date);
       return;
     case TypeCode::Object:
+      if (com_object_to_variant(value, out)) return;
       if (const auto array = query<ICOMSafeArray>(value)) return array->toVariant(out);
       [[fallthrough]];
     case TypeCode::Type: {

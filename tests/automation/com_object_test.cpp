@@ -8,6 +8,7 @@
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
+#include <vorn/automation/value_conversions.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
@@ -151,6 +152,9 @@ constinit const TypeTable Listener::kType{
     .methods = {{{u"OnChanged"}, procedure<&Listener::onChanged>, {required({u"Value"})}}},
 };
 const ScriptClass<Listener> kListenerClass;
+
+/// A COMObject that holds no object.
+InterfacePtr<IValue> empty_com_object() { return create_instance_by_name<IType>(u"COMObject")->createIValue(); }
 
 InterfacePtr<IContext_> context_of(const InterfacePtr<Listener>& listener) {
   return query<IContext_>(static_cast<IValue*>(listener.get()));
@@ -418,6 +422,31 @@ TEST_F(COMObjects, LoopsOverTheElementsOfTheObjectsEnumerator) {
   const auto without = dispatch_to_value(make<Scripted>().get(), true);
   query<IEnumValueSource>(without.get())->createEnumerator(&raw);
   EXPECT_EQ(raw, nullptr);
+}
+
+TEST_F(COMObjects, AValueGoesBackToAutomationAsItsOwnObject) {
+  const auto object = make<Scripted>();
+  const Value value(dispatch_to_value(object.get(), true));
+  VARIANT v;
+  VariantInit(&v);
+  value_to_variant_val(value, v);
+  EXPECT_EQ(v.vt, VT_DISPATCH);
+  EXPECT_EQ(v.pdispVal, static_cast<IDispatch*>(object.get()));
+  Value back;
+  variant_to_value(v, back);
+  EXPECT_EQ(back._getIValue(), value._getIValue());
+  VariantClear(&v);
+
+  const auto items = make<Items>();
+  const Value unknown(unknown_to_value(items.get(), true));
+  value_to_variant_val(unknown, v);
+  EXPECT_EQ(v.vt, VT_UNKNOWN);
+  EXPECT_EQ(v.punkVal, static_cast<IUnknown*>(items.get()));
+  VariantClear(&v);
+
+  value_to_variant_val(Value(empty_com_object()), v);
+  EXPECT_EQ(v.vt, VT_DISPATCH);
+  EXPECT_EQ(v.pdispVal, nullptr);
 }
 
 }  // namespace
