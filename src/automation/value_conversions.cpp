@@ -440,8 +440,9 @@ bool com_object_to_variant(IValue* value, VARIANT& out) {
 }  // namespace
 
 void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& work, VARIANT& out) {
-  check_hresult(VariantClear(&work));
-  check_hresult(VariantClear(&out));
+  // Callers mostly pass empty VARIANTs, which need no clearing.
+  if (work.vt != VT_EMPTY) check_hresult(VariantClear(&work));
+  if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
   const InterfacePtr<IValue> value = v.getIValue();
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
@@ -474,7 +475,7 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
 void value_to_variant_val(const GenericValue& v, VARIANT& out) { value_to_variant_val(v.getIValue().get(), out); }
 
 void value_to_variant_val(IValue* value, VARIANT& out) {
-  check_hresult(VariantClear(&out));
+  if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
   IType* type = value->getIType();
   const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
   switch (code) {
