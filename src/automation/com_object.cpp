@@ -1,5 +1,5 @@
-#include <map>
 #include <span>
+#include <utility>
 
 #include <vorn/automation/com_context.h>
 #include <vorn/automation/com_creation.h>
@@ -26,6 +26,8 @@
 #include <vorn/url/safe_mode.h>
 #include <vorn/values/primitives.h>
 
+#include "automation/export_registry.h"
+
 namespace vorn {
 
 constinit const Term kCOMObjectTypeString{u"COMObject", u"COMОбъект"};
@@ -36,17 +38,6 @@ namespace {
 IType& com_object_type();
 
 class COMObject;
-
-/// The live COMObject of each object identity. An entry holds no reference: the value removes it as it dies.
-struct ClientObjects {
-  IMutexImpl lock;
-  std::map<IUnknown*, COMObject*, std::less<>, halvo::Allocator<std::pair<IUnknown* const, COMObject*>>> values;
-};
-
-ClientObjects& client_objects() {
-  static ClientObjects objects;
-  return objects;
-}
 
 /// How many connection points and connections a search looks at.
 constexpr int kMaxConnections = 100;
@@ -89,7 +80,8 @@ InterfacePtr<IConnectionPoint> connection_point(IDispatch* object, const IID& ii
 }
 
 class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, IValue>, ListedAs<COMContext, IContext_>,
-                                          IEnumValueSource, ICOMObjectAccess, IEventSource> {
+                                          IEnumValueSource, ICOMObjectAccess, IEventSource>,
+                        public RegisteredWrapper {
  public:
   /// Over `dispatch`, or over `unknown` when that is given, asking it for IDispatch.
   COMObject(IDispatch* dispatch, IUnknown* unknown, IUnknown* identity, bool typeCache)
@@ -110,22 +102,13 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   /// The value of `identity`, made by `make` when none lives.
   template <class Make>
   static InterfacePtr<IValue> find_or_make(IUnknown* identity, Make&& make) {
-    ClientObjects& objects = client_objects();
-    const ExclusiveLock lock(objects.lock);
-    // A value whose last reference is gone is on its way out; it won't find itself here when it removes its entry.
-    if (const auto found = objects.values.find(identity); found != objects.values.end() && found->second->tryAddRef())
-      return InterfacePtr<IValue>::adopt(found->second);
-    InterfacePtr<COMObject> made = make();
-    objects.values.insert_or_assign(identity, made.get());
-    return made;
+    return client_objects().findOrMake<COMObject>(identity, std::forward<Make>(make));
   }
 
+  bool acquireIfAlive() noexcept override { return tryAddRef(); }
+
   void finalRelease() {
-    if (!identity_) return;
-    ClientObjects& objects = client_objects();
-    const ExclusiveLock lock(objects.lock);
-    if (const auto found = objects.values.find(identity_); found != objects.values.end() && found->second == this)
-      objects.values.erase(found);
+    if (identity_) client_objects().remove(identity_, this);
   }
 
   // IValue
