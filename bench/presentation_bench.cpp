@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QFont>
 #include <QKeySequence>
+#include <QMetaEnum>
 #include <QString>
 #include <array>
 #include <map>
@@ -13,12 +14,15 @@
 #include <vorn/base/io/file.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/presentation/color_models.h>
+#include <vorn/presentation/enumerations/key.h>
 #include <vorn/presentation/font.h>
 #include <vorn/presentation/shortcut.h>
 #include <vorn/presentation/standard_style.h>
 #include <vorn/presentation/style.h>
 #include <vorn/presentation/system_presentation.h>
 #include <vorn/scom/instances.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/values/value.h>
 
 #include "comparison.h"
 #include "support/files.h"
@@ -334,12 +338,40 @@ void resolve_maps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems.size());
 }
 
+constexpr int kKeyItems = 67;
+
+void key_each_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const auto keys = create_instance<IEnumValueSource>(kKeyFactoryClsid);
+  int64_t count = 0;
+  for (auto _ : state) {
+    InterfacePtr<IEnumValue> walk;
+    keys->createEnumerator(walk.put());
+    Value item;
+    while (walk->next(item)) ++count;
+    benchmark::DoNotOptimize(item);
+  }
+  benchmark::DoNotOptimize(count);
+  state.SetItemsProcessed(state.iterations() * kKeyItems);
+}
+
+void key_each_qt(benchmark::State& state) {
+  const QMetaEnum keys = QMetaEnum::fromType<Qt::Key>();
+  uint32_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kKeyItems; ++i) sum += static_cast<unsigned char>(keys.key(i)[0]);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kKeyItems);
+}
+
 const Comparison kModels{"colour/models", 1.0, models_ours, models_qt};
 const Comparison kStore{"font/store", 1.0, store_ours, store_qt};
 const Comparison kText{"shortcut/text", 0.5, text_ours, text_qt};
 const Comparison kParse{"colour/parse", 1.0, parse_ours, parse_qt};
 const Comparison kResolve{"style/resolve", 2.0, resolve_ours, resolve_maps};
 const Comparison kStandardStyle{"style/standard", 1.0, standard_style_ours, standard_style_maps};
+const Comparison kKeyEach{"enum/key-each", 1.0, key_each_ours, key_each_qt};
 
 }  // namespace
 }  // namespace vorn::bench
