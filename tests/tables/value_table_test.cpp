@@ -9,6 +9,7 @@
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/connection_point.h>
 #include <vorn/script/context_info.h>
@@ -243,6 +244,102 @@ TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) 
                               refusal_of([&] { get_property(row, u"Name"); })}) {
     EXPECT_EQ(refusal, text_of("IDS_ERR_DELETED_ROW"));
   }
+}
+
+/// Follows the editing of lines too, and may unsubscribe itself when a line is added.
+class EditingSubscriber final : public Implements<EditingSubscriber, IOxDataSourceSink, IOxDataSourceEditSink> {
+ public:
+  std::vector<std::string> heard;
+  IConnectionPoint* leaveFrom = nullptr;
+  uint32_t cookie = 0;
+
+  void lineAdded(IOxBookmark*) override {
+    heard.emplace_back("lineAdded");
+    if (leaveFrom) leaveFrom->Unadvise(cookie);
+  }
+  void lineDeleted(IOxBookmark*) override {}
+  void lineChanged(IOxBookmark*) override {}
+  void cellChanged(IOxBookmark*, int32_t) override {}
+  void dataChanged() override {}
+  void columnAdded(int32_t) override {}
+  void columnDeleted(int32_t) override {}
+  void columnChanged(int32_t) override {}
+  void columnsChanged() override {}
+  void lineEditStarted(IOxBookmark*) override { heard.emplace_back("lineEditStarted"); }
+  void lineEditFinished(IOxBookmark*, bool) override { heard.emplace_back("lineEditFinished"); }
+};
+
+TEST_F(ValueTableTest, SubscribersTakeTheFirstFreeSlot) {
+  const Value table = table_of({u"A"});
+  const auto container = as_interface<IConnectionPointContainer>(table);
+  InterfacePtr<IConnectionPoint> point;
+  EXPECT_EQ(container->FindConnectionPoint(IOxDataSourceEditSink::kIid, point.put()), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(container->FindConnectionPoint(IOxDataSourceSink::kIid, point.put()), S_OK);
+
+  std::vector<InterfacePtr<EditingSubscriber>> subscribers;
+  for (uint32_t expected = 1; expected <= 5; ++expected) {
+    uint32_t cookie = 0;
+    subscribers.push_back(make<EditingSubscriber>());
+    EXPECT_EQ(point->Advise(static_cast<IOxDataSourceSink*>(subscribers.back().get()), &cookie), S_OK);
+    EXPECT_EQ(cookie, expected);
+    subscribers.back()->cookie = cookie;
+  }
+  EXPECT_EQ(point->Unadvise(2), S_OK);
+  EXPECT_EQ(point->Unadvise(2), CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(point->Unadvise(0), CONNECT_E_NOCONNECTION);
+  uint32_t cookie = 0;
+  EXPECT_EQ(point->Advise(static_cast<IOxDataSourceSink*>(subscribers[1].get()), &cookie), S_OK);
+  EXPECT_EQ(cookie, 2U);
+  EXPECT_EQ(point->Advise(make<Subscriber>().get(), &cookie), S_OK);
+  EXPECT_EQ(cookie, 6U);
+
+  // One that leaves while it is told is not told again; the others still hear that change.
+  subscribers[0]->leaveFrom = point.get();
+  const auto source = as_interface<IOxDataSourceEdit>(table);
+  const InterfacePtr<IOxBookmark> line = source->addLine(nullptr, IOxDataSourceEdit::kAfter, nullptr, nullptr);
+  source->finishEditLine(line.get());
+  call_method(table, u"Add");
+  EXPECT_EQ(subscribers[0]->heard, (std::vector<std::string>{"lineAdded"}));
+  EXPECT_EQ(subscribers[4]->heard,
+            (std::vector<std::string>{"lineAdded", "lineEditStarted", "lineEditFinished", "lineAdded"}));
+}
+
+TEST_F(ValueTableTest, TheTypeIsOneObjectAndTheTablesAreMany) {
+  SCOM_ClassBundle* process = current_process();
+  void* type = nullptr;
+  ASSERT_TRUE(process->createInstance(kValueTableTypeId, IType::kIid, &type));
+  const auto first = InterfacePtr<IType>::adopt(static_cast<IType*>(type));
+  const auto second = create_instance<IType>(kValueTableTypeId);
+  EXPECT_EQ(first.get(), second.get());
+  const InterfacePtr<IValue> a = first->createIValue();
+  const InterfacePtr<IValue> b = first->createIValue();
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_TRUE(query<IValueTableChain>(a));
+  EXPECT_EQ(first->getTypeCode(), TypeCode::Object);
+  EXPECT_EQ(WString::viewOf(first->getTypeString(1)), u"ТаблицаЗначений");
+  EXPECT_EQ(first->getTypeString(2), nullptr);
+  EXPECT_FALSE(first->hasCtor(1));
+
+  const InterfacePtr<IValueTableChain> made = create_value_table();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->getRowCount(), 0U);
+}
+
+TEST_F(ValueTableTest, ACursorReadsTheLinesWithoutRows) {
+  EXPECT_FALSE(as_interface<IVTRowCursorSource>(table_of({u"A"}))->rowCursor());
+  const Value table = names_and_quantities();
+  const auto cursor = as_interface<IVTRowCursorSource>(table)->rowCursor();
+  ASSERT_TRUE(cursor);
+  const int32_t qty = as_interface<IValueTableBaseRO>(table)->columnID(u"Qty");
+  std::string read;
+  Value cell;
+  do {
+    ASSERT_TRUE(cursor->getValue(qty, cell));
+    read += shown(cell);
+  } while (cursor->next());
+  EXPECT_EQ(read, "123");
+  EXPECT_FALSE(cursor->getValue(qty, cell));
+  EXPECT_FALSE(cursor->getValue(99, cell));
 }
 
 TEST_F(ValueTableTest, FillValuesWritesEveryListedCell) {
