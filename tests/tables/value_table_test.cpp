@@ -16,6 +16,7 @@
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/value_table.h>
 
+#include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/script.h"
@@ -614,6 +615,43 @@ TEST_F(ValueTableTest, ABodyWhoseColumnsDisagreeIsRefusedAndLeavesTheTableWhole)
                          [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); }),
                ListStreamException);
   EXPECT_EQ(described(table), "| ");
+}
+
+TEST_F(ValueTableTest, FailingAnyAllocationLeaksNothingAndLeavesTheTableUsable) {
+  const auto work = [](Value& table) {
+    table = table_of({u"A", u"B"}, {{2, u"x"}, {1, u"y"}, {2, u"z"}});
+    call_method(table, u"Add");
+    call_method(table, u"Sort", {u"A Desc, B"});
+    const Value copy = call_method(table, u"Copy");
+    call_method(copy, u"GroupBy", {u"A", u"B"});
+    call_method(table, u"Copy", {Value(), u"B"});
+    return stored_and_read(table);
+  };
+  {
+    Value table;
+    EXPECT_EQ(shown(work(table)), "2 x, 2 z, 1 y, ? ?");
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const AllocationWatch watch(failAt);
+    bool refused = false;
+    {
+      Value table;
+      try {
+        work(table);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (refused && !is_undefined_value(table)) {
+        const auto rows = as_interface<IValueTableBaseRO>(table);
+        for (uint32_t i = 0; i < rows->getRowCount(); ++i) ASSERT_EQ(rows->row(i)->index(), i);
+        static_cast<void>(shown(table));
+      }
+    }
+    ASSERT_EQ(refused, watch.hasFailed());
+    ASSERT_EQ(watch.balance(), 0);
+    if (!refused) break;
+  }
 }
 
 }  // namespace
