@@ -53,14 +53,6 @@ ColumnIDs sorted_set(ColumnIDs ids) {
   return ids;
 }
 
-/// The service that lets a user choose a row of a table.
-struct IRowChoice : IUnknown {
-  static constexpr GUID kIid = kRowChoiceCategory;
-
-  /// Assigns the row chosen, or leaves `result` as it is when none was. `initialRow` and `title` may be null.
-  virtual void chooseRow(GenericValue& result, IValueTableBaseRO* table, IVTRow* initialRow, const WString* title) = 0;
-};
-
 /// A cursor over the top-level lines of a table.
 class RowCursor final : public Implements<RowCursor, IVTRowCursor> {
  public:

@@ -9,6 +9,7 @@
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/connection_point.h>
@@ -360,6 +361,70 @@ TEST_F(ValueTableTest, ChooseRowChecksItsArgumentsAndNeedsAService) {
   EXPECT_EQ(refusal_of_call(table, u"ChooseRow", {Value(), call_method(names_and_quantities(), u"Get", {0})}),
             wrong_value(1, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")));
   EXPECT_EQ(shown(call_method(table_of({u"A"}), u"ChooseRow")), "?");
+}
+
+constexpr GUID kRowChoiceDoubleId = "5c7a1801-0000-4000-8000-0000000000c5"_guid;
+
+/// Chooses the initial row, or the last one, and remembers its title.
+class RowChoiceDouble final : public Implements<RowChoiceDouble, IRowChoice> {
+ public:
+  static inline WString lastTitle;
+
+  void chooseRow(GenericValue& result, IValueTableBaseRO* table, IVTRow* initialRow, const WString* title) override {
+    lastTitle = title ? *title : u"(none)";
+    result.assign(initialRow ? InterfacePtr<IVTRowRO>(initialRow) : table->row(table->getRowCount() - 1));
+  }
+};
+
+const ClassEntry<RowChoiceDouble> kRowChoiceDoubleClass{kRowChoiceDoubleId};
+
+/// A class that lists itself as a row-choice service but gives no such interface.
+constexpr GUID kFalseRowChoiceId = "5c7a1801-0000-4000-8000-0000000000c4"_guid;
+const ClassEntry<Subscriber> kFalseRowChoiceClass{kFalseRowChoiceId};
+
+TEST_F(ValueTableTest, ChooseRowAsksTheFirstRowChoiceService) {
+  registrar().registerCategory(kRowChoiceDoubleId, kRowChoiceCategory);
+  const Value table = names_and_quantities();
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow")), "b 1");
+  EXPECT_EQ(RowChoiceDouble::lastTitle, u"(none)");
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow", {u"Pick", call_method(table, u"Get", {2})})), "a 3");
+  EXPECT_EQ(RowChoiceDouble::lastTitle, u"Pick");
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow", {Value(), 1.5})), "a 2");
+  EXPECT_EQ(shown(call_method(table_of({u"A"}, {{1}, {2}}), u"ChooseRow")), "1");
+  EXPECT_EQ(shown(call_method(table_of({u"A"}), u"ChooseRow")), "?");
+}
+
+TEST_F(ValueTableTest, ChooseRowGivesNothingWhenTheFirstServiceCannotBeMade) {
+  registrar().registerCategory(kFalseRowChoiceId, kRowChoiceCategory);
+  registrar().registerCategory(kRowChoiceDoubleId, kRowChoiceCategory);
+  EXPECT_EQ(shown(call_method(names_and_quantities(), u"ChooseRow")), "?");
+}
+
+TEST_F(ValueTableTest, ObjectsOfNoTableAnswerEmpty) {
+  const InterfacePtr<IValue> row = create_instance<IType>(kValueTableRowTypeId)->createIValue();
+  const InterfacePtr<IValue> column = create_instance<IType>(kValueTableColumnTypeId)->createIValue();
+  const InterfacePtr<IValue> columns = create_instance<IType>(kValueTableColumnCollectionTypeId)->createIValue();
+  EXPECT_EQ(row->hashCode(), 0);
+  EXPECT_EQ(column->hashCode(), 0);
+  EXPECT_EQ(columns->hashCode(), 0);
+  EXPECT_FALSE(row->isEqual(create_instance<IType>(kValueTableRowTypeId)->createIValue().get()));
+  Arguments none;
+  Value out;
+  EXPECT_FALSE(query<IContext_>(row)->call(2, &out, none));
+  EXPECT_FALSE(query<IContext_>(columns)->call(0, &out, none));
+  EXPECT_EQ(query<IContext_>(row)->getNProps(), 0);
+  EXPECT_EQ(query<IVTRowRO>(row)->index(), 0xFFFFFFFFU);
+  EXPECT_FALSE(query<IVTRowRO>(row)->setValueAt(0, Value(1)));
+  EXPECT_TRUE(query<IVTColumnRO>(column)->name(0).empty());
+  EXPECT_EQ(query<IValueCollection>(columns)->count(), 0U);
+  EXPECT_EQ(shown(Value(row)), "");
+
+  // A column of rows starts each cell with such a row.
+  const Value table = table_of({});
+  call_method(get_property(table, u"Columns"), u"Add", {u"Link", construct(u"TypeDescription", {u"ValueTableRow"})});
+  const Value cell = get_property(call_method(table, u"Add"), u"Link");
+  EXPECT_TRUE(as_interface<IVTRowRO>(cell));
+  EXPECT_EQ(cell.hashCode(), 0);
 }
 
 TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
