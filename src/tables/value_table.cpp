@@ -193,7 +193,14 @@ class ValueTable final
       if (version < kFirstVersionWithLines) return readColumns(in, version);
       const auto readColumnsAndLines = [&] {
         const ColumnRecords records = readColumnRecords(in, version);
-        table().deserialize(storage);
+        try {
+          table().deserialize(storage);
+        } catch (...) {
+          // The record may fail after its lines, where the engine keeps what it read: without their descriptions
+          // they must go.
+          table().clearColumns();
+          throw;
+        }
         adoptColumnRecords(records);
       };
       if (version == kVersionWithExtraLevel) {
