@@ -290,7 +290,7 @@ class ValueTable final
   // The script's members.
 
   Value columnsValue() { return Value(make_column_collection(*this)); }
-  /// The collection indexes are not part of this table yet.
+  /// This table keeps no collection indexes, so the property gives nothing.
   bool indexesValue(GenericValue&) { return false; }
 
   uint32_t rowCount() { return getRowCount(); }

@@ -546,6 +546,19 @@ TEST_F(ValueTableTest, AColumnFollowsItsColumnUntilItLeaves) {
   EXPECT_EQ(as_interface<IVTColumnRO>(column)->index(), 0xFFFFFFFFU);
 }
 
+TEST_F(ValueTableTest, AColumnCollectionDescribesItsNamedColumns) {
+  const Value columns = get_property(table_of({u"Name", u"Qty"}), u"Columns");
+  const auto described = as_interface<IContextDefExt>(columns);
+  ASSERT_TRUE(described);
+  ContextValueInfo info;
+  described->getPropInfo(1, info);
+  EXPECT_EQ(info.englishName, u"Qty");
+  EXPECT_FALSE(info.noType);
+  EXPECT_TRUE(described->isCollection());
+  EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), 1);
+  EXPECT_EQ(described->getMethodParamInfos(0, 0, nullptr), -1);
+}
+
 TEST_F(ValueTableTest, TheTypeDescribesItsMembers) {
   const auto definition = as_interface<IContext_>(construct(u"ТаблицаЗначений"))->getIContextDef();
   ASSERT_NE(definition, nullptr);
