@@ -112,7 +112,7 @@ class ValueTable final
     tell<&IOxDataSourceEditSink::lineEditFinished>(line, cancelled);
   }
 
-  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line); }
+  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line, rowType_); }
   InterfacePtr<IVTColumnRO> createColumn(const int32_t& columnID) override {
     return make_table_column(*this, columnID);
   }
@@ -572,6 +572,7 @@ class ValueTable final
     return chosen;
   }
 
+  IType* rowType_ = nullptr;
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTable", u"ТаблицаЗначений"};
 };
 
