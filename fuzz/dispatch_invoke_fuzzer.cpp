@@ -118,9 +118,12 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   array->insert(0, Value(1));
   const auto served = value_to_dispatch(query<IValue>(array).get());
 
-  constexpr DISPID kMembers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100001, 200002, -4, 0, -1, 100000};
+  // Insert (3) pads the Array up to any index, so it is left out.
+  constexpr DISPID kInsert = 3;
+  constexpr DISPID kMembers[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100001, 200002, -4, 0, -1, 100000};
   const uint8_t choice = in.byte();
-  const DISPID member = choice < 200 ? kMembers[choice % std::size(kMembers)] : in.value<DISPID>();
+  DISPID member = choice < 200 ? kMembers[choice % std::size(kMembers)] : in.value<DISPID>();
+  if (member == kInsert) member = DISPID_UNKNOWN;
   const WORD flags = in.byte() & 0xF;
   const size_t count = in.byte() % (kMaxArguments + 1);
   const size_t named = count ? in.byte() % (count + 1) : 0;

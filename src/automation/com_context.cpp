@@ -1,6 +1,6 @@
+#include <array>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <utility>
 
 #include <halvo/monitors.h>
@@ -20,6 +20,7 @@
 #include <vorn/text/split.h>
 #include <vorn/threads/thread.h>
 
+#include "automation/com_type_records.h"
 #include "automation/conversions.h"
 
 namespace vorn {
@@ -58,11 +59,35 @@ ArrayHead head_of(const SAFEARRAY* psa) {
 /// The state of one argument before the call, to tell afterwards whether the callee changed it.
 struct Saved {
   VARIANT copy;
-  ArrayHead arrayHead{};
-  WString text;
+  /// Set for an array only.
+  ArrayHead arrayHead;
 };
 
-bool unchanged(const VARIANT& now, const Saved& saved) {
+/// `n` elements, inside the object when they are few: most calls pass a handful of arguments.
+template <class T>
+class Slots {
+ public:
+  explicit Slots(size_t n) {
+    if (n > kInline) spilled_.resize(n);
+    data_ = n > kInline ? spilled_.data() : inline_.data();
+  }
+  Slots(const Slots&) = delete;
+  Slots& operator=(const Slots&) = delete;
+
+  T* data() noexcept { return data_; }
+  T& operator[](size_t i) noexcept { return data_[i]; }
+
+ private:
+  static constexpr size_t kInline = 8;
+
+  // Left uninitialised: the caller initialises the elements it uses.
+  std::array<T, kInline> inline_;
+  halvo::Vector<T> spilled_;
+  T* data_;
+};
+
+/// `text` is what a BSTR held before.
+bool unchanged(const VARIANT& now, const Saved& saved, const WString& text) {
   const VARIANT& before = saved.copy;
   if (now.vt != before.vt) return false;
   if (now.vt & VT_ARRAY) return now.parray == before.parray && head_of(now.parray) == saved.arrayHead;
@@ -89,7 +114,7 @@ bool unchanged(const VARIANT& now, const Saved& saved) {
     case VT_DATE:
       return now.dblVal == before.dblVal;
     case VT_BSTR:
-      return bstr_view(now.bstrVal) == saved.text.view();
+      return bstr_view(now.bstrVal) == text.view();
     case VT_DISPATCH:
     case VT_UNKNOWN:
       return now.punkVal == before.punkVal;
@@ -112,6 +137,16 @@ void append_in_parentheses(WString& text, const char16_t* format, uint32_t numbe
 }  // namespace
 
 InterfacePtr<IContextDef> COMContext::definition() { return query<IContextDef>(getCOMType()); }
+
+ICOMTypeRecords* COMContext::records() {
+  ICOMType* type = getCOMType();
+  if (type != recordsOf_) {
+    recordsOf_ = type;
+    // Borrowed: the description keeps itself while getCOMType gives it.
+    records_ = query<ICOMTypeRecords>(type).get();
+  }
+  return records_;
+}
 
 uint8_t COMContext::access_of(DWORD properties) {
   return static_cast<uint8_t>(((properties & fdexPropCanGet) ? kReadable : 0) |
@@ -454,12 +489,16 @@ bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericVal
 bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
   readMethCache();
   DISPID id = DISPID_UNKNOWN;
-  MethodDesc desc;
+  MethodDesc copy;
   const MethodDesc* described = nullptr;
   if (static_cast<uint32_t>(method) < typeMethodCount) {
-    if (!getCOMType() || !getCOMType()->getMethodDesc(method, desc)) return false;
-    id = desc.dispid;
-    described = &desc;
+    if (ICOMTypeRecords* own = records()) {
+      described = own->methodRecord(method);
+    } else if (getCOMType() && getCOMType()->getMethodDesc(method, copy)) {
+      described = &copy;
+    }
+    if (!described) return false;
+    id = described->dispid;
   } else {
     const size_t at = static_cast<size_t>(method) - typeMethodCount;
     if (at >= methodEntries_.size()) return false;
@@ -519,9 +558,11 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   if (!getDispatch()) return false;
   error = WString();
   const size_t n = args.size();
-  const auto valueVariants = std::make_unique<VARIANT[]>(n);
-  const auto passedVariants = std::make_unique<VARIANT[]>(n);
-  const auto saved = std::make_unique<Saved[]>(n);
+  Slots<VARIANT> valueVariants(n);
+  Slots<VARIANT> passedVariants(n);
+  Slots<Saved> saved(n);
+  // Only calls that pass strings need them.
+  halvo::Vector<WString> texts;
   for (size_t i = 0; i < n; ++i) {
     VariantInit(&valueVariants[i]);
     VariantInit(&passedVariants[i]);
@@ -548,11 +589,15 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
       }
     }
     putOneParam(args[position], param, valueVariants[i], passedVariants[i]);
+    // Only what the object gets by reference can come back changed.
+    if (!(passedVariants[i].vt & VT_BYREF)) continue;
     check_hresult(VariantCopy(&saved[i].copy, &valueVariants[i]));
     const VARIANT& final = referred(valueVariants[i]);
     if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
-    if ((final.vt & ~VT_BYREF) == VT_BSTR)
-      saved[i].text = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
+    if ((final.vt & ~VT_BYREF) == VT_BSTR) {
+      if (texts.empty()) texts.resize(n);
+      texts[i] = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
+    }
   }
   VARIANT result;
   VariantInit(&result);
@@ -560,12 +605,12 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   const WORD flags = ret ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD;
   EXCEPINFO excepinfo{};
   UINT argErr = static_cast<UINT>(-1);
-  DISPPARAMS params{n ? passedVariants.get() : nullptr, nullptr, static_cast<UINT>(n), 0};
+  DISPPARAMS params{n ? passedVariants.data() : nullptr, nullptr, static_cast<UINT>(n), 0};
   HRESULT hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   if (!fullTypeInfo && (hr == DISP_E_TYPEMISMATCH || hr == E_INVALIDARG)) {
     free_texts(excepinfo);
     excepinfo = {};
-    params.rgvarg = n ? valueVariants.get() : nullptr;
+    params.rgvarg = n ? valueVariants.data() : nullptr;
     hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   }
   if (succeeded(hr)) {
@@ -573,7 +618,7 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
       if (!(passedVariants[i].vt & VT_BYREF)) continue;
       GenericValue* argument = args[n - 1 - i];
       if (!argument) continue;
-      if (unchanged(valueVariants[i], saved[i])) {
+      if (unchanged(valueVariants[i], saved[i], texts.empty() ? WString() : texts[i])) {
         SAFEARRAY* psa = array_of(valueVariants[i]);
         if (!psa) continue;
         auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, valueVariants[i].vt & VT_TYPEMASK), useTypeCache());

@@ -1,4 +1,4 @@
-#include <map>
+#include <utility>
 
 #include <vorn/automation/com_context.h>
 #include <vorn/automation/com_creation.h>
@@ -20,6 +20,8 @@
 #include <vorn/url/safe_mode.h>
 #include <vorn/values/primitives.h>
 
+#include "automation/export_registry.h"
+
 namespace vorn {
 
 constinit const Term kCOMObjectTypeString{u"COMObject", u"COMОбъект"};
@@ -31,19 +33,9 @@ IType& com_object_type();
 
 class COMObject;
 
-/// The live COMObject of each object identity. An entry holds no reference: the value removes it as it dies.
-struct ClientObjects {
-  IMutexImpl lock;
-  std::map<IUnknown*, COMObject*, std::less<>, halvo::Allocator<std::pair<IUnknown* const, COMObject*>>> values;
-};
-
-ClientObjects& client_objects() {
-  static ClientObjects objects;
-  return objects;
-}
-
 class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, IValue>, ListedAs<COMContext, IContext_>,
-                                          ICOMObjectAccess, IEventDescription> {
+                                          ICOMObjectAccess, IEventDescription>,
+                        public RegisteredWrapper {
  public:
   /// Over `dispatch`, or over `unknown` when that is given, asking it for IDispatch.
   COMObject(IDispatch* dispatch, IUnknown* unknown, IUnknown* identity, bool typeCache)
@@ -64,22 +56,13 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   /// The value of `identity`, made by `make` when none lives.
   template <class Make>
   static InterfacePtr<IValue> find_or_make(IUnknown* identity, Make&& make) {
-    ClientObjects& objects = client_objects();
-    const ExclusiveLock lock(objects.lock);
-    auto& entry = objects.values[identity];
-    // A value whose last reference is gone is on its way out; it won't find itself here when it removes its entry.
-    if (entry && entry->tryAddRef()) return InterfacePtr<IValue>::adopt(entry);
-    InterfacePtr<COMObject> made = make();
-    entry = made.get();
-    return made;
+    return client_objects().findOrMake<COMObject>(identity, std::forward<Make>(make));
   }
 
+  bool acquireIfAlive() noexcept override { return tryAddRef(); }
+
   void finalRelease() {
-    if (!identity_) return;
-    ClientObjects& objects = client_objects();
-    const ExclusiveLock lock(objects.lock);
-    if (const auto found = objects.values.find(identity_); found != objects.values.end() && found->second == this)
-      objects.values.erase(found);
+    if (identity_) client_objects().remove(identity_, this);
   }
 
   // IValue

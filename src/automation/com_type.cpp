@@ -8,6 +8,7 @@
 #include <vorn/automation/com_type.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/com/uuid.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/variant.h>
@@ -15,6 +16,8 @@
 #include <vorn/scom/instances.h>
 #include <vorn/script/connection_point.h>
 #include <vorn/text/compare.h>
+
+#include "automation/com_type_records.h"
 
 namespace vorn {
 namespace {
@@ -24,6 +27,8 @@ constexpr GUID kOleColorGuid = "66504301-be0f-101a-8bbb-00aa00300cab"_guid;
 /// Aliases and pointers may refer to each other without end in a broken library; a deeper type has no descriptor.
 constexpr int kMaxTypeDepth = 32;
 constexpr uint32_t kConnectionPointBatch = 256;
+/// How many descriptions may wait for the objects among their default values to be described.
+constexpr size_t kMaxNestedDescriptions = 16;
 
 /// FNV-1a over the four bytes of a DISPID.
 struct DispidHash {
@@ -110,7 +115,8 @@ SharedPtr<VariantParamType> without_byref(SharedPtr<VariantParamType> type) {
   return type;
 }
 
-class TypeDescription final : public Implements<TypeDescription, ICOMType, IContextDef, IEventDescription> {
+class TypeDescription final
+    : public Implements<TypeDescription, ICOMType, IContextDef, IEventDescription, ICOMTypeRecords> {
  public:
   // ICOMType
   void getTypeName(WString& out) override { out = name_; }
@@ -136,6 +142,9 @@ class TypeDescription final : public Implements<TypeDescription, ICOMType, ICont
     if (!within(index, methods_)) return false;
     out = methods_[index];
     return true;
+  }
+  const MethodDesc* methodRecord(int32_t index) override {
+    return within(index, methods_) ? &methods_[index] : nullptr;
   }
   const halvo::Vector<IID>& getSourceInterfaces() override { return sources_; }
   DISPID getEventMethod(int32_t index, GUID& iid) override {
@@ -501,7 +510,17 @@ class TypeReader {
   halvo::Vector<GUID> path_;
 };
 
+/// The types that the calling thread is describing. A default value may be an object of a type being described, or
+/// of one whose defaults lead back to it; such an object gets no description, which would never end, and neither
+/// does one nested too deeply.
+thread_local halvo::Vector<ITypeInfo*> describing;
+
 InterfacePtr<ICOMType> describe(ITypeInfo& info, const halvo::Vector<COMTypeSource>& sources, bool typeCache) {
+  if (describing.size() >= kMaxNestedDescriptions ||
+      std::find(describing.begin(), describing.end(), &info) != describing.end())
+    return nullptr;
+  describing.push_back(&info);
+  const ScopeExit done([] { describing.pop_back(); });
   auto description = make<TypeDescription>();
   TypeReader(*description, typeCache).read(info, sources);
   return description;
@@ -530,7 +549,7 @@ class COMTypeCache final : public ImplementsAggregatable<COMTypeCache, ICOMTypeC
     }
     // Described without the lock: a default value may be an object whose own description this cache gives.
     InterfacePtr<ICOMType> built = describe(*info, sources, useCache);
-    if (shared) {
+    if (shared && built) {
       const ExclusiveLock lock(lock_);
       out = types_.try_emplace(key, std::move(built)).first->second;
       return;

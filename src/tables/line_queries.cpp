@@ -7,6 +7,7 @@
 #include <vorn/tables/line_queries.h>
 #include <vorn/tables/value_table_vorn.h>
 #include <vorn/values/binary_data.h>
+#include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>
 
 namespace vorn {
@@ -84,6 +85,8 @@ struct SortCell {
   IValue* value;
   IBinaryDataValue* binary;
   CString key;
+  /// A Number's own payload, compared without copying it.
+  const Numeric* number;
 };
 
 class BuiltInOrder {
@@ -113,7 +116,8 @@ class BuiltInOrder {
  private:
   SortCell cellOf(const Value& cell) {
     IValue* value = cell._getIValue();
-    SortCell sorted{code_of(value), value, nullptr, {}};
+    SortCell sorted{code_of(value), value, nullptr, {}, nullptr};
+    if (sorted.code == static_cast<int32_t>(TypeCode::Number)) sorted.number = payload_of<Numeric>(*value);
     if (comparer_ || !is_text_code(sorted.code)) return sorted;
     if (sorted.code == static_cast<int32_t>(TypeCode::Object) && binaryByContent_) {
       binaries_.push_back(query_binary_data_value(value));
@@ -126,6 +130,7 @@ class BuiltInOrder {
   int32_t compare(const SortCell& a, const SortCell& b) {
     if (comparer_) return comparer_->compare(a.value, b.value);
     if (a.code != b.code) return a.code < b.code ? -1 : 1;
+    if (a.number && b.number) return sign(a.number->compare(*b.number));
     if (!is_text_code(a.code)) return compare_cell_values(a.code, a.value, b.value);
     if (a.binary && b.binary) {
       return sign(compare_exfiles_ex(a.binary->openStreamForRead().get(), b.binary->openStreamForRead().get()));
@@ -405,14 +410,13 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
     kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
     kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
     writeBack(leafList, kept);
-    for (size_t n = folded.size(); n > 0; --n) erase(size_ - 1);
+    eraseTail(static_cast<uint32_t>(folded.size()));
   };
   try {
     for (; i < lines.size(); ++i) {
       ValueTableLine& line = *lines[i];
-      const auto leader = leaders.find(i);
-      if (leader == leaders.end()) {
-        leaders.insert(i);
+      const auto [leader, fresh] = leaders.insert(i);
+      if (fresh) {
         for (const TotalColumn& total : totals) {
           if (!total.singleTyped && !is_number(cell_at(line, total.pos))) line.setAt(total.index, Value(0));
         }

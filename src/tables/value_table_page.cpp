@@ -88,7 +88,10 @@ ValueTablePage::PagePtr ValueTablePage::newSubPage() { return PagePtr(new ValueT
 
 void ValueTablePage::place(ValueTableLine* line) {
   line->owner_ = this;
-  for (ValueTablePage* page = this; page; page = page->owner_) ++page->size_;
+  for (ValueTablePage* page = this; page; page = page->owner_) {
+    ++page->size_;
+    ++page->shape_;
+  }
 }
 
 void ValueTablePage::pushLevelDown(bool newPageFirst) {
@@ -244,12 +247,25 @@ uint32_t ValueTablePage::positionOf(const ValueTablePage* child) const {
 
 ValueTablePage* ValueTablePage::lineRef(uint32_t i, uint32_t& offset) {
   if (i >= size_) return nullptr;
+  if (pages_.empty()) {
+    offset = i;
+    return this;
+  }
+  // Lines are mostly looked up near the last one, in the same leaf.
+  if (hintShape_ == shape_ && i >= hintStart_ && i - hintStart_ < hintLeaf_->size_) {
+    offset = i - hintStart_;
+    return hintLeaf_;
+  }
+  const uint32_t wanted = i;
   ValueTablePage* page = this;
   while (!page->pages_.empty()) {
     size_t at = 0;
     while (page->pages_[at]->size_ <= i) i -= page->pages_[at++]->size_;
     page = page->pages_[at].get();
   }
+  hintLeaf_ = page;
+  hintStart_ = wanted - i;
+  hintShape_ = shape_;
   offset = i;
   return page;
 }
@@ -331,8 +347,36 @@ void ValueTablePage::erase(uint32_t i) {
   detach(*page->lines_[i]);
   LinePtr erased = std::move(page->lines_[i]);
   page->lines_.erase(page->lines_.begin() + i);
-  for (ValueTablePage* up = page; up; up = up->owner_) --up->size_;
-  // Pages that became empty leave their owners, up to this one.
+  for (ValueTablePage* up = page; up; up = up->owner_) {
+    --up->size_;
+    ++up->shape_;
+  }
+  dropEmptyUpTo(page);
+  change();
+}
+
+void ValueTablePage::eraseTail(uint32_t count) {
+  count = std::min(count, size_);
+  if (count == 0) return;
+  while (count > 0) {
+    ValueTablePage* page = this;
+    while (!page->pages_.empty()) page = page->pages_.back().get();
+    const auto n = std::min(count, static_cast<uint32_t>(page->lines_.size()));
+    const auto first = page->lines_.end() - n;
+    for (auto line = first; line != page->lines_.end(); ++line) detach(**line);
+    const halvo::Vector<LinePtr> erased(std::make_move_iterator(first), std::make_move_iterator(page->lines_.end()));
+    page->lines_.erase(first, page->lines_.end());
+    for (ValueTablePage* up = page; up; up = up->owner_) {
+      up->size_ -= n;
+      ++up->shape_;
+    }
+    dropEmptyUpTo(page);
+    count -= n;
+  }
+  change();
+}
+
+void ValueTablePage::dropEmptyUpTo(ValueTablePage* page) noexcept {
   while (page != this && page->size_ == 0) {
     ValueTablePage* owner = page->owner_;
     page->lines_.shrink_to_fit();
@@ -343,24 +387,26 @@ void ValueTablePage::erase(uint32_t i) {
     page = owner;
   }
   if (size_ == 0) dropPages();
-  change();
 }
 
 void ValueTablePage::dropLines() noexcept {
   for (const LinePtr& line : lines_) detach(*line);
   halvo::Vector<LinePtr> gone = std::move(lines_);
   lines_ = {};
+  ++shape_;
 }
 
 void ValueTablePage::dropPages() noexcept {
   for (const PagePtr& page : pages_) page->owner_ = nullptr;
   halvo::Vector<PagePtr> gone = std::move(pages_);
   pages_ = {};
+  ++shape_;
 }
 
 void ValueTablePage::clearLines() {
   if (lines_.empty()) return;
   size_ -= static_cast<uint32_t>(lines_.size());
+  ++shape_;
   dropLines();
   change();
 }
@@ -385,7 +431,7 @@ LineIterator ValueTablePage::move(uint32_t i, int32_t offset) {
 }
 
 void ValueTablePage::resize(uint32_t n) {
-  while (size_ > n) erase(size_ - 1);
+  eraseTail(size_ > n ? size_ - n : 0);
   while (size_ < n) add();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vorn/automation/com_object.h>
 #include <vorn/automation/com_type.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/compare.h>
@@ -206,6 +207,84 @@ TEST_F(COMTypes, ThreadsDescribingOneInterfaceAtOnceGetTheSameDescription) {
   }
   for (auto& thread : threads) thread.join();
   for (const auto& type : seen) EXPECT_EQ(type, seen[0]);
+}
+
+/// Described by a type that it doesn't keep: the library that holds it as a default value keeps the type.
+class BorrowedType final : public Implements<BorrowedType, IDispatch> {
+ public:
+  explicit BorrowedType(ITypeInfo* info) : info_(info) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    *out = InterfacePtr<ITypeInfo>(info_).detach();
+    return S_OK;
+  }
+  HRESULT GetIDsOfNames(const IID&, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  ITypeInfo* info_;
+};
+
+/// Gives `type` the method "Use" whose one parameter defaults to `object`.
+void use_with_default(ICreateTypeInfo& type, IDispatch* object) {
+  ELEMDESC param = test::element(VT_DISPATCH, PARAMFLAG_FIN | PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT);
+  PARAMDESCEX fallback{sizeof(PARAMDESCEX), {}};
+  fallback.varDefaultValue.vt = VT_DISPATCH;
+  fallback.varDefaultValue.pdispVal = object;
+  param.paramdesc.pparamdescex = &fallback;
+  CalcLibrary::function(type, 0, 1, INVOKE_FUNC, VT_VOID, {param}, {u"Use", u"p"}, 1);
+  ASSERT_EQ(type.LayOut(), S_OK);
+}
+
+ICOMType* default_type(ICOMType& type) {
+  Value fallback;
+  query<IContextDef>(&type)->getParamDefValue(0, 0, &fallback);
+  const auto access = query<ICOMObjectAccess>(fallback._getIValue());
+  EXPECT_TRUE(access);
+  return access ? access->getCOMType() : nullptr;
+}
+
+TEST_F(COMTypes, AnObjectAmongItsOwnTypesDefaultsGetsNoDescriptionThere) {
+  auto holder = calc.create(u"IHolder", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb20"_guid);
+  const auto info = query<ITypeInfo>(holder.get());
+  const auto self = make<BorrowedType>(info.get());
+  use_with_default(*holder, self.get());
+  const auto type = get_com_type(self.get(), true);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(default_type(*type), nullptr);
+}
+
+TEST_F(COMTypes, ThreadsDescribingTypesWithObjectDefaultsDontWaitForEachOther) {
+  auto plain = calc.create(u"IPlain", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb21"_guid);
+  CalcLibrary::function(*plain, 0, 1, INVOKE_FUNC, VT_VOID, {}, {u"Only"});
+  ASSERT_EQ(plain->LayOut(), S_OK);
+  const auto plainInfo = query<ITypeInfo>(plain.get());
+  const auto plainObject = make<BorrowedType>(plainInfo.get());
+  auto holder = calc.create(u"IHolder", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb22"_guid);
+  use_with_default(*holder, plainObject.get());
+  const auto holderInfo = query<ITypeInfo>(holder.get());
+  const auto holderObject = make<BorrowedType>(holderInfo.get());
+  constexpr int kRounds = 100;
+  std::atomic<int> described = 0;
+  const auto convert = [&](IDispatch* object) {
+    SharedPtr<CallingThread>::make(&rootProcess(), &process())->call([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        if (query<ICOMObjectAccess>(dispatch_to_value(object, false).get())->getCOMType()) ++described;
+      }
+    });
+  };
+  std::thread first(convert, holderObject.get());
+  std::thread second(convert, plainObject.get());
+  first.join();
+  second.join();
+  EXPECT_EQ(described, 2 * kRounds);
+  EXPECT_TRUE(default_type(*get_com_type(holderObject.get(), false)));
 }
 
 }  // namespace

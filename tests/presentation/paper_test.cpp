@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/presentation/paper.h>
+#include <vorn/presentation/system_presentation.h>
+
+#include "support/process_test.h"
 
 namespace vorn {
 namespace {
 
-TEST(PaperSizesTest, SizesInMillimetresWithA4ForUnknownIds) {
-  const PaperSizes papers(NumericRoundMode::Round15as20);
+using PaperSizesTest = test::ProcessTest;
+
+TEST_F(PaperSizesTest, SizesInMillimetresWithA4ForUnknownIds) {
+  ISystemPresentation& papers = *get_system_presentation();
   const struct {
     int32_t id;
     bool known;
@@ -29,17 +33,23 @@ TEST(PaperSizesTest, SizesInMillimetresWithA4ForUnknownIds) {
   }
 }
 
-TEST(PaperSizesTest, InchSizesRoundInTheGivenMode) {
+TEST_F(PaperSizesTest, InchSizesRoundInTheModeOfTheProcessAtTheStartOfTheService) {
   Numeric width;
   Numeric height;
-  PaperSizes(NumericRoundMode::Round15as20).getPaperSize(7, width, height);
+  get_system_presentation()->getPaperSize(7, width, height);
   EXPECT_EQ(width, Numeric(184.2));
   EXPECT_EQ(height, Numeric(266.7));
-  PaperSizes(NumericRoundMode::Round15as10).getPaperSize(7, width, height);
+
+  process().setRoundMode(NumericRoundMode::Round15as10);
+  get_system_presentation()->getPaperSize(7, width, height);
+  EXPECT_EQ(width, Numeric(184.2));
+  ASSERT_TRUE(process().revokeService(kSystemPresentationClsid));
+  ASSERT_TRUE(process().registerService(kSystemPresentationClsid, ISystemPresentation::kIid));
+  get_system_presentation()->getPaperSize(7, width, height);
   EXPECT_EQ(width, Numeric(184.1));
 }
 
-TEST(PaperSizesTest, ParsesTableNamesAndWindowsNumbers) {
+TEST_F(PaperSizesTest, ParsesTableNamesAndWindowsNumbers) {
   const struct {
     const char16_t* text;
     bool parsed;
@@ -64,29 +74,31 @@ TEST(PaperSizesTest, ParsesTableNamesAndWindowsNumbers) {
   };
   for (const auto& c : cases) {
     int32_t id = 0;
-    EXPECT_EQ(PaperSizes::parsePaperName(c.text, id), c.parsed) << testing::PrintToString(std::u16string(c.text));
+    EXPECT_EQ(get_system_presentation()->parsePaperName(c.text, id), c.parsed)
+        << testing::PrintToString(std::u16string(c.text));
     EXPECT_EQ(id, c.id);
   }
 }
 
-TEST(PaperSizesTest, EveryNameReadsBack) {
+TEST_F(PaperSizesTest, EveryNameReadsBack) {
+  ISystemPresentation& papers = *get_system_presentation();
   WString name;
-  ASSERT_TRUE(PaperSizes::getPaperName(9, name));
+  ASSERT_TRUE(papers.getPaperName(9, name));
   EXPECT_EQ(name, u"A4");
-  ASSERT_TRUE(PaperSizes::getPaperName(48, name));
+  ASSERT_TRUE(papers.getPaperName(48, name));
   EXPECT_EQ(name, u"Windows:48");
-  PaperSizes::getPaperName(-3, name);
+  papers.getPaperName(-3, name);
   EXPECT_EQ(name, u"Windows:-3");
   for (int32_t id = -2; id <= 121; ++id) {
     int32_t parsed = INT_MIN + 1;
-    PaperSizes::getPaperName(id, name);
-    ASSERT_TRUE(PaperSizes::parsePaperName(name.view(), parsed)) << id;
+    papers.getPaperName(id, name);
+    ASSERT_TRUE(papers.parsePaperName(name, parsed)) << id;
     EXPECT_EQ(parsed, id);
   }
   for (const int32_t id : {INT_MIN, INT_MAX}) {
     int32_t parsed = 0;
-    PaperSizes::getPaperName(id, name);
-    ASSERT_TRUE(PaperSizes::parsePaperName(name.view(), parsed));
+    papers.getPaperName(id, name);
+    ASSERT_TRUE(papers.parsePaperName(name, parsed));
     EXPECT_EQ(parsed, id);
   }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include <vorn/presentation/constants.h>
 #include <vorn/presentation/standard_style.h>
+#include <vorn/presentation/system_presentation.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 
@@ -235,12 +237,50 @@ TEST_F(StandardStyleTest, StyleOfItsOwnVariantReadsThatLayer) {
   EXPECT_EQ(color, absolute_color(0x000000));
 }
 
+TEST_F(StandardStyleTest, StyleWithoutVariantFollowsTheService) {
+  InterfacePtr<IOxStyle> style = create_instance<IOxStyle>(kStandardStyleClsid);
+  ISystemPresentation* service = get_system_presentation();
+  ASSERT_NE(service, nullptr);
+  service->setStandardStyleVariant(2);
+  Color color;
+  ASSERT_TRUE(style->getColor(CompositeID(-1), color));
+  EXPECT_EQ(color, absolute_color(0xEBFAFC));
+  service->setStandardStyleVariant(16);
+  ASSERT_TRUE(style->getColor(CompositeID(-1), color));
+  EXPECT_EQ(color, absolute_color(0xFFFFFF));
+
+  // A variant of its own wins over the service's.
+  query<IStandardStyleVariant>(style)->setVariant(1);
+  ASSERT_TRUE(style->getColor(CompositeID(-1), color));
+  EXPECT_EQ(color, absolute_color(0xD8E5EA));
+}
+
 TEST_F(StandardStyleTest, StyleFollowingTheServiceReadsVariantTwoWithoutOne) {
   InterfacePtr<IOxStyle> style = create_instance<IOxStyle>(kStandardStyleClsid);
   ASSERT_NE(style, nullptr);
   Color color;
   std::thread([&] { ASSERT_TRUE(style->getColor(CompositeID(-1), color)); }).join();
   EXPECT_EQ(color, absolute_color(0xEBFAFC));
+}
+
+TEST_F(StandardStyleTest, VariantChangesWhileOtherThreadsRead) {
+  InterfacePtr<IOxStyle> style = create_instance<IOxStyle>(kStandardStyleClsid);
+  InterfacePtr<IStandardStyleVariant> variant = query<IStandardStyleVariant>(style);
+  variant->setVariant(2);
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong = 0;
+  for (int reader = 0; reader < 4; ++reader) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        Color color;
+        style->getColor(CompositeID(-1), color);
+        if (color != absolute_color(0xEBFAFC) && color != absolute_color(0xFFFFFF)) ++wrong;
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) variant->setVariant(i % 2 == 0 ? 16 : 2);
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(StandardStyleTest, NoStyleIsMadeOnAThreadWithoutProcess) {

@@ -27,6 +27,8 @@
 
 namespace vorn {
 
+struct ICOMTypeRecords;
+
 class VORN_API COMContext : public IContext_ {
  public:
   int32_t getNProps() override;
@@ -110,12 +112,17 @@ class VORN_API COMContext : public IContext_ {
 
   /// The type description's definition, counted, or null.
   InterfacePtr<IContextDef> definition();
+  /// The records of the type description, which keeps them; null for a description of another module.
+  ICOMTypeRecords* records();
   static uint8_t access_of(DWORD properties);
 
   halvo::Vector<PropEntry> propEntries_;
   Index propIndex_;
   halvo::Vector<MethodEntry> methodEntries_;
   Index methodIndex_;
+  /// The description that `records_` belongs to.
+  ICOMType* recordsOf_ = nullptr;
+  ICOMTypeRecords* records_ = nullptr;
 
  protected:
   uint32_t typePropCount = 0;

@@ -77,6 +77,12 @@ struct VORN_API ILineClassRegistry : IBordersLinesClassRegistry {
 inline constexpr GUID kBorderClassRegistryClsid = "54091c34-c15d-486c-96d9-f71f15700662"_guid;
 inline constexpr GUID kLineClassRegistryClsid = "06ef41b4-2aea-46c3-a7a3-8125ccb64b5c"_guid;
 
+struct SCOM_Process;
+
+/// The registries of `process`; null for a null process.
+VORN_API IBorderClassRegistry* query_border_class_registry(SCOM_Process* process);
+VORN_API ILineClassRegistry* query_line_class_registry(SCOM_Process* process);
+
 /// The registries of the current process; null on a thread without one.
 VORN_API IBorderClassRegistry* get_border_class_registry();
 VORN_API ILineClassRegistry* get_line_class_registry();

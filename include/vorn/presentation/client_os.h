@@ -22,4 +22,7 @@ enum class ClientOSInfo : int32_t {
 /// Unknown for any other text.
 VORN_API ClientOSInfo client_os_from_u16string(const std::u16string_view& name) noexcept;
 
+/// Whether the module runs on a 64-bit system: always.
+constexpr bool is_64bit_os() noexcept { return true; }
+
 }  // namespace vorn

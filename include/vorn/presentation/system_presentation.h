@@ -27,6 +27,9 @@ inline constexpr GUID kDefaultStyleChangedEvent = "78ebc282-8d96-45ea-bf62-2d8e3
 /// Fired with no sender and no argument when the pictures that the compatibility version selects may have changed.
 inline constexpr GUID kPicturesChangedEvent = "a6dfc6b9-0a35-44e5-8477-ec8cf5332a32"_guid;
 
+/// The paper id that stands for any size not in the table: A4.
+inline constexpr int32_t kDefaultPaperId = -1;
+
 inline constexpr GUID kSystemPresentationClsid = "4218c680-bdf1-492b-8e12-c541ad6e4726"_guid;
 
 /// What a colour is called and how it is shown.
@@ -50,6 +53,18 @@ struct VORN_API IPresentationSettingsProvider : IUnknown {
   virtual WString getTextSetting() = 0;
   virtual bool getFlagSetting() = 0;
 };
+
+/// Another module's source of the numbers of colours, used in place of the built-in ones when a class of its category
+/// is registered.
+struct VORN_API IColorRGBProvider : IUnknown {
+  static constexpr GUID kIid = "d4947768-082d-41a6-850d-985313019eb7"_guid;
+
+  virtual COLORREF getColorRGB(const Color& color, IOxStyle* style, const CompositeID* autoItem) = 0;
+};
+
+/// The category of the classes of colour number sources, and the class that the service creates.
+inline constexpr GUID kColorRGBProviderCategory = IColorRGBProvider::kIid;
+inline constexpr GUID kColorRGBProviderClsid = "4a1b20e5-96e8-489c-b283-f602a65631de"_guid;
 
 /// What the indirect presentation values of a process mean: the colours, fonts, borders and lines that Windows
 /// indexes, web ids, style items and automatic values stand for, their names in English (`lang` 0) and Russian

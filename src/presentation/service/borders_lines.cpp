@@ -128,6 +128,14 @@ class ControlBorderClass final : public Implements<ControlBorderClass, IBordersL
 
 }  // namespace
 
+IBorderClassRegistry* query_border_class_registry(SCOM_Process* process) {
+  return get_service<IBorderClassRegistry>(process);
+}
+
+ILineClassRegistry* query_line_class_registry(SCOM_Process* process) {
+  return get_service<ILineClassRegistry>(process);
+}
+
 IBorderClassRegistry* get_border_class_registry() { return current_service<IBorderClassRegistry>(); }
 ILineClassRegistry* get_line_class_registry() { return current_service<ILineClassRegistry>(); }
 

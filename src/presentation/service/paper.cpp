@@ -1,8 +1,9 @@
+#include "presentation/service/paper.h"
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include <vorn/presentation/paper.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
 

@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,33 +72,40 @@ struct DefaultRow {
   std::array<std::optional<T>, Layers> layers;
 };
 
-template <class Row, size_t N>
-consteval std::array<Row, N> sorted_by_id(std::array<Row, N> rows) {
-  std::ranges::sort(rows, {}, &Row::id);
-  return rows;
-}
+/// The standard items are numbered from -1 down to this.
+constexpr int32_t kLowestItemId = -47;
 
-template <class Row, size_t N>
-consteval bool ids_are_distinct(const std::array<Row, N>& sorted) {
-  return std::ranges::adjacent_find(sorted, {}, &Row::id) == sorted.end();
-}
+/// The value of every item in every layer, indexed by layer and by minus the id, so that a lookup is one load.
+template <class T, size_t Layers>
+using LayerTables = std::array<std::array<std::optional<T>, 1 - kLowestItemId>, Layers>;
 
-/// The value of `id` in `layer` or the nearest layer below it; null for an id that has no row.
 template <class T, size_t Layers, size_t N>
-const T* find_default(const std::array<DefaultRow<T, Layers>, N>& rows, int32_t id, size_t layer) noexcept {
-  const auto row = std::ranges::lower_bound(rows, id, {}, &DefaultRow<T, Layers>::id);
-  if (row == rows.end() || row->id != id) return nullptr;
-  for (size_t at = layer + 1; at-- > 0;) {
-    if (row->layers[at]) return &*row->layers[at];
+consteval LayerTables<T, Layers> resolve_layers(const std::array<DefaultRow<T, Layers>, N>& rows) {
+  LayerTables<T, Layers> tables{};
+  for (const DefaultRow<T, Layers>& row : rows) {
+    if (row.id >= 0 || row.id < kLowestItemId || tables[0][static_cast<size_t>(-row.id)]) {
+      throw "every row needs an id of its own from -1 down";
+    }
+    std::optional<T> below;
+    for (size_t layer = 0; layer < Layers; ++layer) {
+      if (row.layers[layer]) below = row.layers[layer];
+      tables[layer][static_cast<size_t>(-row.id)] = below;
+    }
   }
-  return nullptr;
+  return tables;
+}
+
+template <class T, size_t Layers>
+const std::optional<T>* find_default(const LayerTables<T, Layers>& tables, size_t layer, int32_t id) noexcept {
+  if (id < kLowestItemId) return nullptr;
+  return &tables[layer][static_cast<size_t>(-id)];
 }
 
 using ColorRow = DefaultRow<Color, 4>;
 constexpr std::nullopt_t kSame = std::nullopt;
 
 // Layers: the base, variants 2 and 4, variants 8 and 16, variant 32.
-constexpr auto kColors = sorted_by_id(std::to_array<ColorRow>({
+constexpr auto kColors = resolve_layers(std::to_array<ColorRow>({
     {-1, {absolute_color(0xD8E5EA), absolute_color(0xEBFAFC), k83FormBackColor, kSame}},
     {-3, {absolute_color(0x000000), absolute_color(0x033041), k83TextColor, kSame}},
     {-7, {absolute_color(0xCCD9DE), absolute_color(0xDDF2F5), absolute_color(0xFFFFFF), kSame}},
@@ -122,13 +129,12 @@ constexpr auto kColors = sorted_by_id(std::to_array<ColorRow>({
     {-36, {absolute_color(0x000000), absolute_color(0x044359), k83TitleColor, kSame}},
     {-37, {absolute_color(0xCCD9DE), absolute_color(0xDDF2F5), absolute_color(0xFAFAFA), kSame}},
     {-38, {absolute_color(0x000000), absolute_color(0x044359), k83TitleColor, kSame}},
-    {-44, {absolute_color(0x1FCCFA), kSame, kSame, kSame}},
-    {-46, {absolute_color(0x469600), kSame, kSame, kSame}},
-    {-42, {absolute_color(0x9EEDFB), kSame, kSame, kSame}},
-    {-43, {absolute_color(0xD9FFFF), kSame, kSame, kSame}},
-    {-47, {absolute_color(0x00E1FF), kSame, kSame, kSame}},
+    {-44, {absolute_color(kActivityCOLORREF), kSame, kSame, kSame}},
+    {-46, {absolute_color(kAccentCOLORREF), kSame, kSame, kSame}},
+    {-42, {absolute_color(kNavigationCOLORREF), kSame, kSame, kSame}},
+    {-43, {absolute_color(kAuxiliaryNavigationCOLORREF), kSame, kSame, kSame}},
+    {-47, {absolute_color(kImportantCOLORREF), kSame, kSame, kSame}},
 }));
-static_assert(ids_are_distinct(kColors));
 
 /// The default GUI font; a height other than 0 is fixed by the mask.
 constexpr Font windows_font(int32_t height = 0) {
@@ -151,14 +157,13 @@ static_assert(arial(100).logFont.lfHeight == k83StandardFont.logFont.lfHeight);
 using FontRow = DefaultRow<Font, 3>;
 
 // Layers: the base, variant 16, variant 32.
-constexpr auto kFonts = sorted_by_id(std::to_array<FontRow>({
+constexpr auto kFonts = resolve_layers(std::to_array<FontRow>({
     {-20, {windows_font(), kSame, kSame}},
     {-30, {windows_font(60), arial(80), windows_font(68)}},
     {-31, {windows_font(), k83StandardFont, windows_font(83)}},
     {-32, {windows_font(100), arial(140), windows_font(120)}},
     {-33, {windows_font(120), arial(180), windows_font(150)}},
 }));
-static_assert(ids_are_distinct(kFonts));
 
 constexpr int32_t kControlBorderId = -18;
 constexpr OxBorder kControlBorder{
@@ -176,12 +181,28 @@ constexpr AliasRow kAliases[] = {
     {-21, -38},         {-20, -31},         {-22, std::nullopt},
 };
 
-/// The item of alias `id` (0 to 12), or nothing.
-std::optional<int32_t> alias_target(int32_t id, bool newer) noexcept {
-  if (id < 0 || static_cast<size_t>(id) >= std::size(kAliases)) return std::nullopt;
-  const AliasRow& row = kAliases[static_cast<size_t>(id)];
-  return newer && row.layer ? row.layer : row.base;
+/// A value that names the style item; a font of the item fixes none of its attributes.
+template <class T>
+constexpr T naming(int32_t item) {
+  if constexpr (std::is_same_v<T, Font>) {
+    LOGFONTW logFont{};
+    logFont.lfWeight = 400;
+    return {Font::StyleItem, OxLogFont(logFont), true, 100, CompositeID(item), 0};
+  } else {
+    return T(CompositeID(item));
+  }
 }
+
+template <class T, size_t... Alias>
+constexpr std::array<T, sizeof...(Alias)> alias_values(bool newer, std::index_sequence<Alias...> /*aliases*/) {
+  return {naming<T>(newer ? kAliases[Alias].layer.value_or(kAliases[Alias].base) : kAliases[Alias].base)...};
+}
+
+/// What each alias answers: with the base aliases, and with those of the newer variants.
+template <class T>
+constexpr std::array<std::array<T, std::size(kAliases)>, 2> kAliasValues{
+    alias_values<T>(false, std::make_index_sequence<std::size(kAliases)>()),
+    alias_values<T>(true, std::make_index_sequence<std::size(kAliases)>())};
 
 size_t color_layer(int32_t variant) noexcept {
   switch (variant) {
@@ -200,18 +221,22 @@ size_t color_layer(int32_t variant) noexcept {
 
 size_t font_layer(int32_t variant) noexcept { return variant == 16 ? 1 : variant == 32 ? 2 : 0; }
 
-template <class T, size_t Layers, size_t N>
-bool look_up(const std::array<DefaultRow<T, Layers>, N>& rows, size_t layer, bool newerAliases, const CompositeID& id,
-             T& out) {
+/// Aliases are 0 to 12.
+template <class T>
+bool look_up_alias(int32_t id, bool newer, T& out) {
+  if (id < 0 || static_cast<size_t>(id) >= std::size(kAliases)) return false;
+  out = kAliasValues<T>[newer ? 1 : 0][static_cast<size_t>(id)];
+  return true;
+}
+
+template <class T, size_t Layers>
+bool look_up(const LayerTables<T, Layers>& tables, size_t layer, bool newerAliases, const CompositeID& id, T& out) {
   if (!id.emptyUUID()) return false;
-  if (id.id() < 0) {
-    const T* found = find_default(rows, id.id(), layer);
-    if (found) out = *found;
-    return found != nullptr;
-  }
-  const std::optional<int32_t> item = alias_target(id.id(), newerAliases);
-  if (item) out = T(CompositeID(*item));
-  return item.has_value();
+  if (id.id() >= 0) return look_up_alias(id.id(), newerAliases, out);
+  const std::optional<T>* found = find_default(tables, layer, id.id());
+  if (!found || !*found) return false;
+  out = **found;
+  return true;
 }
 
 class StandardStyleCatalogue final : public ImplementsStatic<StandardStyleCatalogue, IStandardStyleCatalogue> {
@@ -234,9 +259,7 @@ class StandardStyleCatalogue final : public ImplementsStatic<StandardStyleCatalo
       border = kControlBorder;
       return true;
     }
-    const std::optional<int32_t> item = id.id() >= 0 ? alias_target(id.id(), false) : std::nullopt;
-    if (item) border = OxBorder(CompositeID(*item));
-    return item.has_value();
+    return look_up_alias(id.id(), false, border);
   }
 
   InterfacePtr<IOxStyleDescription> getDescription(IOxStyleDescription* parent) override {

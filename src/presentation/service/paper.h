@@ -5,18 +5,15 @@
 #include <unordered_map>
 #include <utility>
 
-#include <tsu/export.h>
 #include <vorn/base/strings.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/numeric/round_mode.h>
+#include <vorn/presentation/system_presentation.h>
 
 namespace vorn {
 
-/// The paper id that stands for any size not in the table: A4.
-inline constexpr int32_t kDefaultPaperId = -1;
-
-/// Windows paper numbers, their English names and their sizes in millimetres.
-class VORN_API PaperSizes {
+/// Windows paper numbers, their English names and their sizes in millimetres, as the presentation service gives them.
+class PaperSizes {
  public:
   /// Sizes defined in inches are taken to a tenth of a millimetre in `mode`.
   explicit PaperSizes(NumericRoundMode mode);
