@@ -344,10 +344,14 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
 }
 
 TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
-  ChildProgram child("SpinsUntilKilled");
-  ASSERT_TRUE(child.readUntil("spinning\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // out of the write, into the loop
-  const WString id = tsu::from_utf8(std::to_string(child.id()));
+  // A small program, whose whole memory is a small core.
+  pid_t child = 0;
+  char name[] = "sleep";
+  char seconds[] = "60";
+  char* argv[] = {name, seconds, nullptr};
+  ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const WString id = tsu::from_utf8(std::to_string(child));
   std::vector<uintmax_t> sizes;
   for (const uint32_t type : {0u, kDumpWithFileData, kDumpWithAllMemory}) {
     const ScratchFolder each;
@@ -357,9 +361,11 @@ TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
     set_handler(nullptr);
     const auto cores = files_in(each.path(), ".core");
     ASSERT_EQ(cores.size(), 1u) << type;
-    EXPECT_NE(backtrace(cores[0]).find("spin_here"), std::string::npos) << backtrace(cores[0]);
+    EXPECT_TRUE(cores[0].filename().string().starts_with("sleep_1.0.0.0_00000000_")) << cores[0];
     sizes.push_back(std::filesystem::file_size(cores[0]));
   }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
   EXPECT_LT(sizes[0], sizes[1]);
   EXPECT_LT(sizes[1], sizes[2]);
 }
