@@ -29,6 +29,16 @@ class PeerCalc : public QObject {
   Q_INVOKABLE QVariant add(const QVariant& a, const QVariant& b) { return QVariant(a.toInt() + b.toInt()); }
 };
 
+/// The peer's list, whose element is read through a slot found by its index.
+class PeerList : public QObject {
+  Q_OBJECT
+
+ public:
+  Q_INVOKABLE QVariant get(const QVariant& index) const { return items.at(index.toInt()); }
+
+  QVariantList items{QVariant(7)};
+};
+
 namespace vorn::bench {
 namespace {
 
@@ -229,109 +239,97 @@ void com_call_qt(benchmark::State& state) {
       QVariant result;
       method.invoke(&object, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
                     Q_ARG(QVariant, b));
-      constexpr int32_t kInvokeCount = 1'000'000;
-
-      void invoke_ours(benchmark::State & state) {
-        const test::TestProcess process;
-        const auto array = create_value_array();
-        array->insert(0, Value(7));
-        const auto served = value_to_dispatch(query<IValue>(array).get());
-        auto* name = const_cast<char16_t*>(u"Get");
-        DISPID get = DISPID_UNKNOWN;
-        served->GetIDsOfNames(kNullGuid, &name, 1, 0, &get);
-        for (auto _ : state) {
-          for (int32_t i = 0; i < kInvokeCount; ++i) {
-            VARIANT index;
-            VariantInit(&index);
-            index.vt = VT_I4;
-            index.lVal = 0;
-            DISPPARAMS params{&index, nullptr, 1, 0};
-            VARIANT result;
-            VariantInit(&result);
-            served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, nullptr,
-                           nullptr);
-            benchmark::DoNotOptimize(result.lVal);
-            VariantClear(&result);
-          }
-        }
-      }
-
-    }  // namespace
-
-    /// The peer's list, whose element is read through a slot found by its index.
-    class PeerList : public QObject {
-      Q_OBJECT
-
-     public:
-      Q_INVOKABLE QVariant get(const QVariant& index) const { return items.at(index.toInt()); }
-
-      QVariantList items{QVariant(7)};
-    };
-
-    namespace {
-
-    void invoke_peer(benchmark::State& state) {
-      PeerList list;
-      const QMetaObject& type = *list.metaObject();
-      const QMetaMethod get = type.method(type.indexOfMethod("get(QVariant)"));
-      for (auto _ : state) {
-        for (int32_t i = 0; i < kInvokeCount; ++i) {
-          QVariant result;
-          get.invoke(&list, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant(0)));
-          benchmark::DoNotOptimize(result);
-        }
-      }
+      benchmark::DoNotOptimize(result);
     }
+  }
+}
 
-    /// The names looked up: each member's name in a letter case of its own.
-    std::vector<std::u16string> mixed_case_names() {
-      std::vector<std::u16string> names;
-      for (int32_t i = 0; i < kMemberCount; ++i) {
-        std::u16string name = i % 2 ? u"mEMBER" : u"MemBer";
-        for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
-        names.push_back(std::move(name));
-      }
-      return names;
+constexpr int32_t kInvokeCount = 1'000'000;
+
+void invoke_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const auto array = create_value_array();
+  array->insert(0, Value(7));
+  const auto served = value_to_dispatch(query<IValue>(array).get());
+  auto* name = const_cast<char16_t*>(u"Get");
+  DISPID get = DISPID_UNKNOWN;
+  served->GetIDsOfNames(kNullGuid, &name, 1, 0, &get);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kInvokeCount; ++i) {
+      VARIANT index;
+      VariantInit(&index);
+      index.vt = VT_I4;
+      index.lVal = 0;
+      DISPPARAMS params{&index, nullptr, 1, 0};
+      VARIANT result;
+      VariantInit(&result);
+      served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr);
+      benchmark::DoNotOptimize(result.lVal);
+      VariantClear(&result);
     }
+  }
+}
 
-    void find_member_ours(benchmark::State& state) {
-      const test::TestProcess process;
-      const auto object = make<BenchCalc>(described_methods(kMemberCount));
-      const auto type = get_com_type(object.get(), false);
-      const auto def = query<IContextDef>(type.get());
-      const auto names = mixed_case_names();
-      for (auto _ : state) {
-        for (int32_t i = 0; i < kLookupCount; ++i) benchmark::DoNotOptimize(def->findMethod(names[i % kMemberCount]));
-      }
+void invoke_peer(benchmark::State& state) {
+  PeerList list;
+  const QMetaObject& type = *list.metaObject();
+  const QMetaMethod get = type.method(type.indexOfMethod("get(QVariant)"));
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kInvokeCount; ++i) {
+      QVariant result;
+      get.invoke(&list, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant(0)));
+      benchmark::DoNotOptimize(result);
     }
+  }
+}
 
-    void find_member_peer(benchmark::State& state) {
-      std::unordered_map<std::u16string, int32_t> members;
-      for (int32_t i = 0; i < kMemberCount; ++i) {
-        std::u16string name = u"member";
-        for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
-        members.emplace(std::move(name), i);
-      }
-      const auto names = mixed_case_names();
-      for (auto _ : state) {
-        for (int32_t i = 0; i < kLookupCount; ++i) {
-          std::u16string key = names[i % kMemberCount];
-          for (char16_t& c : key) c = static_cast<char16_t>(QChar::toLower(c));
-          const auto found = members.find(key);
-          benchmark::DoNotOptimize(found == members.end() ? -1 : found->second);
-        }
-      }
+/// The names looked up: each member's name in a letter case of its own.
+std::vector<std::u16string> mixed_case_names() {
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < kMemberCount; ++i) {
+    std::u16string name = i % 2 ? u"mEMBER" : u"MemBer";
+    for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void find_member_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const auto object = make<BenchCalc>(described_methods(kMemberCount));
+  const auto type = get_com_type(object.get(), false);
+  const auto def = query<IContextDef>(type.get());
+  const auto names = mixed_case_names();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kLookupCount; ++i) benchmark::DoNotOptimize(def->findMethod(names[i % kMemberCount]));
+  }
+}
+
+void find_member_peer(benchmark::State& state) {
+  std::unordered_map<std::u16string, int32_t> members;
+  for (int32_t i = 0; i < kMemberCount; ++i) {
+    std::u16string name = u"member";
+    for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
+    members.emplace(std::move(name), i);
+  }
+  const auto names = mixed_case_names();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kLookupCount; ++i) {
+      std::u16string key = names[i % kMemberCount];
+      for (char16_t& c : key) c = static_cast<char16_t>(QChar::toLower(c));
+      const auto found = members.find(key);
+      benchmark::DoNotOptimize(found == members.end() ? -1 : found->second);
     }
+  }
+}
 
-    const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_trip_qt};
-    const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
-    const Comparison kCOMCall{"com/call", 1.5, com_call_ours, com_call_qt};
-    const Comparison kFindMember{"com/find-member", 1.0, find_member_ours, find_member_peer};
-    const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_trip_qt};
-    const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
-    const Comparison kInvoke{"dispatch/invoke", 1.0, invoke_ours, invoke_peer};
+const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_trip_qt};
+const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
+const Comparison kCOMCall{"com/call", 1.5, com_call_ours, com_call_qt};
+const Comparison kFindMember{"com/find-member", 1.0, find_member_ours, find_member_peer};
+const Comparison kInvoke{"dispatch/invoke", 1.0, invoke_ours, invoke_peer};
 
-    }  // namespace
-  }    // namespace vorn::bench
+}  // namespace
+}  // namespace vorn::bench
 
 #include "automation_bench.moc"

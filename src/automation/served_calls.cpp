@@ -77,7 +77,11 @@ HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARI
     }
   }
 
-  const Values snapshot = values;
+  // What each argument given by reference held before the call; the others are never written back.
+  Values snapshot(values.size());
+  for (UINT i = 0; i < values.size() && i < arguments.size(); ++i) {
+    if (arguments[i] && (arguments[i]->vt & VT_BYREF)) snapshot[i] = values[i];
+  }
   Arguments args;
   args.reserve(values.size());
   for (Value& value : values) args.push_back(&value);

@@ -41,12 +41,12 @@ constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
 /// Settings of a test: dumps into one folder, and a log of the events.
 class DumpSettings final : public ICrashDumpTechLogSupport {
  public:
-  explicit DumpSettings(std::string folder, std::u16string parameters = {})
-      : folder_(std::move(folder)), parameters_(std::move(parameters)) {}
+  explicit DumpSettings(std::string folder, std::u16string parameters = {}, uint32_t type = 0)
+      : folder_(std::move(folder)), parameters_(std::move(parameters)), type_(type) {}
 
   void getDumpSettings(bool& enabled, uint32_t& type, WString& folder, bool& screenshot, bool&) override {
     enabled = true;
-    type = 0;
+    type = type_;
     folder = tsu::from_utf8(folder_);
     screenshot = false;
   }
@@ -63,6 +63,7 @@ class DumpSettings final : public ICrashDumpTechLogSupport {
 
   std::string folder_;
   std::u16string parameters_;
+  uint32_t type_;
 };
 
 struct UILog final : ICrashDumpUILogSupport {
@@ -337,6 +338,27 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
             1);
   ASSERT_EQ(uiLog.paths.size(), 3u);
   EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
+}
+
+TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
+  ChildProgram child("SpinsUntilKilled");
+  ASSERT_TRUE(child.readUntil("spinning\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // out of the write, into the loop
+  const WString id = tsu::from_utf8(std::to_string(child.id()));
+  std::vector<uintmax_t> sizes;
+  for (const uint32_t type : {0u, kDumpWithFileData, kDumpWithAllMemory}) {
+    const ScratchFolder each;
+    DumpSettings settings(each.path().string(), {}, type);
+    set_handler(&settings);
+    dump_process(id, false, false);
+    set_handler(nullptr);
+    const auto cores = files_in(each.path(), ".core");
+    ASSERT_EQ(cores.size(), 1u) << type;
+    EXPECT_NE(backtrace(cores[0]).find("spin_here"), std::string::npos) << backtrace(cores[0]);
+    sizes.push_back(std::filesystem::file_size(cores[0]));
+  }
+  EXPECT_LT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
 }
 
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {

@@ -17,7 +17,7 @@
 #include "support/scratch_folder.h"
 #include "support/script.h"
 #include "support/storages.h"
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <vorn/objects/composite_id_value.h>
 #include <vorn/values/type_exception.h>
 
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <vorn/objects/string_pair.h>
 #include <vorn/scom/instances.h>
 
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <vorn/objects/object_version.h>
 
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

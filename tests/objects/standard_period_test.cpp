@@ -10,7 +10,7 @@
 
 #include "support/clocks.h"
 #include "support/script.h"
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

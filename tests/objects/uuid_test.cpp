@@ -7,7 +7,7 @@
 
 #include "support/raised.h"
 #include "support/script.h"
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

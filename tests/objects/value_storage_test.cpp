@@ -9,7 +9,7 @@
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/storages.h"
-#include "value_checks.h"
+#include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {

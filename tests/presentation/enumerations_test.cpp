@@ -1,5 +1,7 @@
 #include "support/enumerations.h"
 
+#include <vorn/presentation/borders_lines.h>
+#include <vorn/presentation/enumerations/kinds.h>
 #include <vorn/presentation/enumerations/pictures.h>
 #include <vorn/presentation/enumerations/platform_type.h>
 #include <vorn/presentation/enumerations/printing.h>
@@ -46,6 +48,10 @@ TEST_F(EnumerationsTest, EachHasItsItemsUnderBothNames) {
       {kRepresentableDocumentBatchFileType, 8},
       {kEnumColorDepthType, 5},
       {kEnumTextDirection, 2},
+      {kColorTypeTerm, 5},
+      {kFontTypeTerm, 4},
+      {kBorderTypeTerm, 2},
+      {kControlBorderTypeTerm, 9},
   };
   for (const auto& [name, items] : cases) {
     test::expect_enumeration(name, items);
@@ -57,6 +63,14 @@ TEST_F(EnumerationsTest, NumbersAreNotAlwaysPositions) {
   EXPECT_EQ(windowMode->findProp(u"EmbeddedWorkplace"), 2);
   EXPECT_TRUE(property(*windowMode, 2).equals(enum_value(kMainClientApplicationWindowModeTypeId, 4)));
   EXPECT_TRUE(is_undefined_value(Value(Type(kDuplexPrintingTypeTypeId).createIValue())));
+
+  const auto colorType = create_instance<IContext_>(kColorTypeFactoryClsid);
+  EXPECT_EQ(colorType->findProp(u"WebЦвет"), 2);
+  EXPECT_TRUE(property(*colorType, 1).equals(enum_value(kColorTypeTypeId, 3)));
+  const auto borderType = create_instance<IContext_>(kControlBorderTypeFactoryClsid);
+  EXPECT_EQ(borderType->findProp(u"Double"), 1);
+  EXPECT_TRUE(property(*borderType, 1).equals(enum_value(kControlBorderTypeValueTypeId, 200)));
+  EXPECT_TRUE(is_undefined_value(enum_value(kControlBorderTypeValueTypeId, 8)));
 }
 
 TEST_F(EnumerationsTest, ItemsShowInTheUsersLanguage) {

@@ -1,0 +1,256 @@
+#include <vorn/presentation/enumerations/kinds.h>
+#include <vorn/presentation/script_values.h>
+#include <vorn/presentation/style.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/enumeration.h>
+#include <vorn/text/split.h>
+
+#include "presentation/values/ox_value.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kFontRecordVersion = 1;
+constexpr int32_t kNormalWeight = 400;
+constexpr int32_t kBoldWeight = 700;
+constexpr int32_t kWholeScale = 100;
+constexpr int32_t kNoSize = -1;
+/// The standard style's NormalTextFont, which a font without a face stands for.
+constexpr CompositeID kNormalTextFontId{-31};
+
+// The compatibility versions from which the constructor behaves as it now does.
+constexpr int32_t kFacelessFontIsStyleItem = 80313;
+constexpr int32_t kSizeResetsScale = 80322;
+// Any version later than the first ones makes a font with a face absolute.
+constexpr int32_t kFaceMakesAbsolute = 3;
+
+constexpr Term kFontTerm{u"Font", u"Шрифт"};
+constexpr Term kFontNameTerm{u"FontName", u"ИмяШрифта"};
+constexpr Term kSizeTerm{u"Size", u"Размер"};
+constexpr Term kBoldTerm{u"Bold", u"Полужирный"};
+constexpr Term kItalicsTerm{u"Italics", u"Наклонный"};
+constexpr Term kUnderscoreTerm{u"Underscore", u"Подчеркнутый"};
+constexpr Term kStrikeOutTerm{u"StrikeOut", u"Зачеркнутый"};
+constexpr Term kScaleTerm{u"Scale", u"Масштаб"};
+constexpr Term kGetAbsoluteTerm{u"GetAbsolute", u"ПолучитьАбсолютный"};
+
+// The Boolean view of an argument that is there and not Undefined.
+std::optional<bool> flag_argument(const Arguments& args, size_t index) {
+  bool flag = false;
+  if (index >= args.size() || is_undefined_value(*args[index]) || !args[index]->getBoolean(flag)) return {};
+  return flag;
+}
+
+std::optional<Numeric> number_argument(const Arguments& args, size_t index) {
+  Numeric number;
+  if (index >= args.size() || !args[index]->getNumeric(number)) return {};
+  return number;
+}
+
+// Products wrap at 32 bits, as the stored numbers do.
+int32_t wrapping_product(int32_t a, int32_t b) noexcept {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+class FontValue final : public OxValue<FontValue, ScriptObject, IOxFontValue, IOxValueDifference> {
+ public:
+  static const TypeTable kType;
+
+  void setFont(const Font& font) override { font_ = font; }
+  void getFont(Font& out) override { out = font_; }
+  void setDifferenceMask(uint32_t mask) override { differenceMask_ = mask; }
+  uint32_t differenceMask() override { return differenceMask_; }
+
+  // The differences add up, so that a font compared with several shows all in which they differ.
+  void takeDifference(IUnknown* other) override {
+    if (const InterfacePtr<IOxFontValue> peer = query<IOxFontValue>(other)) {
+      Font font;
+      peer->getFont(font);
+      differenceMask_ |= fonts_diff(font_, font);
+    }
+  }
+
+  bool equals(IOxFontValue& other) {
+    Font font;
+    other.getFont(font);
+    return font == font_;
+  }
+
+  int32_t hashCode() override { return font_.hash(); }
+
+  bool getString(WString& out) override {
+    out = font_presentation(nullptr, font_, differenceMask_);
+    return true;
+  }
+
+  InterfacePtr<IUnknown> copy() override { return from(font_, differenceMask_); }
+
+  void write(IOutPersistenceStorage* storage) override {
+    ListOutStream& out = *storage->listStream();
+    out.put(kFontRecordVersion);
+    font_.serialize(out);
+    out.put(differenceMask_);
+  }
+
+  void read(IInPersistenceStorage* storage) override {
+    ListInStream& in = *storage->listStream();
+    in.next<uint32_t>();
+    font_.deserialize(in);
+    differenceMask_ = in.next<uint32_t>();
+  }
+
+  static InterfacePtr<IOxFontValue> from(const Font& font, uint32_t differenceMask = 0) {
+    InterfacePtr<IOxFontValue> value = create_ox_font_value();
+    if (value) {
+      value->setFont(font);
+      value->setDifferenceMask(differenceMask);
+    }
+    return value;
+  }
+
+ private:
+  void make(Arguments& args);
+
+  bool fixes(uint32_t attribute) const { return font_.kind == Font::Absolute || (font_.mask & attribute); }
+
+  WString name() const { return fixes(kFontFaceName) ? WString(font_.logFont.faceName()) : WString(); }
+
+  int32_t size() const {
+    return fixes(kFontHeight) ? static_cast<int32_t>(font_points(font_.logFont.lfHeight)) : kNoSize;
+  }
+
+  template <uint32_t Attribute>
+  Value attribute() const {
+    if (!fixes(Attribute)) return {};
+    const OxLogFont& log = font_.logFont;
+    switch (Attribute) {
+      case kFontWeight:
+        return Value(log.lfWeight > kNormalWeight);
+      case kFontItalic:
+        return Value(log.lfItalic == 1);
+      case kFontUnderline:
+        return Value(log.lfUnderline == 1);
+      default:
+        return Value(log.lfStrikeOut == 1);
+    }
+  }
+
+  Value kind() const { return enum_value(kFontTypeTypeId, font_.kind); }
+  int32_t scale() const { return font_.scale; }
+
+  InterfacePtr<IOxFontValue> getAbsolute() const {
+    Font font = font_;
+    current_system_presentation().resolveFontToAbsolute(font, nullptr, &kInvalidOxStyleEntryId);
+    return from(font);
+  }
+
+  Font font_;
+  uint32_t differenceMask_ = 0;
+};
+
+void FontValue::make(Arguments& args) {
+  const int32_t version = current_system_presentation().getCompatibilityVersion();
+  if (args.empty()) {
+    font_ = Font(Font::AutoFont, 0);
+    return;
+  }
+  Font font;
+  size_t i = 0;
+  const InterfacePtr<IOxFontValue> base = query<IOxFontValue>(args[0]->getIValue());
+  if (base) {
+    base->getFont(font);
+    i = 1;
+  }
+  if (i < args.size()) {
+    WString face;
+    args[i]->getString(face);
+    if (!is_blank_string(face)) {
+      if (version >= kFaceMakesAbsolute && !base) font.kind = Font::Absolute;
+      font.logFont.setFaceName(face);
+      font.mask |= kFontFaceName;
+    } else if (!base && version >= kFacelessFontIsStyleItem) {
+      font = Font(kNormalTextFontId);
+    }
+  }
+  bool sizeGiven = false;
+  if (const std::optional<Numeric> size = number_argument(args, ++i)) {
+    font.logFont.lfHeight = truncated_int32(*size * Numeric(10));
+    font.mask |= kFontHeight;
+    if (version >= kSizeResetsScale) font.scale = kWholeScale;
+    sizeGiven = true;
+  }
+  if (const std::optional<bool> bold = flag_argument(args, ++i)) {
+    font.logFont.lfWeight = *bold ? kBoldWeight : kNormalWeight;
+    font.mask |= kFontWeight;
+  }
+  const std::pair<uint8_t OxLogFont::*, uint32_t> styles[] = {{&OxLogFont::lfItalic, kFontItalic},
+                                                              {&OxLogFont::lfUnderline, kFontUnderline},
+                                                              {&OxLogFont::lfStrikeOut, kFontStrikeOut}};
+  for (const auto& [field, attribute] : styles) {
+    if (const std::optional<bool> flag = flag_argument(args, ++i)) {
+      font.logFont.*field = *flag ? 1 : 0;
+      font.mask |= attribute;
+    }
+  }
+  if (++i >= args.size()) {
+    if (sizeGiven) {
+      font.scale = kWholeScale;
+      font.mask &= ~kFontScale;
+    }
+  } else if (const std::optional<Numeric> scale = number_argument(args, i)) {
+    const int32_t percent = truncated_int32(*scale);
+    if (sizeGiven) {
+      font.scale = percent;
+    } else if (font.logFont.lfHeight != 0 && version < kSizeResetsScale) {
+      font.logFont.lfHeight = MulDiv(font.logFont.lfHeight, font.scale, kWholeScale);
+      font.mask |= kFontHeight;
+      font.scale = percent;
+    } else {
+      font.scale = wrapping_product(font.scale, percent) / kWholeScale;
+      font.mask |= kFontScale;
+    }
+  }
+  font_ = font;
+}
+
+constexpr Parameter kFontParameters[] = {
+    optional(kFontNameTerm, kStringTypeId),    optional(kSizeTerm, kNumberTypeId),
+    optional(kBoldTerm, kBooleanTypeId),       optional(kItalicsTerm, kBooleanTypeId),
+    optional(kUnderscoreTerm, kBooleanTypeId), optional(kStrikeOutTerm, kBooleanTypeId),
+    optional(kScaleTerm, kNumberTypeId)};
+
+constinit const TypeTable FontValue::kType{
+    .name = {u"Font", u"Шрифт"},
+    .id = kOxFontTypeId,
+    .instanceId = kOxFontValueClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_OXFONT",
+    .isMutable = false,
+    .constructors = {{constructor<&FontValue::make>},
+                     // Either the first argument is a font whose attributes the others change, or there is none.
+                     {constructor<&FontValue::make>,
+                      {required(kFontTerm, kOxFontTypeId), kFontParameters[0], kFontParameters[1], kFontParameters[2],
+                       kFontParameters[3], kFontParameters[4], kFontParameters[5], kFontParameters[6]}},
+                     {constructor<&FontValue::make>,
+                      {kFontParameters[0], kFontParameters[1], kFontParameters[2], kFontParameters[3],
+                       kFontParameters[4], kFontParameters[5], kFontParameters[6]}}},
+    .properties = {{{u"Name", u"Имя"}, kStringTypeId, getter<&FontValue::name>},
+                   {{u"Size", u"Размер"}, kNumberTypeId, getter<&FontValue::size>},
+                   {.name = {u"Bold", u"Полужирный"},
+                    .types = kBooleanTypeId,
+                    .get = getter<&FontValue::attribute<kFontWeight>>,
+                    .aliases = {u"Bold", u"Жирный"}},
+                   {{u"Italic", u"Наклонный"}, kBooleanTypeId, getter<&FontValue::attribute<kFontItalic>>},
+                   {{u"Underline", u"Подчеркивание"}, kBooleanTypeId, getter<&FontValue::attribute<kFontUnderline>>},
+                   {{u"Strikeout", u"Зачеркивание"}, kBooleanTypeId, getter<&FontValue::attribute<kFontStrikeOut>>},
+                   {{u"Type", u"Вид"}, kFontTypeTypeId, getter<&FontValue::kind>},
+                   {{u"Scale", u"Масштаб"}, kNumberTypeId, getter<&FontValue::scale>}},
+    .methods = {{kGetAbsoluteTerm, function<&FontValue::getAbsolute>, {}, kOxFontTypeId}},
+};
+
+const ScriptClass<FontValue> kFontValueClass;
+
+}  // namespace
+
+InterfacePtr<IOxFontValue> create_ox_font_value() { return create_instance<IOxFontValue>(kOxFontValueClsid); }
+
+}  // namespace vorn
