@@ -121,8 +121,9 @@ class BuiltInOrder {
     if (comparer_ || !is_text_code(sorted.code)) return sorted;
     if (sorted.code == static_cast<int32_t>(TypeCode::Object) && binaryByContent_) {
       binaries_.push_back(query_binary_data_value(value));
-      if ((sorted.binary = binaries_.back().get())) return sorted;
+      sorted.binary = binaries_.back().get();
     }
+    // A BinaryData value needs its text too: beside another kind of object it sorts by its string form.
     sorted.key = collator_.transformNocase(sort_text(value));
     return sorted;
   }

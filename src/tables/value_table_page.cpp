@@ -408,9 +408,13 @@ void ValueTablePage::dropPages() noexcept {
 
 void ValueTablePage::clearLines() {
   if (lines_.empty()) return;
-  size_ -= static_cast<uint32_t>(lines_.size());
-  ++shape_;
+  const auto count = static_cast<uint32_t>(lines_.size());
   dropLines();
+  // The pages above count this leaf's lines too; the leaf itself stays in its owner's list, empty.
+  for (ValueTablePage* up = this; up; up = up->owner_) {
+    up->size_ -= count;
+    ++up->shape_;
+  }
   change();
 }
 
