@@ -9,8 +9,10 @@
 
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/com_safe_array.h>
+#include <vorn/automation/exported_objects.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/collections/array.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
@@ -25,6 +27,16 @@ class PeerCalc : public QObject {
 
  public:
   Q_INVOKABLE QVariant add(const QVariant& a, const QVariant& b) { return QVariant(a.toInt() + b.toInt()); }
+};
+
+/// The peer's list, whose element is read through a slot found by its index.
+class PeerList : public QObject {
+  Q_OBJECT
+
+ public:
+  Q_INVOKABLE QVariant get(const QVariant& index) const { return items.at(index.toInt()); }
+
+  QVariantList items{QVariant(7)};
 };
 
 namespace vorn::bench {
@@ -232,6 +244,45 @@ void com_call_qt(benchmark::State& state) {
   }
 }
 
+constexpr int32_t kInvokeCount = 1'000'000;
+
+void invoke_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const auto array = create_value_array();
+  array->insert(0, Value(7));
+  const auto served = value_to_dispatch(query<IValue>(array).get());
+  auto* name = const_cast<char16_t*>(u"Get");
+  DISPID get = DISPID_UNKNOWN;
+  served->GetIDsOfNames(kNullGuid, &name, 1, 0, &get);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kInvokeCount; ++i) {
+      VARIANT index;
+      VariantInit(&index);
+      index.vt = VT_I4;
+      index.lVal = 0;
+      DISPPARAMS params{&index, nullptr, 1, 0};
+      VARIANT result;
+      VariantInit(&result);
+      served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr);
+      benchmark::DoNotOptimize(result.lVal);
+      VariantClear(&result);
+    }
+  }
+}
+
+void invoke_peer(benchmark::State& state) {
+  PeerList list;
+  const QMetaObject& type = *list.metaObject();
+  const QMetaMethod get = type.method(type.indexOfMethod("get(QVariant)"));
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kInvokeCount; ++i) {
+      QVariant result;
+      get.invoke(&list, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant(0)));
+      benchmark::DoNotOptimize(result);
+    }
+  }
+}
+
 /// The names looked up: each member's name in a letter case of its own.
 std::vector<std::u16string> mixed_case_names() {
   std::vector<std::u16string> names;
@@ -276,6 +327,7 @@ const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_tr
 const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
 const Comparison kCOMCall{"com/call", 1.5, com_call_ours, com_call_qt};
 const Comparison kFindMember{"com/find-member", 1.0, find_member_ours, find_member_peer};
+const Comparison kInvoke{"dispatch/invoke", 1.0, invoke_ours, invoke_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <vorn/base/io/file.h>
@@ -15,6 +16,8 @@
 #include <vorn/presentation/font.h>
 #include <vorn/presentation/shortcut.h>
 #include <vorn/presentation/standard_style.h>
+#include <vorn/presentation/style.h>
+#include <vorn/presentation/system_presentation.h>
 #include <vorn/scom/instances.h>
 
 #include "comparison.h"
@@ -250,9 +253,92 @@ void standard_style_maps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ids.lookups());
 }
 
+// Names in both languages and other letter case, and the two absolute forms.
+constexpr std::array<const char16_t*, 12> kColourTexts = {
+    u"Red",           u"cornflowerblue", u"Бирюзовый", u"ТЕМНОСИНИЙ",  u"ButtonFace", u"ТекстОкна",
+    u"LIGHTSEAGREEN", u"#1e90ff",        u"#A0522D",   u"255, 128, 0", u"12 34 56",   u"Gold",
+};
+// As many named and hex colours in the peer's spelling.
+constexpr std::array<const char16_t*, kColourTexts.size()> kQtColourTexts = {
+    u"red",  u"cornflowerblue", u"turquoise", u"darkblue", u"LightSeaGreen", u"navy",
+    u"gold", u"#1e90ff",        u"#A0522D",   u"#ff8000",  u"#0c2238",       u"Silver",
+};
+
+void parse_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  ISystemPresentation& service = *get_system_presentation();
+  std::array<WString, kColourTexts.size()> texts;
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = kColourTexts[i];
+  int32_t sum = 0;
+  for (auto _ : state) {
+    for (const WString& text : texts) {
+      Color color;
+      service.parseColor(text, color, nullptr);
+      sum += color.id.id();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * texts.size());
+}
+
+void parse_qt(benchmark::State& state) {
+  std::array<QString, kQtColourTexts.size()> texts;
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = QString::fromUtf16(kQtColourTexts[i]);
+  QRgb sum = 0;
+  for (auto _ : state) {
+    for (const QString& text : texts) sum += QColor::fromString(text).rgb();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * texts.size());
+}
+
+// A style with a nested style and a parent whose parent is the standard style; each holds one of the items.
+constexpr std::array<int32_t, 4> kItems = {-1001, -1002, -1003, -1};
+
+void resolve_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  ISystemPresentation& service = *get_system_presentation();
+  const auto top = create_instance<IStyleEdit>(kStyleWrapperClsid);
+  const auto inner = create_instance<IStyleEdit>(kStyleClsid);
+  const auto parent = create_instance<IStyleEdit>(kStyleClsid);
+  top->setColor(CompositeID(kItems[0]), Color(Color::WebColor, CompositeID(3)));
+  inner->setColor(CompositeID(kItems[1]), Color(Color::Absolute, CompositeID(0x123456)));
+  parent->setColor(CompositeID(kItems[2]), Color(Color::WindowsColor, CompositeID(13)));
+  parent->setParentStyle(service.getStandardStyle().get());
+  top->setParentStyle(query<IOxStyle>(parent).get());
+  query<IOxNestedStyle>(top)->setInnerStyle(query<IOxStyle>(inner).get());
+  const auto style = query<IOxStyle>(top);
+  COLORREF sum = 0;
+  for (auto _ : state) {
+    for (const int32_t item : kItems) sum += service.getColorRGB(Color(CompositeID(item)), style.get(), nullptr);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kItems.size());
+}
+
+void resolve_maps(benchmark::State& state) {
+  std::array<std::unordered_map<int32_t, COLORREF>, 4> layers;
+  for (size_t layer = 0; layer < layers.size(); ++layer) layers[layer][kItems[layer]] = 0x100 * layer;
+  COLORREF sum = 0;
+  for (auto _ : state) {
+    for (const int32_t item : kItems) {
+      for (const auto& layer : layers) {
+        const auto found = layer.find(item);
+        if (found == layer.end()) continue;
+        sum += found->second;
+        break;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kItems.size());
+}
+
 const Comparison kModels{"colour/models", 1.0, models_ours, models_qt};
 const Comparison kStore{"font/store", 1.0, store_ours, store_qt};
 const Comparison kText{"shortcut/text", 0.5, text_ours, text_qt};
+const Comparison kParse{"colour/parse", 1.0, parse_ours, parse_qt};
+const Comparison kResolve{"style/resolve", 2.0, resolve_ours, resolve_maps};
 const Comparison kStandardStyle{"style/standard", 1.0, standard_style_ours, standard_style_maps};
 
 }  // namespace

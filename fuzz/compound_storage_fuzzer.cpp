@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <vorn/base/io/file_system.h>
 #include <vorn/errors/file_exception.h>
@@ -8,6 +9,7 @@
 #include <vorn/storage/storage_exception.h>
 #include <vorn/storage/storage_file.h>
 #include <vorn/storage/storage_scheme.h>
+#include <vorn/text/compare.h>
 
 #include "fuzzer.h"
 #include "support/files.h"
@@ -69,9 +71,16 @@ void exercise_handle(const Kind& kind, const WString& mask, std::string_view hos
     return;
   }
   tolerate([&] {
-    for (const StorageElementInfo& info : storage->list(mask.c_str())) {
+    const std::vector<StorageElementInfo> listed = storage->list(mask.c_str());
+    for (const StorageElementInfo& info : listed) {
       require(info.size <= host.size());
-      tolerate([&] { require(test::read_rest(storage->openElement(info.name, kOpenRead).get()).size() == info.size); });
+      tolerate([&] {
+        const size_t read = test::read_rest(storage->openElement(info.name, kOpenRead).get()).size();
+        // A damaged directory may hold a name twice; an open finds one of them.
+        require(std::any_of(listed.begin(), listed.end(), [&](const StorageElementInfo& other) {
+          return compare_nocase(other.name, info.name) == 0 && other.size == read;
+        }));
+      });
     }
   });
   tolerate([&] { storage->list(u"*"); });

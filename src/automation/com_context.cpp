@@ -61,7 +61,6 @@ struct Saved {
   VARIANT copy;
   /// Set for an array only.
   ArrayHead arrayHead;
-  WString text;
 };
 
 /// `n` elements, inside the object when they are few: most calls pass a handful of arguments.
@@ -87,7 +86,8 @@ class Slots {
   T* data_;
 };
 
-bool unchanged(const VARIANT& now, const Saved& saved) {
+/// `text` is what a BSTR held before.
+bool unchanged(const VARIANT& now, const Saved& saved, const WString& text) {
   const VARIANT& before = saved.copy;
   if (now.vt != before.vt) return false;
   if (now.vt & VT_ARRAY) return now.parray == before.parray && head_of(now.parray) == saved.arrayHead;
@@ -114,7 +114,7 @@ bool unchanged(const VARIANT& now, const Saved& saved) {
     case VT_DATE:
       return now.dblVal == before.dblVal;
     case VT_BSTR:
-      return bstr_view(now.bstrVal) == saved.text.view();
+      return bstr_view(now.bstrVal) == text.view();
     case VT_DISPATCH:
     case VT_UNKNOWN:
       return now.punkVal == before.punkVal;
@@ -561,6 +561,8 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   Slots<VARIANT> valueVariants(n);
   Slots<VARIANT> passedVariants(n);
   Slots<Saved> saved(n);
+  // Only calls that pass strings need them.
+  halvo::Vector<WString> texts;
   for (size_t i = 0; i < n; ++i) {
     VariantInit(&valueVariants[i]);
     VariantInit(&passedVariants[i]);
@@ -587,11 +589,15 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
       }
     }
     putOneParam(args[position], param, valueVariants[i], passedVariants[i]);
+    // Only what the object gets by reference can come back changed.
+    if (!(passedVariants[i].vt & VT_BYREF)) continue;
     check_hresult(VariantCopy(&saved[i].copy, &valueVariants[i]));
     const VARIANT& final = referred(valueVariants[i]);
     if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
-    if ((final.vt & ~VT_BYREF) == VT_BSTR)
-      saved[i].text = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
+    if ((final.vt & ~VT_BYREF) == VT_BSTR) {
+      if (texts.empty()) texts.resize(n);
+      texts[i] = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
+    }
   }
   VARIANT result;
   VariantInit(&result);
@@ -612,7 +618,7 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
       if (!(passedVariants[i].vt & VT_BYREF)) continue;
       GenericValue* argument = args[n - 1 - i];
       if (!argument) continue;
-      if (unchanged(valueVariants[i], saved[i])) {
+      if (unchanged(valueVariants[i], saved[i], texts.empty() ? WString() : texts[i])) {
         SAFEARRAY* psa = array_of(valueVariants[i]);
         if (!psa) continue;
         auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, valueVariants[i].vt & VT_TYPEMASK), useTypeCache());

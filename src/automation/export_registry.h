@@ -15,6 +15,9 @@
 // The tables that keep one wrapper per object crossing the automation border, and the process that a served call
 // enters. A wrapper stays in its table exactly as long as it lives: its last release removes it, and a look-up that
 // meets a wrapper whose last reference is already gone makes a new one instead.
+//
+// Lock order: the exports lock may be held while a client table's lock is taken, never the other way round. Wrapped
+// objects are released after their entry is gone and with no table's lock held.
 
 namespace vorn {
 

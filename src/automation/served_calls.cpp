@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/excepinfo.h>
 #include <vorn/automation/value_conversions.h>
@@ -14,6 +16,7 @@ namespace vorn {
 namespace {
 
 constexpr VARTYPE kVariantReference = VT_VARIANT | VT_BYREF;
+constexpr size_t kFewParameters = 4;
 
 /// The VARIANT at the end of a chain of VT_VARIANT references.
 VARIANT& innermost(VARIANT& v) {
@@ -58,7 +61,9 @@ void describe_exception(const Exception& e, EXCEPINFO* excepinfo) { fill_excepin
 HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARIANT* const> arguments, bool typeCache,
                               const InvokeOutputs& out) {
   const int32_t count = context.getNParams(method);
-  std::vector<Value> values(static_cast<size_t>(std::max(count, 0)));
+  // Calls have few parameters; these stay off the heap for them.
+  using Values = boost::container::small_vector<Value, kFewParameters>;
+  Values values(static_cast<size_t>(std::max(count, 0)));
   for (UINT i = 0; i < values.size(); ++i) {
     VARIANT* argument = i < arguments.size() ? arguments[i] : nullptr;
     if (!argument || argument->vt == VT_ERROR) {
@@ -72,7 +77,11 @@ HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARI
     }
   }
 
-  const std::vector<Value> snapshot = values;
+  // What each argument given by reference held before the call; the others are never written back.
+  Values snapshot(values.size());
+  for (UINT i = 0; i < values.size() && i < arguments.size(); ++i) {
+    if (arguments[i] && (arguments[i]->vt & VT_BYREF)) snapshot[i] = values[i];
+  }
   Arguments args;
   args.reserve(values.size());
   for (Value& value : values) args.push_back(&value);

@@ -379,7 +379,9 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   if (!type) return variant_make_ref(work, out, true);
   const int32_t t = declared(*type);
   const int32_t base = without_byref(t);
-  const auto change = [&](VARTYPE vt) { check_hresult(VariantChangeType(&work, &work, 0, vt)); };
+  const auto change = [&](VARTYPE vt) {
+    if (work.vt != vt) check_hresult(VariantChangeType(&work, &work, 0, vt));
+  };
   switch (base) {
     case VT_EMPTY:
     case VT_VARIANT:
@@ -444,7 +446,7 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
       return shape(work, type, out);
     }
   }
-  value_to_variant_val(v, work);
+  value_to_variant_val(value.get(), work);
   shape(work, type, out);
 }
 
@@ -469,9 +471,9 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
     }
     case TypeCode::Number: {
       const Numeric* number = payload_of<Numeric>(*value);
-      if (numeric_equals_int32(static_cast<int32_t>(*number), *number)) {
+      if (const auto truncated = static_cast<int32_t>(*number); numeric_equals_int32(truncated, *number)) {
         out.vt = VT_I4;
-        out.lVal = static_cast<int32_t>(*number);
+        out.lVal = truncated;
       } else {
         out.vt = VT_R8;
         out.dblVal = static_cast<double>(*number);

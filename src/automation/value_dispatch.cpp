@@ -1,6 +1,8 @@
 #include <atomic>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include <vorn/automation/com_type_exception.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/automation/type_library_builder.h>
@@ -25,6 +27,7 @@ constexpr DWORD kPropertyFlags =
     fdexPropNoSideEffects | fdexPropCannotCall | fdexPropCannotConstruct | fdexPropCannotSourceEvents;
 constexpr DWORD kMethodFlags =
     fdexPropCannotPut | fdexPropCannotPutRef | fdexPropCanCall | fdexPropCannotConstruct | fdexPropCannotSourceEvents;
+constexpr size_t kFewArguments = 8;
 constexpr WORD kPutFlags = DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
 
 /// Serves a platform value to automation clients. Methods are numbered from 1, properties from 100001; -4 is the
@@ -244,7 +247,7 @@ HRESULT ValueDispatch::invokeMethod(int32_t method, WORD flags, DISPPARAMS* para
   const UINT count = params ? params->cArgs : 0;
   if (params && params->cNamedArgs) return DISP_E_NONAMEDARGS;
   // Parameter i is the argument that the client listed i-th, which automation stores from the back.
-  std::vector<VARIANT*> arguments(count);
+  boost::container::small_vector<VARIANT*, kFewArguments> arguments(count);
   for (UINT i = 0; i < count; ++i) arguments[i] = &params->rgvarg[count - 1 - i];
   return invoke_context_method(*context_, method, arguments, true, out);
 }

@@ -121,11 +121,17 @@ class Chain {
       const Header free = readHeader(offset);
       if (free.length != kNone) chain_error(ChainError::Malformed);
       checkExtent(offset, free.size, host_->size());
-      // A chain without blocks takes the block as its head only once its header is rewritten, so that a failure
-      // leaves the element as it was; a longer chain links it first, as everywhere.
-      if (!blocks_.empty()) link(offset);
-      writeHeader(offset, {0, free.size, kNone});
-      if (blocks_.empty()) link(offset);
+      // A longer chain links the block first, as everywhere, and lets go of it again when its header can't be
+      // rewritten; a chain without blocks takes it as its head only then. Either way a failure leaves the block free.
+      const bool linked = !blocks_.empty();
+      if (linked) link(offset);
+      try {
+        writeHeader(offset, {0, free.size, kNone});
+      } catch (...) {
+        if (linked) unlinkLast();
+        throw;
+      }
+      if (!linked) link(offset);
       append({offset, free.size});
       host_->freeHead = free.next;
       put(blocks_.size() - 1, 0, static_cast<size_t>(std::min<uint64_t>(free.size, count - done)));
@@ -221,6 +227,15 @@ class Chain {
       head_ = offset;
     } else {
       writeField(blocks_.back().offset, 3, offset);
+    }
+  }
+
+  /// Ends the chain at its last block again; what that meets gives way to the failure that asked for it.
+  void unlinkLast() const noexcept {
+    try {
+      writeField(blocks_.back().offset, 3, kNone);
+    } catch (...) {
+      // The failure in hand says more.
     }
   }
 

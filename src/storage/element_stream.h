@@ -110,7 +110,8 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
 
   void write(const void* buffer, size_t count) override {
     change(count, [&] {
-      data_->place(position_);
+      // Even a write of nothing grows the element to its position.
+      data_->seek(position_);
       data_->write(buffer, count);
       position_ += count;
     });

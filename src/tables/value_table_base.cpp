@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/names.h>
 #include <vorn/tables/value_table_base.h>
 
@@ -148,6 +150,39 @@ void ValueTableBase::forget(const int32_t& columnID) noexcept {
   columns_.erase(found);
 }
 
+void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTColumnInfo>> records) {
+  ValueTableVorn& engine = table();
+  columns_.clear();
+  named_.clear();
+  names_.reset();
+  bool matched = true;
+  for (const auto& [id, info] : records) {
+    if (engine.columnIndex(id) == kNone || columns_.contains(id)) {
+      matched = false;
+      continue;
+    }
+    const ColumnPtr column(new Column(id, info));
+    columns_.emplace(id, column);
+    for (const WString& name : info.names) enterName(name, *column);
+    if (named(info)) named_.emplace(id, column);
+  }
+  for (uint32_t index = engine.getColumnCount(); index-- > 0;) {
+    if (columns_.contains(engine.columnID(index))) continue;
+    engine.removeColumnAt(index);
+    matched = false;
+  }
+  for (const auto& [id, column] : columns_) engine.setTypeDomainPattern(id, column->info.type);
+  if (!matched) throw_list_stream_exception();
+}
+
+InterfacePtr<IValueTableChain> ValueTableBase::createValueTable() {
+  return create_instance<IValueTableChain>(kValueTableClassId);
+}
+
+InterfacePtr<IVTEnumAttach> ValueTableBase::createTableEnumerator() {
+  return create_instance<IVTEnumAttach>(kValueTableEnumeratorClassId);
+}
+
 InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, const VTColumnInfo& info,
                                                             const int32_t& columnID) {
   ValueTableVorn& engine = table();
@@ -212,6 +247,7 @@ void ValueTableBase::IValueTableColumns_deleteColumn(const int32_t& columnID) {
 
 void ValueTableBase::IValueTableColumns_deleteAllColumns() {
   if (table().getColumnCount() == 0) return;
+  forgetLines();
   table().clearColumns();
   columns_.clear();
   named_.clear();

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <vorn/scom/compatibility.h>
 #include <vorn/tables/value_table_line.h>
 #include <vorn/tables/value_table_page.h>
@@ -142,16 +144,19 @@ TypedValue* ValueTableLine::typedValue(uint32_t index) const {
 void ValueTableLine::fill(uint32_t pos) {
   const auto old = static_cast<uint32_t>(values_.size());
   if (pos < old) return;
-  const uint32_t columns = size();
+  ColumnOrder* order = owner_ ? owner_->columnOrder() : nullptr;
+  const uint32_t columns = order ? order->count() : 0;
   if (columns > pos + 1 && values_.capacity() < columns) values_.reserve(columns);
   values_.resize(size_t{pos} + 1);
-  const bool convert = compatibility_version() > kLastUnconvertedFillVersion;
+  if (!order) return;
+  std::optional<bool> convert;
   for (uint32_t k = old; k <= pos; ++k) {
-    const uint32_t index = dereferencePos(k);
-    IType* type = index == kNone ? nullptr : defaultType(index);
+    const uint32_t index = order->indexAtPosition(k);
+    IType* type = index == kNone ? nullptr : order->defaultType(index);
     if (!type) continue;
+    if (!convert) convert = compatibility_version() > kLastUnconvertedFillVersion;
     Value value(type->createIValue());
-    if (TypedValue* holder = convert ? typedValue(index) : nullptr) {
+    if (TypedValue* holder = *convert ? order->typedValue(index) : nullptr) {
       holder->assign(value);
       value.setIValue(holder->_getIValue());
     }
@@ -181,12 +186,13 @@ void ValueTableLine::set(const int32_t& columnID, const GenericValue& value) {
 }
 
 void ValueTableLine::setAt(uint32_t index, const GenericValue& value) {
-  const uint32_t pos = dereferenceAt(index);
+  ColumnOrder* order = owner_ ? owner_->columnOrder() : nullptr;
+  const uint32_t pos = order ? order->positionAt(index) : kNone;
   if (pos == kNone) return;
   // Taken first: `value` may be a cell of this line, which filling would move.
   Value incoming(value);
   fill(pos);
-  if (TypedValue* holder = typedValue(index)) {
+  if (TypedValue* holder = order->typedValue(index)) {
     holder->assign(incoming);
     values_[pos].setIValue(holder->_getIValue());
   } else {

@@ -88,7 +88,10 @@ ValueTablePage::PagePtr ValueTablePage::newSubPage() { return PagePtr(new ValueT
 
 void ValueTablePage::place(ValueTableLine* line) {
   line->owner_ = this;
-  for (ValueTablePage* page = this; page; page = page->owner_) ++page->size_;
+  for (ValueTablePage* page = this; page; page = page->owner_) {
+    ++page->size_;
+    ++page->shape_;
+  }
 }
 
 void ValueTablePage::pushLevelDown(bool newPageFirst) {
@@ -244,12 +247,25 @@ uint32_t ValueTablePage::positionOf(const ValueTablePage* child) const {
 
 ValueTablePage* ValueTablePage::lineRef(uint32_t i, uint32_t& offset) {
   if (i >= size_) return nullptr;
+  if (pages_.empty()) {
+    offset = i;
+    return this;
+  }
+  // Lines are mostly looked up near the last one, in the same leaf.
+  if (hintShape_ == shape_ && i >= hintStart_ && i - hintStart_ < hintLeaf_->size_) {
+    offset = i - hintStart_;
+    return hintLeaf_;
+  }
+  const uint32_t wanted = i;
   ValueTablePage* page = this;
   while (!page->pages_.empty()) {
     size_t at = 0;
     while (page->pages_[at]->size_ <= i) i -= page->pages_[at++]->size_;
     page = page->pages_[at].get();
   }
+  hintLeaf_ = page;
+  hintStart_ = wanted - i;
+  hintShape_ = shape_;
   offset = i;
   return page;
 }
@@ -331,7 +347,10 @@ void ValueTablePage::erase(uint32_t i) {
   detach(*page->lines_[i]);
   LinePtr erased = std::move(page->lines_[i]);
   page->lines_.erase(page->lines_.begin() + i);
-  for (ValueTablePage* up = page; up; up = up->owner_) --up->size_;
+  for (ValueTablePage* up = page; up; up = up->owner_) {
+    --up->size_;
+    ++up->shape_;
+  }
   dropEmptyUpTo(page);
   change();
 }
@@ -347,7 +366,10 @@ void ValueTablePage::eraseTail(uint32_t count) {
     for (auto line = first; line != page->lines_.end(); ++line) detach(**line);
     const halvo::Vector<LinePtr> erased(std::make_move_iterator(first), std::make_move_iterator(page->lines_.end()));
     page->lines_.erase(first, page->lines_.end());
-    for (ValueTablePage* up = page; up; up = up->owner_) up->size_ -= n;
+    for (ValueTablePage* up = page; up; up = up->owner_) {
+      up->size_ -= n;
+      ++up->shape_;
+    }
     dropEmptyUpTo(page);
     count -= n;
   }
@@ -371,17 +393,20 @@ void ValueTablePage::dropLines() noexcept {
   for (const LinePtr& line : lines_) detach(*line);
   halvo::Vector<LinePtr> gone = std::move(lines_);
   lines_ = {};
+  ++shape_;
 }
 
 void ValueTablePage::dropPages() noexcept {
   for (const PagePtr& page : pages_) page->owner_ = nullptr;
   halvo::Vector<PagePtr> gone = std::move(pages_);
   pages_ = {};
+  ++shape_;
 }
 
 void ValueTablePage::clearLines() {
   if (lines_.empty()) return;
   size_ -= static_cast<uint32_t>(lines_.size());
+  ++shape_;
   dropLines();
   change();
 }

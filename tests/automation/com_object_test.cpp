@@ -13,6 +13,7 @@
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
 #include <vorn/threads/attached_thread.h>
+#include <vorn/threads/thread.h>
 #include <vorn/values/primitives.h>
 
 #include "automation/com_fixtures.h"
@@ -30,9 +31,12 @@ class CalcFactory final : public Implements<CalcFactory, IClassFactory> {
 
   HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
     if (outer) return CLASS_E_NOAGGREGATION;
+    ++created;
     return make<Scripted>(false, calc_.calcInfo.get(), calc_.classInfo.get())->QueryInterface(iid, out);
   }
   HRESULT LockServer(bool) override { return S_OK; }
+
+  int created = 0;
 
  private:
   test::CalcLibrary& calc_;
@@ -41,8 +45,7 @@ class CalcFactory final : public Implements<CalcFactory, IClassFactory> {
 class COMObjects : public test::ProcessTest {
  protected:
   COMObjects() {
-    EXPECT_EQ(CoRegisterClassObject(test::kCalcClsid, make<CalcFactory>(calc).get(), CLSCTX_INPROC_SERVER, &cookie_),
-              S_OK);
+    EXPECT_EQ(CoRegisterClassObject(test::kCalcClsid, factory.get(), CLSCTX_INPROC_SERVER, &cookie_), S_OK);
     EXPECT_EQ(RegisterProgID(u"Test.Calc", test::kCalcClsid), S_OK);
   }
   ~COMObjects() override {
@@ -69,6 +72,7 @@ class COMObjects : public test::ProcessTest {
   }
 
   test::CalcLibrary calc;
+  InterfacePtr<CalcFactory> factory = make<CalcFactory>(calc);
 
  private:
   DWORD cookie_ = 0;
@@ -118,6 +122,16 @@ TEST_F(COMObjects, TheConstructorTakesOnlyStrings) {
       EXPECT_EQ(e.descr(), textFor(c.wrong));
     }
   }
+}
+
+TEST_F(COMObjects, SafeModeRefusesToCreateObjects) {
+  current_thread()->setSafeMode(u"extension", true);
+  EXPECT_THROW(construct({Value(u"Test.Calc")}), CtorException);
+  EXPECT_THROW(get_com_value(u"", u"Test.Calc"), ContextException);
+  current_thread()->setSafeMode(u"extension", false);
+  EXPECT_EQ(factory->created, 0);
+  construct({Value(u"Test.Calc")});
+  EXPECT_EQ(factory->created, 1);
 }
 
 TEST_F(COMObjects, OnlyThisProcessesObjectsCanBeReached) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "host/child_program.h"
 #include "host/test_application.h"
 #include "platform/clock.h"
+#include "platform/files/file.h"
 #include "support/clocks.h"
 #include "support/scratch_folder.h"
 
@@ -38,12 +41,12 @@ constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
 /// Settings of a test: dumps into one folder, and a log of the events.
 class DumpSettings final : public ICrashDumpTechLogSupport {
  public:
-  explicit DumpSettings(std::string folder, std::u16string parameters = {})
-      : folder_(std::move(folder)), parameters_(std::move(parameters)) {}
+  explicit DumpSettings(std::string folder, std::u16string parameters = {}, uint32_t type = 0)
+      : folder_(std::move(folder)), parameters_(std::move(parameters)), type_(type) {}
 
   void getDumpSettings(bool& enabled, uint32_t& type, WString& folder, bool& screenshot, bool&) override {
     enabled = true;
-    type = 0;
+    type = type_;
     folder = tsu::from_utf8(folder_);
     screenshot = false;
   }
@@ -60,6 +63,13 @@ class DumpSettings final : public ICrashDumpTechLogSupport {
 
   std::string folder_;
   std::u16string parameters_;
+  uint32_t type_;
+};
+
+struct UILog final : ICrashDumpUILogSupport {
+  void writeUILog(const WString& path) override { paths.push_back(utf8(path)); }
+
+  std::vector<std::string> paths;
 };
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder, const std::string& extension) {
@@ -133,12 +143,40 @@ struct SkippingClock final : platform::Clock {
   uint64_t monotonicNanoseconds() const noexcept override { return skipped * 1'000'000 + 1; }
   int64_t unixMilliseconds() const noexcept override { return start + static_cast<int64_t>(skipped.load()); }
   void sleep(uint32_t duration) const noexcept override {
+    sleeping = true;
+    sleeping.notify_all();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     skipped += duration;
   }
 
   int64_t start = platform::clock().unixMilliseconds();
   mutable std::atomic<uint64_t> skipped = 0;
+  mutable std::atomic<bool> sleeping = false;
+};
+
+/// The first crash's dump lets the second thread crash, and waits until that one sleeps in the filter.
+class SecondCrash final : public ICrashDumpTechLogSupport {
+ public:
+  SecondCrash(DumpSettings& settings, const SkippingClock& clock) : settings_(settings), clock_(clock) {}
+
+  void getDumpSettings(bool& enabled, uint32_t& type, WString& folder, bool& screenshot, bool& external) override {
+    if (!go.exchange(true)) {
+      go.notify_all();
+      clock_.sleeping.wait(false);
+    }
+    settings_.getDumpSettings(enabled, type, folder, screenshot, external);
+  }
+  void writeEvent(const char16_t*, const WString&) override {}
+  void writeExceptionEvent(const char16_t*, const WString&) override {}
+  void saveScreenshot(const WString&) override {}
+  void flush() override {}
+  WString getDumperParameters() override { return {}; }
+
+  std::atomic<bool> go = false;
+
+ private:
+  DumpSettings& settings_;
+  const SkippingClock& clock_;
 };
 
 TEST_F(HostChild, CrashesOnTwoThreadsAtOnce) {
@@ -146,19 +184,43 @@ TEST_F(HostChild, CrashesOnTwoThreadsAtOnce) {
   static SkippingClock clock;
   const platform::ClockOverride replaced(clock);
   DumpSettings settings(std::getenv(kFolderVariable));
-  prepare_child(settings, true);
-  std::atomic<int> ready = 0;
-  const auto crasher = [&] {
+  static SecondCrash second(settings, clock);
+  set_handler(&second);
+  setUnhandledExceptionFilter(true);
+  std::thread later([] {
     setTerminateHandler();
-    ++ready;
-    while (ready < 2) {
-    }
+    second.go.wait(false);
     crash_by_null_pointer();
-  };
-  std::thread first(crasher);
-  std::thread second(crasher);
-  first.join();
-  second.join();
+  });
+  std::thread([] {
+    setTerminateHandler();
+    crash_by_null_pointer();
+  }).join();
+  later.join();
+}
+
+TEST_F(HostChild, ThrowsAnUncaughtException) {
+  SKIP_UNLESS_CHILD();
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, true);
+  std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
+}
+
+TEST_F(HostChild, ReadsACutMappedFile) {
+  SKIP_UNLESS_CHILD();
+  const std::string path = std::string(std::getenv(kFolderVariable)) + "/mapped";
+  platform::File file;
+  ASSERT_EQ(file.open(path, {.access = platform::Access::ReadWrite, .creation = platform::Creation::CreateNew}), 0u);
+  platform::FileView view;
+  ASSERT_EQ(view.map(file, 3 * 4096, true), 0u);
+  char bytes[16] = {};
+  ASSERT_EQ(view.read(0, bytes, sizeof bytes), 0u);  // the copy's own handler is in place
+  DumpSettings settings(std::getenv(kFolderVariable));
+  prepare_child(settings, true);
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  EXPECT_NE(view.read(2 * 4096, bytes, sizeof bytes), 0u);
+  std::fputs("read failed\n", stdout);
+  std::fflush(stdout);
 }
 
 TEST_F(HostChild, SpinsUntilKilled) {
@@ -187,6 +249,7 @@ TEST_F(CrashDumpTest, ACrashLeavesNamedCoresThatGdbReadsAndEndsWithExitCode1) {
       {"DereferencesNull", 1, "crash_by_null_pointer"},
       {"OverflowsTheStack", 1, "overflow_the_stack"},
       {"CrashesOnTwoThreadsAtOnce", 2, "crash_by_null_pointer"},
+      {"ThrowsAnUncaughtException", 1, nullptr},
   };
   for (const auto& test : cases) {
     const ScratchFolder each;
@@ -200,7 +263,9 @@ TEST_F(CrashDumpTest, ACrashLeavesNamedCoresThatGdbReadsAndEndsWithExitCode1) {
       EXPECT_TRUE(std::regex_match(core.filename().string(),
                                    std::regex("host_test_1\\.0\\.0\\.0_[0-9a-f]{8,}_[0-9]{14}_[0-9]+\\.core")))
           << core;
-      EXPECT_NE(backtrace(core).find(test.function), std::string::npos) << backtrace(core);
+      if (test.function) {
+        EXPECT_NE(backtrace(core).find(test.function), std::string::npos) << backtrace(core);
+      }
     }
   }
 }
@@ -228,6 +293,14 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_EQ(lines[11], "extra");
 }
 
+TEST_F(CrashDumpTest, AFaultThatAMappedFileCopyHandlesIsNoCrash) {
+  ChildProgram program("ReadsACutMappedFile", {std::string(kFolderVariable) + "=" + folder.path().string()});
+  EXPECT_TRUE(program.readUntil("read failed\n"));
+  const int status = program.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
+}
+
 TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   DumpSettings settings(folder.path().string());
   set_handler(&settings);
@@ -236,10 +309,14 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // out of the write, into the loop
   const std::string number = std::to_string(child.id());
   const WString id = tsu::from_utf8(number);
+  UILog uiLog;
+  set_uilog_handler(&uiLog);
   dump_process(id, true, false);
+  dump_process(id, false, true);  // the dumper can't be started, so the dump is written here
   kill_process(id, true);
   const int status = child.wait();
   set_handler(nullptr);
+  set_uilog_handler(nullptr);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
   const auto cores = files_in(folder.path(), ".core");
@@ -251,6 +328,37 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   EXPECT_TRUE(settings.events[0].starts_with("OSException: host_test_")) << settings.events[0];
   EXPECT_TRUE(settings.events[0].ends_with(" enabled")) << settings.events[0];
   EXPECT_TRUE(settings.events[1].starts_with("DumpError: Created dump file: ")) << settings.events[1];
+  // The dumper that isn't there is named by its path alone, which the report of its failed start ends with.
+  EXPECT_EQ(std::ranges::count_if(
+                settings.events,
+                [](const std::string& event) {
+                  return std::regex_match(
+                      event, std::regex("DumpError: The call CreateProcess\\(/[^ ]*/sekrum\\) has failed: .*"));
+                }),
+            1);
+  ASSERT_EQ(uiLog.paths.size(), 3u);
+  EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
+}
+
+TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
+  ChildProgram child("SpinsUntilKilled");
+  ASSERT_TRUE(child.readUntil("spinning\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // out of the write, into the loop
+  const WString id = tsu::from_utf8(std::to_string(child.id()));
+  std::vector<uintmax_t> sizes;
+  for (const uint32_t type : {0u, kDumpWithFileData, kDumpWithAllMemory}) {
+    const ScratchFolder each;
+    DumpSettings settings(each.path().string(), {}, type);
+    set_handler(&settings);
+    dump_process(id, false, false);
+    set_handler(nullptr);
+    const auto cores = files_in(each.path(), ".core");
+    ASSERT_EQ(cores.size(), 1u) << type;
+    EXPECT_NE(backtrace(cores[0]).find("spin_here"), std::string::npos) << backtrace(cores[0]);
+    sizes.push_back(std::filesystem::file_size(cores[0]));
+  }
+  EXPECT_LT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
 }
 
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include <vorn/host/network.h>
 #include <vorn/host/sockaddr.h>
+#include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/threads/thread.h>
@@ -24,6 +27,36 @@ namespace vorn::test {
 
 const ServiceEntry<RecordingTechLog, ITechLogService> kRecordingTechLogClass{
     "3f6c2a8e-91d4-4b07-a5e2-6d0c8b17f4a9"_guid};
+
+namespace {
+
+/// Keeps the trace events of the networking classes.
+class TraceBackend final : public Implements<TraceBackend, ISCOM_Logger> {
+ public:
+  void log(SCOM_LogLevel, const char*, const char* category, uint32_t, const char16_t*, const SCOM_LogParam* params,
+           uint64_t count, IExceptionObject*) override {
+    std::string line = category;
+    for (uint64_t i = 0; i < count; ++i) line += " " + utf8(params[i].first) + "=" + utf8(params[i].second);
+    const std::lock_guard lock(mutex_);
+    lines.push_back(line);
+  }
+  InterfacePtr<ISCOM_LoggerEvent> logDelayed(SCOM_LogLevel, const char*, const char*, uint32_t, const char16_t*,
+                                             const SCOM_LogParam*, uint64_t) override {
+    return nullptr;
+  }
+  bool isEnabled(SCOM_LogLevel, const char*, const char* category) override {
+    return std::string_view(category) == "GetAddrInfoHelper" || std::string_view(category) == "LocalAddressesVornImpl";
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+const SingletonEntry<TraceBackend> kTraceBackendClass{kLoggerBackendClsid};
 
 namespace {
 
@@ -144,6 +177,25 @@ TEST_F(NetworkTest, AFailedResolutionLeavesNoResultAndReportsTheSocketError) {
   EXPECT_EQ(log.committed(u"EXCP").size(), 2u);
 }
 
+TEST_F(NetworkTest, ResolutionsAndTheAdapterListAreTraced) {
+  constexpr SCOM_ModuleLogger kLog{"GetAddrInfoHelper"};
+  auto& backend = static_cast<TraceBackend&>(*kLog.logger());
+  GetAddrInfoHelper helper(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  helper.resolve(u"127.0.0.1", u"80");
+  ASSERT_EQ(backend.lines.size(), 1u);
+  EXPECT_EQ(backend.lines[0],
+            "GetAddrInfoHelper func=resolve ret=0 addr=127.0.0.1 port=80 strAddr=127.0.0.1 strPort=80 "
+            "result=((ai_flags:0,ai_family:2,ai_socktype:1,ai_protocol:6,ai_addrlen:16,ai_canonname:nullptr,"
+            "ai_addr:127.0.0.1:80))");
+
+  service->resetLocalAddresses();
+  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c633:6402"));
+  const auto filled = std::ranges::count_if(backend.lines, [](const std::string& line) {
+    return line.starts_with("LocalAddressesVornImpl func=fill ret=0 ");
+  });
+  EXPECT_EQ(filled, 1);
+}
+
 TEST_F(NetworkTest, SocketsNeedNoStartAndReportTheirPendingError) {
   EXPECT_EQ(sockets_init(), 0);
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -185,8 +237,8 @@ TEST_F(NetworkTest, LoopbackAddressesAndNamesBelongToThisComputer) {
 TEST_F(NetworkTest, AnswersAreKeptFiveMinutesAndFailuresFiveSecondsWhateverTheLetterCase) {
   const SkippedSleeps clock;
   const WString failing = unresolvable(u"kept");
-  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::FFFF:C000:0201"));
-  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c000:0201"));
+  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::FFFF:C633:6401"));
+  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c633:6401"));
   EXPECT_FALSE(service->addrBelongsToThisComputer2(failing));
   EXPECT_FALSE(service->addrBelongsToThisComputer2(failing));
   EXPECT_EQ(log.committed(u"CONN").size(), 2u);
@@ -195,13 +247,13 @@ TEST_F(NetworkTest, AnswersAreKeptFiveMinutesAndFailuresFiveSecondsWhateverTheLe
 
   Thread::sleep(5001);
   EXPECT_FALSE(service->addrBelongsToThisComputer2(failing));
-  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::Ffff:C000:201"));  // another text, so an entry of its own
-  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c000:0201"));
+  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"0::Ffff:C633:6401"));  // another text, so an entry of its own
+  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c633:6401"));
   EXPECT_EQ(log.exceptions.size(), 2u);
   EXPECT_EQ(log.committed(u"CONN").size(), 4u);
 
   Thread::sleep(295000);
-  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c000:0201"));
+  EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c633:6401"));
   EXPECT_EQ(log.committed(u"CONN").size(), 5u);
 }
 

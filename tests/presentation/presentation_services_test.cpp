@@ -4,6 +4,7 @@
 #include <vorn/presentation/client_os.h>
 #include <vorn/presentation/created_objects.h>
 #include <vorn/presentation/system_presentation.h>
+#include <vorn/script/context_info.h>
 #include <vorn/values/primitives.h>
 
 #include "support/process_test.h"
@@ -30,6 +31,25 @@ TEST_F(PresentationServicesTest, ObjectsByClassThroughTheCurrentProcess) {
     EXPECT_EQ(create_object_fd7b6cc0(kStringTypeId), nullptr);
     EXPECT_EQ(create_object_53e74331(kStringTypeId), nullptr);
   }).join();
+}
+
+TEST(ParameterInfoTest, TakesBothNamesAndTheRequiredFlag) {
+  const ContextParamInfo both({u"Color", u"Цвет"}, true, 0, TypeDomainPattern());
+  EXPECT_EQ(both.englishName, u"Color");
+  EXPECT_EQ(both.russianName, u"Цвет");
+  EXPECT_TRUE(both.required);
+  EXPECT_FALSE(both.reserved[0] || both.reserved[1]);
+  const ContextParamInfo one({u"Font", nullptr}, false, 0, TypeDomainPattern());
+  EXPECT_EQ(one.russianName, u"Font");
+  EXPECT_FALSE(one.required);
+
+  ContextVariantInfo variant{.englishText = u"a", .russianText = u"б", .params = {both, one}};
+  const size_t capacity = variant.params.capacity();
+  variant.clear();
+  variant.clear();
+  EXPECT_TRUE(variant.params.empty());
+  EXPECT_EQ(variant.params.capacity(), capacity);
+  EXPECT_EQ(variant.englishText, u"");
 }
 
 }  // namespace

@@ -159,36 +159,73 @@ TEST(FailingHost, NeverLosesWhatWasCompleted) {
   }
 }
 
-TEST(FailingHost, KeepsAnEmptyElementWholeWhenItsFirstWriteFails) {
-  const TestProcess process;
-  // "e" exists without data, and the one free block is where "f" had its data.
+/// A storage in memory: "e" and "x" as `fill` leaves them, and the block of 300 bytes that "f" had on the free list.
+std::string storage_with_a_free_block(void (*fill)(IStorageFile*)) {
   const auto model = make<ModelFile>();
-  {
-    const auto storage = StorageTest::handle();
-    storage->create(model.get(), kStorageCreate, 64);
-    StorageTest::put(storage.get(), u"f", std::string(300, 'f'));
-    StorageTest::put(storage.get(), u"e", "");
-    StorageTest::put(storage.get(), u"f", "");
-  }
+  const auto storage = StorageTest::handle();
+  storage->create(model.get(), kStorageCreate, 64);
+  fill(storage.get());
+  StorageTest::put(storage.get(), u"f", std::string(300, 'f'));
+  StorageTest::put(storage.get(), u"f", "");
+  return model->bytes;
+}
+
+/// Runs `change` on a copy of `bytes` whose file fails at each call in turn, then `check` on a storage opened on what
+/// the copy then holds.
+template <class Change, class Check>
+void fail_each_call(const std::string& bytes, Change change, Check check) {
   for (uint64_t call = 0;; ++call) {
-    const auto copy = make<ModelFile>(model->bytes);
+    const auto copy = make<ModelFile>(bytes);
     const auto faulty = make<FaultyFile>(copy, Faults{.failAt = call});
     try {
       const auto storage = StorageTest::handle();
       storage->open(faulty.get(), 0);
-      StorageTest::put(storage.get(), u"e", std::string(100, 'e'));
+      change(storage.get());
     } catch (const Exception&) {
       // The failure comes at every call in turn.
     }
     const auto storage = StorageTest::handle();
     storage->open(make<ModelFile>(copy->bytes).get(), 0);
-    const auto e = error_of<Exception>([&] {
-      const std::string bytes = StorageTest::get(storage.get(), u"e");
-      EXPECT_TRUE(bytes.empty() || bytes == std::string(100, 'e')) << "call " << call;
-    });
-    EXPECT_FALSE(e) << "call " << call << ": " << tsu::to_utf8(*e).c_str();
+    const auto failure = error_of<Exception>([&] { check(storage.get(), call); });
+    EXPECT_FALSE(failure) << "call " << call << ": " << tsu::to_utf8(*failure).c_str();
     if (!faulty->hasFailed()) break;
   }
+}
+
+TEST(FailingHost, KeepsAnEmptyElementWholeWhenItsFirstWriteFails) {
+  const TestProcess process;
+  const std::string bytes =
+      storage_with_a_free_block([](IStorageFile* storage) { StorageTest::put(storage, u"e", ""); });
+  fail_each_call(
+      bytes, [](IStorageFile* storage) { StorageTest::put(storage, u"e", std::string(100, 'e')); },
+      [](IStorageFile* storage, uint64_t call) {
+        const std::string e = StorageTest::get(storage, u"e");
+        EXPECT_TRUE(e.empty() || e == std::string(100, 'e')) << "call " << call;
+      });
+}
+
+TEST(FailingHost, GivesAFreeBlockBackWhenTakingItFails) {
+  const TestProcess process;
+  // "e" has spare room in its block, which the record of "x" follows.
+  const std::string bytes = storage_with_a_free_block([](IStorageFile* storage) {
+    StorageTest::put(storage, u"e", "0123456789");
+    StorageTest::put(storage, u"x", "x");
+  });
+  const auto append = [](IStorageFile* storage, char byte) {
+    write_bytes(storage->openElement(u"e", kOpenWrite | kOpenKeep).get(), std::string(100, byte));
+  };
+  fail_each_call(
+      bytes, [&](IStorageFile* storage) { append(storage, 'e'); },
+      [&](IStorageFile* storage, uint64_t call) {
+        // A free list that still names a block taken since gives it out no more; nothing is overwritten.
+        const std::string before = StorageTest::get(storage, u"e");
+        const bool created = !raised<FileException>([&] { StorageTest::put(storage, u"g", std::string(200, 'g')); });
+        append(storage, 'a');
+        if (created) {
+          EXPECT_EQ(StorageTest::get(storage, u"g"), std::string(200, 'g')) << "call " << call;
+        }
+        EXPECT_EQ(StorageTest::get(storage, u"e"), before + std::string(100, 'a')) << "call " << call;
+      });
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ TEST_F(Element, ReadsNothingPastItsEndAndFillsAGapThatAWriteLeaves) {
   EXPECT_EQ(file->seek(5, static_cast<SeekOrigin>(3)), 22u);
   file->seek(0, SeekOrigin::Begin);
   EXPECT_EQ(read_rest(file.get()), fill(20) + "end");
+  // A write of nothing fills the gap all the same.
+  file->seek(30, SeekOrigin::Begin);
+  file->write("", 0);
+  file->seek(0, SeekOrigin::Begin);
+  EXPECT_EQ(read_rest(file.get()), fill(20) + "end" + fill(7));
 }
 
 TEST_F(Element, RefusesPositionsThatWouldFillTheDisk) {

@@ -225,6 +225,12 @@ TEST_F(PageTest, RandomOperationsMatchAVector) {
       ASSERT_EQ(ids_of(*table), model);
       for (uint32_t i = 0; i < model.size(); ++i) ASSERT_EQ(table->lineAt(i)->index(), i);
     }
+    if (const auto now = static_cast<uint32_t>(model.size()); now > 0) {
+      // Lookups near the last one start from its leaf: they must see every change since.
+      const uint32_t near = std::min(at, now - 1);
+      ASSERT_EQ(table->lineAt(near)->id(), model[near]);
+      ASSERT_EQ(table->lineAt(now - 1 - near)->id(), model[now - 1 - near]);
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/collections/array.h>
+#include <vorn/script/context_bases.h>
 #include <vorn/tables/vt_context_def_base.h>
 #include <vorn/values/primitives.h>
 
@@ -97,6 +99,26 @@ TEST_F(RowCollectionDefTest, ResultTypesAreGivenForNumbersAndArrays) {
     EXPECT_TRUE(info.types == c.expected) << c.method;
     EXPECT_EQ(info.noType, c.noType) << c.method;
   }
+}
+
+TEST_F(RowCollectionDefTest, APropertyIsDescribedByItsNamesAndTypes) {
+  struct Columns final : ImplementsOwned<Columns, ContextDefVorn> {
+    const char16_t* getPropName(int32_t prop, int32_t alias) override {
+      return prop == 0 && alias == 0 ? u"Columns" : nullptr;
+    }
+    int32_t findProp(std::u16string_view) override { return kNoMember; }
+    int32_t findMethod(std::u16string_view) override { return kNoMember; }
+  } definition;
+  const TypeDomainPattern types{kArrayTypeId};
+  ContextValueInfo info;
+  info.russianName = WString(u"stale");
+  VTContextDefBase::describeProperty(definition, 0, &types, info);
+  EXPECT_EQ(info.englishName, u"Columns");
+  EXPECT_EQ(info.russianName, u"");
+  EXPECT_TRUE(info.types == types);
+  EXPECT_FALSE(info.noType);
+  VTContextDefBase::describeProperty(definition, 0, nullptr, info);
+  EXPECT_TRUE(info.noType);
 }
 
 }  // namespace

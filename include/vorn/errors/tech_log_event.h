@@ -64,7 +64,8 @@ class VORN_API TechLogEvent final : public halvo::Allocated {
 
 /// What the service gives back for a record committed with a holder: the text that it wrote. The caller owns the
 /// holder, passes it to completeEvent() and then empties it.
-struct TechLogResult {
+class TechLogResult {
+ public:
   WString written;
 
   void clear() noexcept { written = WString(); }

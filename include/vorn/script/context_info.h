@@ -1,8 +1,10 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <vorn/script/context.h>
+#include <vorn/values/term.h>
 #include <vorn/values/type_domain_pattern.h>
 
 // The records that IContextDefExt fills.
@@ -19,6 +21,15 @@ struct ContextValueInfo {
 };
 
 struct ContextParamInfo {
+  ContextParamInfo() = default;
+  /// The names of `names`, the English one standing for both when there is no Russian one. Callers give 0 for
+  /// `unused`, which is not kept.
+  ContextParamInfo(const Term& names, bool required, int32_t /*unused*/, TypeDomainPattern types)
+      : englishName(names.english),
+        russianName(names.russian ? names.russian : names.english),
+        required(required),
+        types(std::move(types)) {}
+
   WString englishName;
   WString russianName;
   bool required = false;

@@ -44,6 +44,15 @@ struct IVTRowIterator : IUnknown {
   virtual const LineIterator* lineIterator() = 0;
 };
 
+/// Points a table enumerator at what it walks: the rows of `table` (below `line`, for a tree row), or the values of
+/// the row at `line`, or with a column ID other than −1 the values of that column.
+struct IVTEnumAttach : IUnknown {
+  static constexpr GUID kIid = "23b3f157-7e32-4870-85e4-23979f23a0d8"_guid;
+
+  /// Holds a reference to `table`.
+  virtual void attach(IValueTableBaseRO* table, const LineIterator& line, const int32_t& columnID) = 0;
+};
+
 /// The line that a bookmark stands for; an empty iterator once its data source let it go.
 struct IOxBookmarkLine : IUnknown {
   static constexpr GUID kIid = "e7d39249-f7d2-4035-bd14-7aac1f68a552"_guid;

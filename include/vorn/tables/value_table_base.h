@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
@@ -67,6 +68,16 @@ class VORN_API ValueTableBase : public ValueTableDS {
   /// The column that a script names by a Number (its index, the fraction dropped), a String (its name) or a column
   /// object of this table. `columnID` is −1 unless the column was found.
   ColumnIDByValueError columnIDByValue(const GenericValue* value, int32_t& columnID);
+
+  /// Takes the descriptions of the columns whose engine record was just read, replacing any others, and gives the
+  /// engine's columns their types. A description of a column that the engine lacks, an engine column without one, or
+  /// an ID described twice raises ListStreamException, after which the table keeps only the columns that have both.
+  void adoptColumnRecords(std::span<const std::pair<int32_t, VTColumnInfo>> records);
+
+  /// A new value table of the current process; empty when it can't make one.
+  static InterfacePtr<IValueTableChain> createValueTable();
+  /// A new table enumerator of the current process, not yet attached; empty when it can't make one.
+  static InterfacePtr<IVTEnumAttach> createTableEnumerator();
 
   /// Inserts the column at `index` or, past the end, appends it, and tells subscribers. An empty pointer, with
   /// nothing changed, when the ID is another column's.

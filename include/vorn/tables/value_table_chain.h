@@ -15,6 +15,10 @@ namespace vorn {
 
 struct IValueTableBaseRO;
 
+/// The class of value tables, and of the enumerator that walks tables, rows and columns.
+inline constexpr GUID kValueTableClassId = "f24e186b-ab33-447f-b813-08ab49f126f2"_guid;
+inline constexpr GUID kValueTableEnumeratorClassId = "add80403-975e-4627-b0a3-253efd91ebdb"_guid;
+
 /// One column of a table or tree, named by its ID, so that it stays with its column when columns are added, moved
 /// or renamed. Once the table no longer has the column, it reads as empty and ignores writes.
 struct IVTColumnRO : IUnknown {

@@ -139,6 +139,12 @@ class VORN_API ValueTableDS {
   void deleteTableRow(const LineIterator& line);
   /// Lets the bookmark handed out last go.
   void releaseLastBookmark() noexcept { lastBookmark_.reset(); }
+  /// Detaches every bookmark and forgets the lines that addLine made, before the lines go wholesale: lines read later
+  /// may have the same IDs.
+  void forgetLines() noexcept {
+    removeBookmarks({});
+    newLines_.clear();
+  }
 
  private:
   class Bookmark;

@@ -188,6 +188,12 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   /// The engine that answered last, while no line with children has been detached since.
   ValueTablePage* engineCache_ = nullptr;
   uint64_t engineEpoch_ = 0;
+  /// Counts the changes of the lines under the page, so that a lookup by index can start in the leaf that the last
+  /// one found while nothing changed.
+  uint64_t shape_ = 0;
+  uint64_t hintShape_ = ~uint64_t{0};
+  ValueTablePage* hintLeaf_ = nullptr;
+  uint32_t hintStart_ = 0;
   /// The next of the children pages that wait to be destroyed, so that destroying a deep tree does not nest.
   PagePtr nextDoomed_;
 };

@@ -110,9 +110,20 @@ void ServiceRunnerBase::finishUnlessStopped(IExceptionObject* failure) {
   finish(failure);
 }
 
+void ServiceRunnerBase::awaitStop() {
+  {
+    const ExclusiveLock lock(mutex_);
+    if (!stopping_) return;
+  }
+  stopDone_.wait();
+}
+
 void ServiceRunnerBase::run() {
-  // Whoever waits for the run hears of its end, however it ends.
-  const ScopeExit finished([this] { finished_.raise(); });
+  // Whoever waits for the run hears of its end, however it ends, and no stop still holds the application then.
+  const ScopeExit finished([this] {
+    awaitStop();
+    finished_.raise();
+  });
   InterfacePtr<IServiceApplication> application;
   {
     const ExclusiveLock lock(mutex_);
@@ -157,7 +168,16 @@ uint32_t ServiceRunnerBase::stop() {
     if (state_ != kServiceRunning) return 0;
     // Whoever finds it running stops it; another stop finds it stopping.
     state_ = kServiceStopPending;
+    stopping_ = true;
+    stopDone_.reset();
   }
+  const ScopeExit stopped([this] {
+    {
+      const ExclusiveLock lock(mutex_);
+      stopping_ = false;
+    }
+    stopDone_.raise();
+  });
   uint32_t result = 0;
   process_.call([&] {
     unregisterControlHandler();

@@ -112,10 +112,14 @@ class ServiceRunnerBase : public IServiceRunner {
  private:
   /// Finishes a runner that isn't stopped, once, whether the run or the stop gets here first.
   void finishUnlessStopped(IExceptionObject* failure);
+  /// Waits until a stop that has begun has let go of the application.
+  void awaitStop();
 
   mutable IMutexImpl mutex_;
   platform::Event finished_;
   platform::Event finishDone_{platform::Event::Reset::Manual};
+  /// Raised when a stop lets go of the application, which the caller of run() may destroy once the run is over.
+  platform::Event stopDone_{platform::Event::Reset::Manual};
   InterfacePtr<ServiceHostCallback> callback_;
   InterfacePtr<IServiceApplication> application_;
   WString serviceName_;
@@ -123,6 +127,7 @@ class ServiceRunnerBase : public IServiceRunner {
   uint32_t state_ = kServiceStopped;
   bool stopRequested_ = false;
   bool finishClaimed_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace vorn::host

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/crash/crash_signals.h"
+#include "platform/files/file.h"
 #include "platform/threads/thread.h"
 
 namespace vorn::platform {
@@ -22,7 +23,12 @@ CrashHandler current = nullptr;
 thread_local uintptr_t stackLow = 0;
 
 void on_signal(int signal, siginfo_t* info, void* context) {
-  if (CrashHandler handler = current) handler(CrashSignal{signal, info, context});
+  // A copy within a mapped file handles its own faults, which are no crash, through the handler that it installed.
+  if (signal == SIGBUS && is_copying_mapped_file()) {
+    chain_crash_signal(CrashSignal{signal, info, context});
+  } else if (CrashHandler handler = current) {
+    handler(CrashSignal{signal, info, context});
+  }
 }
 
 const struct sigaction* replaced_for(int signal) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files/file_status.h"
+#include "platform/test_seam.h"
 
 namespace vorn::platform {
 
@@ -42,7 +43,7 @@ enum class LockType : uint8_t { Shared, Exclusive };
 ///
 /// Whether an opening may read or write is its owner's to check. One thread at a time uses a File. On a closed one
 /// every operation fails with kErrorInvalidHandle.
-class File {
+class VORN_TEST_SEAM File {
  public:
   File() = default;
   File(const File&) = delete;
@@ -99,7 +100,7 @@ class File {
 };
 
 /// The start of a file, mapped into memory. It stays valid when the file is closed.
-class FileView {
+class VORN_TEST_SEAM FileView {
  public:
   FileView() = default;
   FileView(const FileView&) = delete;
@@ -124,5 +125,8 @@ class FileView {
   std::byte* data_ = nullptr;
   size_t size_ = 0;
 };
+
+/// Whether the calling thread is copying within a view, whose SIGBUS the copy handles itself.
+bool is_copying_mapped_file() noexcept;
 
 }  // namespace vorn::platform

@@ -56,6 +56,12 @@ class PageFaultHandler {
   static inline struct sigaction previous_ {};
 };
 
+}  // namespace
+
+bool is_copying_mapped_file() noexcept { return copyEscape != nullptr; }
+
+namespace {
+
 ErrorCode guarded_copy(void* to, const void* from, size_t count) noexcept {
   if (count == 0) return 0;
   static const PageFaultHandler handler;

@@ -17,41 +17,36 @@
 namespace vorn {
 namespace {
 
-/// The names and key texts of both tables in one resource locale, each naming the first row that has it.
+/// The names and key texts of both tables in one resource locale, each naming the first row of each table that has it.
 class ColorNameIndex {
  public:
   ColorNameIndex() {
     size_t text = 0;
-    for (const WinColor& row : kWinColors) add(win_, row, texts_[text++]);
-    for (const WebColor& row : kWebColors) add(web_, row, texts_[text++]);
+    for (const WinColor& row : kWinColors) add(row, &NamedColor::win, texts_[text++]);
+    for (const WebColor& row : kWebColors) add(row, &NamedColor::web, texts_[text++]);
   }
 
-  const WinColor* findWin(std::u16string_view text) const { return find(win_, text); }
-  const WebColor* findWeb(std::u16string_view text) const { return find(web_, text); }
+  NamedColor find(std::u16string_view text) const {
+    const auto found = names_.find(text);
+    return found == names_.end() ? NamedColor() : found->second;
+  }
 
  private:
   template <class Row>
-  using Names = std::unordered_map<std::u16string_view, const Row*, HashNocase, CompareNocase>;
-
-  template <class Row>
-  static void add(Names<Row>& names, const Row& row, WString& text) {
+  void add(const Row& row, const Row* NamedColor::*table, WString& text) {
     text = load_own_wstring(row.key);
-    for (const char16_t* name : {row.names.english, row.names.russian}) {
-      if (name && *name) names.try_emplace(name, &row);
+    for (const std::u16string_view name :
+         {std::u16string_view(row.names.english), std::u16string_view(row.names.russian ? row.names.russian : u""),
+          text.view()}) {
+      if (name.empty()) continue;
+      const Row*& first = names_[name].*table;
+      if (!first) first = &row;
     }
-    if (!text.empty()) names.try_emplace(text.view(), &row);
   }
 
-  template <class Row>
-  static const Row* find(const Names<Row>& names, std::u16string_view text) {
-    const auto found = names.find(text);
-    return found == names.end() ? nullptr : found->second;
-  }
-
-  // The views of the tables point into these.
+  // The views of the table point into these.
   std::array<WString, kWinColorsCount + kWebColorsCount> texts_;
-  Names<WinColor> win_;
-  Names<WebColor> web_;
+  std::unordered_map<std::u16string_view, NamedColor, HashNocase, CompareNocase> names_;
 };
 
 /// The index of the caller's resource locale. Each is built once and kept for the life of the module.
@@ -98,6 +93,25 @@ constexpr COLORREF to_colorref(uint32_t rrggbb) noexcept {
   return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
 }
 
+/// The low byte of the integer part of the number that `part` begins with; false when it begins with none.
+bool read_low_byte(std::u16string_view part, uint8_t& byte) {
+  // An optional sign and plain digits make the common case; whatever else may begin a number goes to Numeric.
+  const bool negative = part.front() == u'-';
+  const size_t start = negative || part.front() == u'+' ? 1 : 0;
+  if (start < part.size() && is_ascii_digit(part[start])) {
+    uint8_t low = 0;
+    for (size_t at = start; at < part.size() && is_ascii_digit(part[at]); ++at) {
+      low = static_cast<uint8_t>(low * 10 + (part[at] - u'0'));
+    }
+    byte = negative ? static_cast<uint8_t>(0 - low) : low;
+    return true;
+  }
+  size_t used = 0;
+  const Numeric number = Numeric::parse(part, &used);
+  byte = static_cast<uint8_t>(number);
+  return used != 0;
+}
+
 bool is_separator(char16_t unit) noexcept { return unit == u' ' || unit == u',' || unit == u'.'; }
 
 }  // namespace
@@ -116,16 +130,14 @@ const WebColor* find_web_color(const Color& color) noexcept {
   return color.id.emptyUUID() ? find_web_color(color.id.id()) : nullptr;
 }
 
-const WinColor* find_win_color(std::u16string_view text) { return color_name_index().findWin(text); }
-
-const WebColor* find_web_color(std::u16string_view text) { return color_name_index().findWeb(text); }
+NamedColor find_named_color(std::u16string_view text) { return color_name_index().find(text); }
 
 bool parse_absolute_color(std::u16string_view text, Color& color) {
   constexpr size_t kHexLength = 7;
   if (text.size() == kHexLength && text.front() == u'#') {
     uint32_t rrggbb = 0;
     for (const char16_t unit : text.substr(1)) {
-      const int value = xdigit(unit);
+      const int value = is_ascii(unit) ? xdigit(static_cast<char>(unit)) : xdigit(unit);
       if (value < 0) return false;
       rrggbb = rrggbb << 4 | static_cast<uint32_t>(value);
     }
@@ -140,12 +152,10 @@ bool parse_absolute_color(std::u16string_view text, Color& color) {
       ++at;
       continue;
     }
-    const size_t end = std::min(text.find_first_of(u" ,.", at), text.size());
+    size_t end = at + 1;
+    while (end < text.size() && !is_separator(text[end])) ++end;
     if (count == parts.size()) return false;
-    size_t used = 0;
-    const Numeric number = Numeric::parse(text.substr(at, end - at), &used);
-    if (used == 0) return false;
-    parts[count++] = static_cast<uint8_t>(number);
+    if (!read_low_byte(text.substr(at, end - at), parts[count++])) return false;
     at = end;
   }
   if (count != parts.size()) return false;

@@ -17,10 +17,14 @@ const WinColor* find_win_color(const Color& color) noexcept;
 const WebColor* find_web_color(const Color& color) noexcept;
 const WebColor* find_web_color(int32_t id) noexcept;
 
-/// The first row whose English or Russian name, or the text of whose key in the caller's resource locale, is `text`
-/// in any letter case.
-const WinColor* find_win_color(std::u16string_view text);
-const WebColor* find_web_color(std::u16string_view text);
+struct NamedColor {
+  const WinColor* win = nullptr;
+  const WebColor* web = nullptr;
+};
+
+/// The first row of each table whose English or Russian name, or the text of whose key in the caller's resource
+/// locale, is `text` in any letter case.
+NamedColor find_named_color(std::u16string_view text);
 
 /// '#RRGGBB', or three numbers between spaces, commas and full stops, each taken modulo 256.
 bool parse_absolute_color(std::u16string_view text, Color& color);

@@ -19,7 +19,7 @@ class ChainWalk : StylePath {
 
   template <class LookUp>
   bool run(LookUp&& lookUp) {
-    return walk(styles_.start.get(), lookUp, true);
+    return walk(styles_.start, lookUp, true);
   }
 
  private:
@@ -31,17 +31,17 @@ class ChainWalk : StylePath {
     while (style) {
       if (!contains(style)) {
         path_.push_back(style);
-        seenCurrent = seenCurrent || style == styles_.current.get();
+        seenCurrent = seenCurrent || style == styles_.current;
         seenStandard = seenStandard || style == styles_.standard.get();
         if (lookUp(*style)) break;
-        if (const InterfacePtr<IOxStyle> inner = inner_style(*style); inner && walk(inner.get(), lookUp, false)) break;
+        if (IOxStyle* inner = inner_style(*style); inner && walk(inner, lookUp, false)) break;
         style = style->getParentStyle();
         if (style) continue;
       }
       // The end of a chain, or a style that the walk has passed already.
       style = nullptr;
       if (goesOn && !(seenCurrent && seenStandard)) {
-        style = (seenCurrent ? styles_.standard : styles_.current).get();
+        style = seenCurrent ? styles_.standard.get() : styles_.current;
         path_.resize(base);
       }
     }
@@ -116,9 +116,9 @@ const CompositeID& auto_item_or_none(const CompositeID* autoItem) noexcept {
   return autoItem ? *autoItem : kInvalidOxStyleEntryId;
 }
 
-InterfacePtr<IOxStyle> StylePath::inner_style(IOxStyle& style) {
+IOxStyle* StylePath::inner_style(IOxStyle& style) {
   const auto nested = query<IOxNestedStyle>(&style);
-  return nested ? InterfacePtr<IOxStyle>(nested->getInnerStyle()) : nullptr;
+  return nested ? nested->getInnerStyle() : nullptr;
 }
 
 bool StylePath::contains(IOxStyle* style) const noexcept { return std::ranges::find(path_, style) != path_.end(); }

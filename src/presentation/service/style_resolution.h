@@ -13,12 +13,16 @@
 
 namespace vorn {
 
-/// The styles that a resolution consults, counted so that another thread may replace the service's own meanwhile.
-/// `current` is the standard style when nothing else is current; `start` is where the walk begins.
+/// The styles that a resolution consults. The service's own are counted, so that another thread may replace them
+/// meanwhile; the caller's style lives for the call anyway.
 struct StyleChains {
-  InterfacePtr<IOxStyle> start;
-  InterfacePtr<IOxStyle> current;
   InterfacePtr<IOxStyle> standard;
+  /// The provider's style or the one set, if any.
+  InterfacePtr<IOxStyle> chosen;
+  /// `chosen`, or else the standard style.
+  IOxStyle* current = nullptr;
+  /// Where the walk begins: the caller's style, or else the current one.
+  IOxStyle* start = nullptr;
 };
 
 /// Items the auto kinds stand for when the caller names none.
@@ -43,15 +47,15 @@ class StylePath {
       path_.push_back(style);
       found = visit(*style);
       if (!found) {
-        if (const InterfacePtr<IOxStyle> inner = inner_style(*style)) found = visitChain(inner.get(), visit);
+        if (IOxStyle* inner = inner_style(*style)) found = visitChain(inner, visit);
       }
     }
     path_.resize(base);
     return found;
   }
 
-  /// The nested style of `style`, if it has one.
-  static InterfacePtr<IOxStyle> inner_style(IOxStyle& style);
+  /// The nested style of `style`, if it has one; it lives as long as `style` holds it.
+  static IOxStyle* inner_style(IOxStyle& style);
 
  protected:
   bool contains(IOxStyle* style) const noexcept;

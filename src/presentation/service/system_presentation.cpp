@@ -226,9 +226,9 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
       case Color::Absolute:
         return parse_absolute_color(text.view(), color);
       case Color::WindowsColor:
-        return parseWinColor(text, color);
+        return take(find_named_color(text.view()).win, color);
       case Color::WebColor:
-        return parseWebColor(text, color);
+        return take(find_named_color(text.view()).web, color);
       case Color::StyleItem:
         return parseStyleColor(text, color, style);
       default:
@@ -237,8 +237,10 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
   bool parseColor(const WString& text, Color& color, IOxStyle* style) override {
-    return !text.empty() && (parseWebColor(text, color) || parseWinColor(text, color) ||
-                             parseStyleColor(text, color, style) || parse_absolute_color(text.view(), color));
+    if (text.empty()) return false;
+    const NamedColor named = find_named_color(text.view());
+    return take(named.web, color) || take(named.win, color) || parseStyleColor(text, color, style) ||
+           parse_absolute_color(text.view(), color);
   }
 
   bool getColorName(const Color& color, int32_t lang, WString& name, IOxStyle* style) override {
@@ -267,18 +269,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
   InterfacePtr<IOxStyle> getStyle(bool noStandard) override {
-    InterfacePtr<IPresentationSettingsProvider> provider;
-    InterfacePtr<IOxStyle> style;
-    {
-      const SharedLock hold(lock_);
-      provider = provider_;
-      style = currentStyle_;
-    }
-    if (provider) {
-      if (InterfacePtr<IOxStyle> provided = provider->getStyle()) return provided;
-    }
-    if (style || noStandard) return style;
-    return getStandardStyle();
+    auto [current, standard] = currentAndStandard();
+    return current || noStandard ? current : standard;
   }
 
   void setStyle(IOxStyle* style) override {
@@ -493,7 +485,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
   bool findStyleItem(const WString& name, CompositeID& id, OxStyleEntryInfo& info, IOxStyle* style) override {
-    OxStyleEntryInfo candidate;
+    std::optional<OxStyleEntryInfo> candidate;
     return searchChains(style, [&](IOxStyleDescription& description) {
       if (&description == standardDescription_.get() && standardNames_) {
         const OxStyleItem* found = standardNames_->find(name.view());
@@ -503,11 +495,11 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
       const uint32_t count = description.entriesCount();
       for (uint32_t at = 0; at < count; ++at) {
         const CompositeID& entry = description.getEntryIdAt(at);
-        if (!description.getEntryInfo(entry, candidate)) continue;
-        if (equal_nocase(name.view(), candidate.englishName.view()) ||
-            equal_nocase(name.view(), candidate.russianName.view())) {
+        if (!description.getEntryInfo(entry, candidate ? *candidate : candidate.emplace())) continue;
+        if (equal_nocase(name.view(), candidate->englishName.view()) ||
+            equal_nocase(name.view(), candidate->russianName.view())) {
           id = entry;
-          info = std::move(candidate);
+          info = std::move(*candidate);
           return true;
         }
       }
@@ -565,14 +557,12 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
     return index >= 0 && static_cast<size_t>(index) < std::size(kSystemFonts) ? &kSystemFonts[index] : nullptr;
   }
 
-  static bool parseWinColor(const WString& text, Color& color) {
-    const WinColor* row = find_win_color(text.view());
+  static bool take(const WinColor* row, Color& color) noexcept {
     if (row) color = Color(Color::WindowsColor, CompositeID(row->index));
     return row != nullptr;
   }
 
-  static bool parseWebColor(const WString& text, Color& color) {
-    const WebColor* row = find_web_color(text.view());
+  static bool take(const WebColor* row, Color& color) noexcept {
     if (row) color = Color(Color::WebColor, CompositeID(row->id));
     return row != nullptr;
   }
@@ -601,11 +591,9 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
       return description && search(*description);
     };
     if (style && StylePath().visitChain(style, inDescription)) return true;
-    if (const auto current = getStyle(true); current && StylePath().visitChain(current.get(), inDescription)) {
-      return true;
-    }
-    const auto standard = getStandardStyle();
-    return standard && StylePath().visitChain(standard.get(), inDescription);
+    const auto [current, standard] = currentAndStandard();
+    return (current && StylePath().visitChain(current.get(), inDescription)) ||
+           (standard && StylePath().visitChain(standard.get(), inDescription));
   }
 
   /// Appends the entries of `description` whose ids are not listed yet; true when it appended any.
@@ -632,6 +620,21 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
     return info.presentation;
   }
 
+  /// What getStyle() gives with `noStandard` set, and the standard style.
+  std::pair<InterfacePtr<IOxStyle>, InterfacePtr<IOxStyle>> currentAndStandard() {
+    InterfacePtr<IPresentationSettingsProvider> provider;
+    std::pair<InterfacePtr<IOxStyle>, InterfacePtr<IOxStyle>> styles;
+    {
+      const SharedLock hold(lock_);
+      provider = provider_;
+      styles = {currentStyle_, standardStyle_};
+    }
+    if (provider) {
+      if (InterfacePtr<IOxStyle> provided = provider->getStyle()) styles.first = std::move(provided);
+    }
+    return styles;
+  }
+
   /// The styles that a resolution starting at `style` consults.
   StyleChains chooseStyles(IOxStyle* style) {
     StyleChains chains;
@@ -642,12 +645,12 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
       if (provider_) {
         provider = provider_;
       } else {
-        chains.current = currentStyle_;
+        chains.chosen = currentStyle_;
       }
     }
-    if (provider) chains.current = provider->getStyle();
-    if (!chains.current) chains.current = chains.standard;
-    chains.start = style ? InterfacePtr<IOxStyle>(style) : chains.current;
+    if (provider) chains.chosen = provider->getStyle();
+    chains.current = chains.chosen ? chains.chosen.get() : chains.standard.get();
+    chains.start = style ? style : chains.current;
     return chains;
   }
 

@@ -1,0 +1,385 @@
+#include <cstdint>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/objects/type_description.h>
+#include <vorn/resources/texts.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/script/script_class.h>
+
+#include "tables/table_objects.h"
+
+namespace vorn {
+namespace {
+
+constexpr Term kNameTerm{u"Name", u"Имя"};
+constexpr Term kTypeTerm{u"Type", u"Тип"};
+constexpr Term kTitleTerm{u"Title", u"Заголовок"};
+constexpr Term kWidthTerm{u"Width", u"Ширина"};
+constexpr Term kColumnTerm{u"Column", u"Колонка"};
+constexpr Term kIndexTerm{u"Index", u"Индекс"};
+constexpr uint32_t kEnded = 0xFFFFFFFF;
+
+Value empty_type_description() { return Value(create_type_domain_val({})); }
+
+constexpr Parameter kNameParameter = optional(kNameTerm, kStringTypeId, u"");
+constexpr Parameter kTypeParameter = optional(kTypeTerm, kTypeDescriptionTypeId, &empty_type_description);
+constexpr Parameter kTitleParameter = optional(kTitleTerm, kStringTypeId, u"");
+constexpr Parameter kWidthParameter = optional(kWidthTerm, kNumberTypeId, 0);
+
+/// Combines two identities into one hash.
+int32_t combined_hash(const void* owner, int32_t id) {
+  const auto address = reinterpret_cast<uintptr_t>(owner);
+  return static_cast<int32_t>(static_cast<uint32_t>(address ^ (address >> 32)) * 31U + static_cast<uint32_t>(id));
+}
+
+[[noreturn]] void throw_column_name_error() { throw ContextException(load_own_wstring("IDS_VT_COLUMNCODE_ERROR")); }
+
+/// One column of a table, named by its ID.
+class TableColumn final : public ScriptObject<TableColumn, IVTColumn> {
+ public:
+  static const TypeTable kType;
+
+  TableColumn() = default;
+  TableColumn(ValueTableBase& table, const int32_t& id) : table_(&table), owner_(table.tableInterface()), id_(id) {
+    columns_ = query<IValueTableColumns>(owner_);
+  }
+
+  int32_t id() override { return id_; }
+  uint32_t index() override { return owner_ ? owner_->columnIndex(id_) : kEnded; }
+  WString name(int32_t language) override { return owner_ ? owner_->columnCode(id_, language) : WString(); }
+  TypeDomainPattern type() override { return described().type; }
+  WString title() override { return described().title; }
+  uint32_t width() override { return described().width; }
+  bool info(VTColumnInfo& info) override { return owner_ && owner_->columnInfo(id_, info); }
+  InterfacePtr<IValueTableBaseRO> owner() override { return owner_; }
+
+  void setName(const WString& name) override {
+    edit([&](VTColumnInfo& info) { info.names[0] = info.names[1] = name; });
+  }
+  void setType(const TypeDomainPattern& type) override {
+    edit([&](VTColumnInfo& info) { info.type = type; });
+  }
+  void setTitle(const WString& title) override {
+    edit([&](VTColumnInfo& info) { info.title = title; });
+  }
+  void setWidth(uint32_t width) override {
+    edit([&](VTColumnInfo& info) { info.width = width; });
+  }
+  void setInfo(const VTColumnInfo& info) override {
+    if (columns_) columns_->setColumnInfo(id_, info);
+  }
+
+  bool isEqual(IValue* other) override {
+    if (other == this) return true;
+    const auto column = query<IVTColumnRO>(other);
+    return column && owner_ && column->owner().get() == owner_.get() && column->id() == id_;
+  }
+
+  int32_t hashCode() override { return owner_ ? combined_hash(owner_.get(), id_) : 0; }
+
+  /// ValueType is read-only to scripts, but native callers may set it.
+  bool setPropVal(int32_t prop, const GenericValue& value) override {
+    if (prop != kValueTypeProperty) return ScriptObject::setPropVal(prop, value);
+    const auto type = query<ITypeDomainPatternValue>(value.getIValue());
+    if (!type) property_type_mismatch();
+    setType(type->getPattern());
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kValueTypeProperty = 1;
+
+  VTColumnInfo described() {
+    VTColumnInfo info;
+    if (owner_) owner_->columnInfo(id_, info);
+    return info;
+  }
+
+  /// Changes the column's record, if the table still has the column.
+  void edit(auto change) {
+    VTColumnInfo info;
+    if (!columns_ || !columns_->columnInfo(id_, info)) return;
+    change(info);
+    columns_->setColumnInfo(id_, info);
+  }
+
+  static WString text_of(const GenericValue& value) {
+    WString text;
+    if (!value.getString(text)) property_type_mismatch();
+    return text;
+  }
+
+  WString shownName() { return name(current_script_language()); }
+  Value valueType() { return Value(create_type_domain_val(type())); }
+  uint32_t shownWidth() { return width(); }
+
+  void assignName(const GenericValue& value) {
+    const WString name = text_of(value);
+    if (table_ && !table_->checkNewCode(id_, name)) throw_column_name_error();
+    setName(name);
+  }
+
+  void assignTitle(const GenericValue& value) { setTitle(text_of(value)); }
+
+  void assignWidth(const GenericValue& value) {
+    Numeric number;
+    if (!value.getNumeric(number)) property_type_mismatch();
+    setWidth(static_cast<uint32_t>(number));
+  }
+
+  ValueTableBase* table_ = nullptr;
+  InterfacePtr<IValueTableBaseRO> owner_;
+  InterfacePtr<IValueTableColumns> columns_;
+  int32_t id_ = -1;
+};
+
+constinit const TypeTable TableColumn::kType{
+    .name = {u"ValueTableColumn", u"КолонкаТаблицыЗначений"},
+    .id = kValueTableColumnTypeId,
+    .presentation = "IDS_TYPE_PRESENTATION_VTCOLUMN",
+    .properties = {{kNameTerm, kStringTypeId, getter<&TableColumn::shownName>, setter<&TableColumn::assignName>},
+                   {{u"ValueType", u"ТипЗначения"}, kTypeDescriptionTypeId, getter<&TableColumn::valueType>},
+                   {kTitleTerm, kStringTypeId, getter<&TableColumn::title>, setter<&TableColumn::assignTitle>},
+                   {kWidthTerm, kNumberTypeId, getter<&TableColumn::shownWidth>, setter<&TableColumn::assignWidth>}},
+};
+
+const ScriptClass<TableColumn> kTableColumnClass;
+
+/// Walks the columns of a table, seeing those added and deleted meanwhile.
+class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
+ public:
+  explicit ColumnEnumerator(IValueTableBaseRO* table, uint32_t position = 0) : table_(table), position_(position) {}
+
+  bool clone(IEnumValue** out) override {
+    *out = make<ColumnEnumerator>(table_.get(), position_).detach();
+    return true;
+  }
+
+  bool next(GenericValue& out) override {
+    if (position_ == kEnded) return false;
+    if (position_ >= table_->columnCount()) {
+      position_ = kEnded;
+      return false;
+    }
+    out.assign(table_->columnAt(position_++));
+    return true;
+  }
+
+  bool reset() override {
+    position_ = 0;
+    return true;
+  }
+
+  bool skip(uint32_t count) override {
+    // No wrap: a skip past the end ends the walk, and an ended walk stays ended.
+    if (position_ == kEnded) return false;
+    const uint64_t target = uint64_t{position_} + count;
+    if (target >= table_->columnCount()) {
+      position_ = kEnded;
+      return false;
+    }
+    position_ = static_cast<uint32_t>(target);
+    return true;
+  }
+
+ private:
+  InterfacePtr<IValueTableBaseRO> table_;
+  uint32_t position_;
+};
+
+/// The columns of a table. Its properties are the named columns; an unbound collection has none and declines every
+/// call.
+class ColumnCollection final
+    : public ScriptObject<ColumnCollection, IVTColumnCollection, IValueCollection, IEnumValueSource> {
+ public:
+  static const TypeTable kType;
+
+  ColumnCollection() = default;
+  explicit ColumnCollection(ValueTableBase& table) : table_(&table), owner_(table.tableInterface()) {
+    columns_ = query<IValueTableColumns>(owner_);
+  }
+
+  InterfacePtr<IValueTableBaseRO> owner() override { return owner_; }
+
+  uint64_t count() override { return owner_ ? owner_->columnCount() : 0; }
+  Value get(uint64_t index) override {
+    return owner_ && index < count() ? Value(owner_->columnAt(static_cast<uint32_t>(index))) : Value();
+  }
+
+  void createEnumerator(IEnumValue** out) override {
+    *out = owner_ ? make<ColumnEnumerator>(owner_.get()).detach() : enumerate_table(nullptr, {}, -1).detach();
+  }
+
+  bool isEqual(IValue* other) override {
+    if (other == this) return true;
+    const auto collection = query<IVTColumnCollection>(other);
+    return collection && owner_ && collection->owner().get() == owner_.get();
+  }
+
+  int32_t hashCode() override { return owner_ ? combined_hash(owner_.get(), 0) : 0; }
+
+  IContextDef* getIContextDef() override { return nullptr; }
+  int32_t getNProps() override { return table_ ? static_cast<int32_t>(table_->namedColumnsCount()) : 0; }
+  const char16_t* getPropName(int32_t prop, int32_t alias) override {
+    return table_ ? table_->namedColumnCode(prop, alias) : nullptr;
+  }
+  bool isPropReadable(int32_t /*prop*/) override { return true; }
+  bool isPropWritable(int32_t /*prop*/) override { return false; }
+  int32_t findProp(std::u16string_view name) override { return table_ ? table_->namedColumnPos(name) : -1; }
+
+  bool getPropVal(int32_t prop, GenericValue& out) override {
+    const int32_t id = table_ ? table_->namedColumnID(prop) : -1;
+    if (id == -1) return false;
+    out.assign(owner_->column(id));
+    return true;
+  }
+
+  bool setPropVal(int32_t /*prop*/, const GenericValue& /*value*/) override { return false; }
+
+  bool call(int32_t method, GenericValue* result, Arguments& args) override {
+    return table_ && ScriptObject::call(method, result, args);
+  }
+
+ private:
+  uint64_t columnCount() { return count(); }
+
+  int64_t indexOf(Arguments& args) {
+    const auto column = query<IVTColumnRO>(args[0]->getIValue());
+    if (!column) parameter_type_mismatch(0);
+    return column->owner().get() == owner_.get() ? int64_t{column->index()} : -1;
+  }
+
+  InterfacePtr<IVTColumnRO> add(Arguments& args) { return insertAt(owner_->columnCount(), args, 0); }
+
+  InterfacePtr<IVTColumnRO> insert(Arguments& args) {
+    Numeric number;
+    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+    // A position outside the columns appends, however far outside it is.
+    uint32_t position = 0;
+    if (!exact_index(number, owner_->columnCount(), position)) position = owner_->columnCount();
+    return insertAt(position, args, 1);
+  }
+
+  /// Add's and Insert's description of a column, from the argument `first` on.
+  InterfacePtr<IVTColumnRO> insertAt(uint32_t position, Arguments& args, size_t first) {
+    VTColumnInfo info;
+    if (defined(args, first) && !args[first]->getString(info.names[0])) parameter_type_mismatch(first);
+    if (!table_->checkNewCode(-1, info.names[0])) throw_column_name_error();
+    info.names[1] = info.names[0];
+    if (defined(args, first + 1)) {
+      const auto type = query<ITypeDomainPatternValue>(args[first + 1]->getIValue());
+      if (!type) parameter_type_mismatch(first + 1);
+      info.type = type->getPattern();
+    }
+    if (defined(args, first + 2) && !args[first + 2]->getString(info.title)) parameter_type_mismatch(first + 2);
+    if (defined(args, first + 3)) {
+      Numeric width;
+      if (!args[first + 3]->getNumeric(width)) parameter_type_mismatch(first + 3);
+      info.width = static_cast<uint32_t>(width);
+    }
+    return columns_->insertColumn(position, info, -1);
+  }
+
+  /// The column that an argument names.
+  int32_t columnOf(Arguments& args, size_t index) {
+    int32_t id = -1;
+    switch (table_->columnIDByValue(args[index], id)) {
+      case ValueTableBase::kNotAColumn:
+        parameter_type_mismatch(index);
+      case ValueTableBase::kNoSuchColumn:
+        parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
+      case ValueTableBase::kColumnFound:
+        break;
+    }
+    if (id == -1) parameter_value_mismatch(index);
+    return id;
+  }
+
+  void erase(Arguments& args) { columns_->deleteColumn(columnOf(args, 0)); }
+
+  void move(Arguments& args) {
+    const int32_t id = columnOf(args, 0);
+    Numeric offset;
+    if (!args[1]->getNumeric(offset)) parameter_type_mismatch(1);
+    offset = integer_part(offset);
+    // The exact sum, so that no offset wraps into the range.
+    const Numeric target = Numeric(owner_->columnIndex(id)) + offset;
+    if (target.sign() < 0 || target.compare(Numeric(owner_->columnCount())) > 0) throw_bad_offset();
+    columns_->moveColumn(id, static_cast<int32_t>(offset));
+  }
+
+  void clear() { columns_->deleteAllColumns(); }
+
+  InterfacePtr<IVTColumnRO> find(Arguments& args) {
+    WString name;
+    if (!args[0]->getString(name)) parameter_type_mismatch(0);
+    const int32_t prop = table_->namedColumnPos(name);
+    return prop == -1 ? nullptr : owner_->column(table_->namedColumnID(prop));
+  }
+
+  InterfacePtr<IVTColumnRO> columnAt(Arguments& args) {
+    Numeric number;
+    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+    uint32_t index = 0;
+    if (!exact_index(number, owner_->columnCount(), index)) throw_bad_index();
+    return owner_->columnAt(index);
+  }
+
+  ValueTableBase* table_ = nullptr;
+  InterfacePtr<IValueTableBaseRO> owner_;
+  InterfacePtr<IValueTableColumns> columns_;
+};
+
+constexpr Parameter kColumnNumber = required(kColumnTerm, {kNumberTypeId, kValueTableColumnTypeId});
+
+constinit const TypeTable ColumnCollection::kType{
+    .name = {u"ValueTableColumnCollection", u"КоллекцияКолонокТаблицыЗначений"},
+    .id = kValueTableColumnCollectionTypeId,
+    .presentation = "IDS_TYPE_PRESENTATION_VTCOLUMNCOLLECTION",
+    .methods = {{{u"Count", u"Количество"}, function<&ColumnCollection::columnCount>, {}, kNumberTypeId},
+                {{u"IndexOf", u"Индекс"},
+                 function<&ColumnCollection::indexOf>,
+                 {required(kColumnTerm, kValueTableColumnTypeId)},
+                 kNumberTypeId},
+                {{u"Insert", u"Вставить"},
+                 function<&ColumnCollection::insert>,
+                 {required(kIndexTerm, kNumberTypeId), kNameParameter, kTypeParameter, kTitleParameter,
+                  kWidthParameter},
+                 kValueTableColumnTypeId},
+                {{u"Add", u"Добавить"},
+                 function<&ColumnCollection::add>,
+                 {kNameParameter, kTypeParameter, kTitleParameter, kWidthParameter},
+                 kValueTableColumnTypeId},
+                {{u"Delete", u"Удалить"},
+                 procedure<&ColumnCollection::erase>,
+                 {required(kIndexTerm, {kNumberTypeId, kValueTableColumnTypeId, kStringTypeId})}},
+                {{u"Move", u"Сдвинуть"},
+                 procedure<&ColumnCollection::move>,
+                 {kColumnNumber, required({u"Offset", u"Смещение"}, kNumberTypeId)}},
+                {{u"Clear", u"Очистить"}, procedure<&ColumnCollection::clear>},
+                {{u"Find", u"Найти"},
+                 function<&ColumnCollection::find>,
+                 {required({u"ColumnDescription", u"НаименованиеКолонки"}, kStringTypeId)},
+                 kValueTableColumnTypeId},
+                {{u"Get", u"Получить"},
+                 function<&ColumnCollection::columnAt>,
+                 {required(kIndexTerm, kNumberTypeId)},
+                 kValueTableColumnTypeId}},
+    .isCollection = true,
+    .itemTypes = kValueTableColumnTypeId,
+};
+
+const ScriptClass<ColumnCollection> kColumnCollectionClass;
+
+}  // namespace
+
+InterfacePtr<IVTColumnRO> make_table_column(ValueTableBase& table, const int32_t& columnID) {
+  return make<TableColumn>(table, columnID);
+}
+
+InterfacePtr<IValue> make_column_collection(ValueTableBase& table) { return make<ColumnCollection>(table); }
+
+Numeric integer_part(const Numeric& number) { return number.sign() < 0 ? -(-number).floor() : number.floor(); }
+
+}  // namespace vorn

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/tables/value_table.h>
+#include <vorn/tables/value_table_base.h>
+
+// The script objects through which a table's rows and columns are reached. Each holds its table (counted, through the
+// table's chain interface) and names its row by the line or its column by the ID, so it follows the row or column
+// through every change and reads as empty once the table no longer has it.
+
+namespace vorn {
+
+/// A row of `table` on `line`.
+InterfacePtr<IVTRowRO> make_table_row(ValueTableBase& table, const LineIterator& line);
+
+/// A column of `table`.
+InterfacePtr<IVTColumnRO> make_table_column(ValueTableBase& table, const int32_t& columnID);
+
+/// The collection of `table`'s columns.
+InterfacePtr<IValue> make_column_collection(ValueTableBase& table);
+
+/// The enumerator of the value-table enumerator class, attached as IVTEnumAttach says.
+InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIterator& line, int32_t columnID);
+
+/// Whether an iterator names a line that is still in its table.
+inline bool row_is_deleted(const LineIterator& line) { return !line.valid() || !line.line(); }
+
+/// Throws the error of a row whose line has left its table.
+[[noreturn]] void throw_deleted_row();
+
+/// The exact index of a number below `count`, or false for a negative one, a fraction of one below 0 included, and
+/// for one past the end.
+bool exact_index(const Numeric& number, uint64_t count, uint32_t& index);
+
+/// The integer part, toward zero.
+Numeric integer_part(const Numeric& number);
+
+}  // namespace vorn

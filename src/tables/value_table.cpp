@@ -1,0 +1,671 @@
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include <halvo/vector.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/persistence.h>
+#include <vorn/collections/array.h>
+#include <vorn/collections/structure.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/script/script_class.h>
+#include <vorn/tables/value_table.h>
+#include <vorn/tables/value_table_base.h>
+#include <vorn/tables/value_table_line.h>
+#include <vorn/text/compare.h>
+#include <vorn/text/printf.h>
+#include <vorn/text/split.h>
+#include <vorn/threads/leaks.h>
+
+#include "tables/data_source_of.h"
+#include "tables/table_objects.h"
+
+namespace vorn {
+namespace {
+
+constexpr GUID kCollectionIndexesTypeId = "3a461c5c-0a17-430a-ae05-90890129a7da"_guid;
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+using ColumnIDs = halvo::Vector<int32_t>;
+using Conditions = halvo::Vector<VTFindParam>;
+
+[[noreturn]] void throw_text(const char* key) { throw ContextException(load_own_wstring(key)); }
+
+[[noreturn]] void throw_unknown_row(size_t index) {
+  parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR"));
+}
+
+bool has_repeats(ColumnIDs ids) {
+  std::ranges::sort(ids);
+  return std::ranges::adjacent_find(ids) != ids.end();
+}
+
+/// Sorted, each once.
+ColumnIDs sorted_set(ColumnIDs ids) {
+  std::ranges::sort(ids);
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+/// The service that lets a user choose a row of a table.
+struct IRowChoice : IUnknown {
+  static constexpr GUID kIid = kRowChoiceCategory;
+
+  /// Assigns the row chosen, or leaves `result` as it is when none was. `initialRow` and `title` may be null.
+  virtual void chooseRow(GenericValue& result, IValueTableBaseRO* table, IVTRow* initialRow, const WString* title) = 0;
+};
+
+/// A cursor over the top-level lines of a table.
+class RowCursor final : public Implements<RowCursor, IVTRowCursor> {
+ public:
+  RowCursor(IValueTableBaseRO* table, ValueTablePage& lines) : table_(table), lines_(&lines) {}
+
+  bool getValue(const int32_t& columnID, GenericValue& out) override {
+    const uint32_t index = table_->columnIndex(columnID);
+    if (index == kNone || position_ >= lines_->size()) return false;
+    out.assign(table_->getValueAt(position_, index));
+    return true;
+  }
+
+  bool next() override {
+    if (position_ < lines_->size()) ++position_;
+    return position_ < lines_->size();
+  }
+
+ private:
+  InterfacePtr<IValueTableBaseRO> table_;
+  ValueTablePage* lines_;
+  uint32_t position_ = 0;
+};
+
+/// The script's table of values: named, typed columns and rows of cells. It tells its subscribers of every change
+/// while notifications are not locked.
+class ValueTable final
+    : public ScriptObject<ValueTable, ICopyableValue, ValueTableChainOf<ValueTable, IValueTableChain>,
+                          DataSourceOf<ValueTable>, IValueCollection, ConnectionPoints<IOxDataSourceSink>,
+                          IEnumValueSource, INotificationLock, IVTRowCursorSource, IPersistentObject>,
+      public ValueTableBase {
+ public:
+  static const TypeTable kType;
+
+  ValueTable() = default;
+  /// The same columns and lines, without subscribers.
+  ValueTable(const ValueTable& source) : ScriptObject(), ValueTableBase(source) {}
+
+  InterfacePtr<IUnknown> copy() override {
+    const InterfacePtr<ICopyableValue> copy = make<ValueTable>(*this);
+    return InterfacePtr<IUnknown>(copy.get());
+  }
+
+  // Change notifications go to every subscriber in turn, on this thread.
+  void notifyAddLine(IOxBookmark* line) override { tell<&IOxDataSourceSink::lineAdded>(line); }
+  void notifyDeleteLine(IOxBookmark* line) override { tell<&IOxDataSourceSink::lineDeleted>(line); }
+  void notifyChangeLine(IOxBookmark* line) override { tell<&IOxDataSourceSink::lineChanged>(line); }
+  void notifyChangeCell(IOxBookmark* line, int32_t columnID) override {
+    tell<&IOxDataSourceSink::cellChanged>(line, columnID);
+  }
+  void notifyChangeAll() override { tell<&IOxDataSourceSink::dataChanged>(); }
+  void notifyAddColumn(int32_t columnID) override { tell<&IOxDataSourceSink::columnAdded>(columnID); }
+  void notifyDeleteColumn(int32_t columnID) override { tell<&IOxDataSourceSink::columnDeleted>(columnID); }
+  void notifyChangeColumn(int32_t columnID) override { tell<&IOxDataSourceSink::columnChanged>(columnID); }
+  void notifyChangeColumns() override { tell<&IOxDataSourceSink::columnsChanged>(); }
+  void notifyStartEditLine(IOxBookmark* line) override { tell<&IOxDataSourceEditSink::lineEditStarted>(line); }
+  void notifyFinishEditLine(IOxBookmark* line, bool cancelled) override {
+    tell<&IOxDataSourceEditSink::lineEditFinished>(line, cancelled);
+  }
+
+  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line); }
+  InterfacePtr<IVTColumnRO> createColumn(const int32_t& columnID) override {
+    return make_table_column(*this, columnID);
+  }
+  IValueTableBaseRO* tableInterface() override { return this; }
+
+  void groupBy(std::span<const int32_t> groupColumns, std::span<const int32_t> totalColumns) override {
+    for (const int32_t id : groupColumns) {
+      if (std::ranges::find(totalColumns, id) != totalColumns.end()) return;
+    }
+    table().groupBy(groupColumns, totalColumns);
+    ColumnIDs dropped;
+    for (uint32_t i = 0; i < table().getColumnCount(); ++i) {
+      const int32_t id = table().columnID(i);
+      if (std::ranges::find(groupColumns, id) == groupColumns.end() &&
+          std::ranges::find(totalColumns, id) == totalColumns.end()) {
+        dropped.push_back(id);
+      }
+    }
+    std::ranges::sort(dropped);
+    for (const int32_t id : dropped) IValueTableColumns_deleteColumn(id);
+    notifyChangeAll();
+  }
+
+  uint64_t count() override { return getRowCount(); }
+  Value get(uint64_t index) override {
+    return index < getRowCount() ? Value(row(static_cast<uint32_t>(index))) : Value();
+  }
+
+  void createEnumerator(IEnumValue** out) override { *out = enumerate_table(this, {}, -1).detach(); }
+
+  INotificationLock** lock() override {
+    lockNotification(true);
+    return new INotificationLock*(this);
+  }
+  void lockNotification(bool lock) override { ValueTableDS::lockNotification(lock); }
+
+  const GUID& clsid() override { return kValueTableClassId; }
+
+  /// The body of docs/formats/tables.md, version 9.
+  void write(IOutPersistenceStorage* storage) override {
+    ListOutStream& out = *storage->listStream();
+    out.putVersionedRecord(kBodyVersion, [&] {
+      out.putRecord([&] {
+        out.put(columnCount());
+        for (uint32_t index = 0; index < columnCount(); ++index) {
+          const int32_t id = columnID(index);
+          VTColumnInfo info;
+          columnInfo(id, info);
+          out.putRecord([&] {
+            out.put(id);
+            out.put(info.names[0].view());
+            info.type.serialize(out);
+            out.put(info.title.view());
+            out.put(info.width);
+          });
+        }
+      });
+      table().serialize(storage);
+      out.putRecord([&] {
+        out.put(uint32_t{0});
+        out.put(uint64_t{0});
+      });
+    });
+  }
+
+  /// Reads a body of any version, replacing the columns and lines.
+  void read(IInPersistenceStorage* storage) override {
+    IValueTableColumns_deleteAllColumns();
+    forgetLines();
+    ListInStream& in = *storage->listStream();
+    in.getRecord([&] {
+      const auto version = in.next<uint32_t>();
+      if (version < kFirstVersionWithoutPrefix) {
+        in.next<int32_t>();
+        in.next<int32_t>();
+      }
+      if (version == 0) return;
+      if (version < kFirstVersionWithLines) return readColumns(in, version);
+      const auto readColumnsAndLines = [&] {
+        const ColumnRecords records = readColumnRecords(in, version);
+        table().deserialize(storage);
+        adoptColumnRecords(records);
+      };
+      if (version == kVersionWithExtraLevel) {
+        in.getRecord([&] {
+          in.next<uint32_t>();
+          readColumnsAndLines();
+        });
+      } else {
+        readColumnsAndLines();
+      }
+      // The index list, from version 9, names the columns of each collection index; this table keeps none.
+    });
+    notifyChangeColumns();
+    notifyChangeAll();
+  }
+
+  InterfacePtr<IVTRowCursor> rowCursor() override {
+    if (table().empty()) return nullptr;
+    return make<RowCursor>(this, table());
+  }
+
+ private:
+  using ColumnRecords = halvo::Vector<std::pair<int32_t, VTColumnInfo>>;
+
+  static constexpr uint32_t kBodyVersion = 9;
+  static constexpr uint32_t kFirstVersionWithoutPrefix = 3;
+  static constexpr uint32_t kFirstVersionWithLines = 5;
+  static constexpr uint32_t kVersionWithExtraLevel = 5;
+  static constexpr uint32_t kFirstVersionWithoutFlag = 7;
+  static constexpr uint32_t kFirstVersionWithWidth = 8;
+
+  /// The columns of a body before version 5, which holds no lines. Each column is added as it arrives.
+  void readColumns(ListInStream& in, uint32_t version) {
+    in.getRecord([&] {
+      for (auto count = in.next<uint32_t>(); count > 0; --count) {
+        in.getRecord([&] {
+          const auto id = in.next<int32_t>();
+          if (version < 2) in.next<bool>();
+          in.next<bool>();
+          VTColumnInfo info;
+          in.get(info.names[0]);
+          info.names[1] = info.names[0];
+          info.type.deserialize(in);
+          in.get(info.title);
+          if (!IValueTableColumns_addColumn(info, id)) throw_list_stream_exception();
+        });
+      }
+    });
+  }
+
+  /// The column descriptions of a body from version 5 on, which the engine's record follows.
+  static ColumnRecords readColumnRecords(ListInStream& in, uint32_t version) {
+    ColumnRecords records;
+    in.getRecord([&] {
+      for (auto count = in.next<uint32_t>(); count > 0; --count) {
+        in.getRecord([&] {
+          auto& [id, info] = records.emplace_back();
+          in.get(id);
+          if (version < kFirstVersionWithoutFlag) in.next<bool>();
+          in.get(info.names[0]);
+          info.names[1] = info.names[0];
+          info.type.deserialize(in);
+          in.get(info.title);
+          if (version >= kFirstVersionWithWidth) in.get(info.width);
+        });
+      }
+    });
+    return records;
+  }
+
+  template <auto Operation, class... Args>
+  void tell(Args... args) {
+    if (notificationLocked()) return;
+    using Sink = std::remove_pointer_t<decltype(sink_of(Operation))>;
+    connectionPoint<IOxDataSourceSink>().forEachSink<IOxDataSourceSink>([&](IOxDataSourceSink& subscriber) {
+      if constexpr (std::same_as<Sink, IOxDataSourceSink>) {
+        (subscriber.*Operation)(args...);
+      } else if (const auto sink = query<Sink>(&subscriber)) {
+        (sink.get()->*Operation)(args...);
+      }
+    });
+  }
+
+  template <class Sink, class... Args>
+  static Sink* sink_of(void (Sink::*)(Args...));
+
+  // The script's members.
+
+  Value columnsValue() { return Value(make_column_collection(*this)); }
+  /// The collection indexes are not part of this table yet.
+  bool indexesValue(GenericValue&) { return false; }
+
+  uint32_t rowCount() { return getRowCount(); }
+
+  int64_t indexOf(Arguments& args) {
+    const auto row = query<IVTRow>(args[0]->getIValue());
+    if (!row) parameter_type_mismatch(0);
+    return row->owner().get() == tableInterface() ? int64_t{row->index()} : -1;
+  }
+
+  InterfacePtr<IVTRowRO> add() { return addRow(); }
+
+  InterfacePtr<IVTRowRO> insert(Arguments& args) {
+    Numeric number;
+    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+    // Any index outside the rows, however far, appends.
+    uint32_t index = kNone;
+    if (!exact_index(number, getRowCount(), index)) index = getRowCount();
+    return insertRow(index);
+  }
+
+  /// A row of this table given as itself; null for an argument that is no row.
+  InterfacePtr<IVTRow> ownRow(const Arguments& args, size_t index) {
+    auto row = query<IVTRow>(args[index]->getIValue());
+    if (row && row->owner().get() != tableInterface()) throw_unknown_row(index);
+    return row;
+  }
+
+  void erase(Arguments& args) {
+    uint32_t position = kNone;
+    if (const auto row = ownRow(args, 0)) {
+      position = row->index();
+    } else {
+      Numeric number;
+      if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+      if (!exact_index(number, getRowCount(), position)) throw_bad_index();
+    }
+    if (position >= getRowCount()) throw_bad_index();
+    deleteRow(position);
+  }
+
+  void clear() { deleteRows(); }
+
+  void move(Arguments& args) {
+    Numeric position;
+    if (!args[0]->getNumeric(position)) {
+      const auto row = ownRow(args, 0);
+      if (!row) parameter_type_mismatch(0);
+      position = Numeric(int64_t{row->index()});
+    }
+    Numeric offset;
+    if (!args[1]->getNumeric(offset)) parameter_type_mismatch(1);
+    const Numeric count(getRowCount());
+    if (position.sign() < 0 || position.compare(count) >= 0) throw_bad_index();
+    const Numeric target = position + offset;
+    if (target.sign() < 0 || target.compare(count) >= 0) throw_bad_offset();
+    moveRow(static_cast<uint32_t>(integer_part(position)), static_cast<int32_t>(integer_part(offset)));
+  }
+
+  /// The IDs of the columns named in a list such as "Name, Qty"; empty for an empty text.
+  ColumnIDs columnList(std::u16string_view text) {
+    ColumnIDs ids;
+    for (const WString& piece : string_split(text, u",")) {
+      const std::u16string_view name = trim_view(piece);
+      if (name.empty()) continue;
+      const int32_t id = columnID(name);
+      if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
+      ids.push_back(id);
+    }
+    return ids;
+  }
+
+  /// A column list from an argument that may be Undefined.
+  ColumnIDs optionalColumnList(const Arguments& args, size_t index) {
+    if (!defined(args, index)) return {};
+    WString text;
+    if (!args[index]->getString(text)) parameter_type_mismatch(index);
+    return columnList(text);
+  }
+
+  ColumnIDs uniqueColumnList(const Arguments& args, size_t index) {
+    ColumnIDs ids = optionalColumnList(args, index);
+    if (has_repeats(ids)) throw_text("IDS_VT_COLUMNS_NOT_UNIQUE");
+    return ids;
+  }
+
+  /// The conditions of a filter whose keys are column names.
+  Conditions filterOf(IStructureValue& filter, size_t index) {
+    PairList pairs;
+    filter.listPairs(pairs);
+    Conditions conditions;
+    for (const auto& pair : pairs) {
+      WString name;
+      if (!pair->key().getString(name)) parameter_value_mismatch(index);
+      const int32_t id = columnID(name);
+      if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
+      conditions.push_back({id, pair->value()});
+    }
+    return conditions;
+  }
+
+  /// The column that an argument names by its index, its name or itself.
+  int32_t columnArgument(const Arguments& args, size_t index) {
+    int32_t id = -1;
+    switch (columnIDByValue(args[index], id)) {
+      case kNotAColumn:
+        parameter_type_mismatch(index);
+      case kNoSuchColumn:
+        parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
+      case kColumnFound:
+        break;
+    }
+    if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
+    return id;
+  }
+
+  InterfacePtr<IVTRowRO> find(Arguments& args) {
+    WString text;
+    if (!args[1]->getString(text)) parameter_type_mismatch(1);
+    const ColumnIDs ids = columnList(text);
+    return findValue(*args[0], ids, false);
+  }
+
+  InterfacePtr<IValueArray> findRowsOf(Arguments& args) {
+    const auto filter = query_structure(args[0]->getIValue());
+    if (!filter) parameter_type_mismatch(0);
+    const Conditions conditions = filterOf(*filter, 0);
+    return findRows(conditions, false);
+  }
+
+  Value total(Arguments& args) { return columnTotal(columnArgument(args, 0), false); }
+
+  void sort(Arguments& args) {
+    WString text;
+    if (!args[0]->getString(text)) parameter_type_mismatch(0);
+    InterfacePtr<ICompareValues> compare;
+    if (defined(args, 1)) {
+      compare = query<ICompareValues>(args[1]->getIValue());
+      if (!compare) parameter_type_mismatch(1);
+    }
+    halvo::Vector<VTSortParam> keys;
+    for (const WString& piece : string_split(text, u",")) {
+      if (trim_view(piece).empty()) continue;
+      halvo::Vector<std::u16string_view> words;
+      for (std::u16string_view rest = trim_view(piece); !rest.empty();) {
+        const size_t end = std::min(rest.find(u' '), rest.size());
+        if (end > 0) words.push_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+      }
+      if (words.empty() || words.size() > 2) parameter_value_mismatch(0);
+      const int32_t id = columnID(words[0]);
+      if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
+      const bool descending = words.size() == 2 && (equal_nocase(words[1], u"Desc") || equal_nocase(words[1], u"Убыв"));
+      keys.push_back({id, descending ? 1U : 0U});
+    }
+    if (keys.empty()) parameter_value_mismatch(0);
+    sortTable(keys, false, compare.get());
+  }
+
+  void loadColumnOf(Arguments& args) {
+    const auto values = query_value_array(args[0]->getIValue());
+    if (!values) parameter_type_mismatch(0);
+    loadColumn({}, columnArgument(args, 1), values.get());
+  }
+
+  InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) { return unloadColumn({}, columnArgument(args, 0)); }
+
+  InterfacePtr<IVTRowRO> rowAt(Arguments& args) {
+    Numeric number;
+    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+    uint32_t index = 0;
+    if (!exact_index(number, getRowCount(), index)) throw_bad_index();
+    return row(index);
+  }
+
+  /// A new table with these columns, or every column when the list is empty, and no rows.
+  InterfacePtr<IValueTableChain> emptyCopy(std::span<const int32_t> ids) {
+    const InterfacePtr<IValueTableChain> copy = make<ValueTable>();
+    const auto addColumn = [&](const int32_t& id) {
+      VTColumnInfo info;
+      columnInfo(id, info);
+      copy->addColumn(info, id);
+    };
+    if (ids.empty()) {
+      for (uint32_t i = 0; i < columnCount(); ++i) addColumn(columnID(i));
+    } else {
+      std::ranges::for_each(ids, addColumn);
+    }
+    return copy;
+  }
+
+  InterfacePtr<IValueTableChain> copyOf(Arguments& args) {
+    InterfacePtr<IValueArray> rows;
+    bool allRows = !defined(args, 0);
+    if (const auto filter = query_structure(args[0]->getIValue())) {
+      const Conditions conditions = filterOf(*filter, 0);
+      rows = findRows(conditions, false);
+    } else if (!allRows) {
+      rows = query_value_array(args[0]->getIValue());
+      if (!rows) parameter_type_mismatch(0);
+    }
+    const ColumnIDs ids = uniqueColumnList(args, 1);
+    if (allRows && ids.empty()) return query<IValueTableChain>(copy());
+
+    const InterfacePtr<IValueTableChain> result = emptyCopy(ids);
+    const auto copyRow = [&](IVTRowRO& source) {
+      const InterfacePtr<IVTRowRO> target = result->addRow();
+      for (uint32_t i = 0; i < result->columnCount(); ++i) target->setValueAt(i, source.getValue(result->columnID(i)));
+    };
+    if (allRows) {
+      for (uint32_t i = 0; i < getRowCount(); ++i) copyRow(*row(i));
+    } else {
+      for (uint64_t i = 0; i < rows->count(); ++i) {
+        const auto source = query<IVTRowRO>(rows->get(i).getIValue());
+        if (!source) parameter_value_mismatch(0);
+        copyRow(*source);
+      }
+    }
+    return result;
+  }
+
+  InterfacePtr<IValueTableChain> copyColumns(Arguments& args) { return emptyCopy(uniqueColumnList(args, 0)); }
+
+  void groupByOf(Arguments& args) {
+    WString text;
+    if (!args[0]->getString(text)) parameter_type_mismatch(0);
+    const ColumnIDs groups = sorted_set(columnList(text));
+    const ColumnIDs totals = sorted_set(optionalColumnList(args, 1));
+    for (const int32_t id : groups) {
+      if (!std::ranges::binary_search(totals, id)) continue;
+      WString message;
+      string_printf(message, load_own_wstring("IDS_VT_GROUPBY_INTERSECT_ERROR").c_str(), columnCode(id, 1).c_str());
+      throw ContextException(message);
+    }
+    groupBy(groups, totals);
+  }
+
+  void fillValues(Arguments& args) {
+    ColumnIDs ids = optionalColumnList(args, 1);
+    if (ids.empty()) {
+      for (uint32_t i = 0; i < columnCount(); ++i) ids.push_back(columnID(i));
+      std::ranges::sort(ids);
+    }
+    ValueTablePage& lines = table();
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+      ValueTableLine& line = *lines.lineAt(i);
+      for (const int32_t id : ids) {
+        const uint32_t index = table().columnIndex(id);
+        if (index != kNone) line.setAt(index, *args[0]);
+      }
+    }
+    notifyChangeAll();
+  }
+
+  Value chooseRow(Arguments& args) {
+    WString title;
+    const bool titled = defined(args, 0);
+    if (titled && !args[0]->getString(title)) parameter_type_mismatch(0);
+
+    InterfacePtr<IVTRow> initial = ownRow(args, 1);
+    if (!initial) {
+      Numeric number;
+      if (!args[1]->getNumeric(number)) parameter_type_mismatch(1);
+      uint32_t index = 0;
+      if (number.sign() < 0) throw_bad_index();
+      if (exact_index(number, getRowCount(), index)) {
+        initial = query<IVTRow>(row(index));
+      } else if (!number.isZero()) {
+        throw_bad_index();
+      }
+    }
+
+    SCOM_ClassBundle* process = current_process();
+    const std::vector<GUID> services = process ? process->classesOfCategory(kRowChoiceCategory) : std::vector<GUID>();
+    const auto service = services.empty() ? nullptr : create_instance<IRowChoice>(services.front());
+    Value chosen;
+    // A registered service that can't be made chooses nothing, as when there is none.
+    if (service) service->chooseRow(chosen, this, initial.get(), titled ? &title : nullptr);
+    return chosen;
+  }
+
+  [[no_unique_address]] LeaksCounter leaks_{u"ValueTable", u"ТаблицаЗначений"};
+};
+
+constexpr Term kRowTerm{u"Row", u"Строка"};
+constexpr Term kIndexTerm{u"Index", u"Индекс"};
+constexpr Term kColumnsTerm{u"Columns", u"Колонки"};
+constexpr Term kColumnTerm{u"Column", u"Колонка"};
+constexpr Term kValueTerm{u"Value", u"Значение"};
+constexpr Parameter kRow = required(kRowTerm, kValueTableRowTypeId);
+constexpr Parameter kIndex = required(kIndexTerm, kNumberTypeId);
+constexpr Parameter kColumnArgument = required(kColumnTerm, {kNumberTypeId, kStringTypeId, kValueTableColumnTypeId});
+constexpr Parameter kOptionalColumns = optional(kColumnsTerm, kStringTypeId);
+constexpr Parameter kFilter = required({u"FilterParameters", u"ПараметрыОтбора"}, kStructureTypeId);
+
+constinit const TypeTable ValueTable::kType{
+    .name = {u"ValueTable", u"ТаблицаЗначений"},
+    .id = kValueTableTypeId,
+    .instanceId = kValueTableClassId,
+    .presentation = "IDS_TYPE_PRESENTATION_VALUETABLE",
+    .registersName = true,
+    .constructors = {kDefaultConstructor},
+    .properties = {{.name = kColumnsTerm,
+                    .types = kValueTableColumnCollectionTypeId,
+                    .get = getter<&ValueTable::columnsValue>,
+                    .indexAccessDisabled = true},
+                   {.name = {u"Indexes", u"Индексы"},
+                    .types = kCollectionIndexesTypeId,
+                    .get = getter<&ValueTable::indexesValue>,
+                    .indexAccessDisabled = true}},
+    .methods =
+        {
+            {{u"Count", u"Количество"}, function<&ValueTable::rowCount>, {}, kNumberTypeId},
+            {{u"IndexOf", u"Индекс"}, function<&ValueTable::indexOf>, {kRow}, kNumberTypeId},
+            {{u"Add", u"Добавить"}, function<&ValueTable::add>, {}, kValueTableRowTypeId},
+            {{u"Insert", u"Вставить"}, function<&ValueTable::insert>, {kIndex}, kValueTableRowTypeId},
+            {.name = {u"Delete", u"Удалить"},
+             .body = procedure<&ValueTable::erase>,
+             .params = {kRow},
+             .variants = {{kRow}, {kIndex}}},
+            {{u"Clear", u"Очистить"}, procedure<&ValueTable::clear>},
+            {{u"Move", u"Сдвинуть"},
+             procedure<&ValueTable::move>,
+             {required(kRowTerm, {kNumberTypeId, kValueTableRowTypeId}),
+              required({u"Offset", u"Смещение"}, kNumberTypeId)}},
+            {{u"Find", u"Найти"},
+             function<&ValueTable::find>,
+             {required(kValueTerm), optional(kColumnsTerm, kStringTypeId, u"")},
+             kValueTableRowTypeId},
+            {{u"FindRows", u"НайтиСтроки"}, function<&ValueTable::findRowsOf>, {kFilter}, kArrayTypeId},
+            {{u"Total", u"Итог"}, function<&ValueTable::total>, {required(kColumnTerm, kStringTypeId)}, kNumberTypeId},
+            {{u"Sort", u"Сортировать"},
+             procedure<&ValueTable::sort>,
+             {required(kColumnsTerm, kStringTypeId),
+              optional({u"ObjectOfComparison", u"ОбъектСравнения"}, kCompareValuesTypeId)}},
+            {{u"LoadColumn", u"ЗагрузитьКолонку"},
+             procedure<&ValueTable::loadColumnOf>,
+             {required({u"Array", u"Массив"}, kArrayTypeId), kColumnArgument}},
+            {{u"UnloadColumn", u"ВыгрузитьКолонку"},
+             function<&ValueTable::unloadColumnOf>,
+             {kColumnArgument},
+             kArrayTypeId},
+            {{u"Get", u"Получить"}, function<&ValueTable::rowAt>, {kIndex}, kValueTableRowTypeId},
+            {.name = {u"Copy", u"Скопировать"},
+             .body = function<&ValueTable::copyOf>,
+             .params = {optional({u"Rows", u"Строки"}, kArrayTypeId), kOptionalColumns},
+             .result = kValueTableTypeId,
+             .variants = {{optional({u"Rows", u"Строки"}, kArrayTypeId), kOptionalColumns},
+                          {optional({u"ParametersOfFilter", u"ПараметрыОтбора"}, kStructureTypeId), kOptionalColumns}}},
+            {{u"CopyColumns", u"СкопироватьКолонки"},
+             function<&ValueTable::copyColumns>,
+             {kOptionalColumns},
+             kValueTableTypeId},
+            {{u"GroupBy", u"Свернуть"},
+             procedure<&ValueTable::groupByOf>,
+             {required({u"GroupingColumns", u"КолонкиГруппировок"}, kStringTypeId),
+              optional({u"TotalingColumns", u"КолонкиСуммирования"}, kStringTypeId)}},
+            {{u"FillValues", u"ЗаполнитьЗначения"},
+             procedure<&ValueTable::fillValues>,
+             {required(kValueTerm), kOptionalColumns}},
+            {{u"ChooseRow", u"ВыбратьСтроку"},
+             function<&ValueTable::chooseRow>,
+             {optional({u"Title", u"Заголовок"}, kStringTypeId),
+              optional({u"InitialRow", u"НачальнаяСтрока"}, kValueTableRowTypeId, 0)},
+             kValueTableRowTypeId},
+        },
+    .isCollection = true,
+    .itemTypes = kValueTableRowTypeId,
+};
+
+const ScriptClass<ValueTable> kValueTableClass;
+
+}  // namespace
+
+InterfacePtr<IValueTableChain> create_value_table() { return create_instance<IValueTableChain>(kValueTableClassId); }
+
+}  // namespace vorn

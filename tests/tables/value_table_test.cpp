@@ -1,0 +1,523 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/failures.h>
+#include <vorn/collections/structure.h>
+#include <vorn/errors/exception_object.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/resources/texts.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
+#include <vorn/script/context_info.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/tables/value_table.h>
+
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/script.h"
+#include "support/stored_values.h"
+
+namespace vorn::test {
+namespace {
+
+using Refusal = std::optional<WString>;
+
+Refusal refusal_of_call(const Value& object, std::u16string_view method, std::vector<Value> args) {
+  return error_of<ContextException>([&] { call_method(object, method, ArgumentList(std::move(args))); });
+}
+
+Refusal refusal_of(auto action) { return error_of<ContextException>(action); }
+
+Refusal wrong_type(size_t index) {
+  return error_of<ContextException>([=] { parameter_type_mismatch(index); });
+}
+
+Refusal wrong_value(size_t index, std::u16string_view name = {}) {
+  return error_of<ContextException>([=] { parameter_value_mismatch(index, name); });
+}
+
+Refusal text_of(const char* key) { return load_own_wstring(key); }
+
+template <class I>
+InterfacePtr<I> as_interface(const Value& value) {
+  return query<I>(value._getIValue());
+}
+
+/// The cells of a value, or of each row of a table, in order, such as "b 1, a 2"; "?" for Undefined.
+std::string shown(const Value& value) {
+  if (is_undefined_value(value)) return "?";
+  if (!as_interface<IEnumValueSource>(value)) return utf8(to_string(value));
+  std::string text;
+  for (const Value& item : items_of(value)) {
+    if (!text.empty()) text += as_interface<IVTRowRO>(value) || !as_interface<IVTRowRO>(item) ? " " : ", ";
+    text += shown(item);
+  }
+  return text;
+}
+
+class ValueTableTest : public ProcessTest {
+ protected:
+  /// A table with these columns and rows of cells.
+  static Value table_of(std::vector<std::u16string_view> columns, std::vector<std::vector<Value>> rows = {}) {
+    Value table = construct(u"ValueTable");
+    const Value collection = get_property(table, u"Columns");
+    for (const auto name : columns) call_method(collection, u"Add", {Value(WString(name))});
+    for (const auto& cells : rows) {
+      const Value row = call_method(table, u"Add");
+      for (size_t i = 0; i < cells.size(); ++i) call_method(row, u"Set", {static_cast<int32_t>(i), cells[i]});
+    }
+    return table;
+  }
+
+  /// The table of the Sort examples: (b, 1), (a, 2), (a, 3) in Name, Qty.
+  static Value names_and_quantities() { return table_of({u"Name", u"Qty"}, {{u"b", 1}, {u"a", 2}, {u"a", 3}}); }
+};
+
+TEST_F(ValueTableTest, SortTakesColumnsWithDirections) {
+  const struct {
+    const char16_t* keys;
+    const char* rows;
+  } cases[] = {
+      {u"Name, Qty Desc", "a 3, a 2, b 1"}, {u"Name DESC, Qty", "b 1, a 2, a 3"},
+      {u"name убыв,,qty", "b 1, a 2, a 3"}, {u"Name Whatever, Qty Asc", "a 2, a 3, b 1"},
+      {u"Qty Desc, Qty", "a 3, a 2, b 1"},
+  };
+  for (const auto& [keys, rows] : cases) {
+    SCOPED_TRACE(utf8(keys));
+    const Value table = names_and_quantities();
+    call_method(table, u"Sort", {Value(WString(keys))});
+    EXPECT_EQ(shown(table), rows);
+  }
+
+  const Value table = names_and_quantities();
+  for (const char16_t* keys : {u"Name Up Down", u" , ", u""}) {
+    EXPECT_EQ(refusal_of_call(table, u"Sort", {Value(WString(keys))}), wrong_value(0)) << utf8(keys);
+  }
+  EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Price"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Name", u"order"}), wrong_type(1));
+  EXPECT_EQ(shown(table), "b 1, a 2, a 3");
+}
+
+TEST_F(ValueTableTest, RowPositionsAreCheckedAsTheExactNumber) {
+  const Value table = names_and_quantities();
+  const Value other = names_and_quantities();
+  const Value big = Numeric::parse("4294967296");
+  const Refusal badIndex = collect_error_bad_index();
+  const Refusal badOffset = collect_error_bad_offset();
+
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {3}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {big}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {-0.5}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {call_method(other, u"Get", {0})}),
+            wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")));
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {construct(u"Structure")}), wrong_type(0));
+  EXPECT_EQ(refusal_of_call(table, u"Get", {-0.5}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Get", {big}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Get", {u"first"}), wrong_type(0));
+  EXPECT_EQ(refusal_of_call(table, u"Move", {0, -1}), badOffset);
+  EXPECT_EQ(refusal_of_call(table, u"Move", {-1, 1}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Move", {0, Numeric::parse("4294967297")}), badOffset);
+  EXPECT_EQ(refusal_of_call(table, u"Move", {0.5, -0.7}), badOffset);
+  EXPECT_EQ(shown(table), "b 1, a 2, a 3");
+
+  EXPECT_EQ(shown(call_method(table, u"Get", {0.9})), "b 1");
+  call_method(table, u"Move", {call_method(table, u"Get", {2}), -2});
+  EXPECT_EQ(shown(table), "a 3, b 1, a 2");
+  call_method(table, u"Delete", {call_method(table, u"Get", {1})});
+  call_method(table, u"Delete", {1.5});
+  EXPECT_EQ(shown(table), "a 3");
+
+  // Any position outside the rows appends.
+  const std::pair<Value, const char16_t*> inserts[] = {
+      {1000000, u"million"}, {big, u"big"}, {-1, u"minus one"}, {-0.5, u"minus half"}, {0, u"zero"}};
+  for (const auto& [index, label] : inserts) call_method(call_method(table, u"Insert", {index}), u"Set", {0, label});
+  EXPECT_EQ(shown(table), "zero ?, a 3, million ?, big ?, minus one ?, minus half ?");
+  EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(table, u"Get", {1})})), "1");
+  EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(other, u"Get", {1})})), "-1");
+  EXPECT_EQ(refusal_of_call(table, u"IndexOf", {1}), wrong_type(0));
+}
+
+TEST_F(ValueTableTest, FindSearchesTheListedColumnsOrAll) {
+  const Value table = table_of({u"A", u"B", u"C"}, {{1, 2, 5}, {5, 3, 4}, {4, 5, 6}});
+  EXPECT_EQ(shown(call_method(table, u"Find", {5})), "1 2 5");
+  EXPECT_EQ(shown(call_method(table, u"Find", {5, u""})), "1 2 5");
+  EXPECT_EQ(shown(call_method(table, u"Find", {5, u"A,,B"})), "5 3 4");
+  EXPECT_EQ(shown(call_method(table, u"Find", {7})), "?");
+  EXPECT_EQ(refusal_of_call(table, u"Find", {5, u"A, D"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(shown(call_method(table, u"Total", {u"b"})), "10");
+  EXPECT_EQ(shown(call_method(table, u"Total", {2})), "15");
+  EXPECT_EQ(refusal_of_call(table, u"Total", {u"D"}), wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR")));
+  EXPECT_EQ(refusal_of_call(table, u"Total", {true}), wrong_type(0));
+}
+
+TEST_F(ValueTableTest, FindRowsMatchesEveryEntryOfTheFilter) {
+  const Value table = names_and_quantities();
+  const Value filter = construct(u"Structure", {u"Name", u"a"});
+  EXPECT_EQ(shown(call_method(table, u"FindRows", {filter})), "a 2, a 3");
+  call_method(filter, u"Insert", {u"Qty", 3});
+  EXPECT_EQ(shown(call_method(table, u"FindRows", {filter})), "a 3");
+  EXPECT_EQ(refusal_of_call(table, u"FindRows", {construct(u"Structure", {u"Price"})}),
+            text_of("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(refusal_of_call(table, u"FindRows", {construct(u"Map")}), wrong_type(0));
+}
+
+TEST_F(ValueTableTest, CopyTakesTheChosenRowsAndColumns) {
+  const Value table = names_and_quantities();
+  const Value whole = call_method(table, u"Copy");
+  call_method(call_method(table, u"Get", {0}), u"Set", {0, u"c"});
+  EXPECT_EQ(shown(whole), "b 1, a 2, a 3");
+
+  EXPECT_EQ(shown(call_method(table, u"Copy", {Value(), u"Qty"})), "1, 2, 3");
+  EXPECT_EQ(shown(call_method(table, u"Copy", {construct(u"Structure", {u"Name", u"a"}), u"Qty, Name"})), "2 a, 3 a");
+  const Value rows = construct(u"Array");
+  call_method(rows, u"Add", {call_method(table, u"Get", {2})});
+  call_method(rows, u"Add", {call_method(names_and_quantities(), u"Get", {0})});
+  EXPECT_EQ(shown(call_method(table, u"Copy", {rows})), "a 3, b 1");
+
+  const Value copied = call_method(table, u"Copy", {Value(), u"Qty"});
+  EXPECT_EQ(shown(call_method(get_property(copied, u"Columns"), u"Count")), "1");
+  EXPECT_EQ(shown(call_method(table, u"CopyColumns", {u"Name"})), "");
+  EXPECT_EQ(shown(call_method(get_property(call_method(table, u"CopyColumns"), u"Columns"), u"Count")), "2");
+
+  EXPECT_EQ(refusal_of_call(table, u"Copy", {Value(), u"Name, name"}), text_of("IDS_VT_COLUMNS_NOT_UNIQUE"));
+  EXPECT_EQ(refusal_of_call(table, u"CopyColumns", {u"Qty,Qty"}), text_of("IDS_VT_COLUMNS_NOT_UNIQUE"));
+  EXPECT_EQ(refusal_of_call(table, u"Copy", {1}), wrong_type(0));
+  call_method(rows, u"Add", {1});
+  EXPECT_EQ(refusal_of_call(table, u"Copy", {rows}), wrong_value(0));
+}
+
+TEST_F(ValueTableTest, GroupByFoldsRowsAndKeepsOnlyTheListedColumns) {
+  const Value table = table_of({u"A", u"B", u"C"}, {{1, 2, 10}, {1, 3, 20}, {2, 2, 30}});
+  const Value intersecting = call_method(table, u"Copy");
+  const Refusal refusal = refusal_of_call(intersecting, u"GroupBy", {u"A, B", u"B"});
+  ASSERT_TRUE(refusal);
+  EXPECT_NE(refusal->find(u"B"), WString::npos);
+  EXPECT_NE(refusal, text_of("IDS_VT_GROUPBY_INTERSECT_ERROR"));
+
+  call_method(table, u"GroupBy", {u"A, A", u"C"});
+  EXPECT_EQ(shown(table), "1 30, 2 30");
+  EXPECT_EQ(shown(call_method(get_property(table, u"Columns"), u"Count")), "2");
+}
+
+/// Records what a table tells, one word per notification.
+class Subscriber final : public Implements<Subscriber, IOxDataSourceSink> {
+ public:
+  std::vector<std::string> heard;
+
+  void lineAdded(IOxBookmark*) override { heard.emplace_back("lineAdded"); }
+  void lineDeleted(IOxBookmark*) override { heard.emplace_back("lineDeleted"); }
+  void lineChanged(IOxBookmark*) override { heard.emplace_back("lineChanged"); }
+  void cellChanged(IOxBookmark*, int32_t) override { heard.emplace_back("cellChanged"); }
+  void dataChanged() override { heard.emplace_back("dataChanged"); }
+  void columnAdded(int32_t) override { heard.emplace_back("columnAdded"); }
+  void columnDeleted(int32_t) override { heard.emplace_back("columnDeleted"); }
+  void columnChanged(int32_t) override { heard.emplace_back("columnChanged"); }
+  void columnsChanged() override { heard.emplace_back("columnsChanged"); }
+};
+
+TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) {
+  const Value table = table_of({u"Name"});
+  const auto subscriber = make<Subscriber>();
+  const uint32_t cookie = advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  EXPECT_EQ(cookie, 1U);
+
+  const Value row = call_method(table, u"Add");
+  set_property(row, u"Name", u"a");
+  call_method(table, u"Delete", {row});
+  call_method(table, u"FillValues", {0});
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"lineAdded", "cellChanged", "lineDeleted", "dataChanged"}));
+
+  const auto lock = as_interface<INotificationLock>(table);
+  INotificationLock** holder = lock->lock();
+  call_method(table, u"Add");
+  (*holder)->lockNotification(false);
+  delete holder;
+  call_method(table, u"Clear");
+  EXPECT_EQ(subscriber->heard.size(), 5U);
+  EXPECT_EQ(subscriber->heard.back(), "dataChanged");
+
+  for (const auto& refusal : {refusal_of_call(row, u"Get", {0}), refusal_of_call(row, u"Owner", {}),
+                              refusal_of([&] { get_property(row, u"Name"); })}) {
+    EXPECT_EQ(refusal, text_of("IDS_ERR_DELETED_ROW"));
+  }
+}
+
+TEST_F(ValueTableTest, FillValuesWritesEveryListedCell) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}, {3, 4}});
+  call_method(table, u"FillValues", {0, u"B"});
+  EXPECT_EQ(shown(table), "1 0, 3 0");
+  call_method(table, u"FillValues", {u"x"});
+  EXPECT_EQ(shown(table), "x x, x x");
+}
+
+TEST_F(ValueTableTest, ChooseRowChecksItsArgumentsAndNeedsAService) {
+  const Value table = names_and_quantities();
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow")), "?");
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow", {u"Pick", 2})), "?");
+  EXPECT_EQ(refusal_of_call(table, u"ChooseRow", {Value(), 3}), collect_error_bad_index());
+  EXPECT_EQ(refusal_of_call(table, u"ChooseRow", {Value(), -1}), collect_error_bad_index());
+  EXPECT_EQ(refusal_of_call(table, u"ChooseRow", {Value(), call_method(names_and_quantities(), u"Get", {0})}),
+            wrong_value(1, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")));
+  EXPECT_EQ(shown(call_method(table_of({u"A"}), u"ChooseRow")), "?");
+}
+
+TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
+  const Value table = names_and_quantities();
+  const Value row = call_method(table, u"Get", {1});
+  set_property(row, u"qty", 7);
+  EXPECT_EQ(shown(get_property(row, u"Qty")), "7");
+  EXPECT_EQ(shown(call_method(row, u"Get", {1.7})), "7");
+  EXPECT_EQ(refusal_of_call(row, u"Get", {2}), collect_error_bad_index());
+  EXPECT_EQ(refusal_of_call(row, u"Get", {-0.5}), collect_error_bad_index());
+  EXPECT_EQ(refusal_of_call(row, u"Set", {u"first", 1}), wrong_type(0));
+  EXPECT_TRUE(call_method(row, u"Owner").equals(table));
+
+  const Value again = call_method(table, u"Get", {1});
+  EXPECT_TRUE(again.equals(row));
+  EXPECT_EQ(again.hashCode(), row.hashCode());
+  EXPECT_FALSE(call_method(table, u"Get", {0}).equals(row));
+
+  // A walk over a row's cells sees a column added meanwhile.
+  InterfacePtr<IEnumValue> cells;
+  as_interface<IEnumValueSource>(row)->createEnumerator(cells.put());
+  Value cell;
+  ASSERT_TRUE(cells->next(cell));
+  call_method(get_property(table, u"Columns"), u"Add", {u"Price"});
+  EXPECT_TRUE(cells->next(cell));
+  EXPECT_TRUE(cells->next(cell));
+  EXPECT_FALSE(cells->next(cell));
+
+  const auto three = as_interface<IVTRowRO>(call_method(table_of({u"A", u"B", u"C"}, {{1, 2, 3}}), u"Get", {0}));
+  const auto five = as_interface<IVTRowRO>(call_method(table_of({u"A", u"B", u"C", u"D", u"E"}, {{}}), u"Get", {0}));
+  five->copyValues(three.get());
+  EXPECT_EQ(shown(Value(five)), "1 2 3 ? ?");
+}
+
+TEST_F(ValueTableTest, AnEndedWalkStaysEnded) {
+  const Value table = names_and_quantities();
+  InterfacePtr<IEnumValue> rows;
+  as_interface<IEnumValueSource>(table)->createEnumerator(rows.put());
+  EXPECT_TRUE(rows->skip(2));
+  EXPECT_FALSE(rows->skip(0xFFFFFFFF));
+  Value row;
+  EXPECT_FALSE(rows->next(row));
+  EXPECT_FALSE(rows->skip(1));
+  EXPECT_TRUE(rows->reset());
+  EXPECT_TRUE(rows->next(row));
+  EXPECT_EQ(shown(row), "b 1");
+}
+
+TEST_F(ValueTableTest, ColumnsAreAddedAndMovedAtCheckedPositions) {
+  const Value table = table_of({u"A", u"B"});
+  const Value columns = get_property(table, u"Columns");
+  const auto names = [&] {
+    std::string text;
+    for (const Value& column : items_of(columns)) text += utf8(to_string(get_property(column, u"Name"))) + ' ';
+    return text;
+  };
+
+  EXPECT_EQ(refusal_of_call(columns, u"Add", {u"a"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(refusal_of_call(columns, u"Add", {u"1x"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(refusal_of_call(columns, u"Add", {u"C", 1}), wrong_type(1));
+  call_method(columns, u"Insert", {100, u"C"});
+  call_method(columns, u"Insert", {-1, u"D"});
+  call_method(columns, u"Insert", {Numeric::parse("4294967296"), u"E"});
+  call_method(columns, u"Insert", {0, u"F"});
+  EXPECT_EQ(names(), "F A B C D E ");
+
+  const Value a = get_property(columns, u"A");
+  call_method(columns, u"Move", {a, 5});  // to the count: nothing moves
+  EXPECT_EQ(names(), "F A B C D E ");
+  EXPECT_EQ(refusal_of_call(columns, u"Move", {a, 6}), collect_error_bad_offset());
+  EXPECT_EQ(refusal_of_call(columns, u"Move", {a, -2}), collect_error_bad_offset());
+  EXPECT_EQ(refusal_of_call(columns, u"Move", {a, Numeric::parse("4294967297")}), collect_error_bad_offset());
+  call_method(columns, u"Move", {u"E", -5});
+  EXPECT_EQ(names(), "E F A B C D ");
+
+  EXPECT_EQ(shown(call_method(columns, u"IndexOf", {a})), "2");
+  EXPECT_EQ(shown(call_method(columns, u"IndexOf", {get_property(get_property(table_of({u"A"}), u"Columns"), u"A")})),
+            "-1");
+  EXPECT_EQ(refusal_of_call(columns, u"IndexOf", {1}), wrong_type(0));
+  EXPECT_EQ(shown(get_property(call_method(columns, u"Get", {1.9}), u"Name")), "F");
+  EXPECT_EQ(refusal_of_call(columns, u"Get", {6}), collect_error_bad_index());
+  EXPECT_EQ(refusal_of_call(columns, u"Get", {-0.5}), collect_error_bad_index());
+  EXPECT_EQ(refusal_of_call(columns, u"Delete", {u"Z"}),
+            wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR")));
+  EXPECT_EQ(refusal_of_call(columns, u"Delete", {true}), wrong_type(0));
+  call_method(columns, u"Delete", {u"e"});
+  call_method(columns, u"Delete", {0});
+  EXPECT_EQ(names(), "A B C D ");
+  EXPECT_EQ(shown(call_method(columns, u"Find", {u"c"})), utf8(to_string(call_method(columns, u"Get", {2}))));
+  EXPECT_EQ(shown(call_method(columns, u"Find", {u"Z"})), "?");
+}
+
+TEST_F(ValueTableTest, AColumnFollowsItsColumnUntilItLeaves) {
+  const Value table = table_of({u"A"});
+  const Value columns = get_property(table, u"Columns");
+  const Value column = call_method(columns, u"Add");
+  EXPECT_EQ(shown(get_property(column, u"Name")), "");
+  EXPECT_EQ(shown(call_method(columns, u"Find", {u""})), "?");
+  set_property(column, u"Name", u"B");
+  set_property(column, u"Name", u"B");
+  set_property(column, u"Title", u"Second");
+  set_property(column, u"Width", 12.7);
+  EXPECT_EQ(refusal_of([&] { set_property(column, u"Name", u"a"); }), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(shown(get_property(column, u"Title")), "Second");
+  EXPECT_EQ(shown(get_property(column, u"Width")), "12");
+  EXPECT_TRUE(get_property(columns, u"b").equals(column));
+  EXPECT_EQ(get_property(columns, u"b").hashCode(), column.hashCode());
+
+  const Value again = get_property(table, u"Columns");
+  EXPECT_TRUE(again.equals(columns));
+  EXPECT_EQ(again.hashCode(), columns.hashCode());
+  EXPECT_FALSE(get_property(table_of({u"A"}), u"Columns").equals(columns));
+
+  call_method(columns, u"Clear");
+  EXPECT_EQ(shown(get_property(column, u"Name")), "");
+  EXPECT_EQ(shown(get_property(column, u"Width")), "0");
+  set_property(column, u"Title", u"Gone");
+  EXPECT_EQ(shown(get_property(column, u"Title")), "");
+  EXPECT_EQ(as_interface<IVTColumnRO>(column)->index(), 0xFFFFFFFFU);
+}
+
+TEST_F(ValueTableTest, TheTypeDescribesItsMembers) {
+  const auto definition = as_interface<IContext_>(construct(u"ТаблицаЗначений"))->getIContextDef();
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->getNMethods(), 19);
+  EXPECT_EQ(definition->getNProps(), 2);
+  EXPECT_EQ(definition->findMethod(u"найти"), 7);
+  EXPECT_EQ(definition->findMethod(u"FIND"), 7);
+  EXPECT_EQ(definition->findProp(u"индексы"), 1);
+  EXPECT_EQ(definition->findMethod(u"Nope"), -1);
+  EXPECT_EQ(definition->getMethodName(3, 2), nullptr);
+  EXPECT_EQ(definition->getNParams(7), 2);
+
+  Value out;
+  EXPECT_TRUE(definition->getParamDefValue(7, 1, &out));
+  EXPECT_EQ(shown(out), "");
+  EXPECT_FALSE(definition->getParamDefValue(7, 0, &out));
+  EXPECT_TRUE(definition->getParamDefValue(18, 1, &out));
+  EXPECT_EQ(shown(out), "0");
+  EXPECT_FALSE(definition->getParamDefValue(14, 2, &out));
+  EXPECT_FALSE(definition->hasRetVal(16));
+  EXPECT_FALSE(definition->hasRetVal(17));
+  EXPECT_TRUE(definition->hasRetVal(18));
+
+  const auto described = query<IContextDefExt>(definition);
+  ASSERT_TRUE(described);
+  ContextVariantInfo variant;
+  EXPECT_EQ(described->getMethodParamInfos(14, 5, &variant), -1);
+  EXPECT_EQ(described->getMethodParamInfos(14, 0, nullptr), 2);
+  EXPECT_EQ(described->getMethodParamInfos(0, 0, &variant), -1);
+  EXPECT_TRUE(described->isCollection());
+}
+
+/// The names, titles and widths of a table's columns, such as "A:T:5 B::0", and then its rows.
+std::string described(const Value& table) {
+  std::string text;
+  for (const Value& column : items_of(get_property(table, u"Columns"))) {
+    for (const char16_t* property : {u"Name", u"Title"}) text += utf8(to_string(get_property(column, property))) + ':';
+    text += shown(get_property(column, u"Width")) + ' ';
+  }
+  return text + "| " + shown(table);
+}
+
+TEST_F(ValueTableTest, AStoredTableComesBackWhole) {
+  EXPECT_EQ(on_one_line(serialized(construct(u"ValueTable"))),
+            u"{\"#\",acf6192e-81ca-46ef-93a6-5a6968b78663,{9,{0},{2,0,{1,0},-1,-1},{0,0}}}");
+
+  const Value table = names_and_quantities();
+  const Value columns = get_property(table, u"Columns");
+  const Value price = call_method(columns, u"Add", {u"Price", construct(u"TypeDescription", {u"Number"}), u"Cost", 9});
+  call_method(columns, u"Add");
+  call_method(columns, u"Move", {u"Qty", -1});
+  call_method(table, u"Delete", {0});
+  const Value read = stored_and_read(table);
+  EXPECT_EQ(described(read), "Qty::0 Name::0 Price:Cost:9 ::0 | 2 a 0 ?, 3 a 0 ?");
+  EXPECT_TRUE(get_property(get_property(get_property(read, u"Columns"), u"Price"), u"ValueType")
+                  .equals(get_property(price, u"ValueType")));
+
+  // The line IDs are read back, and new lines take others.
+  const auto readRows = as_interface<IValueTableBaseRO>(read);
+  EXPECT_EQ(readRows->row(0)->id(), as_interface<IValueTableBaseRO>(table)->row(0)->id());
+  EXPECT_NE(as_interface<IVTRowRO>(call_method(read, u"Add"))->id(), readRows->row(0)->id());
+}
+
+TEST_F(ValueTableTest, ABodyReadIntoATableReplacesItsColumnsAndLines) {
+  const Value table = names_and_quantities();
+  const auto rows = as_interface<IValueTableBaseRO>(table);
+  const InterfacePtr<IOxBookmark> kept = rows->rowBookmarkAt(1);
+  const std::string body =
+      write_binary([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); });
+  call_method(table, u"Delete", {0});
+
+  const auto subscriber = make<Subscriber>();
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  read_binary(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+  EXPECT_EQ(described(table), "Name::0 Qty::0 | b 1, a 2, a 3");
+  EXPECT_EQ(subscriber->heard,
+            (std::vector<std::string>{"columnsChanged", "dataChanged", "columnsChanged", "dataChanged"}));
+
+  // The bookmarks of the lines before the read name nothing now; those of the lines read name them.
+  Value cell;
+  EXPECT_FALSE(as_interface<IOxDataSource>(table)->getCellValue(kept.get(), rows->columnID(u"Name"), cell));
+  EXPECT_TRUE(
+      as_interface<IOxDataSource>(table)->getCellValue(rows->rowBookmarkAt(1).get(), rows->columnID(u"Name"), cell));
+  EXPECT_EQ(shown(cell), "a");
+}
+
+TEST_F(ValueTableTest, OlderBodiesGiveWhatTheyHold) {
+  const std::u16string_view engine = u"{2,1,0,3,{1,1,{2,0,1,{\"N\",7},0}},3,0}";
+  const struct {
+    WString body;
+    const char* table;
+  } cases[] = {
+      {u"{0,1,2}", "| "},
+      {u"{1,5,6,{1,{3,1,0,\"A\",{\"Pattern\"},\"T\"}}}", "A:T:0 | "},
+      {u"{4,{1,{3,0,\"A\",{\"Pattern\",{\"N\"}},\"T\"}}," + WString(engine) + u"}", "A:T:0 | "},
+      {u"{5,{0,{1,{3,0,\"A\",{\"Pattern\",{\"N\"}},\"T\"}}," + WString(engine) + u"}}", "A:T:0 | 7"},
+      {u"{7,{1,{3,\"A\",{\"Pattern\",{\"N\"}},\"T\"}}," + WString(engine) + u"}", "A:T:0 | 7"},
+      {u"{8,{1,{3,\"A\",{\"Pattern\",{\"N\"}},\"T\",5}}," + WString(engine) + u"}", "A:T:5 | 7"},
+      {u"{12,{1,{3,\"A\",{\"Pattern\",{\"N\"}},\"T\",5}}," + WString(engine) + u",{0,0},\"later\"}", "A:T:5 | 7"},
+  };
+  for (const auto& [body, expected] : cases) {
+    SCOPED_TRACE(utf8(body));
+    const Value table = names_and_quantities();
+    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    EXPECT_EQ(described(table), expected);
+  }
+}
+
+TEST_F(ValueTableTest, ABodyWhoseColumnsDisagreeIsRefusedAndLeavesTheTableWhole) {
+  const std::u16string_view engine = u"{2,2,0,3,1,4,{1,1,{2,0,2,{\"N\",7},{\"N\",8},0}},4,0}";
+  const struct {
+    const char16_t* columns;
+    const char* table;
+  } cases[] = {
+      {u"{2,{3,\"A\",{\"Pattern\"},\"\",0},{5,\"B\",{\"Pattern\"},\"\",0}}", "A::0 | 7"},
+      {u"{1,{4,\"B\",{\"Pattern\"},\"\",0}}", "B::0 | 8"},
+      {u"{2,{3,\"A\",{\"Pattern\"},\"\",0},{3,\"B\",{\"Pattern\"},\"\",0}}", "A::0 | 7"},
+  };
+  for (const auto& [columns, expected] : cases) {
+    SCOPED_TRACE(utf8(columns));
+    const Value table = names_and_quantities();
+    const WString body = u"{9," + WString(columns) + u"," + WString(engine) + u",{0,0}}";
+    EXPECT_THROW(read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); }),
+                 ListStreamException);
+    EXPECT_EQ(described(table), expected);
+    call_method(call_method(table, u"Add"), u"Set", {0, 1});
+  }
+
+  // A body cut short keeps no column without its record.
+  const Value table = names_and_quantities();
+  EXPECT_THROW(read_text(u"{9,{2,{3,\"A\",{\"Pattern\"},\"\",0}",
+                         [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); }),
+               ListStreamException);
+  EXPECT_EQ(described(table), "| ");
+}
+
+}  // namespace
+}  // namespace vorn::test
