@@ -4,6 +4,7 @@
 #include <vorn/presentation/style.h>
 #include <vorn/script/enumeration.h>
 
+#include "support/enumerations.h"
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/value_checks.h"
@@ -105,6 +106,32 @@ TEST(ColorValueOutsideAProcess, NeedsOneToShowItself) {
   Color color;
   EXPECT_TRUE(raised<IllegalStateException>([&] { color_presentation(nullptr, color); }));
   EXPECT_FALSE(create_ox_color_value());
+}
+
+TEST_F(ColorValueTest, CollectionsGiveTheNamedColoursAndFonts) {
+  const auto collection = [](const char16_t* name) { return query<IContext_>(Type(name).createIValue()); };
+  const auto web = collection(u"WebЦвета");
+  ASSERT_EQ(web->getNProps(), 146);
+  EXPECT_EQ(color_of(property(*web, 0)), Color(Color::WebColor, CompositeID(143)));
+  EXPECT_EQ(color_of(property(*web, web->findProp(u"black"))), Color(Color::WebColor, CompositeID(8)));
+  EXPECT_TRUE(
+      call_method(property(*web, web->findProp(u"Red")), u"GetAbsolute").equals(construct(u"Color", {255, 0, 0})));
+
+  const auto windows = collection(u"WindowsColors");
+  ASSERT_EQ(windows->getNProps(), 30);
+  EXPECT_EQ(WString::viewOf(windows->getPropName(25, 0)), u"HotLight");
+  EXPECT_EQ(WString::viewOf(windows->getPropName(25, 1)), u"");
+  EXPECT_EQ(color_of(property(*windows, 25)), Color(Color::WindowsColor, CompositeID(26)));
+  Value untouched = 7;
+  EXPECT_FALSE(windows->setPropVal(0, untouched));
+
+  const auto fonts = collection(u"WindowsFonts");
+  ASSERT_EQ(fonts->getNProps(), 5);
+  Font font;
+  query<IOxFontValue>(property(*fonts, 4).getIValue())->getFont(font);
+  EXPECT_EQ(font, Font(Font::WindowsFont, Font::SystemFont));
+  EXPECT_FALSE(fonts->getPropVal(5, untouched));
+  EXPECT_TRUE(untouched.equals(7));
 }
 
 using StyleRefValueTest = ProcessTest;
