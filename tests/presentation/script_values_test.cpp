@@ -173,5 +173,25 @@ TEST_F(StyleRefValueTest, ReadsTheBareCodeOfOlderForms) {
             CompositeID(4, "80000000-0000-0000-0000-000000000000"_guid));
 }
 
+using PresentationValuesTest = ProcessTest;
+
+TEST_F(PresentationValuesTest, FailedAllocationsLeakNothing) {
+  const Value single = enum_value("9b9170c8-87a0-4ab9-b17a-2359432d3873"_guid, 1);
+  const std::vector<std::pair<const char16_t*, std::vector<Value>>> made = {
+      {u"Color", {}},
+      {u"Color", {1, 2, 3}},
+      {u"Font", {}},
+      {u"Font", {u"Arial", 10, true, false, true, false, 90}},
+      {u"Border", {single, 2}},
+      {u"Style", {}},
+  };
+  std::vector<WString> records;
+  for (const auto& [type, args] : made) records.push_back(serialized(construct(type, ArgumentList(args))));
+  expect_no_leak_when_allocations_fail([&] {
+    for (const auto& [type, args] : made) construct(type, ArgumentList(args));
+    for (const WString& record : records) value_from_record(record);
+  });
+}
+
 }  // namespace
 }  // namespace vorn::test
