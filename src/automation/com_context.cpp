@@ -572,7 +572,8 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     for (size_t i = 0; i < n; ++i) {
       VariantClear(&passedVariants[i]);
       VariantClear(&valueVariants[i]);
-      VariantClear(&saved[i].copy);
+      // Saved only for the arguments passed by reference.
+      if (saved[i].copy.vt != VT_EMPTY) VariantClear(&saved[i].copy);
     }
   });
   bool fullTypeInfo = true;

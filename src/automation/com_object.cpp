@@ -1,24 +1,32 @@
-#include <map>
+#include <span>
+#include <utility>
 
 #include <vorn/automation/com_context.h>
 #include <vorn/automation/com_creation.h>
+#include <vorn/automation/com_event_sink.h>
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/host/unsafe_operations.h>
 #include <vorn/ole/objects.h>
+#include <vorn/ole/variant.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/scom/scom_module.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
+#include <vorn/script/enumerator.h>
 #include <vorn/script/value_bases.h>
 #include <vorn/url/safe_mode.h>
 #include <vorn/values/primitives.h>
+
+#include "automation/export_registry.h"
 
 namespace vorn {
 
@@ -31,19 +39,49 @@ IType& com_object_type();
 
 class COMObject;
 
-/// The live COMObject of each object identity. An entry holds no reference: the value removes it as it dies.
-struct ClientObjects {
-  IMutexImpl lock;
-  std::map<IUnknown*, COMObject*, std::less<>, halvo::Allocator<std::pair<IUnknown* const, COMObject*>>> values;
-};
+/// How many connection points and connections a search looks at.
+constexpr int kMaxConnections = 100;
 
-ClientObjects& client_objects() {
-  static ClientObjects objects;
-  return objects;
+/// The event sink of this module that is advised at `point`, with its cookie; null when there is none.
+InterfacePtr<COMEventSink> connected_sink(IConnectionPoint& point, uint32_t& cookie) {
+  IEnumConnections* rawConnections = nullptr;
+  if (failed(point.EnumConnections(&rawConnections)) || !rawConnections) return nullptr;
+  const auto connections = InterfacePtr<IEnumConnections>::adopt(rawConnections);
+  for (int i = 0; i < kMaxConnections; ++i) {
+    CONNECTDATA data{};
+    uint32_t fetched = 0;
+    if (connections->Next(1, &data, &fetched) != S_OK || fetched != 1) break;
+    const auto sink = InterfacePtr<IUnknown>::adopt(data.pUnk);
+    const auto exported = query<IExportedObject>(sink.get());
+    if (auto* own = dynamic_cast<COMEventSink*>(exported.get())) {
+      cookie = data.dwCookie;
+      return InterfacePtr<COMEventSink>(own);
+    }
+  }
+  return nullptr;
+}
+
+/// The connection point of `object` for `iid`; the last one listed when none is for it.
+InterfacePtr<IConnectionPoint> connection_point(IDispatch* object, const IID& iid) {
+  const auto container = query<IConnectionPointContainer>(object);
+  IEnumConnectionPoints* rawPoints = nullptr;
+  if (!container || failed(container->EnumConnectionPoints(&rawPoints)) || !rawPoints) return nullptr;
+  const auto points = InterfacePtr<IEnumConnectionPoints>::adopt(rawPoints);
+  InterfacePtr<IConnectionPoint> last;
+  for (int i = 0; i < kMaxConnections; ++i) {
+    IConnectionPoint* raw = nullptr;
+    uint32_t fetched = 0;
+    if (points->Next(1, &raw, &fetched) != S_OK || fetched != 1) break;
+    last = InterfacePtr<IConnectionPoint>::adopt(raw);
+    IID served{};
+    if (succeeded(last->GetConnectionInterface(&served)) && served == iid) break;
+  }
+  return last;
 }
 
 class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, IValue>, ListedAs<COMContext, IContext_>,
-                                          ICOMObjectAccess, IEventDescription> {
+                                          IEnumValueSource, ICOMObjectAccess, IEventSource>,
+                        public RegisteredWrapper {
  public:
   /// Over `dispatch`, or over `unknown` when that is given, asking it for IDispatch.
   COMObject(IDispatch* dispatch, IUnknown* unknown, IUnknown* identity, bool typeCache)
@@ -64,22 +102,13 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   /// The value of `identity`, made by `make` when none lives.
   template <class Make>
   static InterfacePtr<IValue> find_or_make(IUnknown* identity, Make&& make) {
-    ClientObjects& objects = client_objects();
-    const ExclusiveLock lock(objects.lock);
-    // A value whose last reference is gone is on its way out; it won't find itself here when it removes its entry.
-    if (const auto found = objects.values.find(identity); found != objects.values.end() && found->second->tryAddRef())
-      return InterfacePtr<IValue>::adopt(found->second);
-    InterfacePtr<COMObject> made = make();
-    objects.values.insert_or_assign(identity, made.get());
-    return made;
+    return client_objects().findOrMake<COMObject>(identity, std::forward<Make>(make));
   }
 
+  bool acquireIfAlive() noexcept override { return tryAddRef(); }
+
   void finalRelease() {
-    if (!identity_) return;
-    ClientObjects& objects = client_objects();
-    const ExclusiveLock lock(objects.lock);
-    if (const auto found = objects.values.find(identity_); found != objects.values.end() && found->second == this)
-      objects.values.erase(found);
+    if (identity_) client_objects().remove(identity_, this);
   }
 
   // IValue
@@ -98,6 +127,58 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
 
   // ICOMObjectAccess
   IUnknown* getUnknown() override { return unknown_.get(); }
+
+  // IEnumValueSource: the object's _NewEnum; an object without one has no elements.
+  void createEnumerator(IEnumValue** out) override {
+    *out = nullptr;
+    VARIANT result;
+    VariantInit(&result);
+    const ScopeExit clear([&] { VariantClear(&result); });
+    EXCEPINFO excepinfo{};
+    UINT argErr = static_cast<UINT>(-1);
+    DISPPARAMS none{};
+    const HRESULT hr =
+        invokeInt(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result, &excepinfo, &argErr);
+    if (failed(hr)) {
+      WString dropped;
+      errorHandling(hr, excepinfo, argErr, dropped);
+      return;
+    }
+    if (result.vt != VT_UNKNOWN) return;
+    if (const auto items = query<IEnumVARIANT>(result.punkVal))
+      *out = enumvariant_to_enumvalue(items.get(), typeCache_).detach();
+  }
+
+  // IEventSource
+  void attachHandler(int32_t event, IContext_* context, int32_t method) override {
+    if (!type_) return;
+    GUID iid{};
+    const DISPID id = type_->getEventMethod(event, iid);
+    if (!sink_ && !takeOverSink(iid)) {
+      auto point = connection_point(dispatch_.get(), iid);
+      if (!point) return;
+      const auto& sources = type_->getSourceInterfaces();
+      auto sink = make<COMEventSink>(std::span<const GUID>(sources.data(), sources.size()), typeCache_);
+      uint32_t cookie = 0;
+      if (failed(point->Advise(sink->asUnknown(), &cookie))) return;
+      sink_ = std::move(sink);
+      point_ = std::move(point);
+      cookie_ = cookie;
+    }
+    sink_->addHandler(id, context, method);
+  }
+
+  void detachHandler(int32_t event, IContext_* context, int32_t method) override {
+    if (!type_) return;
+    GUID iid{};
+    const DISPID id = type_->getEventMethod(event, iid);
+    if (!sink_ && !takeOverSink(iid)) return;
+    if (!sink_->removeHandler(id, context, method) || sink_->handlerCount() != 0) return;
+    point_->Unadvise(cookie_);
+    cookie_ = 0;
+    point_.reset();
+    sink_.reset();
+  }
 
   // IEventDescription, from the type description's
   int32_t getNEvents() override {
@@ -118,12 +199,30 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   }
 
  private:
+  /// Takes the sink that an earlier value of the same object left advised at the point for `iid`.
+  bool takeOverSink(const IID& iid) {
+    auto point = connection_point(dispatch_.get(), iid);
+    if (!point) return false;
+    uint32_t cookie = 0;
+    auto sink = connected_sink(*point, cookie);
+    if (!sink) return false;
+    sink_ = std::move(sink);
+    point_ = std::move(point);
+    cookie_ = cookie;
+    return true;
+  }
+
   InterfacePtr<IDispatch> dispatch_;
   InterfacePtr<IUnknown> unknown_;
   InterfacePtr<IDispatchEx> dispatchEx_;
   /// The key of the client objects; not counted.
   IUnknown* identity_;
   InterfacePtr<ICOMType> type_;
+  /// The event connection, from the first handler attached to the last one detached. A value that dies leaves it
+  /// advised, for the next value of the object to take over.
+  InterfacePtr<IConnectionPoint> point_;
+  uint32_t cookie_ = 0;
+  InterfacePtr<COMEventSink> sink_;
   bool typeCache_;
 };
 

@@ -417,15 +417,37 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   check_hresult(VariantCopy(&out, &work));
 }
 
+/// The automation object behind a COMObject: its IDispatch, else its IUnknown, else a null VT_DISPATCH. False for
+/// any other value.
+bool com_object_to_variant(IValue* value, VARIANT& out) {
+  const auto access = query<ICOMObjectAccess>(value);
+  if (!access) return false;
+  if (IDispatch* dispatch = access->getDispatch()) {
+    dispatch->AddRef();
+    out.vt = VT_DISPATCH;
+    out.pdispVal = dispatch;
+  } else if (IUnknown* unknown = access->getUnknown()) {
+    unknown->AddRef();
+    out.vt = VT_UNKNOWN;
+    out.punkVal = unknown;
+  } else {
+    out.vt = VT_DISPATCH;
+    out.pdispVal = nullptr;
+  }
+  return true;
+}
+
 }  // namespace
 
 void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& work, VARIANT& out) {
-  check_hresult(VariantClear(&work));
-  check_hresult(VariantClear(&out));
+  // Callers mostly pass empty VARIANTs, which need no clearing.
+  if (work.vt != VT_EMPTY) check_hresult(VariantClear(&work));
+  if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
   const InterfacePtr<IValue> value = v.getIValue();
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
   if (code == TypeCode::Object) {
+    if (com_object_to_variant(value.get(), work)) return shape(work, type, out);
     if (const auto array = query<ICOMSafeArray>(value.get())) {
       array->toVariant(work);
       if (!type || is_byref(type->type))
@@ -453,7 +475,7 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
 void value_to_variant_val(const GenericValue& v, VARIANT& out) { value_to_variant_val(v.getIValue().get(), out); }
 
 void value_to_variant_val(IValue* value, VARIANT& out) {
-  check_hresult(VariantClear(&out));
+  if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
   IType* type = value->getIType();
   const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
   switch (code) {
@@ -493,6 +515,7 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
       date_to_variant(*payload_of<Date>(*value), out.date);
       return;
     case TypeCode::Object:
+      if (com_object_to_variant(value, out)) return;
       if (const auto array = query<ICOMSafeArray>(value)) return array->toVariant(out);
       [[fallthrough]];
     case TypeCode::Type: {

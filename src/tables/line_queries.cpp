@@ -405,7 +405,8 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   kept.reserve(lines.size());
   folded.reserve(lines.size());
   uint32_t i = 0;
-  auto compact = [&]() noexcept {
+  // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
+  auto compact = [&] {
     if (folded.empty()) return;
     kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
     kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));

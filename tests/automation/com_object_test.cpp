@@ -7,11 +7,16 @@
 #include <vorn/automation/com_creation.h>
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_object.h>
+#include <vorn/automation/exported_objects.h>
+#include <vorn/automation/value_conversions.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/script/script_class.h>
 #include <vorn/threads/attached_thread.h>
 #include <vorn/threads/thread.h>
 #include <vorn/values/primitives.h>
@@ -41,6 +46,119 @@ class CalcFactory final : public Implements<CalcFactory, IClassFactory> {
  private:
   test::CalcLibrary& calc_;
 };
+
+/// The sink interface of the calculator's events.
+struct ICalcEventsSink : IDispatch {
+  static constexpr GUID kIid = test::kCalcEventsIid;
+};
+
+/// Walks the numbers 1, 2 and 3.
+class Items final : public Implements<Items, IEnumVARIANT> {
+ public:
+  HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
+    ULONG given = 0;
+    for (; given < count && next_ <= kLast; ++given) {
+      items[given].vt = VT_I4;
+      items[given].lVal = next_++;
+    }
+    if (fetched) *fetched = given;
+    return given == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG count) override {
+    next_ += static_cast<int32_t>(count);
+    return next_ <= kLast + 1 ? S_OK : S_FALSE;
+  }
+  HRESULT Reset() override {
+    next_ = 1;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumVARIANT**) override { return E_NOTIMPL; }
+
+ private:
+  static constexpr int32_t kLast = 3;
+  int32_t next_ = 1;
+};
+
+/// The described calculator with a connection point for its events and an enumerator of its elements.
+class Eventful final : public Implements<Eventful, IDispatch, IProvideClassInfo, ConnectionPoints<ICalcEventsSink>> {
+ public:
+  explicit Eventful(test::CalcLibrary& calc) : calc_(calc) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    *out = InterfacePtr<ITypeInfo>(calc_.calcInfo).detach();
+    return S_OK;
+  }
+  HRESULT GetIDsOfNames(const IID&, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+    if (id != DISPID_NEWENUM) return DISP_E_MEMBERNOTFOUND;
+    result->vt = VT_UNKNOWN;
+    result->punkVal = make<Items>().detach();
+    return S_OK;
+  }
+  HRESULT GetClassInfo(ITypeInfo** out) override {
+    *out = InterfacePtr<ITypeInfo>(calc_.classInfo).detach();
+    return S_OK;
+  }
+
+  void fire(int32_t number) {
+    connectionPoint<ICalcEventsSink>().forEachSink<ICalcEventsSink>([&](ICalcEventsSink& sink) {
+      VARIANT argument;
+      argument.vt = VT_I4;
+      argument.lVal = number;
+      DISPPARAMS params{&argument, nullptr, 1, 0};
+      sink.Invoke(test::kChangedId, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    });
+  }
+
+  int sinks() {
+    IEnumConnections* raw = nullptr;
+    connectionPoint<ICalcEventsSink>().EnumConnections(&raw);
+    const auto connections = InterfacePtr<IEnumConnections>::adopt(raw);
+    int count = 0;
+    CONNECTDATA data{};
+    while (connections->Next(1, &data, nullptr) == S_OK) {
+      data.pUnk->Release();
+      ++count;
+    }
+    return count;
+  }
+
+ private:
+  test::CalcLibrary& calc_;
+};
+
+/// Records the values of the events it handles.
+class Listener final : public ScriptObject<Listener> {
+ public:
+  static const TypeTable kType;
+
+  std::vector<int32_t> heard;
+
+ private:
+  void onChanged(const GenericValue& value) {
+    Numeric number;
+    value.getNumeric(number);
+    heard.push_back(static_cast<int32_t>(number));
+  }
+};
+
+constinit const TypeTable Listener::kType{
+    .name = {u"CalcListener"},
+    .id = "6f0d1a20-3b44-4c55-8d66-7e8899aabb30"_guid,
+    .methods = {{{u"OnChanged"}, procedure<&Listener::onChanged>, {required({u"Value"})}}},
+};
+const ScriptClass<Listener> kListenerClass;
+
+/// A COMObject that holds no object.
+InterfacePtr<IValue> empty_com_object() { return create_instance_by_name<IType>(u"COMObject")->createIValue(); }
+
+InterfacePtr<IContext_> context_of(const InterfacePtr<Listener>& listener) {
+  return query<IContext_>(static_cast<IValue*>(listener.get()));
+}
 
 class COMObjects : public test::ProcessTest {
  protected:
@@ -245,6 +363,90 @@ TEST_F(COMObjects, AReleaseRacingALookUpNeverHandsOutADeadValue) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(COMObjects, EventsReachTheAttachedProceduresThroughOneConnection) {
+  const auto object = make<Eventful>(calc);
+  const auto value = dispatch_to_value(object.get(), true);
+  const auto events = query<IEventSource>(value.get());
+  ASSERT_TRUE(events);
+  const int32_t changed = events->findEvent(u"CHANGED");
+  ASSERT_EQ(changed, 0);
+  const auto first = make<Listener>();
+  const auto second = make<Listener>();
+  events->attachHandler(changed, context_of(first).get(), 0);
+  events->attachHandler(changed, context_of(second).get(), 0);
+  EXPECT_EQ(object->sinks(), 1);
+  object->fire(5);
+  EXPECT_EQ(first->heard, std::vector<int32_t>{5});
+  EXPECT_TRUE(second->heard.empty()) << "only the first handler runs";
+  events->detachHandler(changed, context_of(first).get(), 0);
+  EXPECT_EQ(object->sinks(), 1);
+  events->detachHandler(changed, context_of(second).get(), 0);
+  EXPECT_EQ(object->sinks(), 0);
+}
+
+TEST_F(COMObjects, TheNextValueOfAnObjectTakesOverTheConnectionOfADeadOne) {
+  const auto object = make<Eventful>(calc);
+  const auto listener = make<Listener>();
+  query<IEventSource>(dispatch_to_value(object.get(), true).get())->attachHandler(0, context_of(listener).get(), 0);
+  EXPECT_EQ(object->sinks(), 1) << "the sink stays advised";
+  object->fire(7);
+  EXPECT_EQ(listener->heard, std::vector<int32_t>{7});
+  query<IEventSource>(dispatch_to_value(object.get(), true).get())->detachHandler(0, context_of(listener).get(), 0);
+  EXPECT_EQ(object->sinks(), 0);
+}
+
+TEST_F(COMObjects, AnObjectWithoutTypeInformationTakesNoHandlers) {
+  const auto object = make<Scripted>();
+  const auto events = query<IEventSource>(dispatch_to_value(object.get(), true).get());
+  const auto listener = make<Listener>();
+  events->attachHandler(0, context_of(listener).get(), 0);
+  events->detachHandler(0, context_of(listener).get(), 0);
+  EXPECT_EQ(events->getNEvents(), 0);
+}
+
+TEST_F(COMObjects, LoopsOverTheElementsOfTheObjectsEnumerator) {
+  const auto value = dispatch_to_value(make<Eventful>(calc).get(), true);
+  IEnumValue* raw = nullptr;
+  query<IEnumValueSource>(value.get())->createEnumerator(&raw);
+  const auto items = InterfacePtr<IEnumValue>::adopt(raw);
+  ASSERT_TRUE(items);
+  std::vector<int32_t> seen;
+  for (Value item; items->next(item);) {
+    Numeric number;
+    item.getNumeric(number);
+    seen.push_back(static_cast<int32_t>(number));
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3}));
+  const auto without = dispatch_to_value(make<Scripted>().get(), true);
+  query<IEnumValueSource>(without.get())->createEnumerator(&raw);
+  EXPECT_EQ(raw, nullptr);
+}
+
+TEST_F(COMObjects, AValueGoesBackToAutomationAsItsOwnObject) {
+  const auto object = make<Scripted>();
+  const Value value(dispatch_to_value(object.get(), true));
+  VARIANT v;
+  VariantInit(&v);
+  value_to_variant_val(value, v);
+  EXPECT_EQ(v.vt, VT_DISPATCH);
+  EXPECT_EQ(v.pdispVal, static_cast<IDispatch*>(object.get()));
+  Value back;
+  variant_to_value(v, back);
+  EXPECT_EQ(back._getIValue(), value._getIValue());
+  VariantClear(&v);
+
+  const auto items = make<Items>();
+  const Value unknown(unknown_to_value(items.get(), true));
+  value_to_variant_val(unknown, v);
+  EXPECT_EQ(v.vt, VT_UNKNOWN);
+  EXPECT_EQ(v.punkVal, static_cast<IUnknown*>(items.get()));
+  VariantClear(&v);
+
+  value_to_variant_val(Value(empty_com_object()), v);
+  EXPECT_EQ(v.vt, VT_DISPATCH);
+  EXPECT_EQ(v.pdispVal, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/variant.h>
@@ -92,6 +93,17 @@ TEST_F(EnumVariantTest, NextFillsWhatRemains) {
   EXPECT_EQ(served->Skip(5), S_FALSE);
   EXPECT_EQ(clone->Next(1, items, &fetched), S_OK);
   EXPECT_EQ(items[0].lVal, 5);
+}
+
+TEST_F(EnumVariantTest, AnElementThatDoesNotConvertFailsTheWholeNext) {
+  auto array = array_of({1});
+  array->insert(1, Value(make_com_safe_array(nullptr, true)));  // no array to hand out
+  const auto served = enumvalue_to_enumvariant(elements_of(array).get());
+  VARIANT items[2];
+  ULONG fetched = 99;
+  EXPECT_EQ(served->Next(2, items, &fetched), E_FAIL);
+  EXPECT_EQ(fetched, 99u);
+  EXPECT_EQ(items[0].vt, VT_EMPTY);
 }
 
 TEST_F(EnumVariantTest, UnwrapsInsteadOfWrappingTwice) {

@@ -110,6 +110,17 @@ struct VORN_API IEventDescription : IUnknown {
   virtual int32_t findEvent(std::u16string_view name) = 0;
 };
 
+/// Lets script procedures handle the events of an object. A procedure is method `method` of `context`.
+struct VORN_API IEventSource : IEventDescription {
+  static constexpr GUID kIid = "fbeeff3c-3b72-4d9e-89dc-dfef72b19336"_guid;
+  using Base = IEventDescription;
+
+  /// Nothing happens for an object that can't deliver the event.
+  virtual void attachHandler(int32_t event, IContext_* context, int32_t method) = 0;
+  /// Undoes one attachHandler of the same procedure.
+  virtual void detachHandler(int32_t event, IContext_* context, int32_t method) = 0;
+};
+
 /// A source interface of an object, with its type information when that is known.
 struct COMTypeSource {
   IID iid{};

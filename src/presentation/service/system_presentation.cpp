@@ -34,11 +34,12 @@ namespace vorn {
 namespace {
 
 constexpr int32_t kDefaultStandardStyleVariant = 2;
-/// The variant of the oldest compatibility modes, and the one whose colours getStandardColor() gives.
+/// The variant of the two oldest compatibility modes, 0 and 1.
 constexpr int32_t kOldestStandardStyleVariant = 1;
+constexpr int32_t kFirstModeWithNewerStyle = 2;
+/// The variant whose colours getStandardColor() gives.
 constexpr uint32_t kReferenceStandardStyleVariant = 16;
-/// Versions below this are the special modes, which keep the old standard style and the process's own locale.
-constexpr int32_t kFirstVersionedMode = 2;
+/// Up to this mode, the special ones, numbers and dates keep the process's own locale.
 constexpr int32_t kLastSpecialMode = 2;
 constexpr int32_t kFirstVersionWithSubstitutes = 80310;
 
@@ -376,7 +377,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
     {
       const ExclusiveLock hold(lock_);
       if (SCOM_Process* own = process()) set_compatibility_version(*own, version);
-      renewStandardStyle = notify && version < kFirstVersionedMode &&
+      renewStandardStyle = notify && version < kFirstModeWithNewerStyle &&
                            standardStyleVariant_.exchange(kOldestStandardStyleVariant) != kOldestStandardStyleVariant;
     }
     // The new style is made and the old one released without the lock: either may call the service.
