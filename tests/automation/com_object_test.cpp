@@ -252,25 +252,33 @@ TEST_F(COMObjects, SafeModeRefusesToCreateObjects) {
   EXPECT_EQ(factory->created, 1);
 }
 
+/// The HRESULT of the COMException that `reach` raises, directly or as the inner exception of a CtorException; S_OK
+/// when it raises nothing.
+template <class Reach>
+HRESULT raised(Reach reach) {
+  try {
+    reach();
+  } catch (const COMException& e) {
+    return e.reason();
+  } catch (const CtorException& e) {
+    const auto* inner = e.inner() ? e.inner()->exception()->as<COMException>() : nullptr;
+    return inner ? inner->reason() : E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
 TEST_F(COMObjects, OnlyThisProcessesObjectsCanBeReached) {
-  EXPECT_THROW(create_com_value(test::kCalcClsid, u"elsewhere"), COMException);
-  try {
-    create_com_value(WString(u"Test.Calc"), u"elsewhere");
-  } catch (const COMException& e) {
-    EXPECT_EQ(e.reason(), E_NOTIMPL);
-  }
-  try {
-    get_com_value(u"file.calc", u"   ");
-  } catch (const COMException& e) {
-    EXPECT_EQ(e.reason(), E_NOTIMPL);
-  }
-  try {
-    get_com_value(u"", u"No.Such");
-  } catch (const COMException& e) {
-    EXPECT_EQ(e.reason(), REGDB_E_CLASSNOTREG);
-  }
+  EXPECT_EQ(raised([] { create_com_value(test::kCalcClsid, u"elsewhere"); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { create_com_value(WString(u"Test.Calc"), u"elsewhere"); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { construct({Value(u"Test.Calc"), Value(u"elsewhere")}); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { create_com_value(WString(u"Test.Calc "), u""); }), REGDB_E_CLASSNOTREG) << "not trimmed";
+  EXPECT_EQ(raised([] { get_com_value(u"file.calc", u"   "); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { get_com_value(u"file.calc", u"Test.Calc"); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { get_com_value(u"", u"No.Such"); }), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(factory->created, 0);
   const auto made = get_com_value(u"", u"  Test.Calc ");
   EXPECT_TRUE(call(made.get(), u"Sub", {Value(3), Value(1)}).equals(2));
+  EXPECT_EQ(construct({Value(u"Test.Calc"), Value(u"")})->getIType()->getCLSID(), kCOMObjectTypeId);
 }
 
 TEST_F(COMObjects, FindsTheRunningObjectOfAClass) {
