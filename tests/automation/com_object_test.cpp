@@ -457,5 +457,48 @@ TEST_F(COMObjects, AValueGoesBackToAutomationAsItsOwnObject) {
   EXPECT_EQ(v.pdispVal, nullptr);
 }
 
+/// Makes objects that answer no IDispatch, and keeps the last one to see that it is let go.
+class BareFactory final : public Implements<BareFactory, IClassFactory> {
+ public:
+  explicit BareFactory(test::CalcLibrary& calc) : calc_(calc) {}
+
+  HRESULT CreateInstance(IUnknown*, const IID& iid, void** out) override {
+    made = make<CalcFactory>(calc_);
+    return made->QueryInterface(iid, out);
+  }
+  HRESULT LockServer(bool) override { return S_OK; }
+
+  InterfacePtr<CalcFactory> made;
+
+ private:
+  test::CalcLibrary& calc_;
+};
+
+TEST_F(COMObjects, AnObjectWithoutDispatchHoldsOnlyItsUnknown) {
+  const auto bare = make<CalcFactory>(calc);
+  const auto value = unknown_to_value(bare.get(), true);
+  const auto access = query<ICOMObjectAccess>(value.get());
+  ASSERT_TRUE(access);
+  EXPECT_EQ(access->getUnknown(), static_cast<IUnknown*>(bare.get()));
+  EXPECT_EQ(access->getDispatch(), nullptr);
+  EXPECT_EQ(access->getCOMType(), nullptr);
+  EXPECT_EQ(query_context(value)->getNMethods(), 0);
+  IEnumValue* elements = nullptr;
+  query<IEnumValueSource>(value.get())->createEnumerator(&elements);
+  EXPECT_EQ(elements, nullptr);
+
+  const auto factory = make<BareFactory>(calc);
+  const CLSID bareClsid = "5a0c6e2d-91b4-4f37-8e15-2d6b7c90a1f3"_guid;
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(bareClsid, factory.get(), CLSCTX_INPROC_SERVER, &cookie), S_OK);
+  ASSERT_EQ(RegisterProgID(u"Test.Bare", bareClsid), S_OK);
+  EXPECT_EQ(raised([] { construct({Value(u"Test.Bare")}); }), E_NOINTERFACE);
+  ASSERT_TRUE(factory->made);
+  EXPECT_EQ(factory->made->AddRef(), 2u) << "the created object is let go";
+  factory->made->Release();
+  RevokeProgID(u"Test.Bare");
+  CoRevokeClassObject(cookie);
+}
+
 }  // namespace
 }  // namespace vorn
