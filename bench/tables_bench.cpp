@@ -1,3 +1,5 @@
+#include <QByteArray>
+#include <QDataStream>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -12,10 +14,16 @@
 #include <unicode/ucol.h>
 
 #include <vorn/base/com/implements.h>
+#include <vorn/base/io/persistence.h>
+#include <vorn/script/context.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/streams/memory_file.h>
+#include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_base.h>
 #include <vorn/text/printf.h>
 
 #include "comparison.h"
+#include "support/list_storage.h"
 #include "support/test_process.h"
 
 namespace vorn::bench {
@@ -280,10 +288,92 @@ void group_peer(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+constexpr uint32_t kStoredRowCount = 100'000;
+
+/// A script table of `count` rows, its columns named C0 to C3.
+InterfacePtr<IValueTableChain> script_table(const Rows& rows, uint32_t count) {
+  InterfacePtr<IValueTableChain> table = create_value_table();
+  for (uint32_t c = 0; c < kCellCount; ++c) {
+    VTColumnInfo info;
+    string_printf(info.names[0], u"C%u", c);
+    info.names[1] = info.names[0];
+    table->addColumn(info, -1);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::vector<Value> cells = our_row(rows, i);
+    const InterfacePtr<IVTRowRO> row = table->addRow();
+    for (uint32_t c = 0; c < kCellCount; ++c) row->setValueAt(c, cells[c]);
+  }
+  return table;
+}
+
+QList<QVariantList> peer_table(const Rows& rows, uint32_t count) {
+  QList<QVariantList> table;
+  for (uint32_t i = 0; i < count; ++i) table.append(peer_row(rows, i));
+  return table;
+}
+
+void for_each_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const InterfacePtr<IValueTableChain> table = script_table(Rows(kGroupCount), kRowCount);
+  for (auto _ : state) {
+    InterfacePtr<IEnumValue> rows;
+    query<IEnumValueSource>(table)->createEnumerator(rows.put());
+    Value row;
+    Value cell;
+    while (rows->next(row)) {
+      query<IContext_>(row._getIValue())->getPropVal(1, cell);
+      benchmark::DoNotOptimize(cell);
+    }
+  }
+}
+
+void for_each_peer(benchmark::State& state) {
+  const QList<QVariantList> table = peer_table(Rows(kGroupCount), kRowCount);
+  for (auto _ : state) {
+    for (const QVariantList& row : table) benchmark::DoNotOptimize(row.at(1));
+  }
+}
+
+void store_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const Value table(script_table(Rows(kGroupCount), kStoredRowCount));
+  for (auto _ : state) {
+    const InterfacePtr<IFileEx> file = create_memory_file();
+    ListOutStream out(file.get());
+    test::OutListStorage writing(out);
+    table.serialize(&writing);
+    out.close();
+
+    file->seek(0, SeekOrigin::Begin);
+    ListInStream in(file.get());
+    test::InListStorage reading(in);
+    Value copy;
+    GenericValue::deserialize(&reading, copy);
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+void store_peer(benchmark::State& state) {
+  const QList<QVariantList> table = peer_table(Rows(kGroupCount), kStoredRowCount);
+  for (auto _ : state) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QDataStream::WriteOnly);
+    out << table;
+
+    QList<QVariantList> copy;
+    QDataStream in(bytes);
+    in >> copy;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
 const Comparison kGroup{"table/group", 0.5, group_ours, group_peer};
+const Comparison kForEach{"table/for-each", 2.0, for_each_ours, for_each_peer};
+const Comparison kStore{"table/store", 1.5, store_ours, store_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -121,8 +121,9 @@ class BuiltInOrder {
     if (comparer_ || !is_text_code(sorted.code)) return sorted;
     if (sorted.code == static_cast<int32_t>(TypeCode::Object) && binaryByContent_) {
       binaries_.push_back(query_binary_data_value(value));
-      if ((sorted.binary = binaries_.back().get())) return sorted;
+      sorted.binary = binaries_.back().get();
     }
+    // A BinaryData value needs its text too: beside another kind of object it sorts by its string form.
     sorted.key = collator_.transformNocase(sort_text(value));
     return sorted;
   }
@@ -405,7 +406,8 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   kept.reserve(lines.size());
   folded.reserve(lines.size());
   uint32_t i = 0;
-  auto compact = [&]() noexcept {
+  // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
+  auto compact = [&] {
     if (folded.empty()) return;
     kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
     kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));

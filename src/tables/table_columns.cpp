@@ -4,6 +4,8 @@
 #include <vorn/objects/type_description.h>
 #include <vorn/resources/texts.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context_bases.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 
@@ -190,8 +192,8 @@ class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
 
 /// The columns of a table. Its properties are the named columns; an unbound collection has none and declines every
 /// call.
-class ColumnCollection final
-    : public ScriptObject<ColumnCollection, IVTColumnCollection, IValueCollection, IEnumValueSource> {
+class ColumnCollection final : public ScriptObject<ColumnCollection, IVTColumnCollection, IValueCollection,
+                                                   IEnumValueSource, ContextDefExtBase> {
  public:
   static const TypeTable kType;
 
@@ -241,7 +243,30 @@ class ColumnCollection final
     return table_ && ScriptObject::call(method, result, args);
   }
 
+  // What development tools learn: a property of type ValueTableColumn for each named column, and the methods as the
+  // type describes them.
+  bool isCollection() override { return true; }
+  void getCollectionItemInfo(ContextValueInfo& info) override {
+    info.types = TypeDomainPattern{kValueTableColumnTypeId};
+  }
+  void getMethodReturnInfo(int32_t method, ContextValueInfo& info) override {
+    if (const auto type = typeDescription()) type->getMethodReturnInfo(method, info);
+  }
+  int32_t getMethodParamInfos(int32_t method, int32_t variant, ContextVariantInfo* info) override {
+    const auto type = typeDescription();
+    return type ? type->getMethodParamInfos(method, variant, info) : kNoVariant;
+  }
+
+ protected:
+  bool getPropTypes(int32_t /*prop*/, TypeDomainPattern& types) override {
+    types = TypeDomainPattern{kValueTableColumnTypeId};
+    return true;
+  }
+
  private:
+  IContextDefBase& describedDefinition() override { return *this; }
+  InterfacePtr<IContextDefExt> typeDescription() { return query<IContextDefExt>(getExternalContextDef()); }
+
   uint64_t columnCount() { return count(); }
 
   int64_t indexOf(Arguments& args) {

@@ -12,8 +12,9 @@
 
 namespace vorn {
 
-/// A row of `table` on `line`.
-InterfacePtr<IVTRowRO> make_table_row(ValueTableBase& table, const LineIterator& line);
+/// A row of `table` on `line`. `rowType` is the row type of the current process, which a table remembers after its
+/// first row, so that rows need not look it up one by one; null until then.
+InterfacePtr<IVTRowRO> make_table_row(ValueTableBase& table, const LineIterator& line, IType*& rowType);
 
 /// A column of `table`.
 InterfacePtr<IVTColumnRO> make_table_column(ValueTableBase& table, const int32_t& columnID);

@@ -53,14 +53,6 @@ ColumnIDs sorted_set(ColumnIDs ids) {
   return ids;
 }
 
-/// The service that lets a user choose a row of a table.
-struct IRowChoice : IUnknown {
-  static constexpr GUID kIid = kRowChoiceCategory;
-
-  /// Assigns the row chosen, or leaves `result` as it is when none was. `initialRow` and `title` may be null.
-  virtual void chooseRow(GenericValue& result, IValueTableBaseRO* table, IVTRow* initialRow, const WString* title) = 0;
-};
-
 /// A cursor over the top-level lines of a table.
 class RowCursor final : public Implements<RowCursor, IVTRowCursor> {
  public:
@@ -120,7 +112,7 @@ class ValueTable final
     tell<&IOxDataSourceEditSink::lineEditFinished>(line, cancelled);
   }
 
-  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line); }
+  InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line, rowType_); }
   InterfacePtr<IVTColumnRO> createColumn(const int32_t& columnID) override {
     return make_table_column(*this, columnID);
   }
@@ -201,7 +193,14 @@ class ValueTable final
       if (version < kFirstVersionWithLines) return readColumns(in, version);
       const auto readColumnsAndLines = [&] {
         const ColumnRecords records = readColumnRecords(in, version);
-        table().deserialize(storage);
+        try {
+          table().deserialize(storage);
+        } catch (...) {
+          // The record may fail after its lines, where the engine keeps what it read: without their descriptions
+          // they must go.
+          table().clearColumns();
+          throw;
+        }
         adoptColumnRecords(records);
       };
       if (version == kVersionWithExtraLevel) {
@@ -291,7 +290,7 @@ class ValueTable final
   // The script's members.
 
   Value columnsValue() { return Value(make_column_collection(*this)); }
-  /// The collection indexes are not part of this table yet.
+  /// This table keeps no collection indexes, so the property gives nothing.
   bool indexesValue(GenericValue&) { return false; }
 
   uint32_t rowCount() { return getRowCount(); }
@@ -573,6 +572,7 @@ class ValueTable final
     return chosen;
   }
 
+  IType* rowType_ = nullptr;
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTable", u"ТаблицаЗначений"};
 };
 

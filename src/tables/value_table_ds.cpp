@@ -377,9 +377,10 @@ void ValueTableDS::deleteTableRow(const LineIterator& line) {
   deleteTableRowAt(*page, line.line()->index(), line);
 }
 
-ValueTablePage* ValueTableDS::levelOf(IOxBookmark* parent) const {
+bool ValueTableDS::parentOf(IOxBookmark* parent, LineIterator& line) const {
   const auto key = query<IOxBookmarkLine>(parent);
-  return key ? getPage(*key->lineIterator()) : table_.get();
+  if (!key || !namesLine(*key->lineIterator())) return true;
+  return getKey(parent, line);
 }
 
 bool ValueTableDS::IOxDataSource_getLineInfo(IOxBookmark* line, IOxDataSource::LineInfo& info) {
@@ -439,16 +440,11 @@ InterfacePtr<IOxBookmark> ValueTableDS::IOxDataSource_getLinkedBookmark(IOxBookm
 InterfacePtr<IOxBookmark> ValueTableDS::IOxDataSourceEdit_addLine(IOxBookmark* near,
                                                                   IOxDataSourceEdit::AddLineModes mode, IOxBookmark*,
                                                                   IOxBookmark* parent) {
-  const auto parentKey = query<IOxBookmarkLine>(parent);
-  const LineIterator parentLine = parentKey ? *parentKey->lineIterator() : LineIterator();
+  LineIterator parentLine;
+  if (!parentOf(parent, parentLine)) return {};
   ValueTablePage* level = getPage(parentLine);
   uint32_t index = level->size();
-  if (const auto nearKey = query<IOxBookmarkLine>(near)) {
-    const LineIterator& at = *nearKey->lineIterator();
-    if (namesLine(at)) {
-      index = at.line()->index() + (mode == IOxDataSourceEdit::kAfter ? 1 : 0);
-    }
-  }
+  if (LineIterator at; getKey(near, at)) index = at.line()->index() + (mode == IOxDataSourceEdit::kAfter ? 1 : 0);
   index = std::min(index, level->size());
   if (!baseInsertRow(parentLine, index)) return {};
   const LineIterator added = level->line(index);
@@ -495,11 +491,14 @@ bool ValueTableDS::IOxDataSourceEdit_setCellValue(IOxBookmark* line, int32_t col
 }
 
 int32_t ValueTableDS::IOxScrollInfo_getApproxLinesCnt(IOxBookmark* parent) {
-  return static_cast<int32_t>(levelOf(parent)->size());
+  LineIterator parentLine;
+  return parentOf(parent, parentLine) ? static_cast<int32_t>(getPage(parentLine)->size()) : 0;
 }
 
 InterfacePtr<IOxBookmark> ValueTableDS::IOxScrollInfo_getLineByScrollPos(double position, IOxBookmark* parent) {
-  ValueTablePage* level = levelOf(parent);
+  LineIterator parentLine;
+  if (!parentOf(parent, parentLine)) return {};
+  ValueTablePage* level = getPage(parentLine);
   const uint32_t n = level->size();
   // Checked before the conversion, which is undefined outside the index range and for NaN.
   if (n == 0 || !(position >= 0.0 && position <= 1.0)) return {};
@@ -510,11 +509,11 @@ InterfacePtr<IOxBookmark> ValueTableDS::IOxScrollInfo_getLineByScrollPos(double 
 }
 
 double ValueTableDS::IOxScrollInfo_getScrollPos(IOxBookmark* line, IOxBookmark* parent) {
-  const uint32_t n = levelOf(parent)->size();
-  const auto key = query<IOxBookmarkLine>(line);
-  if (n == 0 || !key) return 0.0;
-  const LineIterator& at = *key->lineIterator();
-  if (!namesLine(at)) return 0.0;
+  LineIterator parentLine;
+  if (!parentOf(parent, parentLine)) return 0.0;
+  const uint32_t n = getPage(parentLine)->size();
+  LineIterator at;
+  if (n == 0 || !getKey(line, at)) return 0.0;
   const uint32_t i = at.line()->index();
   if (i == 0 || i == 0xFFFFFFFF) return 0.0;
   if (i >= n) return 1.0;

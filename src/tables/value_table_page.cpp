@@ -363,8 +363,11 @@ void ValueTablePage::eraseTail(uint32_t count) {
     while (!page->pages_.empty()) page = page->pages_.back().get();
     const auto n = std::min(count, static_cast<uint32_t>(page->lines_.size()));
     const auto first = page->lines_.end() - n;
+    // Room for the erased lines first: once one is detached, nothing may fail until they have left the page.
+    halvo::Vector<LinePtr> erased;
+    erased.reserve(n);
     for (auto line = first; line != page->lines_.end(); ++line) detach(**line);
-    const halvo::Vector<LinePtr> erased(std::make_move_iterator(first), std::make_move_iterator(page->lines_.end()));
+    erased.assign(std::make_move_iterator(first), std::make_move_iterator(page->lines_.end()));
     page->lines_.erase(first, page->lines_.end());
     for (ValueTablePage* up = page; up; up = up->owner_) {
       up->size_ -= n;
@@ -405,9 +408,13 @@ void ValueTablePage::dropPages() noexcept {
 
 void ValueTablePage::clearLines() {
   if (lines_.empty()) return;
-  size_ -= static_cast<uint32_t>(lines_.size());
-  ++shape_;
+  const auto count = static_cast<uint32_t>(lines_.size());
   dropLines();
+  // The pages above count this leaf's lines too; the leaf itself stays in its owner's list, empty.
+  for (ValueTablePage* up = this; up; up = up->owner_) {
+    up->size_ -= count;
+    ++up->shape_;
+  }
   change();
 }
 

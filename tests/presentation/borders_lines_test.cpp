@@ -1,3 +1,7 @@
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <vorn/presentation/border.h>
@@ -21,6 +25,15 @@ class DottedLineClass final : public Implements<DottedLineClass, IBordersLinesCl
   int32_t getTypeAt(int32_t) override { return 1; }
   void getTypeInfo(int32_t, BordersLinesTypeInfo&) override {}
   bool isGapAllowed() override { return true; }
+};
+
+class FailingClass final : public Implements<FailingClass, IBordersLinesClass> {
+ public:
+  void getInfo(BordersLinesClassInfo&) override { throw std::runtime_error("no descriptor"); }
+  int32_t getTypeCount() override { return 0; }
+  int32_t getTypeAt(int32_t) override { return 1; }
+  void getTypeInfo(int32_t, BordersLinesTypeInfo&) override {}
+  bool isGapAllowed() override { return false; }
 };
 
 using BordersLinesRegistryTest = test::ProcessTest;
@@ -68,6 +81,26 @@ TEST_F(BordersLinesRegistryTest, TheHolderOfItsMutexCallsOn) {
   EXPECT_NE(borders->findClass(kDottedLineClassId), nullptr);
   EXPECT_EQ(borders->getClassCount(), 3u);
   mutex.unlock();
+}
+
+TEST_F(BordersLinesRegistryTest, AClassThatThrowsLeavesTheRegistryUnlocked) {
+  ILineClassRegistry* lines = get_line_class_registry();
+  lines->registerClass(make<FailingClass>().get());
+  EXPECT_THROW(lines->findClass(kDottedLineClassId), std::runtime_error);
+  EXPECT_THROW(lines->findClassByValueType(kDottedLineClassId), std::runtime_error);
+
+  IMutex& mutex = lines->getMutex();
+  auto other = std::async(std::launch::async, [&mutex] {
+    mutex.lock();
+    mutex.unlock();
+  });
+  const bool taken = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(taken);
+  if (!taken) {
+    // Give back what the failed lookups kept, so that the other thread ends.
+    mutex.unlock();
+    mutex.unlock();
+  }
 }
 
 TEST_F(BordersLinesRegistryTest, BorderClassesDifferOnlyInIdAndRounded) {

@@ -158,6 +158,8 @@ TEST_F(PictureCollectionTest, AProcessStartsWithTheStandardPictures) {
   const CompositeID refresh = get_picture_id_by_code(service.get(), u"Refresh");
   EXPECT_EQ(refresh, service->idAt(10));
   EXPECT_FALSE(refresh.emptyUUID());
+  EXPECT_EQ(get_picture_id_by_code(service.get(), u"refresh"), kNullCompositeID);
+  EXPECT_EQ(get_picture_id_by_code(service.get(), u"Обновить"), refresh);
 
   CompositeID print;
   ASSERT_TRUE(service->findByName(u"print", print));

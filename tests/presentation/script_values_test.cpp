@@ -4,6 +4,7 @@
 #include <vorn/presentation/style.h>
 #include <vorn/script/enumeration.h>
 
+#include "support/enumerations.h"
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/value_checks.h"
@@ -107,6 +108,32 @@ TEST(ColorValueOutsideAProcess, NeedsOneToShowItself) {
   EXPECT_FALSE(create_ox_color_value());
 }
 
+TEST_F(ColorValueTest, CollectionsGiveTheNamedColoursAndFonts) {
+  const auto collection = [](const char16_t* name) { return query<IContext_>(Type(name).createIValue()); };
+  const auto web = collection(u"WebЦвета");
+  ASSERT_EQ(web->getNProps(), 146);
+  EXPECT_EQ(color_of(property(*web, 0)), Color(Color::WebColor, CompositeID(143)));
+  EXPECT_EQ(color_of(property(*web, web->findProp(u"black"))), Color(Color::WebColor, CompositeID(8)));
+  EXPECT_TRUE(
+      call_method(property(*web, web->findProp(u"Red")), u"GetAbsolute").equals(construct(u"Color", {255, 0, 0})));
+
+  const auto windows = collection(u"WindowsColors");
+  ASSERT_EQ(windows->getNProps(), 30);
+  EXPECT_EQ(WString::viewOf(windows->getPropName(25, 0)), u"HotLight");
+  EXPECT_EQ(WString::viewOf(windows->getPropName(25, 1)), u"");
+  EXPECT_EQ(color_of(property(*windows, 25)), Color(Color::WindowsColor, CompositeID(26)));
+  Value untouched = 7;
+  EXPECT_FALSE(windows->setPropVal(0, untouched));
+
+  const auto fonts = collection(u"WindowsFonts");
+  ASSERT_EQ(fonts->getNProps(), 5);
+  Font font;
+  query<IOxFontValue>(property(*fonts, 4).getIValue())->getFont(font);
+  EXPECT_EQ(font, Font(Font::WindowsFont, Font::SystemFont));
+  EXPECT_FALSE(fonts->getPropVal(5, untouched));
+  EXPECT_TRUE(untouched.equals(7));
+}
+
 using StyleRefValueTest = ProcessTest;
 
 const CompositeID& id_of(const Value& value) { return *query<IOxStyleRefValue>(value.getIValue())->getId(); }
@@ -144,6 +171,26 @@ TEST_F(StyleRefValueTest, ReadsTheBareCodeOfOlderForms) {
   EXPECT_EQ(id_of(loaded(kOxStyleRefValueClsid, u"{0,7,\"later\"}")), CompositeID(7));
   EXPECT_EQ(id_of(loaded(kOxStyleRefValueClsid, u"{2,{4,80000000-0000-0000-0000-000000000000},5}")),
             CompositeID(4, "80000000-0000-0000-0000-000000000000"_guid));
+}
+
+using PresentationValuesTest = ProcessTest;
+
+TEST_F(PresentationValuesTest, FailedAllocationsLeakNothing) {
+  const Value single = enum_value("9b9170c8-87a0-4ab9-b17a-2359432d3873"_guid, 1);
+  const std::vector<std::pair<const char16_t*, std::vector<Value>>> made = {
+      {u"Color", {}},
+      {u"Color", {1, 2, 3}},
+      {u"Font", {}},
+      {u"Font", {u"Arial", 10, true, false, true, false, 90}},
+      {u"Border", {single, 2}},
+      {u"Style", {}},
+  };
+  std::vector<WString> records;
+  for (const auto& [type, args] : made) records.push_back(serialized(construct(type, ArgumentList(args))));
+  expect_no_leak_when_allocations_fail([&] {
+    for (const auto& [type, args] : made) construct(type, ArgumentList(args));
+    for (const WString& record : records) value_from_record(record);
+  });
 }
 
 }  // namespace

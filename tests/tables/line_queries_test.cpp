@@ -1,3 +1,4 @@
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <vorn/base/com/implements.h>
+#include <vorn/collections/array.h>
 #include <vorn/tables/value_table_vorn.h>
+#include <vorn/values/binary_data.h>
 
 #include "support/process_test.h"
 #include "support/type_patterns.h"
@@ -61,6 +64,18 @@ TEST_F(QueriesTest, TextSortsIgnoringCaseAndTrailingSpaces) {
   const VTSortParam keys[] = {{table->columnID(0), 0}, {table->columnID(1), 1}};
   table->sort(keys, false);
   EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(3), Value(2), Value(1)}));
+}
+
+TEST_F(QueriesTest, BinaryDataSortsByContentsAndBesideOtherObjectsByText) {
+  const auto binary = [](const char* bytes) {
+    return Value(query<IValue>(create_binary_data_val(bytes, std::strlen(bytes))).get());
+  };
+  const Value array(query<IValue>(create_value_array()).get());
+  fill({{binary("\xFF"), Value(0)}, {array, Value(1)}, {binary("\xFE"), Value(2)}, {binary("\xFE\x01"), Value(3)}});
+  const VTSortParam key(table->columnID(0), 0);
+  table->sort({&key, 1}, false);
+  // An Array's text sorts before the hexadecimal digits "FE" and "FF" of these BinaryData values.
+  EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(1), Value(2), Value(3), Value(0)}));
 }
 
 TEST_F(QueriesTest, UnknownSortKeysAreSkipped) {

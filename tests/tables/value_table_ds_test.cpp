@@ -256,6 +256,32 @@ TEST_F(DataSourceTest, LinkedBookmarksWalkLevelsAndRefuseForeignOnes) {
   EXPECT_EQ(range[1].get(), last.get());
 }
 
+TEST_F(DataSourceTest, AnotherTablesLineIsNoLevelOfThisOne) {
+  using enum IOxDataSourceEdit::AddLineModes;
+  RecordingSource other;
+  other.table().addColumn(-1);
+  other.baseSetRowCount({}, 2);
+  ValueTablePage* children = other.table().line(1).line()->children();
+  children->resize(3);
+  const InterfacePtr<IOxBookmark> foreign = other.baseRowBookmarkAt({}, 1);
+  const InterfacePtr<IOxBookmark> child = other.baseRowBookmarkAt(other.table().line(1), 0);
+
+  source.table().line(1).line()->children()->resize(2);
+  const InterfacePtr<IOxBookmark> own = source.baseRowBookmarkAt(top(), 1);
+  EXPECT_EQ(source.IOxScrollInfo_getApproxLinesCnt(own.get()), 2);
+  EXPECT_EQ(source.IOxScrollInfo_getApproxLinesCnt(foreign.get()), 0);
+  EXPECT_FALSE(source.IOxScrollInfo_getLineByScrollPos(0.0, foreign.get()));
+  EXPECT_EQ(source.IOxScrollInfo_getScrollPos(child.get(), foreign.get()), 0.0);
+  EXPECT_FALSE(source.IOxDataSourceEdit_addLine(nullptr, kBefore, nullptr, foreign.get()));
+  // A foreign line to add near is no place in this table: the line is appended.
+  const InterfacePtr<IOxBookmark> added = source.IOxDataSourceEdit_addLine(foreign.get(), kBefore, nullptr, nullptr);
+  LineIterator key;
+  ASSERT_TRUE(source.getKey(added.get(), key));
+  EXPECT_EQ(key.line()->index(), 3u);
+  EXPECT_EQ(children->size(), 3u);
+  EXPECT_EQ(other.baseGetRowCount({}), 2u);
+}
+
 TEST_F(DataSourceTest, ALineAddedForEditingGoesWhenCancelledAndStaysWhenFinished) {
   using enum IOxDataSourceEdit::AddLineModes;
   const InterfacePtr<IOxBookmark> near = source.baseRowBookmarkAt(top(), 0);

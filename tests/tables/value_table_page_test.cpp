@@ -94,6 +94,18 @@ TEST_F(PageTest, ErasingThroughASubPageKeepsTheSizesAbove) {
   EXPECT_EQ(ids_of(*table), (std::vector<int32_t>{0, 1, 2, 3, 5, 6, 7}));
 }
 
+TEST_F(PageTest, ClearingASubPageLowersTheSizesAbove) {
+  TablePtr table = make_table(4);
+  table->resize(12);
+  table->subPage(1)->clearLines();
+  EXPECT_EQ(table->size(), 8u);
+  EXPECT_EQ(ids_of(*table), (std::vector<int32_t>{0, 1, 2, 3, 8, 9, 10, 11}));
+  EXPECT_EQ(table->lineAt(4)->index(), 4u);
+  table->insert(4);
+  table->add();
+  EXPECT_EQ(ids_of(*table), (std::vector<int32_t>{0, 1, 2, 3, 12, 8, 9, 10, 11, 13}));
+}
+
 TEST_F(PageTest, MoveAndResizeFollowTheirBounds) {
   TablePtr table = make_table(4);
   table->resize(6);

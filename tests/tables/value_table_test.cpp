@@ -9,12 +9,15 @@
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/connection_point.h>
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/value_table.h>
 
+#include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/script.h"
@@ -245,6 +248,102 @@ TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) 
   }
 }
 
+/// Follows the editing of lines too, and may unsubscribe itself when a line is added.
+class EditingSubscriber final : public Implements<EditingSubscriber, IOxDataSourceSink, IOxDataSourceEditSink> {
+ public:
+  std::vector<std::string> heard;
+  IConnectionPoint* leaveFrom = nullptr;
+  uint32_t cookie = 0;
+
+  void lineAdded(IOxBookmark*) override {
+    heard.emplace_back("lineAdded");
+    if (leaveFrom) leaveFrom->Unadvise(cookie);
+  }
+  void lineDeleted(IOxBookmark*) override {}
+  void lineChanged(IOxBookmark*) override {}
+  void cellChanged(IOxBookmark*, int32_t) override {}
+  void dataChanged() override {}
+  void columnAdded(int32_t) override {}
+  void columnDeleted(int32_t) override {}
+  void columnChanged(int32_t) override {}
+  void columnsChanged() override {}
+  void lineEditStarted(IOxBookmark*) override { heard.emplace_back("lineEditStarted"); }
+  void lineEditFinished(IOxBookmark*, bool) override { heard.emplace_back("lineEditFinished"); }
+};
+
+TEST_F(ValueTableTest, SubscribersTakeTheFirstFreeSlot) {
+  const Value table = table_of({u"A"});
+  const auto container = as_interface<IConnectionPointContainer>(table);
+  InterfacePtr<IConnectionPoint> point;
+  EXPECT_EQ(container->FindConnectionPoint(IOxDataSourceEditSink::kIid, point.put()), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(container->FindConnectionPoint(IOxDataSourceSink::kIid, point.put()), S_OK);
+
+  std::vector<InterfacePtr<EditingSubscriber>> subscribers;
+  for (uint32_t expected = 1; expected <= 5; ++expected) {
+    uint32_t cookie = 0;
+    subscribers.push_back(make<EditingSubscriber>());
+    EXPECT_EQ(point->Advise(static_cast<IOxDataSourceSink*>(subscribers.back().get()), &cookie), S_OK);
+    EXPECT_EQ(cookie, expected);
+    subscribers.back()->cookie = cookie;
+  }
+  EXPECT_EQ(point->Unadvise(2), S_OK);
+  EXPECT_EQ(point->Unadvise(2), CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(point->Unadvise(0), CONNECT_E_NOCONNECTION);
+  uint32_t cookie = 0;
+  EXPECT_EQ(point->Advise(static_cast<IOxDataSourceSink*>(subscribers[1].get()), &cookie), S_OK);
+  EXPECT_EQ(cookie, 2U);
+  EXPECT_EQ(point->Advise(make<Subscriber>().get(), &cookie), S_OK);
+  EXPECT_EQ(cookie, 6U);
+
+  // One that leaves while it is told is not told again; the others still hear that change.
+  subscribers[0]->leaveFrom = point.get();
+  const auto source = as_interface<IOxDataSourceEdit>(table);
+  const InterfacePtr<IOxBookmark> line = source->addLine(nullptr, IOxDataSourceEdit::kAfter, nullptr, nullptr);
+  source->finishEditLine(line.get());
+  call_method(table, u"Add");
+  EXPECT_EQ(subscribers[0]->heard, (std::vector<std::string>{"lineAdded"}));
+  EXPECT_EQ(subscribers[4]->heard,
+            (std::vector<std::string>{"lineAdded", "lineEditStarted", "lineEditFinished", "lineAdded"}));
+}
+
+TEST_F(ValueTableTest, TheTypeIsOneObjectAndTheTablesAreMany) {
+  SCOM_ClassBundle* process = current_process();
+  void* type = nullptr;
+  ASSERT_TRUE(process->createInstance(kValueTableTypeId, IType::kIid, &type));
+  const auto first = InterfacePtr<IType>::adopt(static_cast<IType*>(type));
+  const auto second = create_instance<IType>(kValueTableTypeId);
+  EXPECT_EQ(first.get(), second.get());
+  const InterfacePtr<IValue> a = first->createIValue();
+  const InterfacePtr<IValue> b = first->createIValue();
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_TRUE(query<IValueTableChain>(a));
+  EXPECT_EQ(first->getTypeCode(), TypeCode::Object);
+  EXPECT_EQ(WString::viewOf(first->getTypeString(1)), u"ТаблицаЗначений");
+  EXPECT_EQ(first->getTypeString(2), nullptr);
+  EXPECT_FALSE(first->hasCtor(1));
+
+  const InterfacePtr<IValueTableChain> made = create_value_table();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->getRowCount(), 0U);
+}
+
+TEST_F(ValueTableTest, ACursorReadsTheLinesWithoutRows) {
+  EXPECT_FALSE(as_interface<IVTRowCursorSource>(table_of({u"A"}))->rowCursor());
+  const Value table = names_and_quantities();
+  const auto cursor = as_interface<IVTRowCursorSource>(table)->rowCursor();
+  ASSERT_TRUE(cursor);
+  const int32_t qty = as_interface<IValueTableBaseRO>(table)->columnID(u"Qty");
+  std::string read;
+  Value cell;
+  do {
+    ASSERT_TRUE(cursor->getValue(qty, cell));
+    read += shown(cell);
+  } while (cursor->next());
+  EXPECT_EQ(read, "123");
+  EXPECT_FALSE(cursor->getValue(qty, cell));
+  EXPECT_FALSE(cursor->getValue(99, cell));
+}
+
 TEST_F(ValueTableTest, FillValuesWritesEveryListedCell) {
   const Value table = table_of({u"A", u"B"}, {{1, 2}, {3, 4}});
   call_method(table, u"FillValues", {0, u"B"});
@@ -262,6 +361,70 @@ TEST_F(ValueTableTest, ChooseRowChecksItsArgumentsAndNeedsAService) {
   EXPECT_EQ(refusal_of_call(table, u"ChooseRow", {Value(), call_method(names_and_quantities(), u"Get", {0})}),
             wrong_value(1, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")));
   EXPECT_EQ(shown(call_method(table_of({u"A"}), u"ChooseRow")), "?");
+}
+
+constexpr GUID kRowChoiceDoubleId = "5c7a1801-0000-4000-8000-0000000000c5"_guid;
+
+/// Chooses the initial row, or the last one, and remembers its title.
+class RowChoiceDouble final : public Implements<RowChoiceDouble, IRowChoice> {
+ public:
+  static inline WString lastTitle;
+
+  void chooseRow(GenericValue& result, IValueTableBaseRO* table, IVTRow* initialRow, const WString* title) override {
+    lastTitle = title ? *title : u"(none)";
+    result.assign(initialRow ? InterfacePtr<IVTRowRO>(initialRow) : table->row(table->getRowCount() - 1));
+  }
+};
+
+const ClassEntry<RowChoiceDouble> kRowChoiceDoubleClass{kRowChoiceDoubleId};
+
+/// A class that lists itself as a row-choice service but gives no such interface.
+constexpr GUID kFalseRowChoiceId = "5c7a1801-0000-4000-8000-0000000000c4"_guid;
+const ClassEntry<Subscriber> kFalseRowChoiceClass{kFalseRowChoiceId};
+
+TEST_F(ValueTableTest, ChooseRowAsksTheFirstRowChoiceService) {
+  registrar().registerCategory(kRowChoiceDoubleId, kRowChoiceCategory);
+  const Value table = names_and_quantities();
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow")), "b 1");
+  EXPECT_EQ(RowChoiceDouble::lastTitle, u"(none)");
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow", {u"Pick", call_method(table, u"Get", {2})})), "a 3");
+  EXPECT_EQ(RowChoiceDouble::lastTitle, u"Pick");
+  EXPECT_EQ(shown(call_method(table, u"ChooseRow", {Value(), 1.5})), "a 2");
+  EXPECT_EQ(shown(call_method(table_of({u"A"}, {{1}, {2}}), u"ChooseRow")), "1");
+  EXPECT_EQ(shown(call_method(table_of({u"A"}), u"ChooseRow")), "?");
+}
+
+TEST_F(ValueTableTest, ChooseRowGivesNothingWhenTheFirstServiceCannotBeMade) {
+  registrar().registerCategory(kFalseRowChoiceId, kRowChoiceCategory);
+  registrar().registerCategory(kRowChoiceDoubleId, kRowChoiceCategory);
+  EXPECT_EQ(shown(call_method(names_and_quantities(), u"ChooseRow")), "?");
+}
+
+TEST_F(ValueTableTest, ObjectsOfNoTableAnswerEmpty) {
+  const InterfacePtr<IValue> row = create_instance<IType>(kValueTableRowTypeId)->createIValue();
+  const InterfacePtr<IValue> column = create_instance<IType>(kValueTableColumnTypeId)->createIValue();
+  const InterfacePtr<IValue> columns = create_instance<IType>(kValueTableColumnCollectionTypeId)->createIValue();
+  EXPECT_EQ(row->hashCode(), 0);
+  EXPECT_EQ(column->hashCode(), 0);
+  EXPECT_EQ(columns->hashCode(), 0);
+  EXPECT_FALSE(row->isEqual(create_instance<IType>(kValueTableRowTypeId)->createIValue().get()));
+  Arguments none;
+  Value out;
+  EXPECT_FALSE(query<IContext_>(row)->call(2, &out, none));
+  EXPECT_FALSE(query<IContext_>(columns)->call(0, &out, none));
+  EXPECT_EQ(query<IContext_>(row)->getNProps(), 0);
+  EXPECT_EQ(query<IVTRowRO>(row)->index(), 0xFFFFFFFFU);
+  EXPECT_FALSE(query<IVTRowRO>(row)->setValueAt(0, Value(1)));
+  EXPECT_TRUE(query<IVTColumnRO>(column)->name(0).empty());
+  EXPECT_EQ(query<IValueCollection>(columns)->count(), 0U);
+  EXPECT_EQ(shown(Value(row)), "");
+
+  // A column of rows starts each cell with such a row.
+  const Value table = table_of({});
+  call_method(get_property(table, u"Columns"), u"Add", {u"Link", construct(u"TypeDescription", {u"ValueTableRow"})});
+  const Value cell = get_property(call_method(table, u"Add"), u"Link");
+  EXPECT_TRUE(as_interface<IVTRowRO>(cell));
+  EXPECT_EQ(cell.hashCode(), 0);
 }
 
 TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
@@ -381,6 +544,19 @@ TEST_F(ValueTableTest, AColumnFollowsItsColumnUntilItLeaves) {
   set_property(column, u"Title", u"Gone");
   EXPECT_EQ(shown(get_property(column, u"Title")), "");
   EXPECT_EQ(as_interface<IVTColumnRO>(column)->index(), 0xFFFFFFFFU);
+}
+
+TEST_F(ValueTableTest, AColumnCollectionDescribesItsNamedColumns) {
+  const Value columns = get_property(table_of({u"Name", u"Qty"}), u"Columns");
+  const auto described = as_interface<IContextDefExt>(columns);
+  ASSERT_TRUE(described);
+  ContextValueInfo info;
+  described->getPropInfo(1, info);
+  EXPECT_EQ(info.englishName, u"Qty");
+  EXPECT_FALSE(info.noType);
+  EXPECT_TRUE(described->isCollection());
+  EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), 1);
+  EXPECT_EQ(described->getMethodParamInfos(0, 0, nullptr), -1);
 }
 
 TEST_F(ValueTableTest, TheTypeDescribesItsMembers) {
@@ -517,6 +693,43 @@ TEST_F(ValueTableTest, ABodyWhoseColumnsDisagreeIsRefusedAndLeavesTheTableWhole)
                          [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); }),
                ListStreamException);
   EXPECT_EQ(described(table), "| ");
+}
+
+TEST_F(ValueTableTest, FailingAnyAllocationLeaksNothingAndLeavesTheTableUsable) {
+  const auto work = [](Value& table) {
+    table = table_of({u"A", u"B"}, {{2, u"x"}, {1, u"y"}, {2, u"z"}});
+    call_method(table, u"Add");
+    call_method(table, u"Sort", {u"A Desc, B"});
+    const Value copy = call_method(table, u"Copy");
+    call_method(copy, u"GroupBy", {u"A", u"B"});
+    call_method(table, u"Copy", {Value(), u"B"});
+    return stored_and_read(table);
+  };
+  {
+    Value table;
+    EXPECT_EQ(shown(work(table)), "2 x, 2 z, 1 y, ? ?");
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const AllocationWatch watch(failAt);
+    bool refused = false;
+    {
+      Value table;
+      try {
+        work(table);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (refused && !is_undefined_value(table)) {
+        const auto rows = as_interface<IValueTableBaseRO>(table);
+        for (uint32_t i = 0; i < rows->getRowCount(); ++i) ASSERT_EQ(rows->row(i)->index(), i);
+        static_cast<void>(shown(table));
+      }
+    }
+    ASSERT_EQ(refused, watch.hasFailed());
+    ASSERT_EQ(watch.balance(), 0);
+    if (!refused) break;
+  }
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ struct IVTColumnCollection : IUnknown {
   virtual InterfacePtr<IValueTableBaseRO> owner() = 0;
 };
 
+/// The service of the row-choice category, which lets a user choose a row of a table.
+struct IRowChoice : IUnknown {
+  static constexpr GUID kIid = kRowChoiceCategory;
+
+  /// Assigns the row chosen, or leaves `result` as it is when none was. `initialRow` and `title` may be null.
+  virtual void chooseRow(GenericValue& result, IValueTableBaseRO* table, IVTRow* initialRow, const WString* title) = 0;
+};
+
 /// Switches a table's change notifications off and on; the calls nest.
 struct INotificationLock : IUnknown {
   static constexpr GUID kIid = "06e6e275-a4e4-4beb-b6b3-71de26458465"_guid;

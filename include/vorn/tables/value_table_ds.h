@@ -159,8 +159,9 @@ class VORN_API ValueTableDS {
   bool readsOwnTable(IValueTableBaseRO& source) const;
   /// Loads the level from a copy of the source's cells, taken before any line goes.
   void loadCopy(const LineIterator& parent, IValueTableBaseRO& source);
-  /// The level that a parent bookmark chooses: its line's children, or the top level.
-  ValueTablePage* levelOf(IOxBookmark* parent) const;
+  /// The parent line that a parent bookmark chooses, whose children are the level: none, for the top level, when the
+  /// bookmark names no line still in a table. False for another data source's line, which is no level of this one.
+  bool parentOf(IOxBookmark* parent, LineIterator& line) const;
 
   int32_t lockCount_ = 0;
   std::map<int32_t, Bookmark*, std::less<>, halvo::Allocator<std::pair<const int32_t, Bookmark*>>> bookmarks_;

@@ -32,6 +32,7 @@ class LocalAddressesVornImpl {
     uint32_t error = 0;
     const bool listed = platform::network_interfaces(interfaces, error);
     if (kLog.isTraceEnabled()) {
+      // The system lists the interfaces into no buffer of ours: both sizes are their number.
       kLog.logCall(SCOM_LogLevel::Trace, u"fill",
                    {{u"ret", string_uito(error)},
                     {u"BufferSize", string_ui64to(interfaces.size())},

@@ -64,15 +64,12 @@ AnswerCache& answer_cache() {
   return cache;
 }
 
-/// Resolves as a stream socket of any family would; raises as GetAddrInfoHelper does.
-void resolve_any(GetAddrInfoHelper& helper, const WString& address) { helper.resolve(address, WString()); }
-
 bool is_local_address(const WString& address) {
   for (const std::u16string_view loopback : kLoopbackTexts) {
     if (loopback == std::u16string_view(address)) return true;
   }
   GetAddrInfoHelper helper(0, platform::kSocketStream, 0);
-  resolve_any(helper, address);
+  helper.resolve(address, WString());
   for (const platform::ResolvedAddress& entry : platform::address_entries(helper.result())) {
     if (local_addresses_contain(create_sockaddr(entry.address, entry.addressLength).get())) return true;
   }
@@ -105,7 +102,7 @@ class NetworkAddressService final : public ImplementsAggregatable<NetworkAddress
   void checkAddress(const WString& address) override {
     if (isIPv4Address(address)) return;
     GetAddrInfoHelper helper(0, platform::kSocketStream, 0);
-    resolve_any(helper, address);
+    helper.resolve(address, WString());
   }
 
   bool isIPv4Address(const WString& address) override {

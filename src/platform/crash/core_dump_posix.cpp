@@ -473,6 +473,7 @@ uint32_t write_core_dump(uint32_t id, int file, uint32_t type, const CrashedThre
 
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
                          uint32_t* error) noexcept {
+  // The helper's id isn't known before it runs, so any process of the user may trace this one until it is done.
   // Without a security module that restricts tracing this fails, and nothing needs it.
   prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
   const pid_t self = getpid();
@@ -484,11 +485,13 @@ bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, 
   }
   if (helper < 0) {
     *error = last_error();
+    prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     return false;
   }
   int status = 0;
   while (waitpid(helper, &status, 0) < 0 && errno == EINTR) {
   }
+  prctl(PR_SET_PTRACER, 0, 0, 0, 0);
   *error = buffers.helperError;
   return *error == 0;
 }

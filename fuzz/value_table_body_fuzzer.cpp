@@ -1,0 +1,45 @@
+#include <vorn/errors/exception_object.h>
+#include <vorn/tables/value_table.h>
+
+#include "fuzzer.h"
+#include "stored_form.h"
+#include "support/test_process.h"
+
+namespace vorn::fuzz {
+namespace {
+
+/// Reads every cell through the table's interface, and checks that each column has its description.
+void read_every_cell(IValueTableBaseRO& table) {
+  for (uint32_t c = 0; c < table.columnCount(); ++c) {
+    VTColumnInfo info;
+    require(table.columnInfo(table.columnID(c), info));
+  }
+  for (uint32_t r = 0; r < table.getRowCount(); ++r) {
+    for (uint32_t c = 0; c < table.columnCount(); ++c) static_cast<void>(table.getValueAt(r, c));
+    require(table.row(r)->index() == r);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::fuzz
+
+// The input is the body of a value table of any version. Whatever it leaves must be a whole table that stores and
+// reads again alike.
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorn;
+  static const test::TestProcess process;
+
+  const InterfacePtr<IValueTableChain> table = create_value_table();
+  const auto body = query<IPersistentObject>(table);
+  const bool read = fuzz::read_stored_form(data, size, [&](IInPersistenceStorage* in) { body->read(in); });
+  fuzz::read_every_cell(*table);
+  if (!read) return 0;
+  const WString text = test::write_text([&](IOutPersistenceStorage* out) { body->write(out); });
+  const InterfacePtr<IValueTableChain> copy = create_value_table();
+  test::read_text(text, [&](IInPersistenceStorage* in) { query<IPersistentObject>(copy)->read(in); });
+  fuzz::read_every_cell(*copy);
+  fuzz::require(copy->getRowCount() == table->getRowCount());
+  fuzz::require(test::write_text([&](IOutPersistenceStorage* out) { query<IPersistentObject>(copy)->write(out); }) ==
+                text);
+  return 0;
+}

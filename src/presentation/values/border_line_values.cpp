@@ -1,0 +1,221 @@
+#include <vorn/presentation/borders_lines.h>
+#include <vorn/presentation/created_objects.h>
+#include <vorn/presentation/enumerations/kinds.h>
+#include <vorn/presentation/script_values.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/enumeration.h>
+
+#include "presentation/values/ox_value.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kFramedRecordVersion = 1;
+constexpr int32_t kNoWidth = -1;
+/// Of a line or border made by a script: its type and width are its own.
+constexpr uint32_t kBorderMadeMask = kBorderType | kBorderWidth;
+
+constexpr Term kThicknessTerm{u"Thickness", u"Толщина"};
+constexpr Term kWidthTerm{u"Width", u"Толщина"};
+constexpr Term kLineTypeTerm{u"LineType", u"ТипЛинии"};
+constexpr Term kBorderTypeParameterTerm{u"BorderType", u"ТипРамки"};
+constexpr Term kGapTerm{u"Gap", u"Отступ"};
+
+// The class of borders or lines whose types are values of the argument's type, and the argument's type number. A
+// value of any other type is refused as the first argument of the wrong type.
+std::pair<InterfacePtr<IBordersLinesClass>, int32_t> class_of_type(IBordersLinesClassRegistry* registry,
+                                                                   const GenericValue& argument) {
+  const InterfacePtr<IValue> value = argument.getIValue();
+  IType* type = value ? value->getIType() : nullptr;
+  InterfacePtr<IBordersLinesClass> found =
+      registry && type ? registry->findClassByValueType(type->getCLSID()) : nullptr;
+  const void* number = found ? value->getDataPtr() : nullptr;
+  if (!number) ctor_parameter_type_mismatch(0);
+  return {std::move(found), *static_cast<const int32_t*>(number)};
+}
+
+// The width argument of a type of the class, 1 when it is omitted or Undefined.
+int32_t width_argument(const Arguments& args, IBordersLinesClass& linesClass, int32_t type) {
+  constexpr size_t kWidth = 1;
+  if (args.size() <= kWidth || is_undefined_value(*args[kWidth])) return 1;
+  Numeric number;
+  if (!args[kWidth]->getNumeric(number)) ctor_parameter_type_mismatch(kWidth);
+  const int32_t width = truncated_int32(number);
+  BordersLinesTypeInfo info;
+  linesClass.getTypeInfo(type, info);
+  if (width > info.maxWidth) ctor_parameter_value_mismatch(kWidth);
+  return width;
+}
+
+// The value of the type of an absolute border or line in its class's enumeration; Undefined when the class or its
+// enumeration is missing.
+Value type_item(IBordersLinesClassRegistry* registry, const GUID& classID, int32_t type) {
+  const InterfacePtr<IBordersLinesClass> linesClass = registry ? registry->findClass(classID) : nullptr;
+  if (!linesClass) return {};
+  BordersLinesClassInfo info;
+  linesClass->getInfo(info);
+  const InterfacePtr<IEnumValType> valueType = create_object_53e74331(info.valueTypeID);
+  const InterfacePtr<IEnumValFactory> items = valueType ? valueType->enumValFactory() : nullptr;
+  return items ? items->getValue(type) : Value();
+}
+
+/// What borders and lines share: a value `V` and its difference mask, which differences from another replace and
+/// equality compares. `Derived` has `static void read(Own&, V&)` and `static InterfacePtr<Own> create()`.
+template <class Derived, class Own, class V, uint32_t (*Differences)(const V&, const V&)>
+class FramedValue : public OxValue<Derived, ScriptObject, Own, IOxValueDifference> {
+ public:
+  void setDifferenceMask(uint32_t mask) override { differenceMask_ = mask; }
+  uint32_t differenceMask() override { return differenceMask_; }
+
+  void takeDifference(IUnknown* other) override {
+    if (const InterfacePtr<Own> peer = query<Own>(other)) differenceMask_ = Differences(value_, valueOf(*peer));
+  }
+
+  bool equals(Own& other) { return other.differenceMask() == differenceMask_ && valueOf(other) == value_; }
+  int32_t hashCode() override { return value_.hash(); }
+
+  InterfacePtr<IUnknown> copy() override { return from(value_, differenceMask_); }
+
+  void write(IOutPersistenceStorage* storage) override {
+    ListOutStream& out = *storage->listStream();
+    out.put(kFramedRecordVersion);
+    value_.serialize(out);
+    out.put(differenceMask_);
+  }
+
+  void read(IInPersistenceStorage* storage) override {
+    ListInStream& in = *storage->listStream();
+    in.next<uint32_t>();
+    value_.deserialize(in);
+    differenceMask_ = in.next<uint32_t>();
+  }
+
+  static InterfacePtr<Own> from(const V& value, uint32_t differenceMask = 0) {
+    InterfacePtr<Own> made = Derived::create();
+    if (made) {
+      Derived::write(*made, value);
+      made->setDifferenceMask(differenceMask);
+    }
+    return made;
+  }
+
+ protected:
+  static V valueOf(Own& value) {
+    V out;
+    Derived::read(value, out);
+    return out;
+  }
+
+  bool isAbsolute() const { return value_.kind == kBorderAbsolute; }
+
+  V value_;
+  uint32_t differenceMask_ = 0;
+};
+
+class BorderValue final : public FramedValue<BorderValue, IOxBorderValue, OxBorder, borders_diff> {
+ public:
+  static const TypeTable kType;
+
+  BorderValue() { value_ = OxBorder(BorderDescr{.type = 0, .width = 1, .classID = kControlBorderClassId}); }
+
+  void setBorder(const OxBorder& border) override { value_ = border; }
+  void getBorder(OxBorder& out) override { out = value_; }
+
+  static void read(IOxBorderValue& value, OxBorder& out) { value.getBorder(out); }
+  static void write(IOxBorderValue& value, const OxBorder& border) { value.setBorder(border); }
+  static InterfacePtr<IOxBorderValue> create() { return create_ox_border_value(); }
+
+ private:
+  void make(Arguments& args) {
+    const auto [borderClass, type] = class_of_type(get_border_class_registry(), *args[0]);
+    BordersLinesClassInfo info;
+    borderClass->getInfo(info);
+    const int32_t width = width_argument(args, *borderClass, type);
+    value_ = OxBorder(kBorderAbsolute, CompositeID(), {type, width, info.classID}, kBorderMadeMask);
+  }
+
+  Value borderType() const {
+    return isAbsolute() ? type_item(get_border_class_registry(), value_.descr.classID, value_.descr.type) : Value();
+  }
+  int32_t width() const { return isAbsolute() ? value_.descr.width : kNoWidth; }
+  Value kind() const { return enum_value(kBorderTypeTypeId, value_.kind); }
+};
+
+constinit const TypeTable BorderValue::kType{
+    .name = {u"Border", u"Рамка"},
+    .id = kOxBorderTypeId,
+    .instanceId = kOxBorderValueClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_OXBORDER",
+    .isMutable = false,
+    .constructors = {{constructor<&BorderValue::make>,
+                      {required(kBorderTypeParameterTerm, kControlBorderTypeValueTypeId),
+                       optional(kThicknessTerm, kNumberTypeId)}}},
+    .properties = {{kBorderTypeParameterTerm, kControlBorderTypeValueTypeId, getter<&BorderValue::borderType>},
+                   {kWidthTerm, kNumberTypeId, getter<&BorderValue::width>},
+                   {{u"Type", u"Вид"}, kBorderTypeTypeId, getter<&BorderValue::kind>}},
+};
+
+const ScriptClass<BorderValue> kBorderValueClass;
+
+class LineValue final : public FramedValue<LineValue, IOxLineValue, OxLine, lines_diff> {
+ public:
+  static const TypeTable kType;
+
+  LineValue() { value_.descr.thickness = 1; }
+
+  void setLine(const OxLine& line) override { value_ = line; }
+  void getLine(OxLine& out) override { out = value_; }
+
+  static void read(IOxLineValue& value, OxLine& out) { value.getLine(out); }
+  static void write(IOxLineValue& value, const OxLine& line) { value.setLine(line); }
+  static InterfacePtr<IOxLineValue> create() { return create_ox_line_value(); }
+
+ private:
+  void make(Arguments& args) {
+    constexpr size_t kGap = 2;
+    const auto [lineClass, type] = class_of_type(get_line_class_registry(), *args[0]);
+    BordersLinesClassInfo info;
+    lineClass->getInfo(info);
+    const int32_t thickness = width_argument(args, *lineClass, type);
+    bool gap = false;
+    if (args.size() > kGap && !is_undefined_value(*args[kGap])) {
+      if (!args[kGap]->getBoolean(gap)) ctor_parameter_type_mismatch(kGap);
+      if (!lineClass->isGapAllowed()) ctor_parameter_value_mismatch(kGap);
+    }
+    value_ = OxLine(kBorderAbsolute, CompositeID(), {type, thickness, info.classID, gap ? 1 : 0},
+                    kBorderMadeMask | kLineGap);
+  }
+
+  Value lineType() const {
+    return isAbsolute() ? type_item(get_line_class_registry(), value_.descr.classID, value_.descr.type) : Value();
+  }
+  int32_t width() const { return isAbsolute() ? value_.descr.thickness : kNoWidth; }
+  bool gap() const { return isAbsolute() && value_.descr.gap != 0; }
+};
+
+constinit const TypeTable LineValue::kType{
+    .name = {u"Line", u"Линия"},
+    .id = kOxLineTypeId,
+    .instanceId = kOxLineValueClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_OXLINE",
+    .isMutable = false,
+    .constructors = {{constructor<&LineValue::make>,
+                      {required(kLineTypeTerm, kNullTypeId), optional(kThicknessTerm, kNumberTypeId),
+                       optional(kGapTerm, kBooleanTypeId)}},
+                     // Described for the classes that allow no gap; the row above takes every call.
+                     {constructor<&LineValue::make>,
+                      {required(kLineTypeTerm, kNullTypeId), optional(kThicknessTerm, kNumberTypeId)}}},
+    .properties = {{kLineTypeTerm, {}, getter<&LineValue::lineType>},
+                   {kWidthTerm, kNumberTypeId, getter<&LineValue::width>},
+                   {kGapTerm, kBooleanTypeId, getter<&LineValue::gap>}},
+};
+
+const ScriptClass<LineValue> kLineValueClass;
+
+}  // namespace
+
+InterfacePtr<IOxBorderValue> create_ox_border_value() { return create_instance<IOxBorderValue>(kOxBorderValueClsid); }
+InterfacePtr<IOxLineValue> create_ox_line_value() { return create_instance<IOxLineValue>(kOxLineValueClsid); }
+
+}  // namespace vorn
