@@ -98,12 +98,12 @@ void unexport(ExportKind kind, const void* key, const ServedProcess& served,
   }
 }
 
-uint32_t com_exported_count() {
+uint64_t com_exported_count() {
   Exports& table = exports();
   const ExclusiveLock lock(table.lock);
   const auto record = table.records.find(current_process_data());
   if (record == table.records.end()) return 0;
-  return static_cast<uint32_t>(record->second.wrappers[0].size() + record->second.wrappers[1].size());
+  return record->second.wrappers[0].size() + record->second.wrappers[1].size();
 }
 
 void ClientWrapperTable::remove(IUnknown* identity, const RegisteredWrapper* wrapper) noexcept {

@@ -252,25 +252,33 @@ TEST_F(COMObjects, SafeModeRefusesToCreateObjects) {
   EXPECT_EQ(factory->created, 1);
 }
 
+/// The HRESULT of the COMException that `reach` raises, directly or as the inner exception of a CtorException; S_OK
+/// when it raises nothing.
+template <class Reach>
+HRESULT raised(Reach reach) {
+  try {
+    reach();
+  } catch (const COMException& e) {
+    return e.reason();
+  } catch (const CtorException& e) {
+    const auto* inner = e.inner() ? e.inner()->exception()->as<COMException>() : nullptr;
+    return inner ? inner->reason() : E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
 TEST_F(COMObjects, OnlyThisProcessesObjectsCanBeReached) {
-  EXPECT_THROW(create_com_value(test::kCalcClsid, u"elsewhere"), COMException);
-  try {
-    create_com_value(WString(u"Test.Calc"), u"elsewhere");
-  } catch (const COMException& e) {
-    EXPECT_EQ(e.reason(), E_NOTIMPL);
-  }
-  try {
-    get_com_value(u"file.calc", u"   ");
-  } catch (const COMException& e) {
-    EXPECT_EQ(e.reason(), E_NOTIMPL);
-  }
-  try {
-    get_com_value(u"", u"No.Such");
-  } catch (const COMException& e) {
-    EXPECT_EQ(e.reason(), REGDB_E_CLASSNOTREG);
-  }
+  EXPECT_EQ(raised([] { create_com_value(test::kCalcClsid, u"elsewhere"); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { create_com_value(WString(u"Test.Calc"), u"elsewhere"); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { construct({Value(u"Test.Calc"), Value(u"elsewhere")}); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { create_com_value(WString(u"Test.Calc "), u""); }), REGDB_E_CLASSNOTREG) << "not trimmed";
+  EXPECT_EQ(raised([] { get_com_value(u"file.calc", u"   "); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { get_com_value(u"file.calc", u"Test.Calc"); }), E_NOTIMPL);
+  EXPECT_EQ(raised([] { get_com_value(u"", u"No.Such"); }), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(factory->created, 0);
   const auto made = get_com_value(u"", u"  Test.Calc ");
   EXPECT_TRUE(call(made.get(), u"Sub", {Value(3), Value(1)}).equals(2));
+  EXPECT_EQ(construct({Value(u"Test.Calc"), Value(u"")})->getIType()->getCLSID(), kCOMObjectTypeId);
 }
 
 TEST_F(COMObjects, FindsTheRunningObjectOfAClass) {
@@ -447,6 +455,49 @@ TEST_F(COMObjects, AValueGoesBackToAutomationAsItsOwnObject) {
   value_to_variant_val(Value(empty_com_object()), v);
   EXPECT_EQ(v.vt, VT_DISPATCH);
   EXPECT_EQ(v.pdispVal, nullptr);
+}
+
+/// Makes objects that answer no IDispatch, and keeps the last one to see that it is let go.
+class BareFactory final : public Implements<BareFactory, IClassFactory> {
+ public:
+  explicit BareFactory(test::CalcLibrary& calc) : calc_(calc) {}
+
+  HRESULT CreateInstance(IUnknown*, const IID& iid, void** out) override {
+    made = make<CalcFactory>(calc_);
+    return made->QueryInterface(iid, out);
+  }
+  HRESULT LockServer(bool) override { return S_OK; }
+
+  InterfacePtr<CalcFactory> made;
+
+ private:
+  test::CalcLibrary& calc_;
+};
+
+TEST_F(COMObjects, AnObjectWithoutDispatchHoldsOnlyItsUnknown) {
+  const auto bare = make<CalcFactory>(calc);
+  const auto value = unknown_to_value(bare.get(), true);
+  const auto access = query<ICOMObjectAccess>(value.get());
+  ASSERT_TRUE(access);
+  EXPECT_EQ(access->getUnknown(), static_cast<IUnknown*>(bare.get()));
+  EXPECT_EQ(access->getDispatch(), nullptr);
+  EXPECT_EQ(access->getCOMType(), nullptr);
+  EXPECT_EQ(query_context(value)->getNMethods(), 0);
+  IEnumValue* elements = nullptr;
+  query<IEnumValueSource>(value.get())->createEnumerator(&elements);
+  EXPECT_EQ(elements, nullptr);
+
+  const auto factory = make<BareFactory>(calc);
+  const CLSID bareClsid = "5a0c6e2d-91b4-4f37-8e15-2d6b7c90a1f3"_guid;
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(bareClsid, factory.get(), CLSCTX_INPROC_SERVER, &cookie), S_OK);
+  ASSERT_EQ(RegisterProgID(u"Test.Bare", bareClsid), S_OK);
+  EXPECT_EQ(raised([] { construct({Value(u"Test.Bare")}); }), E_NOINTERFACE);
+  ASSERT_TRUE(factory->made);
+  EXPECT_EQ(factory->made->AddRef(), 2u) << "the created object is let go";
+  factory->made->Release();
+  RevokeProgID(u"Test.Bare");
+  CoRevokeClassObject(cookie);
 }
 
 }  // namespace

@@ -67,6 +67,6 @@ VORN_API InterfacePtr<IValue> exported_value(IDispatch* object);
 VORN_API InterfacePtr<IEnumValue> enumvariant_to_enumvalue(IEnumVARIANT* enumerator, bool typeCache = true);
 
 /// How many values and enumerators the calling thread's process serves.
-VORN_API uint32_t com_exported_count();
+VORN_API uint64_t com_exported_count();
 
 }  // namespace vorn
