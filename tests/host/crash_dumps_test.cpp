@@ -95,7 +95,8 @@ std::string backtrace(const std::filesystem::path& core) {
   return run("gdb -nx -batch -ex bt /proc/" + std::to_string(getpid()) + "/exe " + core.string() + " 2>&1");
 }
 
-[[gnu::noinline]] void crash_by_null_pointer() {
+/// The undefined-behaviour checker would stop the store before it faults, so the crash filter is what sees it.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void crash_by_null_pointer() {
   *static_cast<volatile int*>(nullptr) = 1;  // NOLINT: the crash under test
 }
 
