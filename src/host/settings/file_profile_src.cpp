@@ -29,6 +29,8 @@ constexpr char16_t kProfileFailure[] = u"ProfileException";
 /// takes its place.
 constexpr char16_t kTemporarySuffix = u'_';
 constexpr char16_t kBackupSuffix = u'$';
+/// Held by the one process that is saving the profile, from writing the temporary file until the new file is in place.
+constexpr char16_t kLockSuffix = u'~';
 
 void log_event(uint32_t id, const char16_t* function, const char16_t* name, WString value,
                IExceptionObject* failure = nullptr) {
@@ -89,6 +91,7 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     reader_ = nullptr;
     writer_ = nullptr;
     target_ = nullptr;
+    lock_ = nullptr;
   }
 
   void openRead() override {
@@ -132,7 +135,10 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       writing_ = true;
       const auto adapter = create_stream_adapter(kTextOutPersistenceStorageClsid);
       if (!adapter) throw_illegal_state();
-      // Without write sharing a second saver of the same profile fails here, and tries again at its next save.
+      // Without sharing a second saver of the same profile fails here, and tries again at its next save. The lock
+      // covers the whole swap: a saver that let go of the temporary file and moved it later could otherwise move
+      // another saver's file, or move its own over a save that came in between.
+      lock_ = file_system().openURL(companion(kLockSuffix), kOpenWrite | kOpenKeep);
       target_ = file_system().openURL(companion(kTemporarySuffix), kOpenWrite | kOpenTruncate | kShareRead);
       adapter->open(target_.get());
       writer_ = query<IOutPersistenceStorage>(adapter);
@@ -447,6 +453,8 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
   std::optional<PathVersion> readVersion_;
   /// The temporary file, held while it is written and checked.
   InterfacePtr<IFile> target_;
+  /// The saver's lock, held until the source closes.
+  InterfacePtr<IFile> lock_;
   InterfacePtr<IInPersistenceStorage> reader_;
   InterfacePtr<IOutPersistenceStorage> writer_;
   bool loaded_ = false;
