@@ -231,7 +231,9 @@ TEST_F(ColorNamesTest, EveryNameAndTextParsesToItsOwnColour) {
       }
     }
     for (const WinColor& row : kWinColors) {
-      for (const WString& text : {WString(row.names.english), load_own_wstring(row.key)}) {
+      for (const WString& text : {WString(row.names.english), WString(row.names.russian), load_own_wstring(row.key)}) {
+        // HotLight has no Russian name.
+        if (text.empty()) continue;
         ASSERT_EQ(parse(text.c_str()), windows(row.index)) << row.key;
       }
     }
