@@ -344,6 +344,31 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
 }
 
+TEST_F(CrashDumpTest, ADumperThatWritesNothingIsReportedAsNoDump) {
+  folder.write("sekrum", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
+  IProfile* profile = current_service<IProfile>();
+  ASSERT_NE(profile, nullptr);
+  WString bin;
+  profile->readValue(kPropDirBin, bin);
+  profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(folder.path().string())));
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, true);
+  set_handler(nullptr);
+  profile->setValue(kPropDirBin, kProfileSrcNull, Value(bin));
+
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
+  // The dumper started and ended well, yet left no file: that is no created dump.
+  const std::string noDump = "DumpError: No dump file was written: " + folder.path().string();
+  EXPECT_EQ(std::ranges::count_if(settings.events, [&](const std::string& event) { return event.starts_with(noDump); }),
+            1);
+  EXPECT_EQ(std::ranges::count_if(
+                settings.events,
+                [](const std::string& event) { return event.find("Created dump file") != std::string::npos; }),
+            0);
+}
+
 TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
   // A small program, whose whole memory is a small core.
   pid_t child = 0;

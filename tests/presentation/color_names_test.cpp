@@ -146,10 +146,17 @@ TEST_F(ColorNamesTest, DescribesEveryKind) {
 
   const auto style = make<FakeStyle>();
   const CompositeID custom(3, "a1d0c3e2-0000-4000-8000-000000000001"_guid);
-  style->description = make<FakeDescription>(std::vector<OxStyleItem>{item(custom, u"Ink", u"Чернила", 0)});
+  const CompositeID font(-20);
+  style->description = make<FakeDescription>(
+      std::vector<OxStyleItem>{item(custom, u"Ink", u"Чернила", 0), item(font, u"TextFont", u"ШрифтТекста", 1)});
   service.describeColor(Color(custom), description, style.get());
   EXPECT_EQ(description.names[1], u"Чернила");
   EXPECT_EQ(description.presentation, u"Ink");
+  // An item of another kind is no colour: nothing of it is shown.
+  service.describeColor(Color(font), description, style.get());
+  EXPECT_EQ(description.names[0], u"");
+  EXPECT_EQ(description.presentation, u"");
+  EXPECT_EQ(description.color, Color(font));
 }
 
 TEST_F(ColorNamesTest, AbsolutePresentationUsesTheLocalesDigitsWithoutGroupingOrSigns) {
@@ -224,7 +231,9 @@ TEST_F(ColorNamesTest, EveryNameAndTextParsesToItsOwnColour) {
       }
     }
     for (const WinColor& row : kWinColors) {
-      for (const WString& text : {WString(row.names.english), load_own_wstring(row.key)}) {
+      for (const WString& text : {WString(row.names.english), WString(row.names.russian), load_own_wstring(row.key)}) {
+        // HotLight has no Russian name.
+        if (text.empty()) continue;
         ASSERT_EQ(parse(text.c_str()), windows(row.index)) << row.key;
       }
     }

@@ -55,7 +55,6 @@ TEST_F(SystemPresentationTest, ProviderAnswersInPlaceOfTheStoredSettings) {
   service.setIntegerSettingA(3);
   service.setIntegerSettingB(4);
   service.setTextSetting(u"stored");
-  service.setFlagSetting(true);
   service.setAuxiliaryVersion(5);
 
   const auto provider = make<FakeProvider>();
@@ -65,6 +64,7 @@ TEST_F(SystemPresentationTest, ProviderAnswersInPlaceOfTheStoredSettings) {
   EXPECT_EQ(service.getIntegerSettingA(), 9);
   EXPECT_EQ(service.getIntegerSettingB(), 8);
   EXPECT_EQ(service.getTextSetting(), u"provided");
+  EXPECT_TRUE(service.getFlagSetting());
   EXPECT_EQ(service.getAuxiliaryVersion(), 5);
 
   service.setProvider(nullptr);
@@ -72,6 +72,8 @@ TEST_F(SystemPresentationTest, ProviderAnswersInPlaceOfTheStoredSettings) {
   EXPECT_EQ(service.getIntegerSettingA(), 3);
   EXPECT_EQ(service.getIntegerSettingB(), 4);
   EXPECT_EQ(service.getTextSetting(), u"stored");
+  EXPECT_FALSE(service.getFlagSetting());
+  service.setFlagSetting(true);
   EXPECT_TRUE(service.getFlagSetting());
 }
 
