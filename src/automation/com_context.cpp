@@ -38,13 +38,6 @@ void free_texts(EXCEPINFO& excepinfo) {
   SysFreeString(std::exchange(excepinfo.bstrHelpFile, nullptr));
 }
 
-/// The VARIANT that a chain of VT_VARIANT references ends in.
-const VARIANT& referred(const VARIANT& v) {
-  const VARIANT* at = &v;
-  for (int depth = 0; at->vt == (VT_VARIANT | VT_BYREF) && at->pvarVal && depth < 16; ++depth) at = at->pvarVal;
-  return *at;
-}
-
 SAFEARRAY* array_of(const VARIANT& v) {
   if (!(v.vt & VT_ARRAY)) return nullptr;
   return (v.vt & VT_BYREF) ? (v.pparray ? *v.pparray : nullptr) : v.parray;
@@ -593,7 +586,7 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     // Only what the object gets by reference can come back changed.
     if (!(passedVariants[i].vt & VT_BYREF)) continue;
     check_hresult(VariantCopy(&saved[i].copy, &valueVariants[i]));
-    const VARIANT& final = referred(valueVariants[i]);
+    const VARIANT& final = innermost_variant(valueVariants[i]);
     if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
     if ((final.vt & ~VT_BYREF) == VT_BSTR) {
       if (texts.empty()) texts.resize(n);

@@ -7,6 +7,12 @@ namespace vorn {
 /// References may point to references; a longer chain is refused, so that one that loops can't exhaust the stack.
 inline constexpr int kMaxReferenceDepth = 16;
 
+/// The VARIANT at the end of a chain of VT_VARIANT references; a longer chain than that is DISP_E_BADVARTYPE.
+const VARIANT& innermost_variant(const VARIANT& v);
+inline VARIANT& innermost_variant(VARIANT& v) {
+  return const_cast<VARIANT&>(innermost_variant(static_cast<const VARIANT&>(v)));
+}
+
 /// The table of scalar types of variant_to_value, for a VARIANT without VT_BYREF and VT_ARRAY.
 void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache);
 

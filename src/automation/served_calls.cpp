@@ -15,22 +15,11 @@
 namespace vorn {
 namespace {
 
-constexpr VARTYPE kVariantReference = VT_VARIANT | VT_BYREF;
 constexpr size_t kFewParameters = 4;
-
-/// The VARIANT at the end of a chain of VT_VARIANT references.
-VARIANT& innermost(VARIANT& v) {
-  VARIANT* at = &v;
-  for (int depth = 0; at->vt == kVariantReference && at->pvarVal; ++depth) {
-    if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
-    at = at->pvarVal;
-  }
-  return *at;
-}
 
 /// Writes back what the call did to an argument given by reference.
 void write_back(VARIANT& argument, const Value& before, const Value& after) {
-  VARIANT& target = innermost(argument);
+  VARIANT& target = innermost_variant(argument);
   if (before._getIValue() == after._getIValue()) {
     if (!(target.vt & VT_ARRAY)) return;
     if (const auto array = query<ICOMSafeArray>(after._getIValue())) array->toVariant(target);

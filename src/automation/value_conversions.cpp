@@ -89,6 +89,15 @@ size_t scalar_width(VARTYPE vt) {
 
 }  // namespace
 
+const VARIANT& innermost_variant(const VARIANT& v) {
+  const VARIANT* at = &v;
+  for (int depth = 0; at->vt == (VT_VARIANT | VT_BYREF) && at->pvarVal; ++depth) {
+    if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
+    at = at->pvarVal;
+  }
+  return *at;
+}
+
 constinit IValue* const kMissingArgumentValue = &missingArgument;
 
 void variant_to_value(VARIANT& v, GenericValue& out, int flags, bool typeCache) {
