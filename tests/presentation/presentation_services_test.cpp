@@ -43,13 +43,20 @@ TEST(ParameterInfoTest, TakesBothNamesAndTheRequiredFlag) {
   EXPECT_EQ(one.russianName, u"Font");
   EXPECT_FALSE(one.required);
 
-  ContextVariantInfo variant{.englishText = u"a", .russianText = u"б", .params = {both, one}};
+  ContextVariantInfo variant{.params = {both, one}};
+  // Texts too long to be kept inline, in blocks of their own.
+  variant.englishText.reserve(64);
+  variant.englishText = u"An English text of some length";
+  variant.russianText.reserve(64);
+  const size_t inlineCapacity = WString().capacity();
   const size_t capacity = variant.params.capacity();
   variant.clear();
   variant.clear();
   EXPECT_TRUE(variant.params.empty());
   EXPECT_EQ(variant.params.capacity(), capacity);
   EXPECT_EQ(variant.englishText, u"");
+  EXPECT_EQ(variant.englishText.capacity(), inlineCapacity);
+  EXPECT_EQ(variant.russianText.capacity(), inlineCapacity);
 }
 
 }  // namespace
