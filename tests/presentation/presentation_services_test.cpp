@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <thread>
 
+#include <vorn/numeric/numeric.h>
 #include <vorn/presentation/borders_lines.h>
 #include <vorn/presentation/client_os.h>
 #include <vorn/presentation/created_objects.h>
@@ -57,6 +59,14 @@ TEST(ParameterInfoTest, TakesBothNamesAndTheRequiredFlag) {
   EXPECT_EQ(variant.englishText, u"");
   EXPECT_EQ(variant.englishText.capacity(), inlineCapacity);
   EXPECT_EQ(variant.russianText.capacity(), inlineCapacity);
+}
+
+TEST(NumericTimesIntTest, ProductIsExactForEveryInt) {
+  const Numeric a = Numeric::parse("123456789012.5");
+  EXPECT_EQ(a * 0, Numeric());
+  EXPECT_EQ(a * -1, Numeric::parse("-123456789012.5"));
+  EXPECT_EQ(a * INT32_MIN, Numeric::parse("-265121435638929817600"));
+  EXPECT_EQ(a * INT32_MAX, Numeric::parse("265121435515473028587.5"));
 }
 
 }  // namespace
