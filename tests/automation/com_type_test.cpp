@@ -181,6 +181,29 @@ TEST_F(COMTypes, ReadsAnInterfaceThatImplementsItselfOnce) {
   EXPECT_EQ(def->getNMethods(), 2);
 }
 
+TEST_F(COMTypes, AParameterByReferenceIsAnOutputAndAPropertyTypeIsNeverOne) {
+  auto refs = calc.create(u"IRefs", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb11"_guid);
+  CalcLibrary::implement(*refs, 0, calc.dispatchInfo.get(), 0);
+  TYPEDESC pointed{};
+  pointed.vt = VT_I4;
+  ELEMDESC byRef = test::element(VT_PTR);
+  byRef.tdesc.lptdesc = &pointed;
+  CalcLibrary::function(*refs, 0, 1, INVOKE_PROPERTYPUT, VT_VOID, {byRef}, {u"Total", u"value"});
+  CalcLibrary::function(*refs, 1, 2, INVOKE_FUNC, VT_VOID, {byRef, test::element(VT_I4)}, {u"Swap", u"a", u"b"});
+  ASSERT_EQ(refs->LayOut(), S_OK);
+  const auto info = query<ITypeInfo>(refs.get());
+  const auto type = get_com_type(make<DescribedObject>(info.get(), nullptr).get(), false);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(property(*type, u"Total").type->type, VT_I4);
+  const auto def = query<IContextDef>(type.get());
+  const int32_t swap = def->findMethod(u"Swap");
+  EXPECT_TRUE(def->isParamOut(swap, 0));
+  EXPECT_FALSE(def->isParamOut(swap, 1));
+  MethodDesc desc;
+  ASSERT_TRUE(type->getMethodDesc(swap, desc));
+  EXPECT_EQ(desc.params[0].type->type, VT_I4 | VT_BYREF);
+}
+
 TEST_F(COMTypes, GivesNoDescriptionWithoutTypeInformation) {
   EXPECT_FALSE(get_com_type(nullptr, true));
   EXPECT_FALSE(get_com_type(make<DescribedObject>(nullptr, nullptr).get(), true));
