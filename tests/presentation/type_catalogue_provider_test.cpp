@@ -192,6 +192,15 @@ TEST_F(TypeCatalogueProviderTest, RecordsCarryTheirNamesCodesWidthsFlagsAndGroup
   EXPECT_TRUE(std::ranges::equal(table.flags, tree.flags));
 }
 
+TEST_F(TypeCatalogueProviderTest, ATypeObjectThatCannotBeMadeLeavesItsNameEmpty) {
+  ASSERT_TRUE(registrar().revokeClass(kUUIDTypeId));
+  const auto records = listed(kEDBPropertyTypeInfoCategory);
+  ASSERT_EQ(records.size(), 6U);
+  EXPECT_EQ(records[5].type, kUUIDTypeId);
+  EXPECT_TRUE(records[5].name.empty());
+  EXPECT_EQ(records[5].code, 7);
+}
+
 TEST_F(TypeCatalogueProviderTest, PicturesComeFromTheListThatWasHandedIn) {
   const auto setup = query<ITypeCatalogueSetup>(provider);
   const auto list = make<FakePictureList>();
