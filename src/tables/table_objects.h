@@ -33,6 +33,9 @@ InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIte
 /// Whether an iterator names a line that is still in its table.
 inline bool row_is_deleted(const LineIterator& line) { return !line.valid() || !line.line(); }
 
+/// What a row of no table reads, and a level of no tree.
+const Value& empty_cell();
+
 /// Throws the error of a row whose line has left its table.
 [[noreturn]] void throw_deleted_row();
 

@@ -14,6 +14,7 @@
 #include <vorn/text/split.h>
 #include <vorn/threads/leaks.h>
 
+#include "tables/row_object.h"
 #include "tables/table_arguments.h"
 #include "tables/table_objects.h"
 #include "tables/tree_objects.h"
@@ -26,9 +27,6 @@ constexpr Term kParentTerm{u"Parent", u"Родитель"};
 constexpr Term kRowsTerm{u"Rows", u"Строки"};
 /// The row's properties before those of the named columns.
 constexpr int32_t kFixedProperties = 2;
-
-/// What a row of no tree reads.
-const Value kEmptyCell;
 
 /// A row's cells and, below it, its children's, taken before a copy writes anything.
 struct RowCopy {
@@ -50,49 +48,27 @@ RowCopy copy_of(IVTRowRO& row) {
 
 /// One row of a tree. An unbound row, made by its type, belongs to no tree: it has no properties, declines every call
 /// and reads as empty.
-class ValueTreeRow final
-    : public ScriptObject<ValueTreeRow, IValueTreeRow, IVTRowIterator, IWritableValueCollection, IEnumValueSource> {
+class ValueTreeRow final : public RowObject<ValueTreeRow, IValueTreeRow> {
  public:
   static const TypeTable kType;
 
-  ValueTreeRow() = default;
-  ValueTreeRow(ValueTableBase& tree, const LineIterator& line)
-      : tree_(&tree), owner_(tree.tableInterface()), line_(line) {}
-
-  int32_t id() override { return line_.line() ? line_.line()->id() : -1; }
-  uint32_t index() override { return row_is_deleted(line_) ? kEnded : line_.line()->index(); }
-  uint32_t columnCount() override { return tree_ ? tree_->table().getColumnCount() : 0; }
-
-  const Value& getValue(const int32_t& columnID) override {
-    return tree_ ? tree_->baseGetValue(line_, columnID) : kEmptyCell;
-  }
-  const Value& getValueAt(uint32_t position) override {
-    return tree_ ? tree_->baseGetValueAt(line_, position) : kEmptyCell;
-  }
+  using RowObject::RowObject;
 
   InterfacePtr<IOxBookmark> bookmark() override {
-    return tree_ && !row_is_deleted(line_) ? tree_->getBookmark(line_) : nullptr;
-  }
-  InterfacePtr<IValueTableBaseRO> owner() override { return owner_; }
-
-  bool setValue(const int32_t& columnID, const GenericValue& value) override {
-    return tree_ && tree_->baseSetValue(line_, columnID, value);
-  }
-  bool setValueAt(uint32_t position, const GenericValue& value) override {
-    return tree_ && tree_->baseSetValueAt(line_, position, value);
+    return table_ && !row_is_deleted(line_) ? table_->getBookmark(line_) : nullptr;
   }
 
   /// The source is read whole first, so that a row may copy its own ancestor without copying what it adds.
   void copyValues(IVTRowRO* other) override {
-    if (!tree_ || !other) return;
+    if (!table_ || !other) return;
     paste(*this, copy_of(*other));
   }
 
   InterfacePtr<IValueTreeRow> parent() override {
-    if (!tree_ || !line_.line()) return nullptr;
+    if (!table_ || !line_.line()) return nullptr;
     const LineIterator parent = line_.line()->parent();
     if (row_is_deleted(parent)) return nullptr;
-    return query<IValueTreeRow>(tree_->createRow(parent));
+    return query<IValueTreeRow>(table_->createRow(parent));
   }
 
   InterfacePtr<IValueTableBaseRO> siblings() override {
@@ -100,81 +76,54 @@ class ValueTreeRow final
     return owner_;
   }
 
-  bool hasChildren() override { return tree_ && !row_is_deleted(line_) && line_.line()->hasChild(); }
+  bool hasChildren() override { return table_ && !row_is_deleted(line_) && line_.line()->hasChild(); }
 
-  InterfacePtr<IValueTreeRowCollection> children() override { return tree_ ? make_tree_level(*tree_, this) : nullptr; }
+  InterfacePtr<IValueTreeRowCollection> children() override {
+    return table_ ? make_tree_level(*table_, this) : nullptr;
+  }
 
   uint32_t level() override { return line_.line() ? line_.line()->level() : 0; }
 
-  const LineIterator* lineIterator() override { return &line_; }
-
-  uint64_t count() override { return columnCount(); }
-  Value get(uint64_t index) override {
-    if (row_is_deleted(line_) || index >= columnCount()) return {};
-    return getValueAt(static_cast<uint32_t>(index));
-  }
-  void set(uint64_t index, const GenericValue& value) override {
-    if (!row_is_deleted(line_) && index < columnCount()) setValueAt(static_cast<uint32_t>(index), value);
-  }
-
   void createEnumerator(IEnumValue** out) override {
-    *out = enumerate_table(tree_ ? siblings().get() : nullptr, line_, -1).detach();
+    *out = enumerate_table(table_ ? siblings().get() : nullptr, line_, -1).detach();
   }
-
-  bool isEqual(IValue* other) override {
-    if (other == this) return true;
-    const auto row = query<IVTRowIterator>(other);
-    if (!row || !tree_) return false;
-    const LineIterator* line = row->lineIterator();
-    return line && line->line() == line_.line() && line->page() == line_.page();
-  }
-
-  int32_t hashCode() override { return line_.line() ? line_.line()->id() : 0; }
 
   // Parent and Rows come first, then the named columns of the tree.
-  IContextDef* getIContextDef() override { return nullptr; }
   int32_t getNProps() override {
-    return tree_ ? kFixedProperties + static_cast<int32_t>(tree_->namedColumnsCount()) : 0;
+    return table_ ? kFixedProperties + static_cast<int32_t>(table_->namedColumnsCount()) : 0;
   }
   const char16_t* getPropName(int32_t prop, int32_t alias) override {
-    if (!tree_ || prop < 0) return nullptr;
+    if (!table_ || prop < 0) return nullptr;
     if (prop < kFixedProperties) return term_string(prop == 0 ? kParentTerm : kRowsTerm, alias);
-    return tree_->namedColumnCode(prop - kFixedProperties, alias);
+    return table_->namedColumnCode(prop - kFixedProperties, alias);
   }
   bool isPropReadable(int32_t /*prop*/) override { return true; }
   bool isPropWritable(int32_t prop) override { return prop >= kFixedProperties; }
   int32_t findProp(std::u16string_view name) override {
-    if (!tree_) return -1;
+    if (!table_) return -1;
     for (int32_t prop = 0; prop < kFixedProperties; ++prop) {
-      const Term& term = prop == 0 ? kParentTerm : kRowsTerm;
-      if (equal_nocase(name, term.english) || equal_nocase(name, term.russian)) return prop;
+      if (compare_term(name, prop == 0 ? kParentTerm : kRowsTerm)) return prop;
     }
-    const int32_t column = tree_->namedColumnPos(name);
+    const int32_t column = table_->namedColumnPos(name);
     return column == -1 ? -1 : column + kFixedProperties;
   }
 
   bool getPropVal(int32_t prop, GenericValue& out) override {
-    if (!tree_) return false;
+    if (!table_) return false;
     checkPresent();
     if (prop < kFixedProperties) return ScriptObject::getPropVal(prop, out);
-    const int32_t columnID = tree_->namedColumnID(prop - kFixedProperties);
+    const int32_t columnID = table_->namedColumnID(prop - kFixedProperties);
     if (columnID == -1) return false;
     out.assign(getValue(columnID));
     return true;
   }
 
   bool setPropVal(int32_t prop, const GenericValue& value) override {
-    if (!tree_) return false;
+    if (!table_) return false;
     checkPresent();
     if (prop < kFixedProperties) return false;
-    const int32_t columnID = tree_->namedColumnID(prop - kFixedProperties);
+    const int32_t columnID = table_->namedColumnID(prop - kFixedProperties);
     return columnID != -1 && setValue(columnID, value);
-  }
-
-  bool call(int32_t method, GenericValue* result, Arguments& args) override {
-    if (!tree_) return false;
-    checkPresent();
-    return ScriptObject::call(method, result, args);
   }
 
  private:
@@ -190,31 +139,13 @@ class ValueTreeRow final
     }
   }
 
-  void checkPresent() const {
-    if (row_is_deleted(line_)) throw_deleted_row();
-  }
-
-  uint32_t cellIndex(const Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
-    uint32_t index = 0;
-    if (!exact_index(number, columnCount(), index)) throw_bad_index();
-    return index;
-  }
-
-  Value cell(Arguments& args) { return getValueAt(cellIndex(args)); }
-  void setCell(Arguments& args) { set(cellIndex(args), *args[1]); }
   uint32_t levelValue() { return level(); }
-  InterfacePtr<IValueTableBaseRO> ownerValue() { return owner_; }
   Value parentValue() {
     const auto row = parent();
     return row ? Value(row) : Value();
   }
   InterfacePtr<IValueTreeRowCollection> rowsValue() { return children(); }
 
-  ValueTableBase* tree_ = nullptr;
-  InterfacePtr<IValueTableBaseRO> owner_;
-  LineIterator line_;
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTreeRow", u"СтрокаДереваЗначений"};
 };
 
@@ -306,10 +237,10 @@ class ValueTreeRowCollection final
     return present() ? tree_->baseRow(parentLine_, index) : nullptr;
   }
   const Value& getValue(uint32_t row, const int32_t& columnID) override {
-    return present() ? tree_->baseGetValue(parentLine_, row, columnID) : kEmptyCell;
+    return present() ? tree_->baseGetValue(parentLine_, row, columnID) : empty_cell();
   }
   const Value& getValueAt(uint32_t row, uint32_t index) override {
-    return present() ? tree_->baseGetValueAt(parentLine_, row, index) : kEmptyCell;
+    return present() ? tree_->baseGetValueAt(parentLine_, row, index) : empty_cell();
   }
   InterfacePtr<IOxBookmark> rowBookmarkAt(uint32_t index) override {
     return present() ? tree_->baseRowBookmarkAt(parentLine_, index) : nullptr;
