@@ -10,6 +10,7 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_tree.h>
@@ -92,15 +93,16 @@ class ValueTreeTest : public ProcessTest {
 };
 
 TEST_F(ValueTreeTest, LevelsHoldRowsOfTheirOwn) {
-  const Value tree = three_levels();
-  EXPECT_EQ(shown(rows(tree)), "1 [10 [100]], 2");
-  const Value top = call_method(rows(tree), u"Get", {0});
-  const Value child = call_method(rows(top), u"Get", {0});
-  const Value grandchild = call_method(rows(child), u"Get", {0});
-
-  EXPECT_EQ(to_string(call_method(rows(tree), u"Total", {u"A"})), u"3");
-  EXPECT_EQ(to_string(call_method(rows(tree), u"Total", {u"A", true})), u"113");
+  const Value tree = tree_of({u"A"});
+  const Value top = add(rows(tree), {1});
+  const Value child = add(rows(top), {10});
+  const Value grandchild = add(rows(child), {100});
+  EXPECT_EQ(to_string(call_method(rows(tree), u"Total", {u"A"})), u"1");
+  EXPECT_EQ(to_string(call_method(rows(tree), u"Total", {u"A", true})), u"111");
   EXPECT_EQ(to_string(call_method(rows(top), u"Total", {0, true})), u"110");
+  add(rows(tree), {2});
+  EXPECT_EQ(shown(rows(tree)), "1 [10 [100]], 2");
+
   EXPECT_EQ(to_string(call_method(grandchild, u"Level")), u"2");
   EXPECT_EQ(to_string(call_method(top, u"Level")), u"0");
   EXPECT_TRUE(get_property(child, u"Parent").equals(top));
@@ -375,6 +377,33 @@ TEST_F(ValueTreeTest, ChooseRowTakesATopLevelRowOfThisTree) {
   EXPECT_EQ(refusal_of_call(tree, u"ChooseRow", {Value(), 2}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(tree, u"ChooseRow", {Value(), Value()}), wrong_type(1));
   EXPECT_TRUE(is_undefined_value(call_method(tree, u"ChooseRow", {u"Pick", 1.9})));
+}
+
+TEST_F(ValueTreeTest, TheTypesDescribeTheirMembers) {
+  const auto levels = as_interface<IContext_>(rows(construct(u"ДеревоЗначений")))->getIContextDef();
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ(levels->getNMethods(), 14);
+  const struct {
+    const char16_t* method;
+    int32_t params;
+  } counts[] = {{u"Find", 3}, {u"FindRows", 2}, {u"Total", 2}, {u"Sort", 3}, {u"Delete", 1}};
+  for (const auto& [method, params] : counts) EXPECT_EQ(levels->getNParams(levels->findMethod(method)), params);
+  Value out;
+  EXPECT_TRUE(levels->getParamDefValue(levels->findMethod(u"Sort"), 1, &out));
+  EXPECT_EQ(to_string(out), to_string(Value(false)));
+  const auto described = query<IContextDefExt>(levels);
+  ASSERT_TRUE(described);
+  EXPECT_EQ(described->getMethodParamInfos(levels->findMethod(u"Delete"), 0, nullptr), 2);
+  EXPECT_EQ(described->getMethodParamInfos(levels->findMethod(u"Count"), 0, nullptr), -1);
+
+  const auto tree = as_interface<IContext_>(construct(u"ValueTree"))->getIContextDef();
+  const auto treeDescribed = query<IContextDefExt>(tree);
+  EXPECT_EQ(treeDescribed->getMethodParamInfos(tree->findMethod(u"ВыбратьСтроку"), 0, nullptr), 1);
+  EXPECT_EQ(treeDescribed->getMethodParamInfos(tree->findMethod(u"Copy"), 0, nullptr), -1);
+  ContextValueInfo info;
+  treeDescribed->getPropInfo(1, info);
+  EXPECT_EQ(info.englishName, u"Rows");
+  EXPECT_FALSE(info.noType);
 }
 
 TEST_F(ValueTreeTest, TheProviderNamesTheRowsProperties) {
