@@ -259,13 +259,10 @@ WString plain_text(const FmtText& text) {
   return out;
 }
 
-}  // namespace fmt
-
-InterfacePtr<IFmtString> create_simple_fmt_string(const WString& text, bool literalAmpersands) {
-  auto built = make<fmt::FmtText>();
-  fmt::Record current = fmt::Record::make();
+InterfacePtr<FmtText> build_plain(std::u16string_view rest, bool literalAmpersands) {
+  auto built = make<FmtText>();
+  const Record current = Record::make();
   built->addRun(current);
-  const std::u16string_view rest = text.view();
   size_t from = 0;
   for (size_t end = rest.find(u'\n'); end != std::u16string_view::npos; end = rest.find(u'\n', from)) {
     built->appendText(rest.substr(from, end - from), current, literalAmpersands);
@@ -277,6 +274,12 @@ InterfacePtr<IFmtString> create_simple_fmt_string(const WString& text, bool lite
   built->dropTrailingEmptyRun();
   built->finish();
   return built;
+}
+
+}  // namespace fmt
+
+InterfacePtr<IFmtString> create_simple_fmt_string(const WString& text, bool literalAmpersands) {
+  return fmt::build_plain(text.view(), literalAmpersands);
 }
 
 InterfacePtr<IFmtString> create_fmt_string(const WString& markup, bool literalAmpersands) {

@@ -81,6 +81,8 @@ class FmtText final : public Implements<FmtText, IFmtString> {
 /// The text that `IFmtString` stands for when it was made here; null for another implementation or null.
 FmtText* as_fmt_text(IFmtString* text);
 
+/// A finished text of plain text, with line breaks.
+InterfacePtr<FmtText> build_plain(std::u16string_view text, bool literalAmpersands);
 /// Parses mark-up into a finished text.
 InterfacePtr<FmtText> parse_markup(std::u16string_view markup, bool literalAmpersands);
 /// Appends the mark-up of a span.
