@@ -111,7 +111,8 @@ InterfacePtr<ITypeInfo> implemented(ITypeInfo& info, UINT index) {
 SharedPtr<VariantParamType> plain(int32_t type) { return SharedPtr<VariantParamType>::make(type); }
 
 SharedPtr<VariantParamType> without_byref(SharedPtr<VariantParamType> type) {
-  if (type && type->type < VariantParamType::kOleColor) type->type &= ~VT_BYREF;
+  // The codes of referenced types lie below VT_BYREF too, so a reference to one is marked the same way.
+  if (type) type->type &= ~VT_BYREF;
   return type;
 }
 
@@ -173,7 +174,7 @@ class TypeDescription final
   bool isParamIn(int32_t, int32_t) override { return true; }
   bool isParamOut(int32_t method, int32_t param) override {
     const auto& type = methods_[method].params[param].type;
-    return !type || (type->type < VariantParamType::kOleColor && (type->type & VT_BYREF));
+    return !type || (type->type & VT_BYREF);
   }
   bool getParamDefValue(int32_t method, int32_t param, GenericValue* out) override {
     if (out) out->assign(methods_[method].params[param].defaultValue);

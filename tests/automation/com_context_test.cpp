@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vorn/automation/com_context.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/variant.h>
@@ -99,6 +100,19 @@ TEST_F(COMContexts, WritesBackOnlyTheArgumentsThatTheObjectChanged) {
   ASSERT_TRUE(client->call(client->findMethod(u"Echo"), nullptr, args));
   EXPECT_EQ(kept._getIValue(), keptBefore);
   EXPECT_EQ(object->lastFlags, DISPATCH_METHOD);
+}
+
+TEST_F(COMContexts, AnArrayChangedInPlaceReachesTheVariablesOwnArray) {
+  const SAFEARRAYBOUND bound{2, 0};
+  Value array(make_com_safe_array(SafeArrayHolder::create(VT_VARIANT, {&bound, 1}), true).get());
+  IValue* before = array._getIValue();
+  Arguments args{&array};
+  ASSERT_TRUE(client->call(client->findMethod(u"Fill"), nullptr, args));
+  ASSERT_EQ(array._getIValue(), before) << "the variable keeps its COMSafeArray";
+  const LONG first = 0;
+  Value element;
+  query<ICOMSafeArray>(before)->getElement(&first, element);
+  EXPECT_TRUE(element.equals(99));
 }
 
 TEST_F(COMContexts, RetriesWithValuesWhenTheObjectRefusesReferences) {
