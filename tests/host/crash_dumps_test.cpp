@@ -292,7 +292,8 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_EQ(lines[5], "0");  // the process ends after the dump
   EXPECT_EQ(lines[6], "0");  // no frame
   EXPECT_NE(lines[7].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos);
-  EXPECT_NE(lines[10].find("host_test:0x0 "), std::string::npos) << lines[10];
+  // The test program lies in another folder than the library, so its frames have no offset.
+  EXPECT_NE(lines[10].find("host_test:0x0000000000000000 "), std::string::npos) << lines[10];
   EXPECT_EQ(lines[11], "extra");
 }
 
