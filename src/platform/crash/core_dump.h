@@ -34,6 +34,9 @@ void destroy_core_dump_buffers(CoreDumpBuffers* buffers) noexcept;
 uint32_t write_core_dump(uint32_t id, int file, uint32_t type, const CrashedThread& crashed,
                          CoreDumpBuffers& buffers) noexcept;
 
+/// Copies `size` bytes at `address` in process `id` to `out`; false unless all of them could be read.
+bool read_process_memory(uint32_t id, uint64_t address, void* out, size_t size) noexcept;
+
 /// The same for the calling process, from a helper process forked for the purpose, which the process permits to
 /// trace it. For use in a signal handler; `buffers` must have been made before. `*error` receives the failure.
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,

@@ -471,6 +471,12 @@ uint32_t write_core_dump(uint32_t id, int file, uint32_t type, const CrashedThre
   return error;
 }
 
+bool read_process_memory(uint32_t id, uint64_t address, void* out, size_t size) noexcept {
+  iovec local{out, size};
+  iovec remote{reinterpret_cast<void*>(address), size};
+  return process_vm_readv(static_cast<pid_t>(id), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
+
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
                          uint32_t* error) noexcept {
   // The helper's id isn't known before it runs, so any process of the user may trace this one until it is done.
