@@ -9,6 +9,7 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/enumeration.h>
 #include <vorn/text/widen.h>
+#include <vorn/threads/thread.h>
 
 #include "support/raised.h"
 #include "support/scratch_folder.h"
@@ -130,7 +131,27 @@ TEST_F(PictureValueTest, ConstructorsMakeEmptyOrAbsolutePictures) {
   const Value fromFile = construct(u"Picture", {widen(folder.path("dot.png").string())});
   EXPECT_EQ(picture_of(fromFile).kind, OxPicture::Absolute);
   EXPECT_TRUE(fromFile.equals(construct(u"Picture", {bytes_value(u"89504e47")})));
-  EXPECT_TRUE(raised<CtorException>([&] { construct(u"Picture", {widen(folder.path("missing.png").string())}); }));
+  const auto missing =
+      caught<CtorException>([&] { construct(u"Picture", {widen(folder.path("missing.png").string())}); });
+  EXPECT_TRUE(missing.inner());
+}
+
+TEST_F(PictureValueTest, SafeModeKeepsFilesClosed) {
+  useProcessor();
+  ScratchFolder folder;
+  folder.write("old.png", "old");
+  const WString name = widen(folder.path("old.png").string());
+  const Value picture = absolute();
+  current_thread()->setSafeMode(u"extension", true);
+  const std::optional<CtorException> refused = raised<CtorException>([&] { construct(u"Picture", {name}); });
+  const std::optional<ContextException> unwritten =
+      raised<ContextException>([&] { call_method(picture, u"Write", {name}); });
+  const Value fromBytes = construct(u"Picture", {bytes_value(u"89504e47")});
+  current_thread()->setSafeMode(u"extension", false);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(unwritten);
+  EXPECT_EQ(folder.read("old.png"), "old");
+  EXPECT_TRUE(fromBytes.equals(picture));
 }
 
 TEST_F(PictureValueTest, TheConstructorRefusesOtherArguments) {
