@@ -15,6 +15,7 @@
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_tree.h>
 
+#include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/script.h"
@@ -377,6 +378,69 @@ TEST_F(ValueTreeTest, ChooseRowTakesATopLevelRowOfThisTree) {
   EXPECT_EQ(refusal_of_call(tree, u"ChooseRow", {Value(), 2}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(tree, u"ChooseRow", {Value(), Value()}), wrong_type(1));
   EXPECT_TRUE(is_undefined_value(call_method(tree, u"ChooseRow", {u"Pick", 1.9})));
+}
+
+TEST_F(ValueTreeTest, ObjectsOfNoTreeAnswerEmpty) {
+  const Value tree = tree_of({});
+  const Value columns = get_property(tree, u"Columns");
+  call_method(columns, u"Add", {u"Row", construct(u"TypeDescription", {u"ValueTreeRow"})});
+  call_method(columns, u"Add", {u"Level", construct(u"TypeDescription", {u"ValueTreeRowCollection"})});
+  const Value top = add(rows(tree), {});
+  const Value row = get_property(top, u"Row");
+  const Value level = get_property(top, u"Level");
+
+  EXPECT_EQ(row.hashCode(), 0);
+  const auto unboundRow = as_interface<IValueTreeRow>(row);
+  ASSERT_TRUE(unboundRow);
+  EXPECT_FALSE(unboundRow->parent());
+  EXPECT_FALSE(unboundRow->children());
+  EXPECT_FALSE(unboundRow->hasChildren());
+  EXPECT_EQ(unboundRow->columnCount(), 0U);
+  EXPECT_TRUE(items_of(row).empty());
+  EXPECT_FALSE(row.equals(top));
+
+  const auto unboundLevel = as_interface<IValueTreeRowCollection>(level);
+  ASSERT_TRUE(unboundLevel);
+  EXPECT_EQ(unboundLevel->getRowCount(), 0U);
+  EXPECT_FALSE(unboundLevel->addRow());
+  EXPECT_TRUE(items_of(level).empty());
+  Value out;
+  EXPECT_FALSE(as_interface<IContext_>(level)->call(0, &out, ArgumentList()));
+  EXPECT_FALSE(as_interface<IContext_>(row)->getPropVal(0, out));
+}
+
+TEST_F(ValueTreeTest, FailingAnyAllocationLeaksNothingAndLeavesTheTreeUsable) {
+  const auto work = [](Value& tree) {
+    tree = tree_of({u"A"});
+    const Value top = add(rows(tree), {2});
+    add(rows(add(rows(top), {3})), {4});
+    add(rows(tree), {1});
+    call_method(rows(tree), u"Sort", {u"A", true});
+    as_interface<IVTRowRO>(call_method(rows(top), u"Get", {0}))->copyValues(as_interface<IVTRowRO>(top).get());
+    const Value copy = call_method(tree, u"Copy");
+    return stored_and_read(copy);
+  };
+  {
+    Value tree;
+    EXPECT_EQ(shown(rows(work(tree))), "1, 2 [2 [4, 3 [4]]]");
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const AllocationWatch watch(failAt);
+    bool refused = false;
+    {
+      Value tree;
+      try {
+        work(tree);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (refused && !is_undefined_value(tree)) static_cast<void>(shown(rows(tree)));
+    }
+    ASSERT_EQ(refused, watch.hasFailed());
+    ASSERT_EQ(watch.balance(), 0);
+    if (!refused) break;
+  }
 }
 
 TEST_F(ValueTreeTest, TheTypesDescribeTheirMembers) {
