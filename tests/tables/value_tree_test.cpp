@@ -10,6 +10,7 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/value_table.h>
@@ -20,6 +21,7 @@
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/subscriber.h"
 
 namespace vorn::test {
 namespace {
@@ -191,6 +193,26 @@ TEST_F(ValueTreeTest, ABodyIsReadOverWhatTheTreeHad) {
     EXPECT_EQ(shown(rows(tree)), "7");
     add(rows(tree), {1});
   }
+}
+
+TEST_F(ValueTreeTest, SubscribersHearChangesAtEveryLevel) {
+  const Value tree = three_levels();
+  const auto subscriber = make<Subscriber>();
+  advise(tree._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  const Value top = call_method(rows(tree), u"Get", {0});
+  const Value row = add(rows(call_method(rows(top), u"Get", {0})), {});
+  set_property(row, u"A", 7);
+  call_method(rows(top), u"Clear");
+  const auto lock = as_interface<INotificationLock>(tree);
+  lock->lockNotification(true);
+  add(rows(tree), {});
+  lock->lockNotification(false);
+  stored_and_read(tree);
+  read_text(write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(tree)->write(out); }),
+            [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(tree)->read(in); });
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"lineAdded", "cellChanged", "dataChanged", "columnsChanged",
+                                                         "dataChanged", "columnsChanged", "dataChanged"}));
+  EXPECT_EQ(refusal_of_call(row, u"Get", {0}), text_of("IDS_ERR_DELETED_ROW"));
 }
 
 TEST_F(ValueTreeTest, ADeletedRowTakesItsLevelsAlong) {
