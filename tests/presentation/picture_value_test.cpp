@@ -56,6 +56,15 @@ class FakeProcessorFactory final : public Implements<FakeProcessorFactory, IClas
   ProcessorScript* script_;
 };
 
+// Names the filter after the kind of the picture that it is given.
+class KindFilter final : public Implements<KindFilter, IPictureFileNameFilter> {
+ public:
+  void fileNameFilter(WString& out, const OxPicture& picture) override {
+    out = u"kind ";
+    out.push_back(static_cast<char16_t>(u'0' + picture.kind));
+  }
+};
+
 constexpr GUID kFakeProcessorClsid = "7e1f0c2a-64b3-4a9d-8f51-2c0d9e6b7a13"_guid;
 
 Value bytes_value(const char16_t* hex) { return Value(query<IValue>(create_binary_data_val(hex))); }
@@ -151,6 +160,21 @@ TEST_F(PictureValueTest, AnEmptyPictureOrNoProcessorHasNoDescription) {
   }
   EXPECT_EQ(call_error(absolute(), u"GetBinaryData"), noType);
   EXPECT_EQ(call_error(absolute(), u"FileNameFilter"), noType);
+  // Without a picture the variant arguments are not looked at.
+  EXPECT_EQ(to_string(call_method(empty, u"FileNameFilter", {u"yes", 5})), u"");
+  EXPECT_EQ(call_error(empty, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), noType);
+}
+
+TEST_F(PictureValueTest, TheFilterNamesTheSelectedPicture) {
+  useProcessor();
+  const Value picture = absolute();
+  query<IPictureValue>(picture.getIValue())->setFileNameFilterComponent(make<KindFilter>().get());
+  EXPECT_EQ(to_string(call_method(picture, u"ФильтрИменФайлов", {true})), u"kind 3");
+  EXPECT_FALSE(script.singleVariant);
+  EXPECT_EQ(call_error(picture, u"FileNameFilter", {u"yes"}), mismatch_of(0, false));
+  EXPECT_EQ(call_error(picture, u"FileNameFilter", {false, 5}), mismatch_of(1, false));
+  EXPECT_EQ(call_error(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), mismatch_of(1, false));
+  EXPECT_EQ(call_error(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), true, 5}), mismatch_of(2, false));
 }
 
 TEST_F(PictureValueTest, DescribesThroughTheProcessor) {
