@@ -147,6 +147,9 @@ class TypeDescription final
   const MethodDesc* methodRecord(int32_t index) override {
     return within(index, methods_) ? &methods_[index] : nullptr;
   }
+  const COMEnumDesc* enumRecord(int64_t index) override {
+    return index >= 0 && static_cast<uint64_t>(index) < enums_.size() ? enums_[index].get() : nullptr;
+  }
   const halvo::Vector<IID>& getSourceInterfaces() override { return sources_; }
   DISPID getEventMethod(int32_t index, GUID& iid) override {
     iid = events_[index].iid;
@@ -448,9 +451,10 @@ class TypeReader {
     return nullptr;
   }
 
-  static SharedPtr<VariantParamType> entry(int32_t code, int64_t index) {
+  SharedPtr<VariantParamType> entry(int32_t code, int64_t index) {
     auto described = plain(code);
     described->index = index;
+    described->owner = &into_;
     return described;
   }
 

@@ -216,6 +216,36 @@ TEST_F(COMContexts, NumbersTheTypesMembersFirstAndPassesTypedArgumentsByValue) {
   EXPECT_EQ(typed->findProp(u"Echo"), def->getNProps()) << "numbered after the type's";
 }
 
+TEST_F(COMContexts, PassesAnEnumerationAsTheTypeOfItsConstants) {
+  test::CalcLibrary calc;
+  auto small = calc.create(u"Small", TKIND_ENUM, "6f0d1a20-3b44-4c55-8d66-7e8899aabb20"_guid);
+  VARIANT one;
+  VariantInit(&one);
+  one.vt = VT_I2;
+  one.iVal = 1;
+  VARDESC constant{};
+  constant.memid = 1;
+  constant.varkind = VAR_CONST;
+  constant.lpvarValue = &one;
+  constant.elemdescVar.tdesc.vt = VT_I2;
+  ASSERT_EQ(small->AddVarDesc(0, &constant), S_OK);
+  ASSERT_EQ(small->SetVarName(0, test::CalcLibrary::text(u"One")), S_OK);
+  ASSERT_EQ(small->LayOut(), S_OK);
+  auto recorder = calc.create(u"IRecorder", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb21"_guid);
+  test::CalcLibrary::implement(*recorder, 0, calc.dispatchInfo.get(), 0);
+  ELEMDESC param = test::element(VT_USERDEFINED);
+  ASSERT_EQ(recorder->AddRefTypeInfo(query<ITypeInfo>(small.get()).get(), &param.tdesc.hreftype), S_OK);
+  test::CalcLibrary::function(*recorder, 0, kRecord, INVOKE_FUNC, VT_VOID, {param}, {u"Record", u"size"});
+  ASSERT_EQ(recorder->LayOut(), S_OK);
+  const auto info = query<ITypeInfo>(recorder.get());
+  const auto described = make<test::DescribedObject>(info.get(), nullptr);
+  const auto typed = make<Client>(object.get(), get_com_type(described.get(), false));
+  Value size(1);
+  Arguments args{&size};
+  ASSERT_TRUE(typed->call(typed->findMethod(u"Record"), nullptr, args));
+  EXPECT_EQ(object->argTypes, (std::vector<VARTYPE>{VT_I2}));
+}
+
 TEST_F(COMContexts, ResolvesThePutDispidOfADescribedPropertyOnce) {
   test::CalcLibrary calc;
   const auto described = make<test::DescribedObject>(calc.calcInfo.get(), calc.classInfo.get());

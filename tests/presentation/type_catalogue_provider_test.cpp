@@ -18,6 +18,7 @@
 #include <vorn/presentation/type_catalogue.h>
 #include <vorn/scom/instances.h>
 #include <vorn/tables/value_table.h>
+#include <vorn/tables/value_tree.h>
 #include <vorn/values/interfaces.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain_pattern.h>
@@ -27,7 +28,6 @@
 namespace vorn::test {
 namespace {
 
-constexpr GUID kValueTreeTypeId = "e603c0f2-92fb-4d47-8f38-a44a381cf235"_guid;
 constexpr GUID kValueListTypeId = "4772b3b4-f4a3-49c0-a1a5-8cb5961511a3"_guid;
 constexpr GUID kUnknownTypeId = "0d0e0f10-1112-4314-9516-17181a1b1c1d"_guid;
 
@@ -190,6 +190,15 @@ TEST_F(TypeCatalogueProviderTest, RecordsCarryTheirNamesCodesWidthsFlagsAndGroup
   EXPECT_EQ(tree.picture, list->pictures[9]);
   EXPECT_EQ(std::tuple(table.width, table.group), std::tuple(tree.width, tree.group));
   EXPECT_TRUE(std::ranges::equal(table.flags, tree.flags));
+}
+
+TEST_F(TypeCatalogueProviderTest, ATypeObjectThatCannotBeMadeLeavesItsNameEmpty) {
+  ASSERT_TRUE(registrar().revokeClass(kUUIDTypeId));
+  const auto records = listed(kEDBPropertyTypeInfoCategory);
+  ASSERT_EQ(records.size(), 6U);
+  EXPECT_EQ(records[5].type, kUUIDTypeId);
+  EXPECT_TRUE(records[5].name.empty());
+  EXPECT_EQ(records[5].code, 7);
 }
 
 TEST_F(TypeCatalogueProviderTest, PicturesComeFromTheListThatWasHandedIn) {
