@@ -18,6 +18,7 @@
 #include <vorn/presentation/type_catalogue.h>
 #include <vorn/scom/instances.h>
 #include <vorn/tables/value_table.h>
+#include <vorn/tables/value_tree.h>
 #include <vorn/values/interfaces.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain_pattern.h>
@@ -27,7 +28,6 @@
 namespace vorn::test {
 namespace {
 
-constexpr GUID kValueTreeTypeId = "e603c0f2-92fb-4d47-8f38-a44a381cf235"_guid;
 constexpr GUID kValueListTypeId = "4772b3b4-f4a3-49c0-a1a5-8cb5961511a3"_guid;
 constexpr GUID kUnknownTypeId = "0d0e0f10-1112-4314-9516-17181a1b1c1d"_guid;
 
