@@ -52,8 +52,11 @@ void close_dump_file(int file) noexcept;
 bool file_exists(const std::string& path) noexcept;
 
 /// Starts the program `path` with `arguments` (the first is its name) and waits for its end at most `timeout`
-/// milliseconds. False with the system error in `error` when it can't be started; a time-out is no failure.
-bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, uint32_t& error);
+/// milliseconds. With `mayTraceUs` the program may trace this process until then, where the system lets only a
+/// process's ancestors do so. False with the system error in `error` when it can't be started; a time-out is no
+/// failure.
+bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, bool mayTraceUs,
+                 uint32_t& error);
 
 /// The folder that the process runs in, ending in '/'.
 std::string working_folder();
