@@ -10,8 +10,10 @@
 #include <vorn/base/io/url.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/storages.h>
+#include <vorn/formatted/fmt_string.h>
 #include <vorn/host/profile.h>
 #include <vorn/locale/locale.h>
+#include <vorn/presentation/color.h>
 #include <vorn/scom/folders.h>
 #include <vorn/scom/stream_adapter.h>
 #include <vorn/storage/compound_persistence.h>
@@ -82,6 +84,17 @@ URL temporary_file(std::u16string_view name) {
   return URL(u"file", get_temp_dir() + name + u"-" + to_string(create_UUID()));
 }
 
+/// Formatted text keeps runs of text with their fonts and colours, and writes them as one string of mark-up.
+void show_in_red(const WString& label, const Value& amount) {
+  const auto text = create_simple_fmt_string(label + to_string(amount), /*literalAmpersands=*/true);
+  const Color red(Color::Absolute, CompositeID(0x0000CC));
+  WString markup;
+  text->getRange(label.size(), text->getLength())
+      ->applyAttributes(nullptr, &red, nullptr, nullptr, -1)
+      ->toMarkup(markup);
+  show(markup);
+}
+
 /// A ValueTable of sales, folded into one row for each item with the sums added up.
 Value make_sales() {
   const Value sales = script::construct(u"ValueTable");
@@ -101,7 +114,7 @@ void show_sales(const Value& sales) {
   script::for_each(sales, [](const Value& row) {
     show(to_string(script::property(row, u"Item")) + u": " + to_string(script::property(row, u"Sum")));
   });
-  show(u"Total: " + to_string(script::call(sales, u"Итог", {u"Sum"})));
+  show_in_red(u"Total: ", script::call(sales, u"Итог", {u"Sum"}));
 }
 
 /// A profile keeps settings in a tree of folders; releasing it saves it.
@@ -135,7 +148,7 @@ void tour() {
   show_order(load(url, kListFile));
   file_system().remove(url);
 
-  std::puts("A ValueTable grouped by item and totalled, kept in a compound storage file:");
+  std::puts("A ValueTable grouped by item and totalled, kept in a compound storage file, its total in red mark-up:");
   const URL storage = temporary_file(u"sales");
   save(make_sales(), storage, kCompoundFile);
   show_sales(load(storage, kCompoundFile));
