@@ -80,9 +80,7 @@ Value load(const URL& url, const StorageForm<Adapter>& form) {
   return value;
 }
 
-URL temporary_file(std::u16string_view name) {
-  return URL(u"file", get_temp_dir() + name + u"-" + to_string(create_UUID()));
-}
+WString temporary_path(std::u16string_view name) { return get_temp_dir() + name + u"-" + to_string(create_UUID()); }
 
 /// Formatted text keeps runs of text with their fonts and colours, and writes them as one string of mark-up.
 void show_in_red(const WString& label, const Value& amount) {
@@ -143,21 +141,21 @@ void tour() {
   show_order(order);
 
   std::puts("The same, stored in a file and read back:");
-  const URL url = temporary_file(u"order");
+  const URL url(u"file", temporary_path(u"order"));
   save(order, url, kListFile);
   show_order(load(url, kListFile));
   file_system().remove(url);
 
   std::puts("A ValueTable grouped by item and totalled, kept in a compound storage file, its total in red mark-up:");
-  const URL storage = temporary_file(u"sales");
+  const URL storage(u"file", temporary_path(u"sales"));
   save(make_sales(), storage, kCompoundFile);
   show_sales(load(storage, kCompoundFile));
   file_system().remove(storage);
 
   std::puts("A setting stored in a profile and read back:");
-  const URL profile = temporary_file(u"settings");
-  remember_locale(profile);
-  file_system().remove(profile);
+  const WString profile = temporary_path(u"settings");
+  remember_locale(URL(u"file", profile));
+  for (const WString& path : {profile, profile + u"~"}) file_system().remove(URL(u"file", path));  // and its lock file
 
   std::puts("A wrong argument, in both languages:");
   show_wrong_argument(u"en");
