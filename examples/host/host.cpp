@@ -30,7 +30,7 @@ void show(std::u16string_view text) { std::printf("  %s\n", tsu::to_utf8(text).c
 
 /// Every type and member answers to its English and its Russian name, in any letter case.
 Value make_order() {
-  const Value order = script::construct(u"Array");
+  Value order = script::construct(u"Array");
   script::call(order, u"Add",
                {script::construct(u"Structure", {u"Item, Price, Count", u"Tea", Numeric::parse("19.99"), 300})});
   script::call(order, u"Добавить",
@@ -95,7 +95,7 @@ void show_in_red(const WString& label, const Value& amount) {
 
 /// A ValueTable of sales, folded into one row for each item with the sums added up.
 Value make_sales() {
-  const Value sales = script::construct(u"ValueTable");
+  Value sales = script::construct(u"ValueTable");
   const Value columns = script::property(sales, u"Columns");
   script::call(columns, u"Add", {u"Item"});
   script::call(columns, u"Добавить", {u"Sum"});
