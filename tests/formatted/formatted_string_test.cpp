@@ -7,6 +7,8 @@
 #include <vorn/presentation/script_values.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context.h>
+#include <vorn/script/context_info.h>
 
 #include "support/list_storage.h"
 #include "support/process_test.h"
@@ -182,6 +184,23 @@ TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
   EXPECT_EQ(refusal({Value(5)}), wrong_type(0));
   EXPECT_EQ(refusal({u"a", u"b", Value(5)}), wrong_type(2));
   EXPECT_EQ(refusal({u"a", font_value(Font()), Value(), Value(), Value(), Value()}), wrong_value(4));
+}
+
+TEST_F(FormattedStringTest, DescribesBothFormsOfTheConstructor) {
+  const auto definition = query<IContextDefExt>(create_instance<IType>(kFormattedStringTypeId));
+  ASSERT_TRUE(definition);
+  EXPECT_EQ(definition->getCtrParamInfos(0, nullptr), 2);
+  ContextVariantInfo attributes;
+  EXPECT_EQ(definition->getCtrParamInfos(0, &attributes), 0);
+  ASSERT_EQ(attributes.params.size(), 5u);
+  EXPECT_EQ(attributes.params[4].englishName, u"Ref");
+  EXPECT_TRUE(attributes.params[0].required);
+  EXPECT_FALSE(attributes.params[1].required);
+  ContextVariantInfo contents;
+  EXPECT_EQ(definition->getCtrParamInfos(1, &contents), 1);
+  ASSERT_EQ(contents.params.size(), 1u);
+  EXPECT_EQ(contents.params[0].russianName, u"Содержимое1,...,СодержимоеN");
+  EXPECT_EQ(definition->getCtrParamInfos(2, &contents), kNoVariant);
 }
 
 TEST_F(FormattedStringTest, ValuesCompareByContentAndStoreTheirText) {
