@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
@@ -67,6 +68,14 @@ std::optional<WString> wrong_value(size_t index) {
 
 class FormattedStringTest : public ProcessTest {};
 
+class Settings final : public Implements<Settings, ILangSettings> {
+ public:
+  WString mainLanguage() override { return u"de"; }
+  WString secondLanguage() override { return {}; }
+  uint32_t scriptVariant() override { return 0; }
+  void languages(std::vector<LangDescription>& /*out*/) override {}
+};
+
 TEST_F(FormattedStringTest, PlainTextsOfMarkUp) {
   EXPECT_EQ(get_pure_string(u""), u"");
   EXPECT_EQ(get_pure_string(u"x<<y"), u"x<y");
@@ -84,6 +93,18 @@ TEST_F(FormattedStringTest, TextsByLanguage) {
   EXPECT_EQ(markup.getPureString(u"en"), u"ab");
   EXPECT_EQ(formatted({{u"en", u"a<b>b</>"}}, false).getPureString(u"en"), u"a<b>b</>");
   EXPECT_EQ(markup.hash(), formatted({{u"en", u"a<b>b</>"}}, false).hash() + 1);
+}
+
+TEST_F(FormattedStringTest, TakesTheValueInTheMainLanguage) {
+  const auto settings = make<Settings>();
+  const FormattedString text(create_formatted_string(u"<b>x</>").get(), settings.get());
+  EXPECT_TRUE(text.getFormatted());
+  EXPECT_EQ(text.getString(u"de"), u"<b>x</>");
+  WString out;
+  EXPECT_TRUE(text.getPureString(out, settings.get()));
+  EXPECT_EQ(out, u"x");
+  EXPECT_TRUE(text.getString(out, settings.get()));
+  EXPECT_EQ(out, u"<b>x</>");
 }
 
 TEST_F(FormattedStringTest, ComparesFormattedTextsByContent) {
