@@ -132,6 +132,9 @@ TEST_F(FmtRangeTest, CopiesKeepOnlyTheLinksTheyUse) {
   const auto empty = parsed(u"a<tab>")->getRange(1, 1)->copy();
   EXPECT_EQ(empty->getLength(), 0u);
   EXPECT_EQ(empty->begin()->getType(), FmtRunType::Text);
+  const auto point = parsed(u"<link a>abc</>")->getRange(1, 1)->copy();
+  EXPECT_EQ(point->getLength(), 0u);
+  EXPECT_EQ(point->getLinkCount(), 0u);
 }
 
 TEST_F(FmtRangeTest, ThreadsEditOneTextAtOnce) {
