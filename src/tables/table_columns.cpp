@@ -148,23 +148,23 @@ constinit const TypeTable TableColumn::kType{
 
 const ScriptClass<TableColumn> kTableColumnClass;
 
-/// Walks the columns of a table, seeing those added and deleted meanwhile.
-class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
+/// Walks a collection by position, seeing the elements added and deleted meanwhile.
+class ListEnumerator final : public Implements<ListEnumerator, IEnumValue> {
  public:
-  explicit ColumnEnumerator(IValueTableBaseRO* table, uint32_t position = 0) : table_(table), position_(position) {}
+  explicit ListEnumerator(IValueCollection* list, uint32_t position = 0) : list_(list), position_(position) {}
 
   bool clone(IEnumValue** out) override {
-    *out = make<ColumnEnumerator>(table_.get(), position_).detach();
+    *out = make<ListEnumerator>(list_.get(), position_).detach();
     return true;
   }
 
   bool next(GenericValue& out) override {
     if (position_ == kEnded) return false;
-    if (position_ >= table_->columnCount()) {
+    if (position_ >= list_->count()) {
       position_ = kEnded;
       return false;
     }
-    out.assign(table_->columnAt(position_++));
+    out.assign(list_->get(position_++));
     return true;
   }
 
@@ -177,7 +177,7 @@ class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
     // No wrap: a skip past the end ends the walk, and an ended walk stays ended.
     if (position_ == kEnded) return false;
     const uint64_t target = uint64_t{position_} + count;
-    if (target >= table_->columnCount()) {
+    if (target >= list_->count()) {
       position_ = kEnded;
       return false;
     }
@@ -186,7 +186,7 @@ class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
   }
 
  private:
-  InterfacePtr<IValueTableBaseRO> table_;
+  InterfacePtr<IValueCollection> list_;
   uint32_t position_;
 };
 
@@ -210,7 +210,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection, IVTColumnCo
   }
 
   void createEnumerator(IEnumValue** out) override {
-    *out = owner_ ? make<ColumnEnumerator>(owner_.get()).detach() : enumerate_table(nullptr, {}, -1).detach();
+    *out = owner_ ? enumerate_list(this).detach() : enumerate_table(nullptr, {}, -1).detach();
   }
 
   bool isEqual(IValue* other) override {
@@ -404,6 +404,8 @@ InterfacePtr<IVTColumnRO> make_table_column(ValueTableBase& table, const int32_t
 }
 
 InterfacePtr<IValue> make_column_collection(ValueTableBase& table) { return make<ColumnCollection>(table); }
+
+InterfacePtr<IEnumValue> enumerate_list(IValueCollection* list) { return make<ListEnumerator>(list); }
 
 Numeric integer_part(const Numeric& number) { return number.sign() < 0 ? -(-number).floor() : number.floor(); }
 
