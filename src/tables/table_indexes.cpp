@@ -545,7 +545,7 @@ constinit const TypeTable CollectionIndexes::kType{
     .methods = {{{u"Count", u"Количество"}, function<&CollectionIndexes::indexCount>, {}, kNumberTypeId},
                 {{u"Add", u"Добавить"},
                  function<&CollectionIndexes::addOf>,
-                 {optional({u"Columns", u"Колонки"}, kStringTypeId, u"")},
+                 {optional({u"Columns", u"Колонки"}, kStringTypeId, u"").shownRequired()},
                  kCollectionIndexTypeId},
                 {.name = {u"Delete", u"Удалить"},
                  .body = procedure<&CollectionIndexes::erase>,
