@@ -4,6 +4,7 @@
 #include <vorn/presentation/color.h>
 #include <vorn/presentation/font.h>
 #include <vorn/presentation/geometry.h>
+#include <vorn/presentation/shortcut.h>
 
 #include "fuzzer.h"
 #include "support/list_storage.h"
@@ -29,11 +30,12 @@ void exercise(std::u16string_view text) {
 
 }  // namespace
 
-// The first byte chooses the value: colour, font, border, line or rectangle; a list in the text encoding follows.
+// The first byte chooses the value: colour, font, border, line, rectangle or shortcut; a list in the text encoding
+// follows.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::u16string text = fuzz::as_text(data + 1, size - 1);
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0:
       exercise<Color>(text);
       break;
@@ -46,8 +48,11 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3:
       exercise<OxLine>(text);
       break;
-    default:
+    case 4:
       exercise<Rect>(text);
+      break;
+    default:
+      exercise<ShortCut>(text);
       break;
   }
   return 0;

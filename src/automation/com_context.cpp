@@ -51,7 +51,11 @@ ArrayHead head_of(const SAFEARRAY* psa) {
 
 /// The state of one argument before the call, to tell afterwards whether the callee changed it.
 struct Saved {
+  /// The value form as it was, bit for bit: its pointers are compared, never followed, so that an array changed in
+  /// place still counts as the same array.
   VARIANT copy;
+  /// The interface that `copy` names, held so that its address can't come back as another object's.
+  InterfacePtr<IUnknown> held;
   /// Set for an array only.
   ArrayHead arrayHead;
 };
@@ -565,8 +569,6 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     for (size_t i = 0; i < n; ++i) {
       VariantClear(&passedVariants[i]);
       VariantClear(&valueVariants[i]);
-      // Saved only for the arguments passed by reference.
-      if (saved[i].copy.vt != VT_EMPTY) VariantClear(&saved[i].copy);
     }
   });
   bool fullTypeInfo = true;
@@ -585,7 +587,9 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     putOneParam(args[position], param, valueVariants[i], passedVariants[i]);
     // Only what the object gets by reference can come back changed.
     if (!(passedVariants[i].vt & VT_BYREF)) continue;
-    check_hresult(VariantCopy(&saved[i].copy, &valueVariants[i]));
+    saved[i].copy = valueVariants[i];
+    if (valueVariants[i].vt == VT_DISPATCH || valueVariants[i].vt == VT_UNKNOWN)
+      saved[i].held = InterfacePtr<IUnknown>(valueVariants[i].punkVal);
     const VARIANT& final = innermost_variant(valueVariants[i]);
     if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
     if ((final.vt & ~VT_BYREF) == VT_BSTR) {

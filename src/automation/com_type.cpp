@@ -111,7 +111,8 @@ InterfacePtr<ITypeInfo> implemented(ITypeInfo& info, UINT index) {
 SharedPtr<VariantParamType> plain(int32_t type) { return SharedPtr<VariantParamType>::make(type); }
 
 SharedPtr<VariantParamType> without_byref(SharedPtr<VariantParamType> type) {
-  if (type && type->type < VariantParamType::kOleColor) type->type &= ~VT_BYREF;
+  // The codes of referenced types lie below VT_BYREF too, so a reference to one is marked the same way.
+  if (type) type->type &= ~VT_BYREF;
   return type;
 }
 
@@ -146,6 +147,9 @@ class TypeDescription final
   const MethodDesc* methodRecord(int32_t index) override {
     return within(index, methods_) ? &methods_[index] : nullptr;
   }
+  const COMEnumDesc* enumRecord(int64_t index) override {
+    return index >= 0 && static_cast<uint64_t>(index) < enums_.size() ? enums_[index].get() : nullptr;
+  }
   const halvo::Vector<IID>& getSourceInterfaces() override { return sources_; }
   DISPID getEventMethod(int32_t index, GUID& iid) override {
     iid = events_[index].iid;
@@ -173,7 +177,7 @@ class TypeDescription final
   bool isParamIn(int32_t, int32_t) override { return true; }
   bool isParamOut(int32_t method, int32_t param) override {
     const auto& type = methods_[method].params[param].type;
-    return !type || (type->type < VariantParamType::kOleColor && (type->type & VT_BYREF));
+    return !type || (type->type & VT_BYREF);
   }
   bool getParamDefValue(int32_t method, int32_t param, GenericValue* out) override {
     if (out) out->assign(methods_[method].params[param].defaultValue);
@@ -447,9 +451,10 @@ class TypeReader {
     return nullptr;
   }
 
-  static SharedPtr<VariantParamType> entry(int32_t code, int64_t index) {
+  SharedPtr<VariantParamType> entry(int32_t code, int64_t index) {
     auto described = plain(code);
     described->index = index;
+    described->owner = &into_;
     return described;
   }
 

@@ -10,6 +10,8 @@ struct ICOMTypeRecords : IUnknown {
 
   /// Null past the end. Lives as long as the description.
   virtual const MethodDesc* methodRecord(int32_t index) = 0;
+  /// Null past the end. Lives as long as the description.
+  virtual const COMEnumDesc* enumRecord(int64_t index) = 0;
 };
 
 }  // namespace vorn

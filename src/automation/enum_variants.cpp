@@ -12,17 +12,18 @@ namespace {
 
 /// Serves a platform enumerator to automation clients.
 class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT, IExportedEnum>,
-                               public RegisteredWrapper {
+                               public ExportedWrapper {
  public:
   ValueEnumVariant(IEnumValue* enumerator, const ServedProcess& served) : served_(served), enumerator_(enumerator) {}
 
-  static RegisteredWrapper* make(const void* key, const ServedProcess& served) {
+  static ExportedWrapper* make(const void* key, const ServedProcess& served) {
     auto* made = new ValueEnumVariant(static_cast<IEnumValue*>(const_cast<void*>(key)), served);
     made->AddRef();
     return made;
   }
 
   bool acquireIfAlive() noexcept override { return tryAddRef(); }
+  void drop() noexcept override { InterfacePtr<IUnknown>::adopt(asUnknown()).reset(); }
 
   void finalRelease() {
     const ProcessCallScope scope(served_);

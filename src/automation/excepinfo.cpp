@@ -5,18 +5,12 @@
 #include <vorn/automation/excepinfo.h>
 #include <vorn/host/version.h>
 #include <vorn/ole/bstr.h>
-#include <vorn/text/characters.h>
+#include <vorn/text/split.h>
 
 namespace vorn {
 namespace {
 
 constexpr std::u16string_view kSourcePrefix = u"Mirqon ";
-
-bool blank(std::u16string_view text) {
-  for (const char16_t c : text)
-    if (!is_space(c)) return false;
-  return true;
-}
 
 BSTR make_bstr(std::u16string_view text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
@@ -33,7 +27,7 @@ void fill_excepinfo(const Exception& e, EXCEPINFO* excepinfo) {
   for (const Exception* at = &e; at;) {
     const std::u16string_view text(at->descr().data(), at->descr().size());
     const bool known = std::ranges::any_of(taken, [&](std::u16string_view t) { return t.find(text) != t.npos; });
-    if (!blank(text) && !known) {
+    if (!is_blank_string(text) && !known) {
       if (!taken.empty()) description += u'\n';
       description += text;
       taken.push_back(text);

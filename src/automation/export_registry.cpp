@@ -59,25 +59,34 @@ ProcessCallScope::~ProcessCallScope() {
   if (thread_) thread_->detach();
 }
 
-RegisteredWrapper* find_or_export(ExportKind kind, const void* key, const ServedProcess& served,
-                                  RegisteredWrapper* (*make)(const void* key, const ServedProcess& served)) {
+ExportedWrapper* find_or_export(ExportKind kind, const void* key, const ServedProcess& served,
+                                ExportedWrapper* (*make)(const void* key, const ServedProcess& served)) {
   Exports& table = exports();
   const ExclusiveLock lock(table.lock);
   const auto [record, first] = table.records.try_emplace(served.data());
   WrapperMap& wrappers = record->second.wrappers[static_cast<size_t>(kind)];
   if (const auto found = wrappers.find(key); found != wrappers.end() && found->second->acquireIfAlive())
-    return found->second;
-  RegisteredWrapper* made = nullptr;
+    return static_cast<ExportedWrapper*>(found->second);
+  ExportedWrapper* made = nullptr;
   try {
     made = make(key, served);
+    wrappers[key] = made;
   } catch (...) {
+    // The record goes first, so that the wrapper's release finds nothing to withdraw.
     if (first) table.records.erase(record);
+    if (made) made->drop();
     throw;
   }
-  wrappers[key] = made;
-  // A recipient may export more; the record is in place by now. Should it throw, the caller drops the new wrapper,
-  // and its release withdraws it again.
-  if (first) announce(served.data(), kCOMStartExport);
+  // A recipient may export more; the record is in place by now.
+  if (first) {
+    try {
+      announce(served.data(), kCOMStartExport);
+    } catch (...) {
+      // Its release withdraws it, and the record with it unless a recipient exported more.
+      made->drop();
+      throw;
+    }
+  }
   return made;
 }
 

@@ -31,6 +31,16 @@ class RegisteredWrapper {
   ~RegisteredWrapper() = default;
 };
 
+/// A wrapper that serves platform code for a process.
+class ExportedWrapper : public RegisteredWrapper {
+ public:
+  /// Drops a reference; the last one withdraws the wrapper.
+  virtual void drop() noexcept = 0;
+
+ protected:
+  ~ExportedWrapper() = default;
+};
+
 /// The process data and the process object of a wrapper that serves platform code: both as they were on the thread
 /// that made it, both held counted.
 class ServedProcess {
@@ -86,9 +96,10 @@ enum class ExportKind { Value, Enumerator };
 
 /// The live wrapper of `key` served for `served`'s process data with a reference added, else the one that `make`
 /// returns with its first reference, entered. Fires kCOMStartExport when it is the first that the process serves.
-/// `make` runs under the exports lock; what it throws passes on, and nothing is entered.
-RegisteredWrapper* find_or_export(ExportKind kind, const void* key, const ServedProcess& served,
-                                  RegisteredWrapper* (*make)(const void* key, const ServedProcess& served));
+/// `make` runs under the exports lock. What it throws, and what a recipient of the event throws, passes on, and
+/// nothing stays entered.
+ExportedWrapper* find_or_export(ExportKind kind, const void* key, const ServedProcess& served,
+                                ExportedWrapper* (*make)(const void* key, const ServedProcess& served));
 
 /// Removes `wrapper`, whose last reference is gone, and fires kCOMStopExport when the process serves nothing else.
 void unexport(ExportKind kind, const void* key, const ServedProcess& served, const RegisteredWrapper* wrapper) noexcept;

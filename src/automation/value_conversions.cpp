@@ -15,6 +15,7 @@
 #include <vorn/script/value_bases.h>
 #include <vorn/values/primitives.h>
 
+#include "automation/com_type_records.h"
 #include "automation/conversions.h"
 
 namespace vorn {
@@ -378,6 +379,16 @@ int32_t declared(const VariantParamType& type) {
   return type.type;
 }
 
+/// The type of the first constant of the enumeration that `type` refers to; VT_I4 when that isn't a plain VARTYPE.
+VARTYPE enumeration_vartype(const VariantParamType& type) {
+  const auto records = query<ICOMTypeRecords>(type.owner);
+  const COMEnumDesc* described = records ? records->enumRecord(type.index) : nullptr;
+  if (!described || described->items.empty() || !described->items.front().type) return VT_I4;
+  const int32_t first = declared(*described->items.front().type);
+  if (first == VT_EMPTY || first >= VariantParamType::kOleColor) return VT_I4;
+  return static_cast<VARTYPE>(first);
+}
+
 // The codes from 1000 on have no VT_BYREF bit.
 bool is_byref(int32_t type) { return (type & VT_BYREF) != 0; }
 
@@ -410,9 +421,8 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
     case VariantParamType::kCoclass:
       change(VT_DISPATCH);
       break;
-    // The constants of an enumeration are read from its type description; without one it is VT_I4.
     case VariantParamType::kEnumeration:
-      change(VT_I4);
+      change(enumeration_vartype(*type));
       break;
     default:
       if ((base >= VT_I2 && base <= VT_BOOL) || base == VT_UNKNOWN || base == VT_DECIMAL ||

@@ -33,7 +33,7 @@ constexpr WORD kPutFlags = DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
 /// Serves a platform value to automation clients. Methods are numbered from 1, properties from 100001; -4 is the
 /// value's enumerator and 200002 its text.
 class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, IDispatchEx, IProvideClassInfo>,
-                            public RegisteredWrapper {
+                            public ExportedWrapper {
  public:
   ValueDispatch(IValue* value, const ServedProcess& served)
       : served_(served), value_(value), context_(query<IContext_>(value)) {}
@@ -42,11 +42,12 @@ class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, ID
     if (ITypeInfo* info = classInfo_.load(std::memory_order_acquire)) info->Release();
   }
 
-  static RegisteredWrapper* make(const void* key, const ServedProcess& served) {
+  static ExportedWrapper* make(const void* key, const ServedProcess& served) {
     return make_counted(new ValueDispatch(static_cast<IValue*>(const_cast<void*>(key)), served));
   }
 
   bool acquireIfAlive() noexcept override { return tryAddRef(); }
+  void drop() noexcept override { InterfacePtr<IUnknown>::adopt(asUnknown()).reset(); }
 
   void finalRelease() {
     const ProcessCallScope scope(served_);
@@ -87,7 +88,7 @@ class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, ID
   HRESULT GetClassInfo(ITypeInfo** out) override;
 
  private:
-  static RegisteredWrapper* make_counted(ValueDispatch* made) {
+  static ExportedWrapper* make_counted(ValueDispatch* made) {
     made->AddRef();
     return made;
   }

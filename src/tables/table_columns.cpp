@@ -8,6 +8,7 @@
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
+#include <vorn/tables/value_tree.h>
 
 #include "tables/table_objects.h"
 
@@ -37,8 +38,30 @@ int32_t combined_hash(const void* owner, int32_t id) {
 
 [[noreturn]] void throw_column_name_error() { throw ContextException(load_own_wstring("IDS_VT_COLUMNCODE_ERROR")); }
 
-/// One column of a table, named by its ID.
-class TableColumn final : public ScriptObject<TableColumn, IVTColumn> {
+/// The script types of the columns of a table (`Tree` false) or of a tree.
+template <bool Tree>
+struct ColumnTypes {
+  static constexpr Term kColumnName =
+      Tree ? Term{u"ValueTreeColumn", u"КолонкаДереваЗначений"} : Term{u"ValueTableColumn", u"КолонкаТаблицыЗначений"};
+  static constexpr GUID kColumn = Tree ? kValueTreeColumnTypeId : kValueTableColumnTypeId;
+  static constexpr const char* kColumnText =
+      Tree ? "IDS_TYPE_PRESENTATION_VALUETREECOLUMN" : "IDS_TYPE_PRESENTATION_VTCOLUMN";
+  static constexpr Term kCollectionName = Tree
+                                              ? Term{u"ValueTreeColumnCollection", u"КоллекцияКолонокДереваЗначений"}
+                                              : Term{u"ValueTableColumnCollection", u"КоллекцияКолонокТаблицыЗначений"};
+  static constexpr GUID kCollection = Tree ? kValueTreeColumnCollectionTypeId : kValueTableColumnCollectionTypeId;
+  static constexpr const char* kCollectionText =
+      Tree ? "IDS_TYPE_PRESENTATION_VALUETREECOLUMNCOLLECTION" : "IDS_TYPE_PRESENTATION_VTCOLUMNCOLLECTION";
+  /// What Delete is described to take; it takes a name too.
+  static constexpr TypeSet kDeleted =
+      Tree ? TypeSet{kNumberTypeId, kColumn} : TypeSet{kNumberTypeId, kColumn, kStringTypeId};
+};
+
+/// One column of a table, named by its ID. A tree's column shows its second name in every script language.
+template <bool Tree>
+class TableColumn final : public ScriptObject<TableColumn<Tree>, IVTColumn> {
+  using ScriptObject = vorn::ScriptObject<TableColumn<Tree>, IVTColumn>;
+
  public:
   static const TypeTable kType;
 
@@ -112,7 +135,7 @@ class TableColumn final : public ScriptObject<TableColumn, IVTColumn> {
     return text;
   }
 
-  WString shownName() { return name(current_script_language()); }
+  WString shownName() { return name(Tree ? kRussian : current_script_language()); }
   Value valueType() { return Value(create_type_domain_val(type())); }
   uint32_t shownWidth() { return width(); }
 
@@ -136,17 +159,19 @@ class TableColumn final : public ScriptObject<TableColumn, IVTColumn> {
   int32_t id_ = -1;
 };
 
-constinit const TypeTable TableColumn::kType{
-    .name = {u"ValueTableColumn", u"КолонкаТаблицыЗначений"},
-    .id = kValueTableColumnTypeId,
-    .presentation = "IDS_TYPE_PRESENTATION_VTCOLUMN",
+template <bool Tree>
+constinit const TypeTable TableColumn<Tree>::kType{
+    .name = ColumnTypes<Tree>::kColumnName,
+    .id = ColumnTypes<Tree>::kColumn,
+    .presentation = ColumnTypes<Tree>::kColumnText,
     .properties = {{kNameTerm, kStringTypeId, getter<&TableColumn::shownName>, setter<&TableColumn::assignName>},
                    {{u"ValueType", u"ТипЗначения"}, kTypeDescriptionTypeId, getter<&TableColumn::valueType>},
                    {kTitleTerm, kStringTypeId, getter<&TableColumn::title>, setter<&TableColumn::assignTitle>},
                    {kWidthTerm, kNumberTypeId, getter<&TableColumn::shownWidth>, setter<&TableColumn::assignWidth>}},
 };
 
-const ScriptClass<TableColumn> kTableColumnClass;
+const ScriptClass<TableColumn<false>> kTableColumnClass;
+const ScriptClass<TableColumn<true>> kTreeColumnClass;
 
 /// Walks a collection by position, seeing the elements added and deleted meanwhile.
 class ListEnumerator final : public Implements<ListEnumerator, IEnumValue> {
@@ -190,10 +215,15 @@ class ListEnumerator final : public Implements<ListEnumerator, IEnumValue> {
   uint32_t position_;
 };
 
-/// The columns of a table. Its properties are the named columns; an unbound collection has none and declines every
-/// call.
-class ColumnCollection final : public ScriptObject<ColumnCollection, IVTColumnCollection, IValueCollection,
+/// The columns of a table or tree. Its properties are the named columns; an unbound collection has none and declines
+/// every call.
+template <bool Tree>
+class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTColumnCollection, IValueCollection,
                                                    IEnumValueSource, ContextDefExtBase> {
+  using ScriptObject = vorn::ScriptObject<ColumnCollection<Tree>, IVTColumnCollection, IValueCollection,
+                                          IEnumValueSource, ContextDefExtBase>;
+  using Types = ColumnTypes<Tree>;
+
  public:
   static const TypeTable kType;
 
@@ -246,9 +276,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection, IVTColumnCo
   // What development tools learn: a property of type ValueTableColumn for each named column, and the methods as the
   // type describes them.
   bool isCollection() override { return true; }
-  void getCollectionItemInfo(ContextValueInfo& info) override {
-    info.types = TypeDomainPattern{kValueTableColumnTypeId};
-  }
+  void getCollectionItemInfo(ContextValueInfo& info) override { info.types = TypeDomainPattern{Types::kColumn}; }
   void getMethodReturnInfo(int32_t method, ContextValueInfo& info) override {
     if (const auto type = typeDescription()) type->getMethodReturnInfo(method, info);
   }
@@ -259,13 +287,13 @@ class ColumnCollection final : public ScriptObject<ColumnCollection, IVTColumnCo
 
  protected:
   bool getPropTypes(int32_t /*prop*/, TypeDomainPattern& types) override {
-    types = TypeDomainPattern{kValueTableColumnTypeId};
+    types = TypeDomainPattern{Types::kColumn};
     return true;
   }
 
  private:
   IContextDefBase& describedDefinition() override { return *this; }
-  InterfacePtr<IContextDefExt> typeDescription() { return query<IContextDefExt>(getExternalContextDef()); }
+  InterfacePtr<IContextDefExt> typeDescription() { return query<IContextDefExt>(this->getExternalContextDef()); }
 
   uint64_t columnCount() { return count(); }
 
@@ -356,54 +384,58 @@ class ColumnCollection final : public ScriptObject<ColumnCollection, IVTColumnCo
   InterfacePtr<IValueTableColumns> columns_;
 };
 
-constexpr Parameter kColumnNumber = required(kColumnTerm, {kNumberTypeId, kValueTableColumnTypeId});
-
-constinit const TypeTable ColumnCollection::kType{
-    .name = {u"ValueTableColumnCollection", u"КоллекцияКолонокТаблицыЗначений"},
-    .id = kValueTableColumnCollectionTypeId,
-    .presentation = "IDS_TYPE_PRESENTATION_VTCOLUMNCOLLECTION",
-    .methods = {{{u"Count", u"Количество"}, function<&ColumnCollection::columnCount>, {}, kNumberTypeId},
-                {{u"IndexOf", u"Индекс"},
-                 function<&ColumnCollection::indexOf>,
-                 {required(kColumnTerm, kValueTableColumnTypeId)},
-                 kNumberTypeId},
-                {{u"Insert", u"Вставить"},
-                 function<&ColumnCollection::insert>,
-                 {required(kIndexTerm, kNumberTypeId), kNameParameter, kTypeParameter, kTitleParameter,
-                  kWidthParameter},
-                 kValueTableColumnTypeId},
-                {{u"Add", u"Добавить"},
-                 function<&ColumnCollection::add>,
-                 {kNameParameter, kTypeParameter, kTitleParameter, kWidthParameter},
-                 kValueTableColumnTypeId},
-                {{u"Delete", u"Удалить"},
-                 procedure<&ColumnCollection::erase>,
-                 {required(kIndexTerm, {kNumberTypeId, kValueTableColumnTypeId, kStringTypeId})}},
-                {{u"Move", u"Сдвинуть"},
-                 procedure<&ColumnCollection::move>,
-                 {kColumnNumber, required({u"Offset", u"Смещение"}, kNumberTypeId)}},
-                {{u"Clear", u"Очистить"}, procedure<&ColumnCollection::clear>},
-                {{u"Find", u"Найти"},
-                 function<&ColumnCollection::find>,
-                 {required({u"ColumnDescription", u"НаименованиеКолонки"}, kStringTypeId)},
-                 kValueTableColumnTypeId},
-                {{u"Get", u"Получить"},
-                 function<&ColumnCollection::columnAt>,
-                 {required(kIndexTerm, kNumberTypeId)},
-                 kValueTableColumnTypeId}},
+template <bool Tree>
+constinit const TypeTable ColumnCollection<Tree>::kType{
+    .name = Types::kCollectionName,
+    .id = Types::kCollection,
+    .presentation = Types::kCollectionText,
+    .methods =
+        {{{u"Count", u"Количество"}, function<&ColumnCollection::columnCount>, {}, kNumberTypeId},
+         {{u"IndexOf", u"Индекс"},
+          function<&ColumnCollection::indexOf>,
+          {required(kColumnTerm, Types::kColumn)},
+          kNumberTypeId},
+         {{u"Insert", u"Вставить"},
+          function<&ColumnCollection::insert>,
+          {required(kIndexTerm, kNumberTypeId), kNameParameter, kTypeParameter, kTitleParameter, kWidthParameter},
+          Types::kColumn},
+         {{u"Add", u"Добавить"},
+          function<&ColumnCollection::add>,
+          {kNameParameter, kTypeParameter, kTitleParameter, kWidthParameter},
+          Types::kColumn},
+         {{u"Delete", u"Удалить"}, procedure<&ColumnCollection::erase>, {required(kIndexTerm, Types::kDeleted)}},
+         {{u"Move", u"Сдвинуть"},
+          procedure<&ColumnCollection::move>,
+          {required(kColumnTerm, {kNumberTypeId, Types::kColumn}), required({u"Offset", u"Смещение"}, kNumberTypeId)}},
+         {{u"Clear", u"Очистить"}, procedure<&ColumnCollection::clear>},
+         {{u"Find", u"Найти"},
+          function<&ColumnCollection::find>,
+          {required({u"ColumnDescription", u"НаименованиеКолонки"}, kStringTypeId)},
+          Types::kColumn},
+         {{u"Get", u"Получить"},
+          function<&ColumnCollection::columnAt>,
+          {required(kIndexTerm, kNumberTypeId)},
+          Types::kColumn}},
     .isCollection = true,
-    .itemTypes = kValueTableColumnTypeId,
+    .itemTypes = Types::kColumn,
 };
 
-const ScriptClass<ColumnCollection> kColumnCollectionClass;
+const ScriptClass<ColumnCollection<false>> kColumnCollectionClass;
+const ScriptClass<ColumnCollection<true>> kTreeColumnCollectionClass;
 
 }  // namespace
 
 InterfacePtr<IVTColumnRO> make_table_column(ValueTableBase& table, const int32_t& columnID) {
-  return make<TableColumn>(table, columnID);
+  return make<TableColumn<false>>(table, columnID);
 }
 
-InterfacePtr<IValue> make_column_collection(ValueTableBase& table) { return make<ColumnCollection>(table); }
+InterfacePtr<IVTColumnRO> make_tree_column(ValueTableBase& tree, const int32_t& columnID) {
+  return make<TableColumn<true>>(tree, columnID);
+}
+
+InterfacePtr<IValue> make_column_collection(ValueTableBase& table) { return make<ColumnCollection<false>>(table); }
+
+InterfacePtr<IValue> make_tree_column_collection(ValueTableBase& tree) { return make<ColumnCollection<true>>(tree); }
 
 InterfacePtr<IEnumValue> enumerate_list(IValueCollection* list) { return make<ListEnumerator>(list); }
 

@@ -26,6 +26,10 @@ InterfacePtr<IVTColumnRO> make_table_column(ValueTableBase& table, const int32_t
 /// The collection of `table`'s columns.
 InterfacePtr<IValue> make_column_collection(ValueTableBase& table);
 
+/// The same for a tree, whose objects are of the tree's column types.
+InterfacePtr<IVTColumnRO> make_tree_column(ValueTableBase& tree, const int32_t& columnID);
+InterfacePtr<IValue> make_tree_column_collection(ValueTableBase& tree);
+
 /// The enumerator of the value-table enumerator class, attached as IVTEnumAttach says.
 InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIterator& line, int32_t columnID);
 
@@ -37,6 +41,9 @@ halvo::Vector<WString> name_list(std::u16string_view text);
 
 /// Whether an iterator names a line that is still in its table.
 inline bool row_is_deleted(const LineIterator& line) { return !line.valid() || !line.line(); }
+
+/// What a row of no table reads, and a level of no tree.
+const Value& empty_cell();
 
 /// Throws the error of a row whose line has left its table.
 [[noreturn]] void throw_deleted_row();

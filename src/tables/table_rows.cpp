@@ -7,6 +7,7 @@
 #include <vorn/tables/value_table_line.h>
 #include <vorn/threads/leaks.h>
 
+#include "tables/row_object.h"
 #include "tables/table_objects.h"
 
 namespace vorn {
@@ -16,76 +17,23 @@ constexpr Term kIndexTerm{u"Index", u"Индекс"};
 constexpr Parameter kIndex = required(kIndexTerm, kNumberTypeId);
 constexpr uint32_t kEnded = 0xFFFFFFFF;
 
-/// What a row of no table reads.
-const Value kEmptyCell;
-
 /// One row of a table. An unbound row, made by its type, belongs to no table: it has no properties, declines every
 /// call and reads as empty.
-class ValueTableRow final
-    : public ScriptObject<ValueTableRow, IVTRow, IVTRowIterator, IWritableValueCollection, IEnumValueSource> {
+class ValueTableRow final : public RowObject<ValueTableRow, IVTRow> {
  public:
   static const TypeTable kType;
 
-  ValueTableRow() = default;
-  ValueTableRow(ValueTableBase& table, const LineIterator& line)
-      : table_(&table), owner_(table.tableInterface()), line_(line) {}
-
-  int32_t id() override { return line_.line() ? line_.line()->id() : -1; }
-
-  uint32_t index() override { return row_is_deleted(line_) ? kEnded : line_.line()->index(); }
-
-  uint32_t columnCount() override { return table_ ? table_->table().getColumnCount() : 0; }
-
-  const Value& getValue(const int32_t& columnID) override {
-    return table_ ? table_->baseGetValue(line_, columnID) : kEmptyCell;
-  }
-
-  const Value& getValueAt(uint32_t position) override {
-    return table_ ? table_->baseGetValueAt(line_, position) : kEmptyCell;
-  }
+  using RowObject::RowObject;
 
   InterfacePtr<IOxBookmark> bookmark() override { return owner_ ? owner_->rowBookmarkAt(index()) : nullptr; }
-  InterfacePtr<IValueTableBaseRO> owner() override { return owner_; }
-
-  bool setValue(const int32_t& columnID, const GenericValue& value) override {
-    return table_ && table_->baseSetValue(line_, columnID, value);
-  }
-
-  bool setValueAt(uint32_t position, const GenericValue& value) override {
-    return table_ && table_->baseSetValueAt(line_, position, value);
-  }
 
   void copyValues(IVTRowRO* other) override {
     for (uint32_t i = 0; i < other->columnCount() && i < columnCount(); ++i) setValueAt(i, other->getValueAt(i));
   }
 
-  const LineIterator* lineIterator() override { return &line_; }
-
-  uint64_t count() override { return columnCount(); }
-
-  Value get(uint64_t index) override {
-    if (row_is_deleted(line_) || index >= columnCount()) return {};
-    return getValueAt(static_cast<uint32_t>(index));
-  }
-
-  void set(uint64_t index, const GenericValue& value) override {
-    if (!row_is_deleted(line_) && index < columnCount()) setValueAt(static_cast<uint32_t>(index), value);
-  }
-
   void createEnumerator(IEnumValue** out) override { *out = enumerate_table(owner_.get(), line_, -1).detach(); }
 
-  bool isEqual(IValue* other) override {
-    if (other == this) return true;
-    const auto row = query<IVTRowIterator>(other);
-    if (!row || !table_) return false;
-    const LineIterator* line = row->lineIterator();
-    return line && line->line() == line_.line() && line->page() == line_.page();
-  }
-
-  int32_t hashCode() override { return line_.line() ? line_.line()->id() : 0; }
-
   // The properties are the named columns of the table.
-  IContextDef* getIContextDef() override { return nullptr; }
   int32_t getNProps() override { return table_ ? static_cast<int32_t>(table_->namedColumnsCount()) : 0; }
   const char16_t* getPropName(int32_t prop, int32_t alias) override {
     return table_ ? table_->namedColumnCode(prop, alias) : nullptr;
@@ -106,38 +54,13 @@ class ValueTableRow final
     return columnID != -1 && setValue(columnID, value);
   }
 
-  bool call(int32_t method, GenericValue* result, Arguments& args) override {
-    if (!table_) return false;
-    checkPresent();
-    return ScriptObject::call(method, result, args);
-  }
-
  private:
-  void checkPresent() const {
-    if (row_is_deleted(line_)) throw_deleted_row();
-  }
-
   int32_t propertyColumn(int32_t prop) {
     if (!table_) return -1;
     checkPresent();
     return table_->namedColumnID(prop);
   }
 
-  uint32_t cellIndex(const Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
-    uint32_t index = 0;
-    if (!exact_index(number, columnCount(), index)) throw_bad_index();
-    return index;
-  }
-
-  Value cell(Arguments& args) { return getValueAt(cellIndex(args)); }
-  void setCell(Arguments& args) { set(cellIndex(args), *args[1]); }
-  InterfacePtr<IValueTableBaseRO> ownerValue() { return owner_; }
-
-  ValueTableBase* table_ = nullptr;
-  InterfacePtr<IValueTableBaseRO> owner_;
-  LineIterator line_;
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTableRow", u"СтрокаТаблицыЗначений"};
 };
 
@@ -243,6 +166,11 @@ InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIte
   InterfacePtr<TableEnumerator> enumerator = make<TableEnumerator>();
   enumerator->attach(table, line, columnID);
   return enumerator;
+}
+
+const Value& empty_cell() {
+  static const Value empty;
+  return empty;
 }
 
 void throw_deleted_row() { throw ContextException(load_own_wstring("IDS_ERR_DELETED_ROW")); }

@@ -23,7 +23,10 @@
 #include <vorn/text/split.h>
 #include <vorn/threads/leaks.h>
 
+#include "tables/column_list.h"
 #include "tables/data_source_of.h"
+#include "tables/notifying_table.h"
+#include "tables/table_arguments.h"
 #include "tables/table_indexes.h"
 #include "tables/table_objects.h"
 
@@ -31,15 +34,6 @@ namespace vorn {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
-
-using ColumnIDs = halvo::Vector<int32_t>;
-using Conditions = halvo::Vector<VTFindParam>;
-
-[[noreturn]] void throw_text(const char* key) { throw ContextException(load_own_wstring(key)); }
-
-[[noreturn]] void throw_unknown_row(size_t index) {
-  parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR"));
-}
 
 bool has_repeats(ColumnIDs ids) {
   std::ranges::sort(ids);
@@ -82,13 +76,13 @@ class ValueTable final
     : public ScriptObject<ValueTable, ICopyableValue, ValueTableChainOf<ValueTable, IValueTableChain>,
                           DataSourceOf<ValueTable>, IValueCollection, ConnectionPoints<IOxDataSourceSink>,
                           IEnumValueSource, INotificationLock, IVTRowCursorSource, IPersistentObject, IVTIndexAccess>,
-      public ValueTableBase {
+      public NotifyingTable<ValueTable> {
  public:
   static const TypeTable kType;
 
   ValueTable() = default;
   /// The same columns and lines, without subscribers or indexes.
-  ValueTable(const ValueTable& source) : ScriptObject(), ValueTableBase(source) {}
+  ValueTable(const ValueTable& source) : ScriptObject(), NotifyingTable(source) {}
   ValueTable& operator=(const ValueTable&) = delete;
   ~ValueTable() override { indexes_->detach(); }
 
@@ -242,23 +236,6 @@ class ValueTable final
     notifyChangeAll();
   }
 
-  // Change notifications go to every subscriber in turn, on this thread.
-  void notifyAddLine(IOxBookmark* line) override { tell<&IOxDataSourceSink::lineAdded>(line); }
-  void notifyDeleteLine(IOxBookmark* line) override { tell<&IOxDataSourceSink::lineDeleted>(line); }
-  void notifyChangeLine(IOxBookmark* line) override { tell<&IOxDataSourceSink::lineChanged>(line); }
-  void notifyChangeCell(IOxBookmark* line, int32_t columnID) override {
-    tell<&IOxDataSourceSink::cellChanged>(line, columnID);
-  }
-  void notifyChangeAll() override { tell<&IOxDataSourceSink::dataChanged>(); }
-  void notifyAddColumn(int32_t columnID) override { tell<&IOxDataSourceSink::columnAdded>(columnID); }
-  void notifyDeleteColumn(int32_t columnID) override { tell<&IOxDataSourceSink::columnDeleted>(columnID); }
-  void notifyChangeColumn(int32_t columnID) override { tell<&IOxDataSourceSink::columnChanged>(columnID); }
-  void notifyChangeColumns() override { tell<&IOxDataSourceSink::columnsChanged>(); }
-  void notifyStartEditLine(IOxBookmark* line) override { tell<&IOxDataSourceEditSink::lineEditStarted>(line); }
-  void notifyFinishEditLine(IOxBookmark* line, bool cancelled) override {
-    tell<&IOxDataSourceEditSink::lineEditFinished>(line, cancelled);
-  }
-
   InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line, rowType_); }
   InterfacePtr<IVTColumnRO> createColumn(const int32_t& columnID) override {
     return make_table_column(*this, columnID);
@@ -303,21 +280,7 @@ class ValueTable final
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();
     out.putVersionedRecord(kBodyVersion, [&] {
-      out.putRecord([&] {
-        out.put(columnCount());
-        for (uint32_t index = 0; index < columnCount(); ++index) {
-          const int32_t id = columnID(index);
-          VTColumnInfo info;
-          columnInfo(id, info);
-          out.putRecord([&] {
-            out.put(id);
-            out.put(info.names[0].view());
-            info.type.serialize(out);
-            out.put(info.title.view());
-            out.put(info.width);
-          });
-        }
-      });
+      write_column_list(out, *this);
       table().serialize(storage);
       indexes_->write(out);
     });
@@ -344,7 +307,7 @@ class ValueTable final
   }
 
  private:
-  using ColumnRecords = halvo::Vector<std::pair<int32_t, VTColumnInfo>>;
+  friend class NotifyingTable<ValueTable>;
 
   static constexpr uint32_t kBodyVersion = 9;
   static constexpr uint32_t kFirstVersionWithoutPrefix = 3;
@@ -420,7 +383,8 @@ class ValueTable final
       if (version == 0) return;
       if (version < kFirstVersionWithLines) return readColumns(in, version);
       const auto readColumnsAndLines = [&] {
-        const ColumnRecords records = readColumnRecords(in, version);
+        const ColumnRecords records =
+            read_column_list(in, version < kFirstVersionWithoutFlag, version >= kFirstVersionWithWidth);
         try {
           table().deserialize(&storage);
         } catch (...) {
@@ -461,42 +425,6 @@ class ValueTable final
       }
     });
   }
-
-  /// The column descriptions of a body from version 5 on, which the engine's record follows.
-  static ColumnRecords readColumnRecords(ListInStream& in, uint32_t version) {
-    ColumnRecords records;
-    in.getRecord([&] {
-      for (auto count = in.next<uint32_t>(); count > 0; --count) {
-        in.getRecord([&] {
-          auto& [id, info] = records.emplace_back();
-          in.get(id);
-          if (version < kFirstVersionWithoutFlag) in.next<bool>();
-          in.get(info.names[0]);
-          info.names[1] = info.names[0];
-          info.type.deserialize(in);
-          in.get(info.title);
-          if (version >= kFirstVersionWithWidth) in.get(info.width);
-        });
-      }
-    });
-    return records;
-  }
-
-  template <auto Operation, class... Args>
-  void tell(Args... args) {
-    if (notificationLocked()) return;
-    using Sink = std::remove_pointer_t<decltype(sink_of(Operation))>;
-    connectionPoint<IOxDataSourceSink>().forEachSink<IOxDataSourceSink>([&](IOxDataSourceSink& subscriber) {
-      if constexpr (std::same_as<Sink, IOxDataSourceSink>) {
-        (subscriber.*Operation)(args...);
-      } else if (const auto sink = query<Sink>(&subscriber)) {
-        (sink.get()->*Operation)(args...);
-      }
-    });
-  }
-
-  template <class Sink, class... Args>
-  static Sink* sink_of(void (Sink::*)(Args...));
 
   // The script's members.
 
@@ -565,7 +493,7 @@ class ValueTable final
     ColumnIDs ids;
     for (const WString& name : name_list(text)) {
       const int32_t id = columnID(name);
-      if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
+      if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
       ids.push_back(id);
     }
     return ids;
@@ -581,38 +509,8 @@ class ValueTable final
 
   ColumnIDs uniqueColumnList(const Arguments& args, size_t index) {
     ColumnIDs ids = optionalColumnList(args, index);
-    if (has_repeats(ids)) throw_text("IDS_VT_COLUMNS_NOT_UNIQUE");
+    if (has_repeats(ids)) throw_context_text("IDS_VT_COLUMNS_NOT_UNIQUE");
     return ids;
-  }
-
-  /// The conditions of a filter whose keys are column names.
-  Conditions filterOf(IStructureValue& filter, size_t index) {
-    PairList pairs;
-    filter.listPairs(pairs);
-    Conditions conditions;
-    for (const auto& pair : pairs) {
-      WString name;
-      if (!pair->key().getString(name)) parameter_value_mismatch(index);
-      const int32_t id = columnID(name);
-      if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
-      conditions.push_back({id, pair->value()});
-    }
-    return conditions;
-  }
-
-  /// The column that an argument names by its index, its name or itself.
-  int32_t columnArgument(const Arguments& args, size_t index) {
-    int32_t id = -1;
-    switch (columnIDByValue(args[index], id)) {
-      case kNotAColumn:
-        parameter_type_mismatch(index);
-      case kNoSuchColumn:
-        parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
-      case kColumnFound:
-        break;
-    }
-    if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
-    return id;
   }
 
   InterfacePtr<IVTRowRO> find(Arguments& args) {
@@ -625,11 +523,11 @@ class ValueTable final
   InterfacePtr<IValueArray> findRowsOf(Arguments& args) {
     const auto filter = query_structure(args[0]->getIValue());
     if (!filter) parameter_type_mismatch(0);
-    const Conditions conditions = filterOf(*filter, 0);
+    const Conditions conditions = filter_conditions(*this, *filter, 0);
     return findRows(conditions, false);
   }
 
-  Value total(Arguments& args) { return columnTotal(columnArgument(args, 0), false); }
+  Value total(Arguments& args) { return columnTotal(column_argument(*this, args, 0), false); }
 
   void sort(Arguments& args) {
     WString text;
@@ -650,7 +548,7 @@ class ValueTable final
       }
       if (words.empty() || words.size() > 2) parameter_value_mismatch(0);
       const int32_t id = columnID(words[0]);
-      if (id == -1) throw_text("IDS_VT_COLUMNCODE_ERROR");
+      if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
       const bool descending = words.size() == 2 && (equal_nocase(words[1], u"Desc") || equal_nocase(words[1], u"Убыв"));
       keys.push_back({id, descending ? 1U : 0U});
     }
@@ -661,10 +559,12 @@ class ValueTable final
   void loadColumnOf(Arguments& args) {
     const auto values = query_value_array(args[0]->getIValue());
     if (!values) parameter_type_mismatch(0);
-    loadColumn({}, columnArgument(args, 1), values.get());
+    loadColumn({}, column_argument(*this, args, 1), values.get());
   }
 
-  InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) { return unloadColumn({}, columnArgument(args, 0)); }
+  InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) {
+    return unloadColumn({}, column_argument(*this, args, 0));
+  }
 
   InterfacePtr<IVTRowRO> rowAt(Arguments& args) {
     Numeric number;
@@ -694,7 +594,7 @@ class ValueTable final
     InterfacePtr<IValueArray> rows;
     bool allRows = !defined(args, 0);
     if (const auto filter = query_structure(args[0]->getIValue())) {
-      const Conditions conditions = filterOf(*filter, 0);
+      const Conditions conditions = filter_conditions(*this, *filter, 0);
       rows = findRows(conditions, false);
     } else if (!allRows) {
       rows = query_value_array(args[0]->getIValue());
@@ -755,32 +655,7 @@ class ValueTable final
     changeWholesale(fill, [&] { indexes_->rebuild(ids); });
   }
 
-  Value chooseRow(Arguments& args) {
-    WString title;
-    const bool titled = defined(args, 0);
-    if (titled && !args[0]->getString(title)) parameter_type_mismatch(0);
-
-    InterfacePtr<IVTRow> initial = ownRow(args, 1);
-    if (!initial) {
-      Numeric number;
-      if (!args[1]->getNumeric(number)) parameter_type_mismatch(1);
-      uint32_t index = 0;
-      if (number.sign() < 0) throw_bad_index();
-      if (exact_index(number, getRowCount(), index)) {
-        initial = query<IVTRow>(row(index));
-      } else if (!number.isZero()) {
-        throw_bad_index();
-      }
-    }
-
-    SCOM_ClassBundle* process = current_process();
-    const std::vector<GUID> services = process ? process->classesOfCategory(kRowChoiceCategory) : std::vector<GUID>();
-    const auto service = services.empty() ? nullptr : create_instance<IRowChoice>(services.front());
-    Value chosen;
-    // A registered service that can't be made chooses nothing, as when there is none.
-    if (service) service->chooseRow(chosen, this, initial.get(), titled ? &title : nullptr);
-    return chosen;
-  }
+  Value chooseRow(Arguments& args) { return choose_row(*this, args); }
 
   IType* rowType_ = nullptr;
   const InterfacePtr<CollectionIndexes> indexes_ = make<CollectionIndexes>(*this);

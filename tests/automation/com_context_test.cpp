@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vorn/automation/com_context.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/variant.h>
@@ -99,6 +100,19 @@ TEST_F(COMContexts, WritesBackOnlyTheArgumentsThatTheObjectChanged) {
   ASSERT_TRUE(client->call(client->findMethod(u"Echo"), nullptr, args));
   EXPECT_EQ(kept._getIValue(), keptBefore);
   EXPECT_EQ(object->lastFlags, DISPATCH_METHOD);
+}
+
+TEST_F(COMContexts, AnArrayChangedInPlaceReachesTheVariablesOwnArray) {
+  const SAFEARRAYBOUND bound{2, 0};
+  Value array(make_com_safe_array(SafeArrayHolder::create(VT_VARIANT, {&bound, 1}), true).get());
+  IValue* before = array._getIValue();
+  Arguments args{&array};
+  ASSERT_TRUE(client->call(client->findMethod(u"Fill"), nullptr, args));
+  ASSERT_EQ(array._getIValue(), before) << "the variable keeps its COMSafeArray";
+  const LONG first = 0;
+  Value element;
+  query<ICOMSafeArray>(before)->getElement(&first, element);
+  EXPECT_TRUE(element.equals(99));
 }
 
 TEST_F(COMContexts, RetriesWithValuesWhenTheObjectRefusesReferences) {
@@ -200,6 +214,36 @@ TEST_F(COMContexts, NumbersTheTypesMembersFirstAndPassesTypedArgumentsByValue) {
   EXPECT_TRUE(result.equals(5));
   EXPECT_EQ(object->argTypes, (std::vector<VARTYPE>{VT_I4, VT_I4}));
   EXPECT_EQ(typed->findProp(u"Echo"), def->getNProps()) << "numbered after the type's";
+}
+
+TEST_F(COMContexts, PassesAnEnumerationAsTheTypeOfItsConstants) {
+  test::CalcLibrary calc;
+  auto small = calc.create(u"Small", TKIND_ENUM, "6f0d1a20-3b44-4c55-8d66-7e8899aabb20"_guid);
+  VARIANT one;
+  VariantInit(&one);
+  one.vt = VT_I2;
+  one.iVal = 1;
+  VARDESC constant{};
+  constant.memid = 1;
+  constant.varkind = VAR_CONST;
+  constant.lpvarValue = &one;
+  constant.elemdescVar.tdesc.vt = VT_I2;
+  ASSERT_EQ(small->AddVarDesc(0, &constant), S_OK);
+  ASSERT_EQ(small->SetVarName(0, test::CalcLibrary::text(u"One")), S_OK);
+  ASSERT_EQ(small->LayOut(), S_OK);
+  auto recorder = calc.create(u"IRecorder", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb21"_guid);
+  test::CalcLibrary::implement(*recorder, 0, calc.dispatchInfo.get(), 0);
+  ELEMDESC param = test::element(VT_USERDEFINED);
+  ASSERT_EQ(recorder->AddRefTypeInfo(query<ITypeInfo>(small.get()).get(), &param.tdesc.hreftype), S_OK);
+  test::CalcLibrary::function(*recorder, 0, kRecord, INVOKE_FUNC, VT_VOID, {param}, {u"Record", u"size"});
+  ASSERT_EQ(recorder->LayOut(), S_OK);
+  const auto info = query<ITypeInfo>(recorder.get());
+  const auto described = make<test::DescribedObject>(info.get(), nullptr);
+  const auto typed = make<Client>(object.get(), get_com_type(described.get(), false));
+  Value size(1);
+  Arguments args{&size};
+  ASSERT_TRUE(typed->call(typed->findMethod(u"Record"), nullptr, args));
+  EXPECT_EQ(object->argTypes, (std::vector<VARTYPE>{VT_I2}));
 }
 
 TEST_F(COMContexts, ResolvesThePutDispidOfADescribedPropertyOnce) {

@@ -10,6 +10,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
+#include <vorn/ole/safearray.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
 
@@ -219,14 +220,15 @@ enum Member : DISPID {
   kDying,
   kRecord,
   kWidth,
-  kGrow
+  kGrow,
+  kFill
 };
 
 inline const std::map<std::u16string, DISPID> kNames{
     {u"name", kName},           {u"sub", kSub},           {u"echo", kEcho},
     {u"fail", kFail},           {u"mismatch", kMismatch}, {u"valuesonly", kValuesOnly},
     {u"described", kDescribed}, {u"dying", kDying},       {u"record", kRecord},
-    {u"width", kWidth},         {u"grow", kGrow}};
+    {u"width", kWidth},         {u"grow", kGrow},         {u"fill", kFill}};
 
 inline std::u16string lower(std::u16string_view text) {
   std::u16string out(text);
@@ -338,6 +340,17 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
         return S_OK;
       case kGrow:
         return S_OK;
+      case kFill: {
+        // Sets the first element of the array it is given in place.
+        const VARIANT& array = arg(0);
+        if (!(array.vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+        LONG first = 0;
+        VARIANT filled;
+        VariantInit(&filled);
+        filled.vt = VT_I4;
+        filled.lVal = 99;
+        return SafeArrayPutElement(array.parray, &first, &filled);
+      }
     }
     return DISP_E_MEMBERNOTFOUND;
   }

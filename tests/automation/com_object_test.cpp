@@ -9,8 +9,10 @@
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/automation/value_conversions.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/host/unsafe_operations.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
@@ -18,6 +20,7 @@
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 #include <vorn/threads/attached_thread.h>
+#include <vorn/threads/security_context.h>
 #include <vorn/threads/thread.h>
 #include <vorn/values/primitives.h>
 
@@ -240,6 +243,24 @@ TEST_F(COMObjects, TheConstructorTakesOnlyStrings) {
       EXPECT_EQ(e.descr(), textFor(c.wrong));
     }
   }
+}
+
+TEST_F(COMObjects, TheUnsafeOperationGuardRefusesToAttachTheObjectOfGuardedCode) {
+  ExecModuleSecurityContext guarded;
+  guarded.protection = 1;
+  guarded.scope = 1;
+  guarded.moduleIdentity = "mod";
+  guarded.moduleName = u"Tools";
+  current_thread()->setExecModuleSecurityContext(&guarded);
+  const ScopeExit unguard([] { current_thread()->setExecModuleSecurityContext(nullptr); });
+  try {
+    construct({Value(u"Test.Calc")});
+    ADD_FAILURE() << "created";
+  } catch (const InteractiveSecurityException& e) {
+    EXPECT_EQ(e.action(), UnsafeAction::AttachBinary);
+    EXPECT_NE(e.descr().view().find(u"Test.Calc"), std::u16string_view::npos) << test::utf8(e.descr());
+  }
+  EXPECT_EQ(factory->created, 0);
 }
 
 TEST_F(COMObjects, SafeModeRefusesToCreateObjects) {

@@ -181,6 +181,69 @@ TEST_F(COMTypes, ReadsAnInterfaceThatImplementsItselfOnce) {
   EXPECT_EQ(def->getNMethods(), 2);
 }
 
+TEST_F(COMTypes, AParameterByReferenceIsAnOutputAndAPropertyTypeIsNeverOne) {
+  auto refs = calc.create(u"IRefs", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb11"_guid);
+  CalcLibrary::implement(*refs, 0, calc.dispatchInfo.get(), 0);
+  TYPEDESC pointed{};
+  pointed.vt = VT_I4;
+  ELEMDESC byRef = test::element(VT_PTR);
+  byRef.tdesc.lptdesc = &pointed;
+  CalcLibrary::function(*refs, 0, 1, INVOKE_PROPERTYPUT, VT_VOID, {byRef}, {u"Total", u"value"});
+  CalcLibrary::function(*refs, 1, 2, INVOKE_FUNC, VT_VOID, {byRef, test::element(VT_I4)}, {u"Swap", u"a", u"b"});
+  ASSERT_EQ(refs->LayOut(), S_OK);
+  const auto info = query<ITypeInfo>(refs.get());
+  const auto type = get_com_type(make<DescribedObject>(info.get(), nullptr).get(), false);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(property(*type, u"Total").type->type, VT_I4);
+  const auto def = query<IContextDef>(type.get());
+  const int32_t swap = def->findMethod(u"Swap");
+  EXPECT_TRUE(def->isParamOut(swap, 0));
+  EXPECT_FALSE(def->isParamOut(swap, 1));
+  MethodDesc desc;
+  ASSERT_TRUE(type->getMethodDesc(swap, desc));
+  EXPECT_EQ(desc.params[0].type->type, VT_I4 | VT_BYREF);
+}
+
+TEST_F(COMTypes, NamesTheStandardFontAndColourTypesByTheirOwnCodes) {
+  const auto laidOut = [](InterfacePtr<ICreateTypeInfo> type) {
+    EXPECT_EQ(type->LayOut(), S_OK);
+    return query<ITypeInfo>(type.get());
+  };
+  auto font = calc.create(u"IFontDisp", TKIND_DISPATCH, "bef6e003-a874-101a-8bba-00aa00300cab"_guid);
+  CalcLibrary::implement(*font, 0, calc.dispatchInfo.get(), 0);
+  auto other = calc.create(u"IOther", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb12"_guid);
+  CalcLibrary::implement(*other, 0, calc.dispatchInfo.get(), 0);
+  TYPEDESC unsignedLong{};
+  unsignedLong.vt = VT_UI4;
+  auto colour = calc.create(u"OLE_COLOR", TKIND_ALIAS, "66504301-be0f-101a-8bbb-00aa00300cab"_guid);
+  ASSERT_EQ(colour->SetTypeDescAlias(&unsignedLong), S_OK);
+  TYPEDESC shortInt{};
+  shortInt.vt = VT_I2;
+  auto small = calc.create(u"SMALL", TKIND_ALIAS, "6f0d1a20-3b44-4c55-8d66-7e8899aabb13"_guid);
+  ASSERT_EQ(small->SetTypeDescAlias(&shortInt), S_OK);
+  const InterfacePtr<ITypeInfo> referred[] = {laidOut(font), laidOut(other), laidOut(colour), laidOut(small)};
+
+  auto holder = calc.create(u"IHolder", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb14"_guid);
+  CalcLibrary::implement(*holder, 0, calc.dispatchInfo.get(), 0);
+  const char16_t* names[] = {u"Font", u"Other", u"Colour", u"Small"};
+  for (UINT i = 0; i < 4; ++i) {
+    ELEMDESC result{};
+    result.tdesc.vt = VT_USERDEFINED;
+    ASSERT_EQ(holder->AddRefTypeInfo(referred[i].get(), &result.tdesc.hreftype), S_OK);
+    CalcLibrary::function(*holder, i, static_cast<MEMBERID>(i + 1), INVOKE_PROPERTYGET, VT_EMPTY, {}, {names[i]}, 0,
+                          &result);
+  }
+  const auto info = laidOut(holder);
+  const auto type = get_com_type(make<DescribedObject>(info.get(), nullptr).get(), false);
+  ASSERT_TRUE(type);
+  const int32_t expected[] = {VariantParamType::kFontDispatch, VT_DISPATCH, VariantParamType::kOleColor, VT_I2};
+  for (UINT i = 0; i < 4; ++i) {
+    const PropDesc desc = property(*type, names[i]);
+    ASSERT_TRUE(desc.type) << i;
+    EXPECT_EQ(desc.type->type, expected[i]) << i;
+  }
+}
+
 TEST_F(COMTypes, GivesNoDescriptionWithoutTypeInformation) {
   EXPECT_FALSE(get_com_type(nullptr, true));
   EXPECT_FALSE(get_com_type(make<DescribedObject>(nullptr, nullptr).get(), true));

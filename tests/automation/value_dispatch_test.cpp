@@ -201,6 +201,18 @@ TEST_F(ValueDispatchTest, AnnouncesTheFirstAndTheLastExport) {
   current_event_service()->unsubscribe(kCOMStopExport, &heard);
 }
 
+TEST_F(ValueDispatchTest, AnExportThatARecipientRefusesLeavesNothingServed) {
+  class Refusing final : public ImplementsOwned<Refusing, IEventRecipient> {
+   public:
+    void onEvent(const GUID&, IUnknown*, IUnknown*) override { throw Exception(u"refused"); }
+  } refusing;
+  current_event_service()->subscribe(kCOMStartExport, &refusing, "test", 0);
+  const auto value = make<Probe>();
+  EXPECT_THROW(value_to_dispatch(value.get()), Exception);
+  current_event_service()->unsubscribe(kCOMStartExport, &refusing);
+  EXPECT_EQ(com_exported_count(), 0u);
+}
+
 TEST_F(ValueDispatchTest, FindsNamesInEitherLanguageAndMarksTheUnknown) {
   const auto served = probe();
   std::vector<char16_t*> names{const_cast<char16_t*>(u"сумма"), const_cast<char16_t*>(u"Nothing"),

@@ -168,5 +168,15 @@ TEST_F(LineValueTest, DifferenceMasksAreReplacedAndStored) {
   EXPECT_TRUE(get_property(item, u"Gap").equals(false));
 }
 
+TEST_F(LineValueTest, LeaksNothingWhenAllocationsFail) {
+  registerClass(true);
+  const Value type = single();
+  const WString record = serialized(construct(u"Line", {type, 2, true}));
+  expect_no_leak_when_allocations_fail([&] {
+    construct(u"Line", {type, 2, true});
+    value_from_record(record);
+  });
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -151,6 +151,11 @@ TEST_F(FontValueTest, GetAbsoluteResolvesTheFont) {
 }
 
 TEST_F(FontValueTest, ShowsItsAttributes) {
+  const auto sized = [](Font font) {
+    font.mask |= kFontHeight;
+    font.logFont.lfHeight = 120;
+    return font;
+  };
   Font italic = absolute(u"Arial", 100, 700);
   italic.logFont.lfItalic = 1;
   Font scaled = absolute(u"Arial", 12340);
@@ -166,6 +171,11 @@ TEST_F(FontValueTest, ShowsItsAttributes) {
       {automatic, u"Auto, Bold"},
       {Font(Font::AutoFont, 0), u"Auto"},
       {absolute(u"Arial", INT32_MIN), u"Arial, 214748364"},
+      {Font(CompositeID(-31)), u"Style: Normal font of text"},
+      {sized(Font(CompositeID(-31))), u"Style: Normal font of text, 12"},
+      // A style item that isn't found shows only what it fixes.
+      {sized(Font(CompositeID(-99))), u", 12"},
+      {sized(Font(Font::WindowsFont, Font::ANSIFixedFont)), u"ANSI fixed-pitch font, 12"},
   };
   for (const auto& [font, text] : cases) EXPECT_EQ(text_of(font_value(font)), text);
   EXPECT_EQ(text_of(font_value(Font(Font::WindowsFont, Font::SystemFont))),

@@ -9,7 +9,9 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/enumeration.h>
 #include <vorn/text/widen.h>
+#include <vorn/threads/thread.h>
 
+#include "support/files.h"
 #include "support/raised.h"
 #include "support/scratch_folder.h"
 #include "support/script.h"
@@ -44,16 +46,42 @@ class FakeProcessor final : public Implements<FakeProcessor, IPictureProcessor> 
   ProcessorScript* script_;
 };
 
-class FakeProcessorFactory final : public Implements<FakeProcessorFactory, IClassFactory> {
+// Makes objects of a class that a test registers, each given the same argument.
+template <class Object, class Argument>
+class FactoryOf final : public Implements<FactoryOf<Object, Argument>, IClassFactory> {
  public:
-  explicit FakeProcessorFactory(ProcessorScript* script) : script_(script) {}
+  explicit FactoryOf(Argument argument) : argument_(argument) {}
   HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
-    return create_class_object<FakeProcessor>(outer, iid, out, script_);
+    return create_class_object<Object>(outer, iid, out, argument_);
   }
   HRESULT LockServer(bool) override { return S_OK; }
 
  private:
-  ProcessorScript* script_;
+  Argument argument_;
+};
+
+// Names the filter after the kind of the picture that it is given.
+class KindFilter final : public Implements<KindFilter, IPictureFileNameFilter> {
+ public:
+  void fileNameFilter(WString& out, const OxPicture& picture) override {
+    out = u"kind ";
+    out.push_back(static_cast<char16_t>(u'0' + picture.kind));
+  }
+};
+
+// Stands for the component that knows stream values: the Number 7 is its one stream.
+class StreamMethods final : public Implements<StreamMethods, IBinaryDataMethods> {
+ public:
+  explicit StreamMethods(ModelFile* stream) : stream_(stream) {}
+
+  void write(IBinaryDataValue*, Arguments&) override {}
+  void openStreamForRead(GenericValue*, IBinaryDataValue*) override {}
+  InterfacePtr<IFile> stream(GenericValue*, Arguments& args, size_t index) override {
+    return args[index]->equals(7) ? stream_ : nullptr;
+  }
+
+ private:
+  InterfacePtr<ModelFile> stream_;
 };
 
 constexpr GUID kFakeProcessorClsid = "7e1f0c2a-64b3-4a9d-8f51-2c0d9e6b7a13"_guid;
@@ -93,8 +121,8 @@ void expect_survives_storages(const Value& value) {
 class PictureValueTest : public ProcessTest {
  protected:
   void useProcessor() {
-    registrar().registerClass(kFakeProcessorClsid, make<FakeProcessorFactory>(&script).get(), ClassKind::PerRequest,
-                              "tests");
+    registrar().registerClass(kFakeProcessorClsid, make<FactoryOf<FakeProcessor, ProcessorScript*>>(&script).get(),
+                              ClassKind::PerRequest, "tests");
     registrar().registerCategory(kFakeProcessorClsid, IPictureProcessor::kIid);
   }
 
@@ -121,7 +149,27 @@ TEST_F(PictureValueTest, ConstructorsMakeEmptyOrAbsolutePictures) {
   const Value fromFile = construct(u"Picture", {widen(folder.path("dot.png").string())});
   EXPECT_EQ(picture_of(fromFile).kind, OxPicture::Absolute);
   EXPECT_TRUE(fromFile.equals(construct(u"Picture", {bytes_value(u"89504e47")})));
-  EXPECT_TRUE(raised<CtorException>([&] { construct(u"Picture", {widen(folder.path("missing.png").string())}); }));
+  const auto missing =
+      caught<CtorException>([&] { construct(u"Picture", {widen(folder.path("missing.png").string())}); });
+  EXPECT_TRUE(missing.inner());
+}
+
+TEST_F(PictureValueTest, SafeModeKeepsFilesClosed) {
+  useProcessor();
+  ScratchFolder folder;
+  folder.write("old.png", "old");
+  const WString name = widen(folder.path("old.png").string());
+  const Value picture = absolute();
+  current_thread()->setSafeMode(u"extension", true);
+  const std::optional<CtorException> refused = raised<CtorException>([&] { construct(u"Picture", {name}); });
+  const std::optional<ContextException> unwritten =
+      raised<ContextException>([&] { call_method(picture, u"Write", {name}); });
+  const Value fromBytes = construct(u"Picture", {bytes_value(u"89504e47")});
+  current_thread()->setSafeMode(u"extension", false);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(unwritten);
+  EXPECT_EQ(folder.read("old.png"), "old");
+  EXPECT_TRUE(fromBytes.equals(picture));
 }
 
 TEST_F(PictureValueTest, TheConstructorRefusesOtherArguments) {
@@ -151,6 +199,21 @@ TEST_F(PictureValueTest, AnEmptyPictureOrNoProcessorHasNoDescription) {
   }
   EXPECT_EQ(call_error(absolute(), u"GetBinaryData"), noType);
   EXPECT_EQ(call_error(absolute(), u"FileNameFilter"), noType);
+  // Without a picture the variant arguments are not looked at.
+  EXPECT_EQ(to_string(call_method(empty, u"FileNameFilter", {u"yes", 5})), u"");
+  EXPECT_EQ(call_error(empty, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), noType);
+}
+
+TEST_F(PictureValueTest, TheFilterNamesTheSelectedPicture) {
+  useProcessor();
+  const Value picture = absolute();
+  query<IPictureValue>(picture.getIValue())->setFileNameFilterComponent(make<KindFilter>().get());
+  EXPECT_EQ(to_string(call_method(picture, u"ФильтрИменФайлов", {true})), u"kind 3");
+  EXPECT_FALSE(script.singleVariant);
+  EXPECT_EQ(call_error(picture, u"FileNameFilter", {u"yes"}), mismatch_of(0, false));
+  EXPECT_EQ(call_error(picture, u"FileNameFilter", {false, 5}), mismatch_of(1, false));
+  EXPECT_EQ(call_error(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), mismatch_of(1, false));
+  EXPECT_EQ(call_error(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), true, 5}), mismatch_of(2, false));
 }
 
 TEST_F(PictureValueTest, DescribesThroughTheProcessor) {
@@ -201,6 +264,20 @@ TEST_F(PictureValueTest, GivesAndWritesItsBytes) {
   EXPECT_EQ(call_error(picture, u"GetBinaryData", {true, 5}), mismatch_of(1, false));
   ASSERT_NE(mismatch_of(1, false), mismatch_of(2, false));
   EXPECT_TRUE(call_method(picture, u"GetBinaryData", {false, construct(u"Map")}).equals(bytes_value(u"89504e47")));
+}
+
+TEST_F(PictureValueTest, WritesToAStreamThatTheComponentKnows) {
+  useProcessor();
+  const auto stream = make<ModelFile>();
+  registrar().registerClass(kBinaryDataMethodsClsid, make<FactoryOf<StreamMethods, ModelFile*>>(stream.get()).get(),
+                            ClassKind::PerRequest, "tests");
+  const Value picture = absolute();
+  call_method(picture, u"Write", {7});
+  EXPECT_EQ(stream->bytes, "\x89PNG");
+
+  ScratchFolder folder;
+  call_method(picture, u"Write", {widen(folder.path("named.png").string())});
+  EXPECT_EQ(folder.read("named.png"), "\x89PNG");
 }
 
 TEST_F(PictureValueTest, ComparesHashesAndStoresThePicture) {

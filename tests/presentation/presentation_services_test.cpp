@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <thread>
 
+#include <vorn/numeric/numeric.h>
 #include <vorn/presentation/borders_lines.h>
 #include <vorn/presentation/client_os.h>
 #include <vorn/presentation/created_objects.h>
@@ -43,13 +45,28 @@ TEST(ParameterInfoTest, TakesBothNamesAndTheRequiredFlag) {
   EXPECT_EQ(one.russianName, u"Font");
   EXPECT_FALSE(one.required);
 
-  ContextVariantInfo variant{.englishText = u"a", .russianText = u"б", .params = {both, one}};
+  ContextVariantInfo variant{.params = {both, one}};
+  // Texts too long to be kept inline, in blocks of their own.
+  variant.englishText.reserve(64);
+  variant.englishText = u"An English text of some length";
+  variant.russianText.reserve(64);
+  const size_t inlineCapacity = WString().capacity();
   const size_t capacity = variant.params.capacity();
   variant.clear();
   variant.clear();
   EXPECT_TRUE(variant.params.empty());
   EXPECT_EQ(variant.params.capacity(), capacity);
   EXPECT_EQ(variant.englishText, u"");
+  EXPECT_EQ(variant.englishText.capacity(), inlineCapacity);
+  EXPECT_EQ(variant.russianText.capacity(), inlineCapacity);
+}
+
+TEST(NumericTimesIntTest, ProductIsExactForEveryInt) {
+  const Numeric a = Numeric::parse("123456789012.5");
+  EXPECT_EQ(a * 0, Numeric());
+  EXPECT_EQ(a * -1, Numeric::parse("-123456789012.5"));
+  EXPECT_EQ(a * INT32_MIN, Numeric::parse("-265121435638929817600"));
+  EXPECT_EQ(a * INT32_MAX, Numeric::parse("265121435515473028587.5"));
 }
 
 }  // namespace

@@ -102,6 +102,18 @@ TEST_F(ColorValueTest, StoresTheSecondFormAndReadsTheAutomaticFlagOfTheFirst) {
   EXPECT_EQ(color_of(loaded(kOxColorValueClsid, u"1,{1,255},0")), Color(Color::Absolute, CompositeID(255)));
 }
 
+TEST_F(ColorValueTest, ShowsWhatItStandsFor) {
+  const std::pair<Color, const char16_t*> cases[] = {
+      {Color(Color::WebColor, CompositeID(kWebRed)), u"Red"},
+      {Color(Color::WindowsColor, CompositeID(5)), u"Window background"},
+      {Color(CompositeID(-3)), u"Style: Text colour of forms"},
+      // A style item that the style lacks shows as magenta.
+      {Color(CompositeID(-99)), u"255, 0, 255"},
+      {Color(Color::AutoColor, CompositeID()), u"Auto"},
+  };
+  for (const auto& [color, text] : cases) EXPECT_EQ(text_of(color_value(color)), text);
+}
+
 TEST(ColorValueOutsideAProcess, NeedsOneToShowItself) {
   Color color;
   EXPECT_TRUE(raised<IllegalStateException>([&] { color_presentation(nullptr, color); }));

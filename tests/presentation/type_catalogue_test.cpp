@@ -2,6 +2,7 @@
 
 #include <vorn/base/com/implements.h>
 #include <vorn/objects/value_field_info.h>
+#include <vorn/presentation/builtin_type_catalogue.h>
 #include <vorn/presentation/type_catalogue.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
@@ -82,6 +83,9 @@ class FakeFieldInfo final : public Implements<FakeFieldInfo, IValueFieldInfo> {
 
 class TypeCatalogueMulticasterTest : public ProcessTest {
  protected:
+  // The module's own provider would answer before the fakes.
+  TypeCatalogueMulticasterTest() { registrar().revokeClass(kTypeCatalogueClsid); }
+
   // Registers providers named a, b, c... with those widths and answers, in that order.
   void addProviders(std::initializer_list<std::pair<uint32_t, bool>> providers) {
     for (const auto& [width, answers] : providers) {

@@ -11,6 +11,7 @@
 
 namespace vorn {
 
+struct ICOMType;
 struct VariantParamType;
 
 /// The declared bounds and element type of a VT_SAFEARRAY or VT_CARRAY parameter.
@@ -39,6 +40,9 @@ struct VariantParamType : Refcountable<VariantParamType> {
   SharedPtr<VariantParamArray> array;
   /// The referenced type in the list of its kind of the owning type description, or -1.
   int64_t index = -1;
+  /// The type description that holds that list. Borrowed: the description holds its descriptors, which are used only
+  /// while it lives.
+  ICOMType* owner = nullptr;
 };
 
 /// The value that stands for an omitted argument: it reads as Undefined, and a call passes it to automation as

@@ -43,10 +43,10 @@ struct ContextVariantInfo {
   WString russianText;
   std::vector<ContextParamInfo> params;
 
-  /// Keeps the storage of `params`.
+  /// Releases the storage of the texts and keeps that of `params`.
   void clear() {
-    englishText.clear();
-    russianText.clear();
+    englishText = WString();
+    russianText = WString();
     params.clear();
   }
 };

@@ -43,12 +43,22 @@ InterfacePtr<Interface> first_of_category() {
   throw ContextException(load_own_wstring("IDS_FS_ERROR"), error.object().get());
 }
 
-// A Map, or null for Undefined.
-InterfacePtr<IMapValue> selection_of(const GenericValue& argument, size_t index) {
-  if (is_undefined_value(argument)) return {};
-  InterfacePtr<IMapValue> map = query<IMapValue>(argument.getIValue());
-  if (!map) parameter_type_mismatch(index);
-  return map;
+// Which variants of a picture a method works on: all of them, or the one that the selection (null when Undefined)
+// chooses.
+struct VariantChoice {
+  bool allVariants;
+  InterfacePtr<IMapValue> selection;
+};
+
+// The AllVariants argument at `index`, a Boolean, and the SelectVariant argument after it, a Map or Undefined.
+VariantChoice variant_choice(const GenericValue& allVariants, const GenericValue& selectVariant, size_t index) {
+  VariantChoice choice{};
+  if (!get_from_val(allVariants, choice.allVariants)) parameter_type_mismatch(index);
+  if (!is_undefined_value(selectVariant)) {
+    choice.selection = query<IMapValue>(selectVariant.getIValue());
+    if (!choice.selection) parameter_type_mismatch(index + 1);
+  }
+  return choice;
 }
 
 Value number_or_undefined(uint64_t number) { return number ? Value(Numeric(number)) : Value(); }
@@ -123,6 +133,9 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
     processor->select(selected, picture_, withFile, !allVariants, selection);
     return selected;
   }
+  OxPicture select(bool withFile, const VariantChoice& choice) {
+    return select(withFile, choice.allVariants, choice.selection.get());
+  }
 
   // What the processor tells of a picture that is there.
   PictureFacts facts() {
@@ -186,8 +199,7 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
   bool variantSet() { return facts().variantSet; }
 
   void writeTo(Arguments& args) {
-    const bool allVariants = get_boolean(args, 1);
-    const OxPicture selected = select(true, allVariants, selection_of(*args[2], 2).get());
+    const OxPicture selected = select(true, variant_choice(*args[1], *args[2], 1));
     const InterfacePtr<IFile> target = openTarget(args);
     const InterfacePtr<IFileEx> source = selected.data ? selected.data->getFile() : nullptr;
     if (!source) return;
@@ -216,20 +228,21 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
     }
   }
 
-  WString fileNameFilter(bool allVariants, const GenericValue& selectVariant) {
+  // The arguments are looked at only once there is a picture to describe.
+  WString fileNameFilter(const GenericValue& allVariants, const GenericValue& selectVariant) {
     if (picture_.kind == OxPicture::Empty) return {};
     IPictureFileNameFilter* filter = this->filter();
     if (!filter) throw_no_picture_type();
-    const OxPicture selected = select(true, allVariants, selection_of(selectVariant, 1).get());
+    const OxPicture selected = select(true, variant_choice(allVariants, selectVariant, 0));
     WString text;
     filter->fileNameFilter(text, selected);
     return text;
   }
 
-  Value convert(const GenericValue& format, bool allVariants, const GenericValue& selectVariant) {
+  Value convert(const GenericValue& format, const GenericValue& allVariants, const GenericValue& selectVariant) {
     IPictureProcessor* processor = this->processor();
     if (picture_.kind == OxPicture::Empty || !processor) throw_no_picture_type();
-    const OxPicture selected = select(false, allVariants, selection_of(selectVariant, 2).get());
+    const OxPicture selected = select(false, variant_choice(allVariants, selectVariant, 1));
     OxPicture converted;
     processor->convert(converted, selected, &format);
     if (converted.kind == OxPicture::Empty) return {};
@@ -267,8 +280,9 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
   Value fileSize() { return number_or_undefined(facts().fileSize); }
   Numeric frameCount() { return Numeric(facts().frameCount); }
 
-  Value binaryData(bool allVariants, const GenericValue& selectVariant) {
-    return Value(query<IValue>(pictureBinaryData(allVariants, selection_of(selectVariant, 1).get())));
+  Value binaryData(const GenericValue& allVariants, const GenericValue& selectVariant) {
+    const VariantChoice choice = variant_choice(allVariants, selectVariant, 0);
+    return Value(query<IValue>(pictureBinaryData(choice.allVariants, choice.selection.get())));
   }
 
   OxPicture picture_;

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <halvo/vector.h>
+#include <vorn/base/com/implements.h>
+#include <vorn/formatted/fmt_string.h>
+
+namespace vorn::fmt {
+
+using Record = SharedPtr<FmtAttributes>;
+using Picture = CountedPtr<OxPicture>;
+
+struct FmtRun {
+  FmtRunType type = FmtRunType::Text;
+  Record attributes;
+  /// Empty for every type but Text.
+  WString text;
+  /// Shared between texts; only in Picture runs.
+  Picture picture;
+  /// Of the run's first unit in the whole text.
+  uint64_t start = 0;
+  /// Of the text for a Text run, 1 for the others.
+  uint64_t length = 0;
+};
+
+/// A part of a text: from an offset into one run to an offset into the same or a later run.
+struct Span {
+  size_t startRun = 0;
+  uint64_t startOffset = 0;
+  size_t endRun = 0;
+  uint64_t endOffset = 0;
+
+  bool empty() const noexcept { return startRun == endRun && startOffset == endOffset; }
+};
+
+/// A copy of `record` derived from it: its parent is `record`.
+Record derive(const Record& record);
+
+/// The text behind IFmtString. It is built by one thread, through the members below, and then never changes.
+class FmtText final : public Implements<FmtText, IFmtString> {
+ public:
+  FmtText();
+
+  uint64_t getLength() override;
+  uint64_t getLinkCount() override { return links.size(); }
+  const WString* getLink(uint64_t index) override;
+  void toMarkup(WString& out) override;
+  InterfacePtr<IFmtStringIterator> begin() override;
+  InterfacePtr<IFmtStringRange> getRange(uint64_t a, uint64_t b) override;
+  InterfacePtr<IFmtStringRange> getWordRange(uint64_t position, bool wholeLine) override;
+  InterfacePtr<IFmtStringRange> find(const WString& pattern, const FmtSearchOptions& options) override;
+  InterfacePtr<IFmtString> resolve(IFmtStringResolver* resolver) override;
+
+  uint64_t length() const { return runs.back().start + runs.back().length; }
+  /// The target of the record's link; null for none.
+  const WString* linkOf(const FmtAttributes& record) const;
+  /// The last run that starts at or before `position`.
+  size_t runAt(uint64_t position) const;
+  /// The whole text.
+  Span whole() const { return {0, 0, runs.size() - 1, runs.back().length}; }
+
+  /// Makes the last run an empty text run with `record`: replaces the record of one that is empty already.
+  void addRun(const Record& record);
+  /// Adds a run with `record` and gives it `type`.
+  void addInline(FmtRunType type, const Record& record);
+  /// Appends plain text to the last run; without `literalAmpersands`, "&&" is '&' and '&x' gives x a run of its own,
+  /// underlined, after which the runs go on with `current`.
+  void appendText(std::u16string_view text, const Record& current, bool literalAmpersands);
+  /// Drops a trailing empty text run.
+  void dropTrailingEmptyRun();
+  /// Sets the positions and releases the parents of the records.
+  void finish();
+
+  halvo::Vector<WString> links;
+  halvo::Vector<FmtRun> runs;
+};
+
+/// The text that `IFmtString` stands for when it was made here; null for another implementation or null.
+FmtText* as_fmt_text(IFmtString* text);
+
+/// A finished text of plain text, with line breaks.
+InterfacePtr<FmtText> build_plain(std::u16string_view text, bool literalAmpersands);
+/// Parses mark-up into a finished text.
+InterfacePtr<FmtText> parse_markup(std::u16string_view markup, bool literalAmpersands);
+/// Appends the mark-up of a span.
+void write_markup(const FmtText& text, const Span& span, WString& out);
+/// The runs as plain text: a space for a picture, '\n' for a line break.
+WString plain_text(const FmtText& text);
+/// A range over a span of `text`.
+InterfacePtr<IFmtStringRange> make_range(FmtText& text, const Span& span);
+
+}  // namespace vorn::fmt

@@ -1,0 +1,253 @@
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include <vorn/collections/array.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/locale/collator.h>
+#include <vorn/objects/enumerations/basic_values.h>
+#include <vorn/scom/scom_process.h>
+#include <vorn/script/arguments.h>
+#include <vorn/text/characters.h>
+#include <vorn/text/number_text.h>
+#include <vorn/text/split.h>
+#include <vorn/threads/current.h>
+
+#include "functions/global_functions.h"
+#include "resources/own_texts.h"
+
+namespace vorn::global {
+namespace {
+
+using View = std::u16string_view;
+
+/// The search directions of StrFind.
+constexpr int32_t kFromBegin = 0;
+constexpr int32_t kFromEnd = 1;
+
+/// StrTemplate's parameters are numbered from 1 to this.
+constexpr uint32_t kTemplateParameters = 10;
+
+int64_t integer_of(const Arguments& args, size_t index) {
+  Numeric number;
+  get_numeric_value(args, index, number, false);
+  return static_cast<int64_t>(number);
+}
+
+/// Positions are unsigned as the searches take them: a negative one lies past every end.
+size_t search_position(int32_t position) { return static_cast<size_t>(static_cast<int64_t>(position)); }
+
+int32_t found_or_fail(size_t found) { return found == View::npos ? -1 : static_cast<int32_t>(found); }
+
+/// The position of the `entry`-th occurrence, which don't overlap, or -1. A negative `entry` runs until a search fails.
+int32_t find_entry(View text, View searched, int32_t direction, int32_t start, int32_t entry) {
+  const auto length = static_cast<int32_t>(searched.size());
+  int32_t position = start;
+  for (int32_t round = 1; entry < 0 || round <= entry; ++round) {
+    if (direction == kFromBegin) {
+      if (round > 1) position += length;
+      position = found_or_fail(text.find(searched, search_position(position)));
+    } else {
+      if (round > 1) {
+        if (position < length) return -1;
+        position -= length;
+      }
+      position = found_or_fail(text.rfind(searched, search_position(position)));
+    }
+    if (position < 0) return -1;
+  }
+  return position;
+}
+
+[[noreturn]] void template_parameter_wrong(size_t position) {
+  WString text = load_own_wstring("IDS_TEMPLATE_PARAM_WRONG");
+  string_ui64to(position, text);
+  throw ContextException(std::move(text));
+}
+
+/// Reads StrTemplate's template and substitutes the parameters.
+class TemplateFiller {
+ public:
+  explicit TemplateFiller(const Arguments& args) : args_(args) {}
+
+  WString fill(View pattern) {
+    for (size_t at = 0; at < pattern.size(); ++at) take(pattern[at], at);
+    if (!reference_.empty()) {
+      if (reference_.size() == 1) template_parameter_wrong(pattern.size());
+      substitute(pattern.size());
+    }
+    return std::move(result_);
+  }
+
+  uint32_t highestReferenced() const { return highest_; }
+
+ private:
+  bool pendingPercent() const { return reference_ == u"%"; }
+
+  void take(char16_t unit, size_t at) {
+    switch (unit) {
+      case u'%':
+        if (pendingPercent()) {
+          reference_.clear();
+          result_.push_back(u'%');
+        } else {
+          if (!reference_.empty()) substitute(at);
+          reference_.assign(u"%");
+        }
+        return;
+      case u'(':
+        if (pendingPercent()) {
+          reference_.push_back(u'(');
+        } else {
+          if (!reference_.empty()) substitute(at);
+          result_.push_back(u'(');
+        }
+        return;
+      case u')':
+        if (reference_.size() >= 3 && reference_[0] == u'%' && reference_[1] == u'(') {
+          reference_.push_back(u')');
+          substitute(at);
+        } else {
+          if (!reference_.empty()) substitute(at);
+          result_.push_back(u')');
+        }
+        return;
+      default:
+        if (is_digit(unit)) {
+          (reference_.empty() ? result_ : reference_).push_back(unit);
+          return;
+        }
+        if (reference_.size() == 1) template_parameter_wrong(at);
+        if (!reference_.empty()) substitute(at);
+        result_.push_back(unit);
+    }
+  }
+
+  /// Appends the parameter that the pending reference names, and empties it.
+  void substitute(size_t at) {
+    const View reference = reference_;
+    View number;
+    if (reference.size() >= 2 && reference[0] == u'%' && reference[1] != u'(') {
+      number = reference.substr(1);
+    } else if (reference.size() >= 4 && reference.starts_with(u"%(") && reference.back() == u')') {
+      number = reference.substr(2, reference.size() - 3);
+    }
+    const uint32_t parameter = parameterNumber(number);
+    if (parameter < 1 || parameter > kTemplateParameters) template_parameter_wrong(at);
+    highest_ = std::max(highest_, parameter);
+    result_.append(parameter < args_.size() ? text_of(*args_[parameter]) : WString());
+    reference_.clear();
+  }
+
+  /// 0 for a text without a number. The number wraps as an unsigned 32-bit value.
+  static uint32_t parameterNumber(View text) {
+    size_t at = 0;
+    while (at < text.size() && is_space(text[at])) ++at;
+    uint32_t number = 0;
+    for (; at < text.size() && is_ascii_digit(text[at]); ++at) number = number * 10 + (text[at] - u'0');
+    return number;
+  }
+
+  const Arguments& args_;
+  WString result_;
+  WString reference_;
+  uint32_t highest_ = 0;
+};
+
+/// How many of StrTemplate's parameters are given: the number of the last that isn't Undefined.
+uint32_t given_parameters(const Arguments& args) {
+  for (size_t parameter = std::min<size_t>(kTemplateParameters, args.size() - 1); parameter > 0; --parameter) {
+    if (args[parameter]->type().getTypeCode() != TypeCode::Undefined) return static_cast<uint32_t>(parameter);
+  }
+  return 0;
+}
+
+/// The searched text of StrStartsWith and StrEndsWith, which may not be empty.
+WString searched_text(const GenericValue& searched) {
+  WString text = text_of(searched);
+  if (text.empty()) parameter_value_mismatch(1);
+  return text;
+}
+
+}  // namespace
+
+WString text_of(const GenericValue& value) {
+  WString text;
+  static_cast<void>(value.getString(text));
+  return text;
+}
+
+int32_t str_find(Arguments& args) {
+  const WString text = text_of(*args[0]);
+  const WString searched = text_of(*args[1]);
+  const int32_t direction = get_enum(args, 2, kSearchDirectionTypeId);
+  const auto length = static_cast<int64_t>(text.size());
+
+  int32_t start = direction == kFromEnd ? static_cast<int32_t>(length - 1) : 0;
+  if (defined(args, 3)) start = static_cast<int32_t>(integer_of(args, 3) - 1);
+  if (!text.empty() && (start < 0 || start >= length)) parameter_value_mismatch(3);
+
+  const auto entry = static_cast<int32_t>(static_cast<uint64_t>(integer_of(args, 4)));
+  if (entry == 0) parameter_value_mismatch(4);
+
+  if (searched.empty()) return entry == 1 ? 1 : start + 1;
+  return find_entry(text, searched, direction, start, entry) + 1;
+}
+
+WString str_template(Arguments& args) {
+  TemplateFiller filler(args);
+  WString result = filler.fill(text_of(*args[0]));
+  if (filler.highestReferenced() < given_parameters(args)) {
+    throw ContextException(load_own_wstring("IDS_TEMPLATE_PARAMS_TOOMANY"));
+  }
+  return result;
+}
+
+int32_t str_compare(const GenericValue& first, const GenericValue& second) {
+  SCOM_Process* process = current_process();
+  const Collator collator(process ? process->getLocale() : Locale());
+  return collator.compareNocase(text_of(first), text_of(second));
+}
+
+bool str_starts_with(const GenericValue& text, const GenericValue& searched) {
+  const WString prefix = searched_text(searched);
+  return text_of(text).view().starts_with(prefix.view());
+}
+
+bool str_ends_with(const GenericValue& text, const GenericValue& searched) {
+  const WString suffix = searched_text(searched);
+  return text_of(text).view().ends_with(suffix.view());
+}
+
+Value str_split(Arguments& args) {
+  const WString text = text_of(*args[0]);
+  const WString separators = text_of(*args[1]);
+  bool blanks = true;
+  get_boolean_value(args, 2, blanks, false);
+
+  const InterfacePtr<IValueArray> array = create_value_array();
+  if (!array) return {};
+  uint64_t count = 0;
+  for (const WString& piece : string_split(text, separators)) {
+    if (blanks || !piece.empty()) array->insert(count++, Value(piece));
+  }
+  return Value(array);
+}
+
+WString str_concat(const GenericValue& strings, const GenericValue& separator) {
+  const InterfacePtr<IValue> value = strings.getIValue();
+  InterfacePtr<IValueCollection> elements = query_value_array(value);
+  if (!elements) elements = query_fixed_array_value(value);
+  if (!elements) parameter_type_mismatch(0);
+
+  const WString between = text_of(separator);
+  WString result;
+  const uint64_t count = elements->count();
+  for (uint64_t index = 0; index < count; ++index) {
+    if (index > 0) result.append(between);
+    result.append(text_of(elements->get(index)));
+  }
+  return result;
+}
+
+}  // namespace vorn::global

@@ -1,0 +1,82 @@
+#include "tables/table_arguments.h"
+
+#include <vector>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
+#include <vorn/tables/value_table.h>
+
+#include "tables/table_objects.h"
+
+namespace vorn {
+
+void throw_context_text(const char* key) { throw ContextException(load_own_wstring(key)); }
+
+void throw_unknown_row(size_t index) { parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")); }
+
+int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
+  int32_t id = -1;
+  switch (table.columnIDByValue(args[index], id)) {
+    case ValueTableBase::kNotAColumn:
+      parameter_type_mismatch(index);
+    case ValueTableBase::kNoSuchColumn:
+      parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
+    case ValueTableBase::kColumnFound:
+      break;
+  }
+  if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
+  return id;
+}
+
+Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index) {
+  PairList pairs;
+  filter.listPairs(pairs);
+  Conditions conditions;
+  for (const auto& pair : pairs) {
+    WString name;
+    if (!pair->key().getString(name)) parameter_value_mismatch(index);
+    const int32_t id = table.columnIDByCode(name);
+    if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
+    conditions.push_back({id, pair->value()});
+  }
+  return conditions;
+}
+
+bool boolean_argument(const Arguments& args, size_t index) {
+  bool flag = false;
+  if (!args[index]->getBoolean(flag)) parameter_type_mismatch(index);
+  return flag;
+}
+
+Value choose_row(ValueTableBase& table, const Arguments& args) {
+  WString title;
+  const bool titled = defined(args, 0);
+  if (titled && !args[0]->getString(title)) parameter_type_mismatch(0);
+
+  IValueTableBaseRO* owner = table.tableInterface();
+  InterfacePtr<IVTRow> initial = query<IVTRow>(args[1]->getIValue());
+  if (initial && initial->owner().get() != owner) throw_unknown_row(1);
+  if (!initial) {
+    Numeric number;
+    if (!args[1]->getNumeric(number)) parameter_type_mismatch(1);
+    const uint32_t count = owner->getRowCount();
+    uint32_t index = 0;
+    if (number.sign() < 0) throw_bad_index();
+    if (exact_index(number, count, index)) {
+      initial = query<IVTRow>(owner->row(index));
+    } else if (!number.isZero()) {
+      throw_bad_index();
+    }
+  }
+
+  SCOM_ClassBundle* process = current_process();
+  const std::vector<GUID> services = process ? process->classesOfCategory(kRowChoiceCategory) : std::vector<GUID>();
+  const auto service = services.empty() ? nullptr : create_instance<IRowChoice>(services.front());
+  Value chosen;
+  // A registered service that can't be made chooses nothing, as when there is none.
+  if (service) service->chooseRow(chosen, owner, initial.get(), titled ? &title : nullptr);
+  return chosen;
+}
+
+}  // namespace vorn

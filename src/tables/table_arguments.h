@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <halvo/vector.h>
+#include <vorn/collections/structure.h>
+#include <vorn/script/arguments.h>
+#include <vorn/tables/value_table_base.h>
+
+// How the row collections of tables and trees read the arguments that name columns, rows and filters.
+
+namespace vorn {
+
+using ColumnIDs = halvo::Vector<int32_t>;
+using Conditions = halvo::Vector<VTFindParam>;
+
+/// Throws a ContextException with the module's text of `key`.
+[[noreturn]] void throw_context_text(const char* key);
+
+/// Throws the value mismatch of argument `index` that names a row of another table or level.
+[[noreturn]] void throw_unknown_row(size_t index);
+
+/// The column that argument `index` names by its position, its name or itself.
+int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index);
+
+/// The conditions of a filter whose keys are column names; a key without a string form is a value mismatch of
+/// argument `index`.
+Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index);
+
+/// The Boolean of argument `index`, which has to have one.
+bool boolean_argument(const Arguments& args, size_t index);
+
+/// Lets the user choose a row of `table`'s top level, starting at the row or the position in argument 1, under the
+/// title in argument 0. The first service of the row-choice category chooses; with none, or one that can't be made,
+/// nothing is chosen and the answer is Undefined.
+Value choose_row(ValueTableBase& table, const Arguments& args);
+
+}  // namespace vorn

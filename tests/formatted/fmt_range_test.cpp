@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/formatted/fmt_string.h>
+
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+WString markup_of(IFmtString& text) {
+  WString out;
+  text.toMarkup(out);
+  return out;
+}
+
+InterfacePtr<IFmtString> parsed(const char16_t* markup) { return create_fmt_string(markup, true); }
+
+FmtBounds bounds(const InterfacePtr<IFmtStringRange>& range) {
+  return range ? range->getBounds() : FmtBounds{~0u, ~0u};
+}
+
+/// The offsets of a range within its runs, as its mark-up and its copy show them.
+WString range_markup(const InterfacePtr<IFmtStringRange>& range) {
+  WString out;
+  range->toMarkup(out);
+  return out;
+}
+
+class FmtRangeTest : public ProcessTest {};
+
+TEST_F(FmtRangeTest, RangesEndInTheRunBeforeABoundary) {
+  const auto text = parsed(u"abc<b>de</>");
+  EXPECT_EQ(bounds(text->getRange(1, 3)), (FmtBounds{1, 3}));
+  EXPECT_EQ(range_markup(text->getRange(1, 3)), u"bc");
+  EXPECT_EQ(range_markup(text->getRange(3, 3)), u"");
+  EXPECT_EQ(bounds(text->getRange(3, 3)), (FmtBounds{3, 3}));
+  EXPECT_EQ(bounds(text->getRange(4, 1)), (FmtBounds{1, 4}));
+  EXPECT_EQ(bounds(text->getRange(2, 99)), (FmtBounds{2, 5}));
+  EXPECT_EQ(bounds(text->getRange(77, 99)), (FmtBounds{5, 5}));
+  EXPECT_EQ(range_markup(text->getRange(2, 4)), u"c<b>d</>");
+  const auto it = text->begin();
+  ASSERT_TRUE(it->next());
+  EXPECT_EQ(bounds(it->getRange()), (FmtBounds{3, 5}));
+  WString run;
+  it->toMarkup(run);
+  EXPECT_EQ(run, u"<b>de</>");
+}
+
+TEST_F(FmtRangeTest, WordAndLineRanges) {
+  const auto words = parsed(u"foo, <b>bar</>");
+  EXPECT_EQ(bounds(words->getWordRange(3, false)), (FmtBounds{3, 5}));
+  EXPECT_EQ(bounds(words->getWordRange(6, false)), (FmtBounds{5, 8}));
+  EXPECT_EQ(bounds(words->getWordRange(0, false)), (FmtBounds{0, 3}));
+  EXPECT_EQ(bounds(words->getWordRange(8, false)), (FmtBounds{0, 0}));
+  const auto split = parsed(u"ab<b>cd</> ef");
+  EXPECT_EQ(bounds(split->getWordRange(1, false)), (FmtBounds{0, 4}));
+  EXPECT_EQ(bounds(split->getWordRange(3, false)), (FmtBounds{0, 4}));
+  const auto inlines = parsed(u"a<tab>b<img 1/>c");
+  EXPECT_EQ(bounds(inlines->getWordRange(1, false)), (FmtBounds{1, 1}));
+  EXPECT_EQ(bounds(inlines->getWordRange(3, false)), (FmtBounds{3, 4}));
+  EXPECT_EQ(bounds(inlines->getWordRange(2, false)), (FmtBounds{2, 3}));
+  const auto lines = parsed(u"a\nb\nc");
+  EXPECT_EQ(bounds(lines->getWordRange(2, true)), (FmtBounds{2, 4}));
+  EXPECT_EQ(bounds(lines->getWordRange(0, true)), (FmtBounds{0, 2}));
+  EXPECT_EQ(bounds(lines->getWordRange(4, true)), (FmtBounds{4, 5}));
+  EXPECT_EQ(bounds(parsed(u"ab<lineseparator>cd")->getWordRange(3, true)), (FmtBounds{3, 5}));
+}
+
+TEST_F(FmtRangeTest, FindsAcrossAdjacentTextRuns) {
+  const FmtSearchOptions fromStart;
+  EXPECT_EQ(bounds(parsed(u"xa<b>by</>")->find(u"ab", fromStart)), (FmtBounds{1, 3}));
+  EXPECT_EQ(bounds(parsed(u"a<b>ab</>")->find(u"ab", fromStart)), (FmtBounds{1, 3}));
+  EXPECT_EQ(parsed(u"a\nb")->find(u"ab", fromStart), nullptr);
+  EXPECT_EQ(parsed(u"abab")->find(u"ab", {.position = 3}), nullptr);
+  EXPECT_EQ(bounds(parsed(u"abab")->find(u"ab", {.position = 1})), (FmtBounds{2, 4}));
+  EXPECT_EQ(bounds(parsed(u"xAB")->find(u"ab", fromStart)), (FmtBounds{1, 3}));
+  EXPECT_EQ(parsed(u"xAB")->find(u"ab", {.caseSensitive = true}), nullptr);
+  EXPECT_EQ(bounds(parsed(u"a<tab>bc")->find(u"", {.position = 1})), (FmtBounds{2, 2}));
+  EXPECT_EQ(parsed(u"a<tab>")->find(u"", {.position = 1}), nullptr);
+}
+
+TEST_F(FmtRangeTest, ReplacingTextLeavesTheSourceAlone) {
+  const auto source = parsed(u"Hello <b>big</> world");
+  const auto replaced = source->getRange(6, 9)->replaceWithText(u"small");
+  EXPECT_EQ(markup_of(*replaced), u"Hello <b>small</> world");
+  EXPECT_EQ(markup_of(*source), u"Hello <b>big</> world");
+  EXPECT_EQ(replaced->getLength(), 17u);
+  EXPECT_EQ(markup_of(*source->getRange(5, 7)->replaceWithText(u"-")), u"Hello-<b>ig</> world");
+  EXPECT_EQ(markup_of(*source->getRange(2, 12)->replaceWithText(u"")), u"Herld");
+  EXPECT_EQ(source->getRange(3, 3)->replaceWithText(u"x"), source);
+}
+
+TEST_F(FmtRangeTest, ReplacingWithAnotherText) {
+  const auto source = parsed(u"ab<link t>cd</>ef");
+  const auto other = parsed(u"<i>X</><link u>Y</>");
+  EXPECT_EQ(markup_of(*source->getRange(1, 5)->replaceWith(other.get(), false)), u"a<i>X</><link u>Y</>f");
+  EXPECT_EQ(markup_of(*source->getRange(2, 4)->replaceWith(other.get(), true)), u"ab<link t>XY</>ef");
+  EXPECT_EQ(markup_of(*source->getRange(1, 5)->replaceWith(parsed(u"").get(), false)), u"af");
+  EXPECT_EQ(source->getRange(1, 1)->replaceWith(other.get(), false), source);
+  EXPECT_THROW(source->getRange(1, 2)->replaceWith(nullptr, false), IllegalArgumentException);
+}
+
+TEST_F(FmtRangeTest, ApplyingAttributes) {
+  const auto source = parsed(u"a<link t>bcd</>e");
+  EXPECT_EQ(markup_of(*source->getRange(1, 3)->applyAttributes(nullptr, nullptr, nullptr, nullptr, 2)),
+            u"a<quote><quote><link t>bc</></></><link t>d</>e");
+  const WString none;
+  const auto unlinked = source->getRange(0, 5)->applyAttributes(nullptr, nullptr, nullptr, &none, -1);
+  EXPECT_EQ(markup_of(*unlinked), u"abcde");
+  EXPECT_EQ(unlinked->getLinkCount(), 0u);
+  const Color red(Color::Absolute, CompositeID(0x0000FF));
+  Font bold(Font::WindowsFont, 0);
+  bold.logFont.lfWeight = 700;
+  bold.mask = kFontWeight;
+  EXPECT_EQ(markup_of(*source->getRange(0, 2)->applyAttributes(&bold, &red, nullptr, nullptr, -1)),
+            u"<b><color #FF0000>a</></><link t><b><color #FF0000>b</></></><link t>cd</>e");
+  EXPECT_EQ(source->getRange(0, 2)->applyAttributes(nullptr, nullptr, nullptr, nullptr, -1), source);
+  EXPECT_EQ(source->getRange(2, 2)->applyAttributes(&bold, nullptr, nullptr, nullptr, -1), source);
+}
+
+TEST_F(FmtRangeTest, CopiesKeepOnlyTheLinksTheyUse) {
+  const auto source = parsed(u"<link a>x</>y<link b>z</>");
+  const auto copy = source->getRange(1, 3)->copy();
+  EXPECT_EQ(markup_of(*copy), u"y<link b>z</>");
+  ASSERT_EQ(copy->getLinkCount(), 1u);
+  EXPECT_EQ(*copy->getLink(0), u"b");
+  const auto empty = parsed(u"a<tab>")->getRange(1, 1)->copy();
+  EXPECT_EQ(empty->getLength(), 0u);
+  EXPECT_EQ(empty->begin()->getType(), FmtRunType::Text);
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,169 @@
+#include <string>
+
+#include <vorn/calendar/date.h>
+#include <vorn/collections/array.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/functions/fill_checking.h>
+#include <vorn/objects/binary_data.h>
+#include <vorn/presentation/integer_value.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/enumeration.h>
+#include <vorn/values/binary_data.h>
+
+#include "global_context_fixture.h"
+#include "support/raised.h"
+
+namespace vorn {
+namespace {
+
+using test::construct;
+using test::error_of;
+using test::get_property;
+using ValueFunctionsTest = test::GlobalContextTest;
+
+Value structure(const char16_t* keys, test::ArgumentList values) {
+  std::vector<Value> args{Value(keys)};
+  for (size_t i = 0; i < values.size(); ++i) args.push_back(values[i]);
+  return construct(u"Structure", test::ArgumentList(std::move(args)));
+}
+
+Value bytes(const std::string& data) { return Value(create_binary_data_val(data.data(), data.size())); }
+
+bool starts_with(const std::optional<WString>& text, std::u16string_view prefix) {
+  return text && text->view().starts_with(prefix);
+}
+
+TEST_F(ValueFunctionsTest, FillPropertyValuesCopiesWhatBothHave) {
+  const Value receiver = structure(u"A,B", {1, 2});
+  call(u"FillPropertyValues", {receiver, structure(u"a,C", {10, 3})});
+  EXPECT_EQ(get_property(receiver, u"A"), Value(10));
+  EXPECT_EQ(get_property(receiver, u"B"), Value(2));
+}
+
+TEST_F(ValueFunctionsTest, FillPropertyValuesTakesAListOfNames) {
+  const Value receiver = structure(u"A,B,C", {1, 2, 3});
+  const Value source = structure(u"A,B,C", {10, 20, 30});
+  call(u"ЗаполнитьЗначенияСвойств", {receiver, source, u"a, C ,c", u"A"});
+  EXPECT_EQ(get_property(receiver, u"A"), Value(10));
+  EXPECT_EQ(get_property(receiver, u"B"), Value(2));
+  EXPECT_EQ(get_property(receiver, u"C"), Value(30));
+
+  EXPECT_TRUE(starts_with(error_of<ContextException>([&] {
+                            call(u"FillPropertyValues", {receiver, source, u"A, ,B"});
+                          }),
+                          u"Parameter 3 has an invalid value (Property  not found"));
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {receiver, source, 5});
+            }),
+            u"Parameter 3 has the wrong type");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {receiver, source, u"A", 5});
+            }),
+            u"Parameter 4 has the wrong type");
+  EXPECT_TRUE(starts_with(error_of<ContextException>([&] {
+                            call(u"FillPropertyValues", {receiver, source, u"D"});
+                          }),
+                          u"Parameter 3 has an invalid value (Property D not found"));
+}
+
+TEST_F(ValueFunctionsTest, FillPropertyValuesLeavesExcludedNamesAlone) {
+  const Value receiver = structure(u"A,B", {1, 2});
+  call(u"FillPropertyValues", {receiver, structure(u"A,B", {10, 20}), Value(), u"b"});
+  EXPECT_EQ(get_property(receiver, u"A"), Value(10));
+  EXPECT_EQ(get_property(receiver, u"B"), Value(2));
+
+  // An excluded name must be the source's, and one that the receiver lacks is an error too.
+  EXPECT_TRUE(starts_with(error_of<ContextException>([&] {
+                            call(u"FillPropertyValues", {receiver, structure(u"A", {1}), Value(), u"Z"});
+                          }),
+                          u"Parameter 4 has an invalid value (Property Z not found"));
+  EXPECT_TRUE(starts_with(error_of<ContextException>([&] {
+                            call(u"FillPropertyValues", {receiver, structure(u"Z", {1}), Value(), u"z"});
+                          }),
+                          u"Parameter 4 has an invalid value (Property z not found"));
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {receiver, receiver, Value(), 5});
+            }),
+            u"Parameter 4 has the wrong type");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {1, receiver});
+            }),
+            u"Parameter 1 has an invalid value");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {receiver, u"x"});
+            }),
+            u"Parameter 2 has an invalid value");
+}
+
+TEST_F(ValueFunctionsTest, Base64RoundTrips) {
+  EXPECT_EQ(call(u"Base64String", {call(u"Base64Value", {u"Zm9vYmFy"})}), Value(u"Zm9vYmFy"));
+  EXPECT_EQ(call(u"Base64String", {bytes("")}), Value(u""));
+  EXPECT_EQ(call(u"Base64Value", {u"Zm!v"}), Value());
+
+  const WString line(64, u'A');
+  EXPECT_EQ(call(u"Base64String", {bytes(std::string(48, '\0'))}), Value(line));
+  EXPECT_EQ(call(u"Base64String", {bytes(std::string(96, '\0'))}), Value(line + u"\r\n" + line + u"\r\n"));
+}
+
+TEST_F(ValueFunctionsTest, Base64StringTakesOnlyBinaryData) {
+  EXPECT_EQ(call(u"Base64String", {5}), Value());
+  EXPECT_EQ(call(u"Base64String", {u"text"}), Value());
+  EXPECT_EQ(error_of<ContextException>([&] { call(u"Base64String", {construct(u"Array")}); }),
+            u"Parameter 1 has the wrong type");
+}
+
+TEST_F(ValueFunctionsTest, ValueIsFilledAsksTheValueFirst) {
+  const struct {
+    Value value;
+    bool filled;
+  } kCases[] = {
+      {Value(), false},
+      {Value(true), true},
+      {Value(false), true},
+      {Value(0), false},
+      {Value(0.0001), true},
+      {Value(u""), false},
+      {Value(u" \t "), false},
+      {Value(u" a "), true},
+      {Value(Date()), false},
+      {Value(Date(1, 1, 1, 0, 0, 1)), true},
+      {construct(u"Array"), false},
+      {construct(u"Array", {1}), true},
+      {construct(u"Map"), false},
+      {construct(u"Structure"), false},
+      {structure(u"A", {}), true},
+      {enum_value(kFillCheckingTypeId, FillChecking::DontCheck), true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(call(u"ValueIsFilled", {c.value}), Value(c.filled)) << testing::PrintToString(to_string(c.value));
+  }
+}
+
+TEST_F(ValueFunctionsTest, ValueIsFilledCantJudgeMutableValues) {
+  const Value number(create_value_object(kIntegerValueClsid));
+  ASSERT_FALSE(is_undefined_value(number));
+  const auto raised = test::raised<ValueIsFilledException>([&] { value_is_filled(number); });
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->reason(), ValueIsFilledError::MutableType);
+  EXPECT_EQ(raised->descr(), u"Filling cannot be checked for a value of a mutable type");
+  EXPECT_FALSE(value_is_filled_ext(number));
+
+  const auto wrapped = test::raised<ContextException>([&] { call(u"ValueIsFilled", {number}); });
+  ASSERT_TRUE(wrapped && wrapped->inner());
+  EXPECT_TRUE(wrapped->inner()->exception()->as<ValueIsFilledException>());
+}
+
+TEST_F(ValueFunctionsTest, ProcessedNamesIgnoreCase) {
+  NameSet names{u"Name"};
+  EXPECT_TRUE(find_processed_name(names, u"NAME", u""));
+  EXPECT_TRUE(find_processed_name(names, u"Code", u"name"));
+  EXPECT_FALSE(find_processed_name(names, u"Code", u""));
+
+  const InterfacePtr<IValueArray> array = create_value_array();
+  for (const Value& item : {Value(u"a"), Value(u"A"), Value(u"b")}) array->insert(array->count(), item);
+  convert_strings_value_array_to_set(array.get(), names);
+  EXPECT_EQ(names.size(), 3U);
+}
+
+}  // namespace
+}  // namespace vorn
