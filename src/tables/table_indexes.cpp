@@ -146,7 +146,7 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   }
 
   InterfacePtr<IVTRowRO> findRow(const GenericValue& value) override {
-    const Group* group = groupOf(std::span(&value, 1), value.hashCode());
+    const Group* group = groupOf(OneValue{value}, value.hashCode());
     return group && owner_ ? owner_->makeRow(group->lines.front()) : nullptr;
   }
 
@@ -164,7 +164,7 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
       values.push_back(condition->value);
       hash += static_cast<uint32_t>(condition->value.hashCode());
     }
-    const Group* group = groupOf(std::span<const Value>(values), static_cast<int32_t>(hash));
+    const Group* group = groupOf(values, static_cast<int32_t>(hash));
     if (!group) return rows;
     rows->resize(group->lines.size());
     uint64_t i = 0;
@@ -271,9 +271,17 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     return key;
   }
 
+  /// The key of a search by one value.
+  struct OneValue {
+    static size_t size() noexcept { return 1; }
+    const GenericValue& operator[](size_t /*i*/) const noexcept { return value; }
+
+    const GenericValue& value;
+  };
+
   /// Whether a group's values equal the key, value by value.
-  template <class Cell>
-  static bool holds(const Group& group, std::span<const Cell> key) {
+  template <class Values>
+  static bool holds(const Group& group, const Values& key) {
     if (group.values.size() != key.size()) return false;
     for (size_t i = 0; i < key.size(); ++i) {
       if (!group.values[i].equals(key[i])) return false;
@@ -281,8 +289,8 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     return true;
   }
 
-  template <class Cell>
-  const Group* groupOf(std::span<const Cell> key, int32_t hash) const {
+  template <class Values>
+  const Group* groupOf(const Values& key, int32_t hash) const {
     const auto entry = keys_.find(hash);
     if (entry == keys_.end()) return nullptr;
     const auto group = std::ranges::find_if(entry->second, [&](const Group& each) { return holds(each, key); });
@@ -293,8 +301,7 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   Place enter(const LineIterator& line, Key& key) {
     const auto [entry, madeEntry] = keys_.try_emplace(key.hash);
     Groups& groups = entry->second;
-    const std::span<const Value> cells(key.values);
-    auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, cells); });
+    auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, key.values); });
     const bool madeGroup = group == groups.end();
     try {
       if (madeGroup) group = groups.emplace(groups.end(), std::move(key.values));

@@ -153,6 +153,12 @@ TEST_F(IndexesTest, ClearedOrOrphanedIndexesAreDetached) {
   EXPECT_EQ(names, (std::vector<std::string>{"", ""}));
   EXPECT_FALSE(as_interface<IVTIndex>(index)->findRows({}));
 
+  // Grouping lets every index go.
+  const Value grouped = add_index(table, u"A");
+  call_method(table, u"GroupBy", {u"A", u"B"});
+  EXPECT_EQ(shown(call_method(indexes, u"Count")), "0");
+  EXPECT_EQ(to_string(grouped), u"");
+
   // Once the table is gone, its collection adds nothing.
   add_index(table, u"A");
   table = Value();
