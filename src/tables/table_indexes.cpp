@@ -146,12 +146,14 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   }
 
   InterfacePtr<IVTRowRO> findRow(const GenericValue& value) override {
+    refresh();
     const Group* group = groupOf(OneValue{value}, value.hashCode());
     return group && owner_ ? owner_->makeRow(group->lines.front()) : nullptr;
   }
 
   InterfacePtr<IValueArray> findRows(std::span<const VTFindParam> conditions) override {
     if (!attached()) return nullptr;
+    refresh();
     InterfacePtr<IValueArray> rows = create_value_array();
     if (!rows) return nullptr;
     halvo::Vector<const VTFindParam*> ordered;
@@ -219,6 +221,10 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   void emptied() noexcept {
     clearEntries();
     current_ = true;
+  }
+  /// Fills an index that has forgotten its entries.
+  void refresh() {
+    if (!current_) rebuild();
   }
   bool keyHas(const int32_t& columnID) const { return std::ranges::find(key_, columnID) != key_.end(); }
 
@@ -374,9 +380,7 @@ InterfacePtr<IVTIndex> CollectionIndexes::findIndex(std::span<const int32_t> col
   ColumnIDs sorted(columnIDs.begin(), columnIDs.end());
   std::ranges::sort(sorted);
   for (const auto& index : list_) {
-    if (!index->matches(sorted)) continue;
-    if (!index->current()) index->rebuild();
-    return InterfacePtr<IVTIndex>(index.get());
+    if (index->matches(sorted)) return InterfacePtr<IVTIndex>(index.get());
   }
   return nullptr;
 }

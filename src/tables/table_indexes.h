@@ -22,8 +22,9 @@ class IndexOwnerLink;
 /// column, the number of key columns of the listed indexes that name it.
 ///
 /// The table keeps its indexes in step through the upkeep operations below, and only for columns that an index uses.
-/// Upkeep never fails for want of memory: an index that can't follow a change forgets its entries and is filled
-/// again from the rows before its next search, whose failure then passes out. Used on the table's thread.
+/// Upkeep never fails for want of memory: an index that can't follow a change, or that was read without its entries,
+/// forgets them and is filled again from the rows at its next search, whose failure then passes out. Used on the
+/// table's thread.
 class CollectionIndexes final
     : public ScriptObject<CollectionIndexes, IVTIndexManager, IValueCollection, IEnumValueSource> {
  public:
@@ -38,7 +39,6 @@ class CollectionIndexes final
   InterfacePtr<IVTIndex> add(std::span<const WString> names) override;
   void remove(uint32_t position) override;
   void clear() override;
-  /// Fills the index found first, if it has forgotten its entries.
   InterfacePtr<IVTIndex> findIndex(std::span<const int32_t> columnIDs) override;
   bool isColumnIndexed(const int32_t& columnID) override { return uses_.contains(columnID); }
 
