@@ -23,6 +23,7 @@
 #include "support/script.h"
 #include "support/stored_values.h"
 #include "tables/script_tables.h"
+#include "tables/subscriber.h"
 
 namespace vorn::test {
 namespace {
@@ -176,22 +177,6 @@ TEST_F(ValueTableTest, GroupByFoldsRowsAndKeepsOnlyTheListedColumns) {
   EXPECT_EQ(shown(table), "1 30, 2 30");
   EXPECT_EQ(shown(call_method(get_property(table, u"Columns"), u"Count")), "2");
 }
-
-/// Records what a table tells, one word per notification.
-class Subscriber final : public Implements<Subscriber, IOxDataSourceSink> {
- public:
-  std::vector<std::string> heard;
-
-  void lineAdded(IOxBookmark*) override { heard.emplace_back("lineAdded"); }
-  void lineDeleted(IOxBookmark*) override { heard.emplace_back("lineDeleted"); }
-  void lineChanged(IOxBookmark*) override { heard.emplace_back("lineChanged"); }
-  void cellChanged(IOxBookmark*, int32_t) override { heard.emplace_back("cellChanged"); }
-  void dataChanged() override { heard.emplace_back("dataChanged"); }
-  void columnAdded(int32_t) override { heard.emplace_back("columnAdded"); }
-  void columnDeleted(int32_t) override { heard.emplace_back("columnDeleted"); }
-  void columnChanged(int32_t) override { heard.emplace_back("columnChanged"); }
-  void columnsChanged() override { heard.emplace_back("columnsChanged"); }
-};
 
 TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) {
   const Value table = table_of({u"Name"});
