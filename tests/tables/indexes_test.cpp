@@ -221,27 +221,31 @@ TEST_F(IndexesTest, ARowLeavesItsIndexWhateverItsCellsHoldByThen) {
 }
 
 /// Searches the table while it tells of each change.
+/// Searches the table while it tells of each change, and notes what it heard and found.
 class SearchingSubscriber final : public Implements<SearchingSubscriber, IOxDataSourceSink> {
  public:
-  std::function<void()> search;
+  std::function<std::string()> search;
+  std::vector<std::string> heard;
 
-  void lineAdded(IOxBookmark*) override { search(); }
-  void lineDeleted(IOxBookmark*) override { search(); }
+  void lineAdded(IOxBookmark*) override { note("lineAdded"); }
+  void lineDeleted(IOxBookmark*) override { note("lineDeleted"); }
   void lineChanged(IOxBookmark*) override {}
-  void cellChanged(IOxBookmark*, int32_t) override { search(); }
-  void dataChanged() override { search(); }
+  void cellChanged(IOxBookmark*, int32_t) override { note("cellChanged"); }
+  void dataChanged() override { note("dataChanged"); }
   void columnAdded(int32_t) override {}
   void columnDeleted(int32_t) override {}
   void columnChanged(int32_t) override {}
   void columnsChanged() override {}
+
+ private:
+  void note(const std::string& event) { heard.push_back(event + " " + search()); }
 };
 
 TEST_F(IndexesTest, SubscribersHearOfAChangeOnceTheIndexesFollowIt) {
   const Value table = table_of({u"A"});
   add_index(table, u"A");
-  std::vector<std::string> found;
   const auto subscriber = make<SearchingSubscriber>();
-  subscriber->search = [&] { found.push_back(shown(find_rows(table, {u"A", Value()}))); };
+  subscriber->search = [&] { return "[" + shown(find_rows(table, {u"A", Value()})) + "]"; };
   advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
 
   const Value row = call_method(table, u"Add");
@@ -251,7 +255,9 @@ TEST_F(IndexesTest, SubscribersHearOfAChangeOnceTheIndexesFollowIt) {
   call_method(ones, u"Add", {1});
   call_method(table, u"LoadColumn", {ones, u"A"});
   call_method(table, u"Delete", {0});
-  EXPECT_EQ(found, (std::vector<std::string>{"?", "", "?", "", ""}));
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"lineAdded [?]", "cellChanged []", "dataChanged [?]",
+                                                         "dataChanged []", "lineDeleted []"}));
+  EXPECT_EQ(refusal_of([&] { get_property(row, u"A"); }), load_own_wstring("IDS_ERR_DELETED_ROW"));
 }
 
 TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {
