@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <vorn/collections/array.h>
+#include <vorn/formatted/formatted_string.h>
 #include <vorn/functions/enumerations/error_category.h>
 #include <vorn/functions/enumerations/text_encoding.h>
 #include <vorn/functions/fill_checking.h>
@@ -41,7 +42,6 @@ constexpr GUID kWindowsColorsClsid = "0fc8d780-b16e-4a88-8ad5-dc5216877ed1"_guid
 constexpr GUID kWindowsColorsTypeId = "9b0f03c1-a174-4ca9-b262-1c82d3ac94d1"_guid;
 constexpr GUID kWindowsFontsClsid = "22e5b57a-a61a-4a8e-ae76-eb03ab06ca21"_guid;
 constexpr GUID kWindowsFontsTypeId = "0b2e254a-8ecf-415e-b79c-710dd87bfa3c"_guid;
-constexpr GUID kFormattedStringTypeId = "140b5ff4-37b1-4df5-b5ec-a0bfd2b94f8f"_guid;
 
 /// The version from which the string functions and SearchDirection are counted.
 constexpr int32_t kStringFunctionsVersion = 80306;

@@ -292,7 +292,8 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_EQ(lines[5], "0");  // the process ends after the dump
   EXPECT_EQ(lines[6], "0");  // no frame
   EXPECT_NE(lines[7].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos);
-  EXPECT_NE(lines[10].find("host_test:0x0 "), std::string::npos) << lines[10];
+  // The test program lies in another folder than the library, so its frames have no offset.
+  EXPECT_NE(lines[10].find("host_test:0x0000000000000000 "), std::string::npos) << lines[10];
   EXPECT_EQ(lines[11], "extra");
 }
 
@@ -367,6 +368,34 @@ TEST_F(CrashDumpTest, ADumperThatWritesNothingIsReportedAsNoDump) {
                 settings.events,
                 [](const std::string& event) { return event.find("Created dump file") != std::string::npos; }),
             0);
+}
+
+TEST_F(CrashDumpTest, AProcessThatCantBeStoppedLeavesNoCreatedDump) {
+  // An ended child that nobody has waited for: its id is still there, but it can't be traced.
+  pid_t child = 0;
+  char name[] = "true";
+  char* argv[] = {name, nullptr};
+  ASSERT_EQ(posix_spawnp(&child, "true", nullptr, nullptr, argv, environ), 0);
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(child)), false, false);
+  set_handler(nullptr);
+  waitpid(child, nullptr, 0);
+
+  const auto count = [&](const std::string& text) {
+    return std::ranges::count_if(settings.events,
+                                 [&](const std::string& event) { return event.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(count("DumpError: The call OpenProcess(" + std::to_string(child) + ") has failed: "), 1);
+  EXPECT_EQ(count("Created dump file"), 0);
+  EXPECT_EQ(count("DumpError: No dump file was written: "), 1);
+
+  // A process that has gone is reported the same way.
+  ErrDescr errors;
+  EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path("gone.core").string()), nullptr, 2147483647, 0, errors));
+  EXPECT_TRUE(errors.text.view().starts_with(u"The call OpenProcess(2147483647) has failed: 2(")) << utf8(errors.text);
 }
 
 TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {

@@ -119,11 +119,15 @@ void write_core(const DumpSettings& settings, bool external, uint32_t processId,
   try {
     create_folder(path.substr(0, path.rfind(u'/') + 1));
     const bool continuesSearch = !terminateAfterDump;
-    if (!(external && start_external_dumper(settings.type, path, processId, exception, continuesSearch,
-                                            settings.dumperParameters))) {
-      WriteDump(settings.type, path, exception, processId, 0, dump_error_log());
+    bool written = false;
+    if (external &&
+        start_external_dumper(settings.type, path, processId, exception, continuesSearch, settings.dumperParameters)) {
+      written = platform::file_exists(std::string(tsu::to_utf8(path).view()));
+    } else {
+      // A failed write can leave the file that it created behind, which is no dump.
+      written = WriteDump(settings.type, path, exception, processId, 0, dump_error_log());
     }
-    if (platform::file_exists(std::string(tsu::to_utf8(path).view()))) {
+    if (written) {
       report_dump_created(path);
     } else {
       report_dump_error(WString(u"No dump file was written: ") + path, dump_error_log());
@@ -234,7 +238,8 @@ bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* except
     } else {
       error = platform::write_core_dump(processId, file, dumpType, {}, *buffers);
       written = error == 0;
-      if (error == platform::kErrorAccessDenied) {
+      // The process couldn't be stopped: it refused, or it has gone.
+      if (error == platform::kErrorAccessDenied || error == platform::kErrorFileNotFound) {
         platform::close_dump_file(file);
         platform::destroy_core_dump_buffers(own);
         report_api_call_error(error, WString(u"OpenProcess(") + string_uito(processId) + u")", errors);
