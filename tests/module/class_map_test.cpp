@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include <vorn/files/temp_file.h>
 #include <vorn/files/temp_file_service.h>
 #include <vorn/files/text_file_writer.h>
+#include <vorn/formatted/formatted_string.h>
 #include <vorn/functions/fill_checking.h>
 #include <vorn/functions/global_context.h>
 #include <vorn/functions/regexp_search_result.h>
@@ -83,6 +85,7 @@ namespace vorn::test {
 namespace {
 
 using testing::ElementsAreArray;
+using testing::IsEmpty;
 using testing::NotNull;
 
 /// A class of the library as a new process has it.
@@ -440,6 +443,10 @@ const std::vector<ClassRow> kClasses = {
     {"d872ffdc-b3cb-4807-8e93-b35c1535af8b"_guid, kBundle, IType::kIid, {}, {kType}},
     {"71ac7ce4-8c0b-4c9c-9742-64812be77016"_guid, kBundle, IType::kIid, {u"ErrorCategory", u"КатегорияОшибки"}, {kType, kEnumeration}},
 
+    // formatted
+    {"140b5ff4-37b1-4df5-b5ec-a0bfd2b94f8f"_guid, kBundle, IType::kIid, {u"FormattedString", u"ФорматированнаяСтрока"}, {kType}},
+    {"fb44a283-921b-494f-9c35-4f59bbc46377"_guid, kRequest, IFormattedStringValue::kIid},
+
     // editor
     {"e9a4b3da-4e14-4c7d-b318-a8114d73bebd"_guid, kRequest, IRichDocument::kIid},
 
@@ -547,7 +554,12 @@ TEST_F(ClassMapTest, EachCategoryHoldsTheClassesOfItsRowsAndNoOthers) {
     for (const GUID& clsid : process().classesOfCategory(category)) {
       if (process().classModule(clsid) == "vornmod") found.emplace(to_cstring(clsid).view());
     }
-    EXPECT_EQ(found, classes);
+    std::vector<std::string> unlisted;
+    std::ranges::set_difference(found, classes, std::back_inserter(unlisted));
+    EXPECT_THAT(unlisted, IsEmpty());
+    std::vector<std::string> missing;
+    std::ranges::set_difference(classes, found, std::back_inserter(missing));
+    EXPECT_THAT(missing, IsEmpty());
   }
 }
 
