@@ -103,7 +103,7 @@ constexpr ClassKind kService = ClassKind::Service;
 constexpr GUID kType = IType::kIid;
 constexpr GUID kEnumeration = kEnumerationCategory;
 
-/// Every class that the library registers with a new process, one row each.
+/// Every class that the library registers with a new process, one row each, under the area that declares its ID.
 // clang-format off
 const std::vector<ClassRow> kClasses = {
     // base
