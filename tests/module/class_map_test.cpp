@@ -321,6 +321,8 @@ const std::vector<ClassRow> kClasses = {
     {"0e2c7b45-ad6d-4ebe-8c9b-358d42ab5002"_guid, kBundle, IType::kIid, {u"ValueTableColumnCollection", u"КоллекцияКолонокТаблицыЗначений"}, {kType}},
     {"7f5d723a-cf83-4f14-8b27-68053e097304"_guid, kBundle, IType::kIid, {u"ValueTreeColumn", u"КолонкаДереваЗначений"}, {kType}},
     {"e162969e-36e8-44f4-a5fd-fa2bf170a4f5"_guid, kBundle, IType::kIid, {u"ValueTableColumn", u"КолонкаТаблицыЗначений"}, {kType}},
+    {"3a461c5c-0a17-430a-ae05-90890129a7da"_guid, kBundle, IType::kIid, {u"CollectionIndexes", u"ИндексыКоллекции"}, {kType}},
+    {"4523f487-9cd3-4779-89f5-92023e88037b"_guid, kBundle, IType::kIid, {u"CollectionIndex", u"ИндексКоллекции"}, {kType}},
 
     // presentation
     {"9896b04f-3202-4413-9d88-103b6039d725"_guid, kRequest, IOxStyleRefValue::kIid},
