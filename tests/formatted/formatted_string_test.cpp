@@ -2,9 +2,11 @@
 
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/url.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/formatted/formatted_string.h>
+#include <vorn/presentation/picture_value.h>
 #include <vorn/presentation/script_values.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
@@ -176,6 +178,20 @@ TEST_F(FormattedStringTest, ConstructsMarkUpFromItsArguments) {
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"x", Value(), Value(), Value(), u"a>b"})), u"<link a%3Eb>x</>");
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"x", Value(), color_value(Color(CompositeID(-46)))})),
             u"<colorstyle -46>x</>");
+  // A picture is written by its id alone, whatever its kind, and opens no level.
+  const InterfacePtr<IPictureValue> library = create_picture_value();
+  OxPicture picture;
+  picture.kind = OxPicture::Library;
+  picture.id = CompositeID(7);
+  library->setPicture(picture);
+  const InterfacePtr<IPictureValue> atUrl = create_picture_value();
+  picture.kind = OxPicture::AtUrl;
+  picture.url = URL(u"http://x/p.png");
+  atUrl->setPicture(picture);
+  EXPECT_EQ(text_of(construct(u"FormattedString", {Value(query<IValue>(library)), u"x", Value(query<IValue>(atUrl))})),
+            u"<img 7/>x<img 7/>");
+  EXPECT_EQ(text_of(construct(u"FormattedString", {Value(query<IValue>(library)), Value(), Value(), Value(), u"t"})),
+            u"<link t><img 7/></>");
   const Value inner = construct(u"FormattedString", {u"<b>"});
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"a", inner})), u"a<<b>>");
 }
