@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include <vorn/base/com/implements.h>
@@ -210,6 +212,19 @@ TEST_F(FormattedStringTest, ExpandsArrays) {
   nested->insert(1, Value(array));
   EXPECT_EQ(refusal({u"x", Value(array)}), wrong_value(1));
   nested->erase(1);  // The cycle would keep both alive.
+
+  // Arrays nest up to the depth of stored values.
+  const auto nest = [](int depth) {
+    Value value(u"x");
+    for (int level = 0; level < depth; ++level) {
+      const InterfacePtr<IValueArray> outer = create_value_array();
+      outer->insert(0, value);
+      value = Value(outer);
+    }
+    return value;
+  };
+  EXPECT_EQ(text_of(construct(u"FormattedString", {nest(kMaxStoredValueDepth)})), u"x");
+  EXPECT_EQ(refusal({nest(kMaxStoredValueDepth + 1)}), wrong_value(0));
 }
 
 TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
@@ -249,6 +264,20 @@ TEST_F(FormattedStringTest, ValuesCompareByContentAndStoreTheirText) {
   EXPECT_FALSE(a.getIValue()->isEqual(Value(u"x").getIValue().get()));
   const Value read = stored_and_read(Value(split));
   EXPECT_EQ(text_of(read), u"<b>a</><b>b</>");
+}
+
+TEST_F(FormattedStringTest, ConstructorRaisesOnAThreadWithoutProcess) {
+  const auto type = create_instance<IType>(kFormattedStringTypeId);
+  ArgumentList args({u"x"});
+  bool raised = false;
+  std::thread([&] {
+    try {
+      type->ctor(args);
+    } catch (const IllegalStateException&) {
+      raised = true;
+    }
+  }).join();
+  EXPECT_TRUE(raised);
 }
 
 TEST(FormattedStringWithoutProcess, HasNoValues) {
