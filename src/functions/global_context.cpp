@@ -1,7 +1,8 @@
-#include <atomic>
 #include <memory>
 #include <string_view>
 
+#include <vorn/base/sync/lock_guards.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/collections/array.h>
 #include <vorn/formatted/formatted_string.h>
 #include <vorn/functions/enumerations/error_category.h>
@@ -68,8 +69,8 @@ constexpr Term kValueTerm{u"Value", u"Значение"};
 
 class GlobalContext;
 
-/// The definition of the global context. Lookups read tables that resetNameCaches() replaces whole, so that a lookup
-/// on another thread finishes with the tables it started with.
+/// The definition of the global context. resetNameCaches() builds new name tables aside and puts them in place of the
+/// old ones between two lookups: one that has begun finishes in the tables it started with.
 class GlobalContextDef final
     : public ImplementsStatic<GlobalContextDef, TableDefinition, IContextDefCacheReset, Mark,
                               GlobalContextMark<"02925092-1a85-4eb7-bf64-d8c280728d7e"_guid>,
@@ -81,18 +82,21 @@ class GlobalContextDef final
   GlobalContextDef();
 
   void resetNameCaches() override {
-    auto names = std::make_shared<_ContextDefCached>();
+    auto names = std::make_unique<_ContextDefCached>();
     names->initPropsCache(this);
     names->initMethodsCache(this);
-    names_.store(std::move(names), std::memory_order_release);
+    const ExclusiveLock hold(namesLock_);
+    names_.swap(names);
   }
 
   int32_t findProp(std::u16string_view name) override {
-    return names_.load(std::memory_order_acquire)->findProp(this, name);
+    const SharedLock hold(namesLock_);
+    return names_->findProp(this, name);
   }
 
   int32_t findMethod(std::u16string_view name) override {
-    return names_.load(std::memory_order_acquire)->findMethod(this, name);
+    const SharedLock hold(namesLock_);
+    return names_->findMethod(this, name);
   }
 
   const char16_t* getMethodName(int32_t method, int32_t alias) override {
@@ -104,7 +108,8 @@ class GlobalContextDef final
   }
 
  private:
-  std::atomic<std::shared_ptr<_ContextDefCached>> names_;
+  RWMutex namesLock_;
+  std::unique_ptr<_ContextDefCached> names_;
 };
 
 /// The global context itself, which holds the Chars object for its life.
