@@ -21,6 +21,7 @@
 #include <vorn/presentation/enumerations/printing.h>
 #include <vorn/presentation/enumerations/text_layout.h>
 #include <vorn/presentation/enumerations/user_interface.h>
+#include <vorn/presentation/script_values.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/script/enumeration.h>
@@ -33,16 +34,10 @@
 namespace vorn {
 namespace {
 
-// The collections and the enumeration among the properties whose owners publish no IDs.
+// SortDirection, whose classes no header of this library names.
 constexpr GUID kSortDirectionFactoryClsid = "f789675d-24f8-4e81-9ba2-b8d9bf8c6e04"_guid;
 constexpr GUID kSortDirectionFactoryTypeId = "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid;
 constexpr GUID kSortDirectionTypeId = "8acd280e-c29c-4543-8be7-7f78cad52c06"_guid;
-constexpr GUID kWebColorsClsid = "123173de-95ff-4505-a672-54ef5fafdc3a"_guid;
-constexpr GUID kWebColorsTypeId = "0c658aad-04b2-4566-8693-b150b1d739d3"_guid;
-constexpr GUID kWindowsColorsClsid = "0fc8d780-b16e-4a88-8ad5-dc5216877ed1"_guid;
-constexpr GUID kWindowsColorsTypeId = "9b0f03c1-a174-4ca9-b262-1c82d3ac94d1"_guid;
-constexpr GUID kWindowsFontsClsid = "22e5b57a-a61a-4a8e-ae76-eb03ab06ca21"_guid;
-constexpr GUID kWindowsFontsTypeId = "0b2e254a-8ecf-415e-b79c-710dd87bfa3c"_guid;
 
 /// The version from which the string functions and SearchDirection are counted.
 constexpr int32_t kStringFunctionsVersion = 80306;
