@@ -10,9 +10,11 @@
 #include <vorn/base/io/url.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/storages.h>
+#include <vorn/host/profile.h>
 #include <vorn/locale/locale.h>
 #include <vorn/scom/folders.h>
 #include <vorn/scom/stream_adapter.h>
+#include <vorn/storage/compound_persistence.h>
 #include <vorn/threads/process.h>
 #include <vorn/values/format.h>
 
@@ -48,19 +50,67 @@ void show_order(const Value& order) {
        u" in de_DE");
 }
 
-void save(const Value& value, const URL& url) {
-  const auto storage = create_stream_adapter(kOutPersistenceStorageClsid);
+/// A value is stored as a list text in a file of its own, or in a compound storage file with its binary parts apart.
+template <class Adapter>
+struct StorageForm {
+  GUID out;
+  GUID in;
+};
+
+constexpr StorageForm<IStreamAdapter> kListFile{kOutPersistenceStorageClsid, kInPersistenceStorageClsid};
+constexpr StorageForm<ICompoundStreamAdapter> kCompoundFile{kCompoundOutPersistenceStorageClsid,
+                                                            kCompoundInPersistenceStorageClsid};
+
+template <class Adapter>
+void save(const Value& value, const URL& url, const StorageForm<Adapter>& form) {
+  const auto storage = create_instance<Adapter>(form.out);
   storage->open(url);
   value.serialize(query<IOutPersistenceStorage>(storage).get());
   storage->close();
 }
 
-Value load(const URL& url) {
-  const auto storage = create_stream_adapter(kInPersistenceStorageClsid);
+template <class Adapter>
+Value load(const URL& url, const StorageForm<Adapter>& form) {
+  const auto storage = create_instance<Adapter>(form.in);
   storage->open(url);
   Value value;
   Value::deserialize(query<IInPersistenceStorage>(storage).get(), value);
   return value;
+}
+
+URL temporary_file(std::u16string_view name) {
+  return URL(u"file", get_temp_dir() + name + u"-" + to_string(create_UUID()));
+}
+
+/// A ValueTable of sales, folded into one row for each item with the sums added up.
+Value make_sales() {
+  const Value sales = script::construct(u"ValueTable");
+  const Value columns = script::property(sales, u"Columns");
+  script::call(columns, u"Add", {u"Item"});
+  script::call(columns, u"Добавить", {u"Sum"});
+  for (const auto& [item, sum] : {std::pair{u"Tea", "5.99"}, {u"Сахар", "0.30"}, {u"Tea", "11.98"}}) {
+    const Value row = script::call(sales, u"Add");
+    script::set_property(row, u"Item", item);
+    script::set_property(row, u"Sum", Numeric::parse(sum));
+  }
+  script::call(sales, u"GroupBy", {u"Item", u"Sum"});
+  return sales;
+}
+
+void show_sales(const Value& sales) {
+  script::for_each(sales, [](const Value& row) {
+    show(to_string(script::property(row, u"Item")) + u": " + to_string(script::property(row, u"Sum")));
+  });
+  show(u"Total: " + to_string(script::call(sales, u"Итог", {u"Sum"})));
+}
+
+/// A profile keeps settings in a tree of folders; releasing it saves it.
+void remember_locale(const URL& url) {
+  constexpr GUID kTourSettings = "e2a6c9d1-4b57-4f0e-9c38-71d5a0b4e6f2"_guid;
+  open_specific_profile(url, kTourSettings)->setValue(u"Till/Locale", kTourSettings, Value(u"de_DE"));
+  WString locale;
+  open_specific_profile(url, kTourSettings)->readValue(u"till/locale", locale);
+  show(u"Till/Locale = " + locale);
 }
 
 void show_wrong_argument(std::u16string_view language) {
@@ -80,10 +130,21 @@ void tour() {
   show_order(order);
 
   std::puts("The same, stored in a file and read back:");
-  const URL url(u"file", get_temp_dir() + u"order-" + to_string(create_UUID()));
-  save(order, url);
-  show_order(load(url));
+  const URL url = temporary_file(u"order");
+  save(order, url, kListFile);
+  show_order(load(url, kListFile));
   file_system().remove(url);
+
+  std::puts("A ValueTable grouped by item and totalled, kept in a compound storage file:");
+  const URL storage = temporary_file(u"sales");
+  save(make_sales(), storage, kCompoundFile);
+  show_sales(load(storage, kCompoundFile));
+  file_system().remove(storage);
+
+  std::puts("A setting stored in a profile and read back:");
+  const URL profile = temporary_file(u"settings");
+  remember_locale(profile);
+  file_system().remove(profile);
 
   std::puts("A wrong argument, in both languages:");
   show_wrong_argument(u"en");

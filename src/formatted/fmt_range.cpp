@@ -181,9 +181,10 @@ Span span_of(const FmtText& text, uint64_t a, uint64_t b) {
   const uint64_t lower = std::min({a, b, length});
   const uint64_t higher = std::min(std::max(a, b), length);
   const size_t startRun = text.runAt(lower);
-  const auto below = std::lower_bound(text.runs.begin() + startRun, text.runs.end(), higher,
+  // The last run that starts below the higher position, or the start run.
+  const auto below = std::lower_bound(text.runs.begin() + startRun + 1, text.runs.end(), higher,
                                       [](const FmtRun& run, uint64_t position) { return run.start < position; });
-  const size_t endRun = std::max(startRun, static_cast<size_t>(below - text.runs.begin()) - 1);
+  const size_t endRun = static_cast<size_t>(below - text.runs.begin()) - 1;
   return {startRun, lower - text.runs[startRun].start, endRun, higher - text.runs[endRun].start};
 }
 
