@@ -320,7 +320,7 @@ constinit const TypeTable GlobalContext::kType{
              {required(kValueTerm, kStringTypeId)},
              kBooleanTypeId},
             {{u"StrFindAndHighlightByAppearance", u"СтрНайтиИВыделитьОформлением"},
-             {nullptr, true},
+             function<global::str_find_and_highlight>,
              {required(kStringTerm, kStringTypeId),
               required({u"Substring", u"Подстрока"}, {kStringTypeId, kArrayTypeId})},
              kFormattedStringTypeId},
