@@ -65,7 +65,7 @@ constexpr Term kValueTerm{u"Value", u"Значение"};
 class GlobalContext;
 
 /// The definition of the global context. resetNameCaches() builds new name tables aside and puts them in place of the
-/// old ones between two lookups: one that has begun finishes in the tables it started with.
+/// old ones, which a lookup that has begun keeps until it is done.
 class GlobalContextDef final
     : public ImplementsStatic<GlobalContextDef, TableDefinition, IContextDefCacheReset, Mark,
                               GlobalContextMark<"02925092-1a85-4eb7-bf64-d8c280728d7e"_guid>,
@@ -77,22 +77,16 @@ class GlobalContextDef final
   GlobalContextDef();
 
   void resetNameCaches() override {
-    auto names = std::make_unique<_ContextDefCached>();
+    auto names = std::make_shared<_ContextDefCached>();
     names->initPropsCache(this);
     names->initMethodsCache(this);
-    const ExclusiveLock hold(namesLock_);
+    const ExclusiveLock lock(namesLock_);
     names_.swap(names);
   }
 
-  int32_t findProp(std::u16string_view name) override {
-    const SharedLock hold(namesLock_);
-    return names_->findProp(this, name);
-  }
+  int32_t findProp(std::u16string_view name) override { return names()->findProp(this, name); }
 
-  int32_t findMethod(std::u16string_view name) override {
-    const SharedLock hold(namesLock_);
-    return names_->findMethod(this, name);
-  }
+  int32_t findMethod(std::u16string_view name) override { return names()->findMethod(this, name); }
 
   const char16_t* getMethodName(int32_t method, int32_t alias) override {
     if (method != kStartsWithMethod || compatibility_version() >= kStartsWithVersion) {
@@ -103,8 +97,15 @@ class GlobalContextDef final
   }
 
  private:
+  /// The name tables as they are now. A lookup holds the ones it took until it is done, so a rebuild never changes
+  /// tables under a reader; the old ones go with their last reader.
+  std::shared_ptr<_ContextDefCached> names() {
+    const SharedLock lock(namesLock_);
+    return names_;
+  }
+
   RWMutex namesLock_;
-  std::unique_ptr<_ContextDefCached> names_;
+  std::shared_ptr<_ContextDefCached> names_;
 };
 
 /// The global context itself, which holds the Chars object for its life.
