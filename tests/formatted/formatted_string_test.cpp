@@ -1,12 +1,19 @@
+#include <thread>
+
 #include <gmock/gmock.h>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/url.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/formatted/formatted_string.h>
+#include <vorn/presentation/picture_value.h>
 #include <vorn/presentation/script_values.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context.h>
+#include <vorn/script/context_info.h>
 
 #include "support/list_storage.h"
 #include "support/process_test.h"
@@ -65,6 +72,14 @@ std::optional<WString> wrong_value(size_t index) {
 
 class FormattedStringTest : public ProcessTest {};
 
+class Settings final : public Implements<Settings, ILangSettings> {
+ public:
+  WString mainLanguage() override { return u"de"; }
+  WString secondLanguage() override { return {}; }
+  uint32_t scriptVariant() override { return 0; }
+  void languages(std::vector<LangDescription>& /*out*/) override {}
+};
+
 TEST_F(FormattedStringTest, PlainTextsOfMarkUp) {
   EXPECT_EQ(get_pure_string(u""), u"");
   EXPECT_EQ(get_pure_string(u"x<<y"), u"x<y");
@@ -82,6 +97,18 @@ TEST_F(FormattedStringTest, TextsByLanguage) {
   EXPECT_EQ(markup.getPureString(u"en"), u"ab");
   EXPECT_EQ(formatted({{u"en", u"a<b>b</>"}}, false).getPureString(u"en"), u"a<b>b</>");
   EXPECT_EQ(markup.hash(), formatted({{u"en", u"a<b>b</>"}}, false).hash() + 1);
+}
+
+TEST_F(FormattedStringTest, TakesTheValueInTheMainLanguage) {
+  const auto settings = make<Settings>();
+  const FormattedString text(create_formatted_string(u"<b>x</>").get(), settings.get());
+  EXPECT_TRUE(text.getFormatted());
+  EXPECT_EQ(text.getString(u"de"), u"<b>x</>");
+  WString out;
+  EXPECT_TRUE(text.getPureString(out, settings.get()));
+  EXPECT_EQ(out, u"x");
+  EXPECT_TRUE(text.getString(out, settings.get()));
+  EXPECT_EQ(out, u"<b>x</>");
 }
 
 TEST_F(FormattedStringTest, ComparesFormattedTextsByContent) {
@@ -153,6 +180,20 @@ TEST_F(FormattedStringTest, ConstructsMarkUpFromItsArguments) {
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"x", Value(), Value(), Value(), u"a>b"})), u"<link a%3Eb>x</>");
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"x", Value(), color_value(Color(CompositeID(-46)))})),
             u"<colorstyle -46>x</>");
+  // A picture is written by its id alone, whatever its kind, and opens no level.
+  const InterfacePtr<IPictureValue> library = create_picture_value();
+  OxPicture picture;
+  picture.kind = OxPicture::Library;
+  picture.id = CompositeID(7);
+  library->setPicture(picture);
+  const InterfacePtr<IPictureValue> atUrl = create_picture_value();
+  picture.kind = OxPicture::AtUrl;
+  picture.url = URL(u"http://x/p.png");
+  atUrl->setPicture(picture);
+  EXPECT_EQ(text_of(construct(u"FormattedString", {Value(query<IValue>(library)), u"x", Value(query<IValue>(atUrl))})),
+            u"<img 7/>x<img 7/>");
+  EXPECT_EQ(text_of(construct(u"FormattedString", {Value(query<IValue>(library)), Value(), Value(), Value(), u"t"})),
+            u"<link t><img 7/></>");
   const Value inner = construct(u"FormattedString", {u"<b>"});
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"a", inner})), u"a<<b>>");
 }
@@ -171,6 +212,19 @@ TEST_F(FormattedStringTest, ExpandsArrays) {
   nested->insert(1, Value(array));
   EXPECT_EQ(refusal({u"x", Value(array)}), wrong_value(1));
   nested->erase(1);  // The cycle would keep both alive.
+
+  // Arrays nest up to the depth of stored values.
+  const auto nest = [](int depth) {
+    Value value(u"x");
+    for (int level = 0; level < depth; ++level) {
+      const InterfacePtr<IValueArray> outer = create_value_array();
+      outer->insert(0, value);
+      value = Value(outer);
+    }
+    return value;
+  };
+  EXPECT_EQ(text_of(construct(u"FormattedString", {nest(kMaxStoredValueDepth)})), u"x");
+  EXPECT_EQ(refusal({nest(kMaxStoredValueDepth + 1)}), wrong_value(0));
 }
 
 TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
@@ -184,6 +238,23 @@ TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
   EXPECT_EQ(refusal({u"a", font_value(Font()), Value(), Value(), Value(), Value()}), wrong_value(4));
 }
 
+TEST_F(FormattedStringTest, DescribesBothFormsOfTheConstructor) {
+  const auto definition = query<IContextDefExt>(create_instance<IType>(kFormattedStringTypeId));
+  ASSERT_TRUE(definition);
+  EXPECT_EQ(definition->getCtrParamInfos(0, nullptr), 2);
+  ContextVariantInfo attributes;
+  EXPECT_EQ(definition->getCtrParamInfos(0, &attributes), 0);
+  ASSERT_EQ(attributes.params.size(), 5u);
+  EXPECT_EQ(attributes.params[4].englishName, u"Ref");
+  EXPECT_TRUE(attributes.params[0].required);
+  EXPECT_FALSE(attributes.params[1].required);
+  ContextVariantInfo contents;
+  EXPECT_EQ(definition->getCtrParamInfos(1, &contents), 1);
+  ASSERT_EQ(contents.params.size(), 1u);
+  EXPECT_EQ(contents.params[0].russianName, u"Содержимое1,...,СодержимоеN");
+  EXPECT_EQ(definition->getCtrParamInfos(2, &contents), kNoVariant);
+}
+
 TEST_F(FormattedStringTest, ValuesCompareByContentAndStoreTheirText) {
   const Value a = construct(u"FormattedString", {u"x"});
   const InterfacePtr<IFormattedStringValue> split = create_formatted_string(u"<b>a</><b>b</>");
@@ -193,6 +264,20 @@ TEST_F(FormattedStringTest, ValuesCompareByContentAndStoreTheirText) {
   EXPECT_FALSE(a.getIValue()->isEqual(Value(u"x").getIValue().get()));
   const Value read = stored_and_read(Value(split));
   EXPECT_EQ(text_of(read), u"<b>a</><b>b</>");
+}
+
+TEST_F(FormattedStringTest, ConstructorRaisesOnAThreadWithoutProcess) {
+  const auto type = create_instance<IType>(kFormattedStringTypeId);
+  ArgumentList args({u"x"});
+  bool raised = false;
+  std::thread([&] {
+    try {
+      type->ctor(args);
+    } catch (const IllegalStateException&) {
+      raised = true;
+    }
+  }).join();
+  EXPECT_TRUE(raised);
 }
 
 TEST(FormattedStringWithoutProcess, HasNoValues) {
