@@ -1,6 +1,3 @@
-#include <memory>
-#include <vector>
-
 #include <vorn/scom/instances.h>
 #include <vorn/script/enumeration.h>
 #include <vorn/script/enumeration_bases.h>
@@ -10,11 +7,10 @@
 namespace vorn {
 namespace {
 
-/// Kept by the enumeration object, so its references need no count.
-class ItemValue final : public ImplementsOwned<ItemValue, EnumValValueBase, ICopyableValue> {
+class ItemValue final : public Implements<ItemValue, EnumValValueBase, ICopyableValue> {
  public:
   ItemValue(const EnumerationItem& item, const GUID& typeId)
-      : ImplementsOwned(EnumValItem(item.number.value, item.name, item.deprecated)), typeId_(typeId) {}
+      : Implements(EnumValItem(item.number.value, item.name, item.deprecated)), typeId_(typeId) {}
 
   const GUID& getTypeCLSID() override { return typeId_; }
   InterfacePtr<IUnknown> copy() override { return asUnknown(); }
@@ -50,14 +46,12 @@ class Factory final : public ImplementsStatic<Factory, EnumValFactoryBase> {
  public:
   Factory(const EnumerationTable& table, const char* moduleName) : table_(table) {
     const auto type = create_instance<IType>(table.id);
-    std::vector<EnumValValueBase*> values;
-    items_.reserve(table.items.size());
+    std::vector<InterfacePtr<EnumValValueBase>> values;
     values.reserve(table.items.size());
     for (const EnumerationItem& item : table.items) {
-      ItemValue& value = *items_.emplace_back(std::make_unique<ItemValue>(item, table.id));
-      value.setIType(type.get());
-      value.setResource({moduleName, item.presentation});
-      values.push_back(&value);
+      const auto& value = values.emplace_back(make<ItemValue>(item, table.id));
+      value->setIType(type.get());
+      value->setResource({moduleName, item.presentation});
     }
     setValues(std::move(values));
   }
@@ -66,7 +60,6 @@ class Factory final : public ImplementsStatic<Factory, EnumValFactoryBase> {
 
  private:
   const EnumerationTable& table_;
-  std::vector<std::unique_ptr<ItemValue>> items_;
 };
 
 }  // namespace

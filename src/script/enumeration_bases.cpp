@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <span>
 
 #include <vorn/base/io/list_stream.h>
 #include <vorn/base/io/persistence.h>
@@ -12,22 +11,16 @@ namespace {
 
 int32_t number_of(const EnumValValueBase* value) noexcept { return value->item().value(); }
 
-/// Walks the items of the enumeration object, which it keeps.
 class ItemEnumerator final : public Implements<ItemEnumerator, IEnumValue> {
  public:
-  ItemEnumerator(IContext_* owner, std::span<EnumValValueBase* const> items, size_t position)
-      : owner_(owner), items_(items), position_(position) {}
+  ItemEnumerator(IContext_* items, int32_t position) : items_(items), position_(position) {}
 
   bool clone(IEnumValue** out) override {
-    *out = make<ItemEnumerator>(owner_.get(), items_, position_).detach();
+    *out = make<ItemEnumerator>(items_.get(), position_).detach();
     return true;
   }
 
-  bool next(GenericValue& out) override {
-    if (position_ >= items_.size()) return false;
-    out.setIValue(items_[position_++]);
-    return true;
-  }
+  bool next(GenericValue& out) override { return remaining() > 0 && items_->getPropVal(position_++, out); }
 
   bool reset() override {
     position_ = 0;
@@ -35,15 +28,16 @@ class ItemEnumerator final : public Implements<ItemEnumerator, IEnumValue> {
   }
 
   bool skip(uint32_t count) override {
-    if (count >= items_.size() - position_) return false;
-    position_ += count;
+    if (count >= remaining()) return false;
+    position_ += static_cast<int32_t>(count);
     return true;
   }
 
  private:
-  InterfacePtr<IContext_> owner_;
-  std::span<EnumValValueBase* const> items_;
-  size_t position_;
+  uint32_t remaining() const { return items_->getNProps() - position_; }
+
+  InterfacePtr<IContext_> items_;
+  int32_t position_;
 };
 
 }  // namespace
@@ -123,9 +117,10 @@ IContextDef* EnumValFactoryTypeBase::getExternalContextDef() {
   return create_instance<IContext_>(factoryClsid_).get();
 }
 
-void EnumValFactoryBase::setValues(std::vector<EnumValValueBase*> values) {
+void EnumValFactoryBase::setValues(std::vector<InterfacePtr<EnumValValueBase>> values) {
   values_ = std::move(values);
-  valuesByNumber_ = values_;
+  valuesByNumber_.reserve(values_.size());
+  for (const auto& value : values_) valuesByNumber_.push_back(value.get());
   std::ranges::stable_sort(valuesByNumber_, {}, number_of);
 
   names_.initPropsCache(this);
@@ -133,7 +128,7 @@ void EnumValFactoryBase::setValues(std::vector<EnumValValueBase*> values) {
 }
 
 EnumValValueBase* EnumValFactoryBase::valueAt(int32_t prop) const noexcept {
-  return static_cast<size_t>(prop) < values_.size() ? values_[prop] : nullptr;
+  return static_cast<size_t>(prop) < values_.size() ? values_[prop].get() : nullptr;
 }
 
 EnumValValueBase* EnumValFactoryBase::valueNumbered(int32_t number) const noexcept {
@@ -160,7 +155,7 @@ bool EnumValFactoryBase::getPropVal(int32_t prop, GenericValue& out) {
 
 InterfacePtr<IUnknown> EnumValFactoryBase::copy() { return static_cast<IValue*>(this); }
 
-void EnumValFactoryBase::createEnumerator(IEnumValue** out) { *out = make<ItemEnumerator>(this, values_, 0).detach(); }
+void EnumValFactoryBase::createEnumerator(IEnumValue** out) { *out = make<ItemEnumerator>(this, 0).detach(); }
 
 Value EnumValFactoryBase::getValue(int32_t number) { return static_cast<IValue*>(valueNumbered(number)); }
 
@@ -171,7 +166,7 @@ Value EnumValFactoryBase::getDefaultValue() {
 
 void EnumValFactoryBase::getValues(std::vector<Value>& out) {
   out.clear();
-  for (EnumValValueBase* value : values_) out.emplace_back(static_cast<IValue*>(value));
+  for (const auto& value : values_) out.emplace_back(static_cast<IValue*>(value.get()));
 }
 
 bool EnumValFactoryBase::getPropCatagory(int32_t prop, Category category) {

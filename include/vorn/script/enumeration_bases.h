@@ -164,14 +164,13 @@ class VORN_API EnumValFactoryBase : public ValueImplBase,
   using Interfaces =
       InterfaceList<IValue, IContext_, ICopyableValue, IEnumValueSource, IEnumValFactory, IContextDefExt>;
 
-  // The items are the properties; the enumerator walks them without asking these.
-  int32_t getNProps() final;
+  int32_t getNProps() override;
   const char16_t* getPropName(int32_t prop, int32_t alias) override;
   bool isPropWritable(int32_t) override { return false; }
   int32_t findProp(std::u16string_view name) override;
   int32_t findMethod(std::u16string_view name) override;
   IContextDef* getIContextDef() override { return this; }
-  bool getPropVal(int32_t prop, GenericValue& out) final;
+  bool getPropVal(int32_t prop, GenericValue& out) override;
 
   InterfacePtr<IUnknown> copy() override;
 
@@ -185,9 +184,8 @@ class VORN_API EnumValFactoryBase : public ValueImplBase,
   bool getPropCatagory(int32_t prop, Category category) override;
 
  protected:
-  /// Takes the items in their order; there is at least one. Call it once, from the constructor of the final class,
-  /// which keeps the items for as long as it lives.
-  void setValues(std::vector<EnumValValueBase*> values);
+  /// Takes the items in their order; there is at least one. Call it once, from the constructor of the final class.
+  void setValues(std::vector<InterfacePtr<EnumValValueBase>> values);
 
  private:
   IContextDefBase& describedDefinition() final { return *this; }
@@ -197,7 +195,7 @@ class VORN_API EnumValFactoryBase : public ValueImplBase,
   EnumValValueBase* valueNumbered(int32_t number) const noexcept;
 
   _ContextDefCached names_;
-  std::vector<EnumValValueBase*> values_;
+  std::vector<InterfacePtr<EnumValValueBase>> values_;
   std::vector<EnumValValueBase*> valuesByNumber_;
 };
 
