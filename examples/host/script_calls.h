@@ -25,10 +25,12 @@ inline Value construct(std::u16string_view type, std::vector<Value> values = {})
   return vorn::Type(type).ctor(arguments);
 }
 
-inline void call(const Value& object, std::u16string_view method, std::vector<Value> values) {
+inline Value call(const Value& object, std::u16string_view method, std::vector<Value> values = {}) {
   const auto context = vorn::query_context(object.getIValue());
   vorn::Arguments arguments = holders_of(values);
-  context->call(context->findMethod(method), nullptr, arguments);
+  Value result;
+  context->call(context->findMethod(method), &result, arguments);
+  return result;
 }
 
 inline Value property(const Value& object, std::u16string_view name) {
@@ -36,6 +38,11 @@ inline Value property(const Value& object, std::u16string_view name) {
   Value result;
   context->getPropVal(context->findProp(name), result);
   return result;
+}
+
+inline void set_property(const Value& object, std::u16string_view name, const Value& value) {
+  const auto context = vorn::query_context(object.getIValue());
+  context->setPropVal(context->findProp(name), value);
 }
 
 inline void for_each(const Value& collection, auto body) {

@@ -100,6 +100,14 @@ struct Side {
   }
 };
 
+}  // namespace
+
+Record derive(const Record& record) {
+  Record copy = Record::make(*record);
+  copy->parent = record;
+  return copy;
+}
+
 bool equal_texts(const FmtText& a, const FmtText& b) {
   Side left{a};
   Side right{b};
@@ -127,14 +135,6 @@ bool equal_texts(const FmtText& a, const FmtText& b) {
       return false;
     }
   }
-}
-
-}  // namespace
-
-Record derive(const Record& record) {
-  Record copy = Record::make(*record);
-  copy->parent = record;
-  return copy;
 }
 
 FmtText::FmtText() { runs.reserve(10); }

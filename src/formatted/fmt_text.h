@@ -83,6 +83,10 @@ FmtText* as_fmt_text(IFmtString* text);
 
 /// A finished text of plain text, with line breaks.
 InterfacePtr<FmtText> build_plain(std::u16string_view text, bool literalAmpersands);
+/// Content equality: how equal text is split into runs, and empty text runs, don't matter.
+bool equal_texts(const FmtText& a, const FmtText& b);
+/// Whether two mark-up texts have the same content; identical texts are not parsed.
+bool equal_markup(const WString& a, const WString& b);
 /// Parses mark-up into a finished text.
 InterfacePtr<FmtText> parse_markup(std::u16string_view markup, bool literalAmpersands);
 /// Appends the mark-up of a span.

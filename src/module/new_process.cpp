@@ -14,14 +14,15 @@ void SCOM_ProcessData::populate(SCOM_Module* hostModule) {
   this_module().registerAll(process(), registrar());
   register_basic_types(registrar());
   register_com_object_type(registrar());
-  if (auto* borders = get_service<IBorderClassRegistry>(process())) register_standard_border_classes(*borders);
-  register_standard_pictures(*process());
   // The folder settings are in place before any other module registers.
   if (const auto callback = create_instance<IProcessStartCallback>(process(), kDirectorySettingsCallbackClsid)) {
     callback->onProcessStart(process());
   }
   if (hostModule && hostModule != &this_module()) hostModule->registerAll(process(), registrar());
   init_resource_language(process());
+  // The standard border classes and pictures come once every module and the resource language are in place.
+  if (auto* borders = get_service<IBorderClassRegistry>(process())) register_standard_border_classes(*borders);
+  register_standard_pictures(*process());
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <vorn/presentation/integer_value.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/enumeration.h>
+#include <vorn/script/script_class.h>
 #include <vorn/values/binary_data.h>
 
 #include "global_context_fixture.h"
@@ -28,6 +29,33 @@ Value structure(const char16_t* keys, test::ArgumentList values) {
 }
 
 Value bytes(const std::string& data) { return Value(create_binary_data_val(data.data(), data.size())); }
+
+/// A receiver that keeps Kept out of a fill without a list, and whose Refusing can be neither read nor written.
+class Guarded final : public ScriptObject<Guarded, IPropertyFillExclusions> {
+ public:
+  static const TypeTable kType;
+
+  void addExcludedProperties(NameSet& names) override { names.insert(u"Kept"); }
+
+  Value kept() const { return kept_; }
+  void keep(const GenericValue& value) { kept_ = value; }
+  static Value refusing() { throw ContextException(u"refused"); }
+  static void refuse(const GenericValue& /*value*/) { throw ContextException(u"refused"); }
+
+ private:
+  Value kept_ = 1;
+};
+
+constinit const TypeTable Guarded::kType{
+    .name = {u"Guarded"},
+    .id = "3c1d9e52-6a47-4b0f-8e25-9d7a1f6c4b30"_guid,
+    .inTypeCategory = false,
+    .constructors = {kDefaultConstructor},
+    .properties = {{{u"Kept"}, kAnyType, getter<&Guarded::kept>, setter<&Guarded::keep>},
+                   {{u"Refusing", u"Отказ"}, kAnyType, getter<&Guarded::refusing>, setter<&Guarded::refuse>}},
+};
+
+const ScriptClass<Guarded> kGuardedClass;
 
 bool starts_with(const std::optional<WString>& text, std::u16string_view prefix) {
   return text && text->view().starts_with(prefix);
@@ -93,6 +121,34 @@ TEST_F(ValueFunctionsTest, FillPropertyValuesLeavesExcludedNamesAlone) {
               call(u"FillPropertyValues", {receiver, u"x"});
             }),
             u"Parameter 2 has an invalid value");
+}
+
+TEST_F(ValueFunctionsTest, FillPropertyValuesAsksTheReceiverWhatToLeaveAlone) {
+  const Value receiver = construct(u"Guarded");
+  call(u"FillPropertyValues", {receiver, structure(u"Kept", {5})});
+  EXPECT_EQ(get_property(receiver, u"Kept"), Value(1));
+  call(u"FillPropertyValues", {receiver, structure(u"Kept", {5}), u"Kept"});
+  EXPECT_EQ(get_property(receiver, u"Kept"), Value(5));
+}
+
+TEST_F(ValueFunctionsTest, FillPropertyValuesNamesThePropertyThatFailed) {
+  const Value guarded = construct(u"Guarded");
+  const Value plain = structure(u"Refusing", {5});
+  const auto written = test::raised<ContextException>([&] { call(u"FillPropertyValues", {guarded, plain}); });
+  ASSERT_TRUE(written && written->inner());
+  EXPECT_EQ(written->descr(), u"Error filling property Refusing");
+  EXPECT_EQ(written->inner()->exception()->descr(), u"refused");
+
+  // Read from the source, the name is in the language of the scripts, or as it is listed.
+  process().setScriptVariant(kRussian);
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {plain, guarded});
+            }),
+            u"Error filling property Отказ");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"FillPropertyValues", {plain, guarded, u"refusing"});
+            }),
+            u"Error filling property refusing");
 }
 
 TEST_F(ValueFunctionsTest, Base64RoundTrips) {

@@ -29,6 +29,9 @@ TEST(ChecksumTest, SumsOfKnownBytes) {
       {"abc", -5, 7, false, 7},
       // The four zero bytes move the start value's top byte into the table: 1 ends on entry 1.
       {"", 0, 1, true, 0x77073096},
+      // The padding counts in the length: a negative length leaves fewer zero bytes, or none.
+      {"abc", -2, 1, true, 0x00010000},
+      {"abc", -4, 1, true, 1},
       // A byte of 0x80 or more is widened with its sign before it is ORed in.
       {"\x80", 1, 0, false, 0xFFFFFF80},
       {"\xFF\x01", 2, 0, false, 0x2D02EF8D ^ 0xFFFFFF01},

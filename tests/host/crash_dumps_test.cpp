@@ -292,8 +292,44 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_EQ(lines[5], "0");  // the process ends after the dump
   EXPECT_EQ(lines[6], "0");  // no frame
   EXPECT_NE(lines[7].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos);
-  EXPECT_NE(lines[10].find("host_test:0x0 "), std::string::npos) << lines[10];
+  // The test program lies in another folder than the library, so its frames have no offset.
+  EXPECT_NE(lines[10].find("host_test:0x0000000000000000 "), std::string::npos) << lines[10];
   EXPECT_EQ(lines[11], "extra");
+}
+
+TEST_F(CrashDumpTest, ADumperWritesTheCrashedProcessWithTheRegistersOfItsCrash) {
+  const std::string arguments = folder.path("arguments.txt").string();
+  const std::string done = folder.path("done").string();
+  // Hands its arguments over and waits, as the crashed process does, until the dump is written.
+  folder.write("sekrum", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments + ".part'\nmv '" +
+                             arguments + ".part' '" + arguments + "'\ni=0\nwhile [ ! -e '" + done +
+                             "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n");
+  std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
+  ChildProgram program("CrashesWithAFakeDumper",
+                       {std::string(kFolderVariable) + "=" + folder.path().string(), kQuietSanitizer});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(arguments) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream file(arguments);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 12u);
+
+  const std::filesystem::path core = folder.path("from_the_dumper.core");
+  ErrDescr errors;
+  const bool written =
+      WriteDump(0, tsu::from_utf8(core.string()), reinterpret_cast<const CrashRecord*>(std::stoull(lines[4])),
+                static_cast<uint32_t>(std::stoul(lines[0])), static_cast<uint32_t>(std::stoul(lines[3])), errors);
+  folder.write("done", "");
+  program.wait();
+  ASSERT_TRUE(written) << utf8(errors.text);
+  // The crashed thread stands first, stopped where it faulted rather than where it waits for the dumper.
+  const std::string trace = backtrace(core);
+  const size_t first = trace.find("#0 ");
+  ASSERT_NE(first, std::string::npos) << trace;
+  EXPECT_NE(trace.substr(first, trace.find('\n', first) - first).find("crash_by_null_pointer"), std::string::npos)
+      << trace;
 }
 
 TEST_F(CrashDumpTest, AFaultThatAMappedFileCopyHandlesIsNoCrash) {
@@ -367,6 +403,34 @@ TEST_F(CrashDumpTest, ADumperThatWritesNothingIsReportedAsNoDump) {
                 settings.events,
                 [](const std::string& event) { return event.find("Created dump file") != std::string::npos; }),
             0);
+}
+
+TEST_F(CrashDumpTest, AProcessThatCantBeStoppedLeavesNoCreatedDump) {
+  // An ended child that nobody has waited for: its id is still there, but it can't be traced.
+  pid_t child = 0;
+  char name[] = "true";
+  char* argv[] = {name, nullptr};
+  ASSERT_EQ(posix_spawnp(&child, "true", nullptr, nullptr, argv, environ), 0);
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(child)), false, false);
+  set_handler(nullptr);
+  waitpid(child, nullptr, 0);
+
+  const auto count = [&](const std::string& text) {
+    return std::ranges::count_if(settings.events,
+                                 [&](const std::string& event) { return event.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(count("DumpError: The call OpenProcess(" + std::to_string(child) + ") has failed: "), 1);
+  EXPECT_EQ(count("Created dump file"), 0);
+  EXPECT_EQ(count("DumpError: No dump file was written: "), 1);
+
+  // A process that has gone is reported the same way.
+  ErrDescr errors;
+  EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path("gone.core").string()), nullptr, 2147483647, 0, errors));
+  EXPECT_TRUE(errors.text.view().starts_with(u"The call OpenProcess(2147483647) has failed: 2(")) << utf8(errors.text);
 }
 
 TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {

@@ -10,15 +10,18 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
 #include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_tree.h>
 
+#include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/subscriber.h"
 
 namespace vorn::test {
 namespace {
@@ -190,6 +193,26 @@ TEST_F(ValueTreeTest, ABodyIsReadOverWhatTheTreeHad) {
     EXPECT_EQ(shown(rows(tree)), "7");
     add(rows(tree), {1});
   }
+}
+
+TEST_F(ValueTreeTest, SubscribersHearChangesAtEveryLevel) {
+  const Value tree = three_levels();
+  const auto subscriber = make<Subscriber>();
+  advise(tree._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  const Value top = call_method(rows(tree), u"Get", {0});
+  const Value row = add(rows(call_method(rows(top), u"Get", {0})), {});
+  set_property(row, u"A", 7);
+  call_method(rows(top), u"Clear");
+  const auto lock = as_interface<INotificationLock>(tree);
+  lock->lockNotification(true);
+  add(rows(tree), {});
+  lock->lockNotification(false);
+  stored_and_read(tree);
+  read_text(write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(tree)->write(out); }),
+            [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(tree)->read(in); });
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"lineAdded", "cellChanged", "dataChanged", "columnsChanged",
+                                                         "dataChanged", "columnsChanged", "dataChanged"}));
+  EXPECT_EQ(refusal_of_call(row, u"Get", {0}), text_of("IDS_ERR_DELETED_ROW"));
 }
 
 TEST_F(ValueTreeTest, ADeletedRowTakesItsLevelsAlong) {
@@ -377,6 +400,69 @@ TEST_F(ValueTreeTest, ChooseRowTakesATopLevelRowOfThisTree) {
   EXPECT_EQ(refusal_of_call(tree, u"ChooseRow", {Value(), 2}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(tree, u"ChooseRow", {Value(), Value()}), wrong_type(1));
   EXPECT_TRUE(is_undefined_value(call_method(tree, u"ChooseRow", {u"Pick", 1.9})));
+}
+
+TEST_F(ValueTreeTest, ObjectsOfNoTreeAnswerEmpty) {
+  const Value tree = tree_of({});
+  const Value columns = get_property(tree, u"Columns");
+  call_method(columns, u"Add", {u"Row", construct(u"TypeDescription", {u"ValueTreeRow"})});
+  call_method(columns, u"Add", {u"Level", construct(u"TypeDescription", {u"ValueTreeRowCollection"})});
+  const Value top = add(rows(tree), {});
+  const Value row = get_property(top, u"Row");
+  const Value level = get_property(top, u"Level");
+
+  EXPECT_EQ(row.hashCode(), 0);
+  const auto unboundRow = as_interface<IValueTreeRow>(row);
+  ASSERT_TRUE(unboundRow);
+  EXPECT_FALSE(unboundRow->parent());
+  EXPECT_FALSE(unboundRow->children());
+  EXPECT_FALSE(unboundRow->hasChildren());
+  EXPECT_EQ(unboundRow->columnCount(), 0U);
+  EXPECT_TRUE(items_of(row).empty());
+  EXPECT_FALSE(row.equals(top));
+
+  const auto unboundLevel = as_interface<IValueTreeRowCollection>(level);
+  ASSERT_TRUE(unboundLevel);
+  EXPECT_EQ(unboundLevel->getRowCount(), 0U);
+  EXPECT_FALSE(unboundLevel->addRow());
+  EXPECT_TRUE(items_of(level).empty());
+  Value out;
+  EXPECT_FALSE(as_interface<IContext_>(level)->call(0, &out, ArgumentList()));
+  EXPECT_FALSE(as_interface<IContext_>(row)->getPropVal(0, out));
+}
+
+TEST_F(ValueTreeTest, FailingAnyAllocationLeaksNothingAndLeavesTheTreeUsable) {
+  const auto work = [](Value& tree) {
+    tree = tree_of({u"A"});
+    const Value top = add(rows(tree), {2});
+    add(rows(add(rows(top), {3})), {4});
+    add(rows(tree), {1});
+    call_method(rows(tree), u"Sort", {u"A", true});
+    as_interface<IVTRowRO>(call_method(rows(top), u"Get", {0}))->copyValues(as_interface<IVTRowRO>(top).get());
+    const Value copy = call_method(tree, u"Copy");
+    return stored_and_read(copy);
+  };
+  {
+    Value tree;
+    EXPECT_EQ(shown(rows(work(tree))), "1, 2 [2 [4, 3 [4]]]");
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const AllocationWatch watch(failAt);
+    bool refused = false;
+    {
+      Value tree;
+      try {
+        work(tree);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (refused && !is_undefined_value(tree)) static_cast<void>(shown(rows(tree)));
+    }
+    ASSERT_EQ(refused, watch.hasFailed());
+    ASSERT_EQ(watch.balance(), 0);
+    if (!refused) break;
+  }
 }
 
 TEST_F(ValueTreeTest, TheTypesDescribeTheirMembers) {

@@ -9,7 +9,8 @@
 namespace vorn {
 
 /// The module's 32-bit checksum of `length` bytes at `data`, continuing from `start`; with `pad`, four zero bytes
-/// follow the data. A length below 1 without padding gives `start`.
+/// follow the data. The count of bytes summed is `length`, plus 4 with `pad`; a count below 1 gives `start`, and a
+/// negative length takes its bytes off the padding.
 ///
 /// This is not the standard CRC-32: it runs the reflected table (polynomial 0xEDB88320) in a left-shifting loop and
 /// ORs each byte in sign-extended, so a byte of 0x80 or more sets the upper 24 bits. Stored and exchanged checksums

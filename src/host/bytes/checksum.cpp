@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -33,9 +34,9 @@ inline uint32_t step(uint32_t c, char byte) noexcept {
 uint32_t get_crc_32(const char* data, int32_t length, uint32_t start, bool pad) noexcept {
   uint32_t c = start;
   for (int32_t i = 0; i < length; ++i) c = step(c, data[i]);
-  if (pad) {
-    for (int32_t i = 0; i < kPadding; ++i) c = step(c, 0);
-  }
+  // The padding is part of the count, so a negative length takes zero bytes off it.
+  const int64_t zeros = pad ? std::min<int64_t>(kPadding, int64_t{length} + kPadding) : 0;
+  for (int64_t i = 0; i < zeros; ++i) c = step(c, 0);
   return c;
 }
 

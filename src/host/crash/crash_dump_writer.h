@@ -19,8 +19,9 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
 bool start_external_dumper(uint32_t type, const WString& dumpPath, uint32_t processId, const CrashRecord* exception,
                            bool continuesSearch, const WString& parameters);
 
-/// "name:0x<offset> " for each address: the module that holds it, with the offset from its base when the module lies
-/// in this library's folder and 0 otherwise; "unknown:0x0 " for an address in no module.
+/// "name:0x<offset> " for each address, the offset in 16 upper-case hexadecimal digits: the module that holds it, with
+/// the offset from its base when the module lies in this library's folder and 0 otherwise; "unknown" with 0 for an
+/// address in no module.
 WString stack_modules_text(const std::vector<uint64_t>& addresses);
 
 /// The reports of the dump writer, each appended to `errors` on a line of its own and told to the tech-log handler.

@@ -101,7 +101,8 @@ bool start_external_dumper(uint32_t type, const WString& dumpPath, uint32_t proc
   const auto arguments =
       dumper_arguments(path, type, dumpPath, processId, exception, continuesSearch, parameters, profile);
   uint32_t error = 0;
-  if (!platform::run_program(path, arguments, kDumperWait, error)) {
+  const bool dumpsThisProcess = processId == platform::current_process_id();
+  if (!platform::run_program(path, arguments, kDumperWait, dumpsThisProcess, error)) {
     // The arguments may hold a connection string, so the report names the program alone.
     report_api_call_error(error, WString(u"CreateProcess(") + tsu::from_utf8(path) + u")", dump_error_log());
     return false;
@@ -119,14 +120,11 @@ WString stack_modules_text(const std::vector<uint64_t>& addresses) {
     auto found = byBase.upper_bound(address);
     const platform::MappedModule* module = found == byBase.begin() ? nullptr : std::prev(found)->second;
     if (module && address >= module->base + module->size) module = nullptr;
+    const bool own = module && (module->folder.empty() || module->folder == ownFolder);
+    // The offset is written as a pointer is: 16 upper-case digits, as in print_stack_trace().
     char entry[kLongestEntry + 1];
-    if (!module) {
-      std::snprintf(entry, sizeof entry, "unknown:0x0 ");
-    } else {
-      const bool own = module->folder.empty() || module->folder == ownFolder;
-      std::snprintf(entry, sizeof entry, "%s:0x%llx ", module->name.c_str(),
-                    static_cast<unsigned long long>(own ? address - module->base : 0));
-    }
+    std::snprintf(entry, sizeof entry, "%s:0x%016llX ", module ? module->name.c_str() : "unknown",
+                  static_cast<unsigned long long>(own ? address - module->base : 0));
     text += entry;
   }
   return tsu::from_utf8(text);
