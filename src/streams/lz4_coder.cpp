@@ -49,10 +49,10 @@ class Lz4Encoder final : public Encoder {
 
   void write(std::span<const char> data) override {
     while (!data.empty()) {
-      // The whole blocks of a long write are compressed where they are, all but the last: the library may look back
-      // into that one after this returns, so it is gathered as shorter input is.
-      if (filled_ == 0 && data.size() >= 2 * kBlockSize) {
-        compress(data.first(kBlockSize));
+      // Whole blocks are compressed where they are. The library looks back into the last of them after this returns,
+      // so it copies that one away for itself.
+      if (filled_ == 0 && data.size() >= kBlockSize) {
+        compress(data.first(kBlockSize), data.size() >= 2 * kBlockSize);
         data = data.subspan(kBlockSize);
         continue;
       }
@@ -86,10 +86,10 @@ class Lz4Encoder final : public Encoder {
   char* block() noexcept { return ring_.data() + slot_ * kBlockSize; }
 
   /// The library keeps no input between these calls: a block shorter than the others, at a flush or the end, it copies
-  /// and compresses at once.
-  void compress(std::span<const char> input) {
-    constexpr LZ4F_compressOptions_t kStableInput{.stableSrc = 1, .reserved = {}};
-    emitArea(LZ4F_compressUpdate(context_, area_.data(), area_.size(), input.data(), input.size(), &kStableInput),
+  /// and compresses at once. Input that is not `stable` may change once this returns.
+  void compress(std::span<const char> input, bool stable) {
+    const LZ4F_compressOptions_t options{.stableSrc = stable ? 1U : 0U, .reserved = {}};
+    emitArea(LZ4F_compressUpdate(context_, area_.data(), area_.size(), input.data(), input.size(), &options),
              "LZ4 block compression failed. LZ4 error: ");
   }
 
@@ -97,7 +97,7 @@ class Lz4Encoder final : public Encoder {
     if (filled_ == 0) return;
     const std::span<const char> gathered(block(), std::exchange(filled_, 0));
     slot_ = (slot_ + 1) % kRingBlocks;
-    compress(gathered);
+    compress(gathered, true);
   }
 
   void allocateArea() {
