@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kShownItems = 10;
 constexpr size_t kShortText = 25;
 
+/// Room for the first items of a list.
+constexpr size_t kFirstCapacity = 8;
+
 /// Versions of the stored list.
 constexpr int32_t kStoredVersion = 6;
 constexpr int32_t kFirstVersionWithCount = 2;
@@ -72,8 +75,16 @@ void ValueList::removeAll() {
     while (!items_.empty()) remove(0);
     return;
   }
+  forgetItems();
+}
+
+void ValueList::forgetItems() noexcept {
   for (const ItemPtr& item : items_) bookmarks_.detach(item->getID());
   dropItems();
+}
+
+void ValueList::makeRoom() {
+  if (items_.size() == items_.capacity()) items_.reserve(std::max<size_t>(kFirstCapacity, items_.size() * 2));
 }
 
 ItemPtr ValueList::newItem() {
@@ -113,7 +124,7 @@ void ValueList::insert(IValueListItem* item, uint64_t index) {
   if (unique_) {
     if (const int32_t present = indexOfValue(item->getValue()); present >= 0) remove(static_cast<uint64_t>(present));
   }
-  items_.reserve(items_.size() + 1);
+  makeRoom();
   if (item->getID() == -1) {
     item->attach(this, ++lastID_);
   } else {
@@ -384,7 +395,7 @@ void ValueList::read(IInPersistenceStorage* storage) {
     in.get(unique_);
     in.get(maxCount_);
     lastID_ = version == kVersionWithEarlyLastID ? in.next<int32_t>() : -1;
-    dropItems();
+    forgetItems();
     readItems(storage, static_cast<uint32_t>(version));
     if (version >= kFirstVersionWithValueType) valueType_.deserialize(in);
     if (version >= kFirstVersionWithAvailableValues) readAvailableValues(storage);
@@ -406,7 +417,7 @@ void ValueList::readItems(IInPersistenceStorage* storage, uint32_t version) {
         const InterfacePtr<IPersistentObject> stored = query<IPersistentObject>(item);
         if (!stored) return;
         stored->read(storage);
-        items_.reserve(items_.size() + 1);
+        makeRoom();
         if (version < static_cast<uint32_t>(kVersionWithEarlyLastID)) {
           item->attach(this, ++lastID_);
         } else {
@@ -430,6 +441,8 @@ void ValueList::readAvailableValues(IInPersistenceStorage* storage) {
   availableValues_ = available;
   stored->read(storage);
 }
+
+bool numeric_is_negative(const Numeric& number) { return number < Numeric(); }
 
 InterfacePtr<IValueList> create_value_list() { return create_instance<IValueList>(kValueListClsid); }
 

@@ -227,9 +227,12 @@ class ValueListItem final : public ScriptObject<ValueListItem, IValueListItem, I
 
   void adjustToOwner() {
     if (!owner_) return;
-    TypedValue typed{TypeDomain(owner_->valueType())};
-    typed.assign(value_);
-    value_.assign(typed);
+    // A list without a value type takes every value as it is.
+    if (const TypeDomainPattern type = owner_->valueType(); type.size() > 0) {
+      TypedValue typed{TypeDomain(type)};
+      typed.assign(value_);
+      value_.assign(typed);
+    }
     if (IValueList* available = owner_->availableValues(); available && available->indexOfValue(value_) < 0) {
       value_.clear();
     }

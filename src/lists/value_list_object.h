@@ -147,6 +147,10 @@ class ValueList final : public ScriptObject<ValueList, IPersistentObject, ListFa
   InterfacePtr<IOxBookmark> bookmarkOf(IValueListItem* item);
   /// Detaches every item and empties the list, without telling anyone.
   void dropItems() noexcept;
+  /// dropItems(), detaching the items' bookmarks too.
+  void forgetItems() noexcept;
+  /// Makes room for one more item, so that taking it in can't fail.
+  void makeRoom();
   /// Removes every item as remove() does, at once when no sink would hear of it.
   void removeAll();
   bool hasLineSinks();

@@ -323,5 +323,20 @@ TEST_F(ValueListTest, PicturesAndFormattedPresentationsReadBackFromAStoredList) 
   EXPECT_FALSE(native->isFormatted());
   EXPECT_EQ(native->getFormattedText(), u"");
 }
+
+TEST_F(ValueListTest, AnUnknownItemClassGivesPlainItemsAndAReplacedItemsBookmarkLetsGo) {
+  const InterfacePtr<IValueList> list = list_of(value_from_record(
+      u"{\"#\",4772b3b4-f4a3-49c0-a1a5-8cb5961511a3,{6,00000000-0000-0000-0000-000000000001,0,0,{0},{\"Pattern\"},0,"
+      u"-1}}"));
+  list->setCount(2);
+  ASSERT_EQ(list->count(), 2u);
+  EXPECT_EQ(list->get(1)->getID(), 1);
+
+  const InterfacePtr<IValueListBookmark> old = query<IValueListBookmarks>(list)->bookmarkAt(0);
+  list->replace(0, value_list_item(Value(), u"", kNotChecked, {}, -1, false, u"").get());
+  EXPECT_EQ(list->get(0)->getID(), 0);
+  EXPECT_EQ(old->source(), nullptr);
+  EXPECT_EQ(old->index(), -1);
+}
 }  // namespace
 }  // namespace vorn::test

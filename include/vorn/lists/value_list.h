@@ -46,6 +46,7 @@ enum CheckState : int32_t { kNotChecked = 0, kChecked = 1 };
 /// The columns of a list as a data source.
 enum ValueListColumn : int32_t { kValueColumn = 0, kPresentationColumn = 1, kCheckColumn = 2, kPictureColumn = 3 };
 
+class Numeric;
 struct IValueList;
 
 /// One entry of a list. Detached (no owner), it is a plain holder; attached, every value that enters it is first
@@ -202,6 +203,9 @@ VORN_API bool get_list_item_deletionMark(IValueListItem* item, bool& out);
 VORN_API bool get_list_item_warning(IValueListItem* item, WString& out);
 /// True only for a Structure with that key.
 VORN_API bool get_list_item_named(IValueListItem* item, const Term& name, GenericValue& out);
+
+/// Whether the number is below zero; the index checks of collections use it.
+VORN_API bool numeric_is_negative(const Numeric& number);
 
 InterfacePtr<IValueList> query_value_list(const auto& object) { return query<IValueList>(object); }
 InterfacePtr<IValueListItem> query_value_list_item(const auto& object) { return query<IValueListItem>(object); }
