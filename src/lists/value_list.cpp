@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <vorn/base/io/list_stream.h>
@@ -17,6 +18,10 @@ namespace {
 constexpr size_t kShownItems = 10;
 constexpr size_t kShortText = 25;
 
+constexpr char16_t kSeparator[] = u"; ";
+constexpr char16_t kEllipsis[] = u"...";
+constexpr char16_t kMoreItems[] = u";...";
+
 /// Room for the first items of a list.
 constexpr size_t kFirstCapacity = 8;
 
@@ -28,8 +33,18 @@ constexpr int32_t kFirstVersionWithAvailableValues = 4;
 constexpr int32_t kVersionWithEarlyLastID = 5;
 constexpr int32_t kFirstVersionWithLateLastID = 6;
 
+/// How many units the texts share from their start. Long texts may share almost everything, so blocks are compared
+/// whole first.
 size_t common_prefix(std::u16string_view a, std::u16string_view b) {
-  return static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+  constexpr size_t kBlock = 256;
+  const size_t shorter = std::min(a.size(), b.size());
+  size_t prefix = 0;
+  while (prefix + kBlock <= shorter &&
+         std::memcmp(a.data() + prefix, b.data() + prefix, kBlock * sizeof(char16_t)) == 0) {
+    prefix += kBlock;
+  }
+  while (prefix < shorter && a[prefix] == b[prefix]) ++prefix;
+  return prefix;
 }
 
 /// The shortest cut, from kShortText up, that shows no two different long texts alike. Two texts look alike while
@@ -39,9 +54,10 @@ size_t cut_length(std::span<const WString> texts) {
   for (size_t i = 0; i < texts.size(); ++i) {
     if (texts[i].size() <= kShortText) continue;
     for (size_t j = i + 1; j < texts.size(); ++j) {
-      if (texts[j].size() <= kShortText || texts[i] == texts[j]) continue;
-      const size_t prefix = common_prefix(texts[i], texts[j]);
+      if (texts[j].size() <= kShortText) continue;
+      const size_t prefix = common_prefix(texts[i].view(), texts[j].view());
       const size_t shorter = std::min(texts[i].size(), texts[j].size());
+      if (prefix == texts[i].size() && prefix == texts[j].size()) continue;
       cut = std::max(cut, prefix < shorter ? prefix + 1 : prefix);
     }
   }
@@ -335,18 +351,20 @@ WString ValueList::buildString() {
     texts.push_back(std::move(text));
   }
   const size_t cut = cut_length(texts);
+  const auto shownText = [cut](const WString& text) {
+    return std::u16string_view(text).substr(0, text.size() <= kShortText ? text.size() : cut);
+  };
+  size_t length = std::size(kMoreItems);
+  for (const WString& text : texts) length += shownText(text).size() + std::size(kEllipsis) + std::size(kSeparator);
   WString joined;
+  joined.reserve(length);
   for (size_t index = 0; index < texts.size(); ++index) {
-    if (index > 0) joined += u"; ";
-    const WString& text = texts[index];
-    if (text.size() <= kShortText || text.size() <= cut) {
-      joined += text;
-    } else {
-      joined += std::u16string_view(text).substr(0, cut);
-      joined += u"...";
-    }
+    if (index > 0) joined += kSeparator;
+    const std::u16string_view shown = shownText(texts[index]);
+    joined += shown;
+    if (shown.size() < texts[index].size()) joined += kEllipsis;
   }
-  if (items_.size() > kShownItems) joined += u";...";
+  if (items_.size() > kShownItems) joined += kMoreItems;
   return joined;
 }
 

@@ -338,5 +338,33 @@ TEST_F(ValueListTest, AnUnknownItemClassGivesPlainItemsAndAReplacedItemsBookmark
   EXPECT_EQ(old->source(), nullptr);
   EXPECT_EQ(old->index(), -1);
 }
+
+TEST_F(ValueListTest, StructureItemsCarryTheirValueAndMarks) {
+  const InterfacePtr<IValueListItem> item =
+      value_list_item_structure(kEnglish, Value(5), u"", true, u"", {}, false, u"");
+  Value value;
+  ASSERT_TRUE(get_list_item_value(item.get(), value));
+  EXPECT_TRUE(value.equals(5));
+  bool marked = false;
+  EXPECT_TRUE(get_list_item_deletionMark(item.get(), marked) && marked);
+  WString warning;
+  EXPECT_FALSE(get_list_item_warning(item.get(), warning));
+  WString shown;
+  EXPECT_EQ(item->presentationText(shown, true, nullptr), u"5");
+  EXPECT_EQ(value_list_item_structure(2, Value(5), u"", false, u"", {}, false, u""), nullptr);
+}
+
+TEST_F(ValueListTest, ValuesTakeTheListsTypeAndTheLoopYieldsTheItems) {
+  TypeDomainPattern money(kNumberTypeId);
+  money.setNumericQualifiers({10, 2});
+  list_of(list_)->setValueType(money);
+  const Value item = call_method(list_, u"Add", {Numeric::parse(u"1.005")});
+  EXPECT_TRUE(get_property(item, u"Value").equals(Numeric::parse(u"1.01")));
+  EXPECT_EQ(text_of(item), u"1.01");
+
+  const std::vector<Value> items = items_of(list_);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].equals(item));
+}
 }  // namespace
 }  // namespace vorn::test
