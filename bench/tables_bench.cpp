@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/unordered_map.hpp>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
@@ -18,6 +19,7 @@
 #include <vorn/script/context.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/streams/memory_file.h>
+#include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_base.h>
 #include <vorn/text/printf.h>
@@ -368,12 +370,57 @@ void store_peer(benchmark::State& state) {
   }
 }
 
+constexpr uint32_t kFindCount = 100'000;
+
+/// The texts that the searches look for: those of every tenth row.
+std::vector<std::u16string> searched_texts(const Rows& rows) {
+  std::vector<std::u16string> texts;
+  for (uint32_t i = 0; i < kFindCount; ++i) texts.push_back(rows.text(i * (kRowCount / kFindCount)));
+  return texts;
+}
+
+void indexed_find_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const Rows rows(kRowCount);
+  const InterfacePtr<IValueTableChain> table = script_table(rows, kRowCount);
+  const WString names[] = {WString(u"C0")};
+  query<IVTIndexAccess>(table)->indexManager()->add(names);
+  const int32_t columns[] = {table->columnID(0U)};
+  std::vector<Value> keys;
+  for (const std::u16string& text : searched_texts(rows)) keys.emplace_back(WString(text));
+  for (auto _ : state) {
+    for (const Value& key : keys) {
+      const InterfacePtr<IVTRowRO> row = table->findValue(key, columns, false);
+      if (!row) throw std::logic_error("a searched row is missing");
+      benchmark::DoNotOptimize(row.get());
+    }
+  }
+}
+
+void indexed_find_peer(benchmark::State& state) {
+  const Rows rows(kRowCount);
+  const QList<QVariantList> table = peer_table(rows, kRowCount);
+  const auto hash = [](const QString& text) { return static_cast<size_t>(qHash(text)); };
+  boost::unordered_multimap<QString, int, decltype(hash)> index(0, hash);
+  for (int i = 0; i < table.size(); ++i) index.emplace(table[i][0].toString(), i);
+  std::vector<QString> keys;
+  for (const std::u16string& text : searched_texts(rows)) keys.push_back(QStringView(text).toString());
+  for (auto _ : state) {
+    for (const QString& key : keys) {
+      const auto found = index.find(key);
+      if (found == index.end()) throw std::logic_error("a searched row is missing");
+      benchmark::DoNotOptimize(found->second);
+    }
+  }
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
 const Comparison kGroup{"table/group", 0.5, group_ours, group_peer};
 const Comparison kForEach{"table/for-each", 2.0, for_each_ours, for_each_peer};
 const Comparison kStore{"table/store", 1.5, store_ours, store_peer};
+const Comparison kIndexedFind{"table/indexed-find", 2.0, indexed_find_ours, indexed_find_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -1,4 +1,8 @@
+#include <vector>
+
+#include <vorn/collections/value_collection.h>
 #include <vorn/errors/exception_object.h>
+#include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
 
 #include "fuzzer.h"
@@ -20,6 +24,25 @@ void read_every_cell(IValueTableBaseRO& table) {
   }
 }
 
+/// Checks that every index finds every row under the row's own cells.
+void find_every_row(IValueTableChain& table) {
+  const auto list = query<IValueCollection>(query<IVTIndexAccess>(&table)->indexManager());
+  for (uint64_t i = 0; i < list->count(); ++i) {
+    const auto index = query<IVTIndex>(list->get(i).getIValue());
+    const halvo::Vector<int32_t> keys = index->keyColumns();
+    for (uint32_t r = 0; r < table.getRowCount(); ++r) {
+      const InterfacePtr<IVTRowRO> row = table.row(r);
+      std::vector<VTFindParam> conditions;
+      for (const int32_t id : keys) conditions.push_back({id, row->getValue(id)});
+      const InterfacePtr<IValueArray> found = index->findRows(conditions);
+      bool listed = false;
+      for (uint64_t k = 0; k < found->count(); ++k)
+        listed = listed || query<IVTRowRO>(found->get(k).getIValue())->index() == r;
+      require(listed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::fuzz
 
@@ -33,11 +56,13 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto body = query<IPersistentObject>(table);
   const bool read = fuzz::read_stored_form(data, size, [&](IInPersistenceStorage* in) { body->read(in); });
   fuzz::read_every_cell(*table);
+  fuzz::find_every_row(*table);
   if (!read) return 0;
   const WString text = test::write_text([&](IOutPersistenceStorage* out) { body->write(out); });
   const InterfacePtr<IValueTableChain> copy = create_value_table();
   test::read_text(text, [&](IInPersistenceStorage* in) { query<IPersistentObject>(copy)->read(in); });
   fuzz::read_every_cell(*copy);
+  fuzz::find_every_row(*copy);
   fuzz::require(copy->getRowCount() == table->getRowCount());
   fuzz::require(test::write_text([&](IOutPersistenceStorage* out) { query<IPersistentObject>(copy)->write(out); }) ==
                 text);

@@ -10,8 +10,10 @@
 #include <vorn/base/io/url.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/storages.h>
+#include <vorn/formatted/fmt_string.h>
 #include <vorn/host/profile.h>
 #include <vorn/locale/locale.h>
+#include <vorn/presentation/color.h>
 #include <vorn/scom/folders.h>
 #include <vorn/scom/stream_adapter.h>
 #include <vorn/storage/compound_persistence.h>
@@ -28,7 +30,7 @@ void show(std::u16string_view text) { std::printf("  %s\n", tsu::to_utf8(text).c
 
 /// Every type and member answers to its English and its Russian name, in any letter case.
 Value make_order() {
-  const Value order = script::construct(u"Array");
+  Value order = script::construct(u"Array");
   script::call(order, u"Add",
                {script::construct(u"Structure", {u"Item, Price, Count", u"Tea", Numeric::parse("19.99"), 300})});
   script::call(order, u"Добавить",
@@ -78,13 +80,22 @@ Value load(const URL& url, const StorageForm<Adapter>& form) {
   return value;
 }
 
-URL temporary_file(std::u16string_view name) {
-  return URL(u"file", get_temp_dir() + name + u"-" + to_string(create_UUID()));
+WString temporary_path(std::u16string_view name) { return get_temp_dir() + name + u"-" + to_string(create_UUID()); }
+
+/// Formatted text keeps runs of text with their fonts and colours, and writes them as one string of mark-up.
+void show_in_red(const WString& label, const Value& amount) {
+  const auto text = create_simple_fmt_string(label + to_string(amount), /*literalAmpersands=*/true);
+  const Color red(Color::Absolute, CompositeID(0x0000CC));
+  WString markup;
+  text->getRange(label.size(), text->getLength())
+      ->applyAttributes(nullptr, &red, nullptr, nullptr, -1)
+      ->toMarkup(markup);
+  show(markup);
 }
 
 /// A ValueTable of sales, folded into one row for each item with the sums added up.
 Value make_sales() {
-  const Value sales = script::construct(u"ValueTable");
+  Value sales = script::construct(u"ValueTable");
   const Value columns = script::property(sales, u"Columns");
   script::call(columns, u"Add", {u"Item"});
   script::call(columns, u"Добавить", {u"Sum"});
@@ -101,7 +112,7 @@ void show_sales(const Value& sales) {
   script::for_each(sales, [](const Value& row) {
     show(to_string(script::property(row, u"Item")) + u": " + to_string(script::property(row, u"Sum")));
   });
-  show(u"Total: " + to_string(script::call(sales, u"Итог", {u"Sum"})));
+  show_in_red(u"Total: ", script::call(sales, u"Итог", {u"Sum"}));
 }
 
 /// A profile keeps settings in a tree of folders; releasing it saves it.
@@ -130,21 +141,21 @@ void tour() {
   show_order(order);
 
   std::puts("The same, stored in a file and read back:");
-  const URL url = temporary_file(u"order");
+  const URL url(u"file", temporary_path(u"order"));
   save(order, url, kListFile);
   show_order(load(url, kListFile));
   file_system().remove(url);
 
-  std::puts("A ValueTable grouped by item and totalled, kept in a compound storage file:");
-  const URL storage = temporary_file(u"sales");
+  std::puts("A ValueTable grouped by item and totalled, kept in a compound storage file, its total in red mark-up:");
+  const URL storage(u"file", temporary_path(u"sales"));
   save(make_sales(), storage, kCompoundFile);
   show_sales(load(storage, kCompoundFile));
   file_system().remove(storage);
 
   std::puts("A setting stored in a profile and read back:");
-  const URL profile = temporary_file(u"settings");
-  remember_locale(profile);
-  file_system().remove(profile);
+  const WString profile = temporary_path(u"settings");
+  remember_locale(URL(u"file", profile));
+  for (const WString& path : {profile, profile + u"~"}) file_system().remove(URL(u"file", path));  // and its lock file
 
   std::puts("A wrong argument, in both languages:");
   show_wrong_argument(u"en");

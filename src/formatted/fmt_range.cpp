@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <functional>
 #include <span>
 #include <unordered_map>
 
@@ -79,8 +78,6 @@ Span line_around(const FmtText& text, size_t run) {
   return {first, 0, last, runs[last].length};
 }
 
-bool units_equal(View a, View b, bool caseSensitive) { return caseSensitive ? a == b : compare_nocase(a, b) == 0; }
-
 /// The first occurrence in the units of adjacent text runs, at or after `from`; the position in the text or -1.
 int64_t find_in_segment(const FmtText& text, size_t first, size_t last, View pattern, uint64_t from,
                         bool caseSensitive) {
@@ -93,7 +90,7 @@ int64_t find_in_segment(const FmtText& text, size_t first, size_t last, View pat
     return found == WString::npos ? -1 : static_cast<int64_t>(start + found);
   }
   for (size_t at = begin; at + pattern.size() <= joined.size(); ++at) {
-    if (units_equal(joined.view().substr(at, pattern.size()), pattern, false)) return static_cast<int64_t>(start + at);
+    if (compare_nocase(joined.view().substr(at, pattern.size()), pattern) == 0) return static_cast<int64_t>(start + at);
   }
   return -1;
 }
@@ -151,7 +148,8 @@ class FmtRange final : public Implements<FmtRange, IFmtStringRange> {
   InterfacePtr<IFmtString> self() { return InterfacePtr<IFmtString>(text_.get()); }
 
   /// The pieces outside, and what `insert` appends in place of the first piece inside.
-  InterfacePtr<IFmtString> replaced(bool inserts, const std::function<void(TextBuilder&)>& insert) {
+  template <class Insert>
+  InterfacePtr<IFmtString> replaced(bool inserts, Insert&& insert) {
     const FmtBounds inside[] = {getBounds()};
     TextBuilder built;
     bool inserted = !inserts;

@@ -232,10 +232,31 @@ class Parser {
     View name;
     Handler handler;
   };
-  static const Tag kTags[20];
 
   /// Runs the tag's handler; the token after the tag is the parser's next.
   TokenKind applyTag() {
+    static constexpr Tag kTags[] = {
+        {u"b", &Parser::fontStyle<kFontWeight>},
+        {u"i", &Parser::fontStyle<kFontItalic>},
+        {u"u", &Parser::fontStyle<kFontUnderline>},
+        {u"s", &Parser::fontStyle<kFontStrikeOut>},
+        {u"font", &Parser::face},
+        {u"fontstyle", &Parser::fontStyleItem},
+        {u"fontsize", &Parser::fontSize},
+        {u"color", &Parser::color<&FmtAttributes::textColor>},
+        {u"colorstyle", &Parser::colorStyleItem<&FmtAttributes::textColor>},
+        {u"bgcolor", &Parser::color<&FmtAttributes::backColor>},
+        {u"bgcolorstyle", &Parser::colorStyleItem<&FmtAttributes::backColor>},
+        {u"link", &Parser::link},
+        {u"decorstyle", &Parser::decoration},
+        {u"wrap", &Parser::wrap},
+        {u"img", &Parser::picture},
+        {u"lineheight", &Parser::lineHeight},
+        {u"lineseparator", &Parser::lineSeparator},
+        {u"tab", &Parser::tab},
+        {u"imgvalign", &Parser::imageAlignment},
+        {u"quote", &Parser::quote},
+    };
     const View name = tokens_.token();
     pending_.reset();
     const auto tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const Tag& t) { return t.name == name; });
@@ -419,29 +440,6 @@ class Parser {
   const bool literalAmpersands_;
   /// The token that a handler read and did not use.
   std::optional<TokenKind> pending_;
-};
-
-constexpr Parser::Tag Parser::kTags[20] = {
-    {u"b", &Parser::fontStyle<kFontWeight>},
-    {u"i", &Parser::fontStyle<kFontItalic>},
-    {u"u", &Parser::fontStyle<kFontUnderline>},
-    {u"s", &Parser::fontStyle<kFontStrikeOut>},
-    {u"font", &Parser::face},
-    {u"fontstyle", &Parser::fontStyleItem},
-    {u"fontsize", &Parser::fontSize},
-    {u"color", &Parser::color<&FmtAttributes::textColor>},
-    {u"colorstyle", &Parser::colorStyleItem<&FmtAttributes::textColor>},
-    {u"bgcolor", &Parser::color<&FmtAttributes::backColor>},
-    {u"bgcolorstyle", &Parser::colorStyleItem<&FmtAttributes::backColor>},
-    {u"link", &Parser::link},
-    {u"decorstyle", &Parser::decoration},
-    {u"wrap", &Parser::wrap},
-    {u"img", &Parser::picture},
-    {u"lineheight", &Parser::lineHeight},
-    {u"lineseparator", &Parser::lineSeparator},
-    {u"tab", &Parser::tab},
-    {u"imgvalign", &Parser::imageAlignment},
-    {u"quote", &Parser::quote},
 };
 
 }  // namespace

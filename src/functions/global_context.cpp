@@ -1,7 +1,7 @@
-#include <atomic>
 #include <memory>
 #include <string_view>
 
+#include <vorn/base/sync/mutex.h>
 #include <vorn/collections/array.h>
 #include <vorn/formatted/formatted_string.h>
 #include <vorn/functions/enumerations/error_category.h>
@@ -84,16 +84,13 @@ class GlobalContextDef final
     auto names = std::make_shared<_ContextDefCached>();
     names->initPropsCache(this);
     names->initMethodsCache(this);
-    names_.store(std::move(names), std::memory_order_release);
+    const ExclusiveLock lock(namesLock_);
+    names_.swap(names);
   }
 
-  int32_t findProp(std::u16string_view name) override {
-    return names_.load(std::memory_order_acquire)->findProp(this, name);
-  }
+  int32_t findProp(std::u16string_view name) override { return names()->findProp(this, name); }
 
-  int32_t findMethod(std::u16string_view name) override {
-    return names_.load(std::memory_order_acquire)->findMethod(this, name);
-  }
+  int32_t findMethod(std::u16string_view name) override { return names()->findMethod(this, name); }
 
   const char16_t* getMethodName(int32_t method, int32_t alias) override {
     if (method != kStartsWithMethod || compatibility_version() >= kStartsWithVersion) {
@@ -104,7 +101,15 @@ class GlobalContextDef final
   }
 
  private:
-  std::atomic<std::shared_ptr<_ContextDefCached>> names_;
+  /// The name tables as they are now. A lookup holds the ones it took until it is done, so a rebuild never changes
+  /// tables under a reader; the old ones go with their last reader.
+  std::shared_ptr<_ContextDefCached> names() {
+    const SharedLock lock(namesLock_);
+    return names_;
+  }
+
+  RWMutex namesLock_;
+  std::shared_ptr<_ContextDefCached> names_;
 };
 
 /// The global context itself, which holds the Chars object for its life.

@@ -173,23 +173,23 @@ constinit const TypeTable TableColumn<Tree>::kType{
 const ScriptClass<TableColumn<false>> kTableColumnClass;
 const ScriptClass<TableColumn<true>> kTreeColumnClass;
 
-/// Walks the columns of a table, seeing those added and deleted meanwhile.
-class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
+/// Walks a collection by position, seeing the elements added and deleted meanwhile.
+class ListEnumerator final : public Implements<ListEnumerator, IEnumValue> {
  public:
-  explicit ColumnEnumerator(IValueTableBaseRO* table, uint32_t position = 0) : table_(table), position_(position) {}
+  explicit ListEnumerator(IValueCollection* list, uint32_t position = 0) : list_(list), position_(position) {}
 
   bool clone(IEnumValue** out) override {
-    *out = make<ColumnEnumerator>(table_.get(), position_).detach();
+    *out = make<ListEnumerator>(list_.get(), position_).detach();
     return true;
   }
 
   bool next(GenericValue& out) override {
     if (position_ == kEnded) return false;
-    if (position_ >= table_->columnCount()) {
+    if (position_ >= list_->count()) {
       position_ = kEnded;
       return false;
     }
-    out.assign(table_->columnAt(position_++));
+    out.assign(list_->get(position_++));
     return true;
   }
 
@@ -202,7 +202,7 @@ class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
     // No wrap: a skip past the end ends the walk, and an ended walk stays ended.
     if (position_ == kEnded) return false;
     const uint64_t target = uint64_t{position_} + count;
-    if (target >= table_->columnCount()) {
+    if (target >= list_->count()) {
       position_ = kEnded;
       return false;
     }
@@ -211,7 +211,7 @@ class ColumnEnumerator final : public Implements<ColumnEnumerator, IEnumValue> {
   }
 
  private:
-  InterfacePtr<IValueTableBaseRO> table_;
+  InterfacePtr<IValueCollection> list_;
   uint32_t position_;
 };
 
@@ -240,7 +240,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
   }
 
   void createEnumerator(IEnumValue** out) override {
-    *out = owner_ ? make<ColumnEnumerator>(owner_.get()).detach() : enumerate_table(nullptr, {}, -1).detach();
+    *out = owner_ ? enumerate_list(this).detach() : enumerate_table(nullptr, {}, -1).detach();
   }
 
   bool isEqual(IValue* other) override {
@@ -436,6 +436,8 @@ InterfacePtr<IVTColumnRO> make_tree_column(ValueTableBase& tree, const int32_t& 
 InterfacePtr<IValue> make_column_collection(ValueTableBase& table) { return make<ColumnCollection<false>>(table); }
 
 InterfacePtr<IValue> make_tree_column_collection(ValueTableBase& tree) { return make<ColumnCollection<true>>(tree); }
+
+InterfacePtr<IEnumValue> enumerate_list(IValueCollection* list) { return make<ListEnumerator>(list); }
 
 Numeric integer_part(const Numeric& number) { return number.sign() < 0 ? -(-number).floor() : number.floor(); }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
+#include <vorn/collections/value_collection.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_base.h>
@@ -29,6 +32,12 @@ InterfacePtr<IValue> make_tree_column_collection(ValueTableBase& tree);
 
 /// The enumerator of the value-table enumerator class, attached as IVTEnumAttach says.
 InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIterator& line, int32_t columnID);
+
+/// Walks `list` by position, element by element, as the collection is at each step.
+InterfacePtr<IEnumValue> enumerate_list(IValueCollection* list);
+
+/// The names in a list such as "Name, Qty": split at the commas and trimmed, the empty ones dropped.
+halvo::Vector<WString> name_list(std::u16string_view text);
 
 /// Whether an iterator names a line that is still in its table.
 inline bool row_is_deleted(const LineIterator& line) { return !line.valid() || !line.line(); }

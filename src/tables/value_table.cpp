@@ -27,12 +27,12 @@
 #include "tables/data_source_of.h"
 #include "tables/notifying_table.h"
 #include "tables/table_arguments.h"
+#include "tables/table_indexes.h"
 #include "tables/table_objects.h"
 
 namespace vorn {
 namespace {
 
-constexpr GUID kCollectionIndexesTypeId = "3a461c5c-0a17-430a-ae05-90890129a7da"_guid;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
 bool has_repeats(ColumnIDs ids) {
@@ -75,18 +75,165 @@ class RowCursor final : public Implements<RowCursor, IVTRowCursor> {
 class ValueTable final
     : public ScriptObject<ValueTable, ICopyableValue, ValueTableChainOf<ValueTable, IValueTableChain>,
                           DataSourceOf<ValueTable>, IValueCollection, ConnectionPoints<IOxDataSourceSink>,
-                          IEnumValueSource, INotificationLock, IVTRowCursorSource, IPersistentObject>,
+                          IEnumValueSource, INotificationLock, IVTRowCursorSource, IPersistentObject, IVTIndexAccess>,
       public NotifyingTable<ValueTable> {
  public:
   static const TypeTable kType;
 
   ValueTable() = default;
-  /// The same columns and lines, without subscribers.
+  /// The same columns and lines, without subscribers or indexes.
   ValueTable(const ValueTable& source) : ScriptObject(), NotifyingTable(source) {}
+  ValueTable& operator=(const ValueTable&) = delete;
+  ~ValueTable() override { indexes_->detach(); }
 
+  /// The same columns, lines and indexes.
   InterfacePtr<IUnknown> copy() override {
-    const InterfacePtr<ICopyableValue> copy = make<ValueTable>(*this);
-    return InterfacePtr<IUnknown>(copy.get());
+    const InterfacePtr<ValueTable> copy = make<ValueTable>(*this);
+    copy->indexes_->copyFrom(*indexes_);
+    return InterfacePtr<IUnknown>(static_cast<ICopyableValue*>(copy.get()));
+  }
+
+  InterfacePtr<IVTIndexManager> indexManager() override { return InterfacePtr<IVTIndexManager>(indexes_.get()); }
+
+  // The indexes follow every change of the lines before the subscribers hear of it, and only for indexed columns.
+
+  void loadColumn(const LineIterator& parent, const int32_t& columnID, IValueArray* values) override {
+    if (!indexes_->isColumnIndexed(columnID)) return ValueTableBase::loadColumn(parent, columnID, values);
+    changeWholesale([&] { ValueTableBase::loadColumn(parent, columnID, values); },
+                    [&] { indexes_->rebuild(std::span(&columnID, 1)); });
+  }
+
+  void baseSetRowCount(const LineIterator& parent, uint32_t count) override {
+    // No rows at all go through baseDeleteRows.
+    if (count == 0 || indexes_->empty()) return ValueTableBase::baseSetRowCount(parent, count);
+    changeWholesale([&] { ValueTableBase::baseSetRowCount(parent, count); }, [&] { indexes_->rebuild(); });
+  }
+
+  InterfacePtr<IVTRowRO> baseInsertRow(const LineIterator& parent, uint32_t index) override {
+    if (indexes_->empty()) return ValueTableBase::baseInsertRow(parent, index);
+    InterfacePtr<IVTRowRO> row;
+    {
+      const HeldNotifications held(*this);
+      row = insertTableRow(parent, index);
+    }
+    const LineIterator line = *query<IVTRowIterator>(row)->lineIterator();
+    indexes_->addLine(line);
+    notifyAddLineIfNecessary(&line);
+    return row;
+  }
+
+  void baseDeleteRow(const LineIterator& line) override {
+    indexes_->removeLine(line);
+    ValueTableBase::baseDeleteRow(line);
+  }
+
+  void baseDeleteRowAt(const LineIterator& parent, uint32_t index) override {
+    ValueTablePage* page = getPage(parent);
+    if (index >= page->size()) return;
+    indexes_->removeLine(page->line(index));
+    ValueTableBase::baseDeleteRowAt(parent, index);
+  }
+
+  void baseDeleteRows(const LineIterator& parent) override {
+    indexes_->clearEntries();
+    ValueTableBase::baseDeleteRows(parent);
+  }
+
+  /// The moved line goes to the end of its key's group.
+  void baseMoveRow(const LineIterator& parent, uint32_t index, int32_t offset) override {
+    ValueTablePage* page = getPage(parent);
+    if (indexes_->empty() || offset == 0 || index >= page->size()) {
+      return ValueTableBase::baseMoveRow(parent, index, offset);
+    }
+    const LineIterator line = page->line(index);
+    indexes_->removeLine(line);
+    changeWholesale([&] { ValueTableBase::baseMoveRow(parent, index, offset); }, [&] { indexes_->addLine(line); });
+  }
+
+  bool baseSetValue(const LineIterator& line, const int32_t& columnID, const GenericValue& value) override {
+    return setCell(line, columnID, [&] { return ValueTableBase::baseSetValue(line, columnID, value); });
+  }
+
+  bool baseSetValueAt(const LineIterator& line, uint32_t index, const GenericValue& value) override {
+    const int32_t columnID = index < table().getColumnCount() ? table().columnID(index) : -1;
+    return setCell(line, columnID, [&] { return ValueTableBase::baseSetValueAt(line, index, value); });
+  }
+
+  void baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type) override {
+    if (indexes_->empty() || type != kVTLoadValues || !source) {
+      return ValueTableBase::baseLoadFrom(parent, source, type);
+    }
+    changeWholesale([&] { ValueTableBase::baseLoadFrom(parent, source, type); }, [&] { indexes_->rebuild(); });
+  }
+
+  void baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
+                     ICompareValues* compare) override {
+    if (indexes_->empty()) return ValueTableBase::baseSortTable(parent, keys, includeChildren, compare);
+    changeWholesale([&] { ValueTableBase::baseSortTable(parent, keys, includeChildren, compare); },
+                    [&] { indexes_->rebuild(); });
+  }
+
+  // Searches by exactly the key columns of an index go through it.
+
+  InterfacePtr<IVTRowRO> IValueTableBaseRO_findValue(const GenericValue& value, std::span<const int32_t> columns,
+                                                     bool includeChildren) {
+    if (columns.size() == 1) {
+      if (const auto index = indexes_->findIndex(columns)) return index->findRow(value);
+    }
+    return ValueTableBase::IValueTableBaseRO_findValue(value, columns, includeChildren);
+  }
+
+  InterfacePtr<IValueArray> IValueTableBaseRO_findRows(std::span<const VTFindParam> filter, bool includeChildren) {
+    if (!indexes_->empty()) {
+      ColumnIDs ids;
+      for (const VTFindParam& condition : filter) ids.push_back(condition.column);
+      if (const auto index = indexes_->findIndex(ids)) return index->findRows(filter);
+    }
+    return ValueTableBase::IValueTableBaseRO_findRows(filter, includeChildren);
+  }
+
+  // Column changes that the indexes follow.
+
+  /// Columns cut off the end leave the indexes as deleted columns do.
+  void IValueTableColumns_setColumnCount(uint32_t count) {
+    for (uint32_t index = count; index < columnCount(); ++index) indexes_->columnDeleted(columnID(index));
+    ValueTableBase::IValueTableColumns_setColumnCount(count);
+  }
+
+  void IValueTableColumns_deleteColumn(const int32_t& columnID) {
+    indexes_->columnDeleted(columnID);
+    ValueTableBase::IValueTableColumns_deleteColumn(columnID);
+    // The last column takes every line with it.
+    if (columnCount() == 0) indexes_->clearEntries();
+  }
+
+  void IValueTableColumns_deleteAllColumns() {
+    indexes_->dropAllColumns();
+    ValueTableBase::IValueTableColumns_deleteAllColumns();
+  }
+
+  /// A new type converts the column's cells, so the indexes on it are filled again before anyone hears of it.
+  void IValueTableColumns_setColumnInfo(const int32_t& columnID, const VTColumnInfo& info) {
+    VTColumnInfo before;
+    if (!indexes_->isColumnIndexed(columnID) || !columnInfo(columnID, before) || info.type == before.type) {
+      return ValueTableBase::IValueTableColumns_setColumnInfo(columnID, info);
+    }
+    const std::span<const int32_t> changed(&columnID, 1);
+    {
+      const HeldNotifications held(*this);
+      try {
+        ValueTableBase::IValueTableColumns_setColumnInfo(columnID, info);
+      } catch (...) {
+        indexes_->rebuild(changed);
+        throw;
+      }
+    }
+    indexes_->rebuild(changed);
+    VTColumnInfo after;
+    // A name that another column has changes nothing.
+    if (!columnInfo(columnID, after) || !(after.type == info.type)) return;
+    notifyChangeColumn(columnID);
+    notifyChangeAll();
   }
 
   InterfacePtr<IVTRowRO> createRow(const LineIterator& line) override { return make_table_row(*this, line, rowType_); }
@@ -99,6 +246,7 @@ class ValueTable final
     for (const int32_t id : groupColumns) {
       if (std::ranges::find(totalColumns, id) != totalColumns.end()) return;
     }
+    indexes_->clear();
     table().groupBy(groupColumns, totalColumns);
     ColumnIDs dropped;
     for (uint32_t i = 0; i < table().getColumnCount(); ++i) {
@@ -134,10 +282,7 @@ class ValueTable final
     out.putVersionedRecord(kBodyVersion, [&] {
       write_column_list(out, *this);
       table().serialize(storage);
-      out.putRecord([&] {
-        out.put(uint32_t{0});
-        out.put(uint64_t{0});
-      });
+      indexes_->write(out);
     });
   }
 
@@ -145,38 +290,13 @@ class ValueTable final
   void read(IInPersistenceStorage* storage) override {
     IValueTableColumns_deleteAllColumns();
     forgetLines();
-    ListInStream& in = *storage->listStream();
-    in.getRecord([&] {
-      const auto version = in.next<uint32_t>();
-      if (version < kFirstVersionWithoutPrefix) {
-        in.next<int32_t>();
-        in.next<int32_t>();
-      }
-      if (version == 0) return;
-      if (version < kFirstVersionWithLines) return readColumns(in, version);
-      const auto readColumnsAndLines = [&] {
-        const ColumnRecords records =
-            read_column_list(in, version < kFirstVersionWithoutFlag, version >= kFirstVersionWithWidth);
-        try {
-          table().deserialize(storage);
-        } catch (...) {
-          // The record may fail after its lines, where the engine keeps what it read: without their descriptions
-          // they must go.
-          table().clearColumns();
-          throw;
-        }
-        adoptColumnRecords(records);
-      };
-      if (version == kVersionWithExtraLevel) {
-        in.getRecord([&] {
-          in.next<uint32_t>();
-          readColumnsAndLines();
-        });
-      } else {
-        readColumnsAndLines();
-      }
-      // The index list, from version 9, names the columns of each collection index; this table keeps none.
-    });
+    try {
+      readBody(*storage);
+    } catch (...) {
+      indexes_->refillLater();
+      throw;
+    }
+    indexes_->rebuild();
     notifyChangeColumns();
     notifyChangeAll();
   }
@@ -195,6 +315,97 @@ class ValueTable final
   static constexpr uint32_t kVersionWithExtraLevel = 5;
   static constexpr uint32_t kFirstVersionWithoutFlag = 7;
   static constexpr uint32_t kFirstVersionWithWidth = 8;
+  static constexpr uint32_t kFirstVersionWithIndexes = 9;
+
+  /// Holds the subscribers' notifications back for a scope.
+  class HeldNotifications {
+   public:
+    explicit HeldNotifications(ValueTable& table) noexcept : table_(table) { table_.lockNotification(true); }
+    HeldNotifications(const HeldNotifications&) = delete;
+    HeldNotifications& operator=(const HeldNotifications&) = delete;
+    ~HeldNotifications() { table_.lockNotification(false); }
+
+   private:
+    ValueTable& table_;
+  };
+
+  /// Runs a change of the lines that tells of itself wholesale, then `upkeep`, and only then lets subscribers hear that
+  /// the lines changed, whatever way the change ended.
+  template <class Change, class Upkeep>
+  void changeWholesale(Change&& change, Upkeep&& upkeep) {
+    {
+      const HeldNotifications held(*this);
+      try {
+        change();
+      } catch (...) {
+        upkeep();
+        try {
+          notifyChangeAll();
+        } catch (...) {
+        }
+        throw;
+      }
+    }
+    upkeep();
+    notifyChangeAll();
+  }
+
+  /// Writes a cell through `set`. A line in an index for that column leaves it before and comes back after, and only
+  /// then does anyone hear of the change.
+  template <class Set>
+  bool setCell(const LineIterator& line, const int32_t& columnID, Set&& set) {
+    if (row_is_deleted(line) || !indexes_->isColumnIndexed(columnID)) return set();
+    indexes_->removeLine(line);
+    bool written = false;
+    {
+      const HeldNotifications held(*this);
+      try {
+        written = set();
+      } catch (...) {
+        indexes_->addLine(line);
+        throw;
+      }
+    }
+    indexes_->addLine(line);
+    if (written) notifyChangeCellIfNecessary(&line, columnID);
+    return written;
+  }
+
+  /// Everything of a body but the notifications, of any version.
+  void readBody(IInPersistenceStorage& storage) {
+    ListInStream& in = *storage.listStream();
+    in.getRecord([&] {
+      const auto version = in.next<uint32_t>();
+      if (version < kFirstVersionWithoutPrefix) {
+        in.next<int32_t>();
+        in.next<int32_t>();
+      }
+      if (version == 0) return;
+      if (version < kFirstVersionWithLines) return readColumns(in, version);
+      const auto readColumnsAndLines = [&] {
+        const ColumnRecords records =
+            read_column_list(in, version < kFirstVersionWithoutFlag, version >= kFirstVersionWithWidth);
+        try {
+          table().deserialize(&storage);
+        } catch (...) {
+          // The record may fail after its lines, where the engine keeps what it read: without their descriptions
+          // they must go.
+          table().clearColumns();
+          throw;
+        }
+        adoptColumnRecords(records);
+      };
+      if (version == kVersionWithExtraLevel) {
+        in.getRecord([&] {
+          in.next<uint32_t>();
+          readColumnsAndLines();
+        });
+      } else {
+        readColumnsAndLines();
+      }
+      if (version >= kFirstVersionWithIndexes) indexes_->read(in);
+    });
+  }
 
   /// The columns of a body before version 5, which holds no lines. Each column is added as it arrives.
   void readColumns(ListInStream& in, uint32_t version) {
@@ -218,8 +429,7 @@ class ValueTable final
   // The script's members.
 
   Value columnsValue() { return Value(make_column_collection(*this)); }
-  /// This table keeps no collection indexes, so the property gives nothing.
-  bool indexesValue(GenericValue&) { return false; }
+  Value indexesValue() { return Value(static_cast<IValue*>(indexes_.get())); }
 
   uint32_t rowCount() { return getRowCount(); }
 
@@ -281,9 +491,7 @@ class ValueTable final
   /// The IDs of the columns named in a list such as "Name, Qty"; empty for an empty text.
   ColumnIDs columnList(std::u16string_view text) {
     ColumnIDs ids;
-    for (const WString& piece : string_split(text, u",")) {
-      const std::u16string_view name = trim_view(piece);
-      if (name.empty()) continue;
+    for (const WString& name : name_list(text)) {
       const int32_t id = columnID(name);
       if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
       ids.push_back(id);
@@ -434,20 +642,23 @@ class ValueTable final
       for (uint32_t i = 0; i < columnCount(); ++i) ids.push_back(columnID(i));
       std::ranges::sort(ids);
     }
-    ValueTablePage& lines = table();
-    for (uint32_t i = 0; i < lines.size(); ++i) {
-      ValueTableLine& line = *lines.lineAt(i);
-      for (const int32_t id : ids) {
-        const uint32_t index = table().columnIndex(id);
-        if (index != kNone) line.setAt(index, *args[0]);
+    const auto fill = [&] {
+      ValueTablePage& lines = table();
+      for (uint32_t i = 0; i < lines.size(); ++i) {
+        ValueTableLine& line = *lines.lineAt(i);
+        for (const int32_t id : ids) {
+          const uint32_t index = table().columnIndex(id);
+          if (index != kNone) line.setAt(index, *args[0]);
+        }
       }
-    }
-    notifyChangeAll();
+    };
+    changeWholesale(fill, [&] { indexes_->rebuild(ids); });
   }
 
   Value chooseRow(Arguments& args) { return choose_row(*this, args); }
 
   IType* rowType_ = nullptr;
+  const InterfacePtr<CollectionIndexes> indexes_ = make<CollectionIndexes>(*this);
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTable", u"ТаблицаЗначений"};
 };
 
@@ -540,6 +751,15 @@ constinit const TypeTable ValueTable::kType{
 const ScriptClass<ValueTable> kValueTableClass;
 
 }  // namespace
+
+halvo::Vector<WString> name_list(std::u16string_view text) {
+  halvo::Vector<WString> names;
+  for (const WString& piece : string_split(text, u",")) {
+    const std::u16string_view name = trim_view(piece);
+    if (!name.empty()) names.emplace_back(name);
+  }
+  return names;
+}
 
 InterfacePtr<IValueTableChain> create_value_table() { return create_instance<IValueTableChain>(kValueTableClassId); }
 

@@ -1,3 +1,7 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include <vorn/errors/exceptions.h>
@@ -128,6 +132,24 @@ TEST_F(FmtRangeTest, CopiesKeepOnlyTheLinksTheyUse) {
   const auto empty = parsed(u"a<tab>")->getRange(1, 1)->copy();
   EXPECT_EQ(empty->getLength(), 0u);
   EXPECT_EQ(empty->begin()->getType(), FmtRunType::Text);
+}
+
+TEST_F(FmtRangeTest, ThreadsEditOneTextAtOnce) {
+  const auto source = parsed(u"Hello <b><link a>big</></> <i>wide</> world");
+  const WString expected = markup_of(*source->getRange(2, 12)->replaceWithText(u"x"));
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches = 0;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 200; ++round) {
+        const auto edited = source->getRange(2, 12)->replaceWithText(u"x");
+        if (markup_of(*edited) != expected) ++mismatches;
+        markup_of(*source->getRange(0, 20)->copy());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

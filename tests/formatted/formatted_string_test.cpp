@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
@@ -7,6 +8,8 @@
 #include <vorn/presentation/script_values.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context.h>
+#include <vorn/script/context_info.h>
 
 #include "support/list_storage.h"
 #include "support/process_test.h"
@@ -65,6 +68,14 @@ std::optional<WString> wrong_value(size_t index) {
 
 class FormattedStringTest : public ProcessTest {};
 
+class Settings final : public Implements<Settings, ILangSettings> {
+ public:
+  WString mainLanguage() override { return u"de"; }
+  WString secondLanguage() override { return {}; }
+  uint32_t scriptVariant() override { return 0; }
+  void languages(std::vector<LangDescription>& /*out*/) override {}
+};
+
 TEST_F(FormattedStringTest, PlainTextsOfMarkUp) {
   EXPECT_EQ(get_pure_string(u""), u"");
   EXPECT_EQ(get_pure_string(u"x<<y"), u"x<y");
@@ -82,6 +93,18 @@ TEST_F(FormattedStringTest, TextsByLanguage) {
   EXPECT_EQ(markup.getPureString(u"en"), u"ab");
   EXPECT_EQ(formatted({{u"en", u"a<b>b</>"}}, false).getPureString(u"en"), u"a<b>b</>");
   EXPECT_EQ(markup.hash(), formatted({{u"en", u"a<b>b</>"}}, false).hash() + 1);
+}
+
+TEST_F(FormattedStringTest, TakesTheValueInTheMainLanguage) {
+  const auto settings = make<Settings>();
+  const FormattedString text(create_formatted_string(u"<b>x</>").get(), settings.get());
+  EXPECT_TRUE(text.getFormatted());
+  EXPECT_EQ(text.getString(u"de"), u"<b>x</>");
+  WString out;
+  EXPECT_TRUE(text.getPureString(out, settings.get()));
+  EXPECT_EQ(out, u"x");
+  EXPECT_TRUE(text.getString(out, settings.get()));
+  EXPECT_EQ(out, u"<b>x</>");
 }
 
 TEST_F(FormattedStringTest, ComparesFormattedTextsByContent) {
@@ -182,6 +205,23 @@ TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
   EXPECT_EQ(refusal({Value(5)}), wrong_type(0));
   EXPECT_EQ(refusal({u"a", u"b", Value(5)}), wrong_type(2));
   EXPECT_EQ(refusal({u"a", font_value(Font()), Value(), Value(), Value(), Value()}), wrong_value(4));
+}
+
+TEST_F(FormattedStringTest, DescribesBothFormsOfTheConstructor) {
+  const auto definition = query<IContextDefExt>(create_instance<IType>(kFormattedStringTypeId));
+  ASSERT_TRUE(definition);
+  EXPECT_EQ(definition->getCtrParamInfos(0, nullptr), 2);
+  ContextVariantInfo attributes;
+  EXPECT_EQ(definition->getCtrParamInfos(0, &attributes), 0);
+  ASSERT_EQ(attributes.params.size(), 5u);
+  EXPECT_EQ(attributes.params[4].englishName, u"Ref");
+  EXPECT_TRUE(attributes.params[0].required);
+  EXPECT_FALSE(attributes.params[1].required);
+  ContextVariantInfo contents;
+  EXPECT_EQ(definition->getCtrParamInfos(1, &contents), 1);
+  ASSERT_EQ(contents.params.size(), 1u);
+  EXPECT_EQ(contents.params[0].russianName, u"Содержимое1,...,СодержимоеN");
+  EXPECT_EQ(definition->getCtrParamInfos(2, &contents), kNoVariant);
 }
 
 TEST_F(FormattedStringTest, ValuesCompareByContentAndStoreTheirText) {

@@ -297,6 +297,41 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_EQ(lines[11], "extra");
 }
 
+TEST_F(CrashDumpTest, ADumperWritesTheCrashedProcessWithTheRegistersOfItsCrash) {
+  const std::string arguments = folder.path("arguments.txt").string();
+  const std::string done = folder.path("done").string();
+  // Hands its arguments over and waits, as the crashed process does, until the dump is written.
+  folder.write("sekrum", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments + ".part'\nmv '" +
+                             arguments + ".part' '" + arguments + "'\ni=0\nwhile [ ! -e '" + done +
+                             "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n");
+  std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
+  ChildProgram program("CrashesWithAFakeDumper",
+                       {std::string(kFolderVariable) + "=" + folder.path().string(), kQuietSanitizer});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(arguments) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream file(arguments);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 12u);
+
+  const std::filesystem::path core = folder.path("from_the_dumper.core");
+  ErrDescr errors;
+  const bool written =
+      WriteDump(0, tsu::from_utf8(core.string()), reinterpret_cast<const CrashRecord*>(std::stoull(lines[4])),
+                static_cast<uint32_t>(std::stoul(lines[0])), static_cast<uint32_t>(std::stoul(lines[3])), errors);
+  folder.write("done", "");
+  program.wait();
+  ASSERT_TRUE(written) << utf8(errors.text);
+  // The crashed thread stands first, stopped where it faulted rather than where it waits for the dumper.
+  const std::string trace = backtrace(core);
+  const size_t first = trace.find("#0 ");
+  ASSERT_NE(first, std::string::npos) << trace;
+  EXPECT_NE(trace.substr(first, trace.find('\n', first) - first).find("crash_by_null_pointer"), std::string::npos)
+      << trace;
+}
+
 TEST_F(CrashDumpTest, AFaultThatAMappedFileCopyHandlesIsNoCrash) {
   ChildProgram program("ReadsACutMappedFile",
                        {std::string(kFolderVariable) + "=" + folder.path().string(), kQuietSanitizer});

@@ -22,6 +22,7 @@
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/script_tables.h"
 #include "tables/subscriber.h"
 
 namespace vorn::test {
@@ -45,37 +46,8 @@ Refusal wrong_value(size_t index, std::u16string_view name = {}) {
 
 Refusal text_of(const char* key) { return load_own_wstring(key); }
 
-template <class I>
-InterfacePtr<I> as_interface(const Value& value) {
-  return query<I>(value._getIValue());
-}
-
-/// The cells of a value, or of each row of a table, in order, such as "b 1, a 2"; "?" for Undefined.
-std::string shown(const Value& value) {
-  if (is_undefined_value(value)) return "?";
-  if (!as_interface<IEnumValueSource>(value)) return utf8(to_string(value));
-  std::string text;
-  for (const Value& item : items_of(value)) {
-    if (!text.empty()) text += as_interface<IVTRowRO>(value) || !as_interface<IVTRowRO>(item) ? " " : ", ";
-    text += shown(item);
-  }
-  return text;
-}
-
 class ValueTableTest : public ProcessTest {
  protected:
-  /// A table with these columns and rows of cells.
-  static Value table_of(std::vector<std::u16string_view> columns, std::vector<std::vector<Value>> rows = {}) {
-    Value table = construct(u"ValueTable");
-    const Value collection = get_property(table, u"Columns");
-    for (const auto name : columns) call_method(collection, u"Add", {Value(WString(name))});
-    for (const auto& cells : rows) {
-      const Value row = call_method(table, u"Add");
-      for (size_t i = 0; i < cells.size(); ++i) call_method(row, u"Set", {static_cast<int32_t>(i), cells[i]});
-    }
-    return table;
-  }
-
   /// The table of the Sort examples: (b, 1), (a, 2), (a, 3) in Name, Qty.
   static Value names_and_quantities() { return table_of({u"Name", u"Qty"}, {{u"b", 1}, {u"a", 2}, {u"a", 3}}); }
 };

@@ -32,8 +32,9 @@ inline constexpr uint32_t kDumpWithAllMemory = 0x2;  ///< all readable memory
 /// it the crash goes on as the system handles it.
 VORN_API void setUnhandledExceptionFilter(bool terminate);
 
-/// Writes one core of process `processId` (0 for this one) to `path`: of this process with the crash's registers
-/// when `exception` is given, of another one by stopping it with ptrace. `threadId` 0 is the calling thread. False,
+/// Writes one core of process `processId` (0 for this one) to `path`, stopping its threads with ptrace. With
+/// `exception`, thread `threadId` (0 for the calling one) stands first with the registers of the crash; for another
+/// process `exception` is the address of the record in that process, as its external dumper is given it. False,
 /// with a report appended to `errors`, on failure.
 VORN_API bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* exception, uint32_t processId,
                         uint32_t threadId, ErrDescr& errors);

@@ -223,30 +223,38 @@ bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* except
     return false;
   }
   const uint32_t self = platform::current_process_id();
+  const bool ownProcess = processId == 0 || processId == self;
+  // Another process's record lies in its own memory, as does the context that it points to.
+  CrashRecord remote;
+  if (exception && !ownProcess) {
+    exception = platform::read_process_memory(processId, reinterpret_cast<uintptr_t>(exception), &remote, sizeof remote)
+                    ? &remote
+                    : nullptr;
+  }
   const platform::CrashedThread crashed{threadId ? threadId : platform::current_thread_id(),
                                         exception ? exception->signal : 0, exception ? exception->context : nullptr};
   bool written = false;
   {
     const WriterTurn turn;
     platform::CoreDumpBuffers* buffers = crashBuffers;
-    platform::CoreDumpBuffers* own = buffers ? nullptr : platform::create_core_dump_buffers();
-    if (!buffers) buffers = own;
+    platform::CoreDumpBuffers* madeHere = buffers ? nullptr : platform::create_core_dump_buffers();
+    if (!buffers) buffers = madeHere;
     if (!buffers) {
       error = platform::kErrorNotEnoughMemory;
-    } else if (processId == 0 || processId == self) {
+    } else if (ownProcess) {
       written = platform::write_own_core_dump(file, dumpType, crashed, *buffers, &error);
     } else {
-      error = platform::write_core_dump(processId, file, dumpType, {}, *buffers);
+      error = platform::write_core_dump(processId, file, dumpType, crashed, *buffers);
       written = error == 0;
       // The process couldn't be stopped: it refused, or it has gone.
       if (error == platform::kErrorAccessDenied || error == platform::kErrorFileNotFound) {
         platform::close_dump_file(file);
-        platform::destroy_core_dump_buffers(own);
+        platform::destroy_core_dump_buffers(madeHere);
         report_api_call_error(error, WString(u"OpenProcess(") + string_uito(processId) + u")", errors);
         return false;
       }
     }
-    platform::destroy_core_dump_buffers(own);
+    platform::destroy_core_dump_buffers(madeHere);
   }
   platform::close_dump_file(file);
   if (!written) report_api_call_error(error, u"MiniDumpWriteDump", errors);

@@ -101,7 +101,8 @@ bool start_external_dumper(uint32_t type, const WString& dumpPath, uint32_t proc
   const auto arguments =
       dumper_arguments(path, type, dumpPath, processId, exception, continuesSearch, parameters, profile);
   uint32_t error = 0;
-  if (!platform::run_program(path, arguments, kDumperWait, error)) {
+  const bool dumpsThisProcess = processId == platform::current_process_id();
+  if (!platform::run_program(path, arguments, kDumperWait, dumpsThisProcess, error)) {
     // The arguments may hold a connection string, so the report names the program alone.
     report_api_call_error(error, WString(u"CreateProcess(") + tsu::from_utf8(path) + u")", dump_error_log());
     return false;

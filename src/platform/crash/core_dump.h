@@ -34,6 +34,9 @@ void destroy_core_dump_buffers(CoreDumpBuffers* buffers) noexcept;
 uint32_t write_core_dump(uint32_t id, int file, uint32_t type, const CrashedThread& crashed,
                          CoreDumpBuffers& buffers) noexcept;
 
+/// Copies `size` bytes at `address` in process `id` to `out`; false unless all of them could be read.
+bool read_process_memory(uint32_t id, uint64_t address, void* out, size_t size) noexcept;
+
 /// The same for the calling process, from a helper process forked for the purpose, which the process permits to
 /// trace it. For use in a signal handler; `buffers` must have been made before. `*error` receives the failure.
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
@@ -49,8 +52,11 @@ void close_dump_file(int file) noexcept;
 bool file_exists(const std::string& path) noexcept;
 
 /// Starts the program `path` with `arguments` (the first is its name) and waits for its end at most `timeout`
-/// milliseconds. False with the system error in `error` when it can't be started; a time-out is no failure.
-bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, uint32_t& error);
+/// milliseconds. With `mayTraceUs` the program may trace this process until then, where the system lets only a
+/// process's ancestors do so. False with the system error in `error` when it can't be started; a time-out is no
+/// failure.
+bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, bool mayTraceUs,
+                 uint32_t& error);
 
 /// The folder that the process runs in, ending in '/'.
 std::string working_folder();

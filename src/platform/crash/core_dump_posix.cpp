@@ -471,6 +471,12 @@ uint32_t write_core_dump(uint32_t id, int file, uint32_t type, const CrashedThre
   return error;
 }
 
+bool read_process_memory(uint32_t id, uint64_t address, void* out, size_t size) noexcept {
+  iovec local{out, size};
+  iovec remote{reinterpret_cast<void*>(address), size};
+  return process_vm_readv(static_cast<pid_t>(id), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
+
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
                          uint32_t* error) noexcept {
   // The helper's id isn't known before it runs, so any process of the user may trace this one until it is done.
@@ -512,16 +518,21 @@ void close_dump_file(int file) noexcept {
 
 bool file_exists(const std::string& path) noexcept { return access(path.c_str(), F_OK) == 0; }
 
-bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout,
+bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, bool mayTraceUs,
                  uint32_t& error) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // The program may attach as soon as it runs, before its id is known here. Without a security module that
+  // restricts tracing these calls fail, and nothing needs them.
+  if (mayTraceUs) prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
   pid_t child = 0;
   if (const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ)) {
+    if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     error = system_error_from_errno(failed);
     return false;
   }
+  if (mayTraceUs) prctl(PR_SET_PTRACER, static_cast<unsigned long>(child), 0, 0, 0);
   constexpr uint32_t kPoll = 10;
   for (uint32_t waited = 0;; waited += kPoll) {
     int status = 0;
@@ -529,6 +540,7 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
     if (ended == child || (ended < 0 && errno != EINTR) || waited >= timeout) break;
     usleep(kPoll * 1000);
   }
+  if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
   return true;
 }
 

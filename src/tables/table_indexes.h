@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+
+#include <halvo/vector.h>
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/base/io/list_stream.h>
+#include <vorn/collections/value_collection.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/script/script_class.h>
+#include <vorn/tables/indexes.h>
+#include <vorn/tables/value_table_base.h>
+
+namespace vorn {
+
+class CollectionIndex;
+class IndexOwnerLink;
+
+/// The indexes of one value table, which a script reaches as the table's Indexes: a list of indexes and, for each
+/// column, the number of key columns of the listed indexes that name it.
+///
+/// The table keeps its indexes in step through the upkeep operations below, and only for columns that an index uses.
+/// Upkeep never fails for want of memory: an index that can't follow a change, or that was read without its entries,
+/// forgets them and is filled again from the rows at its next search, whose failure then passes out. Used on the
+/// table's thread.
+class CollectionIndexes final
+    : public ScriptObject<CollectionIndexes, IVTIndexManager, IValueCollection, IEnumValueSource> {
+ public:
+  static const TypeTable kType;
+
+  /// A collection of no table, which adds nothing.
+  CollectionIndexes();
+  /// `table` outlives the collection's link to it, which it cuts with `detach`.
+  explicit CollectionIndexes(ValueTableBase& table);
+  ~CollectionIndexes();
+
+  InterfacePtr<IVTIndex> add(std::span<const WString> names) override;
+  void remove(uint32_t position) override;
+  void clear() override;
+  InterfacePtr<IVTIndex> findIndex(std::span<const int32_t> columnIDs) override;
+  bool isColumnIndexed(const int32_t& columnID) override { return uses_.contains(columnID); }
+
+  uint64_t count() override { return list_.size(); }
+  Value get(uint64_t index) override;
+  void createEnumerator(IEnumValue** out) override;
+
+  /// Add is not run for a collection of no table.
+  bool call(int32_t method, GenericValue* result, Arguments& args) override;
+
+  // Upkeep, which the table runs around its changes.
+
+  bool empty() const noexcept { return list_.empty(); }
+  void addLine(const LineIterator& line);
+  void removeLine(const LineIterator& line) noexcept;
+  /// Every line has gone.
+  void clearEntries() noexcept;
+  /// Refills every index from the rows.
+  void rebuild();
+  /// Refills the indexes that have one of these columns in their key.
+  void rebuild(std::span<const int32_t> columnIDs);
+  /// Lets every index forget its entries until its next search, after a change that failed halfway.
+  void refillLater() noexcept;
+  /// Before the column goes: takes it out of every key and refills the indexes that had it.
+  void columnDeleted(const int32_t& columnID);
+  /// Before every column and line goes: the indexes stay, without key columns.
+  void dropAllColumns() noexcept;
+  /// Appends an index over the key columns of each of the source's, filled from this table's rows.
+  void copyFrom(CollectionIndexes& source);
+
+  /// The index list of docs/formats/tables.md.
+  void write(ListOutStream& out) const;
+  /// Replaces the indexes with a stored list. They are filled by the next `rebuild`, or before their first search.
+  void read(ListInStream& in);
+
+  /// The table is going: every index leaves the collection, detached, and the collection adds nothing more.
+  void detach() noexcept;
+
+  ValueTableBase* table() const noexcept { return table_; }
+  /// Lowers the column's use count, when `index` is in the list.
+  void columnReleased(IVTIndex* index, const int32_t& columnID) noexcept;
+
+ private:
+  using ColumnIDs = halvo::Vector<int32_t>;
+
+  /// Appends an unfilled index over these columns and counts their uses.
+  CollectionIndex& append(ColumnIDs ids);
+  void raiseUses(std::span<const int32_t> ids);
+  void lowerUses(std::span<const int32_t> ids) noexcept;
+  /// Runs `step` on every index that `chosen` picks; an index whose step runs out of memory is refilled later.
+  template <class Chosen, class Step>
+  void forEach(Chosen chosen, Step step);
+
+  // The script's members.
+  uint64_t indexCount() { return count(); }
+  InterfacePtr<IVTIndex> addOf(Arguments& args);
+  void erase(Arguments& args);
+
+  ValueTableBase* table_ = nullptr;
+  InterfacePtr<IndexOwnerLink> link_;
+  halvo::Vector<InterfacePtr<CollectionIndex>> list_;
+  std::map<int32_t, uint32_t, std::less<>, halvo::Allocator<std::pair<const int32_t, uint32_t>>> uses_;
+};
+
+}  // namespace vorn

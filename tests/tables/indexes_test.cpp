@@ -1,0 +1,399 @@
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vorn/base/com/implements.h>
+#include <vorn/base/io/persistence.h>
+#include <vorn/collections/value_collection.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/resources/texts.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
+#include <vorn/script/enumerator.h>
+#include <vorn/tables/indexes.h>
+#include <vorn/tables/value_table.h>
+#include <vorn/tables/value_table_line.h>
+
+#include "support/allocation_watch.h"
+#include "support/list_storage.h"
+#include "support/process_test.h"
+#include "support/raised.h"
+#include "support/script.h"
+#include "support/stored_values.h"
+#include "tables/script_tables.h"
+
+namespace vorn::test {
+namespace {
+
+std::optional<WString> refusal_of(const std::function<void()>& action) { return error_of<ContextException>(action); }
+
+class IndexesTest : public ProcessTest {
+ protected:
+  static Value indexes_of(const Value& table) { return get_property(table, u"Indexes"); }
+
+  static Value index_at(const Value& table, uint64_t position) {
+    return as_interface<IValueCollection>(indexes_of(table))->get(position);
+  }
+
+  static Value add_index(const Value& table, std::u16string_view columns) {
+    return call_method(indexes_of(table), u"Add", {Value(WString(columns))});
+  }
+
+  static Value find_rows(const Value& table, std::vector<Value> pairs) {
+    return call_method(table, u"FindRows", {construct(u"Structure", ArgumentList(std::move(pairs)))});
+  }
+};
+
+TEST_F(IndexesTest, FindRowsThroughAnIndexFollowsCellsCopiesAndStorage) {
+  const Value table = table_of({u"Name", u"Qty"}, {{u"b", 1}, {u"a", 2}, {u"a", 3}});
+  add_index(table, u"Name");
+  EXPECT_EQ(shown(find_rows(table, {u"Name", u"a"})), "a 2, a 3");
+
+  set_property(call_method(table, u"Get", {1}), u"Name", u"c");
+  EXPECT_EQ(shown(find_rows(table, {u"Name", u"a"})), "a 3");
+  EXPECT_EQ(shown(find_rows(table, {u"Name", u"c"})), "c 2");
+
+  for (const Value& copy : {call_method(table, u"Copy"), stored_and_read(table)}) {
+    EXPECT_EQ(to_string(index_at(copy, 0)), u"Name");
+    EXPECT_EQ(shown(find_rows(copy, {u"Name", u"a"})), "a 3");
+    // The copy's index follows the copy's cells, and the source's stays as it was.
+    set_property(call_method(copy, u"Get", {0}), u"Name", u"a");
+    EXPECT_EQ(shown(find_rows(copy, {u"Name", u"a"})), "a 3, a 1");
+    EXPECT_EQ(shown(find_rows(table, {u"Name", u"a"})), "a 3");
+  }
+}
+
+TEST_F(IndexesTest, AddTakesAListOfNamesAndRefusesUnknownOnes) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}});
+  const Value index = add_index(table, u" A ,, B ");
+  EXPECT_EQ(to_string(index), u"A, B");
+  EXPECT_EQ(shown(call_method(indexes_of(table), u"Count")), "1");
+
+  std::vector<std::string> names;
+  for (const Value& name : items_of(index)) names.push_back(shown(name));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+
+  EXPECT_EQ(refusal_of([&] { add_index(table, u"A, C"); }), load_own_wstring("IDS_VT_COLUMNCODE_ERROR"));
+  EXPECT_EQ(shown(call_method(indexes_of(table), u"Count")), "1");
+
+  // The index of no columns holds every row in the one group of the empty key.
+  add_index(table, u"");
+  call_method(table, u"Add");
+  call_method(table, u"Move", {0, 1});
+  // A moved row enters its group again, last.
+  EXPECT_EQ(shown(find_rows(table, {})), "? ?, 1 2");
+}
+
+TEST_F(IndexesTest, ASearchUsesTheFirstIndexOverExactlyItsColumns) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}, {1, 3}});
+  const Value first = add_index(table, u"A, B");
+  add_index(table, u"B, A");
+  const auto manager = as_interface<IVTIndexAccess>(table)->indexManager();
+  const auto rows = as_interface<IValueTableBaseRO>(table);
+  const int32_t a = rows->columnID(u"A");
+  const int32_t b = rows->columnID(u"B");
+
+  EXPECT_EQ(manager->findIndex(std::vector<int32_t>{b, a}).get(), as_interface<IVTIndex>(first).get());
+  EXPECT_FALSE(manager->findIndex(std::vector<int32_t>{a}));
+  EXPECT_TRUE(manager->isColumnIndexed(a));
+  EXPECT_EQ(shown(find_rows(table, {u"B", 3, u"A", 1})), "1 3");
+  EXPECT_EQ(shown(call_method(table, u"Find", {1, u"A"})), "1 2");
+}
+
+TEST_F(IndexesTest, RowsOfOneKeyAreFoundInTheOrderTheyEntered) {
+  const Value table = table_of({u"A"}, {{7}, {7}, {8}});
+  add_index(table, u"A");
+  const Value first = call_method(table, u"Get", {0});
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 0U);
+
+  // Written again, even with an equal value, the row enters its group last.
+  set_property(first, u"A", 7);
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 1U);
+  call_method(table, u"Move", {1, 1});
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 0U);
+  EXPECT_EQ(shown(call_method(table, u"Find", {9, u"A"})), "?");
+}
+
+TEST_F(IndexesTest, DeleteTakesAPositionOrAnIndexOfThisCollection) {
+  const Value table = table_of({u"A"});
+  const Value other = table_of({u"A"});
+  const Value index = add_index(table, u"A");
+  const Value stranger = add_index(other, u"A");
+  const Value indexes = indexes_of(table);
+  const std::optional<WString> badIndex = collect_error_bad_index();
+
+  EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {stranger}); }), badIndex);
+  EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {1}); }), badIndex);
+  EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {-0.5}); }), badIndex);
+  EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {u"A"}); }),
+            error_of<ContextException>([] { parameter_type_mismatch(0); }));
+  call_method(indexes, u"Delete", {index});
+  EXPECT_EQ(shown(call_method(indexes, u"Count")), "0");
+  EXPECT_FALSE(as_interface<IVTIndexAccess>(table)->indexManager()->isColumnIndexed(
+      as_interface<IValueTableBaseRO>(table)->columnID(u"A")));
+  add_index(table, u"A");
+  call_method(indexes, u"Delete", {0.9});
+  EXPECT_EQ(shown(call_method(indexes, u"Count")), "0");
+}
+
+TEST_F(IndexesTest, ClearedOrOrphanedIndexesAreDetached) {
+  Value table = table_of({u"A", u"B"}, {{1, 2}});
+  const Value index = add_index(table, u"B, A");
+  const Value indexes = indexes_of(table);
+  call_method(indexes, u"Clear");
+  EXPECT_EQ(to_string(index), u"");
+  EXPECT_EQ(shown(call_method(indexes, u"Count")), "0");
+  std::vector<std::string> names;
+  for (const Value& name : items_of(index)) names.push_back(shown(name));
+  EXPECT_EQ(names, (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(as_interface<IVTIndex>(index)->findRows({}));
+
+  // Grouping lets every index go.
+  const Value grouped = add_index(table, u"A");
+  call_method(table, u"GroupBy", {u"A", u"B"});
+  EXPECT_EQ(shown(call_method(indexes, u"Count")), "0");
+  EXPECT_EQ(to_string(grouped), u"");
+
+  // Once the table is gone, its collection adds nothing.
+  add_index(table, u"A");
+  table = Value();
+  EXPECT_EQ(shown(call_method(indexes, u"Count")), "0");
+  Value columns(u"A");
+  Value result;
+  Arguments args{&columns};
+  EXPECT_FALSE(as_interface<IContext_>(indexes)->call(1, &result, args));
+}
+
+TEST_F(IndexesTest, ColumnChangesReachTheIndexes) {
+  const Value table = table_of({u"A", u"B"}, {{1, u"1"}, {2, u"2"}});
+  const Value index = add_index(table, u"A, B");
+  const Value columns = get_property(table, u"Columns");
+
+  // Deleting a key column leaves an index on the others, filled from the rows.
+  call_method(columns, u"Delete", {u"A"});
+  EXPECT_EQ(to_string(index), u"B");
+  EXPECT_EQ(shown(find_rows(table, {u"B", u"2"})), "2");
+
+  // A new type converts the cells, and the index is filled again from the converted ones.
+  as_interface<IVTColumnRO>(call_method(columns, u"Get", {0}))->setType(TypeDomainPattern{kNumberTypeId});
+  EXPECT_EQ(shown(find_rows(table, {u"B", 2})), "2");
+  EXPECT_EQ(shown(find_rows(table, {u"B", u"2"})), "");
+  set_property(call_method(table, u"Get", {1}), u"B", 5);
+  EXPECT_EQ(shown(find_rows(table, {u"B", 5})), "5");
+
+  // The last column takes the rows with it; rows added later enter the empty key.
+  call_method(columns, u"Delete", {u"B"});
+  call_method(columns, u"Add", {u"C"});
+  call_method(table, u"Add");
+  EXPECT_EQ(shown(find_rows(table, {})), "?");
+}
+
+TEST_F(IndexesTest, ColumnsCutOffTheEndLeaveTheIndexes) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}, {3, 4}});
+  const Value index = add_index(table, u"B, A");
+  as_interface<IValueTableColumns>(table)->setColumnCount(1);
+  EXPECT_EQ(to_string(index), u"A");
+  set_property(call_method(table, u"Get", {0}), u"A", 5);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 5})), "5");
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "");
+}
+
+TEST_F(IndexesTest, ARowLeavesItsIndexWhateverItsCellsHoldByThen) {
+  const Value table = table_of({u"A"}, {{1}, {2}});
+  add_index(table, u"A");
+  const Value row = call_method(table, u"Get", {0});
+  // A cell written behind the table's back.
+  as_interface<IVTRowIterator>(row)->lineIterator()->line()->setAt(0, Value(9));
+  set_property(row, u"A", 3);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 3})), "3");
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "");
+  call_method(table, u"Delete", {row});
+  EXPECT_EQ(shown(find_rows(table, {u"A", 3})), "");
+
+  // A deleted row's cells stay out of the index.
+  as_interface<IVTRowRO>(row)->setValue(as_interface<IValueTableBaseRO>(table)->columnID(u"A"), Value(2));
+  EXPECT_EQ(shown(find_rows(table, {u"A", 2})), "2");
+}
+
+/// Searches the table while it tells of each change.
+/// Searches the table while it tells of each change, and notes what it heard and found.
+class SearchingSubscriber final : public Implements<SearchingSubscriber, IOxDataSourceSink> {
+ public:
+  std::function<std::string()> search;
+  std::vector<std::string> heard;
+
+  void lineAdded(IOxBookmark*) override { note("lineAdded"); }
+  void lineDeleted(IOxBookmark*) override { note("lineDeleted"); }
+  void lineChanged(IOxBookmark*) override {}
+  void cellChanged(IOxBookmark*, int32_t) override { note("cellChanged"); }
+  void dataChanged() override { note("dataChanged"); }
+  void columnAdded(int32_t) override {}
+  void columnDeleted(int32_t) override {}
+  void columnChanged(int32_t) override {}
+  void columnsChanged() override {}
+
+ private:
+  void note(const std::string& event) { heard.push_back(event + " " + search()); }
+};
+
+TEST_F(IndexesTest, SubscribersHearOfAChangeOnceTheIndexesFollowIt) {
+  const Value table = table_of({u"A"});
+  add_index(table, u"A");
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [&] { return "[" + shown(find_rows(table, {u"A", Value()})) + "]"; };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+
+  const Value row = call_method(table, u"Add");
+  set_property(row, u"A", 1);
+  call_method(table, u"FillValues", {Value()});
+  const Value ones = construct(u"Array");
+  call_method(ones, u"Add", {1});
+  call_method(table, u"LoadColumn", {ones, u"A"});
+  call_method(table, u"Delete", {0});
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"lineAdded [?]", "cellChanged []", "dataChanged [?]",
+                                                         "dataChanged []", "lineDeleted []"}));
+  EXPECT_EQ(refusal_of([&] { get_property(row, u"A"); }), load_own_wstring("IDS_ERR_DELETED_ROW"));
+}
+
+TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}});
+  add_index(table, u"B, A");
+  add_index(table, u"A");
+  const auto rows = as_interface<IValueTableBaseRO>(table);
+  const WString text =
+      on_one_line(write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
+  const WString ids = to_string(Value(rows->columnID(u"B"))) + u"," + to_string(Value(rows->columnID(u"A")));
+  EXPECT_TRUE(text.view().ends_with(u"{0,2,{0,2," + ids + u"},{0,1," + to_string(Value(rows->columnID(u"A"))) + u"}}}"))
+      << utf8(text);
+
+  const Value read = construct(u"ValueTable");
+  read_text(text, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(read)->read(in); });
+  EXPECT_EQ(to_string(index_at(read, 0)), u"B, A");
+  EXPECT_EQ(to_string(index_at(read, 1)), u"A");
+  EXPECT_EQ(shown(find_rows(read, {u"A", 1, u"B", 2})), "1 2");
+
+  // A version 8 body holds no indexes, and those of the table read into stay without columns.
+  std::u16string older(text.view());
+  older[1] = u'8';
+  read_text(older, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(read)->read(in); });
+  EXPECT_EQ(shown(call_method(indexes_of(read), u"Count")), "2");
+  EXPECT_EQ(to_string(index_at(read, 0)), u"");
+  EXPECT_EQ(shown(find_rows(read, {})), "1 2");
+}
+
+/// The IDs of the rows that FindRows gives, in row-ID order.
+std::set<int32_t> found_ids(const Value& table, std::vector<Value> pairs) {
+  std::set<int32_t> ids;
+  const Value rows = call_method(table, u"FindRows", {construct(u"Structure", ArgumentList(std::move(pairs)))});
+  for (const Value& row : items_of(rows)) ids.insert(as_interface<IVTRowRO>(row)->id());
+  return ids;
+}
+
+TEST_F(IndexesTest, IndexedSearchesFindWhatScansFind) {
+  std::mt19937 random(19);
+  const auto pick = [&](uint32_t count) { return static_cast<int32_t>(random() % count); };
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const Value indexed = table_of({u"A", u"B"});
+    const Value plain = table_of({u"A", u"B"});
+    add_index(indexed, u"A");
+    add_index(indexed, u"A, B");
+    add_index(indexed, u"B");
+    for (int step = 0; step < 150; ++step) {
+      const int32_t count = static_cast<int32_t>(as_interface<IValueTableBaseRO>(plain)->getRowCount());
+      const int32_t choice = pick(10);
+      const int32_t row = count > 0 ? pick(static_cast<uint32_t>(count)) : 0;
+      const Value cell = pick(4);
+      const std::u16string_view column = pick(2) == 0 ? u"A" : u"B";
+      for (const Value& table : {indexed, plain}) {
+        if (choice < 3 || count == 0) {
+          call_method(table, u"Insert", {row});
+        } else if (choice < 6) {
+          set_property(call_method(table, u"Get", {row}), column, cell);
+        } else if (choice == 6) {
+          call_method(table, u"Delete", {row});
+        } else if (choice == 7) {
+          call_method(table, u"Move", {row, (count - 1 - row) / 2});
+        } else if (choice == 8) {
+          call_method(table, u"Sort", {u"B Desc, A"});
+        } else {
+          call_method(table, u"FillValues", {cell, Value(WString(column))});
+        }
+      }
+      for (const int32_t a : {0, 1, 2, 3}) {
+        ASSERT_EQ(found_ids(indexed, {u"A", a}), found_ids(plain, {u"A", a}));
+        ASSERT_EQ(found_ids(indexed, {u"B", a}), found_ids(plain, {u"B", a}));
+        ASSERT_EQ(found_ids(indexed, {u"A", a, u"B", 3 - a}), found_ids(plain, {u"A", a, u"B", 3 - a}));
+      }
+    }
+  }
+}
+
+TEST_F(IndexesTest, FailingAllocationsInIndexUpkeepLeaveTheIndexesRight) {
+  const auto work = [](Value& table) {
+    table = table_of({u"A", u"B"}, {{2, u"x"}, {1, u"y"}});
+    add_index(table, u"A");
+    add_index(table, u"B, A");
+    for (int i = 0; i < 6; ++i) set_property(call_method(table, u"Add"), u"A", i % 3);
+    set_property(call_method(table, u"Get", {0}), u"B", u"y");
+    call_method(table, u"Sort", {u"A Desc, B"});
+    call_method(table, u"Delete", {1});
+    call_method(table, u"Move", {0, 2});
+    return call_method(table, u"Copy");
+  };
+  const auto same_as_scan = [](const Value& table) {
+    const Value plain = call_method(table, u"Copy", {Value(), u"A, B"});
+    for (const Value& a : {Value(0), Value(1), Value(2)}) {
+      if (found_ids(table, {u"A", a}).size() != found_ids(plain, {u"A", a}).size()) return false;
+      if (found_ids(table, {u"A", a, u"B", u"y"}).size() != found_ids(plain, {u"A", a, u"B", u"y"}).size()) {
+        return false;
+      }
+    }
+    return true;
+  };
+  {
+    // What the first use of each type makes stays for the process.
+    Value table;
+    ASSERT_TRUE(same_as_scan(work(table)));
+  }
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      {
+        Value table;
+        try {
+          work(table);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      ASSERT_EQ(watch.balance(), 0);
+      failed = watch.hasFailed();
+    }
+    // The same failure again, and the tables searched once memory is back.
+    Value table;
+    Value copy;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        copy = work(table);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    for (const Value& made : {table, copy}) {
+      if (!is_undefined_value(made)) {
+        ASSERT_TRUE(same_as_scan(made));
+      }
+    }
+    if (!failed) break;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
