@@ -102,6 +102,7 @@ TEST_F(DataSourceTest, AddedLinesAreCancelledEvenAfterTheyMoved) {
 
 TEST_F(DataSourceTest, CellsColumnsAndScrollPositions) {
   const InterfacePtr<IOxBookmark> line = query<IOxBookmark>(bookmarks_->bookmarkAt(2));
+  EXPECT_EQ(query<IOxDataSource>(list_).get(), static_cast<IOxDataSource*>(source_.get()));
   EXPECT_TRUE(source_->setCellValue(line.get(), kCheckColumn, Value(2)));
   EXPECT_EQ(list_->get(2)->getCheckState(), 2);
   EXPECT_TRUE(source_->setCellValue(line.get(), kPresentationColumn, Value(u"four")));

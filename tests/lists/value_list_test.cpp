@@ -268,6 +268,8 @@ TEST_F(ValueListTest, DialogMethodsNeedARegisteredDialog) {
   EXPECT_EQ(DialogsDouble::lastTitle, u"");
   EXPECT_TRUE(get_property(call_method(list_, u"Get", {0}), u"Check").equals(true));
   EXPECT_EQ(refusal([&] { call_method(list_, u"ShowCheckItems", {1}); }), wrong_type(0));
+  call_method(list_, u"ShowChooseItem", {u"callback", u"Later"});
+  EXPECT_EQ(DialogsDouble::lastTitle, u"Later");
   EXPECT_EQ(refusal([&] { call_method(list_, u"ChooseItemAsync"); }), missing);
   EXPECT_EQ(refusal([&] { call_method(list_, u"CheckItemsAsync"); }), missing);
   EXPECT_EQ(DialogsDouble::made, 1);
