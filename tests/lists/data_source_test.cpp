@@ -64,6 +64,7 @@ TEST_F(DataSourceTest, ABookmarkFollowsItsItemUntilTheItemOrTheListIsGone) {
 
   call_method(Value(list_), u"Clear");
   EXPECT_EQ(first->index(), -1);
+  EXPECT_EQ(first->source(), nullptr);
   EXPECT_EQ(first->id(), 0);
 
   list_->add(value_list_item(Value(1), u"", kNotChecked, {}, -1, false, u"").get());

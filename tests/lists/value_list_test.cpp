@@ -113,6 +113,7 @@ TEST_F(ValueListTest, ListsThatReachThemselvesShowTheCyclingTextAndCanBeCopied) 
   const WString cycling = load_own_wstring("IDS_VL_CYCLING");
   call_method(list_, u"Add", {list_});
   EXPECT_EQ(text_of(list_), cycling);
+  EXPECT_TRUE(raised<ListStreamException>([&] { stored_and_read(list_); }));
 
   const Value own = construct(u"ValueList");
   const Value item = call_method(own, u"Add");
@@ -126,6 +127,11 @@ TEST_F(ValueListTest, ListsThatReachThemselvesShowTheCyclingTextAndCanBeCopied) 
   const Value itself = call_method(construct(u"ValueList"), u"Add");
   set_property(itself, u"Value", itself);
   EXPECT_EQ(text_of(itself), cycling);
+
+  // The cycles would keep the three alive.
+  call_method(list_, u"Clear");
+  set_property(own, u"AvailableValues", Value());
+  set_property(itself, u"Value", Value());
 }
 
 TEST_F(ValueListTest, UniqueListsDropTheOlderEqualItemAndLimitedOnesTheOtherEnd) {
