@@ -228,7 +228,7 @@ class ValueListItem final : public ScriptObject<ValueListItem, IValueListItem, I
   void adjustToOwner() {
     if (!owner_) return;
     // A list without a value type takes every value as it is.
-    if (const TypeDomainPattern type = owner_->valueType(); type.size() > 0) {
+    if (const TypeDomainPattern type = owner_->valueType(); !type.empty()) {
       TypedValue typed{TypeDomain(type)};
       typed.assign(value_);
       value_.assign(typed);
@@ -261,7 +261,7 @@ class ValueListItem final : public ScriptObject<ValueListItem, IValueListItem, I
       if (shown) shown->assign(value_);
     }
     if (owner_) {
-      if (const TypeDomainPattern type = owner_->valueType(); type.size() > 0) {
+      if (const TypeDomainPattern type = owner_->valueType(); !type.empty()) {
         TypedValue typed{TypeDomain(type)};
         typed.assign(value_);
         text = format(typed);
@@ -352,7 +352,7 @@ bool markup_of(const GenericValue& value, WString& markup) {
 InterfacePtr<IValueListItem> value_list_item(const Value& value, const WString& presentation, CheckState checkState,
                                              const OxPicture& picture, int32_t id, bool formatted,
                                              const WString& formattedText) {
-  const InterfacePtr<IValueListItem> item = create_instance<IValueListItem>(kValueListItemClsid);
+  InterfacePtr<IValueListItem> item = create_instance<IValueListItem>(kValueListItemClsid);
   if (!item) return nullptr;
   item->setValue(value);
   item->setPresentation(presentation);
