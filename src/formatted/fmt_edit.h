@@ -33,7 +33,7 @@ void walk_pieces(const FmtText& text, std::span<const FmtBounds> inside, Visit&&
         at = inside[next].start;
       }
       const uint64_t to = std::min(inside[next].end, end);
-      visit(run, at - run.start, to - run.start, true);
+      if (to > at) visit(run, at - run.start, to - run.start, true);
       at = to;
     }
   }

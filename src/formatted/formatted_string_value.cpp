@@ -96,8 +96,10 @@ class MarkupBuilder {
       if (const auto picture = query_picture_value(value.getIValue())) {
         OxPicture shown;
         picture->getPicture(shown);
-        open(u"<img ", to_string(shown.id), u"/>");
-        --opened_;
+        // A picture opens no level.
+        text.append(u"<img ");
+        text.append(to_string(shown.id));
+        text.append(u"/>");
       }
     } else if (type == kArrayTypeId) {
       appendArray(value, index);

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string_view>
 
+#include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/collections/array.h>
 #include <vorn/formatted/formatted_string.h>
@@ -20,6 +21,7 @@
 #include <vorn/presentation/enumerations/printing.h>
 #include <vorn/presentation/enumerations/text_layout.h>
 #include <vorn/presentation/enumerations/user_interface.h>
+#include <vorn/presentation/script_values.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/script/enumeration.h>
@@ -32,16 +34,10 @@
 namespace vorn {
 namespace {
 
-// The collections and the enumeration among the properties whose owners publish no IDs.
+// SortDirection, whose classes no header of this library names.
 constexpr GUID kSortDirectionFactoryClsid = "f789675d-24f8-4e81-9ba2-b8d9bf8c6e04"_guid;
 constexpr GUID kSortDirectionFactoryTypeId = "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid;
 constexpr GUID kSortDirectionTypeId = "8acd280e-c29c-4543-8be7-7f78cad52c06"_guid;
-constexpr GUID kWebColorsClsid = "123173de-95ff-4505-a672-54ef5fafdc3a"_guid;
-constexpr GUID kWebColorsTypeId = "0c658aad-04b2-4566-8693-b150b1d739d3"_guid;
-constexpr GUID kWindowsColorsClsid = "0fc8d780-b16e-4a88-8ad5-dc5216877ed1"_guid;
-constexpr GUID kWindowsColorsTypeId = "9b0f03c1-a174-4ca9-b262-1c82d3ac94d1"_guid;
-constexpr GUID kWindowsFontsClsid = "22e5b57a-a61a-4a8e-ae76-eb03ab06ca21"_guid;
-constexpr GUID kWindowsFontsTypeId = "0b2e254a-8ecf-415e-b79c-710dd87bfa3c"_guid;
 
 /// The version from which the string functions and SearchDirection are counted.
 constexpr int32_t kStringFunctionsVersion = 80306;
@@ -68,8 +64,8 @@ constexpr Term kValueTerm{u"Value", u"Значение"};
 
 class GlobalContext;
 
-/// The definition of the global context. Lookups read tables that resetNameCaches() replaces whole, so that a lookup
-/// on another thread finishes with the tables it started with.
+/// The definition of the global context. resetNameCaches() builds new name tables aside and puts them in place of the
+/// old ones, which a lookup that has begun keeps until it is done.
 class GlobalContextDef final
     : public ImplementsStatic<GlobalContextDef, TableDefinition, IContextDefCacheReset, Mark,
                               GlobalContextMark<"02925092-1a85-4eb7-bf64-d8c280728d7e"_guid>,
@@ -325,7 +321,7 @@ constinit const TypeTable GlobalContext::kType{
              {required(kValueTerm, kStringTypeId)},
              kBooleanTypeId},
             {{u"StrFindAndHighlightByAppearance", u"СтрНайтиИВыделитьОформлением"},
-             {nullptr, true},
+             function<global::str_find_and_highlight>,
              {required(kStringTerm, kStringTypeId),
               required({u"Substring", u"Подстрока"}, {kStringTypeId, kArrayTypeId})},
              kFormattedStringTypeId},

@@ -14,6 +14,7 @@ Value base64_value(const GenericValue& line);
 Value base64_string(const GenericValue& data);
 bool value_is_filled(const GenericValue& value);
 
+Value str_find_and_highlight(Arguments& args);
 int32_t str_find(Arguments& args);
 WString str_template(Arguments& args);
 int32_t str_compare(const GenericValue& first, const GenericValue& second);

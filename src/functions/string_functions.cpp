@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/formatted/formatted_string.h>
 #include <vorn/locale/collator.h>
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/scom/scom_process.h>
@@ -162,6 +165,36 @@ uint32_t given_parameters(const Arguments& args) {
   return 0;
 }
 
+/// The mark-up of StrFindAndHighlightByAppearance's text: a String, or a FormattedString as it is.
+WString markup_of(const GenericValue& text) {
+  if (text.type().getTypeCode() == TypeCode::String) {
+    WString markup = text_of(text);
+    encode_to_formatted_string(markup);
+    return markup;
+  }
+  const auto formatted = query<IFormattedStringValue>(text.getIValue());
+  if (!formatted) parameter_type_mismatch(0);
+  WString markup;
+  formatted->getText(markup);
+  return markup;
+}
+
+/// The words to highlight: those of a String between blanks and tabs, or the texts of the elements of an Array.
+std::vector<WString> words_of(const GenericValue& words) {
+  if (words.type().getTypeCode() == TypeCode::String) {
+    const halvo::Vector<WString> pieces = string_tokenize(text_of(words), u" \t");
+    return {pieces.begin(), pieces.end()};
+  }
+  if (words.type().getCLSID() != kArrayTypeId) parameter_type_mismatch(1);
+  std::vector<WString> found;
+  const InterfacePtr<IValueArray> array = query_value_array(words.getIValue());
+  const uint64_t count = array ? array->count() : 0;
+  for (uint64_t index = 0; index < count; ++index) {
+    if (WString word; array->get(index).getString(word)) found.push_back(std::move(word));
+  }
+  return found;
+}
+
 /// The searched text of StrStartsWith and StrEndsWith, which may not be empty.
 WString searched_text(const GenericValue& searched) {
   WString text = text_of(searched);
@@ -175,6 +208,15 @@ WString text_of(const GenericValue& value) {
   WString text;
   static_cast<void>(value.getString(text));
   return text;
+}
+
+Value str_find_and_highlight(Arguments& args) {
+  if (args.size() != 2) return {};
+  const WString markup = markup_of(*args[0]);
+  const std::vector<WString> words = words_of(*args[1]);
+  WString highlighted;
+  if (!highlight_formatted_string(markup, words, highlighted, true, false)) return {};
+  return Value(create_formatted_string(highlighted));
 }
 
 int32_t str_find(Arguments& args) {

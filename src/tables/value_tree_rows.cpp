@@ -297,6 +297,8 @@ class ValueTreeRowCollection final
 
   void createEnumerator(IEnumValue** out) override { *out = enumerate_table(owner_ ? this : nullptr, {}, -1).detach(); }
 
+  bool getPropVal(int32_t prop, GenericValue& out) override { return tree_ && ScriptObject::getPropVal(prop, out); }
+
   bool call(int32_t method, GenericValue* result, Arguments& args) override {
     if (!tree_) return false;
     if (!present()) throw_deleted_row();

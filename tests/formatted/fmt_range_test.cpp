@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/formatted/fmt_string.h>
 
@@ -32,6 +33,22 @@ WString range_markup(const InterfacePtr<IFmtStringRange>& range) {
 }
 
 class FmtRangeTest : public ProcessTest {};
+
+/// A text of another implementation, which the edits must not read as one of their own.
+class ForeignText final : public Implements<ForeignText, IFmtString> {
+ public:
+  uint64_t getLength() override { return 1; }
+  uint64_t getLinkCount() override { return 0; }
+  const WString* getLink(uint64_t /*index*/) override { return nullptr; }
+  void toMarkup(WString& out) override { out.append(u"x"); }
+  InterfacePtr<IFmtStringIterator> begin() override { return nullptr; }
+  InterfacePtr<IFmtStringRange> getRange(uint64_t /*a*/, uint64_t /*b*/) override { return nullptr; }
+  InterfacePtr<IFmtStringRange> getWordRange(uint64_t /*position*/, bool /*wholeLine*/) override { return nullptr; }
+  InterfacePtr<IFmtStringRange> find(const WString& /*pattern*/, const FmtSearchOptions& /*options*/) override {
+    return nullptr;
+  }
+  InterfacePtr<IFmtString> resolve(IFmtStringResolver* /*resolver*/) override { return nullptr; }
+};
 
 TEST_F(FmtRangeTest, RangesEndInTheRunBeforeABoundary) {
   const auto text = parsed(u"abc<b>de</>");
@@ -103,6 +120,10 @@ TEST_F(FmtRangeTest, ReplacingWithAnotherText) {
   EXPECT_EQ(markup_of(*source->getRange(1, 5)->replaceWith(parsed(u"").get(), false)), u"af");
   EXPECT_EQ(source->getRange(1, 1)->replaceWith(other.get(), false), source);
   EXPECT_THROW(source->getRange(1, 2)->replaceWith(nullptr, false), IllegalArgumentException);
+  const auto foreign = make<ForeignText>();
+  EXPECT_THROW(source->getRange(1, 2)->replaceWith(foreign.get(), true), IllegalArgumentException);
+  EXPECT_THROW(source->getRange(1, 1)->replaceWith(foreign.get(), true), IllegalArgumentException);
+  EXPECT_THROW(is_equal_fmt_strings(source.get(), foreign.get()), IllegalArgumentException);
 }
 
 TEST_F(FmtRangeTest, ApplyingAttributes) {
@@ -132,6 +153,9 @@ TEST_F(FmtRangeTest, CopiesKeepOnlyTheLinksTheyUse) {
   const auto empty = parsed(u"a<tab>")->getRange(1, 1)->copy();
   EXPECT_EQ(empty->getLength(), 0u);
   EXPECT_EQ(empty->begin()->getType(), FmtRunType::Text);
+  const auto point = parsed(u"<link a>abc</>")->getRange(1, 1)->copy();
+  EXPECT_EQ(point->getLength(), 0u);
+  EXPECT_EQ(point->getLinkCount(), 0u);
 }
 
 TEST_F(FmtRangeTest, ThreadsEditOneTextAtOnce) {

@@ -1,10 +1,14 @@
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/list_stream.h>
+#include <vorn/base/io/url.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/formatted/formatted_string.h>
+#include <vorn/presentation/picture_value.h>
 #include <vorn/presentation/script_values.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
@@ -176,6 +180,20 @@ TEST_F(FormattedStringTest, ConstructsMarkUpFromItsArguments) {
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"x", Value(), Value(), Value(), u"a>b"})), u"<link a%3Eb>x</>");
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"x", Value(), color_value(Color(CompositeID(-46)))})),
             u"<colorstyle -46>x</>");
+  // A picture is written by its id alone, whatever its kind, and opens no level.
+  const InterfacePtr<IPictureValue> library = create_picture_value();
+  OxPicture picture;
+  picture.kind = OxPicture::Library;
+  picture.id = CompositeID(7);
+  library->setPicture(picture);
+  const InterfacePtr<IPictureValue> atUrl = create_picture_value();
+  picture.kind = OxPicture::AtUrl;
+  picture.url = URL(u"http://x/p.png");
+  atUrl->setPicture(picture);
+  EXPECT_EQ(text_of(construct(u"FormattedString", {Value(query<IValue>(library)), u"x", Value(query<IValue>(atUrl))})),
+            u"<img 7/>x<img 7/>");
+  EXPECT_EQ(text_of(construct(u"FormattedString", {Value(query<IValue>(library)), Value(), Value(), Value(), u"t"})),
+            u"<link t><img 7/></>");
   const Value inner = construct(u"FormattedString", {u"<b>"});
   EXPECT_EQ(text_of(construct(u"FormattedString", {u"a", inner})), u"a<<b>>");
 }
@@ -194,6 +212,19 @@ TEST_F(FormattedStringTest, ExpandsArrays) {
   nested->insert(1, Value(array));
   EXPECT_EQ(refusal({u"x", Value(array)}), wrong_value(1));
   nested->erase(1);  // The cycle would keep both alive.
+
+  // Arrays nest up to the depth of stored values.
+  const auto nest = [](int depth) {
+    Value value(u"x");
+    for (int level = 0; level < depth; ++level) {
+      const InterfacePtr<IValueArray> outer = create_value_array();
+      outer->insert(0, value);
+      value = Value(outer);
+    }
+    return value;
+  };
+  EXPECT_EQ(text_of(construct(u"FormattedString", {nest(kMaxStoredValueDepth)})), u"x");
+  EXPECT_EQ(refusal({nest(kMaxStoredValueDepth + 1)}), wrong_value(0));
 }
 
 TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
@@ -233,6 +264,20 @@ TEST_F(FormattedStringTest, ValuesCompareByContentAndStoreTheirText) {
   EXPECT_FALSE(a.getIValue()->isEqual(Value(u"x").getIValue().get()));
   const Value read = stored_and_read(Value(split));
   EXPECT_EQ(text_of(read), u"<b>a</><b>b</>");
+}
+
+TEST_F(FormattedStringTest, ConstructorRaisesOnAThreadWithoutProcess) {
+  const auto type = create_instance<IType>(kFormattedStringTypeId);
+  ArgumentList args({u"x"});
+  bool raised = false;
+  std::thread([&] {
+    try {
+      type->ctor(args);
+    } catch (const IllegalStateException&) {
+      raised = true;
+    }
+  }).join();
+  EXPECT_TRUE(raised);
 }
 
 TEST(FormattedStringWithoutProcess, HasNoValues) {

@@ -3,6 +3,7 @@
 
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/formatted/formatted_string.h>
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/script/enumeration.h>
 
@@ -131,6 +132,34 @@ TEST_F(StringFunctionsTest, StrConcatJoinsTheTextsOfElements) {
   EXPECT_EQ(call(u"StrConcat", {array_of({u"x", u"y"})}), Value(u"xy"));
   EXPECT_EQ(call(u"StrConcat", {array_of({})}), Value(u""));
   EXPECT_EQ(error_of<ContextException>([&] { call(u"StrConcat", {u"a,b"}); }), u"Parameter 1 has the wrong type");
+}
+
+/// The mark-up of a FormattedString value.
+WString markup_of(const Value& value) {
+  WString markup;
+  query<IFormattedStringValue>(value.getIValue())->getText(markup);
+  return markup;
+}
+
+TEST_F(StringFunctionsTest, StrFindAndHighlightByAppearanceNeedsEveryWord) {
+  const Value found = call(u"StrFindAndHighlightByAppearance", {u"a<b abc", u"b\tabc"});
+  ASSERT_EQ(found.type().getCLSID(), kFormattedStringTypeId);
+  EXPECT_EQ(get_pure_string(markup_of(found)), u"a<b abc");
+  EXPECT_NE(markup_of(found), u"a<<b abc");
+
+  EXPECT_EQ(call(u"СтрНайтиИВыделитьОформлением", {u"abc", u"b x"}), Value());
+  EXPECT_EQ(markup_of(call(u"StrFindAndHighlightByAppearance", {u"a<b abc", array_of({u"abc", u"b"})})),
+            markup_of(found));
+  const Value again = call(u"StrFindAndHighlightByAppearance", {found, u"abc"});
+  EXPECT_EQ(get_pure_string(markup_of(again)), u"a<b abc");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"StrFindAndHighlightByAppearance", {5, u"b"});
+            }),
+            u"Parameter 1 has the wrong type");
+  EXPECT_EQ(error_of<ContextException>([&] {
+              call(u"StrFindAndHighlightByAppearance", {u"abc", 5});
+            }),
+            u"Parameter 2 has the wrong type");
 }
 
 }  // namespace

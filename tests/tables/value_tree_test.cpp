@@ -428,6 +428,7 @@ TEST_F(ValueTreeTest, ObjectsOfNoTreeAnswerEmpty) {
   EXPECT_TRUE(items_of(level).empty());
   Value out;
   EXPECT_FALSE(as_interface<IContext_>(level)->call(0, &out, ArgumentList()));
+  EXPECT_FALSE(as_interface<IContext_>(level)->getPropVal(0, out));
   EXPECT_FALSE(as_interface<IContext_>(row)->getPropVal(0, out));
 }
 

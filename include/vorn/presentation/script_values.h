@@ -30,6 +30,14 @@ inline constexpr GUID kOxBorderValueClsid = "641fe713-e640-429a-90a9-56af40d7f41
 inline constexpr GUID kOxStyleRefTypeId = "c0f1f863-6f60-4c36-b25b-60f312e52be6"_guid;
 inline constexpr GUID kOxStyleRefValueClsid = "9896b04f-3202-4413-9d88-103b6039d725"_guid;
 
+// The collections of named colours and fonts. Each read of a collection's class makes a new collection object.
+inline constexpr GUID kWebColorsTypeId = "0c658aad-04b2-4566-8693-b150b1d739d3"_guid;
+inline constexpr GUID kWebColorsClsid = "123173de-95ff-4505-a672-54ef5fafdc3a"_guid;
+inline constexpr GUID kWindowsColorsTypeId = "9b0f03c1-a174-4ca9-b262-1c82d3ac94d1"_guid;
+inline constexpr GUID kWindowsColorsClsid = "0fc8d780-b16e-4a88-8ad5-dc5216877ed1"_guid;
+inline constexpr GUID kWindowsFontsTypeId = "0b2e254a-8ecf-415e-b79c-710dd87bfa3c"_guid;
+inline constexpr GUID kWindowsFontsClsid = "22e5b57a-a61a-4a8e-ae76-eb03ab06ca21"_guid;
+
 struct VORN_API IOxColorValue : IUnknown {
   static constexpr GUID kIid = "9cd510c3-abfc-11d4-9434-004095e12fc7"_guid;
 

@@ -82,24 +82,24 @@ struct WindowsFontRows {
 template <>
 constinit const TypeTable PresentationCollection<WebColorRows>::kType{
     .name = {u"WebColors", u"WebЦвета"},
-    .id = "0c658aad-04b2-4566-8693-b150b1d739d3"_guid,
-    .instanceId = "123173de-95ff-4505-a672-54ef5fafdc3a"_guid,
+    .id = kWebColorsTypeId,
+    .instanceId = kWebColorsClsid,
     .presentation = "IDS_TYPE_PRESENTATION_WEBCOLORCONTEXT",
 };
 
 template <>
 constinit const TypeTable PresentationCollection<WindowsColorRows>::kType{
     .name = {u"WindowsColors", u"WindowsЦвета"},
-    .id = "9b0f03c1-a174-4ca9-b262-1c82d3ac94d1"_guid,
-    .instanceId = "0fc8d780-b16e-4a88-8ad5-dc5216877ed1"_guid,
+    .id = kWindowsColorsTypeId,
+    .instanceId = kWindowsColorsClsid,
     .presentation = "IDS_TYPE_PRESENTATION_WINCOLORCONTEXT",
 };
 
 template <>
 constinit const TypeTable PresentationCollection<WindowsFontRows>::kType{
     .name = {u"WindowsFonts", u"WindowsШрифты"},
-    .id = "0b2e254a-8ecf-415e-b79c-710dd87bfa3c"_guid,
-    .instanceId = "22e5b57a-a61a-4a8e-ae76-eb03ab06ca21"_guid,
+    .id = kWindowsFontsTypeId,
+    .instanceId = kWindowsFontsClsid,
     .presentation = "IDS_TYPE_PRESENTATION_SYSTEMFONTSCONTEXT",
 };
 
