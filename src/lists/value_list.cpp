@@ -69,9 +69,11 @@ size_t cut_length(std::span<const WString> texts) {
 ValueList::~ValueList() { dropItems(); }
 
 void ValueList::dropItems() noexcept {
-  for (const ItemPtr& item : items_) item->attach(nullptr, -1);
-  items_.clear();
+  // Releasing an item may run any code, which must find the list whole.
+  halvo::Vector<ItemPtr> dropped;
+  dropped.swap(items_);
   stringValid_ = false;
+  for (const ItemPtr& item : dropped) item->attach(nullptr, -1);
 }
 
 bool ValueList::hasLineSinks() {

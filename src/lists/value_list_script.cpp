@@ -295,11 +295,7 @@ struct ValueListScript {
   static void erase(ValueList& list, Arguments& args) { list.remove(position(list, args, false)); }
 
   static void clear(ValueList& list) {
-    for (const ItemPtr& item : list.items_) {
-      list.bookmarks_.detach(item->getID());
-      item->attach(nullptr, -1);
-    }
-    list.items_.clear();
+    list.forgetItems();
     list.refresh();
   }
 
