@@ -42,6 +42,7 @@ class BookmarkMap {
   ~BookmarkMap() { detachAll(); }
 
   IValueListBookmarks& source() const noexcept { return source_; }
+  bool empty() const noexcept { return bookmarks_.empty(); }
 
   /// The bookmark of `id`, made when there is none.
   InterfacePtr<ListBookmark> bookmarkFor(int32_t id);

@@ -73,7 +73,11 @@ void ValueList::dropItems() noexcept {
   halvo::Vector<ItemPtr> dropped;
   dropped.swap(items_);
   stringValid_ = false;
-  for (const ItemPtr& item : dropped) item->attach(nullptr, -1);
+  // One pass: each item is released as soon as it is detached.
+  for (ItemPtr& item : dropped) {
+    item->attach(nullptr, -1);
+    item = nullptr;
+  }
 }
 
 bool ValueList::hasLineSinks() {
@@ -97,7 +101,9 @@ void ValueList::removeAll() {
 }
 
 void ValueList::forgetItems() noexcept {
-  for (const ItemPtr& item : items_) bookmarks_.detach(item->getID());
+  if (!bookmarks_.empty()) {
+    for (const ItemPtr& item : items_) bookmarks_.detach(item->getID());
+  }
   dropItems();
 }
 
