@@ -20,6 +20,7 @@
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_line.h>
+#include <vorn/tables/value_table_page.h>
 
 #include "support/allocation_watch.h"
 #include "support/list_storage.h"
@@ -444,6 +445,19 @@ TEST_F(IndexesTest, TheIndexCollectionDescribesItsMethods) {
   EXPECT_EQ(described->getMethodParamInfos(2, 2, &variant), -1);
   EXPECT_TRUE(variant.params.empty());
   EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), -1);
+}
+
+TEST_F(IndexesTest, ALineEnteredTwiceIsRefusedAndLeavesTheIndexAsItWas) {
+  const Value table = table_of({u"A"}, {{1}, {1}});
+  const auto index = as_interface<IVTIndex>(add_index(table, u"A"));
+  const LineIterator line = *as_interface<IVTRowIterator>(call_method(table, u"Get", {1}))->lineIterator();
+  const std::optional<IllegalStateException> refused = raised<IllegalStateException>([&] { index->addLine(line); });
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->descr().view().find(u"res.second"), std::u16string_view::npos);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "1, 1");
+  index->removeLine(line);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "1");
+  EXPECT_FALSE(index->columnDeleted(-5));
 }
 
 }  // namespace
