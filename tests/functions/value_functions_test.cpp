@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 
 #include <vorn/calendar/date.h>
 #include <vorn/collections/array.h>
@@ -203,6 +204,10 @@ TEST_F(ValueFunctionsTest, ValueIsFilledCantJudgeMutableValues) {
   EXPECT_EQ(raised->reason(), ValueIsFilledError::MutableType);
   EXPECT_EQ(raised->descr(), u"Filling cannot be checked for a value of a mutable type");
   EXPECT_FALSE(value_is_filled_ext(number));
+  // Without a process no fresh type object can be made, and the type's own new value serves.
+  bool filled = true;
+  std::thread([&] { filled = value_is_filled_ext(number); }).join();
+  EXPECT_FALSE(filled);
 
   const auto wrapped = test::raised<ContextException>([&] { call(u"ValueIsFilled", {number}); });
   ASSERT_TRUE(wrapped && wrapped->inner());
