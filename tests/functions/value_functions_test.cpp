@@ -1,6 +1,7 @@
 #include <string>
 #include <thread>
 
+#include <vorn/base/io/persistence.h>
 #include <vorn/calendar/date.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
@@ -13,6 +14,7 @@
 #include <vorn/values/binary_data.h>
 
 #include "global_context_fixture.h"
+#include "support/list_storage.h"
 #include "support/raised.h"
 
 namespace vorn {
@@ -212,6 +214,22 @@ TEST_F(ValueFunctionsTest, ValueIsFilledCantJudgeMutableValues) {
   const auto wrapped = test::raised<ContextException>([&] { call(u"ValueIsFilled", {number}); });
   ASSERT_TRUE(wrapped && wrapped->inner());
   EXPECT_TRUE(wrapped->inner()->exception()->as<ValueIsFilledException>());
+}
+
+TEST_F(ValueFunctionsTest, ValueIsFilledExceptionCrossesABorderWithItsCode) {
+  const ValueIsFilledException sent(ValueIsFilledError::MutableType, u"x");
+  EXPECT_EQ(sent.descr(), u"Filling cannot be checked for a value of a mutable type: x");
+  const WString record = test::write_text(
+      [&](IOutPersistenceStorage* storage) { query<IPersistentObject>(sent.object())->write(storage); });
+  EXPECT_TRUE(record.view().ends_with(u",1}")) << testing::PrintToString(record);
+
+  const auto arrived = create_instance<IExceptionObject>(ValueIsFilledException::kClsid);
+  ASSERT_TRUE(arrived);
+  test::read_text(record, [&](IInPersistenceStorage* storage) { query<IPersistentObject>(arrived)->read(storage); });
+  const auto raised = test::raised<ValueIsFilledException>([&] { arrived->rethrow(); });
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->reason(), ValueIsFilledError::MutableType);
+  EXPECT_EQ(raised->descr(), sent.descr());
 }
 
 TEST_F(ValueFunctionsTest, ProcessedNamesIgnoreCase) {
