@@ -12,6 +12,7 @@
 #include <vorn/script/enumeration.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/binary_data.h>
+#include <vorn/values/primitives.h>
 
 #include "global_context_fixture.h"
 #include "support/list_storage.h"
@@ -192,6 +193,13 @@ TEST_F(ValueFunctionsTest, ValueIsFilledAsksTheValueFirst) {
       {construct(u"Structure"), false},
       {structure(u"A", {}), true},
       {enum_value(kFillCheckingTypeId, FillChecking::DontCheck), true},
+      {Value(create_null_value()), false},
+      {construct(u"UUID", {u"00000000-0000-0000-0000-000000000000"}), false},
+      {construct(u"UUID"), true},
+      {construct(u"ValueTable"), false},
+      {construct(u"Color"), true},
+      {construct(u"Color", {0, 0, 0}), false},
+      {construct(u"Color", {0, 0, 1}), true},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(call(u"ValueIsFilled", {c.value}), Value(c.filled)) << testing::PrintToString(to_string(c.value));
