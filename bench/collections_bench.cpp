@@ -150,7 +150,7 @@ void store_qt(benchmark::State& state) {
 const Comparison kAddGet{"array/add-get", 1.0, add_get_ours, add_get_qt};
 const Comparison kInsertGet{"map/insert-get", 1.0, string_keys_ours, string_keys_qt};
 const Comparison kFractions{"map/fractions", 2.0, number_keys<kKeyCount>, number_keys<1>};
-const Comparison kStore{"collection/store", 1.5, store_ours, store_qt};
+const Comparison kStore{"collection/store", 1.0, store_ours, store_qt};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -39,7 +39,7 @@ void raise_and_catch(benchmark::State& state, const Ch* text) {
 }
 
 const Comparison kThrow{
-    "error/throw", 1.5,
+    "error/throw", 1.0,
     [](benchmark::State& state) { raise_and_catch<Exception>(state, u"The operation is not supported"); },
     [](benchmark::State& state) { raise_and_catch<TracedError>(state, "The operation is not supported"); }};
 

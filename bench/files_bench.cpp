@@ -73,7 +73,7 @@ void open_close_peer(benchmark::State& state) {
 }
 
 const Comparison kReadLines{"file/read-lines", 1.0, read_lines_ours, read_lines_peer};
-const Comparison kOpenClose{"file/open-close", 2.0, open_close_ours, open_close_peer};
+const Comparison kOpenClose{"file/open-close", 1.5, open_close_ours, open_close_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -12,6 +12,7 @@
 extern "C" {
 #include <decNumber.h>
 }
+#include <gmp.h>
 
 namespace vorn::bench {
 namespace {
@@ -136,9 +137,39 @@ void text_peer(benchmark::State& state) {
   }
 }
 
+constexpr size_t kLargeDigits = 20'000;
+
+std::array<std::string, 2> large_factors() {
+  std::mt19937 random(4);
+  return {random_number(random, kLargeDigits, 0), random_number(random, kLargeDigits, 0)};
+}
+
+void multiply_large_ours(benchmark::State& state) {
+  const auto texts = large_factors();
+  const Numeric a = Numeric::parse(texts[0]);
+  const Numeric b = Numeric::parse(texts[1]);
+  for (auto _ : state) benchmark::DoNotOptimize(a * b);
+}
+
+void multiply_large_peer(benchmark::State& state) {
+  const auto texts = large_factors();
+  mpz_t a;
+  mpz_t b;
+  mpz_t product;
+  mpz_init_set_str(a, texts[0].c_str(), 10);
+  mpz_init_set_str(b, texts[1].c_str(), 10);
+  mpz_init(product);
+  for (auto _ : state) {
+    mpz_mul(product, a, b);
+    benchmark::DoNotOptimize(product);
+  }
+  mpz_clears(a, b, product, nullptr);
+}
+
 const Comparison kMoney{"numeric/money", 0.5, money_ours, money_peer};
 const Comparison kDivide{"numeric/divide", 0.25, divide_ours, divide_peer};
 const Comparison kText{"numeric/text", 0.7, text_ours, text_peer};
+const Comparison kMultiplyLarge{"numeric/multiply-large", 8.0, multiply_large_ours, multiply_large_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -99,7 +99,7 @@ void print_line(State& state) {
 }
 
 const Comparison kMakeShort{"string/make-short", 0.3, make_short<WString>, make_short<QString>};
-const Comparison kCopy{"string/copy", 1.1, copy<WString>, copy<QString>};
+const Comparison kCopy{"string/copy", 1.0, copy<WString>, copy<QString>};
 const Comparison kAppend{"string/append", 0.5, append<WString>, append<QString>};
 const Comparison kFind{"string/find", 0.5, find_ours, find_peer};
 const Comparison kCompareNocase{"text/compare-nocase", 0.3, compare_nocase_ours, compare_nocase_peer};

@@ -99,7 +99,7 @@ void small_block_peer(benchmark::State& state) {
 const Comparison kSharedLock{"lock/shared", 1.0, shared_lock_ours, shared_lock_peer};
 const Comparison kPoolJobs{"pool/jobs", 1.0, pool_jobs_ours, pool_jobs_peer};
 const Comparison kFuture{"future/set-get", 1.0, future_ours, future_peer};
-const Comparison kSmallBlocks{"memory/small-block", 2.0, small_block_ours, small_block_peer};
+const Comparison kSmallBlocks{"memory/small-block", 1.5, small_block_ours, small_block_peer};
 
 }  // namespace
 }  // namespace vorn::bench

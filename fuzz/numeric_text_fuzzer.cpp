@@ -24,6 +24,7 @@ void check_texts(const Numeric& number, unsigned length, unsigned precision) {
 
 void check_arithmetic(const Numeric& a, const Numeric& b) {
   require(a + b - b == a);
+  require((a + b) * b == a * b + b * b);
   if (b.isZero()) return;
   require(a.floor() * b % b == 0);
   const Numeric remainder = a % b;

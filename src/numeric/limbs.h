@@ -56,8 +56,9 @@ class Scratch {
 
 // The functions below work on unsigned integers written as limbs, least significant first.
 
-/// `product` has the limbs of both factors together; `a` is not empty.
-inline void multiply_limbs(std::span<const Limb> a, std::span<const Limb> b, std::span<Limb> product) noexcept {
+/// The schoolbook product, the quickest for short factors. `product` has the limbs of both factors together; `a` is
+/// not empty.
+inline void multiply_schoolbook(std::span<const Limb> a, std::span<const Limb> b, std::span<Limb> product) noexcept {
   for (size_t i = 0; i < a.size(); ++i) {
     uint64_t carry = 0;
     for (size_t j = 0; j < b.size(); ++j) {
@@ -68,6 +69,9 @@ inline void multiply_limbs(std::span<const Limb> a, std::span<const Limb> b, std
     product[i + b.size()] = static_cast<Limb>(carry);
   }
 }
+
+/// The same product as multiply_schoolbook, by halves once both factors are long.
+void multiply_limbs(std::span<const Limb> a, std::span<const Limb> b, std::span<Limb> product);
 
 /// Adds `amount`, less than the base, to a number whose top limb has room for the carry.
 inline void add_to_limbs(std::span<Limb> number, Limb amount) noexcept {

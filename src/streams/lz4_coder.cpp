@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -38,7 +39,9 @@ class Lz4Encoder final : public Encoder {
       context_ = check_created(LZ4F_createCompressionContext_advanced(kMemory, LZ4F_VERSION),
                                "Error creating LZ4 compression context. LZ4 error: ");
     }
-    if (area_.empty()) allocateArea();
+    if (ring_.empty()) allocateArea();
+    filled_ = 0;
+    slot_ = 0;
     const LZ4F_preferences_t defaults{};
     emitArea(LZ4F_compressBegin(context_, area_.data(), area_.size(), &defaults),
              "Error generating LZ4 file header. LZ4 error: ");
@@ -46,26 +49,61 @@ class Lz4Encoder final : public Encoder {
 
   void write(std::span<const char> data) override {
     while (!data.empty()) {
-      const size_t size = std::min(data.size(), kAreaSize);
-      emitArea(LZ4F_compressUpdate(context_, area_.data(), area_.size(), data.data(), size, nullptr),
-               "LZ4 block compression failed. LZ4 error: ");
+      // Whole blocks are compressed where they are. The library looks back into the last of them after this returns,
+      // so it copies that one away for itself.
+      if (filled_ == 0 && data.size() >= kBlockSize) {
+        compress(data.first(kBlockSize), data.size() >= 2 * kBlockSize);
+        data = data.subspan(kBlockSize);
+        continue;
+      }
+      const size_t size = std::min(data.size(), kBlockSize - filled_);
+      std::memcpy(block() + filled_, data.data(), size);
+      filled_ += size;
       data = data.subspan(size);
+      if (filled_ == kBlockSize) compressGathered();
     }
   }
 
   void flush() override {
+    compressGathered();
     emitArea(LZ4F_flush(context_, area_.data(), area_.size(), nullptr), "Error flushing LZ4 data. LZ4 error: ");
   }
 
   void end() override {
+    compressGathered();
     emitArea(LZ4F_compressEnd(context_, area_.data(), area_.size(), nullptr),
              "Error creating LZ4 end of frame mark. LZ4 error: ");
   }
 
  private:
+  /// The frames' blocks, as the default preferences have them.
+  static constexpr size_t kBlockSize = 64 << 10;
+  /// Short writes are gathered into whole blocks here. The library finds its matches in the block before, and need not
+  /// copy it away while it stays put; it looks back fastest where a block follows its predecessor in memory, as all
+  /// but one in this many do.
+  static constexpr size_t kRingBlocks = 4;
+
+  char* block() noexcept { return ring_.data() + slot_ * kBlockSize; }
+
+  /// The library keeps no input between these calls: a block shorter than the others, at a flush or the end, it copies
+  /// and compresses at once. Input that is not `stable` may change once this returns.
+  void compress(std::span<const char> input, bool stable) {
+    const LZ4F_compressOptions_t options{.stableSrc = stable ? 1U : 0U, .reserved = {}};
+    emitArea(LZ4F_compressUpdate(context_, area_.data(), area_.size(), input.data(), input.size(), &options),
+             "LZ4 block compression failed. LZ4 error: ");
+  }
+
+  void compressGathered() {
+    if (filled_ == 0) return;
+    const std::span<const char> gathered(block(), std::exchange(filled_, 0));
+    slot_ = (slot_ + 1) % kRingBlocks;
+    compress(gathered, true);
+  }
+
   void allocateArea() {
     try {
-      area_.resize(LZ4F_compressBound(kAreaSize, nullptr));
+      area_.resize(LZ4F_compressBound(kBlockSize, nullptr));
+      ring_.resize(kRingBlocks * kBlockSize);  // last, since begin() allocates until it has it
     } catch (const std::bad_alloc&) {
       throw_filter_error(kComponent, "Unable to allocate LZ4 frame buffer");
     }
@@ -77,6 +115,9 @@ class Lz4Encoder final : public Encoder {
 
   LZ4F_cctx* context_ = nullptr;
   halvo::Vector<char> area_;
+  halvo::Vector<char> ring_;
+  size_t slot_ = 0;
+  size_t filled_ = 0;
 };
 
 class Lz4Decoder final : public Decoder {

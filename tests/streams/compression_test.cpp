@@ -3,8 +3,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include <gmock/gmock.h>
+#include <lz4frame.h>
 
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>
@@ -181,6 +183,75 @@ TEST_F(Lz4Compression, AbandonedFrameThatStatesItsSizeSparesTheNextUser) {
   EXPECT_EQ(expand(headerForFiveBytes + std::string("\x05\0\0\x80hello\0\0\0\0", 13)), "hello");
   EXPECT_THROW(expand(headerForFiveBytes), FileException);
   EXPECT_EQ(expand(run("lz4 -c", "next")), "next");
+}
+
+/// A frame as earlier versions of the filter wrote it: the library's defaults, fed 64 KiB at a time, which the library
+/// gathers and looks back into in copies of its own. A flush follows every `flushEvery` bytes.
+std::string library_frame(std::string_view bytes, size_t flushEvery) {
+  LZ4F_cctx* context = nullptr;
+  EXPECT_FALSE(LZ4F_isError(LZ4F_createCompressionContext(&context, LZ4F_VERSION)));
+  std::string frame(LZ4F_compressBound(bytes.size(), nullptr) + LZ4F_HEADER_SIZE_MAX + 2 * bytes.size() / flushEvery,
+                    '\0');
+  size_t size = LZ4F_compressBegin(context, frame.data(), frame.size(), nullptr);
+  for (size_t offset = 0; offset < bytes.size(); offset += 65536) {
+    const std::string_view piece = bytes.substr(offset, 65536);
+    size += LZ4F_compressUpdate(context, &frame[size], frame.size() - size, piece.data(), piece.size(), nullptr);
+    if ((offset + piece.size()) / flushEvery != offset / flushEvery) {
+      size += LZ4F_flush(context, &frame[size], frame.size() - size, nullptr);
+    }
+  }
+  size += LZ4F_compressEnd(context, &frame[size], frame.size() - size, nullptr);
+  LZ4F_freeCompressionContext(context);
+  frame.resize(size);
+  return frame;
+}
+
+TEST_F(Lz4Compression, FramesOfEarlierWritersStillRead) {
+  const std::string bytes = sample(1'500'000);
+  for (const size_t flushEvery : {size_t{100'000}, bytes.size()}) {
+    const std::string frame = library_frame(bytes, flushEvery);
+    EXPECT_TRUE(read_rest(make_lz4_input_stream_file(make<ModelFile>(frame).get()).get(), 30'000) == bytes);
+  }
+}
+
+TEST_F(Lz4Compression, LongAndShortWritesAndFlushesMakeFramesThatTheToolReads) {
+  // Whole blocks are compressed in place or gathered, after short blocks at flushes, many times round the ring.
+  constexpr size_t kPieces[] = {1, 200'000, 70'000, 3, 131'072, 65'536, 65'535, 9'000, 140'000};
+  const std::string bytes = sample(4'000'000);
+  const auto file = make<ModelFile>();
+  const auto compressor = make_lz4_output_stream_file(file.get());
+  for (size_t i = 0, offset = 0; offset < bytes.size(); ++i) {
+    const std::string_view piece = std::string_view(bytes).substr(offset, kPieces[i % std::size(kPieces)]);
+    write_bytes(compressor.get(), piece);
+    offset += piece.size();
+    if (i % 4 == 3) compressor->flush();
+  }
+  compressor->close();
+  EXPECT_TRUE(run("lz4 -d -c", file->bytes) == bytes);
+  EXPECT_TRUE(read_rest(make_lz4_input_stream_file(make<ModelFile>(file->bytes).get()).get()) == bytes);
+}
+
+TEST_F(Lz4Compression, FramesDoNotDependOnWhatTheCallerDoesWithItsBufferAfterwards) {
+  // The encoder looks back into earlier writes: into its own copies of them, not the caller's buffer, which one
+  // caller here overwrites with other bytes at once and the other keeps.
+  constexpr size_t kPieces[] = {131'072, 65'536, 200'000, 1'000, 65'537};
+  const std::string bytes = sample(2'000'000);
+  std::vector<std::string> frames;
+  for (const bool reused : {false, true}) {
+    const auto file = make<ModelFile>();
+    const auto compressor = make_lz4_output_stream_file(file.get());
+    std::vector<std::string> kept;
+    for (size_t i = 0, offset = 0; offset < bytes.size(); ++i) {
+      std::string& piece = kept.emplace_back(bytes, offset, kPieces[i % std::size(kPieces)]);
+      write_bytes(compressor.get(), piece);
+      offset += piece.size();
+      if (reused) std::ranges::copy(random_bytes(piece.size(), static_cast<uint32_t>(i) + 2), piece.begin());
+    }
+    compressor->close();
+    frames.push_back(file->bytes);
+  }
+  EXPECT_TRUE(frames[0] == frames[1]);
+  EXPECT_TRUE(read_rest(make_lz4_input_stream_file(make<ModelFile>(frames[1]).get()).get()) == bytes);
 }
 
 TEST(FilterPools, RecycleAFilterWithItsContext) {
