@@ -1,9 +1,12 @@
+#include <thread>
 #include <vector>
 
 #include <vorn/base/io/list_stream.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/functions/regexp_search_result.h>
 #include <vorn/scom/instances.h>
+#include <vorn/script/context.h>
+#include <vorn/values/interfaces.h>
 #include <vorn/values/type.h>
 
 #include "global_context_fixture.h"
@@ -84,6 +87,29 @@ TEST_F(RegExpSearchResultTest, AStoredCountIsOnlyABound) {
   WString huge = stored;
   huge.replace(count + 6, 1, u"18446744073709551615");
   EXPECT_TRUE(test::raised<ListStreamException>([&] { test::value_from_record(huge); }));
+}
+
+TEST_F(RegExpSearchResultTest, GetGroupsCalledAsAProcedureWritesNothing) {
+  const auto context = query<IContext_>(match().getIValue());
+  test::ArgumentList args;
+  EXPECT_TRUE(context->call(context->findMethod(u"GetGroups"), nullptr, args));
+}
+
+TEST_F(RegExpSearchResultTest, AStoredResultReadsBackOnAThreadWithoutProcess) {
+  const WString stored = test::write_text(
+      [&](IOutPersistenceStorage* out) { query<ISerializableValue>(match().getIValue())->serialize(out); });
+  const auto reader = create_instance<IValueDeserializer>(kRegExpSearchResultTypeId);
+  ASSERT_TRUE(reader);
+  InterfacePtr<IRegExpSearchResult> copy;
+  std::thread([&] {
+    test::read_text(stored,
+                    [&](IInPersistenceStorage* in) { copy = query<IRegExpSearchResult>(reader->deserialize(in)); });
+  }).join();
+  ASSERT_TRUE(copy);
+  const IRegExpSearchResult::Groups groups = copy->groups();
+  ASSERT_EQ(groups.size(), 2U);
+  EXPECT_EQ(groups[1]->startIndex(), 4U);
+  EXPECT_EQ(groups[1]->value(), u"d");
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ TEST_F(StringFunctionsTest, StrConcatJoinsTheTextsOfElements) {
   EXPECT_EQ(call(u"StrConcat", {array_of({1, 2, 3}), u"-"}), Value(u"1-2-3"));
   EXPECT_EQ(call(u"StrConcat", {array_of({u"x", u"y"})}), Value(u"xy"));
   EXPECT_EQ(call(u"StrConcat", {array_of({})}), Value(u""));
+  EXPECT_EQ(call(u"СтрСоединить", {test::construct(u"FixedArray", {array_of({u"x", 2})}), u", "}), Value(u"x, 2"));
   EXPECT_EQ(error_of<ContextException>([&] { call(u"StrConcat", {u"a,b"}); }), u"Parameter 1 has the wrong type");
 }
 

@@ -1,5 +1,7 @@
 #include <string>
+#include <thread>
 
+#include <vorn/base/io/persistence.h>
 #include <vorn/calendar/date.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
@@ -10,8 +12,10 @@
 #include <vorn/script/enumeration.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/binary_data.h>
+#include <vorn/values/primitives.h>
 
 #include "global_context_fixture.h"
+#include "support/list_storage.h"
 #include "support/raised.h"
 
 namespace vorn {
@@ -189,6 +193,13 @@ TEST_F(ValueFunctionsTest, ValueIsFilledAsksTheValueFirst) {
       {construct(u"Structure"), false},
       {structure(u"A", {}), true},
       {enum_value(kFillCheckingTypeId, FillChecking::DontCheck), true},
+      {Value(create_null_value()), false},
+      {construct(u"UUID", {u"00000000-0000-0000-0000-000000000000"}), false},
+      {construct(u"UUID"), true},
+      {construct(u"ValueTable"), false},
+      {construct(u"Color"), true},
+      {construct(u"Color", {0, 0, 0}), false},
+      {construct(u"Color", {0, 0, 1}), true},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(call(u"ValueIsFilled", {c.value}), Value(c.filled)) << testing::PrintToString(to_string(c.value));
@@ -203,10 +214,30 @@ TEST_F(ValueFunctionsTest, ValueIsFilledCantJudgeMutableValues) {
   EXPECT_EQ(raised->reason(), ValueIsFilledError::MutableType);
   EXPECT_EQ(raised->descr(), u"Filling cannot be checked for a value of a mutable type");
   EXPECT_FALSE(value_is_filled_ext(number));
+  // Without a process no fresh type object can be made, and the type's own new value serves.
+  bool filled = true;
+  std::thread([&] { filled = value_is_filled_ext(number); }).join();
+  EXPECT_FALSE(filled);
 
   const auto wrapped = test::raised<ContextException>([&] { call(u"ValueIsFilled", {number}); });
   ASSERT_TRUE(wrapped && wrapped->inner());
   EXPECT_TRUE(wrapped->inner()->exception()->as<ValueIsFilledException>());
+}
+
+TEST_F(ValueFunctionsTest, ValueIsFilledExceptionCrossesABorderWithItsCode) {
+  const ValueIsFilledException sent(ValueIsFilledError::MutableType, u"x");
+  EXPECT_EQ(sent.descr(), u"Filling cannot be checked for a value of a mutable type: x");
+  const WString record = test::write_text(
+      [&](IOutPersistenceStorage* storage) { query<IPersistentObject>(sent.object())->write(storage); });
+  EXPECT_TRUE(record.view().ends_with(u",1}")) << testing::PrintToString(record);
+
+  const auto arrived = create_instance<IExceptionObject>(ValueIsFilledException::kClsid);
+  ASSERT_TRUE(arrived);
+  test::read_text(record, [&](IInPersistenceStorage* storage) { query<IPersistentObject>(arrived)->read(storage); });
+  const auto raised = test::raised<ValueIsFilledException>([&] { arrived->rethrow(); });
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->reason(), ValueIsFilledError::MutableType);
+  EXPECT_EQ(raised->descr(), sent.descr());
 }
 
 TEST_F(ValueFunctionsTest, ProcessedNamesIgnoreCase) {
