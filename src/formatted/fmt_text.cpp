@@ -11,7 +11,7 @@ FmtAttributes::FmtAttributes() noexcept
     : font(Font::AutoFont, 0), textColor(Color::AutoColor, CompositeID()), backColor(Color::AutoColor, CompositeID()) {}
 
 FmtAttributes::FmtAttributes(const FmtAttributes& other) noexcept
-    : Refcountable(),
+    : Refcountable(other),
       font(other.font),
       textColor(other.textColor),
       backColor(other.backColor),

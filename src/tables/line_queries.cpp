@@ -381,6 +381,18 @@ Numeric number_of(const Value& cell) {
   return value;
 }
 
+// The columns to sum that the table has; those of a single type are summed without looking at their cells.
+halvo::Vector<TotalColumn> total_columns(ColumnOrder& order, std::span<const int32_t> ids) {
+  halvo::Vector<TotalColumn> totals;
+  for (const int32_t& id : ids) {
+    const uint32_t index = order.indexOf(id);
+    if (index == kNone) continue;
+    TypedValue* holder = order.typedValue(index);
+    totals.push_back({index, order.positionAt(index), holder && holder->typeDomain().size() == 1});
+  }
+  return totals;
+}
+
 }  // namespace
 
 void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<const int32_t> totalColumns) {
@@ -388,13 +400,7 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   if (!order || empty()) return;
   halvo::Vector<uint32_t> groupPositions;
   for (const int32_t& id : groupColumns) groupPositions.push_back(order->positionAt(order->indexOf(id)));
-  halvo::Vector<TotalColumn> totals;
-  for (const int32_t& id : totalColumns) {
-    const uint32_t index = order->indexOf(id);
-    if (index == kNone) continue;
-    TypedValue* holder = order->typedValue(index);
-    totals.push_back({index, order->positionAt(index), holder && holder->typeDomain().size() == 1});
-  }
+  const halvo::Vector<TotalColumn> totals = total_columns(*order, totalColumns);
   halvo::Vector<LinePtr> lines = lineRefs();
   const GroupKeys keys{lines, groupPositions};
   std::unordered_set<uint32_t, GroupKeys, GroupKeys, halvo::Allocator<uint32_t>> leaders(lines.size(), keys, keys);

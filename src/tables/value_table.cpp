@@ -82,7 +82,7 @@ class ValueTable final
 
   ValueTable() = default;
   /// The same columns and lines, without subscribers or indexes.
-  ValueTable(const ValueTable& source) : ScriptObject(), NotifyingTable(source) {}
+  ValueTable(const ValueTable& source) : ScriptObject(source), NotifyingTable(source) {}
   ValueTable& operator=(const ValueTable&) = delete;
   ~ValueTable() override { indexes_->detach(); }
 
@@ -576,7 +576,7 @@ class ValueTable final
 
   /// A new table with these columns, or every column when the list is empty, and no rows.
   InterfacePtr<IValueTableChain> emptyCopy(std::span<const int32_t> ids) {
-    const InterfacePtr<IValueTableChain> copy = make<ValueTable>();
+    InterfacePtr<IValueTableChain> copy = make<ValueTable>();
     const auto addColumn = [&](const int32_t& id) {
       VTColumnInfo info;
       columnInfo(id, info);
@@ -603,7 +603,7 @@ class ValueTable final
     const ColumnIDs ids = uniqueColumnList(args, 1);
     if (allRows && ids.empty()) return query<IValueTableChain>(copy());
 
-    const InterfacePtr<IValueTableChain> result = emptyCopy(ids);
+    InterfacePtr<IValueTableChain> result = emptyCopy(ids);
     const auto copyRow = [&](IVTRowRO& source) {
       const InterfacePtr<IVTRowRO> target = result->addRow();
       for (uint32_t i = 0; i < result->columnCount(); ++i) target->setValueAt(i, source.getValue(result->columnID(i)));

@@ -102,8 +102,10 @@ void ValueTablePage::pushLevelDown(bool newPageFirst) {
   for (const PagePtr& page : pages_) page->owner_ = moved.get();
   moved->pages_ = std::move(pages_);
   moved->size_ = size_;
-  list.push_back(newPageFirst ? std::move(fresh) : std::move(moved));
-  list.push_back(newPageFirst ? std::move(moved) : std::move(fresh));
+  PagePtr& first = newPageFirst ? fresh : moved;
+  PagePtr& second = newPageFirst ? moved : fresh;
+  list.push_back(std::move(first));
+  list.push_back(std::move(second));
   pages_ = std::move(list);
 }
 

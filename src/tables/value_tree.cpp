@@ -43,7 +43,7 @@ class ValueTree final : public ScriptObject<ValueTree, ICopyableValue, ValueTabl
 
   ValueTree() = default;
   /// The same columns and rows at every level, without subscribers.
-  ValueTree(const ValueTree& source) : ScriptObject(), NotifyingTable(source) {}
+  ValueTree(const ValueTree& source) : ScriptObject(source), NotifyingTable(source) {}
 
   InterfacePtr<IUnknown> copy() override {
     const InterfacePtr<ICopyableValue> copy = make<ValueTree>(*this);

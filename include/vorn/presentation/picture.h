@@ -53,8 +53,9 @@ struct VORN_API OxPicture {
         attributes(attributes) {}
   OxPicture(const OxPicture&) = default;
   OxPicture& operator=(const OxPicture&) = default;
-  /// Takes the bytes and the attributes; the source keeps copies of its other fields.
-  OxPicture(OxPicture&& other)
+  /// Takes the bytes and the attributes; the source keeps copies of its other fields. Copying the id and the URL
+  /// allocates, so neither move is noexcept.
+  OxPicture(OxPicture&& other)  // NOLINT(performance-noexcept-move-constructor)
       : kind(other.kind),
         id(other.id),
         url(other.url),
@@ -64,7 +65,7 @@ struct VORN_API OxPicture {
         hasCell(other.hasCell),
         cell(other.cell),
         attributes(std::move(other.attributes)) {}
-  OxPicture& operator=(OxPicture&& other);
+  OxPicture& operator=(OxPicture&& other);  // NOLINT(performance-noexcept-move-constructor)
   ~OxPicture() = default;
 
   /// Two empty pictures are always equal; absolute ones compare their bytes unless they share them.
