@@ -107,6 +107,6 @@ VORN_API WString color_presentation(InterfacePtr<IOxStyle> style, const Color& c
 
 /// What a font shows: its face, size and attributes, or the name of what it stands for and the attributes it fixes.
 /// Empty when `differenceMask` is not 0, since the font then stands for several. Needs a current process.
-VORN_API WString font_presentation(InterfacePtr<IOxStyle> style, const Font& font, uint32_t differenceMask);
+VORN_API WString font_presentation(const InterfacePtr<IOxStyle>& style, const Font& font, uint32_t differenceMask);
 
 }  // namespace vorn

@@ -94,8 +94,8 @@ BaseStyleWrapper::BaseStyleWrapper(BaseStyleWrapper&& other) noexcept
 BaseStyleWrapper& BaseStyleWrapper::operator=(const BaseStyleWrapper& other) = default;
 BaseStyleWrapper& BaseStyleWrapper::operator=(BaseStyleWrapper&& other) noexcept {
   if (this != &other) {
-    BaseStyle::operator=(std::move(other));
     inner_ = std::move(other.inner_);
+    BaseStyle::operator=(std::move(other));
   }
   return *this;
 }

@@ -52,6 +52,30 @@ int32_t wrapping_product(int32_t a, int32_t b) noexcept {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
+// The scale argument at `i`, in percent. Left out after a size, the font is at its whole scale.
+void set_scale(Font& font, const Arguments& args, size_t i, bool sizeGiven, int32_t version) {
+  if (i >= args.size()) {
+    if (sizeGiven) {
+      font.scale = kWholeScale;
+      font.mask &= ~kFontScale;
+    }
+    return;
+  }
+  const std::optional<Numeric> scale = number_argument(args, i);
+  if (!scale) return;
+  const int32_t percent = truncated_int32(*scale);
+  if (sizeGiven) {
+    font.scale = percent;
+  } else if (font.logFont.lfHeight != 0 && version < kSizeResetsScale) {
+    font.logFont.lfHeight = MulDiv(font.logFont.lfHeight, font.scale, kWholeScale);
+    font.mask |= kFontHeight;
+    font.scale = percent;
+  } else {
+    font.scale = wrapping_product(font.scale, percent) / kWholeScale;
+    font.mask |= kFontScale;
+  }
+}
+
 class FontValue final : public OxValue<FontValue, ScriptObject, IOxFontValue, IOxValueDifference> {
  public:
   static const TypeTable kType;
@@ -192,24 +216,7 @@ void FontValue::make(Arguments& args) {
       font.mask |= attribute;
     }
   }
-  if (++i >= args.size()) {
-    if (sizeGiven) {
-      font.scale = kWholeScale;
-      font.mask &= ~kFontScale;
-    }
-  } else if (const std::optional<Numeric> scale = number_argument(args, i)) {
-    const int32_t percent = truncated_int32(*scale);
-    if (sizeGiven) {
-      font.scale = percent;
-    } else if (font.logFont.lfHeight != 0 && version < kSizeResetsScale) {
-      font.logFont.lfHeight = MulDiv(font.logFont.lfHeight, font.scale, kWholeScale);
-      font.mask |= kFontHeight;
-      font.scale = percent;
-    } else {
-      font.scale = wrapping_product(font.scale, percent) / kWholeScale;
-      font.mask |= kFontScale;
-    }
-  }
+  set_scale(font, args, ++i, sizeGiven, version);
   font_ = font;
 }
 

@@ -191,7 +191,7 @@ InterfacePtr<IOxPicture> get_bytes(IInPersistenceStorage* storage, uint32_t vers
 
 }  // namespace
 
-OxPicture& OxPicture::operator=(OxPicture&& other) {
+OxPicture& OxPicture::operator=(OxPicture&& other) {  // NOLINT(performance-noexcept-move-constructor)
   if (this == &other) return *this;
   kind = other.kind;
   id = other.id;

@@ -148,7 +148,7 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
 
   // (), (FileName, Transparent) or (BinaryData, Transparent); Undefined alone is the empty picture.
   void make(Arguments& args) {
-    if (args.size() == 0) return;
+    if (args.empty()) return;
     const GenericValue& source = *args[0];
     switch (source.type().getTypeCode()) {
       case TypeCode::Undefined:

@@ -70,7 +70,7 @@ WString color_presentation(InterfacePtr<IOxStyle> style, const Color& color) {
   return out;
 }
 
-WString font_presentation(InterfacePtr<IOxStyle> /*style*/, const Font& font, uint32_t differenceMask) {
+WString font_presentation(const InterfacePtr<IOxStyle>& /*style*/, const Font& font, uint32_t differenceMask) {
   if (differenceMask != 0) return {};
   ISystemPresentation& service = current_system_presentation();
   WString out;
