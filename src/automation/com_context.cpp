@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -119,6 +120,89 @@ bool unchanged(const VARIANT& now, const Saved& saved, const WString& text) {
       return false;
   }
 }
+
+/// The text of each failure of a call but an exception; the numbered ones name the argument.
+struct DispatchError {
+  HRESULT hr;
+  const char* key;
+  bool numbered;
+};
+
+constexpr DispatchError kDispatchErrors[] = {
+    {DISP_E_UNKNOWNINTERFACE, "IDS_DISP_E_UNKNOWNINTERFACE", false},
+    {DISP_E_MEMBERNOTFOUND, "IDS_DISP_E_MEMBERNOTFOUND", false},
+    {DISP_E_PARAMNOTFOUND, "IDS_DISP_E_PARAMNOTFOUND", true},
+    {DISP_E_TYPEMISMATCH, "IDS_DISP_E_TYPEMISMATCH", true},
+    {DISP_E_NONAMEDARGS, "IDS_DISP_E_NONAMEDARGS", false},
+    {DISP_E_BADVARTYPE, "IDS_DISP_E_BADVARTYPE", false},
+    {DISP_E_OVERFLOW, "IDS_DISP_E_OVERFLOW", false},
+    {DISP_E_UNKNOWNLCID, "IDS_DISP_E_UNKNOWNLCID", false},
+    {DISP_E_BADPARAMCOUNT, "IDS_DISP_E_BADPARAMCOUNT", false},
+    {DISP_E_PARAMNOTOPTIONAL, "IDS_DISP_E_PARAMNOTOPTIONAL", false},
+};
+
+/// The arguments of one call in reverse order, in the form they have as values and in the form they are passed,
+/// with what is needed to tell afterwards which of them the callee changed.
+struct CallArguments {
+  explicit CallArguments(size_t count) : n(count), values(count), passed(count), saved(count) {
+    for (size_t i = 0; i < n; ++i) {
+      VariantInit(&values[i]);
+      VariantInit(&passed[i]);
+      VariantInit(&saved[i].copy);
+    }
+  }
+  CallArguments(const CallArguments&) = delete;
+  CallArguments& operator=(const CallArguments&) = delete;
+  ~CallArguments() {
+    for (size_t i = 0; i < n; ++i) {
+      VariantClear(&passed[i]);
+      VariantClear(&values[i]);
+    }
+  }
+
+  /// Keeps the state of argument `i` before the call. Only what the object gets by reference can come back changed.
+  void remember(size_t i) {
+    if (!(passed[i].vt & VT_BYREF)) return;
+    const VARIANT& value = values[i];
+    saved[i].copy = value;
+    if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) saved[i].held = InterfacePtr<IUnknown>(value.punkVal);
+    const VARIANT& final = innermost_variant(value);
+    if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
+    if ((final.vt & ~VT_BYREF) == VT_BSTR) {
+      if (texts.empty()) texts.resize(n);
+      texts[i] = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
+    }
+  }
+
+  /// Gives the arguments passed by reference what the callee left in them. An array it changed in place is copied
+  /// into the argument's own array object.
+  void copyBack(Arguments& args, bool typeCache) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!(passed[i].vt & VT_BYREF)) continue;
+      GenericValue* argument = args[n - 1 - i];
+      if (!argument) continue;
+      if (!unchanged(values[i], saved[i], texts.empty() ? WString() : texts[i])) {
+        variant_to_value(values[i], *argument, 0, typeCache);
+        continue;
+      }
+      SAFEARRAY* psa = array_of(values[i]);
+      if (!psa) continue;
+      auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, values[i].vt & VT_TYPEMASK), typeCache);
+      if (const auto existing = query<ICOMSafeArray>(argument->getIValue().get())) {
+        existing->copyFrom(query<ICOMSafeArray>(copy.get()).get());
+      } else {
+        argument->assign(copy.get());
+      }
+    }
+  }
+
+  size_t n;
+  Slots<VARIANT> values;
+  Slots<VARIANT> passed;
+  Slots<Saved> saved;
+  /// What the strings passed by reference held; only calls that pass strings need them.
+  halvo::Vector<WString> texts;
+};
 
 WString text_of(const char* key) { return load_own_wstring(key); }
 
@@ -555,22 +639,9 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   if (!getDispatch()) return false;
   error = WString();
   const size_t n = args.size();
-  Slots<VARIANT> valueVariants(n);
-  Slots<VARIANT> passedVariants(n);
-  Slots<Saved> saved(n);
-  // Only calls that pass strings need them.
-  halvo::Vector<WString> texts;
-  for (size_t i = 0; i < n; ++i) {
-    VariantInit(&valueVariants[i]);
-    VariantInit(&passedVariants[i]);
-    VariantInit(&saved[i].copy);
-  }
-  const ScopeExit clear([&] {
-    for (size_t i = 0; i < n; ++i) {
-      VariantClear(&passedVariants[i]);
-      VariantClear(&valueVariants[i]);
-    }
-  });
+  CallArguments call(n);
+  Slots<VARIANT>& valueVariants = call.values;
+  Slots<VARIANT>& passedVariants = call.passed;
   bool fullTypeInfo = true;
   for (size_t i = 0; i < n; ++i) {
     const size_t position = n - 1 - i;
@@ -585,17 +656,7 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
       }
     }
     putOneParam(args[position], param, valueVariants[i], passedVariants[i]);
-    // Only what the object gets by reference can come back changed.
-    if (!(passedVariants[i].vt & VT_BYREF)) continue;
-    saved[i].copy = valueVariants[i];
-    if (valueVariants[i].vt == VT_DISPATCH || valueVariants[i].vt == VT_UNKNOWN)
-      saved[i].held = InterfacePtr<IUnknown>(valueVariants[i].punkVal);
-    const VARIANT& final = innermost_variant(valueVariants[i]);
-    if (final.vt & VT_ARRAY) saved[i].arrayHead = head_of(array_of(final));
-    if ((final.vt & ~VT_BYREF) == VT_BSTR) {
-      if (texts.empty()) texts.resize(n);
-      texts[i] = WString(bstr_view((final.vt & VT_BYREF) ? *final.pbstrVal : final.bstrVal));
-    }
+    call.remember(i);
   }
   VARIANT result;
   VariantInit(&result);
@@ -611,25 +672,7 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     params.rgvarg = n ? valueVariants.data() : nullptr;
     hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   }
-  if (succeeded(hr)) {
-    for (size_t i = 0; i < n; ++i) {
-      if (!(passedVariants[i].vt & VT_BYREF)) continue;
-      GenericValue* argument = args[n - 1 - i];
-      if (!argument) continue;
-      if (unchanged(valueVariants[i], saved[i], texts.empty() ? WString() : texts[i])) {
-        SAFEARRAY* psa = array_of(valueVariants[i]);
-        if (!psa) continue;
-        auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, valueVariants[i].vt & VT_TYPEMASK), useTypeCache());
-        if (const auto existing = query<ICOMSafeArray>(argument->getIValue().get())) {
-          existing->copyFrom(query<ICOMSafeArray>(copy.get()).get());
-        } else {
-          argument->assign(copy.get());
-        }
-      } else {
-        variant_to_value(valueVariants[i], *argument, 0, useTypeCache());
-      }
-    }
-  }
+  if (succeeded(hr)) call.copyBack(args, useTypeCache());
   if (hr == S_OK || succeeded(hr)) {
     if (ret) variant_to_value(result, *ret, 0, useTypeCache());
     return true;
@@ -642,44 +685,15 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
 
 void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber, WString& error) {
   const ScopeExit release([&] { free_texts(excepinfo); });
-  const auto numbered = [&](const char* key) {
-    error = text_of(key);
-    append_in_parentheses(error, u"%u", argNumber);
-  };
-  switch (hr) {
-    case DISP_E_UNKNOWNINTERFACE:
-      error = text_of("IDS_DISP_E_UNKNOWNINTERFACE");
-      return;
-    case DISP_E_MEMBERNOTFOUND:
-      error = text_of("IDS_DISP_E_MEMBERNOTFOUND");
-      return;
-    case DISP_E_PARAMNOTFOUND:
-      return numbered("IDS_DISP_E_PARAMNOTFOUND");
-    case DISP_E_TYPEMISMATCH:
-      return numbered("IDS_DISP_E_TYPEMISMATCH");
-    case DISP_E_NONAMEDARGS:
-      error = text_of("IDS_DISP_E_NONAMEDARGS");
-      return;
-    case DISP_E_BADVARTYPE:
-      error = text_of("IDS_DISP_E_BADVARTYPE");
-      return;
-    case DISP_E_OVERFLOW:
-      error = text_of("IDS_DISP_E_OVERFLOW");
-      return;
-    case DISP_E_UNKNOWNLCID:
-      error = text_of("IDS_DISP_E_UNKNOWNLCID");
-      return;
-    case DISP_E_BADPARAMCOUNT:
-      error = text_of("IDS_DISP_E_BADPARAMCOUNT");
-      return;
-    case DISP_E_PARAMNOTOPTIONAL:
-      error = text_of("IDS_DISP_E_PARAMNOTOPTIONAL");
-      return;
-    case DISP_E_EXCEPTION:
-      break;
-    default:
+  if (hr != DISP_E_EXCEPTION) {
+    const DispatchError* row = std::ranges::find(kDispatchErrors, hr, &DispatchError::hr);
+    if (row == std::end(kDispatchErrors)) {
       error = text_of("IDS_DISP_E_UNKNOWN_ERROR");
       return;
+    }
+    error = text_of(row->key);
+    if (row->numbered) append_in_parentheses(error, u"%u", argNumber);
+    return;
   }
   if (excepinfo.wCode == kThreadDeathCode || excepinfo.scode == kThreadDeathCode) throw ThreadDeath{};
   error = text_of("IDS_DISP_E_EXCEPTION");

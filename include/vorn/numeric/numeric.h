@@ -45,7 +45,9 @@ class VORN_API Numeric {
 
   template <NumericInteger T>
   Numeric(T value) noexcept {
-    auto magnitude = static_cast<uint64_t>(value);
+    // Widened with its sign first, so that negating a negative value below gives its magnitude.
+    using Wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
+    auto magnitude = static_cast<uint64_t>(static_cast<Wide>(value));
     if constexpr (std::is_signed_v<T>) {
       if (value < 0) {
         sign_ = -1;

@@ -268,7 +268,8 @@ class Parser {
     const OptionDef* found = nullptr;
     if (!name.empty()) {
       for (auto level = stack_.rbegin(); level != stack_.rend() && !found; ++level) {
-        if ((found = (*level)->definition().findOwn(name, isLong))) owner = *level;
+        found = (*level)->definition().findOwn(name, isLong);
+        if (found) owner = *level;
       }
       if (!found && mode_) found = mode_->findOwn(name, isLong);
       if (!found && defaultMode_ && defaultMode_ != mode_) found = defaultMode_->findOwn(name, isLong);

@@ -118,7 +118,7 @@ class HandlerSlot {
 /// Runs the application as a service of the system's service manager.
 class WindowsServiceRunner final : public ImplementsAggregatable<WindowsServiceRunner, ServiceRunnerBase> {
  public:
-  ~WindowsServiceRunner() { cleanup(); }
+  ~WindowsServiceRunner() override { cleanup(); }
 
   void setStatus(uint32_t state, uint32_t waitHint) override {
     ServiceRunnerBase::setStatus(state, waitHint);
@@ -161,7 +161,7 @@ class WindowsServiceRunner final : public ImplementsAggregatable<WindowsServiceR
 /// Runs the application in the console until Ctrl+C.
 class ConsoleServiceRunner final : public ImplementsAggregatable<ConsoleServiceRunner, ServiceRunnerBase> {
  public:
-  ~ConsoleServiceRunner() { cleanup(); }
+  ~ConsoleServiceRunner() override { cleanup(); }
 
   void setStatus(uint32_t state, uint32_t waitHint) override {
     ServiceRunnerBase::setStatus(state, waitHint);

@@ -328,7 +328,7 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
   }
 
   FolderPtr readWhole(const Attached& attached) {
-    const FolderPtr read = make_root();
+    FolderPtr read = make_root();
     IProfileSrc& source = *attached.source;
     closingOnFailure(source, [&] {
       source.openRead();
