@@ -88,6 +88,78 @@ size_t scalar_width(VARTYPE vt) {
   }
 }
 
+/// Replaces the variant a reference names with a copy of `src`.
+void copy_variant_to_ref(VARIANT& src, VARIANT& into) {
+  VARIANT copy;
+  VariantInit(&copy);
+  check_hresult(VariantCopy(&copy, &src));
+  if (const HRESULT result = VariantClear(&into); failed(result)) {
+    VariantClear(&copy);
+    throw COMException(result);
+  }
+  std::memcpy(&into, &copy, sizeof copy);
+}
+
+/// Puts the array `src` holds into the array a reference names: into its own data when both have the same shape and
+/// element type, or else in place of it.
+void copy_array_to_ref(const VARIANT& src, SAFEARRAY*& into) {
+  SAFEARRAY* from = (src.vt & VT_BYREF) ? *src.pparray : src.parray;
+  VARTYPE fromType = VT_EMPTY, intoType = VT_EMPTY;
+  SafeArrayGetVartype(from, &fromType);
+  SafeArrayGetVartype(into, &intoType);
+  constexpr USHORT kShape = FADF_RECORD | FADF_HAVEIID | FADF_HAVEVARTYPE;
+  // Elements of another type may not land in the target's data, or strings would be freed as numbers.
+  if (into && from && from->cDims == into->cDims && (from->fFeatures & kShape) == (into->fFeatures & kShape) &&
+      from->cbElements == into->cbElements && fromType == intoType) {
+    if (std::memcmp(from->rgsabound, into->rgsabound, from->cDims * sizeof(SAFEARRAYBOUND)) != 0) {
+      check_hresult(SafeArrayDestroyData(into));
+      std::memcpy(into->rgsabound, from->rgsabound, from->cDims * sizeof(SAFEARRAYBOUND));
+      check_hresult(SafeArrayAllocData(into));
+    }
+    check_hresult(SafeArrayCopyData(from, into));
+    return;
+  }
+  SAFEARRAY* copy = nullptr;
+  check_hresult(SafeArrayCopy(from, &copy));
+  if (into) {
+    if (const HRESULT result = SafeArrayDestroy(into); failed(result)) {
+      SafeArrayDestroy(copy);
+      throw COMException(result);
+    }
+  }
+  into = copy;
+}
+
+Date date_of(double d) {
+  Date date;
+  variant_to_date(d, date);
+  return date;
+}
+
+Numeric decimal_number(const DECIMAL& d) {
+  Numeric number;
+  if (!DECIMAL_to_numeric(d, number)) throw COMException(DISP_E_OVERFLOW);
+  return number;
+}
+
+/// A whole number that fits goes as VT_I4, any other as VT_R8.
+void number_to_variant(const Numeric& number, VARIANT& out) {
+  if (const auto truncated = static_cast<int32_t>(number); numeric_equals_int32(truncated, number)) {
+    out.vt = VT_I4;
+    out.lVal = truncated;
+  } else {
+    out.vt = VT_R8;
+    out.dblVal = static_cast<double>(number);
+  }
+}
+
+void string_to_variant(const WString& text, VARIANT& out) {
+  BSTR s = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (!s && !text.empty()) throw COMException(E_OUTOFMEMORY);
+  out.vt = VT_BSTR;
+  out.bstrVal = s;
+}
+
 }  // namespace
 
 const VARIANT& innermost_variant(const VARIANT& v) {
@@ -123,11 +195,8 @@ void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache
       return put(out, create_numeric_value(finite(v.dblVal)));
     case VT_CY:
       return put(out, create_numeric_value(numeric_from_currency(Numeric(v.cyVal.int64))));
-    case VT_DATE: {
-      Date date;
-      variant_to_date(v.date, date);
-      return put(out, create_date_value(date));
-    }
+    case VT_DATE:
+      return put(out, create_date_value(date_of(v.date)));
     case VT_BSTR:
       return put(out, create_string_value(WString(bstr_view(v.bstrVal))));
     case VT_DISPATCH:
@@ -138,11 +207,8 @@ void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache
       return put(out, unknown_to_value(v.punkVal, typeCache).get());
     case VT_BOOL:
       return put(out, create_boolean_value(v.boolVal != 0));
-    case VT_DECIMAL: {
-      Numeric number;
-      if (!DECIMAL_to_numeric(v.decVal, number)) throw COMException(DISP_E_OVERFLOW);
-      return put(out, create_numeric_value(number));
-    }
+    case VT_DECIMAL:
+      return put(out, create_numeric_value(decimal_number(v.decVal)));
     case VT_I1:
       return put(out, create_numeric_value(static_cast<int8_t>(v.cVal)));
     case VT_UI1:
@@ -294,46 +360,12 @@ void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
     at = at->pvarVal;
   }
   if (at->vt == (VT_VARIANT | VT_BYREF)) {
-    if (!at->pvarVal) return;
-    VARIANT copy;
-    VariantInit(&copy);
-    check_hresult(VariantCopy(&copy, &src));
-    if (const HRESULT result = VariantClear(at->pvarVal); failed(result)) {
-      VariantClear(&copy);
-      throw COMException(result);
-    }
-    std::memcpy(at->pvarVal, &copy, sizeof copy);
+    if (at->pvarVal) copy_variant_to_ref(src, *at->pvarVal);
     return;
   }
   const VARTYPE vt = at->vt & ~VT_BYREF;
   if ((vt & VT_ARRAY) && (src.vt & VT_ARRAY)) {
-    if (!at->pparray) return;
-    SAFEARRAY* from = (src.vt & VT_BYREF) ? *src.pparray : src.parray;
-    SAFEARRAY*& into = *at->pparray;
-    VARTYPE fromType = VT_EMPTY, intoType = VT_EMPTY;
-    SafeArrayGetVartype(from, &fromType);
-    SafeArrayGetVartype(into, &intoType);
-    constexpr USHORT kShape = FADF_RECORD | FADF_HAVEIID | FADF_HAVEVARTYPE;
-    // Elements of another type may not land in the target's data, or strings would be freed as numbers.
-    if (into && from && from->cDims == into->cDims && (from->fFeatures & kShape) == (into->fFeatures & kShape) &&
-        from->cbElements == into->cbElements && fromType == intoType) {
-      if (std::memcmp(from->rgsabound, into->rgsabound, from->cDims * sizeof(SAFEARRAYBOUND)) != 0) {
-        check_hresult(SafeArrayDestroyData(into));
-        std::memcpy(into->rgsabound, from->rgsabound, from->cDims * sizeof(SAFEARRAYBOUND));
-        check_hresult(SafeArrayAllocData(into));
-      }
-      check_hresult(SafeArrayCopyData(from, into));
-      return;
-    }
-    SAFEARRAY* copy = nullptr;
-    check_hresult(SafeArrayCopy(from, &copy));
-    if (into) {
-      if (const HRESULT result = SafeArrayDestroy(into); failed(result)) {
-        SafeArrayDestroy(copy);
-        throw COMException(result);
-      }
-    }
-    into = copy;
+    if (at->pparray) copy_array_to_ref(src, *at->pparray);
     return;
   }
   VARIANT converted;
@@ -510,25 +542,10 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
       out.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
       return;
     }
-    case TypeCode::Number: {
-      const Numeric* number = payload_of<Numeric>(*value);
-      if (const auto truncated = static_cast<int32_t>(*number); numeric_equals_int32(truncated, *number)) {
-        out.vt = VT_I4;
-        out.lVal = truncated;
-      } else {
-        out.vt = VT_R8;
-        out.dblVal = static_cast<double>(*number);
-      }
-      return;
-    }
-    case TypeCode::String: {
-      const WString* text = payload_of<WString>(*value);
-      BSTR s = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
-      if (!s && !text->empty()) throw COMException(E_OUTOFMEMORY);
-      out.vt = VT_BSTR;
-      out.bstrVal = s;
-      return;
-    }
+    case TypeCode::Number:
+      return number_to_variant(*payload_of<Numeric>(*value), out);
+    case TypeCode::String:
+      return string_to_variant(*payload_of<WString>(*value), out);
     case TypeCode::Date:
       out.vt = VT_DATE;
       date_to_variant(*payload_of<Date>(*value), out.date);
