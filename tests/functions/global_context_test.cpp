@@ -123,9 +123,9 @@ TEST_F(GlobalDefinitionTest, PropertiesHandOutTheObjectsOfTheirClasses) {
   EXPECT_EQ(first._getIValue(), second._getIValue());
   ASSERT_TRUE(context().getPropVal(11, first) && context().getPropVal(11, second));
   EXPECT_EQ(first._getIValue(), second._getIValue());
-  // No class of this library is SortDirection's enumeration object.
-  ASSERT_TRUE(context().getPropVal(10, first));
-  EXPECT_TRUE(is_undefined_value(first));
+  ASSERT_TRUE(context().getPropVal(10, first) && context().getPropVal(10, second));
+  EXPECT_EQ(first.type().getCLSID(), "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid);  // SortDirection
+  EXPECT_EQ(first._getIValue(), second._getIValue());
   EXPECT_FALSE(context().getPropVal(38, first));
   EXPECT_FALSE(context().getPropVal(-1, first));
   EXPECT_FALSE(context().setPropVal(11, first));
