@@ -421,6 +421,10 @@ void ValueList::read(IInPersistenceStorage* storage) {
     in.get(unique_);
     in.get(maxCount_);
     lastID_ = version == kVersionWithEarlyLastID ? in.next<int32_t>() : -1;
+    // The record's own value type and available values follow its items; until then those the list had must not
+    // change the values read.
+    if (version >= kFirstVersionWithValueType) valueType_ = TypeDomainPattern();
+    if (version >= kFirstVersionWithAvailableValues) availableValues_ = nullptr;
     forgetItems();
     readItems(storage, static_cast<uint32_t>(version));
     if (version >= kFirstVersionWithValueType) valueType_.deserialize(in);

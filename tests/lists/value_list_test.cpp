@@ -301,6 +301,22 @@ TEST_F(ValueListTest, OlderStoredListsNumberTheirItemsInOrder) {
   EXPECT_EQ(back->lastID(), 7);
 }
 
+TEST_F(ValueListTest, AListReadAgainKeepsTheStoredValuesWhateverItsFormerTypeAndAvailableValues) {
+  const WString header = u"{6,1e512aab-1b41-4ef6-9375-f0137be9dd91,0,0,";
+  const InterfacePtr<IPersistentObject> stored = query<IPersistentObject>(list_._getIValue());
+  const auto read = [&](const WString& record) {
+    read_text(record, [&](IInPersistenceStorage* in) { stored->read(in); });
+  };
+  read(header + u"{0},{\"Pattern\",{\"S\"}},1," + header + u"{0},{\"Pattern\"},0,-1},-1}");
+  ASSERT_TRUE(list_of(list_)->availableValues());
+
+  read(header + u"{1,{1e512aab-1b41-4ef6-9375-f0137be9dd91,{\"\",0,{\"N\",1},{4,0,{0},\"\",-1,-1,0,0,\"\"},0}}}," +
+       u"{\"Pattern\",{\"N\"}},0,0}");
+  ASSERT_TRUE(call_method(list_, u"Count").equals(1));
+  EXPECT_TRUE(get_property(call_method(list_, u"Get", {0}), u"Value").equals(1));
+  EXPECT_EQ(list_of(list_)->availableValues(), nullptr);
+}
+
 TEST_F(ValueListTest, ACraftedRecordNestsOnlyToTheBound) {
   WString record;
   for (int i = 0; i < 600; ++i) record += u"{6,1e512aab-1b41-4ef6-9375-f0137be9dd91,0,0,{0},{\"Pattern\"},1,";
