@@ -563,6 +563,8 @@ constinit const TypeTable CollectionIndexes::kType{
                  .params = {required(kIndexTerm, kCollectionIndexTypeId)},
                  .variants = {{required(kIndexTerm, kCollectionIndexTypeId)}, {required(kIndexTerm, kNumberTypeId)}}},
                 {{u"Clear", u"Очистить"}, procedure<&CollectionIndexes::clear>}},
+    .isCollection = true,
+    .itemTypes = kCollectionIndexTypeId,
 };
 
 const ScriptClass<CollectionIndexes> kCollectionIndexesClass;

@@ -8,6 +8,7 @@
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/collections/value_collection.h>
+#include <vorn/script/context_bases.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 #include <vorn/tables/indexes.h>
@@ -25,8 +26,8 @@ class IndexOwnerLink;
 /// Upkeep never fails for want of memory: an index that can't follow a change, or that was read without its entries,
 /// forgets them and is filled again from the rows at its next search, whose failure then passes out. Used on the
 /// table's thread.
-class CollectionIndexes final
-    : public ScriptObject<CollectionIndexes, IVTIndexManager, IValueCollection, IEnumValueSource> {
+class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexManager, IValueCollection,
+                                                    IEnumValueSource, ForwardingContextDefExt> {
  public:
   static const TypeTable kType;
 

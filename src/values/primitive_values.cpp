@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 
 #include <tsu/immortal.h>
 #include <vorn/base/com/guid_forms.h>
@@ -208,15 +209,28 @@ constinit Static<DateValue> emptyDate = Date();
 constinit Static<TypeValue> typeValues[] = {kUndefinedTypeId, kNullTypeId, kBooleanTypeId, kNumberTypeId,
                                             kStringTypeId,    kDateTypeId, kTypeTypeId};
 
-struct Digits {
-  static constexpr uint32_t kCount = 10;
-  Static<NumberValue> values[kCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-};
+/// The Numbers of the whole numbers that scripts use most, made once: counts, indexes, bytes.
+class SmallIntegers {
+ public:
+  SmallIntegers() {
+    for (int32_t n = kFirstSmallInteger; n <= kLastSmallInteger; ++n) std::construct_at(&slots_[slot(n)].value, n);
+  }
 
-IValue* digit_value(uint32_t digit) {
-  static tsu::Immortal<Digits> digits;
-  return &digits->values[digit];
-}
+  IValue* operator[](int32_t n) noexcept { return &slots_[slot(n)].value; }
+
+ private:
+  static constexpr size_t kCount = kLastSmallInteger - kFirstSmallInteger + 1;
+
+  static size_t slot(int32_t n) noexcept { return static_cast<size_t>(n - kFirstSmallInteger); }
+
+  // Built in place, and never destroyed: the values outlive every holder.
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    Static<NumberValue> value;
+  };
+  Slot slots_[kCount];
+};
 
 }  // namespace
 
@@ -226,16 +240,26 @@ IValue* create_null_value() noexcept { return &nullValue; }
 
 IValue* create_boolean_value(bool value) noexcept { return &booleanValues[value]; }
 
+IValue* detail::small_integer_value(int32_t value) noexcept {
+  static tsu::Immortal<SmallIntegers> integers;
+  return (*integers)[value];
+}
+
 IValue* create_numeric_value(const Numeric& value) {
-  if (value.isZero()) return digit_value(0);
+  if (value.isZero()) return detail::small_integer_value(0);
   const auto limbs = value.limbs();
-  if (limbs.size() == 1 && limbs[0] < Digits::kCount && value.fractionLimbCount() == 0 && value.sign() > 0) {
-    return digit_value(limbs[0]);
+  if (limbs.size() == 1 && value.fractionLimbCount() == 0) {
+    const int64_t whole = value.sign() * static_cast<int64_t>(limbs[0]);
+    if (whole >= kFirstSmallInteger && whole <= kLastSmallInteger) {
+      return detail::small_integer_value(static_cast<int32_t>(whole));
+    }
   }
   return new Counted<NumberValue>(value);
 }
 
-IValue* create_numeric_value(double value) { return value == 0 ? digit_value(0) : new Counted<NumberValue>(value); }
+IValue* create_numeric_value(double value) {
+  return value == 0 ? detail::small_integer_value(0) : new Counted<NumberValue>(value);
+}
 
 IValue* create_string_value(WString text) {
   if (!text.empty()) return new Counted<StringValue>(std::move(text));

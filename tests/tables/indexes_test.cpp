@@ -12,12 +12,15 @@
 #include <vorn/collections/value_collection.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/connection_point.h>
+#include <vorn/script/context_info.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_line.h>
+#include <vorn/tables/value_table_page.h>
 
 #include "support/allocation_watch.h"
 #include "support/list_storage.h"
@@ -32,6 +35,13 @@ namespace {
 
 std::optional<WString> refusal_of(const std::function<void()>& action) { return error_of<ContextException>(action); }
 
+/// A Structure of these keys and values, given in turn.
+Value filter_of(const std::vector<Value>& pairs) {
+  Value filter = construct(u"Structure");
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) call_method(filter, u"Insert", {pairs[i], pairs[i + 1]});
+  return filter;
+}
+
 class IndexesTest : public ProcessTest {
  protected:
   static Value indexes_of(const Value& table) { return get_property(table, u"Indexes"); }
@@ -45,7 +55,7 @@ class IndexesTest : public ProcessTest {
   }
 
   static Value find_rows(const Value& table, std::vector<Value> pairs) {
-    return call_method(table, u"FindRows", {construct(u"Structure", ArgumentList(std::move(pairs)))});
+    return call_method(table, u"FindRows", {filter_of(pairs)});
   }
 };
 
@@ -289,7 +299,7 @@ TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {
 /// The IDs of the rows that FindRows gives, in row-ID order.
 std::set<int32_t> found_ids(const Value& table, std::vector<Value> pairs) {
   std::set<int32_t> ids;
-  const Value rows = call_method(table, u"FindRows", {construct(u"Structure", ArgumentList(std::move(pairs)))});
+  const Value rows = call_method(table, u"FindRows", {filter_of(pairs)});
   for (const Value& row : items_of(rows)) ids.insert(as_interface<IVTRowRO>(row)->id());
   return ids;
 }
@@ -393,6 +403,61 @@ TEST_F(IndexesTest, FailingAllocationsInIndexUpkeepLeaveTheIndexesRight) {
     }
     if (!failed) break;
   }
+}
+
+TEST_F(IndexesTest, EmptiedRowsLeaveTheIndexesAndNewOnesEnterThem) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}, {1, 3}});
+  add_index(table, u"A");
+  add_index(table, u"");
+  call_method(table, u"Clear");
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "");
+  call_method(table, u"Add");
+  EXPECT_EQ(shown(find_rows(table, {u"A", Value()})), "? ?");
+  as_interface<IValueTableBase>(table)->setRowCount(3);
+  EXPECT_EQ(shown(find_rows(table, {u"A", Value()})), "? ?, ? ?, ? ?");
+  as_interface<IValueTableBase>(table)->setRowCount(0);
+  EXPECT_EQ(shown(find_rows(table, {})), "");
+}
+
+TEST_F(IndexesTest, TheIndexCollectionDescribesItsMethods) {
+  const Value indexes = indexes_of(table_of({u"A"}));
+  EXPECT_EQ(to_string(indexes), u"CollectionIndexes");
+  const auto described = as_interface<IContextDefExt>(indexes);
+  ASSERT_TRUE(described);
+  EXPECT_TRUE(described->isCollection());
+  ContextValueInfo info;
+  described->getCollectionItemInfo(info);
+  EXPECT_TRUE(info.types == kCollectionIndexTypeId);
+  described->getMethodReturnInfo(1, info);
+  EXPECT_TRUE(info.types == kCollectionIndexTypeId);
+
+  ContextVariantInfo variant;
+  EXPECT_EQ(described->getMethodParamInfos(1, 0, nullptr), 1);
+  EXPECT_EQ(described->getMethodParamInfos(1, 5, &variant), 0);
+  ASSERT_EQ(variant.params.size(), 1U);
+  EXPECT_TRUE(variant.params[0].required);
+  EXPECT_EQ(described->getMethodParamInfos(2, 0, nullptr), 2);
+  variant.clear();
+  EXPECT_EQ(described->getMethodParamInfos(2, 1, &variant), 1);
+  ASSERT_EQ(variant.params.size(), 1U);
+  EXPECT_TRUE(variant.params[0].types == kNumberTypeId);
+  variant.clear();
+  EXPECT_EQ(described->getMethodParamInfos(2, 2, &variant), -1);
+  EXPECT_TRUE(variant.params.empty());
+  EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), -1);
+}
+
+TEST_F(IndexesTest, ALineEnteredTwiceIsRefusedAndLeavesTheIndexAsItWas) {
+  const Value table = table_of({u"A"}, {{1}, {1}});
+  const auto index = as_interface<IVTIndex>(add_index(table, u"A"));
+  const LineIterator line = *as_interface<IVTRowIterator>(call_method(table, u"Get", {1}))->lineIterator();
+  const std::optional<IllegalStateException> refused = raised<IllegalStateException>([&] { index->addLine(line); });
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->descr().view().find(u"res.second"), std::u16string_view::npos);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "1, 1");
+  index->removeLine(line);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "1");
+  EXPECT_FALSE(index->columnDeleted(-5));
 }
 
 }  // namespace

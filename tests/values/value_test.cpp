@@ -26,17 +26,37 @@ std::optional<T> view(const Value& value, bool (DirectValue::*get)(T&) const, T 
 
 TEST_F(ValueTest, TheCommonestValuesNeverAllocate) {
   const test::AllocationWatch watch;
-  for (const Value& value : {Value(), Value(create_null_value()), Value(true), Value(false), Value(0), Value(9ULL),
-                             Value(Numeric(7)), Value(0.0), Value(u""), Value(WString()), Value(Date())}) {
+  for (const Value& value :
+       {Value(), Value(create_null_value()), Value(true), Value(false), Value(0), Value(9ULL), Value(Numeric(7)),
+        Value(-1), Value(uint8_t{255}), Value(kFirstSmallInteger), Value(Numeric(kLastSmallInteger)), Value(0.0),
+        Value(u""), Value(WString()), Value(Date())}) {
     EXPECT_TRUE(Value(value).equals(value));
   }
   EXPECT_EQ(watch.allocations(), 0u);
 
-  for (const Value& value : {Value(10), Value(-1), Value(1.0), Value(1'000'000'000), Value(u"a")}) {
+  for (const Value& value : {Value(kLastSmallInteger + 1), Value(Numeric(kFirstSmallInteger - 1)), Value(1.0),
+                             Value(1'000'000'000), Value(Numeric::parse("5.5")), Value(u"a")}) {
     EXPECT_EQ(value.getIValue()->AddRef(), 3u);
     value._getIValue()->Release();
   }
   EXPECT_EQ(watch.balance(), 0);
+}
+
+// The shared values of small whole numbers, and the numbers just past them, hold the very number they were made from.
+TEST_F(ValueTest, SmallIntegersHoldTheirOwnNumbers) {
+  for (int64_t n = kFirstSmallInteger - 2; n <= kLastSmallInteger + 2; ++n) {
+    for (const Value& value : {Value(n), Value(Numeric(n))}) {
+      Numeric number;
+      ASSERT_TRUE(value.getNumeric(number));
+      ASSERT_EQ(number, Numeric(n));
+    }
+  }
+  // Other numbers whose one limb is small.
+  for (const char* text : {"1000000000", "-1000000000", "0.000000005", "5.5", "-0.5"}) {
+    Numeric number;
+    ASSERT_TRUE(Value(Numeric::parse(text)).getNumeric(number));
+    EXPECT_EQ(number, Numeric::parse(text)) << text;
+  }
 }
 
 TEST_F(ValueTest, ConvertsBetweenThePrimitiveTypes) {

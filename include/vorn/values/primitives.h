@@ -1,6 +1,8 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
+#include <type_traits>
 
 #include <vorn/calendar/date.h>
 #include <vorn/numeric/numeric.h>
@@ -31,15 +33,31 @@ inline constexpr Term kTypeTerm{u"Type", u"Тип"};
 inline constexpr Term kTrueTerm{u"True", u"Истина"};
 inline constexpr Term kFalseTerm{u"False", u"Ложь"};
 
+/// The whole numbers whose Number values are static.
+inline constexpr int32_t kFirstSmallInteger = -128;
+inline constexpr int32_t kLastSmallInteger = 1023;
+
 namespace detail {
 
 VORN_API extern IValue* const kUndefinedValue;
 
+template <NumericInteger T>
+constexpr bool is_small_integer(T value) noexcept {
+  if constexpr (std::is_signed_v<T>) {
+    return static_cast<int64_t>(value) >= kFirstSmallInteger && static_cast<int64_t>(value) <= kLastSmallInteger;
+  } else {
+    return static_cast<uint64_t>(value) <= static_cast<uint64_t>(kLastSmallInteger);
+  }
+}
+
+/// `value` lies from kFirstSmallInteger to kLastSmallInteger.
+VORN_API IValue* small_integer_value(int32_t value) noexcept;
+
 }  // namespace detail
 
 // Each function gives either a static value or a new one that has no reference yet, so hand the result to a holder at
-// once. Static are Undefined, Null, the Booleans, the empty string, the empty date, the numbers 0 to 9 given as an
-// integer or a Numeric, and 0.0.
+// once. Static are Undefined, Null, the Booleans, the empty string, the empty date, the whole numbers from
+// kFirstSmallInteger to kLastSmallInteger given as an integer or a Numeric, and 0.0.
 
 inline IValue* create_undefined_value() noexcept { return detail::kUndefinedValue; }
 VORN_API IValue* create_null_value() noexcept;
@@ -49,6 +67,7 @@ VORN_API IValue* create_boolean_value(bool value) noexcept;
 [[nodiscard]] VORN_API IValue* create_numeric_value(double value);
 template <NumericInteger T>
 [[nodiscard]] IValue* create_numeric_value(T value) {
+  if (detail::is_small_integer(value)) return detail::small_integer_value(static_cast<int32_t>(value));
   return create_numeric_value(Numeric(value));
 }
 

@@ -1,0 +1,447 @@
+#include <optional>
+#include <vector>
+
+#include <vorn/collections/array.h>
+#include <vorn/errors/exceptions.h>
+#include <vorn/formatted/formatted_string.h>
+#include <vorn/numeric/numeric.h>
+#include <vorn/objects/type_description.h>
+#include <vorn/presentation/picture_value.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/instances.h>
+#include <vorn/script/arguments.h>
+#include <vorn/script/async_result.h>
+#include <vorn/script/enumeration.h>
+
+#include "lists/value_list_object.h"
+
+namespace vorn {
+namespace {
+
+constexpr Term kItemTerm{u"Item", u"Элемент"};
+constexpr Term kTitleTerm{u"Title", u"Заголовок"};
+constexpr Term kCheckMarkTerm{u"CheckMark", u"Пометка"};
+
+Value choose_title() { return load_own_wstring("IDS_VLUI_FORM_TTL"); }
+Value check_title() { return load_own_wstring("IDS_VLUI_FORM_TTL_CH"); }
+
+constexpr Parameter kCallback = required({u"CallbackDescriptionOnClose", u"ОписаниеОповещенияОЗакрытии"});
+constexpr Parameter kChooseTitle = optional(kTitleTerm, kStringTypeId, choose_title);
+constexpr Parameter kCheckTitle = optional(kTitleTerm, kStringTypeId, check_title);
+constexpr Parameter kPreselected = optional(kItemTerm, kValueListItemTypeId);
+constexpr Parameter kDirection = optional({u"Direction", u"Направление"}, kSortDirectionTypeId);
+constexpr Parameter kIndex = required({u"Index", u"Индекс"}, kNumberTypeId);
+constexpr Parameter kNewValue = optional(kValueListItemValue);
+constexpr Parameter kRepresentation =
+    optional({u"Representation", u"Представление"}, {kStringTypeId, kFormattedStringTypeId}, u"");
+constexpr Parameter kNewCheckMark = optional(kCheckMarkTerm, kBooleanTypeId, int32_t{0});
+constexpr Parameter kNewPicture = optional({u"Picture", u"Картинка"}, kPictureTypeId);
+constexpr Parameter kListItem = required(kItemTerm, {kNumberTypeId, kValueListItemTypeId});
+
+/// The integer part of `number` when it lies from `least` to `most`.
+std::optional<int64_t> whole_within(const Numeric& number, int64_t least, int64_t most) {
+  if (number <= Numeric(least) - Numeric(1) || number >= Numeric(most) + Numeric(1)) return std::nullopt;
+  return static_cast<int64_t>(number);
+}
+
+Numeric number_argument(const Arguments& args, size_t index) {
+  Numeric number;
+  if (!args[index]->getNumeric(number)) parameter_type_mismatch(index);
+  return number;
+}
+
+bool is_undefined(const GenericValue& value) { return value.type().getTypeCode() == TypeCode::Undefined; }
+
+/// A dialog's title: any value with a text, and with `undefinedAllowed` Undefined for none.
+WString title_argument(const Arguments& args, size_t index, bool undefinedAllowed) {
+  WString title;
+  if (is_undefined(*args[index])) {
+    if (!undefinedAllowed) parameter_type_mismatch(index);
+    return title;
+  }
+  if (!args[index]->getString(title)) parameter_type_mismatch(index);
+  return title;
+}
+
+/// Ends a dialog call, however it went.
+class DialogCall {
+ public:
+  explicit DialogCall(IValueListDialogs& dialogs) noexcept : dialogs_(dialogs) {}
+  ~DialogCall() { dialogs_.finish(); }
+  DialogCall(const DialogCall&) = delete;
+  DialogCall& operator=(const DialogCall&) = delete;
+
+ private:
+  IValueListDialogs& dialogs_;
+};
+
+[[noreturn]] void throw_no_dialogs() { throw ContextException(load_own_wstring("IDS_DISP_E_VLUI_CANT_INIT")); }
+
+/// The promise of an asynchronous dialog call; without its class the dialog can't be called.
+InterfacePtr<IAsyncResult> async_result() {
+  InterfacePtr<IAsyncResult> result = create_async_result_object();
+  if (!result) throw_no_dialogs();
+  return result;
+}
+
+/// What Add and Insert make of their arguments from `first` on, checked before anything changes.
+struct NewItemArguments {
+  bool formatted = false;
+  WString text;
+  CheckState check = kNotChecked;
+  OxPicture picture;
+};
+
+NewItemArguments new_item_arguments(const Arguments& args, size_t first) {
+  NewItemArguments result;
+  result.formatted = markup_of(*args[first + 1], result.text);
+  if (!result.formatted && !args[first + 1]->getString(result.text)) parameter_type_mismatch(first + 1);
+  const Numeric check = number_argument(args, first + 2);
+  const auto state = static_cast<uint32_t>(static_cast<uint64_t>(check));
+  if (state > kChecked) parameter_value_mismatch(first + 2);
+  result.check = static_cast<CheckState>(state);
+  if (!is_undefined(*args[first + 3])) {
+    const InterfacePtr<IPictureValue> picture = query_picture_value(args[first + 3]->getIValue());
+    if (!picture) parameter_type_mismatch(first + 3);
+    picture->getPicture(result.picture);
+  }
+  return result;
+}
+
+}  // namespace
+
+/// The script's methods and properties of the list.
+struct ValueListScript {
+  static ItemPtr dialogItem(const GenericValue& value) { return query_value_list_item(value.getIValue()); }
+
+  static IValueListDialogs& dialogs(ValueList& list) {
+    if (!list.dialogs_) {
+      SCOM_Process* process = current_process();
+      const std::vector<GUID> classes =
+          process ? process->classesOfCategory(IValueListDialogs::kIid) : std::vector<GUID>();
+      InterfacePtr<IValueListDialogs> dialogs;
+      if (!classes.empty()) dialogs = create_instance<IValueListDialogs>(process, classes.front());
+      if (!dialogs) throw_no_dialogs();
+      dialogs->setList(&list);
+      list.dialogs_ = std::move(dialogs);
+    }
+    return *list.dialogs_;
+  }
+
+  static Value choose(ValueList& list, const WString& title, const GenericValue& preselected, GenericValue* callback,
+                      bool modal) {
+    IValueListDialogs& dialog = dialogs(list);
+    const DialogCall call(dialog);
+    if (modal) dialog.beginModal();
+    const ItemPtr given = dialogItem(preselected);
+    IValueListItem* item = given.get();
+    if (!dialog.chooseItem(&item, title, 0, callback)) return {};
+    return Value(InterfacePtr<IValueListItem>(item));
+  }
+
+  static bool check(ValueList& list, const WString& title, GenericValue* callback, bool modal) {
+    IValueListDialogs& dialog = dialogs(list);
+    const DialogCall call(dialog);
+    if (modal) dialog.beginModal();
+    return dialog.checkItems(title, 0, 0, callback);
+  }
+
+  static void requireCallback(ValueList& list, GenericValue& callback) {
+    if (!dialogs(list).isCallbackValid(&callback)) parameter_type_mismatch(0);
+  }
+
+  static Value chooseItem(ValueList& list, Arguments& args) {
+    return choose(list, title_argument(args, 0, false), *args[1], nullptr, true);
+  }
+
+  static void showChooseItem(ValueList& list, Arguments& args) {
+    const WString title = title_argument(args, 1, false);
+    requireCallback(list, *args[0]);
+    choose(list, title, *args[2], args[0], false);
+  }
+
+  static Value chooseItemAsync(ValueList& list, Arguments& args) {
+    const WString title = title_argument(args, 0, false);
+    dialogs(list);
+    const InterfacePtr<IAsyncResult> result = async_result();
+    Value callback = result->callback(true);
+    choose(list, title, *args[1], &callback, false);
+    return Value(result);
+  }
+
+  static bool checkItems(ValueList& list, Arguments& args) {
+    return check(list, title_argument(args, 0, true), nullptr, true);
+  }
+
+  static void showCheckItems(ValueList& list, Arguments& args) {
+    const WString title = title_argument(args, 1, true);
+    requireCallback(list, *args[0]);
+    check(list, title, args[0], false);
+  }
+
+  static Value checkItemsAsync(ValueList& list, Arguments& args) {
+    const WString title = title_argument(args, 0, true);
+    dialogs(list);
+    const InterfacePtr<IAsyncResult> result = async_result();
+    Value callback = result->callback(true);
+    check(list, title, &callback, false);
+    return Value(result);
+  }
+
+  static Value findByValue(ValueList& list, const GenericValue& value) {
+    const int32_t index = list.indexOfValue(value);
+    return index < 0 ? Value() : Value(list.items_[static_cast<size_t>(index)]);
+  }
+
+  static Value findByID(ValueList& list, Arguments& args) {
+    const std::optional<int64_t> id = whole_within(number_argument(args, 0), INT32_MIN, INT32_MAX);
+    const ItemPtr item = id ? list.findByID(static_cast<int32_t>(*id)) : nullptr;
+    return item ? Value(item) : Value();
+  }
+
+  /// Whether a sort goes down; Undefined goes up.
+  static bool descending(const Arguments& args) {
+    if (args[0]->type().getCLSID() == kSortDirectionTypeId) {
+      return get_enum(args, 0, kSortDirectionTypeId) == static_cast<int32_t>(SortDirection::Desc);
+    }
+    if (!is_undefined(*args[0])) parameter_type_mismatch(0);
+    return false;
+  }
+
+  static void sortByValue(ValueList& list, Arguments& args) {
+    if (list.items_.size() >= 2) list.sortByValue(descending(args));
+  }
+
+  static void sortByPresentation(ValueList& list, Arguments& args) {
+    if (list.items_.size() >= 2) list.sortByPresentation(descending(args));
+  }
+
+  static Value unloadValues(ValueList& list) {
+    const InterfacePtr<IValueArray> array = create_value_array();
+    if (!array) throw std::bad_alloc();
+    array->resize(list.items_.size());
+    for (size_t index = 0; index < list.items_.size(); ++index) array->set(index, list.items_[index]->getValue());
+    return Value(array);
+  }
+
+  static void loadValues(ValueList& list, Arguments& args) {
+    const InterfacePtr<IValueArray> array = query_value_array(args[0]->getIValue());
+    if (!array) parameter_type_mismatch(0);
+    list.removeAll();
+    const uint64_t count = array->count();
+    for (uint64_t index = 0; index < count; ++index) {
+      const ItemPtr item = list.newItem();
+      item->setValue(array->get(index));
+      list.add(item.get());
+    }
+  }
+
+  static Value copy(ValueList& list) {
+    const InterfacePtr<IValueList> copy = create_value_list();
+    if (!copy) throw std::bad_alloc();
+    copy->setValueType(list.valueType_);
+    copy->appendCopies(&list);
+    return Value(copy);
+  }
+
+  static uint64_t count(ValueList& list) { return list.items_.size(); }
+
+  static Value addItem(ValueList& list, uint64_t index, const GenericValue& value, const NewItemArguments& made) {
+    const ItemPtr item = list.newItem();
+    if (made.formatted) {
+      item->setFormatted(true);
+      item->setFormattedText(made.text);
+    } else {
+      item->setPresentation(made.text);
+    }
+    item->setValue(value);
+    item->setCheckState(made.check);
+    item->setPicture(made.picture);
+    list.insert(item.get(), index);
+    return Value(item);
+  }
+
+  static Value add(ValueList& list, Arguments& args) {
+    const NewItemArguments made = new_item_arguments(args, 0);
+    return addItem(list, list.items_.size(), *args[0], made);
+  }
+
+  static Value insert(ValueList& list, Arguments& args) {
+    const std::optional<int64_t> index =
+        whole_within(number_argument(args, 0), 0, static_cast<int64_t>(list.items_.size()));
+    if (!index) throw_bad_index();
+    const NewItemArguments made = new_item_arguments(args, 1);
+    return addItem(list, static_cast<uint64_t>(*index), *args[1], made);
+  }
+
+  /// The position of the Item argument: a Number, or an item of this list.
+  static uint64_t position(ValueList& list, const Arguments& args, bool keepFraction) {
+    if (args[0]->type().getTypeCode() == TypeCode::Number) {
+      Numeric number;
+      args[0]->getNumeric(number);
+      const auto last = static_cast<int64_t>(list.items_.size()) - 1;
+      const std::optional<int64_t> index =
+          keepFraction && number < Numeric(0) ? std::nullopt : whole_within(number, 0, last);
+      if (!index) throw_bad_index();
+      return static_cast<uint64_t>(*index);
+    }
+    const ItemPtr item = query_value_list_item(args[0]->getIValue());
+    if (!item) parameter_type_mismatch(0);
+    const int32_t index = list.indexOfItem(item.get());
+    if (index < 0) parameter_value_mismatch(0);
+    return static_cast<uint64_t>(index);
+  }
+
+  static void erase(ValueList& list, Arguments& args) { list.remove(position(list, args, false)); }
+
+  static void clear(ValueList& list) {
+    list.forgetItems();
+    list.refresh();
+  }
+
+  static void move(ValueList& list, Arguments& args) {
+    const uint64_t from = position(list, args, true);
+    const std::optional<int64_t> offset = whole_within(number_argument(args, 1), INT32_MIN, INT32_MAX);
+    if (!offset) parameter_value_mismatch(1);
+    if (*offset == 0) return;
+    const auto target = static_cast<int64_t>(from) + *offset;
+    if (target < 0 || static_cast<uint64_t>(target) >= list.items_.size()) parameter_value_mismatch(1);
+    list.move(from, *offset);
+  }
+
+  static int32_t indexOf(ValueList& list, Arguments& args) {
+    const ItemPtr item = query_value_list_item(args[0]->getIValue());
+    if (!item) parameter_type_mismatch(0);
+    return list.indexOfItem(item.get());
+  }
+
+  static Value get(ValueList& list, Arguments& args) {
+    const Numeric number = number_argument(args, 0);
+    const auto last = static_cast<int64_t>(list.items_.size()) - 1;
+    const std::optional<int64_t> index = number < Numeric(0) ? std::nullopt : whole_within(number, 0, last);
+    if (!index) throw_bad_index();
+    return Value(list.items_[static_cast<size_t>(*index)]);
+  }
+
+  static void fillChecks(ValueList& list, Arguments& args) {
+    bool checked = false;
+    if (!args[0]->getBoolean(checked)) parameter_type_mismatch(0);
+    for (size_t index = 0; index < list.items_.size(); ++index) {
+      const ItemPtr item = list.items_[index];
+      item->setCheckState(checked ? kChecked : kNotChecked);
+    }
+  }
+
+  static Value valueType(ValueList& list) { return Value(create_type_domain_val(list.valueType_)); }
+
+  static void setValueType(ValueList& list, const GenericValue& value) {
+    const InterfacePtr<ITypeDomainPatternValue> type = query<ITypeDomainPatternValue>(value.getIValue());
+    if (!type) property_type_mismatch();
+    const TypeDomainPattern pattern = type->getPattern();
+    list.setValueType(pattern);
+    if (list.availableValues_) list.availableValues_->setValueType(pattern);
+  }
+
+  static Value availableValues(ValueList& list) {
+    return list.availableValues_ ? Value(list.availableValues_) : Value();
+  }
+
+  static void setAvailableValues(ValueList& list, const GenericValue& value) {
+    InterfacePtr<IValueList> available;
+    if (!is_undefined(value)) {
+      available = query_value_list(value.getIValue());
+      if (!available) property_type_mismatch();
+    }
+    list.availableValues_ = std::move(available);
+    list.notifyChange();
+  }
+};
+
+constinit const TypeTable ValueList::kType{
+    .name = kValueListTypeString,
+    .id = kValueListTypeId,
+    .instanceId = kValueListClsid,
+    .presentation = "IDS_TYPE_PRESENTATION_VALUELIST",
+    .constructors = {kDefaultConstructor},
+    .properties =
+        {
+            {{u"ValueType", u"ТипЗначения"},
+             kTypeDescriptionTypeId,
+             getter<&ValueListScript::valueType>,
+             setter<&ValueListScript::setValueType>},
+            {{u"AvailableValues", u"ДоступныеЗначения"},
+             kValueListTypeId,
+             getter<&ValueListScript::availableValues>,
+             setter<&ValueListScript::setAvailableValues>},
+        },
+    .methods =
+        {
+            {{u"FindByValue", u"НайтиПоЗначению"},
+             function<&ValueListScript::findByValue>,
+             {required({u"SoughtValue", u"ИскомоеЗначение"})},
+             kValueListItemTypeId},
+            {{u"FindByID", u"НайтиПоИдентификатору"},
+             function<&ValueListScript::findByID>,
+             {required({u"ID", u"Идентификатор"}, kNumberTypeId)},
+             kValueListItemTypeId},
+            {{u"SortByValue", u"СортироватьПоЗначению"}, procedure<&ValueListScript::sortByValue>, {kDirection}},
+            {{u"SortByPresentation", u"СортироватьПоПредставлению"},
+             procedure<&ValueListScript::sortByPresentation>,
+             {kDirection}},
+            {{u"ChooseItem", u"ВыбратьЭлемент"},
+             function<&ValueListScript::chooseItem>,
+             {kChooseTitle, kPreselected},
+             kValueListItemTypeId},
+            {{u"ShowChooseItem", u"ПоказатьВыборЭлемента"},
+             procedure<&ValueListScript::showChooseItem>,
+             {kCallback, kChooseTitle, kPreselected}},
+            {{u"ChooseItemAsync", u"ВыбратьЭлементАсинх"},
+             function<&ValueListScript::chooseItemAsync>,
+             {kChooseTitle, kPreselected},
+             kAsyncResultTypeId},
+            {{u"CheckItems", u"ОтметитьЭлементы"},
+             function<&ValueListScript::checkItems>,
+             {kCheckTitle},
+             kBooleanTypeId},
+            {{u"ShowCheckItems", u"ПоказатьОтметкуЭлементов"},
+             procedure<&ValueListScript::showCheckItems>,
+             {kCallback, kCheckTitle}},
+            {{u"CheckItemsAsync", u"ОтметитьЭлементыАсинх"},
+             function<&ValueListScript::checkItemsAsync>,
+             {kCheckTitle},
+             kAsyncResultTypeId},
+            {{u"UnloadValues", u"ВыгрузитьЗначения"}, function<&ValueListScript::unloadValues>, {}, kArrayTypeId},
+            {{u"LoadValues", u"ЗагрузитьЗначения"},
+             procedure<&ValueListScript::loadValues>,
+             {required({u"ArrayOfValues", u"МассивЗначений"}, kArrayTypeId)}},
+            {{u"Copy", u"Скопировать"}, function<&ValueListScript::copy>, {}, kValueListTypeId},
+            {{u"Count", u"Количество"}, function<&ValueListScript::count>, {}, kNumberTypeId},
+            {{u"Add", u"Добавить"},
+             function<&ValueListScript::add>,
+             {kNewValue, kRepresentation, kNewCheckMark, kNewPicture},
+             kValueListItemTypeId},
+            {{u"Insert", u"Вставить"},
+             function<&ValueListScript::insert>,
+             {kIndex, kNewValue, kRepresentation, kNewCheckMark, kNewPicture},
+             kValueListItemTypeId},
+            {{u"Delete", u"Удалить"}, procedure<&ValueListScript::erase>, {kListItem}},
+            {{u"Clear", u"Очистить"}, procedure<&ValueListScript::clear>},
+            {{u"Move", u"Сдвинуть"},
+             procedure<&ValueListScript::move>,
+             {kListItem, required({u"Offset", u"Смещение"}, kNumberTypeId)}},
+            {{u"IndexOf", u"Индекс"},
+             function<&ValueListScript::indexOf>,
+             {required(kItemTerm, kValueListItemTypeId)},
+             kNumberTypeId},
+            {{u"Get", u"Получить"}, function<&ValueListScript::get>, {kIndex}, kValueListItemTypeId},
+            {{u"FillChecks", u"ЗаполнитьПометки"},
+             procedure<&ValueListScript::fillChecks>,
+             {required(kCheckMarkTerm, kBooleanTypeId)}},
+        },
+    .isCollection = true,
+    .itemTypes = kValueListItemTypeId,
+};
+
+const ScriptClass<ValueList> kValueListClass;
+
+}  // namespace vorn
