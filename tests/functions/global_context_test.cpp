@@ -17,8 +17,6 @@
 namespace vorn {
 namespace {
 
-constexpr GUID kSortDirectionFactoryTypeId = "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid;
-
 class GlobalDefinitionTest : public test::GlobalContextTest {
  protected:
   /// The definition, made when it is first asked for, with the names of the version then in force.
@@ -125,8 +123,9 @@ TEST_F(GlobalDefinitionTest, PropertiesHandOutTheObjectsOfTheirClasses) {
   EXPECT_EQ(first._getIValue(), second._getIValue());
   ASSERT_TRUE(context().getPropVal(11, first) && context().getPropVal(11, second));
   EXPECT_EQ(first._getIValue(), second._getIValue());
-  ASSERT_TRUE(context().getPropVal(10, first));
-  EXPECT_EQ(first.type().getCLSID(), kSortDirectionFactoryTypeId);
+  ASSERT_TRUE(context().getPropVal(10, first) && context().getPropVal(10, second));
+  EXPECT_EQ(first.type().getCLSID(), "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid);  // SortDirection
+  EXPECT_EQ(first._getIValue(), second._getIValue());
   // Where the class can't be made, as on a thread without a process, the property reads Undefined.
   bool read = false;
   std::thread([&] { read = context().getPropVal(10, first); }).join();
