@@ -4,6 +4,7 @@
 #include <vorn/formatted/formatted_string.h>
 #include <vorn/lists/value_list.h>
 #include <vorn/objects/type_description.h>
+#include <vorn/presentation/picture_value.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/script/arguments.h>
@@ -404,6 +405,30 @@ TEST_F(ValueListTest, CopiesCountTheirOwnIDsAndTheValueTypeReachesTheAvailableVa
   set_property(list_, u"AvailableValues", Value());
   EXPECT_TRUE(get_property(list_, u"AvailableValues").equals(Value()));
   EXPECT_EQ(refusal([&] { set_property(list_, u"AvailableValues", 5); }), refusal([] { property_type_mismatch(); }));
+}
+
+TEST_F(ValueListTest, AnItemSharesTheAssignedPictureAndItsCopyGetsItsOwn) {
+  const Value item = call_method(list_, u"Add", {1});
+  const auto picture_of = [](const Value& holder) {
+    return query_picture_value(get_property(holder, u"Picture")._getIValue());
+  };
+  const InterfacePtr<IPictureValue> none = picture_of(item);
+  ASSERT_TRUE(none);
+  EXPECT_NE(none, picture_of(item));
+
+  const InterfacePtr<IPictureValue> picture = create_picture_value();
+  picture->setPicture(OxPicture(CompositeID(3)));
+  set_property(item, u"Picture", Value(picture));
+  EXPECT_EQ(picture_of(item), picture);
+  EXPECT_EQ(refusal([&] { set_property(item, u"Picture", 5); }), refusal([] { property_type_mismatch(); }));
+
+  const Value copied = call_method(call_method(list_, u"Copy"), u"Get", {0});
+  const InterfacePtr<IPictureValue> copy = picture_of(copied);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, picture);
+  OxPicture shown;
+  copy->getPicture(shown);
+  EXPECT_TRUE(shown == OxPicture(CompositeID(3)));
 }
 }  // namespace
 }  // namespace vorn::test
