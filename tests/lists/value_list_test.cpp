@@ -430,5 +430,16 @@ TEST_F(ValueListTest, AnItemSharesTheAssignedPictureAndItsCopyGetsItsOwn) {
   copy->getPicture(shown);
   EXPECT_TRUE(shown == OxPicture(CompositeID(3)));
 }
+
+TEST_F(ValueListTest, ListsTakeInCopiesOfTheirOwnItemsInOrder) {
+  call_method(list_, u"Add", {1, u"a"});
+  call_method(list_, u"Add", {2, u"b"});
+  const InterfacePtr<IValueList> list = list_of(list_);
+  list->insertCopies(list.get(), 1);
+  EXPECT_EQ(text_of(list_), u"a; a; b; b");
+  list->appendCopies(list.get());
+  EXPECT_EQ(text_of(list_), u"a; a; b; b; a; a; b; b");
+  EXPECT_EQ(list->get(7)->getID(), 7);
+}
 }  // namespace
 }  // namespace vorn::test
