@@ -247,10 +247,14 @@ InterfacePtr<IValueList> ValueList::copyRange(uint64_t start, uint64_t count) {
 }
 
 void ValueList::insertCopies(IValueList* other, uint64_t index) {
+  // Copied first: inserting into the very list being copied would shift its items under the loop.
   const uint64_t count = other->count();
+  halvo::Vector<ItemPtr> copies;
+  copies.reserve(count);
   for (uint64_t k = 0; k < count; ++k) {
-    if (const ItemPtr item = other->get(k)) insert(item->copy().get(), index + k);
+    if (const ItemPtr item = other->get(k)) copies.push_back(item->copy());
   }
+  for (size_t k = 0; k < copies.size(); ++k) insert(copies[k].get(), index + k);
 }
 
 void ValueList::appendCopies(IValueList* other) {
