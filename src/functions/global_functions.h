@@ -15,7 +15,8 @@ Value base64_string(const GenericValue& data);
 bool value_is_filled(const GenericValue& value);
 
 Value str_find_and_highlight(Arguments& args);
-int32_t str_find(Arguments& args);
+/// Writes no result for a direction that is neither FromBegin nor FromEnd.
+bool str_find(GenericValue* result, Arguments& args);
 WString str_template(Arguments& args);
 int32_t str_compare(const GenericValue& first, const GenericValue& second);
 bool str_starts_with(const GenericValue& text, const GenericValue& searched);

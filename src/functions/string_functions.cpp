@@ -219,7 +219,7 @@ Value str_find_and_highlight(Arguments& args) {
   return Value(create_formatted_string(highlighted));
 }
 
-int32_t str_find(Arguments& args) {
+bool str_find(GenericValue* result, Arguments& args) {
   const WString text = text_of(*args[0]);
   const WString searched = text_of(*args[1]);
   const int32_t direction = get_enum(args, 2, kSearchDirectionTypeId);
@@ -232,8 +232,12 @@ int32_t str_find(Arguments& args) {
   const auto entry = static_cast<int32_t>(static_cast<uint64_t>(integer_of(args, 4)));
   if (entry == 0) parameter_value_mismatch(4);
 
-  if (searched.empty()) return entry == 1 ? 1 : start + 1;
-  return find_entry(text, searched, direction, start, entry) + 1;
+  // A direction of neither kind finds nothing and leaves the result as it is.
+  if (direction != kFromBegin && direction != kFromEnd) return true;
+  const int32_t found =
+      searched.empty() ? (entry == 1 ? 1 : start + 1) : find_entry(text, searched, direction, start, entry) + 1;
+  if (result) result->assign(Value(found));
+  return true;
 }
 
 WString str_template(Arguments& args) {

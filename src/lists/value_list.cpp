@@ -247,10 +247,14 @@ InterfacePtr<IValueList> ValueList::copyRange(uint64_t start, uint64_t count) {
 }
 
 void ValueList::insertCopies(IValueList* other, uint64_t index) {
+  // Copied first: inserting into the very list being copied would shift its items under the loop.
   const uint64_t count = other->count();
+  halvo::Vector<ItemPtr> copies;
+  copies.reserve(count);
   for (uint64_t k = 0; k < count; ++k) {
-    if (const ItemPtr item = other->get(k)) insert(item->copy().get(), index + k);
+    if (const ItemPtr item = other->get(k)) copies.push_back(item->copy());
   }
+  for (size_t k = 0; k < copies.size(); ++k) insert(copies[k].get(), index + k);
 }
 
 void ValueList::appendCopies(IValueList* other) {
@@ -421,6 +425,10 @@ void ValueList::read(IInPersistenceStorage* storage) {
     in.get(unique_);
     in.get(maxCount_);
     lastID_ = version == kVersionWithEarlyLastID ? in.next<int32_t>() : -1;
+    // The record's own value type and available values follow its items; until then those the list had must not
+    // change the values read.
+    if (version >= kFirstVersionWithValueType) valueType_ = TypeDomainPattern();
+    if (version >= kFirstVersionWithAvailableValues) availableValues_ = nullptr;
     forgetItems();
     readItems(storage, static_cast<uint32_t>(version));
     if (version >= kFirstVersionWithValueType) valueType_.deserialize(in);

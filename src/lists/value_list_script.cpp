@@ -339,7 +339,11 @@ struct ValueListScript {
     if (!type) property_type_mismatch();
     const TypeDomainPattern pattern = type->getPattern();
     list.setValueType(pattern);
-    if (list.availableValues_) list.availableValues_->setValueType(pattern);
+    if (list.availableValues_) {
+      // The list's subscribers hear of it again once its available values have the type too.
+      list.availableValues_->setValueType(pattern);
+      list.notifyChange();
+    }
   }
 
   static Value availableValues(ValueList& list) {

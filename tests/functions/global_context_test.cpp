@@ -123,8 +123,13 @@ TEST_F(GlobalDefinitionTest, PropertiesHandOutTheObjectsOfTheirClasses) {
   EXPECT_EQ(first._getIValue(), second._getIValue());
   ASSERT_TRUE(context().getPropVal(11, first) && context().getPropVal(11, second));
   EXPECT_EQ(first._getIValue(), second._getIValue());
-  // No class of this library is SortDirection's enumeration object.
-  ASSERT_TRUE(context().getPropVal(10, first));
+  ASSERT_TRUE(context().getPropVal(10, first) && context().getPropVal(10, second));
+  EXPECT_EQ(first.type().getCLSID(), "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid);  // SortDirection
+  EXPECT_EQ(first._getIValue(), second._getIValue());
+  // Where the class can't be made, as on a thread without a process, the property reads Undefined.
+  bool read = false;
+  std::thread([&] { read = context().getPropVal(10, first); }).join();
+  EXPECT_TRUE(read);
   EXPECT_TRUE(is_undefined_value(first));
   EXPECT_FALSE(context().getPropVal(38, first));
   EXPECT_FALSE(context().getPropVal(-1, first));

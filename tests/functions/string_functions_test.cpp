@@ -6,6 +6,7 @@
 #include <vorn/formatted/formatted_string.h>
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/script/enumeration.h>
+#include <vorn/script/value_bases.h>
 
 #include "global_context_fixture.h"
 #include "support/raised.h"
@@ -58,6 +59,27 @@ TEST_F(StringFunctionsTest, StrFindCountsOccurrencesWithoutOverlap) {
         << testing::PrintToString(WString(c.text)) << " " << c.direction << " " << c.entry;
   }
   EXPECT_EQ(call(u"СтрНайти", {u"abcabc", u"bc"}), Value(2));
+}
+
+/// A SearchDirection value of no known direction, as a foreign module might make one.
+class ForeignDirection final : public Implements<ForeignDirection, ValueImplBase> {
+ public:
+  const GUID& getTypeCLSID() override { return kSearchDirectionTypeId; }
+  const void* getDataPtr() override { return &number_; }
+
+ private:
+  int32_t number_ = 2;
+};
+
+TEST_F(StringFunctionsTest, StrFindOfNoKnownDirectionLeavesTheResult) {
+  Value result(u"kept");
+  test::ArgumentList args{u"abc", u"b", Value(make<ForeignDirection>()), Value(), 1};
+  EXPECT_TRUE(context().call(context().findMethod(u"StrFind"), &result, args));
+  EXPECT_EQ(result, Value(u"kept"));
+  // Its arguments are checked all the same.
+  test::ArgumentList late{u"abc", u"b", Value(make<ForeignDirection>()), 9, 1};
+  EXPECT_EQ(error_of<ContextException>([&] { context().call(context().findMethod(u"StrFind"), &result, late); }),
+            u"Parameter 4 has an invalid value");
 }
 
 TEST_F(StringFunctionsTest, StrFindRefusesPositionsOutsideTheText) {

@@ -34,7 +34,8 @@ Value structure(const char16_t* keys, test::ArgumentList values) {
 
 Value bytes(const std::string& data) { return Value(create_binary_data_val(data.data(), data.size())); }
 
-/// A receiver that keeps Kept out of a fill without a list, and whose Refusing can be neither read nor written.
+/// A receiver that keeps Kept out of a fill without a list, and whose Refusing can be neither read nor written. Fixed
+/// can only be read and Sink only written.
 class Guarded final : public ScriptObject<Guarded, IPropertyFillExclusions> {
  public:
   static const TypeTable kType;
@@ -45,6 +46,8 @@ class Guarded final : public ScriptObject<Guarded, IPropertyFillExclusions> {
   void keep(const GenericValue& value) { kept_ = value; }
   static Value refusing() { throw ContextException(u"refused"); }
   static void refuse(const GenericValue& /*value*/) { throw ContextException(u"refused"); }
+  static Value fixed() { return Value(7); }
+  void sink(const GenericValue& value) { kept_ = value; }
 
  private:
   Value kept_ = 1;
@@ -56,7 +59,9 @@ constinit const TypeTable Guarded::kType{
     .inTypeCategory = false,
     .constructors = {kDefaultConstructor},
     .properties = {{{u"Kept"}, kAnyType, getter<&Guarded::kept>, setter<&Guarded::keep>},
-                   {{u"Refusing", u"Отказ"}, kAnyType, getter<&Guarded::refusing>, setter<&Guarded::refuse>}},
+                   {{u"Refusing", u"Отказ"}, kAnyType, getter<&Guarded::refusing>, setter<&Guarded::refuse>},
+                   {{u"Fixed"}, kAnyType, getter<&Guarded::fixed>},
+                   {{u"Sink"}, kAnyType, nullptr, setter<&Guarded::sink>}},
 };
 
 const ScriptClass<Guarded> kGuardedClass;
@@ -133,6 +138,26 @@ TEST_F(ValueFunctionsTest, FillPropertyValuesAsksTheReceiverWhatToLeaveAlone) {
   EXPECT_EQ(get_property(receiver, u"Kept"), Value(1));
   call(u"FillPropertyValues", {receiver, structure(u"Kept", {5}), u"Kept"});
   EXPECT_EQ(get_property(receiver, u"Kept"), Value(5));
+}
+
+TEST_F(ValueFunctionsTest, FillPropertyValuesNeedsReadableAndWritableProperties) {
+  const Value guarded = construct(u"Guarded");
+  // Without a list, what can't be written or read is passed over.
+  call(u"FillPropertyValues", {guarded, structure(u"Fixed", {5})});
+  const Value plain = structure(u"Sink", {5});
+  call(u"FillPropertyValues", {plain, guarded});
+  EXPECT_EQ(get_property(plain, u"Sink"), Value(5));
+
+  const std::optional<WString> written = error_of<ContextException>([&] {
+    call(u"FillPropertyValues", {guarded, structure(u"Fixed", {5}), u"fixed"});
+  });
+  EXPECT_TRUE(starts_with(written, u"Parameter 3 has an invalid value (Property fixed of an object of type "));
+  EXPECT_TRUE(written && written->view().ends_with(u" cannot be written)"));
+  const std::optional<WString> read = error_of<ContextException>([&] {
+    call(u"FillPropertyValues", {structure(u"Sink", {5}), guarded, u"Sink"});
+  });
+  EXPECT_TRUE(starts_with(read, u"Parameter 3 has an invalid value (Property Sink of an object of type "));
+  EXPECT_TRUE(read && read->view().ends_with(u" cannot be read)"));
 }
 
 TEST_F(ValueFunctionsTest, FillPropertyValuesNamesThePropertyThatFailed) {

@@ -3,11 +3,15 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/formatted/formatted_string.h>
 #include <vorn/lists/value_list.h>
+#include <vorn/objects/type_description.h>
+#include <vorn/presentation/picture_value.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/connection_point.h>
 #include <vorn/script/enumeration.h>
 
+#include "support/change_sink.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/script.h"
@@ -301,6 +305,22 @@ TEST_F(ValueListTest, OlderStoredListsNumberTheirItemsInOrder) {
   EXPECT_EQ(back->lastID(), 7);
 }
 
+TEST_F(ValueListTest, AListReadAgainKeepsTheStoredValuesWhateverItsFormerTypeAndAvailableValues) {
+  const WString header = u"{6,1e512aab-1b41-4ef6-9375-f0137be9dd91,0,0,";
+  const InterfacePtr<IPersistentObject> stored = query<IPersistentObject>(list_._getIValue());
+  const auto read = [&](const WString& record) {
+    read_text(record, [&](IInPersistenceStorage* in) { stored->read(in); });
+  };
+  read(header + u"{0},{\"Pattern\",{\"S\"}},1," + header + u"{0},{\"Pattern\"},0,-1},-1}");
+  ASSERT_TRUE(list_of(list_)->availableValues());
+
+  read(header + u"{1,{1e512aab-1b41-4ef6-9375-f0137be9dd91,{\"\",0,{\"N\",1},{4,0,{0},\"\",-1,-1,0,0,\"\"},0}}}," +
+       u"{\"Pattern\",{\"N\"}},0,0}");
+  ASSERT_TRUE(call_method(list_, u"Count").equals(1));
+  EXPECT_TRUE(get_property(call_method(list_, u"Get", {0}), u"Value").equals(1));
+  EXPECT_EQ(list_of(list_)->availableValues(), nullptr);
+}
+
 TEST_F(ValueListTest, ACraftedRecordNestsOnlyToTheBound) {
   WString record;
   for (int i = 0; i < 600; ++i) record += u"{6,1e512aab-1b41-4ef6-9375-f0137be9dd91,0,0,{0},{\"Pattern\"},1,";
@@ -373,6 +393,69 @@ TEST_F(ValueListTest, ValuesTakeTheListsTypeAndTheLoopYieldsTheItems) {
   const std::vector<Value> items = items_of(list_);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(items[0].equals(item));
+}
+
+TEST_F(ValueListTest, CopiesCountTheirOwnIDsAndTheValueTypeReachesTheAvailableValues) {
+  for (int i = 0; i < 3; ++i) call_method(list_, u"Add", {i, WString(1, u'a' + i), i == 2});
+  call_method(list_, u"Delete", {0});
+  const Value available = construct(u"ValueList");
+  set_property(list_, u"AvailableValues", available);
+  const Value copy = call_method(list_, u"Copy");
+  EXPECT_TRUE(get_property(copy, u"AvailableValues").equals(Value()));
+  EXPECT_EQ(text_of(copy), u"b; c");
+  const Value last = call_method(copy, u"Get", {1});
+  EXPECT_TRUE(item_id(last).equals(1));
+  EXPECT_TRUE(get_property(last, u"Check").equals(true));
+  EXPECT_TRUE(get_property(last, u"Value").equals(2));
+
+  const TypeDomainPattern number(kNumberTypeId);
+  const auto changes = make<ChangeSink>();
+  std::vector<bool> typedAvailable;
+  changes->reaction = [&] { typedAvailable.push_back(list_of(available)->valueType() == number); };
+  ASSERT_NE(advise(list_of(list_).get(), IValueChangeSink::kIid, changes.get()), 0u);
+  set_property(list_, u"ValueType", Value(create_type_domain_val(number)));
+  EXPECT_TRUE(list_of(list_)->valueType() == number);
+  ASSERT_FALSE(typedAvailable.empty());
+  EXPECT_TRUE(typedAvailable.back());
+
+  set_property(list_, u"AvailableValues", Value());
+  EXPECT_TRUE(get_property(list_, u"AvailableValues").equals(Value()));
+  EXPECT_EQ(refusal([&] { set_property(list_, u"AvailableValues", 5); }), refusal([] { property_type_mismatch(); }));
+}
+
+TEST_F(ValueListTest, AnItemSharesTheAssignedPictureAndItsCopyGetsItsOwn) {
+  const Value item = call_method(list_, u"Add", {1});
+  const auto picture_of = [](const Value& holder) {
+    return query_picture_value(get_property(holder, u"Picture")._getIValue());
+  };
+  const InterfacePtr<IPictureValue> none = picture_of(item);
+  ASSERT_TRUE(none);
+  EXPECT_NE(none, picture_of(item));
+
+  const InterfacePtr<IPictureValue> picture = create_picture_value();
+  picture->setPicture(OxPicture(CompositeID(3)));
+  set_property(item, u"Picture", Value(picture));
+  EXPECT_EQ(picture_of(item), picture);
+  EXPECT_EQ(refusal([&] { set_property(item, u"Picture", 5); }), refusal([] { property_type_mismatch(); }));
+
+  const Value copied = call_method(call_method(list_, u"Copy"), u"Get", {0});
+  const InterfacePtr<IPictureValue> copy = picture_of(copied);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, picture);
+  OxPicture shown;
+  copy->getPicture(shown);
+  EXPECT_TRUE(shown == OxPicture(CompositeID(3)));
+}
+
+TEST_F(ValueListTest, ListsTakeInCopiesOfTheirOwnItemsInOrder) {
+  call_method(list_, u"Add", {1, u"a"});
+  call_method(list_, u"Add", {2, u"b"});
+  const InterfacePtr<IValueList> list = list_of(list_);
+  list->insertCopies(list.get(), 1);
+  EXPECT_EQ(text_of(list_), u"a; a; b; b");
+  list->appendCopies(list.get());
+  EXPECT_EQ(text_of(list_), u"a; a; b; b; a; a; b; b");
+  EXPECT_EQ(list->get(7)->getID(), 7);
 }
 }  // namespace
 }  // namespace vorn::test

@@ -445,6 +445,15 @@ const std::vector<ClassRow> kClasses = {
     {"d872ffdc-b3cb-4807-8e93-b35c1535af8b"_guid, kBundle, IType::kIid, {}, {kType}},
     {"71ac7ce4-8c0b-4c9c-9742-64812be77016"_guid, kBundle, IType::kIid, {u"ErrorCategory", u"КатегорияОшибки"}, {kType, kEnumeration}},
 
+    // lists
+    {"4772b3b4-f4a3-49c0-a1a5-8cb5961511a3"_guid, kBundle, IType::kIid, {u"ValueList", u"СписокЗначений"}, {kType}},
+    {"649e95ca-e319-4550-9bef-ee49b4740822"_guid, kRequest, IValue::kIid},
+    {"c27d99e0-2f53-11d5-a3be-0050bae0a776"_guid, kBundle, IType::kIid, {u"ValueListItem", u"ЭлементСпискаЗначений"}, {kType}},
+    {"1e512aab-1b41-4ef6-9375-f0137be9dd91"_guid, kRequest, IValue::kIid},
+    {"f789675d-24f8-4e81-9ba2-b8d9bf8c6e04"_guid, kBundle, IValue::kIid},
+    {"7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid, kBundle, IType::kIid, {}, {kType}},
+    {"8acd280e-c29c-4543-8be7-7f78cad52c06"_guid, kBundle, IType::kIid, {u"SortDirection", u"НаправлениеСортировки"}, {kType, kEnumeration}},
+
     // formatted
     {"140b5ff4-37b1-4df5-b5ec-a0bfd2b94f8f"_guid, kBundle, IType::kIid, {u"FormattedString", u"ФорматированнаяСтрока"}, {kType}},
     {"fb44a283-921b-494f-9c35-4f59bbc46377"_guid, kRequest, IFormattedStringValue::kIid},
