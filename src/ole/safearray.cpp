@@ -132,10 +132,9 @@ HRESULT copy_element(SAFEARRAY* psa, const void* from, void* to) {
   const USHORT kind = psa->fFeatures & kElementKinds;
   if (kind & FADF_BSTR) {
     BSTR source = *static_cast<const BSTR*>(from);
-    BSTR copy = nullptr;
-    if (source && !(copy = SysAllocStringByteLen(reinterpret_cast<const char*>(source), SysStringByteLen(source)))) {
-      return E_OUTOFMEMORY;
-    }
+    BSTR copy =
+        source ? SysAllocStringByteLen(reinterpret_cast<const char*>(source), SysStringByteLen(source)) : nullptr;
+    if (source && !copy) return E_OUTOFMEMORY;
     *static_cast<BSTR*>(to) = copy;
   } else if (kind & (FADF_UNKNOWN | FADF_DISPATCH)) {
     auto* unknown = *static_cast<IUnknown* const*>(from);

@@ -521,6 +521,7 @@ bool file_exists(const std::string& path) noexcept { return access(path.c_str(),
 bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, bool mayTraceUs,
                  uint32_t& error) {
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   // The program may attach as soon as it runs, before its id is known here. Without a security module that

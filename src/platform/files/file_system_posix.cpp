@@ -162,7 +162,9 @@ std::optional<std::string> resolve_links(const std::string& path, Links last) {
       if (!resolved.empty()) resolved.erase(resolved.rfind('/'));
       continue;
     }
-    std::string candidate = resolved + '/' + segment;
+    std::string candidate = resolved;
+    candidate += '/';
+    candidate += segment;
     struct stat found {};
     if (missing || (last == Links::Keep && pending.empty()) || ::lstat(candidate.c_str(), &found) != 0) {
       missing = true;
