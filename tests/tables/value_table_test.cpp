@@ -22,29 +22,12 @@
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/refusals.h"
 #include "tables/script_tables.h"
 #include "tables/subscriber.h"
 
 namespace vorn::test {
 namespace {
-
-using Refusal = std::optional<WString>;
-
-Refusal refusal_of_call(const Value& object, std::u16string_view method, std::vector<Value> args) {
-  return error_of<ContextException>([&] { call_method(object, method, ArgumentList(std::move(args))); });
-}
-
-Refusal refusal_of(auto action) { return error_of<ContextException>(action); }
-
-Refusal wrong_type(size_t index) {
-  return error_of<ContextException>([=] { parameter_type_mismatch(index); });
-}
-
-Refusal wrong_value(size_t index, std::u16string_view name = {}) {
-  return error_of<ContextException>([=] { parameter_value_mismatch(index, name); });
-}
-
-Refusal text_of(const char* key) { return load_own_wstring(key); }
 
 class ValueTableTest : public ProcessTest {
  protected:
