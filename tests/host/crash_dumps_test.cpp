@@ -359,9 +359,12 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   set_uilog_handler(nullptr);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
+  // Dumps written within one second share a name, so the kill's own dump may or may not have replaced another.
   const auto cores = files_in(folder.path(), ".core");
-  ASSERT_EQ(cores.size(), 2u);
-  const auto dev = cores[0].string().ends_with("_dev.core") ? cores[0] : cores[1];
+  ASSERT_GE(cores.size(), 2u);
+  const auto found = std::ranges::find_if(cores, [](const auto& core) { return core.string().ends_with("_dev.core"); });
+  ASSERT_NE(found, cores.end());
+  const auto& dev = *found;
   EXPECT_TRUE(dev.string().ends_with(number + "_dev.core")) << dev;
   EXPECT_NE(backtrace(dev).find("spin_here"), std::string::npos) << backtrace(dev);
   ASSERT_GE(settings.events.size(), 2u);
