@@ -3,6 +3,8 @@
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
 
+#include "errors/stack_capture.h"
+
 namespace vorn {
 namespace {
 
@@ -20,12 +22,15 @@ ExceptionsCount* current_ecxeptions_count() noexcept {
   return thread ? thread->exceptionsCount() : nullptr;
 }
 
-// Always inlined: a frame of its own would cost time to unwind, and could take its caller's place by a tail call.
+// Always inlined: a frame of its own would cost time to unwind, and could take its caller's place by a tail call. The
+// frame that it is inlined into is the first of those left out.
 [[gnu::always_inline]] inline void Exception::initStackTrace() noexcept {
-  if (!inner_ && creationStackTrace_.empty()) frames_ = get_stack_trace(kConstructionFrames, kMaxFrames);
+  if (!inner_ && creationStackTrace_.empty()) frames_ = capture_stack_trace(kConstructionFrames - 1, kMaxFrames);
 }
 
-Exception::Exception(const char16_t* descr, IExceptionObject* inner) : Exception(kClsid, descr, inner, kNullGuid, {}) {}
+// Each public constructor hands on to the root's directly, so that the two are all the frames of the construction.
+Exception::Exception(const char16_t* descr, IExceptionObject* inner)
+    : Exception(kClsid, WString(descr), inner, kNullGuid, {}) {}
 
 Exception::Exception(WString descr, IExceptionObject* inner)
     : Exception(kClsid, std::move(descr), inner, kNullGuid, {}) {}
