@@ -95,7 +95,11 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
 
   void read(IInPersistenceStorage* storage) final {
     clear();
-    read_items(storage, [&] { insertByText(Pair::read(storage)); });
+    read_items(storage, [&] {
+      Pair pair = Pair::read(storage);
+      pair.key = SharedKeys::share(std::move(pair.key));
+      insertByText(std::move(pair));
+    });
   }
 
  protected:
