@@ -79,8 +79,8 @@ VARTYPE value_vartype(IValue* value) {
     case TypeCode::Boolean:
       return VT_BOOL;
     case TypeCode::Number: {
-      const Numeric* number = payload_of<Numeric>(*value);
-      return numeric_equals_int32(static_cast<int32_t>(*number), *number) ? VT_I4 : VT_R8;
+      int32_t whole = 0;
+      return numeric_to_int32(*payload_of<Numeric>(*value), whole) ? VT_I4 : VT_R8;
     }
     case TypeCode::String:
       return VT_BSTR;

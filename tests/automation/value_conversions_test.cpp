@@ -213,6 +213,18 @@ TEST_F(ValueConversions, WritesTheNaturalType) {
   EXPECT_EQ(out.boolVal, VARIANT_TRUE);
 }
 
+TEST_F(ValueConversions, WholeNumbersKeepTheirValueAsVtI4) {
+  Var out;
+  for (const int32_t number : {0, 7, -7, 999'999'999, -999'999'999, 1'000'000'000, -2'000'000'000, 2'147'483'647}) {
+    value_to_variant_val(Value(Numeric(number)), out);
+    ASSERT_EQ(out.vt, VT_I4) << number;
+    EXPECT_EQ(out.lVal, number);
+  }
+  value_to_variant_val(Value(Numeric::parse("-0.5")), out);
+  ASSERT_EQ(out.vt, VT_R8);
+  EXPECT_EQ(out.dblVal, -0.5);
+}
+
 TEST_F(ValueConversions, DatesFollowTheOleCalendar) {
   const std::pair<Date, double> written[] = {
       {Date(2000, 1, 1, 12), 36526.5}, {Date(), -657434.0},
