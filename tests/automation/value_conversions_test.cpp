@@ -309,6 +309,34 @@ TEST_F(ValueConversions, NestedArraysBecomeDimensions) {
   EXPECT_THAT(numbers(mixed->get(1)), testing::ElementsAre(2, 3));
 }
 
+TEST_F(ValueConversions, ThreeDimensionsWithLowerBoundsReadAndWriteInTheirOrder) {
+  // Dimension 1 varies fastest in memory and is the innermost Array.
+  const SAFEARRAYBOUND bounds[] = {{3, 5}, {2, -1}, {2, 7}};
+  Var v;
+  v.vt = VT_ARRAY | VT_I2;
+  v.parray = SafeArrayCreate(VT_I2, 3, bounds);
+  auto* data = static_cast<int16_t*>(v.parray->pvData);
+  for (int16_t i = 0; i < 12; ++i) data[i] = static_cast<int16_t>(-100 * i);
+  const Value back = read(v, kVariantArraysAsValues);
+  const auto planes = query<IValueArray>(back._getIValue());
+  ASSERT_EQ(planes->count(), 2u);
+  for (uint64_t plane = 0; plane < 2; ++plane) {
+    const auto rows = query<IValueArray>(planes->get(plane)._getIValue());
+    ASSERT_EQ(rows->count(), 2u);
+    for (uint64_t row = 0; row < 2; ++row) {
+      const auto first = static_cast<int64_t>(3 * (row + 2 * plane));
+      EXPECT_THAT(numbers(rows->get(row)), testing::ElementsAre(-100 * first, -100 * (first + 1), -100 * (first + 2)));
+    }
+  }
+
+  Var written;
+  value_to_safearray(back._getIValue(), written);
+  ASSERT_EQ(written.vt, VT_ARRAY | VT_I4);
+  ASSERT_EQ(SafeArrayGetDim(written.parray), 3u);
+  const auto* numbersWritten = static_cast<const int32_t*>(written.parray->pvData);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(numbersWritten[i], data[i]) << i;
+}
+
 TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
   const std::pair<Value, VARTYPE> cases[] = {
       {array_of({1, 2, 3}), VT_I4},
