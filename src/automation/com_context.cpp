@@ -576,24 +576,22 @@ bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericVal
 
 bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
   readMethCache();
-  DISPID id = DISPID_UNKNOWN;
-  MethodDesc copy;
-  const MethodDesc* described = nullptr;
-  if (static_cast<uint32_t>(method) < typeMethodCount) {
-    if (ICOMTypeRecords* own = records()) {
-      described = own->methodRecord(method);
-    } else if (getCOMType() && getCOMType()->getMethodDesc(method, copy)) {
-      described = &copy;
-    }
-    if (!described) return false;
-    id = described->dispid;
-  } else {
+  if (static_cast<uint32_t>(method) >= typeMethodCount) {
     const size_t at = static_cast<size_t>(method) - typeMethodCount;
-    if (at >= methodEntries_.size()) return false;
-    id = methodEntries_[at].dispid;
+    return at < methodEntries_.size() && callRaising(methodEntries_[at].dispid, nullptr, result, args);
   }
+  if (ICOMTypeRecords* own = records()) {
+    const MethodDesc* described = own->methodRecord(method);
+    return described && callRaising(described->dispid, described, result, args);
+  }
+  // Only a description of another module is copied out.
+  MethodDesc copy;
+  return getCOMType() && getCOMType()->getMethodDesc(method, copy) && callRaising(copy.dispid, &copy, result, args);
+}
+
+bool COMContext::callRaising(DISPID id, const MethodDesc* desc, GenericValue* result, Arguments& args) {
   WString error;
-  if (callMethod(id, described, result, args, error)) {
+  if (callMethod(id, desc, result, args, error)) {
     clearPropCache();
     return true;
   }
@@ -676,9 +674,10 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     params.rgvarg = n ? valueVariants.data() : nullptr;
     hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   }
-  if (succeeded(hr)) call.copyBack(args, useTypeCache());
-  if (hr == S_OK || succeeded(hr)) {
-    if (ret) variant_to_value(result, *ret, 0, useTypeCache());
+  if (succeeded(hr)) {
+    const bool typeCache = useTypeCache();
+    call.copyBack(args, typeCache);
+    if (ret) variant_to_value(result, *ret, 0, typeCache);
     return true;
   }
   errorHandling(hr, excepinfo, static_cast<UINT>(n) - argErr, error);

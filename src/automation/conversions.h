@@ -32,8 +32,18 @@ void value_to_variant_val(IValue* value, VARIANT& out);
 /// `n` / 10000.
 Numeric numeric_from_currency(Numeric n);
 
+/// numeric_to_int32 of a number of more than one limb, or with a fraction.
+bool wide_numeric_to_int32(const Numeric& n, int32_t& out);
+
 /// Whether `n` is a whole number that 32 signed bits hold; if so, `out` receives it.
-bool numeric_to_int32(const Numeric& n, int32_t& out);
+inline bool numeric_to_int32(const Numeric& n, int32_t& out) {
+  // A number below 10^9 is one limb at most, read without the general conversion.
+  if (const auto limbs = n.limbs(); limbs.size() <= 1 && n.fractionLimbCount() == 0) {
+    out = limbs.empty() ? 0 : n.sign() * static_cast<int32_t>(limbs.front());
+    return true;
+  }
+  return wide_numeric_to_int32(n, out);
+}
 
 /// The SAFEARRAY in a VARIANT of type VT_ARRAY | `vt`, as a script value; null gives Undefined.
 void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags, bool typeCache);

@@ -270,12 +270,7 @@ bool DECIMAL_to_numeric(DECIMAL d, Numeric& out) {
 
 Numeric numeric_from_currency(Numeric n) { return n /= Numeric(kCurrencyUnits); }
 
-bool numeric_to_int32(const Numeric& n, int32_t& out) {
-  // A number below 10^9 is one limb at most, read without the general conversion.
-  if (const auto limbs = n.limbs(); limbs.size() <= 1 && n.fractionLimbCount() == 0) {
-    out = limbs.empty() ? 0 : n.sign() * static_cast<int32_t>(limbs.front());
-    return true;
-  }
+bool wide_numeric_to_int32(const Numeric& n, int32_t& out) {
   int64_t whole = 0;
   if (!n.toInteger(whole) || !std::in_range<int32_t>(whole)) return false;
   out = static_cast<int32_t>(whole);
@@ -440,12 +435,8 @@ bool passes_as_it_is(const VARIANT& work, const VariantParamType* type) {
          variant_owns_nothing(work.vt);
 }
 
-/// Puts `work` into `out` as the declared type wants it: converted, and by value or as a reference.
-void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
-  if (out.vt == VT_EMPTY && passes_as_it_is(work, type)) {
-    std::memcpy(&out, &work, sizeof out);
-    return;
-  }
+/// shape() of a value that must be converted, or passed as a reference.
+void convert_and_shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   if (!type) return variant_make_ref(work, out, true);
   const int32_t t = declared(*type);
   const int32_t base = without_byref(t);
@@ -486,6 +477,15 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   check_hresult(VariantCopy(&out, &work));
 }
 
+/// Puts `work` into `out` as the declared type wants it: converted, and by value or as a reference.
+inline void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
+  if (out.vt == VT_EMPTY && passes_as_it_is(work, type)) {
+    std::memcpy(&out, &work, sizeof out);
+    return;
+  }
+  convert_and_shape(work, type, out);
+}
+
 /// The automation object behind a COMObject: its IDispatch, else its IUnknown, else a null VT_DISPATCH. False for
 /// any other value.
 bool com_object_to_variant(IValue* value, VARIANT& out) {
@@ -507,7 +507,7 @@ bool com_object_to_variant(IValue* value, VARIANT& out) {
 }
 
 /// The VARIANT of a value of a primitive type, into the empty `out`; false for any other type.
-bool primitive_to_variant(IValue* value, TypeCode code, VARIANT& out) {
+inline bool primitive_to_variant(IValue* value, TypeCode code, VARIANT& out) {
   // The type code tells what the payload is, so it is read without asking for the type again.
   switch (code) {
     case TypeCode::Undefined:
