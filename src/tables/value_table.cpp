@@ -289,7 +289,9 @@ class ValueTable final
   /// Reads a body of any version, replacing the columns and lines.
   void read(IInPersistenceStorage* storage) override {
     IValueTableColumns_deleteAllColumns();
+    // A table without columns may still have lines, which older bodies would leave in place.
     forgetLines();
+    table().clearColumns();
     try {
       readBody(*storage);
     } catch (...) {

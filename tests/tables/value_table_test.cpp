@@ -604,9 +604,13 @@ TEST_F(ValueTableTest, OlderBodiesGiveWhatTheyHold) {
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(utf8(body));
-    const Value table = names_and_quantities();
-    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
-    EXPECT_EQ(described(table), expected);
+    // A table without columns may have rows, which go as well.
+    const Value rowsOnly = construct(u"ValueTable");
+    call_method(rowsOnly, u"Add");
+    for (const Value& table : {names_and_quantities(), rowsOnly}) {
+      read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+      EXPECT_EQ(described(table), expected);
+    }
   }
 }
 
