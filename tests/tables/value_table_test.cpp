@@ -52,7 +52,7 @@ TEST_F(ValueTableTest, SortTakesColumnsWithDirections) {
   }
 
   const Value table = names_and_quantities();
-  for (const char16_t* keys : {u"Name Up Down", u" , ", u""}) {
+  for (const char16_t* keys : {u"Name Up Down", u" , ", u"", u"Name, , Qty"}) {
     EXPECT_EQ(refusal_of_call(table, u"Sort", {Value(WString(keys))}), wrong_value(0)) << utf8(keys);
   }
   EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Price"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
@@ -105,7 +105,10 @@ TEST_F(ValueTableTest, FindSearchesTheListedColumnsOrAll) {
   EXPECT_EQ(shown(call_method(table, u"Find", {5, u""})), "1 2 5");
   EXPECT_EQ(shown(call_method(table, u"Find", {5, u"A,,B"})), "5 3 4");
   EXPECT_EQ(shown(call_method(table, u"Find", {7})), "?");
-  EXPECT_EQ(refusal_of_call(table, u"Find", {5, u"A, D"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  // A piece of white space alone names no column.
+  for (const char16_t* columns : {u"A, D", u"A, ,B", u" "}) {
+    EXPECT_EQ(refusal_of_call(table, u"Find", {5, columns}), text_of("IDS_VT_COLUMNCODE_ERROR")) << utf8(columns);
+  }
   EXPECT_EQ(shown(call_method(table, u"Total", {u"b"})), "10");
   EXPECT_EQ(shown(call_method(table, u"Total", {2})), "15");
   EXPECT_EQ(refusal_of_call(table, u"Total", {u"D"}), wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR")));
@@ -601,9 +604,13 @@ TEST_F(ValueTableTest, OlderBodiesGiveWhatTheyHold) {
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(utf8(body));
-    const Value table = names_and_quantities();
-    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
-    EXPECT_EQ(described(table), expected);
+    // A table without columns may have rows, which go as well.
+    const Value rowsOnly = construct(u"ValueTable");
+    call_method(rowsOnly, u"Add");
+    for (const Value& table : {names_and_quantities(), rowsOnly}) {
+      read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+      EXPECT_EQ(described(table), expected);
+    }
   }
 }
 
