@@ -376,6 +376,8 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
   EXPECT_EQ(refusal_of_call(row, u"Get", {2}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(row, u"Get", {-0.5}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(row, u"Set", {u"first", 1}), wrong_type(0));
+  call_method(row, u"Set", {1});
+  EXPECT_EQ(shown(row), "a ?");
   EXPECT_TRUE(call_method(row, u"Owner").equals(table));
 
   const Value again = call_method(table, u"Get", {1});
