@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -403,16 +404,23 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
 
 TEST_F(ValueTableTest, AnEndedWalkStaysEnded) {
   const Value table = names_and_quantities();
-  InterfacePtr<IEnumValue> rows;
-  as_interface<IEnumValueSource>(table)->createEnumerator(rows.put());
-  EXPECT_TRUE(rows->skip(2));
-  EXPECT_FALSE(rows->skip(0xFFFFFFFF));
-  Value row;
-  EXPECT_FALSE(rows->next(row));
-  EXPECT_FALSE(rows->skip(1));
-  EXPECT_TRUE(rows->reset());
-  EXPECT_TRUE(rows->next(row));
-  EXPECT_EQ(shown(row), "b 1");
+  const Value row = call_method(table, u"Get", {0});
+  const Value columns = get_property(table, u"Columns");
+  // Each walk with its length and its first item.
+  const std::tuple<Value, uint32_t, Value> walks[] = {
+      {table, 3, row}, {row, 2, Value(u"b")}, {columns, 2, call_method(columns, u"Get", {0})}};
+  for (const auto& [source, length, first] : walks) {
+    InterfacePtr<IEnumValue> walk;
+    as_interface<IEnumValueSource>(source)->createEnumerator(walk.put());
+    EXPECT_TRUE(walk->skip(length - 1));
+    EXPECT_FALSE(walk->skip(0xFFFFFFFF));
+    Value item;
+    EXPECT_FALSE(walk->next(item));
+    EXPECT_FALSE(walk->skip(1));
+    EXPECT_TRUE(walk->reset());
+    EXPECT_TRUE(walk->next(item));
+    EXPECT_TRUE(item.equals(first)) << shown(source);
+  }
 }
 
 TEST_F(ValueTableTest, ColumnsAreAddedAndMovedAtCheckedPositions) {
