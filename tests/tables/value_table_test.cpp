@@ -182,6 +182,9 @@ TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) 
   call_method(table, u"Clear");
   EXPECT_EQ(subscriber->heard.size(), 5U);
   EXPECT_EQ(subscriber->heard.back(), "dataChanged");
+  // A copy starts without subscribers.
+  call_method(call_method(table, u"Copy"), u"Add");
+  EXPECT_EQ(subscriber->heard.size(), 5U);
 
   for (const auto& refusal : {refusal_of_call(row, u"Get", {0}), refusal_of_call(row, u"Owner", {}),
                               refusal_of([&] { get_property(row, u"Name"); })}) {
