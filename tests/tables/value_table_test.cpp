@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,9 @@ TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) 
   call_method(table, u"Clear");
   EXPECT_EQ(subscriber->heard.size(), 5U);
   EXPECT_EQ(subscriber->heard.back(), "dataChanged");
+  // A copy starts without subscribers.
+  call_method(call_method(table, u"Copy"), u"Add");
+  EXPECT_EQ(subscriber->heard.size(), 5U);
 
   for (const auto& refusal : {refusal_of_call(row, u"Get", {0}), refusal_of_call(row, u"Owner", {}),
                               refusal_of([&] { get_property(row, u"Name"); })}) {
@@ -379,6 +383,8 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
   EXPECT_EQ(refusal_of_call(row, u"Get", {2}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(row, u"Get", {-0.5}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(row, u"Set", {u"first", 1}), wrong_type(0));
+  call_method(row, u"Set", {1});
+  EXPECT_EQ(shown(row), "a ?");
   EXPECT_TRUE(call_method(row, u"Owner").equals(table));
 
   const Value again = call_method(table, u"Get", {1});
@@ -404,16 +410,23 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
 
 TEST_F(ValueTableTest, AnEndedWalkStaysEnded) {
   const Value table = names_and_quantities();
-  InterfacePtr<IEnumValue> rows;
-  as_interface<IEnumValueSource>(table)->createEnumerator(rows.put());
-  EXPECT_TRUE(rows->skip(2));
-  EXPECT_FALSE(rows->skip(0xFFFFFFFF));
-  Value row;
-  EXPECT_FALSE(rows->next(row));
-  EXPECT_FALSE(rows->skip(1));
-  EXPECT_TRUE(rows->reset());
-  EXPECT_TRUE(rows->next(row));
-  EXPECT_EQ(shown(row), "b 1");
+  const Value row = call_method(table, u"Get", {0});
+  const Value columns = get_property(table, u"Columns");
+  // Each walk with its length and its first item.
+  const std::tuple<Value, uint32_t, Value> walks[] = {
+      {table, 3, row}, {row, 2, Value(u"b")}, {columns, 2, call_method(columns, u"Get", {0})}};
+  for (const auto& [source, length, first] : walks) {
+    InterfacePtr<IEnumValue> walk;
+    as_interface<IEnumValueSource>(source)->createEnumerator(walk.put());
+    EXPECT_TRUE(walk->skip(length - 1));
+    EXPECT_FALSE(walk->skip(0xFFFFFFFF));
+    Value item;
+    EXPECT_FALSE(walk->next(item));
+    EXPECT_FALSE(walk->skip(1));
+    EXPECT_TRUE(walk->reset());
+    EXPECT_TRUE(walk->next(item));
+    EXPECT_TRUE(item.equals(first)) << shown(source);
+  }
 }
 
 TEST_F(ValueTableTest, ColumnsAreAddedAndMovedAtCheckedPositions) {
