@@ -138,6 +138,22 @@ bool has_plain_elements(const SAFEARRAY* psa, VARTYPE vt) {
 /// The bytes of an element inside a VARIANT of its type.
 void* element_place(VARIANT& v, VARTYPE vt) { return vt == VT_DECIMAL ? static_cast<void*>(&v.decVal) : &v.llVal; }
 
+/// Copies an element of `size` bytes; the sizes of the plain types are copied without a call.
+void copy_plain_element(void* to, const void* from, ULONG size) {
+  switch (size) {
+    case 1:
+      return static_cast<void>(std::memcpy(to, from, 1));
+    case 2:
+      return static_cast<void>(std::memcpy(to, from, 2));
+    case 4:
+      return static_cast<void>(std::memcpy(to, from, 4));
+    case 8:
+      return static_cast<void>(std::memcpy(to, from, 8));
+    default:
+      std::memcpy(to, from, size);
+  }
+}
+
 /// The address of the first element of dimension 1 at `indices`, whose first entry becomes `low`.
 unsigned char* row_start(SAFEARRAY* psa, Indices& indices, LONG low) {
   indices.front() = low;
@@ -209,7 +225,7 @@ void safearray_fill(IValue* value, Indices& outer, UINT d, SAFEARRAY* psa) {
         if (!variant_owns_nothing(v.vt)) VariantClear(&v);
       });
       element_variant(array ? array->get(i)._getIValue() : value, vt, v);
-      std::memcpy(at, element_place(v, vt), psa->cbElements);
+      copy_plain_element(at, element_place(v, vt), psa->cbElements);
     }
     return;
   }
@@ -252,7 +268,7 @@ void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericVa
     for (int64_t i = 0; i < count; ++i, at += psa->cbElements) {
       VARIANT v;
       std::memset(&v, 0, sizeof v);
-      std::memcpy(element_place(v, vt), at, psa->cbElements);
+      copy_plain_element(element_place(v, vt), at, psa->cbElements);
       v.vt = vt;
       variant_scalar_to_value(v, element, typeCache);
       array->set(static_cast<uint64_t>(i), element);
