@@ -206,6 +206,8 @@ class LabelInfo {
   /// Moves a label out of replaced text as its kind says: back (when the text has something before it), forward
   /// to (`line`, `column`), or away with the text.
   void displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line, int32_t column);
+  /// Sets the labels moved back at their lines' ends, and removes those moved forward that their lines no longer
+  /// reach.
   void settle(ChangePass& pass);
 
   // The document's events that take more than a step.
