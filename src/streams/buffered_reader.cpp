@@ -168,11 +168,12 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
   }
 
  private:
-  std::u16string_view text() const { return block_.text; }
+  std::u16string_view text() const { return text_; }
 
   void reset(IReader* inner, const char16_t* delimiter) {
     splitter_ = LineSplitter(delimiter);
     block_ = {};
+    text_ = block_.text;
     position_ = 0;
     inner_ = inner;
   }
@@ -182,10 +183,11 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
 
   [[gnu::noinline]] bool refill() {
     block_.clear();
+    text_ = {};
     position_ = 0;
     if (!inner_) return false;
     char16_t piece[kBlockSize];
-    while (text().size() < kBlockSize) {
+    while (block_.text.size() < kBlockSize) {
       const size_t count = inner_->read(piece, kBlockSize);
       if (count == 0) {
         splitter_.finish(block_);
@@ -193,7 +195,8 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
       }
       splitter_.add({piece, count}, block_);
     }
-    return !text().empty();
+    text_ = block_.text;
+    return !text_.empty();
   }
 
   size_t deliver(size_t count, std::optional<char16_t> stop, auto take) {
@@ -239,6 +242,8 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
   InterfacePtr<IReader> inner_;
   LineSplitter splitter_;
   Block block_;
+  /// The block's text, which changes only when the block is filled: a unit is read in a few instructions.
+  std::u16string_view text_;
   size_t position_ = 0;
 };
 
