@@ -105,9 +105,9 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
   /// Adds `units` to what waits for the next flush, each line end in the form that the stream takes.
   void append(std::u16string_view units) {
     for (;;) {
-      const size_t length = tsu::find_text(units, kNewLine, 0);
+      const size_t length = tsu::find_either(units, 0, u'\n', u'\n');
       put(units.substr(0, length));
-      if (length == units.npos) return;
+      if (length == units.size()) return;
       put(lineEnd_);
       units.remove_prefix(length + 1);
     }
