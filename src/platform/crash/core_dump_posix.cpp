@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include "platform/crash/core_dump.h"
+#include "platform/processes/child_copies.h"
 
 extern char** environ;
-#include "platform/processes/child_copies.h"
 #include "platform/system_error.h"
 
 namespace vorn::platform {
