@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/host_identity.h"
-#include "platform/processes/child_copies.h"
 #include "platform/system_error.h"
 
 extern char** environ;
@@ -53,8 +52,7 @@ OpenResult open_with_desktop(const std::string& target) {
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(target.c_str()), nullptr};
   pid_t child = 0;
-  const int spawned =
-      counted_spawn([&] { return posix_spawnp(&child, program, nullptr, nullptr, arguments, environ); });
+  const int spawned = posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
   if (spawned == ENOENT) return OpenResult::NoHandler;
   if (spawned != 0) return OpenResult::Failed;
   int status = 0;

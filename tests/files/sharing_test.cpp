@@ -134,19 +134,6 @@ TEST_F(Sharing, LocksAndModesDieWithTheirProcess) {
   EXPECT_TRUE(open("f", kSharedWriter)->tryLock(3, 1));
 }
 
-TEST_F(Sharing, AModeEndsWithItsHandleThoughAChildProcessHasACopy) {
-  auto file = open("f", kOpenRead);
-  ChildProcess child([](int64_t) { return 0; });
-  ASSERT_EQ(child.ask(), 0);
-  file = nullptr;
-  EXPECT_EQ(failureToOpen("f", kOpenRead), FileError::None);
-  // Once the child is gone, the next handle has nobody to tell.
-  child.kill();
-  file = open("f", kOpenRead);
-  file = nullptr;
-  EXPECT_EQ(failureToOpen("f", kOpenRead), FileError::None);
-}
-
 TEST_F(Sharing, ExactlyOneOfSeveralRivalsGetsALock) {
   constexpr int kRivals = 3;
   constexpr int kRounds = 500;

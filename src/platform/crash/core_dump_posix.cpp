@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include "platform/crash/core_dump.h"
-#include "platform/processes/child_copies.h"
 
 extern char** environ;
 #include "platform/system_error.h"
@@ -529,8 +528,7 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
   // restricts tracing these calls fail, and nothing needs them.
   if (mayTraceUs) prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
   pid_t child = 0;
-  if (const int failed =
-          counted_spawn([&] { return posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ); })) {
+  if (const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ)) {
     if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     error = system_error_from_errno(failed);
     return false;

@@ -75,11 +75,9 @@ class VORN_TEST_SEAM File {
   /// False unless this handle has locked exactly that range.
   bool unlock(uint64_t offset, uint32_t length);
 
-  /// These are for the rest of the platform layer. A relative path starts from the descriptor `folder`.
+  /// These two are for the rest of the platform layer. A relative path starts from the descriptor `folder`.
   [[nodiscard]] ErrorCode openAt(int folder, const std::string& path, const OpenOptions& options);
   int descriptor() const noexcept { return descriptor_; }
-  /// Said by a view, which holds the file and its marks as long as it lasts.
-  void noteMapped() noexcept { mapped_ = true; }
 
  private:
   struct LockedRange {
@@ -97,8 +95,6 @@ class VORN_TEST_SEAM File {
   std::vector<LockedRange> uncovered(LockedRange range) const;
 
   int descriptor_ = -1;
-  uint64_t childEpoch_ = 0;
-  bool mapped_ = false;
   /// Ordered by offset. The system merges one descriptor's locks, so it can't tell these apart.
   std::vector<LockedRange> locked_;
 };

@@ -8,7 +8,6 @@
 #include "platform/files/file.h"
 #include "platform/files/file_marks.h"
 #include "platform/files/posix_calls.h"
-#include "platform/processes/child_copies.h"
 
 namespace vorn::platform {
 namespace {
@@ -47,7 +46,6 @@ ErrorCode File::openDescriptor(int folder, const std::string& path, const OpenOp
   const int flags = O_CLOEXEC | O_NOCTTY | creation_flags(options);
   const mode_t permissions = options.isPrivate ? kOwnerOnly : kEverybody;
   const auto attempt = [&](int access) {
-    childEpoch_ = child_epoch();
     descriptor_ = uninterrupted([&] { return ::openat(folder, path.c_str(), flags | access, permissions); });
     return isOpen();
   };
@@ -86,8 +84,9 @@ ErrorCode File::admit(int folder, const std::string& path, const OpenOptions& op
 
 void File::close() noexcept {
   if (!isOpen()) return;
-  // A view, or a copy of the descriptor in a child process, would keep the marks alive past the close.
-  close_descriptor(std::exchange(descriptor_, -1), childEpoch_, std::exchange(mapped_, false), clear_all_marks);
+  // A view, or a child process between fork and exec, would keep the marks alive.
+  clear_all_marks(descriptor_);
+  ::close(std::exchange(descriptor_, -1));
   locked_.clear();
 }
 

@@ -96,7 +96,6 @@ ErrorCode FileView::map(File& file, uint64_t size, bool writable) noexcept {
   unmap();
   void* address = ::mmap(nullptr, size, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, file.descriptor(), 0);
   if (address == MAP_FAILED) return last_error();
-  file.noteMapped();
   data_ = static_cast<std::byte*>(address);
   size_ = size;
   const ErrorCode error = writable ? reserve(file, size) : 0;
