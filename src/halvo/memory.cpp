@@ -51,11 +51,11 @@ class SmallBlocks {
 
   /// Null if the thread keeps none of that class.
   void* take(size_t size) noexcept {
-    Shelf& shelf = shelves_[classOf(size)];
-    FreeBlock* const block = shelf.top;
+    const size_t sizeClass = classOf(size);
+    FreeBlock* const block = tops_[sizeClass];
     if (block) {
-      shelf.top = block->next;
-      --shelf.count;
+      tops_[sizeClass] = block->next;
+      --counts_[sizeClass];
     }
     return block;
   }
@@ -63,30 +63,30 @@ class SmallBlocks {
   /// False if the thread keeps no more of that class, or has ended.
   bool keep(void* memory, size_t size) noexcept {
     if (!kKeepsFreedBlocks) return false;
-    if (state_ != State::Keeping && !startKeeping()) [[unlikely]]
-      return false;
-    Shelf& shelf = shelves_[classOf(size)];
-    if (shelf.count == kMostKept) return false;
-    shelf.top = new (memory) FreeBlock{shelf.top};
-    ++shelf.count;
+    if (state_ != State::Keeping && !startKeeping()) return false;
+    const size_t sizeClass = classOf(size);
+    if (counts_[sizeClass] == kMostKept) return false;
+    tops_[sizeClass] = new (memory) FreeBlock{tops_[sizeClass]};
+    ++counts_[sizeClass];
     return true;
   }
 
   /// Gives every block back, for good.
   void end() noexcept {
     state_ = State::Ended;
-    for (Shelf& shelf : shelves_) {
-      while (FreeBlock* block = shelf.top) {
-        shelf.top = block->next;
+    for (FreeBlock*& top : tops_) {
+      while (FreeBlock* block = top) {
+        top = block->next;
         std::free(block);
       }
     }
+    counts_ = {};
   }
 
  private:
   static constexpr size_t kClassWidth = 16;
   static constexpr size_t kClassCount = kLargest / kClassWidth;
-  static constexpr uint32_t kMostKept = 32;
+  static constexpr uint8_t kMostKept = 32;
 
   enum class State : uint8_t { Idle, Keeping, Ended };
 
@@ -94,17 +94,14 @@ class SmallBlocks {
     FreeBlock* next;
   };
 
-  struct Shelf {
-    FreeBlock* top = nullptr;
-    uint32_t count = 0;
-  };
-
   static size_t classOf(size_t size) noexcept { return size == 0 ? 0 : (size - 1) / kClassWidth; }
 
   /// Arranges for end() to run when the thread ends; false once it has.
   bool startKeeping() noexcept;
 
-  std::array<Shelf, kClassCount> shelves_;
+  // Apart, so that the thread's slot stays small: a module loaded late has little room for such slots.
+  std::array<FreeBlock*, kClassCount> tops_{};
+  std::array<uint8_t, kClassCount> counts_{};
   State state_ = State::Idle;
 };
 
