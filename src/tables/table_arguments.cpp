@@ -29,6 +29,18 @@ int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t ind
   return id;
 }
 
+int32_t named_column(ValueTableBase& table, std::u16string_view name) {
+  const int32_t id = table.columnIDByCode(name);
+  if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
+  return id;
+}
+
+ColumnIDs named_columns(ValueTableBase& table, std::span<const WString> names) {
+  ColumnIDs ids;
+  for (const WString& name : names) ids.push_back(named_column(table, name));
+  return ids;
+}
+
 Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index) {
   PairList pairs;
   filter.listPairs(pairs);
@@ -36,9 +48,7 @@ Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, siz
   for (const auto& pair : pairs) {
     WString name;
     if (!pair->key().getString(name)) parameter_value_mismatch(index);
-    const int32_t id = table.columnIDByCode(name);
-    if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
-    conditions.push_back({id, pair->value()});
+    conditions.push_back({named_column(table, name), pair->value()});
   }
   return conditions;
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include <halvo/vector.h>
 #include <vorn/collections/structure.h>
@@ -23,6 +25,12 @@ using Conditions = halvo::Vector<VTFindParam>;
 
 /// The column that argument `index` names by its position, its name or itself.
 int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index);
+
+/// The ID of the column named `name`, as it stands; a ContextException when no column has that name.
+int32_t named_column(ValueTableBase& table, std::u16string_view name);
+
+/// The IDs of the columns named `names`, in their order, each found as `named_column` finds it.
+ColumnIDs named_columns(ValueTableBase& table, std::span<const WString> names);
 
 /// The conditions of a filter whose keys are column names; a key without a string form is a value mismatch of
 /// argument `index`.
