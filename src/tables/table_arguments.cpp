@@ -15,7 +15,7 @@ void throw_context_text(const char* key) { throw ContextException(load_own_wstri
 
 void throw_unknown_row(size_t index) { parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")); }
 
-int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
+int32_t named_column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
   int32_t id = -1;
   switch (table.columnIDByValue(args[index], id)) {
     case ValueTableBase::kNotAColumn:
@@ -25,6 +25,11 @@ int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t ind
     case ValueTableBase::kColumnFound:
       break;
   }
+  return id;
+}
+
+int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
+  const int32_t id = named_column_argument(table, args, index);
   if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
   return id;
 }

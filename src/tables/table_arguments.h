@@ -23,7 +23,11 @@ using Conditions = halvo::Vector<VTFindParam>;
 /// Throws the value mismatch of argument `index` that names a row of another table or level.
 [[noreturn]] void throw_unknown_row(size_t index);
 
-/// The column that argument `index` names by its position, its name or itself.
+/// The ID of the column that argument `index` names by its position, its name or itself; a type or value mismatch of
+/// that argument when it names none of the table's, and -1 for a column object of the table without an ID.
+int32_t named_column_argument(ValueTableBase& table, const Arguments& args, size_t index);
+
+/// The column that argument `index` names, as `named_column_argument` finds it; a ContextException for -1.
 int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index);
 
 /// The ID of the column named `name`, as it stands; a ContextException when no column has that name.
