@@ -11,6 +11,7 @@
 
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 
 namespace vorn::test {
@@ -59,24 +60,6 @@ inline std::string shown(const InterfacePtr<IEnumValue>& enumerator) {
   std::string text;
   for (Value item; enumerator->next(item);) text += (text.empty() ? "" : " ") + shown(item);
   return text;
-}
-
-using Refusal = std::optional<WString>;
-
-inline Refusal refusal_of_call(const Value& object, std::u16string_view method, std::vector<Value> args) {
-  return error_of<ContextException>([&] { call_method(object, method, ArgumentList(args)); });
-}
-
-inline Refusal refusal_of_new(std::u16string_view type, std::vector<Value> args) {
-  return error_of<CtorException>([&] { construct(type, ArgumentList(args)); });
-}
-
-inline Refusal wrong_type(size_t index) {
-  return error_of<ContextException>([=] { parameter_type_mismatch(index); });
-}
-
-inline Refusal wrong_value(size_t index) {
-  return error_of<ContextException>([=] { parameter_value_mismatch(index); });
 }
 
 }  // namespace vorn::test

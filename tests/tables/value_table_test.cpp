@@ -21,9 +21,9 @@
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
-#include "tables/refusals.h"
 #include "tables/script_tables.h"
 #include "tables/subscriber.h"
 
