@@ -21,12 +21,6 @@ InterfacePtr<I> as(const Value& value) {
   return query<I>(value._getIValue());
 }
 
-inline Value array_of(std::initializer_list<Value> elements) {
-  Value array = construct(u"Array");
-  for (const Value& element : elements) call_method(array, u"Add", {element});
-  return array;
-}
-
 inline Value map_of(std::initializer_list<std::pair<Value, Value>> pairs) {
   Value map = construct(u"Map");
   for (const auto& [key, value] : pairs) call_method(map, u"Insert", {key, value});
