@@ -16,11 +16,6 @@
 
 namespace vorn::test {
 
-template <class I>
-InterfacePtr<I> as(const Value& value) {
-  return query<I>(value._getIValue());
-}
-
 inline Value map_of(std::initializer_list<std::pair<Value, Value>> pairs) {
   Value map = construct(u"Map");
   for (const auto& [key, value] : pairs) call_method(map, u"Insert", {key, value});
@@ -29,7 +24,7 @@ inline Value map_of(std::initializer_list<std::pair<Value, Value>> pairs) {
 
 inline InterfacePtr<IEnumValue> enumerator_of(const Value& collection) {
   InterfacePtr<IEnumValue> enumerator;
-  as<IEnumValueSource>(collection)->createEnumerator(enumerator.put());
+  as_interface<IEnumValueSource>(collection)->createEnumerator(enumerator.put());
   return enumerator;
 }
 
@@ -37,9 +32,9 @@ inline InterfacePtr<IEnumValue> enumerator_of(const Value& collection) {
 /// a map are sorted.
 inline std::string shown(const Value& value) {
   if (is_undefined_value(value)) return "?";
-  if (const auto pair = as<IKeyAndValue>(value)) return shown(pair->key()) + ':' + shown(pair->value());
+  if (const auto pair = as_interface<IKeyAndValue>(value)) return shown(pair->key()) + ':' + shown(pair->value());
   std::string text = utf8(to_string(value));
-  if (!as<IEnumValueSource>(value)) return text;
+  if (!as_interface<IEnumValueSource>(value)) return text;
 
   std::vector<std::string> items;
   for (const Value& item : items_of(value)) items.push_back(shown(item));

@@ -27,11 +27,6 @@
 namespace vorn::test {
 namespace {
 
-template <class I>
-InterfacePtr<I> as_interface(const Value& value) {
-  return query<I>(value._getIValue());
-}
-
 /// A level's rows in order, each as its cells and, in brackets, its children: "1 [10 [100]], 2".
 std::string shown(const Value& level) {
   std::string text;
