@@ -16,6 +16,7 @@
 #include <vorn/script/context_info.h>
 
 #include "support/list_storage.h"
+#include "support/presentation_values.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/refusals.h"
@@ -39,18 +40,6 @@ WString text_of(const Value& value) {
   WString markup;
   query_formatted_string_value(value.getIValue())->getText(markup);
   return markup;
-}
-
-Value color_value(const Color& color) {
-  const InterfacePtr<IOxColorValue> value = create_ox_color_value();
-  value->setColor(color);
-  return value;
-}
-
-Value font_value(const Font& font) {
-  const InterfacePtr<IOxFontValue> value = create_ox_font_value();
-  value->setFont(font);
-  return value;
 }
 
 Font absolute_font(const char16_t* face, int32_t height, int32_t weight) {
