@@ -46,11 +46,6 @@ std::optional<Numeric> number_argument(const Arguments& args, size_t index) {
   return number;
 }
 
-// Products wrap at 32 bits, as the stored numbers do.
-int32_t wrapping_product(int32_t a, int32_t b) noexcept {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 // The scale argument at `i`, in percent. Left out after a size, the font is at its whole scale.
 void set_scale(Font& font, const Arguments& args, size_t i, bool sizeGiven, int32_t version) {
   if (i >= args.size()) {
@@ -70,8 +65,7 @@ void set_scale(Font& font, const Arguments& args, size_t i, bool sizeGiven, int3
     font.mask |= kFontHeight;
     font.scale = percent;
   } else {
-    font.scale = wrapping_product(font.scale, percent) / kWholeScale;
-    font.mask |= kFontScale;
+    font.applyScale(percent);
   }
 }
 
