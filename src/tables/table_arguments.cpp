@@ -6,6 +6,7 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/tables/value_table.h>
+#include <vorn/text/split.h>
 
 #include "tables/table_objects.h"
 
@@ -32,6 +33,12 @@ int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t ind
   const int32_t id = named_column_argument(table, args, index);
   if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
   return id;
+}
+
+halvo::Vector<WString> name_list(std::u16string_view text) {
+  halvo::Vector<WString> names;
+  for (const WString& piece : string_tokenize(text, u",")) names.emplace_back(trim_view(piece));
+  return names;
 }
 
 int32_t named_column(ValueTableBase& table, std::u16string_view name) {

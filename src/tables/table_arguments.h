@@ -30,6 +30,10 @@ int32_t named_column_argument(ValueTableBase& table, const Arguments& args, size
 /// The column that argument `index` names, as `named_column_argument` finds it; a ContextException for -1.
 int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index);
 
+/// The names in a list such as "Name, Qty": split at the commas, the empty pieces dropped, each piece trimmed. A piece
+/// of white space alone gives the empty name, which names no column.
+halvo::Vector<WString> name_list(std::u16string_view text);
+
 /// The ID of the column named `name`, as it stands; a ContextException when no column has that name.
 int32_t named_column(ValueTableBase& table, std::u16string_view name);
 

@@ -746,12 +746,6 @@ const ScriptClass<ValueTable> kValueTableClass;
 
 }  // namespace
 
-halvo::Vector<WString> name_list(std::u16string_view text) {
-  halvo::Vector<WString> names;
-  for (const WString& piece : string_tokenize(text, u",")) names.emplace_back(trim_view(piece));
-  return names;
-}
-
 InterfacePtr<IValueTableChain> create_value_table() { return create_instance<IValueTableChain>(kValueTableClassId); }
 
 }  // namespace vorn
