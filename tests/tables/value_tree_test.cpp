@@ -425,23 +425,10 @@ TEST_F(ValueTreeTest, FailingAnyAllocationLeaksNothingAndLeavesTheTreeUsable) {
     Value tree;
     EXPECT_EQ(shown(rows(work(tree))), "1, 2 [2 [4, 3 [4]]]");
   }
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    const AllocationWatch watch(failAt);
-    bool refused = false;
-    {
-      Value tree;
-      try {
-        work(tree);
-      } catch (const std::bad_alloc&) {
-        refused = true;
-      }
-      if (refused && !is_undefined_value(tree)) static_cast<void>(shown(rows(tree)));
-    }
-    ASSERT_EQ(refused, watch.hasFailed());
-    ASSERT_EQ(watch.balance(), 0);
-    if (!refused) break;
-  }
+  sweep_allocation_failures<Value>([&](Value& tree) { work(tree); },
+                                   [](const Value& tree, bool refused) {
+                                     if (refused && !is_undefined_value(tree)) static_cast<void>(shown(rows(tree)));
+                                   });
 }
 
 TEST_F(ValueTreeTest, TheTypesDescribeTheirMembers) {
