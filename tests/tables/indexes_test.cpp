@@ -231,7 +231,6 @@ TEST_F(IndexesTest, ARowLeavesItsIndexWhateverItsCellsHoldByThen) {
   EXPECT_EQ(shown(find_rows(table, {u"A", 2})), "2");
 }
 
-/// Searches the table while it tells of each change.
 /// Searches the table while it tells of each change, and notes what it heard and found.
 class SearchingSubscriber final : public Implements<SearchingSubscriber, IOxDataSourceSink> {
  public:
