@@ -94,7 +94,7 @@ void build_and_store(IValueArray& array) {
   };
   const Value map = append(construct(u"Map"));
   const Value structure = append(construct(u"Structure"));
-  as<IStructureValue>(structure)->enableChangeNotifications();
+  as_interface<IStructureValue>(structure)->enableChangeNotifications();
   for (const char16_t* key : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"a_key_that_is_long", u"A"}) {
     call_method(map, u"Insert", {key, 100});
     call_method(structure, u"Insert", {key, construct(u"Structure")});
@@ -118,7 +118,7 @@ TEST_F(StoredCollectionTest, RunningOutOfMemoryAtAnyPointLeaksNothingAndLeavesTh
     bool refused = false;
     try {
       array = construct(u"Array");
-      build_and_store(*as<IValueArray>(array));
+      build_and_store(*as_interface<IValueArray>(array));
     } catch (const std::bad_alloc&) {
       refused = true;
     }
