@@ -64,7 +64,7 @@ TEST_F(StoredCollectionTest, TheStructuresOfOneReadShareTheValuesOfTheirKeysOfOn
   const Value records = array_of({construct(u"Structure", {u"Id, Name", 1, u"a"}), construct(u"Structure", {u"Id", 2}),
                                   construct(u"Structure", {u"ID", 3})});
   const auto firstKey = [](const Value& array, int index) {
-    return as<IKeyAndValue>(items_of(items_of(array).at(index)).at(0))->key()._getIValue();
+    return as_interface<IKeyAndValue>(items_of(items_of(array).at(index)).at(0))->key()._getIValue();
   };
   const Value read = stored_and_read(records);
   EXPECT_EQ(shown(read), "Array(Structure(Id:1 Name:a) Structure(Id:2) Structure(ID:3))");
