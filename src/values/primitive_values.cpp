@@ -4,6 +4,7 @@
 #include <tsu/immortal.h>
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/base/com/uncounted_store.h>
 #include <vorn/base/io/persistence.h>
 #include <vorn/calendar/date_list_adapter.h>
 #include <vorn/locale/current_formats.h>
@@ -241,8 +242,8 @@ IValue* create_null_value() noexcept { return &nullValue; }
 IValue* create_boolean_value(bool value) noexcept { return &booleanValues[value]; }
 
 IValue* detail::small_integer_value(int32_t value) noexcept {
-  static tsu::Immortal<SmallIntegers> integers;
-  return (*integers)[value];
+  static SmallIntegers& integers = make_uncounted<SmallIntegers>();
+  return integers[value];
 }
 
 IValue* create_numeric_value(const Numeric& value) {
