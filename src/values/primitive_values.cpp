@@ -213,7 +213,8 @@ constinit Static<TypeValue> typeValues[] = {kUndefinedTypeId, kNullTypeId, kBool
 /// The Numbers of the whole numbers that scripts use most, made once: counts, indexes, bytes.
 class SmallIntegers {
  public:
-  SmallIntegers() {
+  // Out of line, so that the look-up that makes the table on first use stays short.
+  [[gnu::noinline]] SmallIntegers() {
     for (int32_t n = kFirstSmallInteger; n <= kLastSmallInteger; ++n) std::construct_at(&slots_[slot(n)].value, n);
   }
 
