@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <halvo/memory.h>
+#include <vorn/base/com/uncounted_store.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/enumeration.h>
@@ -14,7 +15,8 @@ namespace vorn {
 namespace {
 
 /// An item counts no references: its memory outlives every process (see ItemSet), so a holder that outlives the
-/// process may still release it.
+/// process may still release it. The items live in the UncountedStore while it has room, where holders needn't call
+/// the two.
 class ItemValue final : public ImplementsOwned<ItemValue, EnumValValueBase, ICopyableValue> {
  public:
   ItemValue(const EnumerationItem& item, const GUID& typeId)
@@ -38,7 +40,7 @@ struct ItemSet : halvo::Allocated {
   }
 
   const EnumerationTable* table;
-  std::vector<ItemValue, halvo::Allocator<ItemValue>> items;
+  std::vector<ItemValue, UncountedAllocator<ItemValue>> items;
   ItemSet* nextSpare = nullptr;
 };
 

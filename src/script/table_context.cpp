@@ -21,15 +21,9 @@ Value DefaultValue::value() const {
   return {};
 }
 
-bool TableContext::getPropVal(int32_t prop, GenericValue& out) {
-  const Property* row = detail::row_at(typeTable().properties, prop);
-  return row && row->get && row->get(*this, out);
-}
+bool TableContext::getPropVal(int32_t prop, GenericValue& out) { return getPropIn(typeTable(), prop, out); }
 
-bool TableContext::setPropVal(int32_t prop, const GenericValue& value) {
-  const Property* row = detail::row_at(typeTable().properties, prop);
-  return row && row->set && row->set(*this, value);
-}
+bool TableContext::setPropVal(int32_t prop, const GenericValue& value) { return setPropIn(typeTable(), prop, value); }
 
 bool TableContext::call(int32_t method, GenericValue* result, Arguments& args) {
   return callIn(typeTable(), method, result, args);

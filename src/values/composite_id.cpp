@@ -26,7 +26,7 @@ void append_text(const CompositeID& id, WString& text) {
 void CompositeID::serialize(ListOutStream& out) const {
   out.putRecord([&] {
     out.put(code_);
-    if (!emptyUUID_) out.put(uuid_);
+    if (!emptyUUID_) out.put(uuid());
   });
 }
 

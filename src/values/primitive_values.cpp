@@ -4,6 +4,7 @@
 #include <tsu/immortal.h>
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/base/com/uncounted_store.h>
 #include <vorn/base/io/persistence.h>
 #include <vorn/calendar/date_list_adapter.h>
 #include <vorn/locale/current_formats.h>
@@ -212,7 +213,8 @@ constinit Static<TypeValue> typeValues[] = {kUndefinedTypeId, kNullTypeId, kBool
 /// The Numbers of the whole numbers that scripts use most, made once: counts, indexes, bytes.
 class SmallIntegers {
  public:
-  SmallIntegers() {
+  // Out of line, so that the look-up that makes the table on first use stays short.
+  [[gnu::noinline]] SmallIntegers() {
     for (int32_t n = kFirstSmallInteger; n <= kLastSmallInteger; ++n) std::construct_at(&slots_[slot(n)].value, n);
   }
 
@@ -241,8 +243,8 @@ IValue* create_null_value() noexcept { return &nullValue; }
 IValue* create_boolean_value(bool value) noexcept { return &booleanValues[value]; }
 
 IValue* detail::small_integer_value(int32_t value) noexcept {
-  static tsu::Immortal<SmallIntegers> integers;
-  return (*integers)[value];
+  static SmallIntegers& integers = make_uncounted<SmallIntegers>();
+  return integers[value];
 }
 
 IValue* create_numeric_value(const Numeric& value) {

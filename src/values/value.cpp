@@ -9,6 +9,10 @@ bool DirectValue::equalsTo(const GenericValue& other) const { return call_equals
 int32_t DirectValue::hashCode0() const { return hashCode(); }
 Type DirectValue::type0() const { return type(); }
 
+void GenericValue::setNewIValue(IValue* value) { setIValue(InterfacePtr<IValue>(value).get()); }
+
+void Value::setNewIValue(IValue* value) noexcept { hold(value); }
+
 const Value& Value::undefined() noexcept {
   static const tsu::Immortal<Value> value;
   return *value;

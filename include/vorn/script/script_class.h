@@ -51,7 +51,18 @@ class VORN_API TableContext : public IContextExtImplBase {
  protected:
   virtual const TypeTable& typeTable() = 0;
 
-  /// call(), for a derived class that knows its table without asking.
+  // The three operations, for a derived class that knows its table without asking.
+
+  bool getPropIn(const TypeTable& table, int32_t prop, GenericValue& out) {
+    const Property* row = detail::row_at(table.properties, prop);
+    return row && row->get && row->get(*this, out);
+  }
+
+  bool setPropIn(const TypeTable& table, int32_t prop, const GenericValue& value) {
+    const Property* row = detail::row_at(table.properties, prop);
+    return row && row->set && row->set(*this, value);
+  }
+
   bool callIn(const TypeTable& table, int32_t method, GenericValue* result, Arguments& args) {
     const Method* row = detail::row_at(table.methods, method);
     if (!row || !row->body.invoke) return false;
@@ -75,6 +86,10 @@ class ScriptValue : public ImplementsAggregatable<Derived, ValueImplBase, Entrie
 template <class Derived, class... Entries>
 class ScriptObject : public ScriptValue<Derived, TableContext, Entries...> {
  public:
+  bool getPropVal(int32_t prop, GenericValue& out) override { return this->getPropIn(Derived::kType, prop, out); }
+  bool setPropVal(int32_t prop, const GenericValue& value) override {
+    return this->setPropIn(Derived::kType, prop, value);
+  }
   bool call(int32_t method, GenericValue* result, Arguments& args) override {
     return this->callIn(Derived::kType, method, result, args);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <vector>
@@ -21,11 +22,11 @@ class VORN_API CompositeID {
   /// The null GUID counts as none.
   constexpr explicit CompositeID(const GUID& uuid) noexcept : CompositeID(0, uuid) {}
   constexpr CompositeID(int32_t code, const GUID& uuid) noexcept
-      : code_(code), uuid_(uuid), emptyUUID_(uuid == kNullGuid) {}
+      : code_(code), uuid_(std::bit_cast<UuidWords>(uuid)), emptyUUID_(uuid == kNullGuid) {}
 
   constexpr int32_t id() const noexcept { return code_; }
   /// The null GUID if there is none.
-  constexpr const GUID& uuid() const noexcept { return uuid_; }
+  constexpr GUID uuid() const noexcept { return std::bit_cast<GUID>(uuid_); }
   constexpr bool emptyUUID() const noexcept { return emptyUUID_; }
 
   constexpr bool operator==(const CompositeID&) const noexcept = default;
@@ -37,11 +38,11 @@ class VORN_API CompositeID {
   constexpr std::strong_ordering operator<=>(const CompositeID& other) const noexcept {
     if (code_ != other.code_) return code_ <=> other.code_;
     if (emptyUUID_ != other.emptyUUID_) return other.emptyUUID_ <=> emptyUUID_;
-    return uuid_ <=> other.uuid_;
+    return uuid() <=> other.uuid();
   }
 
   constexpr int32_t hash() const noexcept {
-    return static_cast<int32_t>(uuid_.Data1 * 5 + static_cast<uint32_t>(code_));
+    return static_cast<int32_t>(uuid().Data1 * 5 + static_cast<uint32_t>(code_));
   }
 
   /// The list {code} or {code, GUID}.
@@ -52,8 +53,16 @@ class VORN_API CompositeID {
   void deserialize(ListInStream& in);
 
  private:
+  // The GUID is kept in four plain words, which the compiler builds and copies in registers; an array among the
+  // members would send every new identifier through the stack.
+  struct UuidWords {
+    uint32_t first = 0, second = 0, third = 0, fourth = 0;
+
+    constexpr bool operator==(const UuidWords&) const noexcept = default;
+  };
+
   int32_t code_ = 0;
-  GUID uuid_;
+  UuidWords uuid_;
   bool emptyUUID_ = true;
 };
 

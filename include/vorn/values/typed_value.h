@@ -27,8 +27,7 @@ class VORN_API TypedValue final : public GenericValue {
   void setIValue(IValue* value) override;
   InterfacePtr<IValue> getIValue() const override { return _getIValue(); }
 
-  /// Borrowed, and never null.
-  IValue* _getIValue() const {
+  IValue* _getIValue() const override {
     if (!value_) value_ = domain_.createDefaultValue();
     return value_.get();
   }

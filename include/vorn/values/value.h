@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include <vorn/base/com/uncounted_store.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type.h>
 
@@ -65,10 +66,12 @@ class VORN_API GenericValue {
   /// Null means Undefined. A holder may convert what it is given.
   virtual void setIValue(IValue* value) = 0;
   virtual InterfacePtr<IValue> getIValue() const = 0;
+  /// The same, borrowed: it lives while the holder holds it. Never null.
+  virtual IValue* _getIValue() const = 0;
 
   void clear() { setIValue(create_undefined_value()); }
 
-  void assign(const NativeValue auto& native) { setIValue(InterfacePtr<IValue>(detail::value_of(native)).get()); }
+  void assign(const NativeValue auto& native) { setNewIValue(detail::value_of(native)); }
   void assign(const GenericValue& source) { source.setIValueTo(*this); }
   void assign(IValue* value) { setIValue(value); }
   /// The object's IValue; Undefined if it is null or has none.
@@ -82,16 +85,16 @@ class VORN_API GenericValue {
   /// No comparison converts: a holder of the text "5" does not equal 5.
   bool equals(IValue* value) const { return equals0(value); }
   bool equals(const GenericValue& other) const { return other.equalsTo(*this); }
-  bool equals(const ComparableNativeValue auto& native) const { return detail::holds(*getIValue(), native); }
+  bool equals(const ComparableNativeValue auto& native) const { return detail::holds(*_getIValue(), native); }
 
   int32_t hashCode() const { return hashCode0(); }
   Type type() const { return type0(); }
 
   /// The views of IValue.
-  bool getBoolean(bool& out) const { return getIValue()->getBoolean(out); }
-  bool getNumeric(Numeric& out) const { return getIValue()->getNumeric(out); }
-  bool getString(WString& out) const { return getIValue()->getString(out); }
-  bool getDate(Date& out) const { return getIValue()->getDate(out); }
+  bool getBoolean(bool& out) const { return _getIValue()->getBoolean(out); }
+  bool getNumeric(Numeric& out) const { return _getIValue()->getNumeric(out); }
+  bool getString(WString& out) const { return _getIValue()->getString(out); }
+  bool getDate(Date& out) const { return _getIValue()->getDate(out); }
 
   /// Writes the value's record (docs/formats/values.md). An object that has no stored form loses its data, which
   /// kSerializeErrorEvent reports. Throws TypeException for the Type value of an unknown type.
@@ -112,6 +115,8 @@ class VORN_API GenericValue {
   ~GenericValue() = default;
 
   virtual void setIValueTo(GenericValue& target) const = 0;
+  /// setIValue() of a value that is static or new, with no reference yet, as the primitive values are made.
+  virtual void setNewIValue(IValue* value);
   virtual bool equals0(IValue* value) const = 0;
   /// `other.equals0` of the held value.
   virtual bool equalsTo(const GenericValue& other) const = 0;
@@ -131,8 +136,7 @@ class VORN_API DirectValue : public GenericValue {
  public:
   InterfacePtr<IValue> getIValue() const final { return value_; }
 
-  /// Borrowed.
-  IValue* _getIValue() const noexcept { return value_; }
+  IValue* _getIValue() const noexcept final { return value_; }
 
   // As in GenericValue, without the virtual calls and the counting.
   bool equals(IValue* value) const { return value_->isEqual(value); }
@@ -150,14 +154,20 @@ class VORN_API DirectValue : public GenericValue {
   explicit DirectValue(IValue* value) noexcept : value_(value) {}
   ~DirectValue() = default;
 
+  // The static values and those in the UncountedStore count nothing, so they are neither counted up nor down.
+
   /// `value`, or Undefined for null, with a reference that the caller owns.
   static IValue* acquire(IValue* value) noexcept {
-    return value ? InterfacePtr<IValue>(value).detach() : create_undefined_value();
+    if (!value) return create_undefined_value();
+    if (!UncountedStore::holds(value)) value->AddRef();
+    return value;
   }
 
   /// Drops such a reference.
   static void release(IValue* value) noexcept {
-    if (value != create_undefined_value()) static_cast<void>(InterfacePtr<IValue>::adopt(value));
+    if (!UncountedStore::holds(value) && value != create_undefined_value()) {
+      static_cast<void>(InterfacePtr<IValue>::adopt(value));
+    }
   }
 
   IValue* value_;
@@ -191,7 +201,7 @@ class VORN_API Value final : public DirectValue {
   ~Value() { release(value_); }
 
   Value& operator=(const Value& other) noexcept {
-    setIValue(other.value_);
+    hold(other.value_);
     return *this;
   }
 
@@ -201,9 +211,7 @@ class VORN_API Value final : public DirectValue {
     return *this;
   }
 
-  void setIValue(IValue* value) noexcept override {
-    if (value != value_) release(std::exchange(value_, acquire(value)));
-  }
+  void setIValue(IValue* value) noexcept override { hold(value); }
 
   /// Gives the value away and holds Undefined.
   InterfacePtr<IValue> detachIValue() noexcept { return InterfacePtr<IValue>::adopt(take()); }
@@ -215,6 +223,15 @@ class VORN_API Value final : public DirectValue {
 
  private:
   IValue* take() noexcept { return std::exchange(value_, create_undefined_value()); }
+
+  /// Since nothing here throws, the new value needs no owner while it is handed over. Defined in the library, so that
+  /// the class's virtual table is the library's alone, and a call through a holder that the library guesses to be a
+  /// Value finds the function that it guessed.
+  void setNewIValue(IValue* value) noexcept override;
+
+  void hold(IValue* value) noexcept {
+    if (value != value_) release(std::exchange(value_, acquire(value)));
+  }
 };
 
 /// A holder that borrows its first value, which the lender keeps alive, and owns whatever is assigned to it later.

@@ -17,6 +17,22 @@
 namespace vorn {
 namespace {
 
+/// Hashes a name by its length and three of its units, in any letter case as CompareNocase compares them. That tells
+/// the colour names apart well enough, without folding the case of every unit of every text looked up.
+struct SampledHashNocase {
+  // Not noexcept, as in HashNocase: the table keeps each key's hash.
+  size_t operator()(std::u16string_view name) const {
+    constexpr size_t kMultiplier = 0x9E3779B97F4A7C15;
+    size_t sum = name.size();
+    if (!name.empty()) {
+      for (const char16_t unit : {name.front(), name[name.size() / 2], name.back()}) {
+        sum = sum * kMultiplier + to_lower(to_upper(unit));
+      }
+    }
+    return sum ^ sum >> 29;
+  }
+};
+
 /// The names and key texts of both tables in one resource locale, each naming the first row of each table that has it.
 class ColorNameIndex {
  public:
@@ -46,7 +62,7 @@ class ColorNameIndex {
 
   // The views of the table point into these.
   std::array<WString, kWinColorsCount + kWebColorsCount> texts_;
-  std::unordered_map<std::u16string_view, NamedColor, HashNocase, CompareNocase> names_;
+  std::unordered_map<std::u16string_view, NamedColor, SampledHashNocase, CompareNocase> names_;
 };
 
 /// The index of the caller's resource locale. Each is built once and kept for the life of the module.

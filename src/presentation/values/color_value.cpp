@@ -29,6 +29,9 @@ class ColorValue final : public OxValue<ColorValue, ScriptObject, IOxColorValue>
  public:
   static const TypeTable kType;
 
+  // Provided, so that a new value is not zeroed before its members are set: every member has its initialiser.
+  ColorValue() noexcept {}
+
   void setColor(const Color& color) override { color_ = color; }
   void getColor(Color& out) override { out = color_; }
 

@@ -1,0 +1,24 @@
+#include <atomic>
+
+#include <vorn/base/com/uncounted_store.h>
+
+namespace vorn {
+namespace {
+
+constinit std::atomic<size_t> used = 0;
+
+}  // namespace
+
+alignas(std::max_align_t) std::byte UncountedStore::bytes_[kSize];
+
+void* UncountedStore::allocate(size_t size, size_t alignment) noexcept {
+  size_t taken = used.load(std::memory_order_relaxed);
+  size_t start = 0;
+  do {
+    start = (taken + alignment - 1) & ~(alignment - 1);
+    if (start > kSize || size > kSize - start) return nullptr;
+  } while (!used.compare_exchange_weak(taken, start + size, std::memory_order_relaxed));
+  return bytes_ + start;
+}
+
+}  // namespace vorn
