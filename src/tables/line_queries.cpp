@@ -1,5 +1,5 @@
 #include <numeric>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <vorn/files/file_contents.h>
 #include <vorn/locale/collator.h>
@@ -344,6 +344,8 @@ struct TotalColumn {
   uint32_t index;
   uint32_t pos;
   bool singleTyped;
+  /// An untyped column stores each sum as it is, so a group's sum is written once, when it is complete.
+  bool untyped;
 };
 
 // Lines by the cells of their group columns.
@@ -388,7 +390,7 @@ halvo::Vector<TotalColumn> total_columns(ColumnOrder& order, std::span<const int
     const uint32_t index = order.indexOf(id);
     if (index == kNone) continue;
     TypedValue* holder = order.typedValue(index);
-    totals.push_back({index, order.positionAt(index), holder && holder->typeDomain().size() == 1});
+    totals.push_back({index, order.positionAt(index), holder && holder->typeDomain().size() == 1, !holder});
   }
   return totals;
 }
@@ -403,7 +405,16 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   const halvo::Vector<TotalColumn> totals = total_columns(*order, totalColumns);
   halvo::Vector<LinePtr> lines = lineRefs();
   const GroupKeys keys{lines, groupPositions};
-  std::unordered_set<uint32_t, GroupKeys, GroupKeys, halvo::Allocator<uint32_t>> leaders(lines.size(), keys, keys);
+  // The first line of each group, with the group's number.
+  std::unordered_map<uint32_t, uint32_t, GroupKeys, GroupKeys, halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
+      leaders(0, keys, keys);
+  // Each group's first line, whether anything was added to it, and the running sums of its untyped total columns.
+  struct Group {
+    ValueTableLine* first;
+    bool summed;
+  };
+  halvo::Vector<Group> groups;
+  halvo::Vector<Numeric> sums;
   // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
   // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
   const halvo::Vector<ValueTablePage*> leafList = leaves();
@@ -412,8 +423,19 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   kept.reserve(lines.size());
   folded.reserve(lines.size());
   uint32_t i = 0;
+  auto writeSums = [&] {
+    for (size_t group = 0; group < groups.size(); ++group) {
+      if (!groups[group].summed) continue;
+      const Numeric* sum = &sums[group * totals.size()];
+      for (const TotalColumn& total : totals) {
+        if (total.untyped) groups[group].first->setAt(total.index, Value(*sum));
+        ++sum;
+      }
+    }
+  };
   // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
   auto compact = [&] {
+    writeSums();
     if (folded.empty()) return;
     kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
     kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
@@ -423,20 +445,29 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   try {
     for (; i < lines.size(); ++i) {
       ValueTableLine& line = *lines[i];
-      const auto [leader, fresh] = leaders.insert(i);
+      const auto [leader, fresh] = leaders.try_emplace(i, static_cast<uint32_t>(groups.size()));
       if (fresh) {
         for (const TotalColumn& total : totals) {
           if (!total.singleTyped && !is_number(cell_at(line, total.pos))) line.setAt(total.index, Value(0));
+          sums.push_back(total.untyped ? number_of(cell_at(line, total.pos)) : Numeric());
         }
+        // Last, so that a group is complete once it is counted.
+        groups.push_back({&line, false});
         kept.push_back(lines[i]);
         continue;
       }
-      ValueTableLine& first = *lines[*leader];
+      Group& group = groups[leader->second];
+      ValueTableLine& first = *group.first;
+      Numeric* sum = &sums[leader->second * totals.size()];
+      group.summed = true;
       for (const TotalColumn& total : totals) {
         const Value& cell = cell_at(line, total.pos);
-        if (total.singleTyped || is_number(cell)) {
+        if (total.untyped) {
+          if (is_number(cell)) *sum += number_of(cell);
+        } else if (total.singleTyped || is_number(cell)) {
           first.setAt(total.index, Value(number_of(cell_at(first, total.pos)) + number_of(cell)));
         }
+        ++sum;
       }
       folded.push_back(lines[i]);
     }

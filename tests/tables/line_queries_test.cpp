@@ -195,6 +195,22 @@ TEST_F(QueriesTest, GroupingFoldsLinesIntoTheFirstOfEachGroup) {
   EXPECT_TRUE(table->total(sum, false).equals(6));
 }
 
+TEST_F(QueriesTest, GroupingSumsEachTotalColumnOfEachGroup) {
+  fill({{Value(u"A"), Value(1), Value(10)},
+        {Value(u"B"), Value(2), Value(20)},
+        {Value(u"A"), Value(u"x"), Value(30)},
+        {Value(u"B"), Value(4), Value(40)},
+        {Value(u"A"), Value(Numeric::parse("0.5")), Value(50)},
+        {Value(u"C"), Value(7), Value(u"y")}});
+  table->setTypeDomainPatternAt(2, pattern_of(uR"({"N",5,0,0})"));
+  const int32_t group = table->columnID(0);
+  const int32_t sums[] = {table->columnID(1), table->columnID(2)};
+  table->groupBy({&group, 1}, sums);
+  EXPECT_THAT(column(0), HoldsValues(std::vector<Value>{Value(u"A"), Value(u"B"), Value(u"C")}));
+  EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(Numeric::parse("1.5")), Value(6), Value(7)}));
+  EXPECT_THAT(column(2), HoldsValues(std::vector<Value>{Value(90), Value(60), Value(0)}));
+}
+
 TEST_F(QueriesTest, GroupingWithoutGroupColumnsFoldsEverythingAndStringsCountAsZero) {
   fill({{Value(u"x")}, {Value(2)}, {Value(u"y")}, {Value(3)}});
   const int32_t sum = table->columnID(0);
