@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include <boost/container/small_vector.hpp>
+
 #include <halvo/monitors.h>
 #include <vorn/automation/com_context.h>
 #include <vorn/automation/com_exception.h>
@@ -32,6 +34,9 @@ namespace {
 constexpr size_t kArrayHeadBytes = 32;
 
 using ArrayHead = std::array<unsigned char, kArrayHeadBytes>;
+
+/// Most calls pass a handful of arguments, which the call keeps without touching the heap.
+constexpr size_t kFewArguments = 8;
 
 void free_texts(EXCEPINFO& excepinfo) {
   SysFreeString(std::exchange(excepinfo.bstrSource, nullptr));
@@ -76,7 +81,7 @@ class Slots {
   T& operator[](size_t i) noexcept { return data_[i]; }
 
  private:
-  static constexpr size_t kInline = 8;
+  static constexpr size_t kInline = kFewArguments;
 
   // Left uninitialised: the caller initialises the elements it uses.
   std::array<T, kInline> inline_;
@@ -144,25 +149,25 @@ constexpr DispatchError kDispatchErrors[] = {
 /// The arguments of one call in reverse order, in the form they have as values and in the form they are passed,
 /// with what is needed to tell afterwards which of them the callee changed.
 struct CallArguments {
-  explicit CallArguments(size_t count) : n(count), values(count), passed(count), saved(count) {
+  explicit CallArguments(size_t count) : n(count), values(count), passed(count) {
     for (size_t i = 0; i < n; ++i) {
       VariantInit(&values[i]);
       VariantInit(&passed[i]);
-      VariantInit(&saved[i].copy);
     }
   }
   CallArguments(const CallArguments&) = delete;
   CallArguments& operator=(const CallArguments&) = delete;
   ~CallArguments() {
     for (size_t i = 0; i < n; ++i) {
-      VariantClear(&passed[i]);
-      VariantClear(&values[i]);
+      if (!variant_owns_nothing(passed[i].vt)) VariantClear(&passed[i]);
+      if (!variant_owns_nothing(values[i].vt)) VariantClear(&values[i]);
     }
   }
 
   /// Keeps the state of argument `i` before the call. Only what the object gets by reference can come back changed.
   void remember(size_t i) {
     if (!(passed[i].vt & VT_BYREF)) return;
+    if (saved.empty()) saved.resize(n);
     const VARIANT& value = values[i];
     saved[i].copy = value;
     if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) saved[i].held = InterfacePtr<IUnknown>(value.punkVal);
@@ -199,7 +204,8 @@ struct CallArguments {
   size_t n;
   Slots<VARIANT> values;
   Slots<VARIANT> passed;
-  Slots<Saved> saved;
+  /// Made for the first argument passed by reference, since most calls pass none.
+  boost::container::small_vector<Saved, kFewArguments> saved;
   /// What the strings passed by reference held; only calls that pass strings need them.
   halvo::Vector<WString> texts;
 };
@@ -436,6 +442,7 @@ int32_t COMContext::getNMethodsEx(IDispatchEx* ex) {
 }
 
 void COMContext::clearPropCache() {
+  if (propEntries_.size() == enumeratedPropCount) return;
   for (size_t i = enumeratedPropCount; i < propEntries_.size(); ++i) {
     const auto found = propIndex_.find(propEntries_[i].name);
     if (found != propIndex_.end() && found->second == i) propIndex_.erase(found);
@@ -569,24 +576,22 @@ bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericVal
 
 bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
   readMethCache();
-  DISPID id = DISPID_UNKNOWN;
-  MethodDesc copy;
-  const MethodDesc* described = nullptr;
-  if (static_cast<uint32_t>(method) < typeMethodCount) {
-    if (ICOMTypeRecords* own = records()) {
-      described = own->methodRecord(method);
-    } else if (getCOMType() && getCOMType()->getMethodDesc(method, copy)) {
-      described = &copy;
-    }
-    if (!described) return false;
-    id = described->dispid;
-  } else {
+  if (static_cast<uint32_t>(method) >= typeMethodCount) {
     const size_t at = static_cast<size_t>(method) - typeMethodCount;
-    if (at >= methodEntries_.size()) return false;
-    id = methodEntries_[at].dispid;
+    return at < methodEntries_.size() && callRaising(methodEntries_[at].dispid, nullptr, result, args);
   }
+  if (ICOMTypeRecords* own = records()) {
+    const MethodDesc* described = own->methodRecord(method);
+    return described && callRaising(described->dispid, described, result, args);
+  }
+  // Only a description of another module is copied out.
+  MethodDesc copy;
+  return getCOMType() && getCOMType()->getMethodDesc(method, copy) && callRaising(copy.dispid, &copy, result, args);
+}
+
+bool COMContext::callRaising(DISPID id, const MethodDesc* desc, GenericValue* result, Arguments& args) {
   WString error;
-  if (callMethod(id, described, result, args, error)) {
+  if (callMethod(id, desc, result, args, error)) {
     clearPropCache();
     return true;
   }
@@ -614,7 +619,9 @@ HRESULT COMContext::invokeInt(DISPID id, WORD flags, DISPPARAMS* params, VARIANT
 }
 
 void COMContext::putOneParam(GenericValue* value, const ParamDesc* desc, VARIANT& valueForm, VARIANT& passedForm) {
-  if (value && value->getIValue().get() == kMissingArgumentValue) {
+  const InterfacePtr<IValue> held = value ? value->getIValue() : nullptr;
+  IValue* given = held ? held.get() : create_undefined_value();
+  if (given == kMissingArgumentValue) {
     VariantClear(&valueForm);
     VariantClear(&passedForm);
     valueForm.vt = passedForm.vt = VT_ERROR;
@@ -622,12 +629,7 @@ void COMContext::putOneParam(GenericValue* value, const ParamDesc* desc, VARIANT
     return;
   }
   try {
-    if (value) {
-      value_to_variant(*value, desc ? desc->type.get() : nullptr, valueForm, passedForm);
-    } else {
-      Value undefined;
-      value_to_variant(undefined, desc ? desc->type.get() : nullptr, valueForm, passedForm);
-    }
+    value_to_variant(given, desc ? desc->type.get() : nullptr, valueForm, passedForm);
   } catch (...) {
     VariantClear(&passedForm);
     VariantClear(&valueForm);
@@ -637,7 +639,7 @@ void COMContext::putOneParam(GenericValue* value, const ParamDesc* desc, VARIANT
 
 bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret, Arguments& args, WString& error) {
   if (!getDispatch()) return false;
-  error = WString();
+  error.clear();
   const size_t n = args.size();
   CallArguments call(n);
   Slots<VARIANT>& valueVariants = call.values;
@@ -672,9 +674,10 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
     params.rgvarg = n ? valueVariants.data() : nullptr;
     hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
   }
-  if (succeeded(hr)) call.copyBack(args, useTypeCache());
-  if (hr == S_OK || succeeded(hr)) {
-    if (ret) variant_to_value(result, *ret, 0, useTypeCache());
+  if (succeeded(hr)) {
+    const bool typeCache = useTypeCache();
+    call.copyBack(args, typeCache);
+    if (ret) variant_to_value(result, *ret, 0, typeCache);
     return true;
   }
   errorHandling(hr, excepinfo, static_cast<UINT>(n) - argErr, error);

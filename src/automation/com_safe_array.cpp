@@ -128,7 +128,11 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
     VariantInit(&built);
     const ScopeExit clear([&] { VariantClear(&built); });
     value_to_safearray(value.getIValue().get(), built, &declared);
-    holder_ = SafeArrayHolder::copy(built.parray, built.vt & ~VT_ARRAY);
+    // The array is new and no one else's, so the holder takes it as it is.
+    const VARTYPE stored = safearray_get_vartype(built.parray);
+    holder_ =
+        SharedPtr<SafeArrayHolder>::make(built.parray, stored != VT_EMPTY ? stored : VARTYPE(built.vt & ~VT_ARRAY));
+    VariantInit(&built);
   }
 
   void copyFrom(ICOMSafeArray* source) override {

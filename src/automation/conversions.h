@@ -23,14 +23,27 @@ void variant_deref_copy(const VARIANT& byRef, VARIANT& out);
 /// value.
 void variant_make_ref(VARIANT& target, VARIANT& out, bool asVariant);
 
+/// value_to_variant of a borrowed value.
+void value_to_variant(IValue* value, VariantParamType* type, VARIANT& work, VARIANT& out);
+
 /// value_to_variant_val of a borrowed value.
 void value_to_variant_val(IValue* value, VARIANT& out);
 
 /// `n` / 10000.
 Numeric numeric_from_currency(Numeric n);
 
-/// Whether `n` equals `value`.
-bool numeric_equals_int32(int32_t value, const Numeric& n);
+/// numeric_to_int32 of a number of more than one limb, or with a fraction.
+bool wide_numeric_to_int32(const Numeric& n, int32_t& out);
+
+/// Whether `n` is a whole number that 32 signed bits hold; if so, `out` receives it.
+inline bool numeric_to_int32(const Numeric& n, int32_t& out) {
+  // A number below 10^9 is one limb at most, read without the general conversion.
+  if (const auto limbs = n.limbs(); limbs.size() <= 1 && n.fractionLimbCount() == 0) {
+    out = limbs.empty() ? 0 : n.sign() * static_cast<int32_t>(limbs.front());
+    return true;
+  }
+  return wide_numeric_to_int32(n, out);
+}
 
 /// The SAFEARRAY in a VARIANT of type VT_ARRAY | `vt`, as a script value; null gives Undefined.
 void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags, bool typeCache);

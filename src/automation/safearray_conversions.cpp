@@ -79,8 +79,8 @@ VARTYPE value_vartype(IValue* value) {
     case TypeCode::Boolean:
       return VT_BOOL;
     case TypeCode::Number: {
-      const Numeric* number = payload_of<Numeric>(*value);
-      return numeric_equals_int32(static_cast<int32_t>(*number), *number) ? VT_I4 : VT_R8;
+      int32_t whole = 0;
+      return numeric_to_int32(*static_cast<const Numeric*>(value->getDataPtr()), whole) ? VT_I4 : VT_R8;
     }
     case TypeCode::String:
       return VT_BSTR;
@@ -123,13 +123,57 @@ VARTYPE array_bounds_scan(IValueArray* a, Bounds& out, int depth) {
   return merged;
 }
 
+/// The element types that a VARIANT can take in whole: the scalar ones, VT_DECIMAL and VT_VARIANT.
+bool is_readable_element(VARTYPE vt) { return (vt >= VT_I2 && vt <= VT_DECIMAL) || (vt >= VT_I1 && vt <= VT_UINT); }
+
+/// The element kinds whose elements own something, or are not a plain VARTYPE.
+constexpr USHORT kOwningElements = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT | FADF_RECORD;
+
+/// Whether the elements of `psa`, of type `vt`, are their bytes and own nothing; such elements are read and written
+/// in place, by a running pointer.
+bool has_plain_elements(const SAFEARRAY* psa, VARTYPE vt) {
+  return !(psa->fFeatures & kOwningElements) && variant_owns_nothing(vt) && is_readable_element(vt);
+}
+
+/// The bytes of an element inside a VARIANT of its type.
+void* element_place(VARIANT& v, VARTYPE vt) { return vt == VT_DECIMAL ? static_cast<void*>(&v.decVal) : &v.llVal; }
+
+/// Copies an element of `size` bytes; the sizes of the plain types are copied without a call.
+void copy_plain_element(void* to, const void* from, ULONG size) {
+  switch (size) {
+    case 1:
+      return static_cast<void>(std::memcpy(to, from, 1));
+    case 2:
+      return static_cast<void>(std::memcpy(to, from, 2));
+    case 4:
+      return static_cast<void>(std::memcpy(to, from, 4));
+    case 8:
+      return static_cast<void>(std::memcpy(to, from, 8));
+    default:
+      std::memcpy(to, from, size);
+  }
+}
+
+/// The address of the first element of dimension 1 at `indices`, whose first entry becomes `low`.
+unsigned char* row_start(SAFEARRAY* psa, Indices& indices, LONG low) {
+  indices.front() = low;
+  void* first = nullptr;
+  check_hresult(SafeArrayPtrOfIndex(psa, indices.data(), &first));
+  return static_cast<unsigned char*>(first);
+}
+
+/// `value` converted to the element type `vt`, into the empty `v`, which the caller clears.
+void element_variant(IValue* value, VARTYPE vt, VARIANT& v) {
+  value_to_variant_val(value, v);
+  if (vt != VT_VARIANT && v.vt != vt) check_hresult(VariantChangeType(&v, &v, 0, vt));
+}
+
 /// Puts one value at `indices`, converted to the element type.
 void safearray_put_value(IValue* value, VARTYPE vt, const Indices& indices, SAFEARRAY* psa) {
   VARIANT v;
   VariantInit(&v);
   const ScopeExit clear([&] { VariantClear(&v); });
-  value_to_variant_val(value, v);
-  if (vt != VT_VARIANT && v.vt != vt) check_hresult(VariantChangeType(&v, &v, 0, vt));
+  element_variant(value, vt, v);
   void* element;
   switch (vt) {
     case VT_BSTR:
@@ -172,14 +216,24 @@ void safearray_fill(IValue* value, Indices& outer, UINT d, SAFEARRAY* psa) {
   const VARTYPE vt = safearray_get_vartype(psa);
   Indices indices(outer.rbegin(), outer.rend());
   indices.insert(indices.begin(), 0);
+  if (given > 0 && has_plain_elements(psa, vt)) {
+    unsigned char* at = row_start(psa, indices, low);
+    for (int64_t i = 0; i < given; ++i, at += psa->cbElements) {
+      VARIANT v;
+      VariantInit(&v);
+      const ScopeExit clear([&] {
+        if (!variant_owns_nothing(v.vt)) VariantClear(&v);
+      });
+      element_variant(array ? array->get(i)._getIValue() : value, vt, v);
+      copy_plain_element(at, element_place(v, vt), psa->cbElements);
+    }
+    return;
+  }
   for (int64_t i = 0; i < given; ++i) {
     indices[0] = static_cast<LONG>(low + i);
     safearray_put_value(array ? array->get(i)._getIValue() : value, vt, indices, psa);
   }
 }
-
-/// The element types that a VARIANT can take in whole: the scalar ones, VT_DECIMAL and VT_VARIANT.
-bool is_readable_element(VARTYPE vt) { return (vt >= VT_I2 && vt <= VT_DECIMAL) || (vt >= VT_I1 && vt <= VT_UINT); }
 
 void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericValue& out, bool typeCache) {
   const UINT n = SafeArrayGetDim(psa);
@@ -207,6 +261,21 @@ void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericVa
   if (!array) throw COMException(E_FAIL);
   indices.insert(indices.begin(), 0);
   const int64_t count = element_count(low, high);
+  if (d == 1 && count > 0 && has_plain_elements(psa, vt)) {
+    array->resize(static_cast<uint64_t>(count));
+    const unsigned char* at = row_start(psa, indices, low);
+    Value element;
+    for (int64_t i = 0; i < count; ++i, at += psa->cbElements) {
+      VARIANT v;
+      std::memset(&v, 0, sizeof v);
+      copy_plain_element(element_place(v, vt), at, psa->cbElements);
+      v.vt = vt;
+      variant_scalar_to_value(v, element, typeCache);
+      array->set(static_cast<uint64_t>(i), element);
+    }
+    indices.erase(indices.begin());
+    return out.assign(array);
+  }
   for (int64_t i = 0; i < count; ++i) {
     indices.front() = static_cast<LONG>(low + i);
     Value element;

@@ -1,5 +1,6 @@
 #include "automation/served_calls.h"
 
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -16,6 +17,31 @@ namespace vorn {
 namespace {
 
 constexpr size_t kFewParameters = 4;
+
+/// The argument list of a call, whose storage the thread keeps for its next call. A call made while this one runs
+/// gets storage of its own.
+class ReusedArguments {
+ public:
+  ReusedArguments() noexcept : spare_(spare()), args_(std::exchange(spare_, Arguments())) {}
+  ~ReusedArguments() {
+    args_.clear();
+    if (spare_.capacity() < args_.capacity()) spare_ = std::move(args_);
+  }
+  ReusedArguments(const ReusedArguments&) = delete;
+  ReusedArguments& operator=(const ReusedArguments&) = delete;
+
+  Arguments& get() noexcept { return args_; }
+
+ private:
+  static Arguments& spare() noexcept {
+    thread_local Arguments kept;
+    return kept;
+  }
+
+  /// The thread's own.
+  Arguments& spare_;
+  Arguments args_;
+};
 
 /// Writes back what the call did to an argument given by reference.
 void write_back(VARIANT& argument, const Value& before, const Value& after) {
@@ -67,11 +93,14 @@ HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARI
   }
 
   // What each argument given by reference held before the call; the others are never written back.
-  Values snapshot(values.size());
+  Values snapshot;
   for (UINT i = 0; i < values.size() && i < arguments.size(); ++i) {
-    if (arguments[i] && (arguments[i]->vt & VT_BYREF)) snapshot[i] = values[i];
+    if (!arguments[i] || !(arguments[i]->vt & VT_BYREF)) continue;
+    if (snapshot.empty()) snapshot.resize(values.size());
+    snapshot[i] = values[i];
   }
-  Arguments args;
+  ReusedArguments reused;
+  Arguments& args = reused.get();
   args.reserve(values.size());
   for (Value& value : values) args.push_back(&value);
   Value result;
@@ -81,7 +110,7 @@ HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARI
     return hr;
 
   if (out.result && function) {
-    if (const HRESULT hr = converting([&] { value_to_variant_val(result, *out.result); }); failed(hr)) {
+    if (const HRESULT hr = converting([&] { value_to_variant_val(result._getIValue(), *out.result); }); failed(hr)) {
       out.argumentError(kResultArgument);
       return hr;
     }

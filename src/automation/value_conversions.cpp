@@ -144,9 +144,9 @@ Numeric decimal_number(const DECIMAL& d) {
 
 /// A whole number that fits goes as VT_I4, any other as VT_R8.
 void number_to_variant(const Numeric& number, VARIANT& out) {
-  if (const auto truncated = static_cast<int32_t>(number); numeric_equals_int32(truncated, number)) {
+  if (int32_t whole = 0; numeric_to_int32(number, whole)) {
     out.vt = VT_I4;
-    out.lVal = truncated;
+    out.lVal = whole;
   } else {
     out.vt = VT_R8;
     out.dblVal = static_cast<double>(number);
@@ -270,9 +270,11 @@ bool DECIMAL_to_numeric(DECIMAL d, Numeric& out) {
 
 Numeric numeric_from_currency(Numeric n) { return n /= Numeric(kCurrencyUnits); }
 
-bool numeric_equals_int32(int32_t value, const Numeric& n) {
-  int64_t whole;
-  return n.toInteger(whole) && whole == value;
+bool wide_numeric_to_int32(const Numeric& n, int32_t& out) {
+  int64_t whole = 0;
+  if (!n.toInteger(whole) || !std::in_range<int32_t>(whole)) return false;
+  out = static_cast<int32_t>(whole);
+  return true;
 }
 
 void date_to_variant(const Date& d, double& out) {
@@ -426,8 +428,15 @@ bool is_byref(int32_t type) { return (type & VT_BYREF) != 0; }
 
 int32_t without_byref(int32_t type) { return type & ~VT_BYREF; }
 
-/// Puts `work` into `out` as the declared type wants it: converted, and by value or as a reference.
-void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
+/// Whether `work` already has the declared type, by value, and owns nothing, so that its bytes are what is passed.
+bool passes_as_it_is(const VARIANT& work, const VariantParamType* type) {
+  // VT_INT and VT_UINT are passed as VT_I4 and VT_UI4, and no parameter is declared VT_NULL.
+  return type && type->type == work.vt && work.vt != VT_NULL && work.vt != VT_INT && work.vt != VT_UINT &&
+         variant_owns_nothing(work.vt);
+}
+
+/// shape() of a value that must be converted, or passed as a reference.
+void convert_and_shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   if (!type) return variant_make_ref(work, out, true);
   const int32_t t = declared(*type);
   const int32_t base = without_byref(t);
@@ -468,6 +477,15 @@ void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
   check_hresult(VariantCopy(&out, &work));
 }
 
+/// Puts `work` into `out` as the declared type wants it: converted, and by value or as a reference.
+inline void shape(VARIANT& work, VariantParamType* type, VARIANT& out) {
+  if (out.vt == VT_EMPTY && passes_as_it_is(work, type)) {
+    std::memcpy(&out, &work, sizeof out);
+    return;
+  }
+  convert_and_shape(work, type, out);
+}
+
 /// The automation object behind a COMObject: its IDispatch, else its IUnknown, else a null VT_DISPATCH. False for
 /// any other value.
 bool com_object_to_variant(IValue* value, VARIANT& out) {
@@ -488,18 +506,67 @@ bool com_object_to_variant(IValue* value, VARIANT& out) {
   return true;
 }
 
+/// The VARIANT of a value of a primitive type, into the empty `out`; false for any other type.
+inline bool primitive_to_variant(IValue* value, TypeCode code, VARIANT& out) {
+  // The type code tells what the payload is, so it is read without asking for the type again.
+  switch (code) {
+    case TypeCode::Undefined:
+      return true;
+    case TypeCode::Null:
+      out.vt = VT_NULL;
+      return true;
+    case TypeCode::Boolean: {
+      bool flag = false;
+      value->getBoolean(flag);
+      out.vt = VT_BOOL;
+      out.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+      return true;
+    }
+    case TypeCode::Number:
+      number_to_variant(*static_cast<const Numeric*>(value->getDataPtr()), out);
+      return true;
+    case TypeCode::String:
+      string_to_variant(*static_cast<const WString*>(value->getDataPtr()), out);
+      return true;
+    case TypeCode::Date:
+      out.vt = VT_DATE;
+      date_to_variant(*static_cast<const Date*>(value->getDataPtr()), out.date);
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// The VARIANT of an object or a type, into the empty `out`: a COMObject's own object, a COMSafeArray's array, a value
+/// that is a dispatch object itself, or else the value served.
+void object_to_variant(IValue* value, TypeCode code, VARIANT& out) {
+  if (code != TypeCode::Object && code != TypeCode::Type) throw COMException(DISP_E_BADVARTYPE);
+  if (code == TypeCode::Object) {
+    if (com_object_to_variant(value, out)) return;
+    if (const auto array = query<ICOMSafeArray>(value)) return array->toVariant(out);
+  }
+  InterfacePtr<IDispatch> dispatch = code == TypeCode::Object ? query<IDispatch>(value) : nullptr;
+  if (!dispatch) dispatch = value_to_dispatch(value);
+  out.vt = VT_DISPATCH;
+  out.pdispVal = dispatch.detach();
+}
+
 }  // namespace
 
 void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& work, VARIANT& out) {
+  value_to_variant(v.getIValue().get(), type, work, out);
+}
+
+void value_to_variant(IValue* value, VariantParamType* type, VARIANT& work, VARIANT& out) {
   // Callers mostly pass empty VARIANTs, which need no clearing.
   if (work.vt != VT_EMPTY) check_hresult(VariantClear(&work));
   if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
-  const InterfacePtr<IValue> value = v.getIValue();
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
+  if (primitive_to_variant(value, code, work)) return shape(work, type, out);
   if (code == TypeCode::Object) {
-    if (com_object_to_variant(value.get(), work)) return shape(work, type, out);
-    if (const auto array = query<ICOMSafeArray>(value.get())) {
+    if (com_object_to_variant(value, work)) return shape(work, type, out);
+    if (const auto array = query<ICOMSafeArray>(value)) {
       array->toVariant(work);
       if (!type || is_byref(type->type))
         return variant_make_ref(work, out, !type || without_byref(type->type) == VT_VARIANT);
@@ -509,17 +576,17 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
     }
     const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
     if (base == VT_SAFEARRAY || base == VT_CARRAY) {
-      value_to_safearray(value.get(), work, type);
+      value_to_safearray(value, work, type);
       if (is_byref(type->type)) return variant_make_ref(work, out, false);
       return check_hresult(VariantCopy(&out, &work));
     }
-    if (auto dispatch = query<IDispatch>(value.get())) {
+    if (auto dispatch = query<IDispatch>(value)) {
       work.vt = VT_DISPATCH;
       work.pdispVal = dispatch.detach();
       return shape(work, type, out);
     }
   }
-  value_to_variant_val(value.get(), work);
+  object_to_variant(value, code, work);
   shape(work, type, out);
 }
 
@@ -529,42 +596,7 @@ void value_to_variant_val(IValue* value, VARIANT& out) {
   if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
   IType* type = value->getIType();
   const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
-  switch (code) {
-    case TypeCode::Undefined:
-      return;
-    case TypeCode::Null:
-      out.vt = VT_NULL;
-      return;
-    case TypeCode::Boolean: {
-      bool flag = false;
-      value->getBoolean(flag);
-      out.vt = VT_BOOL;
-      out.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
-      return;
-    }
-    case TypeCode::Number:
-      return number_to_variant(*payload_of<Numeric>(*value), out);
-    case TypeCode::String:
-      return string_to_variant(*payload_of<WString>(*value), out);
-    case TypeCode::Date:
-      out.vt = VT_DATE;
-      date_to_variant(*payload_of<Date>(*value), out.date);
-      return;
-    case TypeCode::Object:
-      if (com_object_to_variant(value, out)) return;
-      if (const auto array = query<ICOMSafeArray>(value)) return array->toVariant(out);
-      [[fallthrough]];
-    case TypeCode::Type: {
-      // A value that is a dispatch object itself goes as it is; any other is served.
-      InterfacePtr<IDispatch> dispatch = code == TypeCode::Object ? query<IDispatch>(value) : nullptr;
-      if (!dispatch) dispatch = value_to_dispatch(value);
-      out.vt = VT_DISPATCH;
-      out.pdispVal = dispatch.detach();
-      return;
-    }
-    default:
-      throw COMException(DISP_E_BADVARTYPE);
-  }
+  if (!primitive_to_variant(value, code, out)) object_to_variant(value, code, out);
 }
 
 }  // namespace vorn

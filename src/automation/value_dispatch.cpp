@@ -12,6 +12,7 @@
 #include <vorn/ole/variant.h>
 #include <vorn/scom/instances.h>
 
+#include "automation/conversions.h"
 #include "automation/export_registry.h"
 #include "automation/served_calls.h"
 
@@ -273,7 +274,7 @@ HRESULT ValueDispatch::invokeProperty(int32_t property, WORD flags, DISPPARAMS* 
   Value value;
   if (const HRESULT hr = serving(out, [&] { return context_->getPropVal(property, value); }); failed(hr)) return hr;
   if (!out.result) return S_OK;
-  if (const HRESULT hr = converting([&] { value_to_variant_val(value, *out.result); }); failed(hr)) {
+  if (const HRESULT hr = converting([&] { value_to_variant_val(value._getIValue(), *out.result); }); failed(hr)) {
     out.argumentError(kResultArgument);
     return hr;
   }

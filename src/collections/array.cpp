@@ -32,6 +32,9 @@ constexpr size_t kPrefetchDistance = 16;
 
 /// The integer part of `number`; -1 if that is negative or too large for 32 signed bits.
 int32_t whole_part(const Numeric& number) {
+  // Indexes are mostly whole numbers, which need no comparison of numbers.
+  if (int64_t whole = 0; number.toInteger(whole))
+    return std::in_range<int32_t>(whole) && whole >= 0 ? static_cast<int32_t>(whole) : -1;
   constexpr int64_t kEnd = int64_t{std::numeric_limits<int32_t>::max()} + 1;
   return number > -1 && number < kEnd ? static_cast<int32_t>(number) : -1;
 }

@@ -413,92 +413,101 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
 }
 
 void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay) {
-  halvo::Vector<std::unique_ptr<Entry>> removed;  // kept until the end, so that no address is reused meanwhile
-  halvo::Vector<Entry*> endOfLine;
-  halvo::Vector<Entry*> check;
-  const auto considered = [&](const Entry* entry) { return !replay || entry->offset == kUnlogged; };
-  const auto gather = [&](uint64_t line, int32_t fromColumn) {
-    halvo::Vector<Entry*> labels;
-    const auto [first, last] = onLine(line);
-    std::copy_if(first, last, std::back_inserter(labels),
-                 [&](const Entry* entry) { return considered(entry) && entry->column >= fromColumn; });
-    return labels;
-  };
-  const auto remove = [&](Entry* entry) { removed.push_back(removeWithNotice(entry)); };
-
+  ChangePass pass;
+  pass.replay = replay;
   for (const Change& change : std::span(changes, count)) {
-    const uint64_t line = change.line;
-    const auto column1 = static_cast<int32_t>(change.arg1);
     switch (change.kind) {
-      case ChangeKind::LineSplit: {
-        halvo::Vector<Entry*> labels = gather(line, column1);
-        shiftLines(line + 1, 1, replay);
-        for (Entry* entry : labels) moveLabel(entry, line + 1, entry->column - column1);
+      case ChangeKind::LineSplit:
+        splitLine(pass, change);
         break;
-      }
       case ChangeKind::LinesJoined:
-        for (Entry* entry : gather(line, 0)) moveLabel(entry, line, entry->column + column1);
-        shiftLines(line, -1, replay);
+        joinLines(pass, change);
         break;
-      case ChangeKind::TextReplaced: {
-        const auto start = column1;
-        const auto end = static_cast<int32_t>(change.arg2);
-        const auto newEnd = static_cast<int32_t>(change.arg3);
-        for (Entry* entry : gather(line, start)) {
-          if (entry->column >= end) {
-            moveLabel(entry, line, entry->column + newEnd - end);
-            continue;
-          }
-          const uint32_t flags = flags_of(entry->type);
-          if (flags & TextManager::kMovesBackward) {
-            if (start > 0) {
-              moveLabel(entry, line, start - 1);
-            } else if (line > 0) {
-              moveLabel(entry, line - 1, entry->column);
-              endOfLine.push_back(entry);
-            } else {
-              remove(entry);
-            }
-          } else if (flags & TextManager::kMovesForward) {
-            moveLabel(entry, line, newEnd);
-            check.push_back(entry);
-          } else {
-            remove(entry);
-          }
-        }
+      case ChangeKind::TextReplaced:
+        replaceInLine(pass, change);
         break;
-      }
-      case ChangeKind::LinesReplaced: {
-        const uint64_t oldEnd = change.arg1;
-        const uint64_t newEnd = change.arg2;
-        halvo::Vector<Entry*> labels;
-        Entry from = probe(0, nullptr, line);
-        const auto first = labels_.byLine.lower_bound(&from);
-        for (auto it = first; it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
-          if (considered(*it)) labels.push_back(*it);
-        shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd), replay);
-        for (Entry* entry : labels) {
-          const uint32_t flags = flags_of(entry->type);
-          if (flags & TextManager::kMovesBackward) {
-            if (line == 0) {
-              remove(entry);
-              continue;
-            }
-            moveLabel(entry, line - 1, entry->column);
-            if (entry->column >= 0) endOfLine.push_back(entry);
-          } else if (flags & TextManager::kMovesForward) {
-            moveLabel(entry, newEnd, entry->column < 0 ? -1 : 0);
-            check.push_back(entry);
-          } else {
-            remove(entry);
-          }
-        }
+      case ChangeKind::LinesReplaced:
+        replaceLines(pass, change);
         break;
-      }
     }
   }
-  if (endOfLine.empty() && check.empty()) return;
+  settle(pass);
+}
 
+halvo::Vector<LabelInfo::Entry*> LabelInfo::affected(const ChangePass& pass, uint64_t line, int32_t fromColumn) const {
+  halvo::Vector<Entry*> labels;
+  const auto [first, last] = onLine(line);
+  std::copy_if(first, last, std::back_inserter(labels),
+               [&](const Entry* entry) { return pass.moves(*entry) && entry->column >= fromColumn; });
+  return labels;
+}
+
+void LabelInfo::splitLine(ChangePass& pass, const Change& change) {
+  const auto column = static_cast<int32_t>(change.arg1);
+  halvo::Vector<Entry*> labels = affected(pass, change.line, column);
+  shiftLines(change.line + 1, 1, pass.replay);
+  for (Entry* entry : labels) moveLabel(entry, change.line + 1, entry->column - column);
+}
+
+void LabelInfo::joinLines(ChangePass& pass, const Change& change) {
+  const auto column = static_cast<int32_t>(change.arg1);
+  for (Entry* entry : affected(pass, change.line, 0)) moveLabel(entry, change.line, entry->column + column);
+  shiftLines(change.line, -1, pass.replay);
+}
+
+void LabelInfo::replaceInLine(ChangePass& pass, const Change& change) {
+  const uint64_t line = change.line;
+  const auto start = static_cast<int32_t>(change.arg1);
+  const auto end = static_cast<int32_t>(change.arg2);
+  const auto newEnd = static_cast<int32_t>(change.arg3);
+  for (Entry* entry : affected(pass, line, start)) {
+    if (entry->column >= end) {
+      moveLabel(entry, line, entry->column + newEnd - end);
+      continue;
+    }
+    std::optional<Backward> back;
+    if (start > 0) {
+      back = Backward{line, start - 1};
+    } else if (line > 0) {
+      back = Backward{line - 1, entry->column, true};
+    }
+    displace(pass, entry, back, line, newEnd);
+  }
+}
+
+void LabelInfo::replaceLines(ChangePass& pass, const Change& change) {
+  const uint64_t line = change.line;
+  const uint64_t oldEnd = change.arg1;
+  const uint64_t newEnd = change.arg2;
+  halvo::Vector<Entry*> labels;
+  Entry from = probe(0, nullptr, line);
+  for (auto it = labels_.byLine.lower_bound(&from); it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
+    if (pass.moves(**it)) labels.push_back(*it);
+  shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd), pass.replay);
+  for (Entry* entry : labels) {
+    const auto back = line > 0 ? std::optional(Backward{line - 1, entry->column, entry->column >= 0}) : std::nullopt;
+    displace(pass, entry, back, newEnd, entry->column < 0 ? -1 : 0);
+  }
+}
+
+void LabelInfo::displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line,
+                         int32_t column) {
+  const uint32_t flags = flags_of(entry->type);
+  const bool backward = (flags & TextManager::kMovesBackward) != 0;
+  const bool forward = !backward && (flags & TextManager::kMovesForward) != 0;
+  if (backward && back) {
+    moveLabel(entry, back->line, back->column);
+    if (back->toLineEnd) pass.endOfLine.push_back(entry);
+  } else if (forward) {
+    moveLabel(entry, line, column);
+    pass.check.push_back(entry);
+  } else {
+    pass.removed.push_back(removeWithNotice(entry));
+  }
+}
+
+void LabelInfo::settle(ChangePass& pass) {
+  if (pass.endOfLine.empty() && pass.check.empty()) return;
   const uint64_t lines = document_->getLineCount();
   const auto ordered = [&](halvo::Vector<Entry*>& set) {
     std::set<const Entry*, std::less<>, halvo::Allocator<const Entry*>> seen;
@@ -506,19 +515,19 @@ void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay)
                   [&](const Entry* entry) { return !seen.insert(entry).second || !labels_.entries.contains(entry); });
     std::stable_sort(set.begin(), set.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
   };
-  ordered(endOfLine);
-  for (Entry* entry : endOfLine) {
+  ordered(pass.endOfLine);
+  for (Entry* entry : pass.endOfLine) {
     if (!labels_.entries.contains(entry)) continue;
     uint64_t content = 0;
     if (entry->line < lines) document_->getLineLength(entry->line, &content);
     moveLabel(entry, entry->line, static_cast<int32_t>(content));
   }
-  ordered(check);
-  for (Entry* entry : check) {
+  ordered(pass.check);
+  for (Entry* entry : pass.check) {
     if (!labels_.entries.contains(entry)) continue;
     const bool kept = entry->line < lines && (entry->column < 0 || document_->getLineLength(entry->line, nullptr) >
                                                                        static_cast<uint64_t>(entry->column));
-    if (!kept) remove(entry);
+    if (!kept) pass.removed.push_back(removeWithNotice(entry));
   }
 }
 
@@ -706,15 +715,9 @@ uint64_t LabelInfo::readHeader() {
 
 void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
   switch (event) {
-    case Event::ActionOpened: {
-      const uint64_t size = document_->getDataSize(kUntracked, logKey_);
-      if (size != 0 && labels_.lastActionStart == labels_.logEnd) break;
-      std::byte header[kHeaderSize];
-      put(header, labels_.logEnd);
-      document_->replaceData(kUntracked, logKey_, 0, size != 0 ? kHeaderSize : 0, header, kHeaderSize);
-      labels_.lastActionStart = labels_.logEnd;
+    case Event::ActionOpened:
+      onActionOpened();
       break;
-    }
     case Event::Changed:
       notices_.clear();
       applyChanges(changes, count, false);
@@ -726,50 +729,15 @@ void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t cou
       rollBack(readRecords(labels_.lastActionStart, labels_.logEnd), labels_.lastActionStart);
       labels_.loggedShifts = labels_.shifts.size();
       break;
-    case Event::Undone: {
-      const uint64_t header = labels_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader();
-      labels_.logEnd = labels_.lastActionStart;
-      labels_.lastActionStart = header;
-      // The block is back as it was, columns rewritten in place included.
-      refreshLogged();
-      applyChanges(changes, count, true);
-      flushNotices();
+    case Event::Undone:
+      onUndone(changes, count);
       break;
-    }
-    case Event::Redone: {
-      notices_.clear();
-      discardPending();
-      const uint64_t from = labels_.logEnd;
-      labels_.lastActionStart = from;
-      labels_.logEnd = std::max(document_->getDataSize(kUntracked, logKey_), kHeaderSize);
-      clearCache();
-      replay(readRecords(from, labels_.logEnd), from);
-      refreshLogged();
-      applyChanges(changes, count, true);
-      flushNotices();
+    case Event::Redone:
+      onRedone(changes, count);
       break;
-    }
-    case Event::ActionClosing: {
-      while (!labels_.pending.empty() && labels_.pending.back().type == kFreeSlot) {
-        labels_.freeSlots.erase(labels_.pending.size() - 1);
-        labels_.pending.pop_back();
-      }
-      // Pending labels carry their places already; shifts not yet in the log follow them.
-      appendShiftRecords();
-      if (labels_.pending.empty()) break;
-      halvo::Vector<std::byte> bytes(kRecordSize * labels_.pending.size());
-      for (size_t i = 0; i < labels_.pending.size(); ++i) labels_.pending[i].write(&bytes[kRecordSize * i]);
-      document_->replaceData(kUntracked, logKey_, labels_.logEnd, 0, bytes.data(), bytes.size());
-      // The pending records are in the block now, at the offsets that named them. They are kept until the action
-      // is committed: a commit that fails cancels it.
-      closedBase_ = labels_.logEnd;
-      closed_ = std::move(labels_.pending);
-      labels_.logEnd += bytes.size();
-      labels_.pending.clear();
-      labels_.freeSlots.clear();
-      clearCache();
+    case Event::ActionClosing:
+      onActionClosing();
       break;
-    }
     case Event::ActionClosed:
       closed_.clear();
       labels_.loggedShifts = labels_.shifts.size();
@@ -777,30 +745,86 @@ void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t cou
       labels_.pending.clear();
       labels_.freeSlots.clear();
       break;
-    case Event::ActionCancelled: {
-      clearCache();
-      notices_.clear();
-      if (!closed_.empty()) rollBack(std::exchange(closed_, {}), closedBase_);
-      discardPending();
-      if (snapshot_) {
-        labels_ = std::move(*snapshot_);
-        snapshot_.reset();
-        // What was pending before the reload belongs to the cancelled action as well.
-        discardPending();
-      } else {
-        labels_.loggedShifts = labels_.shifts.size();
-        applyChanges(changes, count, true);
-      }
-      const uint64_t size = document_->getDataSize(kUntracked, logKey_);
-      labels_.logEnd = std::max(size, kHeaderSize);
-      labels_.lastActionStart = size != 0 ? readHeader() : kHeaderSize;
-      refreshLogged();
-      flushNotices();
+    case Event::ActionCancelled:
+      onActionCancelled(changes, count);
       break;
-    }
     default:
       break;
   }
+}
+
+void LabelInfo::onActionOpened() {
+  const uint64_t size = document_->getDataSize(kUntracked, logKey_);
+  if (size != 0 && labels_.lastActionStart == labels_.logEnd) return;
+  std::byte header[kHeaderSize];
+  put(header, labels_.logEnd);
+  document_->replaceData(kUntracked, logKey_, 0, size != 0 ? kHeaderSize : 0, header, kHeaderSize);
+  labels_.lastActionStart = labels_.logEnd;
+}
+
+void LabelInfo::onUndone(const Change* changes, uint64_t count) {
+  const uint64_t header = labels_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader();
+  labels_.logEnd = labels_.lastActionStart;
+  labels_.lastActionStart = header;
+  // The block is back as it was, columns rewritten in place included.
+  refreshLogged();
+  applyChanges(changes, count, true);
+  flushNotices();
+}
+
+void LabelInfo::onRedone(const Change* changes, uint64_t count) {
+  notices_.clear();
+  discardPending();
+  const uint64_t from = labels_.logEnd;
+  labels_.lastActionStart = from;
+  labels_.logEnd = std::max(document_->getDataSize(kUntracked, logKey_), kHeaderSize);
+  clearCache();
+  replay(readRecords(from, labels_.logEnd), from);
+  refreshLogged();
+  applyChanges(changes, count, true);
+  flushNotices();
+}
+
+void LabelInfo::onActionClosing() {
+  while (!labels_.pending.empty() && labels_.pending.back().type == kFreeSlot) {
+    labels_.freeSlots.erase(labels_.pending.size() - 1);
+    labels_.pending.pop_back();
+  }
+  // Pending labels carry their places already; shifts not yet in the log follow them.
+  appendShiftRecords();
+  if (labels_.pending.empty()) return;
+  halvo::Vector<std::byte> bytes(kRecordSize * labels_.pending.size());
+  for (size_t i = 0; i < labels_.pending.size(); ++i) labels_.pending[i].write(&bytes[kRecordSize * i]);
+  document_->replaceData(kUntracked, logKey_, labels_.logEnd, 0, bytes.data(), bytes.size());
+  // The pending records are in the block now, at the offsets that named them. They are kept until the action is
+  // committed: a commit that fails cancels it.
+  closedBase_ = labels_.logEnd;
+  closed_ = std::move(labels_.pending);
+  labels_.logEnd += bytes.size();
+  labels_.pending.clear();
+  labels_.freeSlots.clear();
+  clearCache();
+}
+
+void LabelInfo::onActionCancelled(const Change* changes, uint64_t count) {
+  clearCache();
+  notices_.clear();
+  if (!closed_.empty()) rollBack(std::exchange(closed_, {}), closedBase_);
+  discardPending();
+  if (snapshot_) {
+    labels_ = std::move(*snapshot_);
+    snapshot_.reset();
+    // What was pending before the reload belongs to the cancelled action as well.
+    discardPending();
+  } else {
+    labels_.loggedShifts = labels_.shifts.size();
+    applyChanges(changes, count, true);
+  }
+  const uint64_t size = document_->getDataSize(kUntracked, logKey_);
+  labels_.logEnd = std::max(size, kHeaderSize);
+  labels_.lastActionStart = size != 0 ? readHeader() : kHeaderSize;
+  refreshLogged();
+  flushNotices();
 }
 
 void LabelInfo::beginReload() {

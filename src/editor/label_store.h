@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -173,7 +174,48 @@ class LabelInfo {
   void moveLabel(Entry*& entry, uint64_t line, int32_t column);
   std::unique_ptr<Entry> removeWithNotice(Entry* entry);
   void notify(int32_t kind, bool added, const Entry& label);
+
+  /// What one batch of changes leaves behind until all of it is applied.
+  struct ChangePass {
+    /// Whether logged labels were placed already, by undo, redo or a cancel.
+    bool replay = false;
+    /// Kept until the end, so that no address is reused meanwhile.
+    halvo::Vector<std::unique_ptr<Entry>> removed;
+    /// Labels moved back to the line before a change, which go to that line's end.
+    halvo::Vector<Entry*> endOfLine;
+    /// Labels moved forward, which go if their line no longer reaches them.
+    halvo::Vector<Entry*> check;
+
+    /// Whether the pass moves the label: a replay leaves logged labels where their records put them.
+    bool moves(const Entry& entry) const noexcept { return !replay || entry.offset == kUnlogged; }
+  };
+  /// Where a label that moves backward goes out of replaced text, and whether it is set at its line's end once
+  /// the pass is applied.
+  struct Backward {
+    uint64_t line = 0;
+    int32_t column = 0;
+    bool toLineEnd = false;
+  };
   void applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay);
+  /// The labels on `line` from `fromColumn` on that the pass moves.
+  halvo::Vector<Entry*> affected(const ChangePass& pass, uint64_t line, int32_t fromColumn) const;
+  void splitLine(ChangePass& pass, const IRichDocumentSink::Change& change);
+  void joinLines(ChangePass& pass, const IRichDocumentSink::Change& change);
+  void replaceInLine(ChangePass& pass, const IRichDocumentSink::Change& change);
+  void replaceLines(ChangePass& pass, const IRichDocumentSink::Change& change);
+  /// Moves a label out of replaced text as its kind says: back (when the text has something before it), forward
+  /// to (`line`, `column`), or away with the text.
+  void displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line, int32_t column);
+  /// Sets the labels moved back at their lines' ends, and removes those moved forward that their lines no longer
+  /// reach.
+  void settle(ChangePass& pass);
+
+  // The document's events that take more than a step.
+  void onActionOpened();
+  void onUndone(const IRichDocumentSink::Change* changes, uint64_t count);
+  void onRedone(const IRichDocumentSink::Change* changes, uint64_t count);
+  void onActionClosing();
+  void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
   void shiftLines(uint64_t from, int64_t delta, bool replay);
   void flushNotices();
 

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <source_location>
 #include <utility>
@@ -48,6 +50,90 @@ bool is_high_surrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <
 bool is_low_surrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool is_word_unit(char16_t unit) noexcept { return unit == u'_' || u_isalnum(unit); }
 char16_t fold(char16_t unit) noexcept { return static_cast<char16_t>(u_foldCase(unit, U_FOLD_CASE_DEFAULT)); }
+
+/// The lengths of the lines that `text` makes, each but the last with its delimiter.
+halvo::Vector<uint64_t> line_lengths(const char16_t* text, uint64_t length) {
+  halvo::Vector<uint64_t> lengths;
+  lengths.reserve(std::max<uint64_t>(length / 40, 10));
+  lengths.push_back(0);
+  for (uint64_t i = 0; i < length; ++i) {
+    ++lengths.back();
+    if (text[i] == kLF || (text[i] == kCR && (i + 1 == length || text[i + 1] != kLF))) lengths.push_back(0);
+  }
+  return lengths;
+}
+
+/// The lines at the ends of an edit whose delimiters it may have broken: for each, the first line and the end of
+/// the lines that its delimiter may reach into.
+struct Edges {
+  struct Range {
+    uint64_t first;
+    uint64_t last;
+  };
+  std::array<Range, 4> ranges{};
+  size_t count = 0;
+
+  void add(uint64_t first, uint64_t last) noexcept { ranges[count++] = {first, last}; }
+  /// Follows a line joined to `line` (-1) or split from it (+1), in the ranges from the `from`th on.
+  void follow(size_t from, uint64_t line, int64_t delta) noexcept {
+    for (size_t i = from; i < count; ++i) {
+      for (uint64_t* bound : {&ranges[i].first, &ranges[i].last})
+        if (*bound > line) *bound = static_cast<uint64_t>(static_cast<int64_t>(*bound) + delta);
+    }
+  }
+};
+
+void fold_case(WString& text) {
+  for (char16_t& unit : text) unit = fold(unit);
+}
+
+/// Steps through the text of one line by code points or by words, forward or back. A step that can't be made
+/// leaves the column where it is.
+class LineSteps {
+ public:
+  LineSteps(uint32_t unit, bool forward) noexcept : words_(unit == IRichDocument::Words), forward_(forward) {}
+
+  void load(WString text) noexcept { text_ = std::move(text); }
+  uint64_t size() const noexcept { return text_.size(); }
+  /// Where a step from `c` starts: the start of the code point, or of the word, that holds it.
+  uint64_t align(uint64_t c) const { return words_ ? wordStart(alignPoint(c)) : alignPoint(c); }
+  uint64_t step(uint64_t c) const {
+    if (forward_) {
+      if (c >= text_.size()) return c;
+      if (!words_) return nextPoint(c);
+      const uint32_t kind = classOf(c);
+      do c = nextPoint(c);
+      while (c < text_.size() && classOf(c) == kind);
+      return c;
+    }
+    if (c == 0) return words_ ? wordStart(0) : 0;
+    return words_ ? wordStart(previousPoint(c)) : previousPoint(c);
+  }
+
+ private:
+  uint32_t classOf(uint64_t c) const { return word_char_class(text_[c]); }
+  uint64_t alignPoint(uint64_t c) const {
+    return c > 0 && c < text_.size() && is_low_surrogate(text_[c]) && is_high_surrogate(text_[c - 1]) ? c - 1 : c;
+  }
+  uint64_t nextPoint(uint64_t c) const {
+    return c + (is_high_surrogate(text_[c]) && c + 1 < text_.size() && is_low_surrogate(text_[c + 1]) ? 2 : 1);
+  }
+  uint64_t previousPoint(uint64_t c) const { return c - (is_low_surrogate(text_[c - 1]) && c != 1 ? 2 : 1); }
+  uint64_t wordStart(uint64_t c) const {
+    if (c >= text_.size()) return c;
+    const uint32_t kind = classOf(c);
+    while (c > 0) {
+      const uint64_t back = is_low_surrogate(text_[c - 1]) && c >= 2 && is_high_surrogate(text_[c - 2]) ? c - 2 : c - 1;
+      if (classOf(back) != kind) break;
+      c = back;
+    }
+    return c;
+  }
+
+  WString text_;
+  bool words_;
+  bool forward_;
+};
 
 /// The same changes seen from the other side: reversed, each turned round.
 void invert(Changes& changes) noexcept {
@@ -170,6 +256,14 @@ class RichDocument final
     return b < a ? std::pair(b, a) : std::pair(a, b);
   }
   uint64_t offsetOf(const Place& place) const noexcept { return lineStart(place.line) + place.column; }
+  /// Moves `place` by `count` units of the text, or as far as it goes; returns the units moved.
+  uint64_t moveByUnits(Place& place, uint64_t count, bool forward) const;
+  /// Moves `place` by `count` code points or words, across lines, or as far as it goes; returns the steps made.
+  uint64_t moveBySteps(uint32_t unit, Place& place, uint64_t count, bool forward) const;
+  /// The column of the nearest match of `wanted` (folded for a search that ignores case) in the columns
+  /// [first, last) of `line`.
+  std::optional<uint64_t> findInLine(uint64_t line, uint64_t first, uint64_t last, const WString& wanted,
+                                     const FindOptions& options, bool forward) const;
   template <class Deliver>
   void deliverText(const TextPos& from, const TextPos& to, uint32_t delimiterMode, Deliver&& deliver);
 
@@ -180,11 +274,24 @@ class RichDocument final
   void record(const Change& change) { scope_->push_back(change); }
 
   Place replaceText(Place a, Place b, const char16_t* text, uint64_t length);
+  /// Splits the one line that an edit of several lines starts and ends in, so that `b` starts a line.
+  void splitAtEnd(Place& a, Place& b);
+  /// Replaces what lies between `a` and `b`, which ends on a later line than it starts or at a line's start, with
+  /// `text`, whose lines are `lengths`; `b` becomes the end of the new text.
+  void replaceAcrossLines(const Place& a, Place& b, const char16_t* text, uint64_t length,
+                          const halvo::Vector<uint64_t>& lengths);
   void replaceInLine(uint64_t line, uint64_t from, uint64_t to, const char16_t* units, uint64_t count);
   void splitLine(uint64_t line, uint64_t column);
   /// Appends line + 1 to `line`, and returns the former length of `line`.
   uint64_t joinLine(uint64_t line);
+  /// Split and join that keep `a` and `b` on the same text.
+  void splitLineKeeping(uint64_t line, uint64_t column, Place& a, Place& b);
+  void joinLineKeeping(uint64_t line, Place& a, Place& b);
+  /// The full length of a line that ends in a delimiter; kNone for one that doesn't.
+  uint64_t delimitedLength(uint64_t line) const noexcept;
   void repairDelimiters(Place& a, Place& b);
+  Edges edgesOf(const Place& a, const Place& b) const noexcept;
+  void repairEdge(Edges& edges, size_t index, Place& a, Place& b);
   void normalizeLines(uint64_t first, uint64_t end, Place& a, Place& b);
 
   static void checkKind(uint32_t kind) {
@@ -309,80 +416,69 @@ IRichDocument::TextPos RichDocument::replace(const TextPos& from, const TextPos&
 
 RichDocument::Place RichDocument::replaceText(Place a, Place b, const char16_t* text, uint64_t length) {
   if (a == b && length == 0) return b;
-
-  // Fragments: the new text's lines, each but the last with its delimiter.
-  halvo::Vector<uint64_t> fragments;
-  fragments.reserve(std::max<uint64_t>(length / 40, 10));
-  fragments.push_back(0);
-  for (uint64_t i = 0; i < length; ++i) {
-    ++fragments.back();
-    if (text[i] == kLF || (text[i] == kCR && (i + 1 == length || text[i + 1] != kLF))) fragments.push_back(0);
-  }
-  const uint64_t fragmentCount = fragments.size();
-  uint64_t firstLeft = 0;  // the fragments [firstLeft, lastLeft) are still to be placed
-  uint64_t lastLeft = fragmentCount;
-  uint64_t frontUsed = 0;  // units placed from the front of the text
-
+  const halvo::Vector<uint64_t> lengths = line_lengths(text, length);
   if (a.line == b.line) {
-    if (fragmentCount == 1) {
+    if (lengths.size() == 1) {
       replaceInLine(a.line, a.column, b.column, text, length);
       b.column = a.column + length;
       repairDelimiters(a, b);
       return b;
     }
-    const uint64_t full = fullLength(a.line);
-    if (a.column == b.column) {
-      if (a.column != 0 && b.column == full) {
-        a = b = {a.line + 1, 0};
-      } else if (a.column != 0) {
-        splitLine(a.line, b.column);
-        b = {b.line + 1, 0};
-      }
-    } else {
-      if (b.column != full) splitLine(a.line, b.column);
+    splitAtEnd(a, b);
+  }
+  replaceAcrossLines(a, b, text, length, lengths);
+  repairDelimiters(a, b);
+  return normalize(TextPos{b.line, b.column});
+}
+
+void RichDocument::splitAtEnd(Place& a, Place& b) {
+  const uint64_t full = fullLength(a.line);
+  if (a.column == b.column) {
+    if (a.column != 0 && b.column == full) {
+      a = b = {a.line + 1, 0};
+    } else if (a.column != 0) {
+      splitLine(a.line, b.column);
       b = {b.line + 1, 0};
     }
+  } else {
+    if (b.column != full) splitLine(a.line, b.column);
+    b = {b.line + 1, 0};
   }
+}
 
+void RichDocument::replaceAcrossLines(const Place& a, Place& b, const char16_t* text, uint64_t length,
+                                      const halvo::Vector<uint64_t>& lengths) {
+  uint64_t firstLeft = 0;  // the lines [firstLeft, lastLeft) are still to be placed
+  uint64_t lastLeft = lengths.size();
+  uint64_t frontUsed = 0;  // units placed from the front of the text
   uint64_t firstWhole = a.line;
   if (a.column != 0) {
-    replaceInLine(a.line, a.column, fullLength(a.line), text, fragments[0]);
-    frontUsed = fragments[0];
+    replaceInLine(a.line, a.column, fullLength(a.line), text, lengths[0]);
+    frontUsed = lengths[0];
     firstLeft = 1;
     firstWhole = a.line + 1;
   }
   if (b.line < lineCount()) {
     if (b.column < fullLength(b.line)) {
       uint64_t last = 0;
-      if (firstLeft < lastLeft) last = fragments[--lastLeft];
+      if (firstLeft < lastLeft) last = lengths[--lastLeft];
       replaceInLine(b.line, 0, b.column, text + length - last, last);
       b.column = last;
     } else {
       b = {b.line + 1, 0};
     }
   }
-  if (firstWhole < b.line || firstLeft < lastLeft) {
-    const uint64_t start = lineStart(firstWhole);
-    store_.replace<char16_t>(Stream::Text, start, lineStart(b.line) - start, nullptr, 0);
-    store_.replace<uint64_t>(Stream::Lines, firstWhole, b.line - firstWhole, nullptr, 0);
-    const uint64_t added = lastLeft - firstLeft;
-    uint64_t units = 0;
-    for (uint64_t i = firstLeft; i < lastLeft; ++i) units += fragments[i];
-    store_.replace(Stream::Lines, firstWhole, 0, fragments.data() + firstLeft, added);
-    store_.replace(Stream::Text, start, 0, text + frontUsed, units);
-    record({ChangeKind::LinesReplaced, firstWhole, b.line, firstWhole + added, 0});
-    b.line = firstWhole + added;
-  }
-  repairDelimiters(a, b);
-
-  const uint64_t count = lineCount();
-  if (b.line > count) throw_illegal_argument(u"The line lies past the text.");
-  if (b.line == count) {
-    if (b.column != 0) throw_illegal_argument(u"Only column 0 follows the last line.");
-    return {count - 1, fullLength(count - 1)};
-  }
-  b.column = std::min(b.column, fullLength(b.line));
-  return b;
+  if (firstWhole >= b.line && firstLeft >= lastLeft) return;
+  const uint64_t start = lineStart(firstWhole);
+  store_.replace<char16_t>(Stream::Text, start, lineStart(b.line) - start, nullptr, 0);
+  store_.replace<uint64_t>(Stream::Lines, firstWhole, b.line - firstWhole, nullptr, 0);
+  const uint64_t added = lastLeft - firstLeft;
+  uint64_t units = 0;
+  for (uint64_t i = firstLeft; i < lastLeft; ++i) units += lengths[i];
+  store_.replace(Stream::Lines, firstWhole, 0, lengths.data() + firstLeft, added);
+  store_.replace(Stream::Text, start, 0, text + frontUsed, units);
+  record({ChangeKind::LinesReplaced, firstWhole, b.line, firstWhole + added, 0});
+  b.line = firstWhole + added;
 }
 
 void RichDocument::replaceInLine(uint64_t line, uint64_t from, uint64_t to, const char16_t* units, uint64_t count) {
@@ -411,73 +507,73 @@ uint64_t RichDocument::joinLine(uint64_t line) {
   return length;
 }
 
+void RichDocument::splitLineKeeping(uint64_t line, uint64_t column, Place& a, Place& b) {
+  splitLine(line, column);
+  for (Place* place : {&a, &b}) {
+    if (place->line == line && place->column > column) {
+      *place = {line + 1, place->column - column};
+    } else if (place->line > line) {
+      ++place->line;
+    }
+  }
+}
+
+void RichDocument::joinLineKeeping(uint64_t line, Place& a, Place& b) {
+  const uint64_t joinedAt = joinLine(line);
+  for (Place* place : {&a, &b}) {
+    if (place->line == line + 1) {
+      *place = {line, place->column + joinedAt};
+    } else if (place->line > line + 1) {
+      --place->line;
+    }
+  }
+}
+
+uint64_t RichDocument::delimitedLength(uint64_t line) const noexcept {
+  const uint64_t full = fullLength(line);
+  if (full == 0) return kNone;
+  const char16_t last = unitAt(lineStart(line) + full - 1);
+  return last == kCR || last == kLF ? full : kNone;
+}
+
 void RichDocument::repairDelimiters(Place& a, Place& b) {
-  struct Range {
-    uint64_t first;
-    uint64_t last;
-  };
-  Range candidates[4];
-  size_t found = 0;
-  for (const Place& place : {a, b}) {
-    if (place.line == lineCount()) {
-      candidates[found++] = {place.line - 1, place.line};
-      continue;
-    }
-    if (place.column == 0 && place.line != 0) candidates[found++] = {place.line - 1, place.line + 1};
-    if (place.column == fullLength(place.line) && place.line + 1 < lineCount()) {
-      candidates[found++] = {place.line, place.line + 2};
-    }
-  }
-  const auto afterJoin = [](Place& place, uint64_t cur, uint64_t joinedAt) {
-    if (place.line == cur + 1) {
-      place = {cur, place.column + joinedAt};
-    } else if (place.line > cur + 1) {
-      --place.line;
-    }
-  };
-  const auto afterSplit = [](Place& place, uint64_t cur, uint64_t at) {
-    if (place.line == cur && place.column > at) {
-      place = {cur + 1, place.column - at};
-    } else if (place.line > cur) {
-      ++place.line;
-    }
-  };
-  for (size_t i = 0; i < found; ++i) {
-    const uint64_t cur = candidates[i].first;
-    const uint64_t last = candidates[i].last;
-    if (cur >= lineCount()) continue;
-    const auto delimitedLength = [&] {
-      const uint64_t full = fullLength(cur);
-      return full > 0 && (unitAt(lineStart(cur) + full - 1) == kCR || unitAt(lineStart(cur) + full - 1) == kLF) ? full
-                                                                                                                : kNone;
-    };
-    uint64_t ownEnd = delimitedLength();
-    const uint64_t rangeEnd = std::min(last, lineCount());
-    const uint64_t delimiter = delimiterEnd(lineStart(cur), lineStart(rangeEnd) - lineStart(cur));
-    if (last != cur + 1 && cur + 1 < lineCount() && (ownEnd == kNone || delimiter != ownEnd)) {
-      const uint64_t joinedAt = joinLine(cur);
-      for (size_t j = i; j < found; ++j) {
-        if (candidates[j].first >= cur + 1) --candidates[j].first;
-        if (candidates[j].last >= cur + 1) --candidates[j].last;
-      }
-      afterJoin(a, cur, joinedAt);
-      afterJoin(b, cur, joinedAt);
-      ownEnd = delimitedLength();
-    }
-    if (delimiter != kNone && delimiter != ownEnd) {
-      splitLine(cur, delimiter);
-      for (size_t j = i; j < found; ++j) {
-        if (candidates[j].first > cur) ++candidates[j].first;
-        if (candidates[j].last > cur) ++candidates[j].last;
-      }
-      afterSplit(a, cur, delimiter);
-      afterSplit(b, cur, delimiter);
-    }
-  }
+  Edges edges = edgesOf(a, b);
+  for (size_t i = 0; i < edges.count; ++i) repairEdge(edges, i, a, b);
   // What the edges don't settle, such as a CR and an LF that now meet: make every line but the last end with
   // exactly one delimiter and hold no other, around both ends of the edit.
   normalizeLines(a.line > 0 ? a.line - 1 : 0, a.line + 2, a, b);
   normalizeLines(b.line > 0 ? b.line - 1 : 0, b.line + 2, a, b);
+}
+
+Edges RichDocument::edgesOf(const Place& a, const Place& b) const noexcept {
+  Edges edges;
+  for (const Place& place : {a, b}) {
+    if (place.line == lineCount()) {
+      edges.add(place.line - 1, place.line);
+      continue;
+    }
+    if (place.column == 0 && place.line != 0) edges.add(place.line - 1, place.line + 1);
+    if (place.column == fullLength(place.line) && place.line + 1 < lineCount()) edges.add(place.line, place.line + 2);
+  }
+  return edges;
+}
+
+void RichDocument::repairEdge(Edges& edges, size_t index, Place& a, Place& b) {
+  const uint64_t line = edges.ranges[index].first;
+  const uint64_t last = edges.ranges[index].last;
+  if (line >= lineCount()) return;
+  uint64_t ownEnd = delimitedLength(line);
+  const uint64_t rangeEnd = std::min(last, lineCount());
+  const uint64_t delimiter = delimiterEnd(lineStart(line), lineStart(rangeEnd) - lineStart(line));
+  if (last != line + 1 && line + 1 < lineCount() && (ownEnd == kNone || delimiter != ownEnd)) {
+    joinLineKeeping(line, a, b);
+    edges.follow(index, line, -1);
+    ownEnd = delimitedLength(line);
+  }
+  if (delimiter != kNone && delimiter != ownEnd) {
+    splitLineKeeping(line, delimiter, a, b);
+    edges.follow(index, line, 1);
+  }
 }
 
 void RichDocument::normalizeLines(uint64_t first, uint64_t end, Place& a, Place& b) {
@@ -489,27 +585,13 @@ void RichDocument::normalizeLines(uint64_t first, uint64_t end, Place& a, Place&
     const bool pairAcross = delimiter == full && full > 0 && !last && unitAt(start + full - 1) == kCR &&
                             fullLength(cur + 1) > 0 && unitAt(start + full) == kLF;
     if ((delimiter == kNone && !last) || pairAcross) {
-      const uint64_t joinedAt = joinLine(cur);
-      for (Place* place : {&a, &b}) {
-        if (place->line == cur + 1) {
-          *place = {cur, place->column + joinedAt};
-        } else if (place->line > cur + 1) {
-          --place->line;
-        }
-      }
+      joinLineKeeping(cur, a, b);
       --end;
       continue;
     }
     // The last line holds no delimiter: one at its end starts an empty line.
     if (delimiter != kNone && (delimiter < full || last)) {
-      splitLine(cur, delimiter);
-      for (Place* place : {&a, &b}) {
-        if (place->line == cur && place->column > delimiter) {
-          *place = {cur + 1, place->column - delimiter};
-        } else if (place->line > cur) {
-          ++place->line;
-        }
-      }
+      splitLineKeeping(cur, delimiter, a, b);
       ++end;
     }
     ++cur;
@@ -739,69 +821,44 @@ bool RichDocument::redo(bool queryOnly) {
 uint64_t RichDocument::movePosition(uint32_t unit, TextPos& position, uint64_t count, bool forward) {
   if (unit > Words) throw_illegal_argument(u"A move counts units, code points or words.");
   Place place = normalize(position);
-  uint64_t steps = 0;
-  if (unit == Units) {
-    const uint64_t offset = offsetOf(place);
-    const uint64_t length = getLength();
-    const uint64_t target =
-        forward ? (count > length - offset ? length : offset + count) : (count > offset ? 0 : offset - count);
-    const auto [line, start] = store_.lines().indexAtWeight(target);
-    place =
-        line < lineCount() ? Place{line, target - start} : Place{lineCount() - 1, target - lineStart(lineCount() - 1)};
-    steps = forward ? target - offset : offset - target;
-  } else {
-    WString text = textOf(lineStart(place.line), fullLength(place.line));
-    const auto classOf = [&](uint64_t c) { return word_char_class(text[c]); };
-    const auto alignPoint = [&](uint64_t c) {
-      return c > 0 && c < text.size() && is_low_surrogate(text[c]) && is_high_surrogate(text[c - 1]) ? c - 1 : c;
-    };
-    const auto nextPoint = [&](uint64_t c) {
-      return c + (is_high_surrogate(text[c]) && c + 1 < text.size() && is_low_surrogate(text[c + 1]) ? 2 : 1);
-    };
-    const auto previousPoint = [&](uint64_t c) { return c - (is_low_surrogate(text[c - 1]) && c != 1 ? 2 : 1); };
-    const auto wordStart = [&](uint64_t c) {
-      if (c >= text.size()) return c;
-      const uint32_t kind = classOf(c);
-      while (c > 0) {
-        const uint64_t back = is_low_surrogate(text[c - 1]) && c >= 2 && is_high_surrogate(text[c - 2]) ? c - 2 : c - 1;
-        if (classOf(back) != kind) break;
-        c = back;
-      }
-      return c;
-    };
-    const auto align = [&](uint64_t c) { return unit == Words ? wordStart(alignPoint(c)) : alignPoint(c); };
-    const auto step = [&](uint64_t c) -> uint64_t {
-      if (forward) {
-        if (c >= text.size()) return c;
-        if (unit == CodePoints) return nextPoint(c);
-        const uint32_t kind = classOf(c);
-        do c = nextPoint(c);
-        while (c < text.size() && classOf(c) == kind);
-        return c;
-      }
-      if (c == 0) return unit == Words ? wordStart(0) : 0;
-      return unit == Words ? wordStart(previousPoint(c)) : previousPoint(c);
-    };
-    uint64_t column = align(place.column);
-    while (steps < count) {
-      const uint64_t moved = step(column);
-      if (moved != column) {
-        column = moved;
-        ++steps;
-        continue;
-      }
-      if (forward ? place.line + 1 >= lineCount() : place.line == 0) break;
-      place.line = forward ? place.line + 1 : place.line - 1;
-      text = textOf(lineStart(place.line), fullLength(place.line));
-      column = align(forward ? 0 : text.size());
-    }
-    place.column = column;
-  }
+  const uint64_t steps = unit == Units ? moveByUnits(place, count, forward) : moveBySteps(unit, place, count, forward);
   if (place.line + 1 < lineCount() && place.column == fullLength(place.line) && place.column > 0) {
     const char16_t last = unitAt(lineStart(place.line) + place.column - 1);
     if (last == kCR || last == kLF) place = {place.line + 1, 0};
   }
   position = {place.line, place.column};
+  return steps;
+}
+
+uint64_t RichDocument::moveByUnits(Place& place, uint64_t count, bool forward) const {
+  const uint64_t offset = offsetOf(place);
+  const uint64_t length = store_.text().size();
+  const uint64_t target =
+      forward ? (count > length - offset ? length : offset + count) : (count > offset ? 0 : offset - count);
+  const auto [line, start] = store_.lines().indexAtWeight(target);
+  place =
+      line < lineCount() ? Place{line, target - start} : Place{lineCount() - 1, target - lineStart(lineCount() - 1)};
+  return forward ? target - offset : offset - target;
+}
+
+uint64_t RichDocument::moveBySteps(uint32_t unit, Place& place, uint64_t count, bool forward) const {
+  LineSteps text(unit, forward);
+  text.load(textOf(lineStart(place.line), fullLength(place.line)));
+  uint64_t column = text.align(place.column);
+  uint64_t steps = 0;
+  while (steps < count) {
+    const uint64_t moved = text.step(column);
+    if (moved != column) {
+      column = moved;
+      ++steps;
+      continue;
+    }
+    if (forward ? place.line + 1 >= lineCount() : place.line == 0) break;
+    place.line = forward ? place.line + 1 : place.line - 1;
+    text.load(textOf(lineStart(place.line), fullLength(place.line)));
+    column = text.align(forward ? 0 : text.size());
+  }
+  place.column = column;
   return steps;
 }
 
@@ -812,50 +869,51 @@ bool RichDocument::find(TextPos& from, TextPos& to, const WString& pattern, cons
   if (start == end) return false;
   const bool forward = start < end;
   WString wanted = pattern;
-  if (options.ignoreCase) {
-    for (char16_t& unit : wanted) unit = fold(unit);
-  }
-  const uint64_t size = wanted.size();
+  if (options.ignoreCase) fold_case(wanted);
+  // The search runs from `start` to `end`; the window of a line runs from the earlier of the two to the later.
+  const Place& low = forward ? start : end;
+  const Place& high = forward ? end : start;
   for (uint64_t line = start.line;; line = forward ? line + 1 : line - 1) {
-    const uint64_t full = fullLength(line);
-    const uint64_t windowStart =
-        forward ? (line == start.line ? start.column : 0) : (line == end.line ? end.column : 0);
-    const uint64_t windowEnd =
-        forward ? (line == end.line ? end.column : full) : (line == start.line ? start.column : full);
-    if (windowEnd >= windowStart && windowEnd - windowStart >= size) {
-      const uint64_t readStart = options.wholeWord ? windowStart - std::min<uint64_t>(2, windowStart) : windowStart;
-      const uint64_t readEnd = options.wholeWord ? std::min(windowEnd + 2, full) : windowEnd;
-      WString text = textOf(lineStart(line) + readStart, readEnd - readStart);
-      if (options.ignoreCase) {
-        for (char16_t& unit : text) unit = fold(unit);
-      }
-      const std::u16string_view view = text.view();
-      const uint64_t low = windowStart - readStart;
-      const uint64_t high = windowEnd - readStart;
-      // A word edge lies at either end of what was read, or between a word unit and another unit.
-      const auto edge = [&](uint64_t at) {
-        return at == 0 || at == view.size() || !is_word_unit(view[at - 1]) || !is_word_unit(view[at]);
-      };
-      const auto accept = [&](uint64_t at) {
-        if (options.wholeWord && !(edge(at) && edge(at + size))) return false;
-        from = {line, readStart + at};
-        to = {line, readStart + at + size};
-        return true;
-      };
-      if (forward) {
-        for (uint64_t at = view.find(wanted.view(), low); at != std::u16string_view::npos && at + size <= high;
-             at = view.find(wanted.view(), at + 1)) {
-          if (accept(at)) return true;
-        }
-      } else {
-        for (uint64_t at = view.rfind(wanted.view(), high - size); at != std::u16string_view::npos && at >= low;
-             at = at == 0 ? std::u16string_view::npos : view.rfind(wanted.view(), at - 1)) {
-          if (accept(at)) return true;
-        }
-      }
+    const uint64_t first = line == low.line ? low.column : 0;
+    const uint64_t last = line == high.line ? high.column : fullLength(line);
+    if (const std::optional<uint64_t> at = findInLine(line, first, last, wanted, options, forward)) {
+      from = {line, *at};
+      to = {line, *at + wanted.size()};
+      return true;
     }
     if (line == end.line) return false;
   }
+}
+
+std::optional<uint64_t> RichDocument::findInLine(uint64_t line, uint64_t first, uint64_t last, const WString& wanted,
+                                                 const FindOptions& options, bool forward) const {
+  const uint64_t size = wanted.size();
+  if (last < first || last - first < size) return std::nullopt;
+  // A whole word needs the units around the window, to tell whether a match ends a word.
+  const uint64_t full = fullLength(line);
+  const uint64_t readStart = options.wholeWord ? first - std::min<uint64_t>(2, first) : first;
+  const uint64_t readEnd = options.wholeWord ? std::min(last + 2, full) : last;
+  WString text = textOf(lineStart(line) + readStart, readEnd - readStart);
+  if (options.ignoreCase) fold_case(text);
+  const std::u16string_view view = text.view();
+  const std::u16string_view pattern = wanted.view();
+  const uint64_t low = first - readStart;
+  const uint64_t high = last - readStart;
+  // A word edge lies at either end of what was read, or between a word unit and another unit.
+  const auto edge = [&](uint64_t at) {
+    return at == 0 || at == view.size() || !is_word_unit(view[at - 1]) || !is_word_unit(view[at]);
+  };
+  const auto accepted = [&](uint64_t at) { return !options.wholeWord || (edge(at) && edge(at + size)); };
+  constexpr auto npos = std::u16string_view::npos;
+  if (forward) {
+    for (uint64_t at = view.find(pattern, low); at != npos && at + size <= high; at = view.find(pattern, at + 1))
+      if (accepted(at)) return readStart + at;
+  } else {
+    for (uint64_t at = view.rfind(pattern, high - size); at != npos && at >= low;
+         at = at == 0 ? npos : view.rfind(pattern, at - 1))
+      if (accepted(at)) return readStart + at;
+  }
+  return std::nullopt;
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ class TypeInfo final : public ImplementsMember<TypeInfo, ICreateTypeInfo, ITypeI
   ULONG ownVariablesSize(int depth);
   uint32_t ownFunctionSlots(int depth);
   ULONG elementSize(const TYPEDESC& type, int depth);
+  /// Gives each function its offset in the table, and one without a name the name of the one before it.
+  /// TYPE_E_NAMECONFLICT when two share a member ID, or a name, in an invoke kind.
+  HRESULT layOutFunctions();
+  /// The instance and table sizes, and the alignment, that the kind of type has.
+  void sizeInstance();
   template <class Record, class Change>
   HRESULT changeRecord(halvo::Vector<std::unique_ptr<Record>>& records, UINT index, Change change);
 
@@ -704,67 +709,76 @@ ULONG TypeInfo::variables_size(TypeLibrary& library, ITypeInfo* info, int depth)
 HRESULT TypeInfo::LayOut() {
   return guarded([&] {
     const ExclusiveLock lock(library_.lock());
-    SHORT offset = 0;
-    const WString* previous = nullptr;
-    HashMap<WString, halvo::Vector<INVOKEKIND>, HashNocase, CompareNocase> byName;
-    HashMap<MEMBERID, halvo::Vector<INVOKEKIND>> byId;
-    HRESULT result = S_OK;
-    const auto clashes = [&](halvo::Vector<INVOKEKIND>& kinds, INVOKEKIND kind) {
-      for (const INVOKEKIND other : kinds) {
-        if (other & kind) return true;
-      }
-      kinds.push_back(kind);
-      return false;
-    };
-    for (const auto& f : functions_) {
-      f->desc.oVft = offset;
-      if (f->desc.funckind == FUNC_VIRTUAL || f->desc.funckind == FUNC_PUREVIRTUAL) offset += kVirtualSlot;
-      if (f->name.empty() && previous) f->name = *previous;
-      previous = &f->name;
-      const bool nameClash = !f->name.empty() && clashes(byName[f->name], f->desc.invkind);
-      if (clashes(byId[f->desc.memid], f->desc.invkind) || nameClash) result = TYPE_E_NAMECONFLICT;
-    }
+    const HRESULT result = layOutFunctions();
     attr_.cFuncs = static_cast<WORD>(functions_.size());
     attr_.cVars = static_cast<WORD>(variables_.size());
     attr_.cImplTypes = static_cast<WORD>(implemented_.size());
-    switch (attr_.typekind) {
-      case TKIND_ENUM:
-      case TKIND_ALIAS:
-        attr_.cbSizeInstance = 0;
-        attr_.cbSizeVft = 0;
-        attr_.cbAlignment = kDefaultAlignment;
-        break;
-      case TKIND_RECORD:
-        attr_.cbSizeInstance = ownVariablesSize(0);
-        attr_.cbSizeVft = 0;
-        break;
-      case TKIND_MODULE:
-        attr_.cbSizeInstance = 0;
-        attr_.cbSizeVft = 0;
-        attr_.cbAlignment = 0;
-        break;
-      case TKIND_INTERFACE:
-        attr_.cbSizeInstance = kInterfaceInstance;
-        attr_.cbSizeVft = static_cast<WORD>(kSlotSize * ownFunctionSlots(0));
-        attr_.cbAlignment = kDefaultAlignment;
-        break;
-      case TKIND_DISPATCH:
-        attr_.cbSizeInstance = kInterfaceInstance;
-        attr_.cbSizeVft = kDispatchTableSize;
-        attr_.cbAlignment = kDefaultAlignment;
-        break;
-      case TKIND_COCLASS:
-        attr_.cbSizeInstance = kInterfaceInstance;
-        attr_.cbSizeVft = 0;
-        attr_.cbAlignment = kDefaultAlignment;
-        break;
-      default:
-        attr_.cbSizeInstance = 0;
-        attr_.cbSizeVft = 0;
-        break;
-    }
+    sizeInstance();
     return result;
   });
+}
+
+HRESULT TypeInfo::layOutFunctions() {
+  SHORT offset = 0;
+  const WString* previous = nullptr;
+  HashMap<WString, halvo::Vector<INVOKEKIND>, HashNocase, CompareNocase> byName;
+  HashMap<MEMBERID, halvo::Vector<INVOKEKIND>> byId;
+  HRESULT result = S_OK;
+  const auto clashes = [&](halvo::Vector<INVOKEKIND>& kinds, INVOKEKIND kind) {
+    for (const INVOKEKIND other : kinds) {
+      if (other & kind) return true;
+    }
+    kinds.push_back(kind);
+    return false;
+  };
+  for (const auto& f : functions_) {
+    f->desc.oVft = offset;
+    if (f->desc.funckind == FUNC_VIRTUAL || f->desc.funckind == FUNC_PUREVIRTUAL) offset += kVirtualSlot;
+    if (f->name.empty() && previous) f->name = *previous;
+    previous = &f->name;
+    const bool nameClash = !f->name.empty() && clashes(byName[f->name], f->desc.invkind);
+    if (clashes(byId[f->desc.memid], f->desc.invkind) || nameClash) result = TYPE_E_NAMECONFLICT;
+  }
+  return result;
+}
+
+void TypeInfo::sizeInstance() {
+  switch (attr_.typekind) {
+    case TKIND_ENUM:
+    case TKIND_ALIAS:
+      attr_.cbSizeInstance = 0;
+      attr_.cbSizeVft = 0;
+      attr_.cbAlignment = kDefaultAlignment;
+      break;
+    case TKIND_RECORD:
+      attr_.cbSizeInstance = ownVariablesSize(0);
+      attr_.cbSizeVft = 0;
+      break;
+    case TKIND_MODULE:
+      attr_.cbSizeInstance = 0;
+      attr_.cbSizeVft = 0;
+      attr_.cbAlignment = 0;
+      break;
+    case TKIND_INTERFACE:
+      attr_.cbSizeInstance = kInterfaceInstance;
+      attr_.cbSizeVft = static_cast<WORD>(kSlotSize * ownFunctionSlots(0));
+      attr_.cbAlignment = kDefaultAlignment;
+      break;
+    case TKIND_DISPATCH:
+      attr_.cbSizeInstance = kInterfaceInstance;
+      attr_.cbSizeVft = kDispatchTableSize;
+      attr_.cbAlignment = kDefaultAlignment;
+      break;
+    case TKIND_COCLASS:
+      attr_.cbSizeInstance = kInterfaceInstance;
+      attr_.cbSizeVft = 0;
+      attr_.cbAlignment = kDefaultAlignment;
+      break;
+    default:
+      attr_.cbSizeInstance = 0;
+      attr_.cbSizeVft = 0;
+      break;
+  }
 }
 
 // ---- TypeInfo: reading

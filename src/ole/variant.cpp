@@ -45,20 +45,6 @@ HRESULT dereference(const VARIANT& byRef, VARIANT& out) {
 
 }  // namespace ole
 
-namespace {
-
-constexpr uint64_t bit(VARTYPE vt) { return uint64_t{1} << vt; }
-
-/// The types whose values own nothing: a copy is their bytes, and clearing one forgets it.
-constexpr uint64_t kOwnsNothing = bit(VT_EMPTY) | bit(VT_NULL) | bit(VT_I2) | bit(VT_I4) | bit(VT_R4) | bit(VT_R8) |
-                                  bit(VT_CY) | bit(VT_DATE) | bit(VT_ERROR) | bit(VT_BOOL) | bit(VT_DECIMAL) |
-                                  bit(VT_I1) | bit(VT_UI1) | bit(VT_UI2) | bit(VT_UI4) | bit(VT_I8) | bit(VT_UI8) |
-                                  bit(VT_INT) | bit(VT_UINT) | bit(VT_HRESULT);
-
-constexpr bool owns_nothing(VARTYPE vt) { return vt < 64 && ((kOwnsNothing >> vt) & 1) != 0; }
-
-}  // namespace
-
 void VariantInit(VARIANT* v) noexcept {
   v->vt = VT_EMPTY;
   v->wReserved1 = v->wReserved2 = v->wReserved3 = 0;
@@ -67,7 +53,7 @@ void VariantInit(VARIANT* v) noexcept {
 HRESULT VariantClear(VARIANT* v) noexcept {
   if (!v) return E_INVALIDARG;
   const VARTYPE vt = v->vt;
-  if (!(vt & VT_BYREF) && !owns_nothing(vt)) {
+  if (!(vt & VT_BYREF) && !variant_owns_nothing(vt)) {
     if (!ole::is_plain_variant_type(vt)) return DISP_E_BADVARTYPE;
     if (vt & VT_ARRAY) {
       if (const HRESULT result = SafeArrayDestroy(v->parray); failed(result)) return result;
@@ -90,7 +76,7 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source) noexcept {
   if (!target || !source) return E_INVALIDARG;
   if (target == source) return S_OK;
   const VARTYPE vt = source->vt;
-  if (owns_nothing(vt)) {
+  if (variant_owns_nothing(vt)) {
     if (const HRESULT result = VariantClear(target); failed(result)) return result;
     std::memcpy(target, source, sizeof *target);
     return S_OK;

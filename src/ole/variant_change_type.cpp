@@ -278,39 +278,54 @@ bool parse_date(std::u16string_view text, double& out) {
   return true;
 }
 
+struct IntegerRange {
+  Int128 low, high;
+};
+
+template <class T>
+constexpr IntegerRange range_of() {
+  return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+}
+
+/// A code is read as signed, but takes an unsigned value as well.
+constexpr IntegerRange kCodeRange{range_of<int32_t>().low, range_of<uint32_t>().high};
+
+/// An integer type of VARIANT: the values it holds, and how to read one.
+struct IntegerType {
+  VARTYPE vt;
+  IntegerRange range;
+  Int128 (*read)(const VARIANT& v);
+};
+
+constexpr IntegerType kIntegerTypes[] = {
+    {VT_I1, range_of<int8_t>(), [](const VARIANT& v) -> Int128 { return v.cVal; }},
+    {VT_UI1, range_of<uint8_t>(), [](const VARIANT& v) -> Int128 { return v.bVal; }},
+    {VT_I2, range_of<int16_t>(), [](const VARIANT& v) -> Int128 { return v.iVal; }},
+    {VT_UI2, range_of<uint16_t>(), [](const VARIANT& v) -> Int128 { return v.uiVal; }},
+    {VT_I4, range_of<int32_t>(), [](const VARIANT& v) -> Int128 { return v.lVal; }},
+    {VT_INT, range_of<int32_t>(), [](const VARIANT& v) -> Int128 { return v.lVal; }},
+    {VT_UI4, range_of<uint32_t>(), [](const VARIANT& v) -> Int128 { return v.ulVal; }},
+    {VT_UINT, range_of<uint32_t>(), [](const VARIANT& v) -> Int128 { return v.ulVal; }},
+    {VT_ERROR, kCodeRange, [](const VARIANT& v) -> Int128 { return v.lVal; }},
+    {VT_HRESULT, kCodeRange, [](const VARIANT& v) -> Int128 { return v.lVal; }},
+    {VT_I8, range_of<int64_t>(), [](const VARIANT& v) -> Int128 { return v.llVal; }},
+    {VT_UI8, range_of<uint64_t>(), [](const VARIANT& v) -> Int128 { return v.ullVal; }},
+};
+
+const IntegerType* integer_type(VARTYPE vt) {
+  const auto found = std::ranges::find(kIntegerTypes, vt, &IntegerType::vt);
+  return found == std::end(kIntegerTypes) ? nullptr : found;
+}
+
 /// Reads `v`, which is by value, into a scalar; arrays and VT_NULL are left to the caller.
 HRESULT read(const VARIANT& v, Scalar& out) {
+  if (const IntegerType* type = integer_type(v.vt)) {
+    out = {Scalar::Integer, type->read(v)};
+    return S_OK;
+  }
   switch (v.vt) {
     case VT_EMPTY:
       out.kind = Scalar::Empty;
-      break;
-    case VT_I1:
-      out = {Scalar::Integer, v.cVal};
-      break;
-    case VT_UI1:
-      out = {Scalar::Integer, v.bVal};
-      break;
-    case VT_I2:
-      out = {Scalar::Integer, v.iVal};
-      break;
-    case VT_UI2:
-      out = {Scalar::Integer, v.uiVal};
-      break;
-    case VT_I4:
-    case VT_INT:
-    case VT_ERROR:
-    case VT_HRESULT:
-      out = {Scalar::Integer, v.lVal};
-      break;
-    case VT_UI4:
-    case VT_UINT:
-      out = {Scalar::Integer, v.ulVal};
-      break;
-    case VT_I8:
-      out = {Scalar::Integer, v.llVal};
-      break;
-    case VT_UI8:
-      out = {Scalar::Integer, v.ullVal};
       break;
     case VT_R4:
       out = {Scalar::Real, 0, v.fltVal};
@@ -531,50 +546,43 @@ HRESULT to_date(const Scalar& s, double& out) {
   return in_date_range(out) ? S_OK : DISP_E_OVERFLOW;
 }
 
-struct IntegerRange {
-  Int128 low, high;
-};
-
-template <class T>
-constexpr IntegerRange range_of() {
-  return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+HRESULT to_float(const Scalar& s, float& out) {
+  double value;
+  if (const HRESULT result = to_real(s, value); failed(result)) return result;
+  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;
+  out = static_cast<float>(value);
+  return S_OK;
 }
 
-bool integer_range(VARTYPE vt, IntegerRange& out) {
-  switch (vt) {
-    case VT_I1:
-      out = range_of<int8_t>();
-      return true;
-    case VT_UI1:
-      out = range_of<uint8_t>();
-      return true;
-    case VT_I2:
-      out = range_of<int16_t>();
-      return true;
-    case VT_UI2:
-      out = range_of<uint16_t>();
-      return true;
-    case VT_I4:
-    case VT_INT:
-      out = range_of<int32_t>();
-      return true;
-    case VT_UI4:
-    case VT_UINT:
-      out = range_of<uint32_t>();
-      return true;
-    case VT_ERROR:
-    case VT_HRESULT:
-      out = {range_of<int32_t>().low, range_of<uint32_t>().high};
-      return true;
-    case VT_I8:
-      out = range_of<int64_t>();
-      return true;
-    case VT_UI8:
-      out = range_of<uint64_t>();
-      return true;
-    default:
-      return false;
+/// The object's interface that `vt` names; null for an empty value or a null object.
+HRESULT to_object(const Scalar& s, VARTYPE vt, IUnknown*& out) {
+  out = nullptr;
+  if (s.kind == Scalar::Empty) return S_OK;
+  if (s.kind != Scalar::Object) return DISP_E_TYPEMISMATCH;
+  if (!s.object) return S_OK;
+  const HRESULT result =
+      s.object->QueryInterface(vt == VT_DISPATCH ? IDispatch::kIid : IUnknown::kIid, reinterpret_cast<void**>(&out));
+  return failed(result) ? DISP_E_TYPEMISMATCH : S_OK;
+}
+
+/// Stores the value in a VARIANT of an integer type, or fails with DISP_E_OVERFLOW when the type can't hold it.
+HRESULT convert_integer(const Scalar& s, const IntegerType& type, VARIANT& out) {
+  Int128 value;
+  if (s.kind == Scalar::Bool && type.range.low == 0) {
+    value = s.integer ? type.range.high : 0;  // true is all ones in every width
+  } else if (const HRESULT result = to_integer(s, value); failed(result)) {
+    return result;
   }
+  if (value < type.range.low || value > type.range.high) return DISP_E_OVERFLOW;
+  out.vt = type.vt;
+  if (type.vt == VT_UI8) {
+    out.ullVal = static_cast<uint64_t>(value);
+  } else {
+    // Narrow types are stored in the low bytes, which a 64-bit store of the two's complement fills.
+    out.llVal = static_cast<int64_t>(value);
+    if (type.vt != VT_I8) std::memset(reinterpret_cast<char*>(&out.llVal) + 4, 0, 4);
+  }
+  return S_OK;
 }
 
 HRESULT convert(const VARIANT& source, VARTYPE vt, VARIANT& out, int depth);
@@ -596,35 +604,12 @@ HRESULT default_value(IUnknown* object, VARIANT& out) {
 
 HRESULT convert_scalar(const Scalar& s, VARTYPE vt, VARIANT& out) {
   VariantInit(&out);
-  if (IntegerRange range; integer_range(vt, range)) {
-    Int128 value;
-    if (s.kind == Scalar::Bool && range.low == 0) {
-      value = s.integer ? range.high : 0;  // true is all ones in every width
-    } else if (const HRESULT result = to_integer(s, value); failed(result)) {
-      return result;
-    }
-    if (value < range.low || value > range.high) return DISP_E_OVERFLOW;
-    out.vt = vt;
-    if (vt == VT_UI8) {
-      out.ullVal = static_cast<uint64_t>(value);
-    } else {
-      // Narrow types are stored in the low bytes, which a 64-bit store of the two's complement fills.
-      out.llVal = static_cast<int64_t>(value);
-      if (vt != VT_I8) std::memset(reinterpret_cast<char*>(&out.llVal) + 4, 0, 4);
-    }
-    return S_OK;
-  }
+  if (const IntegerType* type = integer_type(vt)) return convert_integer(s, *type, out);
   HRESULT result = S_OK;
   switch (vt) {
-    case VT_R4: {
-      double value;
-      result = to_real(s, value);
-      if (succeeded(result) && std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-        result = DISP_E_OVERFLOW;
-      }
-      out.fltVal = static_cast<float>(value);
+    case VT_R4:
+      result = to_float(s, out.fltVal);
       break;
-    }
     case VT_R8:
       result = to_real(s, out.dblVal);
       break;
@@ -651,14 +636,7 @@ HRESULT convert_scalar(const Scalar& s, VARTYPE vt, VARIANT& out) {
     }
     case VT_DISPATCH:
     case VT_UNKNOWN:
-      out.punkVal = nullptr;
-      if (s.kind == Scalar::Object && s.object) {
-        result = s.object->QueryInterface(vt == VT_DISPATCH ? IDispatch::kIid : IUnknown::kIid,
-                                          reinterpret_cast<void**>(&out.punkVal));
-        if (failed(result)) result = DISP_E_TYPEMISMATCH;
-      } else if (s.kind != Scalar::Object && s.kind != Scalar::Empty) {
-        result = DISP_E_TYPEMISMATCH;
-      }
+      result = to_object(s, vt, out.punkVal);
       break;
     default:
       return DISP_E_BADVARTYPE;

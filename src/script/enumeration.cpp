@@ -1,3 +1,9 @@
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <halvo/memory.h>
+#include <vorn/base/sync/mutex.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/enumeration.h>
 #include <vorn/script/enumeration_bases.h>
@@ -7,10 +13,12 @@
 namespace vorn {
 namespace {
 
-class ItemValue final : public Implements<ItemValue, EnumValValueBase, ICopyableValue> {
+/// An item counts no references: its memory outlives every process (see ItemSet), so a holder that outlives the
+/// process may still release it.
+class ItemValue final : public ImplementsOwned<ItemValue, EnumValValueBase, ICopyableValue> {
  public:
   ItemValue(const EnumerationItem& item, const GUID& typeId)
-      : Implements(EnumValItem(item.number.value, item.name, item.deprecated)), typeId_(typeId) {}
+      : ImplementsOwned(EnumValItem(item.number.value, item.name, item.deprecated)), typeId_(typeId) {}
 
   const GUID& getTypeCLSID() override { return typeId_; }
   InterfacePtr<IUnknown> copy() override { return asUnknown(); }
@@ -18,6 +26,47 @@ class ItemValue final : public Implements<ItemValue, EnumValValueBase, ICopyable
  private:
   const GUID& typeId_;
 };
+
+/// The items of one table, in its order, for one process at a time. A set is never freed: when the process ends the
+/// enumeration object, the set waits among the spares for the next process that needs the table's items.
+struct ItemSet : halvo::Allocated {
+  ItemSet(const EnumerationTable& table, const char* moduleName) : table(&table) {
+    items.reserve(table.items.size());
+    for (const EnumerationItem& item : table.items) {
+      items.emplace_back(item, table.id).setResource({moduleName, item.presentation});
+    }
+  }
+
+  const EnumerationTable* table;
+  std::vector<ItemValue, halvo::Allocator<ItemValue>> items;
+  ItemSet* nextSpare = nullptr;
+};
+
+constinit IMutexImpl spareSetsLock;
+constinit ItemSet* spareSets = nullptr;
+
+/// Puts a set among the spares.
+struct GiveBack {
+  void operator()(ItemSet* set) const noexcept {
+    // The type goes with the process; an item kept beyond it asks the current one.
+    for (ItemValue& item : set->items) item.setIType(nullptr);
+    const ExclusiveLock lock(spareSetsLock);
+    set->nextSpare = std::exchange(spareSets, set);
+  }
+};
+
+using ItemSetPtr = std::unique_ptr<ItemSet, GiveBack>;
+
+/// A spare set of the table's items, or a new one.
+ItemSetPtr take_item_set(const EnumerationTable& table, const char* moduleName) {
+  {
+    const ExclusiveLock lock(spareSetsLock);
+    for (ItemSet** link = &spareSets; *link; link = &(*link)->nextSpare) {
+      if ((*link)->table == &table) return ItemSetPtr(std::exchange(*link, (*link)->nextSpare));
+    }
+  }
+  return ItemSetPtr(new ItemSet(table, moduleName));
+}
 
 class ItemType final : public ImplementsStatic<ItemType, EnumValTypeBase> {
  public:
@@ -44,14 +93,14 @@ class FactoryType final : public ImplementsStatic<FactoryType, EnumValFactoryTyp
 
 class Factory final : public ImplementsStatic<Factory, EnumValFactoryBase> {
  public:
-  Factory(const EnumerationTable& table, const char* moduleName) : table_(table) {
+  Factory(const EnumerationTable& table, const char* moduleName)
+      : table_(table), items_(take_item_set(table, moduleName)) {
     const auto type = create_instance<IType>(table.id);
     std::vector<InterfacePtr<EnumValValueBase>> values;
-    values.reserve(table.items.size());
-    for (const EnumerationItem& item : table.items) {
-      const auto& value = values.emplace_back(make<ItemValue>(item, table.id));
-      value->setIType(type.get());
-      value->setResource({moduleName, item.presentation});
+    values.reserve(items_->items.size());
+    for (ItemValue& item : items_->items) {
+      item.setIType(type.get());
+      values.emplace_back(&item);
     }
     setValues(std::move(values));
   }
@@ -60,6 +109,7 @@ class Factory final : public ImplementsStatic<Factory, EnumValFactoryBase> {
 
  private:
   const EnumerationTable& table_;
+  ItemSetPtr items_;
 };
 
 }  // namespace

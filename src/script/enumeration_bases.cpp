@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include <vorn/base/io/list_stream.h>
 #include <vorn/base/io/persistence.h>
@@ -11,16 +12,23 @@ namespace {
 
 int32_t number_of(const EnumValValueBase* value) noexcept { return value->item().value(); }
 
+/// Walks the items of the enumeration object, which it keeps.
 class ItemEnumerator final : public Implements<ItemEnumerator, IEnumValue> {
  public:
-  ItemEnumerator(IContext_* items, int32_t position) : items_(items), position_(position) {}
+  using Items = std::span<const InterfacePtr<EnumValValueBase>>;
+
+  ItemEnumerator(IUnknown* owner, Items items, size_t position) : owner_(owner), items_(items), position_(position) {}
 
   bool clone(IEnumValue** out) override {
-    *out = make<ItemEnumerator>(items_.get(), position_).detach();
+    *out = make<ItemEnumerator>(owner_.get(), items_, position_).detach();
     return true;
   }
 
-  bool next(GenericValue& out) override { return remaining() > 0 && items_->getPropVal(position_++, out); }
+  bool next(GenericValue& out) override {
+    if (position_ == items_.size()) return false;
+    out.setIValue(items_[position_++].get());
+    return true;
+  }
 
   bool reset() override {
     position_ = 0;
@@ -28,16 +36,15 @@ class ItemEnumerator final : public Implements<ItemEnumerator, IEnumValue> {
   }
 
   bool skip(uint32_t count) override {
-    if (count >= remaining()) return false;
-    position_ += static_cast<int32_t>(count);
+    if (count >= items_.size() - position_) return false;
+    position_ += count;
     return true;
   }
 
  private:
-  uint32_t remaining() const { return items_->getNProps() - position_; }
-
-  InterfacePtr<IContext_> items_;
-  int32_t position_;
+  InterfacePtr<IUnknown> owner_;
+  Items items_;
+  size_t position_;
 };
 
 }  // namespace
@@ -155,7 +162,9 @@ bool EnumValFactoryBase::getPropVal(int32_t prop, GenericValue& out) {
 
 InterfacePtr<IUnknown> EnumValFactoryBase::copy() { return static_cast<IValue*>(this); }
 
-void EnumValFactoryBase::createEnumerator(IEnumValue** out) { *out = make<ItemEnumerator>(this, 0).detach(); }
+void EnumValFactoryBase::createEnumerator(IEnumValue** out) {
+  *out = make<ItemEnumerator>(static_cast<IValue*>(this), values_, 0).detach();
+}
 
 Value EnumValFactoryBase::getValue(int32_t number) { return static_cast<IValue*>(valueNumbered(number)); }
 

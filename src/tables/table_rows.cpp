@@ -76,9 +76,10 @@ constinit const TypeTable ValueTableRow::kType{
     .id = kValueTableRowTypeId,
     .presentation = "IDS_TYPE_PRESENTATION_VTROW",
     .methods = {{{u"Get", u"Получить"}, function<&ValueTableRow::cell>, {kIndex}},
+                // A Set without a value stores Undefined.
                 {{u"Set", u"Установить"},
                  procedure<&ValueTableRow::setCell>,
-                 {kIndex, required({u"Value", u"Значение"})}},
+                 {kIndex, optional({u"Value", u"Значение"}).shownRequired()}},
                 {{u"Owner", u"Владелец"}, function<&ValueTableRow::ownerValue>, {}}},
 };
 

@@ -289,7 +289,9 @@ class ValueTable final
   /// Reads a body of any version, replacing the columns and lines.
   void read(IInPersistenceStorage* storage) override {
     IValueTableColumns_deleteAllColumns();
+    // A table without columns may still have lines, which older bodies would leave in place.
     forgetLines();
+    table().clearColumns();
     try {
       readBody(*storage);
     } catch (...) {
@@ -538,8 +540,8 @@ class ValueTable final
       if (!compare) parameter_type_mismatch(1);
     }
     halvo::Vector<VTSortParam> keys;
-    for (const WString& piece : string_split(text, u",")) {
-      if (trim_view(piece).empty()) continue;
+    // A piece of white space alone is a key without a column, which is refused.
+    for (const WString& piece : string_tokenize(text, u",")) {
       halvo::Vector<std::u16string_view> words;
       for (std::u16string_view rest = trim_view(piece); !rest.empty();) {
         const size_t end = std::min(rest.find(u' '), rest.size());
@@ -754,10 +756,7 @@ const ScriptClass<ValueTable> kValueTableClass;
 
 halvo::Vector<WString> name_list(std::u16string_view text) {
   halvo::Vector<WString> names;
-  for (const WString& piece : string_split(text, u",")) {
-    const std::u16string_view name = trim_view(piece);
-    if (!name.empty()) names.emplace_back(name);
-  }
+  for (const WString& piece : string_tokenize(text, u",")) names.emplace_back(trim_view(piece));
   return names;
 }
 

@@ -213,6 +213,18 @@ TEST_F(ValueConversions, WritesTheNaturalType) {
   EXPECT_EQ(out.boolVal, VARIANT_TRUE);
 }
 
+TEST_F(ValueConversions, WholeNumbersKeepTheirValueAsVtI4) {
+  Var out;
+  for (const int32_t number : {0, 7, -7, 999'999'999, -999'999'999, 1'000'000'000, -2'000'000'000, 2'147'483'647}) {
+    value_to_variant_val(Value(Numeric(number)), out);
+    ASSERT_EQ(out.vt, VT_I4) << number;
+    EXPECT_EQ(out.lVal, number);
+  }
+  value_to_variant_val(Value(Numeric::parse("-0.5")), out);
+  ASSERT_EQ(out.vt, VT_R8);
+  EXPECT_EQ(out.dblVal, -0.5);
+}
+
 TEST_F(ValueConversions, DatesFollowTheOleCalendar) {
   const std::pair<Date, double> written[] = {
       {Date(2000, 1, 1, 12), 36526.5}, {Date(), -657434.0},
@@ -295,6 +307,34 @@ TEST_F(ValueConversions, NestedArraysBecomeDimensions) {
   const auto mixed = query<IValueArray>(read(out, kVariantArraysAsValues)._getIValue());
   EXPECT_THAT(numbers(mixed->get(0)), testing::ElementsAre(1, 0));
   EXPECT_THAT(numbers(mixed->get(1)), testing::ElementsAre(2, 3));
+}
+
+TEST_F(ValueConversions, ThreeDimensionsWithLowerBoundsReadAndWriteInTheirOrder) {
+  // Dimension 1 varies fastest in memory and is the innermost Array.
+  const SAFEARRAYBOUND bounds[] = {{3, 5}, {2, -1}, {2, 7}};
+  Var v;
+  v.vt = VT_ARRAY | VT_I2;
+  v.parray = SafeArrayCreate(VT_I2, 3, bounds);
+  auto* data = static_cast<int16_t*>(v.parray->pvData);
+  for (int16_t i = 0; i < 12; ++i) data[i] = static_cast<int16_t>(-100 * i);
+  const Value back = read(v, kVariantArraysAsValues);
+  const auto planes = query<IValueArray>(back._getIValue());
+  ASSERT_EQ(planes->count(), 2u);
+  for (uint64_t plane = 0; plane < 2; ++plane) {
+    const auto rows = query<IValueArray>(planes->get(plane)._getIValue());
+    ASSERT_EQ(rows->count(), 2u);
+    for (uint64_t row = 0; row < 2; ++row) {
+      const auto first = static_cast<int64_t>(3 * (row + 2 * plane));
+      EXPECT_THAT(numbers(rows->get(row)), testing::ElementsAre(-100 * first, -100 * (first + 1), -100 * (first + 2)));
+    }
+  }
+
+  Var written;
+  value_to_safearray(back._getIValue(), written);
+  ASSERT_EQ(written.vt, VT_ARRAY | VT_I4);
+  ASSERT_EQ(SafeArrayGetDim(written.parray), 3u);
+  const auto* numbersWritten = static_cast<const int32_t*>(written.parray->pvData);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(numbersWritten[i], data[i]) << i;
 }
 
 TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {

@@ -275,6 +275,38 @@ TEST_F(ValueDispatchTest, FillsInDefaultsAndRefusesWhatIsMissing) {
   EXPECT_EQ(without.argError, 1u);
 }
 
+/// Asks a served Probe for a sum while its own call is served, then adds its own two arguments to that.
+class Nesting final : public ScriptObject<Nesting> {
+ public:
+  static const TypeTable kType;
+
+ private:
+  // The arguments are read only after the inner call.
+  Numeric addAround(Arguments& args) const {
+    const auto inner = value_to_dispatch(make<Probe>().get());
+    Var seven(7), eight(8), sum;
+    EXPECT_EQ(invoke(inner.get(), kSum, DISPATCH_METHOD, {&seven, &eight}, &sum).hr, S_OK);
+    EXPECT_EQ(args.size(), 2u);
+    Numeric x, y;
+    args[0]->getNumeric(x), args[1]->getNumeric(y);
+    return x + y + Numeric(sum.lVal);
+  }
+};
+
+constinit const TypeTable Nesting::kType{
+    .name = {u"DispatchNesting"},
+    .id = "5d9c2e47-81a3-4b6f-b0d2-3f7a6e1c8b45"_guid,
+    .methods = {{{u"AddAround"}, function<&Nesting::addAround>, {required({u"A"}), required({u"B"})}}},
+};
+const ScriptClass<Nesting> kNestingClass;
+
+TEST_F(ValueDispatchTest, ACallServedInsideAnotherKeepsTheOuterArguments) {
+  const auto served = value_to_dispatch(make<Nesting>().get());
+  Var one(1), two(2), result;
+  EXPECT_EQ(invoke(served.get(), 1, DISPATCH_METHOD, {&one, &two}, &result).hr, S_OK);
+  EXPECT_EQ(result.lVal, 1 + 2 + 7 + 8 + 100);
+}
+
 TEST_F(ValueDispatchTest, RefusesWrongCallsOfMembers) {
   const auto served = probe();
   Var one(1), two(2);

@@ -62,7 +62,21 @@ class NotifySocket {
 
 class ServiceTest : public ProcessTest {};
 
+// ThreadSanitizer takes every signal first and hands it on at a moment of its own choosing; now and then a SIGTERM
+// never reaches the program's handler at all.
+#if defined(__SANITIZE_THREAD__)
+#define VORN_SIGNALS_REACH_HANDLERS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORN_SIGNALS_REACH_HANDLERS 0
+#endif
+#endif
+#ifndef VORN_SIGNALS_REACH_HANDLERS
+#define VORN_SIGNALS_REACH_HANDLERS 1
+#endif
+
 TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
+  if (!VORN_SIGNALS_REACH_HANDLERS) GTEST_SKIP() << "ThreadSanitizer may hold the signal back";
   NotifySocket notify("/tmp/vorn-host-notify-" + std::to_string(getpid()));
   ChildProgram child("ServiceApplication", {"NOTIFY_SOCKET=" + notify.path()});
   const std::vector<std::string> starting = notify.receiveUntil("READY=1");

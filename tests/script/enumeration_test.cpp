@@ -138,5 +138,18 @@ TEST_F(EnumerationTest, TypeOfTheObjectDescribesTheItems) {
   EXPECT_EQ(query<IContextDefExt>(sizes.getIValue())->getCtrParamInfos(0, nullptr), kNoVariant);
 }
 
+TEST(EnumerationLifetimeTest, ItemMayOutliveItsProcess) {
+  Value kept;
+  {
+    const TestProcess first;
+    kept = enum_value(kSize.id, Size::Large);
+  }
+  const TestProcess second;
+  const Value small = enum_value(kSize.id, Size::Small);
+  EXPECT_EQ(to_string(small), u"Small");
+  EXPECT_EQ(small.getIValue()->getIType(), Type(kSize.id).getIType());
+  kept = small;
+}
+
 }  // namespace
 }  // namespace vorn::test

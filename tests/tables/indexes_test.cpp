@@ -88,7 +88,9 @@ TEST_F(IndexesTest, AddTakesAListOfNamesAndRefusesUnknownOnes) {
   for (const Value& name : items_of(index)) names.push_back(shown(name));
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
 
-  EXPECT_EQ(refusal_of([&] { add_index(table, u"A, C"); }), load_own_wstring("IDS_VT_COLUMNCODE_ERROR"));
+  for (const char16_t* columns : {u"A, C", u"A, , B"}) {
+    EXPECT_EQ(refusal_of([&] { add_index(table, columns); }), load_own_wstring("IDS_VT_COLUMNCODE_ERROR"));
+  }
   EXPECT_EQ(shown(call_method(indexes_of(table), u"Count")), "1");
 
   // The index of no columns holds every row in the one group of the empty key.

@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(ValueTableTest, SortTakesColumnsWithDirections) {
   }
 
   const Value table = names_and_quantities();
-  for (const char16_t* keys : {u"Name Up Down", u" , ", u""}) {
+  for (const char16_t* keys : {u"Name Up Down", u" , ", u"", u"Name, , Qty"}) {
     EXPECT_EQ(refusal_of_call(table, u"Sort", {Value(WString(keys))}), wrong_value(0)) << utf8(keys);
   }
   EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Price"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
@@ -105,7 +106,10 @@ TEST_F(ValueTableTest, FindSearchesTheListedColumnsOrAll) {
   EXPECT_EQ(shown(call_method(table, u"Find", {5, u""})), "1 2 5");
   EXPECT_EQ(shown(call_method(table, u"Find", {5, u"A,,B"})), "5 3 4");
   EXPECT_EQ(shown(call_method(table, u"Find", {7})), "?");
-  EXPECT_EQ(refusal_of_call(table, u"Find", {5, u"A, D"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  // A piece of white space alone names no column.
+  for (const char16_t* columns : {u"A, D", u"A, ,B", u" "}) {
+    EXPECT_EQ(refusal_of_call(table, u"Find", {5, columns}), text_of("IDS_VT_COLUMNCODE_ERROR")) << utf8(columns);
+  }
   EXPECT_EQ(shown(call_method(table, u"Total", {u"b"})), "10");
   EXPECT_EQ(shown(call_method(table, u"Total", {2})), "15");
   EXPECT_EQ(refusal_of_call(table, u"Total", {u"D"}), wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR")));
@@ -181,6 +185,9 @@ TEST_F(ValueTableTest, SubscribersHearEveryChangeWhileNotificationsAreUnlocked) 
   call_method(table, u"Clear");
   EXPECT_EQ(subscriber->heard.size(), 5U);
   EXPECT_EQ(subscriber->heard.back(), "dataChanged");
+  // A copy starts without subscribers.
+  call_method(call_method(table, u"Copy"), u"Add");
+  EXPECT_EQ(subscriber->heard.size(), 5U);
 
   for (const auto& refusal : {refusal_of_call(row, u"Get", {0}), refusal_of_call(row, u"Owner", {}),
                               refusal_of([&] { get_property(row, u"Name"); })}) {
@@ -376,6 +383,8 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
   EXPECT_EQ(refusal_of_call(row, u"Get", {2}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(row, u"Get", {-0.5}), collect_error_bad_index());
   EXPECT_EQ(refusal_of_call(row, u"Set", {u"first", 1}), wrong_type(0));
+  call_method(row, u"Set", {1});
+  EXPECT_EQ(shown(row), "a ?");
   EXPECT_TRUE(call_method(row, u"Owner").equals(table));
 
   const Value again = call_method(table, u"Get", {1});
@@ -401,16 +410,23 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
 
 TEST_F(ValueTableTest, AnEndedWalkStaysEnded) {
   const Value table = names_and_quantities();
-  InterfacePtr<IEnumValue> rows;
-  as_interface<IEnumValueSource>(table)->createEnumerator(rows.put());
-  EXPECT_TRUE(rows->skip(2));
-  EXPECT_FALSE(rows->skip(0xFFFFFFFF));
-  Value row;
-  EXPECT_FALSE(rows->next(row));
-  EXPECT_FALSE(rows->skip(1));
-  EXPECT_TRUE(rows->reset());
-  EXPECT_TRUE(rows->next(row));
-  EXPECT_EQ(shown(row), "b 1");
+  const Value row = call_method(table, u"Get", {0});
+  const Value columns = get_property(table, u"Columns");
+  // Each walk with its length and its first item.
+  const std::tuple<Value, uint32_t, Value> walks[] = {
+      {table, 3, row}, {row, 2, Value(u"b")}, {columns, 2, call_method(columns, u"Get", {0})}};
+  for (const auto& [source, length, first] : walks) {
+    InterfacePtr<IEnumValue> walk;
+    as_interface<IEnumValueSource>(source)->createEnumerator(walk.put());
+    EXPECT_TRUE(walk->skip(length - 1));
+    EXPECT_FALSE(walk->skip(0xFFFFFFFF));
+    Value item;
+    EXPECT_FALSE(walk->next(item));
+    EXPECT_FALSE(walk->skip(1));
+    EXPECT_TRUE(walk->reset());
+    EXPECT_TRUE(walk->next(item));
+    EXPECT_TRUE(item.equals(first)) << shown(source);
+  }
 }
 
 TEST_F(ValueTableTest, AWalkOverRowsLeavesTheRowsThatAreKept) {
@@ -626,9 +642,13 @@ TEST_F(ValueTableTest, OlderBodiesGiveWhatTheyHold) {
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(utf8(body));
-    const Value table = names_and_quantities();
-    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
-    EXPECT_EQ(described(table), expected);
+    // A table without columns may have rows, which go as well.
+    const Value rowsOnly = construct(u"ValueTable");
+    call_method(rowsOnly, u"Add");
+    for (const Value& table : {names_and_quantities(), rowsOnly}) {
+      read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+      EXPECT_EQ(described(table), expected);
+    }
   }
 }
 

@@ -110,6 +110,8 @@ class VORN_API COMContext : public IContext_ {
   };
   using Index = std::map<WString, uint32_t, OrderNocase, halvo::Allocator<std::pair<const WString, uint32_t>>>;
 
+  /// callMethod that raises a failure as ContextException, and forgets the properties found by name after a call.
+  bool callRaising(DISPID id, const MethodDesc* desc, GenericValue* result, Arguments& args);
   /// The type description's definition, counted, or null.
   InterfacePtr<IContextDef> definition();
   /// The records of the type description, which keeps them; null for a description of another module.

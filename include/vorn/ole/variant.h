@@ -24,6 +24,16 @@
 
 namespace vorn {
 
+/// Whether a VARIANT of type `vt` owns nothing: its bytes are a copy of it, and clearing it only forgets it.
+constexpr bool variant_owns_nothing(VARTYPE vt) noexcept {
+  constexpr auto bit = [](VARTYPE type) { return uint64_t{1} << type; };
+  constexpr uint64_t kOwnsNothing = bit(VT_EMPTY) | bit(VT_NULL) | bit(VT_I2) | bit(VT_I4) | bit(VT_R4) | bit(VT_R8) |
+                                    bit(VT_CY) | bit(VT_DATE) | bit(VT_ERROR) | bit(VT_BOOL) | bit(VT_DECIMAL) |
+                                    bit(VT_I1) | bit(VT_UI1) | bit(VT_UI2) | bit(VT_UI4) | bit(VT_I8) | bit(VT_UI8) |
+                                    bit(VT_INT) | bit(VT_UINT) | bit(VT_HRESULT);
+  return vt < 64 && ((kOwnsNothing >> vt) & 1) != 0;
+}
+
 /// Makes `v` VT_EMPTY without freeing anything.
 VORN_API void VariantInit(VARIANT* v) noexcept;
 

@@ -164,13 +164,14 @@ class VORN_API EnumValFactoryBase : public ValueImplBase,
   using Interfaces =
       InterfaceList<IValue, IContext_, ICopyableValue, IEnumValueSource, IEnumValFactory, IContextDefExt>;
 
-  int32_t getNProps() override;
+  // The items are the properties; the enumerator walks them without asking these.
+  int32_t getNProps() final;
   const char16_t* getPropName(int32_t prop, int32_t alias) override;
   bool isPropWritable(int32_t) override { return false; }
   int32_t findProp(std::u16string_view name) override;
   int32_t findMethod(std::u16string_view name) override;
   IContextDef* getIContextDef() override { return this; }
-  bool getPropVal(int32_t prop, GenericValue& out) override;
+  bool getPropVal(int32_t prop, GenericValue& out) final;
 
   InterfacePtr<IUnknown> copy() override;
 

@@ -32,7 +32,7 @@ class ChainWalk : StylePath {
       if (!contains(style)) {
         path_.push_back(style);
         seenCurrent = seenCurrent || style == styles_.current;
-        seenStandard = seenStandard || style == styles_.standard.get();
+        seenStandard = seenStandard || style == styles_.standard;
         if (lookUp(*style)) break;
         if (IOxStyle* inner = inner_style(*style); inner && walk(inner, lookUp, false)) break;
         style = style->getParentStyle();
@@ -41,7 +41,7 @@ class ChainWalk : StylePath {
       // The end of a chain, or a style that the walk has passed already.
       style = nullptr;
       if (goesOn && !(seenCurrent && seenStandard)) {
-        style = seenCurrent ? styles_.standard.get() : styles_.current;
+        style = seenCurrent ? styles_.standard : styles_.current;
         path_.resize(base);
       }
     }

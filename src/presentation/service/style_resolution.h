@@ -13,10 +13,10 @@
 
 namespace vorn {
 
-/// The styles that a resolution consults. The service's own are counted, so that another thread may replace them
-/// meanwhile; the caller's style lives for the call anyway.
+/// The styles that a resolution consults. The chosen one is counted, so that another thread may replace it meanwhile;
+/// the service keeps every standard style it has had, and the caller's style lives for the call anyway.
 struct StyleChains {
-  InterfacePtr<IOxStyle> standard;
+  IOxStyle* standard = nullptr;
   /// The provider's style or the one set, if any.
   InterfacePtr<IOxStyle> chosen;
   /// `chosen`, or else the standard style.

@@ -124,7 +124,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   SystemPresentation()
       : process_(current_process()),
         paperSizes_(process_ ? process_->getRoundMode() : current_round_mode()),
-        standardStyle_(create_instance<IOxStyle>(process_, kStandardStyleClsid)) {
+        standardStyle_(create_instance<IOxStyle>(process_, kStandardStyleClsid)),
+        standardView_(standardStyle_.get()) {
     if (standardStyle_) standardDescription_ = InterfacePtr<IOxStyleDescription>(standardStyle_->getDescription());
     if (standardDescription_) standardNames_.emplace(*standardDescription_);
   }
@@ -270,8 +271,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
   InterfacePtr<IOxStyle> getStyle(bool noStandard) override {
-    auto [current, standard] = currentAndStandard();
-    return current || noStandard ? current : standard;
+    InterfacePtr<IOxStyle> chosen = chosenStyle(true);
+    return chosen || noStandard ? chosen : InterfacePtr<IOxStyle>(standardView_.load(std::memory_order_acquire));
   }
 
   void setStyle(IOxStyle* style) override {
@@ -380,10 +381,10 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
       renewStandardStyle = notify && version < kFirstModeWithNewerStyle &&
                            standardStyleVariant_.exchange(kOldestStandardStyleVariant) != kOldestStandardStyleVariant;
     }
-    // The new style is made and the old one released without the lock: either may call the service.
+    // The new style is made without the lock, since it may call the service.
     if (renewStandardStyle) {
       if (auto fresh = create_instance<IOxStyle>(process(), kStandardStyleClsid))
-        replace(standardStyle_, std::move(fresh));
+        replaceStandardStyle(std::move(fresh));
     }
     if (notify) {
       fire(kPicturesChangedEvent);
@@ -465,7 +466,9 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
     replace(provider_, InterfacePtr<IPresentationSettingsProvider>(provider));
   }
 
-  InterfacePtr<IPresentationSettingsProvider> getProvider() override { return copy(provider_); }
+  InterfacePtr<IPresentationSettingsProvider> getProvider() override {
+    return providerSet_.load(std::memory_order_acquire) ? copy(provider_) : nullptr;
+  }
 
   InterfacePtr<IOxStyleDescription> getStyleDescription(IOxStyle* style) override {
     const InterfacePtr<IOxStyleDescription> standard = copy(standardDescription_);
@@ -592,9 +595,10 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
       return description && search(*description);
     };
     if (style && StylePath().visitChain(style, inDescription)) return true;
-    const auto [current, standard] = currentAndStandard();
+    const InterfacePtr<IOxStyle> current = chosenStyle(true);
+    IOxStyle* standard = standardView_.load(std::memory_order_acquire);
     return (current && StylePath().visitChain(current.get(), inDescription)) ||
-           (standard && StylePath().visitChain(standard.get(), inDescription));
+           (standard && StylePath().visitChain(standard, inDescription));
   }
 
   /// Appends the entries of `description` whose ids are not listed yet; true when it appended any.
@@ -622,37 +626,35 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
   /// What getStyle() gives with `noStandard` set, and the standard style.
-  std::pair<InterfacePtr<IOxStyle>, InterfacePtr<IOxStyle>> currentAndStandard() {
+  /// The provider's style if there is a provider, or else the one set; null when there is neither. When the provider
+  /// answers null, `orSet` falls back to the one set.
+  InterfacePtr<IOxStyle> chosenStyle(bool orSet) {
+    if (!styleChosen_.load(std::memory_order_acquire)) return nullptr;
     InterfacePtr<IPresentationSettingsProvider> provider;
-    std::pair<InterfacePtr<IOxStyle>, InterfacePtr<IOxStyle>> styles;
+    InterfacePtr<IOxStyle> set;
     {
       const SharedLock hold(lock_);
       provider = provider_;
-      styles = {currentStyle_, standardStyle_};
+      set = currentStyle_;
     }
-    if (provider) {
-      if (InterfacePtr<IOxStyle> provided = provider->getStyle()) styles.first = std::move(provided);
-    }
-    return styles;
+    if (!provider) return set;
+    InterfacePtr<IOxStyle> provided = provider->getStyle();
+    return provided || !orSet ? provided : set;
   }
 
   /// The styles that a resolution starting at `style` consults.
   StyleChains chooseStyles(IOxStyle* style) {
-    StyleChains chains;
-    InterfacePtr<IPresentationSettingsProvider> provider;
-    {
-      const SharedLock hold(lock_);
-      chains.standard = standardStyle_;
-      if (provider_) {
-        provider = provider_;
-      } else {
-        chains.chosen = currentStyle_;
-      }
-    }
-    if (provider) chains.chosen = provider->getStyle();
-    chains.current = chains.chosen ? chains.chosen.get() : chains.standard.get();
+    StyleChains chains{.standard = standardView_.load(std::memory_order_acquire), .chosen = chosenStyle(false)};
+    chains.current = chains.chosen ? chains.chosen.get() : chains.standard;
     chains.start = style ? style : chains.current;
     return chains;
+  }
+
+  /// The former style stays until the service ends, so that a caller may use the standard style without a count.
+  void replaceStandardStyle(InterfacePtr<IOxStyle> fresh) {
+    const ExclusiveLock hold(lock_);
+    formerStandardStyles_.push_back(std::exchange(standardStyle_, std::move(fresh)));
+    standardView_.store(standardStyle_.get(), std::memory_order_release);
   }
 
   /// The provider's answer, or the field when there is no provider.
@@ -673,6 +675,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   void replace(InterfacePtr<I>& field, InterfacePtr<I> object) {
     const ExclusiveLock hold(lock_);
     std::swap(field, object);
+    providerSet_.store(provider_ != nullptr, std::memory_order_release);
+    styleChosen_.store(currentStyle_ || provider_, std::memory_order_release);
   }
 
   void loadFontSubstitutes() {
@@ -700,6 +704,12 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   WString textSetting_;
   InterfacePtr<IOxStyle> currentStyle_;
   InterfacePtr<IOxStyle> standardStyle_;
+  std::vector<InterfacePtr<IOxStyle>> formerStandardStyles_;
+  /// The standard style, read without the lock.
+  std::atomic<IOxStyle*> standardView_;
+  /// Whether a provider is set, and whether a style or a provider is; read without the lock.
+  std::atomic<bool> providerSet_ = false;
+  std::atomic<bool> styleChosen_ = false;
   InterfacePtr<IOxStyleDescription> standardDescription_;
   /// Of the standard description, which stays the same for the life of the service.
   std::optional<DescriptionNames> standardNames_;
