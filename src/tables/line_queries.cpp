@@ -82,12 +82,26 @@ void merge_sort(halvo::Vector<uint32_t>& order, Less& less) {
 // What the built-in order compares of one cell, made once for each line and key.
 struct SortCell {
   int32_t code;
+  /// A Number of at most one limb before the point and one after it, in units of the last: most numbers in a table
+  /// compare by these alone, without reaching their payloads.
+  bool scaled;
+  int64_t units;
   IValue* value;
   IBinaryDataValue* binary;
   CString key;
   /// A Number's own payload, compared without copying it.
   const Numeric* number;
 };
+
+void scale(SortCell& cell) {
+  const std::span<const Numeric::Limb> limbs = cell.number->limbs();
+  const auto fraction = static_cast<size_t>(cell.number->fractionLimbCount());
+  if (fraction > 1 || limbs.size() > fraction + 1) return;
+  const int64_t whole = limbs.size() > fraction ? limbs.back() : 0;
+  const int64_t part = fraction == 1 ? limbs.front() : 0;
+  cell.units = cell.number->sign() * (whole * Numeric::kLimbBase + part);
+  cell.scaled = true;
+}
 
 class BuiltInOrder {
  public:
@@ -116,8 +130,11 @@ class BuiltInOrder {
  private:
   SortCell cellOf(const Value& cell) {
     IValue* value = cell._getIValue();
-    SortCell sorted{code_of(value), value, nullptr, {}, nullptr};
-    if (sorted.code == static_cast<int32_t>(TypeCode::Number)) sorted.number = payload_of<Numeric>(*value);
+    SortCell sorted{code_of(value), false, 0, value, nullptr, {}, nullptr};
+    if (sorted.code == static_cast<int32_t>(TypeCode::Number)) {
+      sorted.number = payload_of<Numeric>(*value);
+      if (sorted.number) scale(sorted);
+    }
     if (comparer_ || !is_text_code(sorted.code)) return sorted;
     if (sorted.code == static_cast<int32_t>(TypeCode::Object) && binaryByContent_) {
       binaries_.push_back(query_binary_data_value(value));
@@ -131,6 +148,7 @@ class BuiltInOrder {
   int32_t compare(const SortCell& a, const SortCell& b) {
     if (comparer_) return comparer_->compare(a.value, b.value);
     if (a.code != b.code) return a.code < b.code ? -1 : 1;
+    if (a.scaled && b.scaled) return (a.units > b.units) - (a.units < b.units);
     if (a.number && b.number) return sign(a.number->compare(*b.number));
     if (!is_text_code(a.code)) return compare_cell_values(a.code, a.value, b.value);
     if (a.binary && b.binary) {
