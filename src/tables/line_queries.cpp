@@ -1,5 +1,6 @@
 #include <numeric>
-#include <unordered_map>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <vorn/files/file_contents.h>
 #include <vorn/locale/collator.h>
@@ -424,7 +425,8 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   halvo::Vector<LinePtr> lines = lineRefs();
   const GroupKeys keys{lines, groupPositions};
   // The first line of each group, with the group's number.
-  std::unordered_map<uint32_t, uint32_t, GroupKeys, GroupKeys, halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
+  boost::unordered_flat_map<uint32_t, uint32_t, GroupKeys, GroupKeys,
+                            halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
       leaders(0, keys, keys);
   // Each group's first line, whether anything was added to it, and the running sums of its untyped total columns.
   struct Group {

@@ -152,6 +152,7 @@ class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVT
 
   /// Hands out the row at the position. The row handed out last moves on to it instead when only this walk and `out`
   /// hold it: nobody can tell it from a new row, and a walk that drops each row before the next one makes no objects.
+  /// The leak records note where each row was made, so while they are kept every row is a new one.
   void nextRow(GenericValue& out) {
     if (heldOnlyBy(out) && last_->moveTo(position_)) return;
     const InterfacePtr<IVTRowRO> row = table_->row(position_);
@@ -161,7 +162,7 @@ class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVT
   }
 
   bool heldOnlyBy(const GenericValue& out) const {
-    if (!last_) return false;
+    if (!last_ || detail::leaks_are_tracked()) return false;
     const InterfacePtr<IValue> held = out.getIValue();
     // This walk, `out` and `held`.
     constexpr int32_t kOnlyHolders = 3;
