@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
 #include <optional>
 
 #include <halvo/vector.h>
@@ -12,25 +9,12 @@
 #include <vorn/scom/instances.h>
 #include <vorn/streams/buffered_reader.h>
 
+#include "tsu/text_search.h"
+
 namespace vorn {
 namespace {
 
 constexpr size_t kBlockSize = 8192;
-
-/// The position of the first unit from `pos` on that is `a` or `b`; the size of the text if there is none.
-size_t find_either(std::u16string_view text, size_t pos, char16_t a, char16_t b) {
-  using Units [[gnu::vector_size(16)]] = uint16_t;
-  constexpr size_t kStep = sizeof(Units) / sizeof(char16_t);
-  for (Units units; pos + kStep <= text.size(); pos += kStep) {
-    std::memcpy(&units, text.data() + pos, sizeof units);
-    const auto hits = std::bit_cast<std::array<uint64_t, 2>>((units == uint16_t{a}) | (units == uint16_t{b}));
-    if ((hits[0] | hits[1]) == 0) continue;
-    const int bit = hits[0] != 0 ? std::countr_zero(hits[0]) : 64 + std::countr_zero(hits[1]);
-    return pos + static_cast<size_t>(bit) / 16;
-  }
-  while (pos < text.size() && text[pos] != a && text[pos] != b) ++pos;
-  return pos;
-}
 
 /// A stretch of the input, and the places in it where lines end.
 struct Block {
@@ -75,7 +59,7 @@ class LineSplitter {
         continue;
       }
       if (standard()) return addUnchanged(piece, block);
-      const size_t plain = find_either(piece, 0, delimiter_.view().front(), delimiter_.view().front());
+      const size_t plain = tsu::find_either(piece, 0, delimiter_.view().front(), delimiter_.view().front());
       block.text += piece.substr(0, plain);
       if (plain == piece.size()) return;
       advance(block);
@@ -101,7 +85,7 @@ class LineSplitter {
     piece.remove_suffix(held_);
     const size_t start = block.text.size();
     block.text += piece;
-    for (size_t end = 0, begin = 0; (begin = find_either(piece, end, u'\r', u'\n')) < piece.size();) {
+    for (size_t end = 0, begin = 0; (begin = tsu::find_either(piece, end, u'\r', u'\n')) < piece.size();) {
       end = begin + (piece.substr(begin).starts_with(kCrLf) ? kCrLf.size() : 1);
       block.lineEnds.push_back({start + begin, start + end});
     }
@@ -168,11 +152,12 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
   }
 
  private:
-  std::u16string_view text() const { return block_.text; }
+  std::u16string_view text() const { return text_; }
 
   void reset(IReader* inner, const char16_t* delimiter) {
     splitter_ = LineSplitter(delimiter);
     block_ = {};
+    text_ = block_.text;
     position_ = 0;
     inner_ = inner;
   }
@@ -182,10 +167,11 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
 
   [[gnu::noinline]] bool refill() {
     block_.clear();
+    text_ = {};
     position_ = 0;
     if (!inner_) return false;
     char16_t piece[kBlockSize];
-    while (text().size() < kBlockSize) {
+    while (block_.text.size() < kBlockSize) {
       const size_t count = inner_->read(piece, kBlockSize);
       if (count == 0) {
         splitter_.finish(block_);
@@ -193,7 +179,8 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
       }
       splitter_.add({piece, count}, block_);
     }
-    return !text().empty();
+    text_ = block_.text;
+    return !text_.empty();
   }
 
   size_t deliver(size_t count, std::optional<char16_t> stop, auto take) {
@@ -239,6 +226,8 @@ class BufferedReader final : public ImplementsAggregatable<BufferedReader, IBuff
   InterfacePtr<IReader> inner_;
   LineSplitter splitter_;
   Block block_;
+  /// The block's text, which changes only when the block is filled: a unit is read in a few instructions.
+  std::u16string_view text_;
   size_t position_ = 0;
 };
 

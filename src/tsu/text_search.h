@@ -54,6 +54,21 @@ class PatternProbe {
   Lanes last_;
 };
 
+/// The position of the first unit from `pos` on that is `a` or `b`; the size of the text if there is none.
+inline size_t find_either(std::u16string_view text, size_t pos, char16_t a, char16_t b) {
+  using Units [[gnu::vector_size(16)]] = uint16_t;
+  constexpr size_t kStep = sizeof(Units) / sizeof(char16_t);
+  for (Units units; pos + kStep <= text.size(); pos += kStep) {
+    std::memcpy(&units, text.data() + pos, sizeof units);
+    const auto hits = std::bit_cast<std::array<uint64_t, 2>>((units == uint16_t{a}) | (units == uint16_t{b}));
+    if ((hits[0] | hits[1]) == 0) continue;
+    const int bit = hits[0] != 0 ? std::countr_zero(hits[0]) : 64 + std::countr_zero(hits[1]);
+    return pos + static_cast<size_t>(bit) / 16;
+  }
+  while (pos < text.size() && text[pos] != a && text[pos] != b) ++pos;
+  return pos;
+}
+
 /// The same answer as `text.find(pattern, pos)`, sooner.
 template <class Ch>
 size_t find_text(std::basic_string_view<Ch> text, std::basic_string_view<Ch> pattern, size_t pos) {

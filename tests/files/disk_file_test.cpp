@@ -110,6 +110,15 @@ TEST_F(DiskFile, TellsWhyItCannotBeOpened) {
   EXPECT_EQ(failureOf([] { file_system().openURL(URL(u"file", u"C:\\f"), kOpenWrite); }), FileError::DirNotFound);
   EXPECT_EQ(scratch.read("d/a"), "kept");
   EXPECT_EQ(read_rest(open("d\\a", kOpenRead).get()), "kept");
+  EXPECT_EQ(failureOf([&] { files.openURL(url(u"d/a\xD800"), kOpenRead); }), FileError::BadPath);
+  EXPECT_EQ(failureOf([&] {
+              files.openURL(url(u"d/\xDE00"
+                                u"a"),
+                            kOpenRead);
+            }),
+            FileError::BadPath);
+  scratch.write("d/\xF0\x9F\x98\x80", "pair");
+  EXPECT_EQ(read_rest(files.openURL(url(u"d/\U0001F600"), kOpenRead).get()), "pair");
 }
 
 TEST_F(DiskFile, TakesLongPaths) {

@@ -106,6 +106,32 @@ TEST(StreamConverter, PiecesMayEndAnywhere) {
   }
 }
 
+TEST(StreamConverter, WritesUtf8AlikeInPiecesOfAnySize) {
+  const std::u16string text = u"Plain ASCII text, then Кириллица и ещё, € and 😀 at once; " + std::u16string(40, u'x') +
+                              u"ё" + std::u16string(9, u'y') + u"😀";
+  const std::string expected = Converter(u"UTF-8").narrow_std(text);
+  for (const size_t piece : {1, 8, 13, 1000}) {
+    for (const size_t room : {1, 2, 3, 8, 9, 4096}) {
+      StreamConverterFromUnicode encoder(u"UTF-8");
+      std::string bytes;
+      std::string target(room, '\0');
+      const auto step = [&](const char16_t** source, size_t length) {
+        char* end = target.data();
+        const bool done = encoder.narrow(source, length, &end, room);
+        bytes.append(target.data(), end);
+        return done;
+      };
+      for (size_t at = 0; at < text.size(); at += piece) {
+        const char16_t* source = text.data() + at;
+        const size_t end = std::min(text.size(), at + piece);
+        while (!step(&source, static_cast<size_t>(text.data() + end - source))) continue;
+      }
+      while (!step(nullptr, 0)) continue;
+      EXPECT_EQ(bytes, expected) << piece << ' ' << room;
+    }
+  }
+}
+
 TEST(StreamConverter, GenericUnicodeIsWrittenLittleEndianWithoutAMark) {
   StreamConverterFromUnicode encoder(u"utf16");
   EXPECT_EQ(trickle<char>(u"AB"sv, [&](auto... arguments) { return encoder.narrow(arguments...); }), "A\0B\0"sv);

@@ -93,6 +93,16 @@ TEST_F(TypeCatalogueProviderTest, ClientsFindItThroughTheMulticaster) {
   catalogue->getTypes(kResourceTypeInfoCategory, kEnglish, records);
   ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(records[0].picture, list->pictures[1]);
+
+  // Both classes can live inside an outer object.
+  const auto outer = make<PictureMark>();
+  for (const GUID& clsid : {kTypeCatalogueClsid, kTypeCatalogueMulticasterClsid}) {
+    InterfacePtr<IUnknown> inner;
+    ASSERT_TRUE(process().createAggregated(clsid, outer.get(), inner.put())) << testing::PrintToString(clsid);
+    void* setup = nullptr;
+    ASSERT_EQ(inner->QueryInterface(ITypeCatalogueSetup::kIid, &setup), S_OK);
+    InterfacePtr<ITypeCatalogueSetup>::adopt(static_cast<ITypeCatalogueSetup*>(setup)).reset();
+  }
 }
 
 TEST_F(TypeCatalogueProviderTest, EveryPlaceListsItsBlocksInOrder) {
@@ -214,8 +224,14 @@ TEST_F(TypeCatalogueProviderTest, PicturesComeFromTheListThatWasHandedIn) {
   listed(kEDBDimensionTableTypeInfoCategory);
   EXPECT_EQ(list->asked, (std::vector<int32_t>{1, 2, 4, 3, 22, 13}));
 
+  TypeCatalogueRecord binary;
+  ASSERT_TRUE(provider->getTypeInfo(kBinaryDataTypeId, kEnglish, binary));
+  EXPECT_EQ(binary.picture, list->pictures[22]);
+
   setup->setObject(nullptr, ITypePictureList::kIid);
   EXPECT_FALSE(listed(kResourceTypeInfoCategory)[0].picture);
+  ASSERT_TRUE(provider->getTypeInfo(kBinaryDataTypeId, kEnglish, binary));
+  EXPECT_FALSE(binary.picture);
   setup->setObject(make<PictureMark>().get(), ITypePictureList::kIid);
   EXPECT_FALSE(listed(kResourceTypeInfoCategory)[0].picture);
 }
@@ -269,7 +285,8 @@ TEST_F(TypeCatalogueProviderTest, TypeInfoSetsTheWidthOfTheFourPrimitivesAlone) 
   EXPECT_EQ(date.name, u"Дата");
   EXPECT_EQ(date.width, 25U);
   EXPECT_TRUE(date.group.empty());
-  EXPECT_FALSE(date.flags[1]);
+  // Only the first and the table's flag are the provider's; the others stay as the caller set them.
+  EXPECT_EQ(std::tuple(date.flags[0], date.flags[1], date.flags[4]), std::tuple(false, true, false));
 
   TypeCatalogueRecord period = given();
   ASSERT_TRUE(provider->getTypeInfo(kStandardPeriodTypeId, kEnglish, period));
@@ -278,7 +295,7 @@ TEST_F(TypeCatalogueProviderTest, TypeInfoSetsTheWidthOfTheFourPrimitivesAlone) 
             std::tuple(60940, 77U, false, true));
   EXPECT_TRUE(period.group.empty());
 
-  // The others keep the width, the group and the flags that the record had.
+  // The others keep the width and the group that the record had.
   TypeCatalogueRecord null = given();
   ASSERT_TRUE(provider->getTypeInfo(kNullTypeId, kRussian, null));
   EXPECT_EQ(null.name, u"Null");

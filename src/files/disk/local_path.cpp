@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <tsu/utf8.h>
 #include <vorn/errors/file_exception.h>
@@ -23,15 +24,6 @@ constexpr char16_t kNamesNothing = 0xDC00;
 bool has_volume(std::u16string_view path) {
   if (path.size() < 2) return false;
   return (is_alpha(path[0]) && path[1] == u':') || (is_separator(path[0]) && is_separator(path[1]));
-}
-
-bool can_be_encoded(std::u16string_view path) {
-  while (!path.empty()) {
-    const size_t length = character_length(path);
-    if (length == 1 && (path[0] == 0 || U16_IS_SURROGATE(path[0]))) return false;
-    path.remove_prefix(length);
-  }
-  return true;
 }
 
 bool names_entry(const URL& url, const WString& name) {
@@ -65,9 +57,18 @@ bool matches_whole(std::u16string_view name, std::u16string_view mask) {
 }  // namespace
 
 std::optional<std::string> native_path(std::u16string_view path) {
-  if (has_volume(path) || !can_be_encoded(path)) return std::nullopt;
-  std::string native(tsu::to_utf8(path).view());
-  std::ranges::replace(native, '\\', '/');
+  // A unit of UTF-16 takes at most three bytes, and a pair of them four.
+  constexpr size_t kMostBytesPerUnit = 3;
+  if (has_volume(path)) return std::nullopt;
+  std::string native(path.size() * kMostBytesPerUnit, '\0');
+  size_t length = 0;
+  for (size_t next = 0; next < path.size();) {
+    UChar32 character = 0;
+    U16_NEXT(path.data(), next, path.size(), character);
+    if (character == 0 || U_IS_SURROGATE(character)) return std::nullopt;
+    U8_APPEND_UNSAFE(native.data(), length, character == u'\\' ? u'/' : character);
+  }
+  native.resize(length);
   return native;
 }
 

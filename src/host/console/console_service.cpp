@@ -6,25 +6,24 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/base/string_buffer.h>
-#include <vorn/buffers/string_buffers.h>
-#include <vorn/buffers/string_writer.h>
 #include <vorn/files/file_streams.h>
 #include <vorn/host/console.h>
 #include <vorn/locale/converter_exception.h>
 #include <vorn/locale/stream_converter.h>
 #include <vorn/scom/class_map.h>
-#include <vorn/streams/buffered_writer.h>
 #include <vorn/text/widen.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
 
 #include "platform/console/standard_streams.h"
+#include "tsu/text_search.h"
 
 namespace vorn {
 namespace {
 
 /// Units held back before the first write; after that every call writes.
 constexpr uint32_t kHeldBack = 256;
+constexpr std::u16string_view kNewLine = u"\n";
 /// The largest piece handed to the system at once: units for a terminal, bytes for anything else.
 constexpr size_t kPiece = 8192;
 
@@ -46,14 +45,8 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
   explicit StandardWriter(platform::StandardStream stream)
       : stream_(stream),
         terminal_(platform::is_terminal(stream)),
-        converter_(locale_converter()),
-        buffer_(create_string_buffer()),
-        collector_(create_string_buffer_writer()),
-        buffered_(create_buffered_writer()) {
-    if (!buffer_ || !collector_ || !buffered_) throw_io_exception(IOError::NoTarget);
-    collector_->open(buffer_.get());
-    buffered_->init(collector_.get(), terminal_ ? u"\n" : kWindowsLineSeparator);
-  }
+        lineEnd_(terminal_ ? kNewLine : kWindowsLineSeparator),
+        converter_(locale_converter()) {}
 
   ~StandardWriter() {
     try {
@@ -65,36 +58,67 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
 
   using IWriter::write;
   void write(IStringBuffer* text, size_t offset, size_t count) override {
-    buffered_->write(text, offset, count);
-    const size_t length = text ? text->length() : 0;
-    counted(count == kAll ? length - std::min(offset, length) : count);
+    if (!text) throw_io_exception(IOError::NoSource);
+    const size_t length = text->length();
+    if (offset > length) throw_io_exception(IOError::OutOfBounds);
+    const size_t end = offset + std::min(count, length - offset);
+    char16_t piece[kPiece];
+    for (size_t position = offset; position < end;) {
+      const size_t size = text->read(position, piece, std::min(end - position, std::size(piece)));
+      append({piece, size});
+      position += size;
+    }
+    counted(count == kAll ? length - offset : count);
   }
   void write(const char16_t* text, size_t count) override {
-    buffered_->write(text, count);
-    counted(count == kAll ? std::char_traits<char16_t>::length(text) : count);
+    if (!text) throw_io_exception(IOError::NoSource);
+    const std::u16string_view units = count == kAll ? text : std::u16string_view(text, count);
+    append(units);
+    counted(units.size());
   }
   void write(char16_t unit) override {
-    buffered_->write(unit);
+    append({&unit, 1});
     counted(1);
   }
 
   void flush() override {
-    buffered_->flush();
-    if (buffer_->empty()) return;
-    const size_t total = buffer_->length();
+    if (length_ == 0) return;
+    const size_t total = length_;
     const size_t room = terminal_ ? kPiece * converter_.maxCharSize() : kPiece;
     if (bytes_.size() < room) bytes_.resize(room);
     for (size_t position = 0; position < total;) {
-      const size_t before = position;
       const size_t units = terminal_ ? std::min(kPiece, total - position) : total - position;
-      const size_t length = buffer_->encode(converter_, position, bytes_.data(), room, units);
-      if (length == 0 && position == before) break;
+      const char16_t* const from = text_.data() + position;
+      const char16_t* next = from;
+      char* end = bytes_.data();
+      converter_.narrow(&next, units, &end, room);
+      position += static_cast<size_t>(next - from);
+      const auto length = static_cast<size_t>(end - bytes_.data());
+      if (length == 0 && next == from) break;
       if (!platform::write_standard(stream_, std::string_view(bytes_.data(), length))) break;
     }
-    buffer_->clear();
+    length_ = 0;
+    if (text_.size() > kPiece) text_ = {};
   }
 
  private:
+  /// Adds `units` to what waits for the next flush, each line end in the form that the stream takes.
+  void append(std::u16string_view units) {
+    for (;;) {
+      const size_t length = tsu::find_either(units, 0, u'\n', u'\n');
+      put(units.substr(0, length));
+      if (length == units.size()) return;
+      put(lineEnd_);
+      units.remove_prefix(length + 1);
+    }
+  }
+
+  void put(std::u16string_view units) {
+    if (text_.size() - length_ < units.size()) text_.resize(std::max(2 * text_.size(), length_ + units.size()));
+    std::char_traits<char16_t>::copy(text_.data() + length_, units.data(), units.size());
+    length_ += units.size();
+  }
+
   void counted(size_t units) {
     written_ = static_cast<uint32_t>(std::min<size_t>(written_ + std::min<size_t>(units, UINT32_MAX), UINT32_MAX));
     if (written_ > kHeldBack) flush();
@@ -102,11 +126,11 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
 
   const platform::StandardStream stream_;
   const bool terminal_;
+  const std::u16string_view lineEnd_;
   StreamConverterFromUnicode converter_;  ///< Keeps a character split between two flushes.
   uint32_t written_ = 0;                  ///< Never reset.
-  InterfacePtr<IStringBuffer> buffer_;
-  InterfacePtr<IStringWriter> collector_;
-  InterfacePtr<IBufferedWriter> buffered_;
+  halvo::Vector<char16_t> text_;          ///< Its first `length_` units wait for the next flush.
+  size_t length_ = 0;
   halvo::Vector<char> bytes_;  ///< For the pieces, made once.
 };
 

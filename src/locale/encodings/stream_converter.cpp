@@ -72,15 +72,68 @@ void widen_short_utf8(const char*& source, const char* sourceEnd, char16_t*& tar
   target = out;
 }
 
+/// Encodes the characters below U+0800 at the start of the source as UTF-8, which is all of most English and Russian
+/// text, without ICU's cost per call. Stops at anything else.
+void narrow_short_utf8(const char16_t*& source, const char16_t* sourceEnd, char*& target, const char* targetEnd) {
+  using Units [[gnu::vector_size(16)]] = uint16_t;
+  using Bytes [[gnu::vector_size(8)]] = uint8_t;
+  constexpr ptrdiff_t kStep = sizeof(Bytes);
+  constexpr char16_t kFirstOfTwoBytes = 0x80;
+  constexpr char16_t kFirstOfThreeBytes = 0x800;
+
+  const char16_t* in = source;
+  char* out = target;
+  while (sourceEnd - in >= kStep && targetEnd - out >= kStep) {
+    Units units;
+    std::memcpy(&units, in, sizeof units);
+    const Units wide = units >= kFirstOfTwoBytes;
+    if (std::bit_cast<__int128>(wide) != 0) break;
+    const Bytes bytes = __builtin_convertvector(units, Bytes);
+    std::memcpy(out, &bytes, sizeof bytes);
+    in += kStep;
+    out += kStep;
+  }
+  for (; in != sourceEnd && out != targetEnd; ++in) {
+    if (*in < kFirstOfTwoBytes) {
+      *out++ = static_cast<char>(*in);
+    } else if (*in < kFirstOfThreeBytes && targetEnd - out >= 2) {
+      *out++ = static_cast<char>(0xC0 | *in >> 6);
+      *out++ = static_cast<char>(0x80 | (*in & 0x3F));
+    } else {
+      break;
+    }
+  }
+  source = in;
+  target = out;
+}
+
 }  // namespace
 
 struct StreamConverter::State final : Refcountable<State> {
   explicit State(std::u16string_view encoding)
       : converter(clone_converter(encoding)), name(widen_icu_name(canonical_name(converter))) {}
 
+  /// Converts through `convert`, ucnv_toUnicode or ucnv_fromUnicode. When this is UTF-8 and ICU holds nothing back,
+  /// which `holdsNothing` tells, `quick` takes what it can of the start first. Gives false when there is more to write.
+  template <class From, class To>
+  bool convertQuickly(auto convert, auto quick, auto holdsNothing, const From** source, size_t length, To** target,
+                      size_t capacity) {
+    if (source && !mayHoldOutput && ucnv_getType(converter.get()) == UCNV_UTF8 && holdsNothing()) {
+      const From* const sourceStart = *source;
+      const To* const targetStart = *target;
+      quick(*source, sourceStart + std::min(length, kMaxPiece), *target, targetStart + std::min(capacity, kMaxPiece));
+      length -= static_cast<size_t>(*source - sourceStart);
+      capacity -= static_cast<size_t>(*target - targetStart);
+      // ICU would find nothing to do.
+      if (length == 0) return true;
+    }
+    mayHoldOutput = !convert_piece(converter, convert, source, length, target, capacity);
+    return !mayHoldOutput;
+  }
+
   IcuConverter converter;
   const WString name;
-  bool mayHoldOutput = false;  ///< The last decoding ran out of room.
+  bool mayHoldOutput = false;  ///< The last conversion ran out of room.
 };
 
 StreamConverter::StreamConverter(std::u16string_view encoding) : state_(SharedPtr<State>::make(encoding)) {}
@@ -113,17 +166,8 @@ bool StreamConverterToUnicode::widen(const char** source, size_t length, char16_
     reset();
     check_converted(U_TRUNCATED_CHAR_FOUND);
   }
-  State& own = state();
-  if (source && !own.mayHoldOutput && ucnv_getType(own.converter.get()) == UCNV_UTF8 && pending() == 0) {
-    const char* const sourceStart = *source;
-    const char16_t* const targetStart = *target;
-    widen_short_utf8(*source, sourceStart + std::min(length, kMaxPiece), *target,
-                     targetStart + std::min(capacity, kMaxPiece));
-    length -= static_cast<size_t>(*source - sourceStart);
-    capacity -= static_cast<size_t>(*target - targetStart);
-  }
-  own.mayHoldOutput = !convert_piece(own.converter, ucnv_toUnicode, source, length, target, capacity);
-  return !own.mayHoldOutput;
+  return state().convertQuickly(
+      ucnv_toUnicode, widen_short_utf8, [this] { return pending() == 0; }, source, length, target, capacity);
 }
 
 bool StreamConverterToUnicode::flushSubstituting(char16_t** target, size_t capacity) {
@@ -143,7 +187,8 @@ StreamConverterFromUnicode::StreamConverterFromUnicode(std::u16string_view encod
 }
 
 bool StreamConverterFromUnicode::narrow(const char16_t** source, size_t length, char** target, size_t capacity) {
-  return convert_piece(state().converter, ucnv_fromUnicode, source, length, target, capacity);
+  return state().convertQuickly(
+      ucnv_fromUnicode, narrow_short_utf8, [this] { return pending() == 0; }, source, length, target, capacity);
 }
 
 size_t StreamConverterFromUnicode::maxCharSize() const noexcept {

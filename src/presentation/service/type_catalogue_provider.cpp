@@ -252,8 +252,6 @@ class TypeCatalogue final : public ImplementsAggregatable<TypeCatalogue, ITypeCa
     if (row->info == Info::Partial) return true;
     if (row->info == Info::Sized) out.width = row->width;
     out.group = group_of(*row, language);
-    std::ranges::fill(out.flags, false);
-    out.flags[kTableFlag] = row->flag;
     return true;
   }
 
