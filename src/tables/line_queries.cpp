@@ -414,6 +414,61 @@ halvo::Vector<TotalColumn> total_columns(ColumnOrder& order, std::span<const int
   return totals;
 }
 
+// What the groups add up while lines are folded into them. The untyped total columns keep running sums that are
+// written into each group's first line once, when the folding ends or fails; the others are summed in the line.
+class GroupSums {
+ public:
+  explicit GroupSums(std::span<const TotalColumn> totals) : totals_(totals) {}
+
+  uint32_t count() const noexcept { return static_cast<uint32_t>(groups_.size()); }
+
+  /// Starts the next group on its first line, whose cells that a total column can't sum become 0.
+  void open(ValueTableLine& first) {
+    for (const TotalColumn& total : totals_) {
+      if (!total.singleTyped && !is_number(cell_at(first, total.pos))) first.setAt(total.index, Value(0));
+      sums_.push_back(total.untyped ? number_of(cell_at(first, total.pos)) : Numeric());
+    }
+    // Last, so that a group is complete once it is counted.
+    groups_.push_back({&first, false});
+  }
+
+  void fold(uint32_t group, ValueTableLine& line) {
+    Group& into = groups_[group];
+    Numeric* sum = sums_.data() + size_t{group} * totals_.size();
+    into.summed = true;
+    for (const TotalColumn& total : totals_) {
+      const Value& cell = cell_at(line, total.pos);
+      if (total.untyped) {
+        if (is_number(cell)) *sum += number_of(cell);
+      } else if (total.singleTyped || is_number(cell)) {
+        into.first->setAt(total.index, Value(number_of(cell_at(*into.first, total.pos)) + number_of(cell)));
+      }
+      ++sum;
+    }
+  }
+
+  /// Gives each group that took lines in the running sums.
+  void write() {
+    const Numeric* sum = sums_.data();
+    for (const Group& group : groups_) {
+      for (const TotalColumn& total : totals_) {
+        if (group.summed && total.untyped) group.first->setAt(total.index, Value(*sum));
+        ++sum;
+      }
+    }
+  }
+
+ private:
+  struct Group {
+    ValueTableLine* first;
+    bool summed;
+  };
+
+  std::span<const TotalColumn> totals_;
+  halvo::Vector<Group> groups_;
+  halvo::Vector<Numeric> sums_;
+};
+
 }  // namespace
 
 void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<const int32_t> totalColumns) {
@@ -428,13 +483,7 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   boost::unordered_flat_map<uint32_t, uint32_t, GroupKeys, GroupKeys,
                             halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
       leaders(0, keys, keys);
-  // Each group's first line, whether anything was added to it, and the running sums of its untyped total columns.
-  struct Group {
-    ValueTableLine* first;
-    bool summed;
-  };
-  halvo::Vector<Group> groups;
-  halvo::Vector<Numeric> sums;
+  GroupSums sums(totals);
   // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
   // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
   const halvo::Vector<ValueTablePage*> leafList = leaves();
@@ -443,19 +492,9 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   kept.reserve(lines.size());
   folded.reserve(lines.size());
   uint32_t i = 0;
-  auto writeSums = [&] {
-    for (size_t group = 0; group < groups.size(); ++group) {
-      if (!groups[group].summed) continue;
-      const Numeric* sum = &sums[group * totals.size()];
-      for (const TotalColumn& total : totals) {
-        if (total.untyped) groups[group].first->setAt(total.index, Value(*sum));
-        ++sum;
-      }
-    }
-  };
   // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
   auto compact = [&] {
-    writeSums();
+    sums.write();
     if (folded.empty()) return;
     kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
     kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
@@ -464,32 +503,14 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   };
   try {
     for (; i < lines.size(); ++i) {
-      ValueTableLine& line = *lines[i];
-      const auto [leader, fresh] = leaders.try_emplace(i, static_cast<uint32_t>(groups.size()));
+      const auto [leader, fresh] = leaders.try_emplace(i, sums.count());
       if (fresh) {
-        for (const TotalColumn& total : totals) {
-          if (!total.singleTyped && !is_number(cell_at(line, total.pos))) line.setAt(total.index, Value(0));
-          sums.push_back(total.untyped ? number_of(cell_at(line, total.pos)) : Numeric());
-        }
-        // Last, so that a group is complete once it is counted.
-        groups.push_back({&line, false});
+        sums.open(*lines[i]);
         kept.push_back(lines[i]);
-        continue;
+      } else {
+        sums.fold(leader->second, *lines[i]);
+        folded.push_back(lines[i]);
       }
-      Group& group = groups[leader->second];
-      ValueTableLine& first = *group.first;
-      Numeric* sum = &sums[leader->second * totals.size()];
-      group.summed = true;
-      for (const TotalColumn& total : totals) {
-        const Value& cell = cell_at(line, total.pos);
-        if (total.untyped) {
-          if (is_number(cell)) *sum += number_of(cell);
-        } else if (total.singleTyped || is_number(cell)) {
-          first.setAt(total.index, Value(number_of(cell_at(first, total.pos)) + number_of(cell)));
-        }
-        ++sum;
-      }
-      folded.push_back(lines[i]);
     }
   } catch (...) {
     compact();
