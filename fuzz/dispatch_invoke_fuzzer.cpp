@@ -18,26 +18,6 @@ namespace {
 constexpr size_t kMaxArguments = 8;
 constexpr size_t kPoolSize = 4;
 
-/// Reads the input a byte at a time; past its end, zeros.
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  template <class T>
-  T value() {
-    T out{};
-    auto* bytes = reinterpret_cast<uint8_t*>(&out);
-    for (size_t i = 0; i < sizeof out; ++i) bytes[i] = byte();
-    return out;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 /// The VARIANTs of one call and whatever their references point to, all cleared at the end.
 struct CallArguments {
   std::array<VARIANT, kMaxArguments> listed{};
@@ -64,7 +44,7 @@ struct CallArguments {
 };
 
 /// A scalar, a string, or a reference to a string, a number or another VARIANT of the pool, perhaps a chain.
-void read_variant(Reader& in, VARIANT& v, CallArguments& args) {
+void read_variant(fuzz::ByteReader& in, VARIANT& v, CallArguments& args) {
   constexpr VARTYPE kScalars[] = {VT_EMPTY, VT_NULL,  VT_I2,      VT_I4,   VT_R4,  VT_R8,  VT_CY, VT_DATE,
                                   VT_BOOL,  VT_ERROR, VT_I1,      VT_UI1,  VT_UI2, VT_UI4, VT_I8, VT_UI8,
                                   VT_INT,   VT_UINT,  VT_DECIMAL, VT_VOID, 15,     99};
@@ -73,7 +53,7 @@ void read_variant(Reader& in, VARIANT& v, CallArguments& args) {
   switch (kind % 6) {
     case 0: {
       std::u16string text(in.byte() % 8, u'\0');
-      for (char16_t& c : text) c = in.value<char16_t>();
+      for (char16_t& c : text) c = in.next<char16_t>();
       v.vt = VT_BSTR;
       v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
       return;
@@ -84,7 +64,7 @@ void read_variant(Reader& in, VARIANT& v, CallArguments& args) {
       v.pbstrVal = &args.strings[slot];
       return;
     case 2:
-      args.numbers[slot] = in.value<int32_t>();
+      args.numbers[slot] = in.next<int32_t>();
       v.vt = VT_I4 | VT_BYREF;
       v.plVal = &args.numbers[slot];
       return;
@@ -94,7 +74,7 @@ void read_variant(Reader& in, VARIANT& v, CallArguments& args) {
       return;
     default: {
       const VARTYPE vt = kScalars[in.byte() % std::size(kScalars)];
-      const auto payload = in.value<std::array<uint8_t, 16>>();
+      const auto payload = in.next<std::array<uint8_t, 16>>();
       if (vt == VT_DECIMAL) {
         std::memcpy(&v, payload.data(), payload.size());
       } else {
@@ -113,7 +93,7 @@ void read_variant(Reader& in, VARIANT& v, CallArguments& args) {
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   static const test::TestProcess process;
-  Reader in(data, size);
+  fuzz::ByteReader in(data, size);
   const auto array = create_value_array();
   array->insert(0, Value(1));
   const auto served = value_to_dispatch(query<IValue>(array).get());
@@ -122,7 +102,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr DISPID kInsert = 3;
   constexpr DISPID kMembers[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100001, 200002, -4, 0, -1, 100000};
   const uint8_t choice = in.byte();
-  DISPID member = choice < 200 ? kMembers[choice % std::size(kMembers)] : in.value<DISPID>();
+  DISPID member = choice < 200 ? kMembers[choice % std::size(kMembers)] : in.next<DISPID>();
   if (member == kInsert) member = DISPID_UNKNOWN;
   const WORD flags = in.byte() & 0xF;
   const size_t count = in.byte() % (kMaxArguments + 1);

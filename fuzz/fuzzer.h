@@ -20,6 +20,29 @@ inline void require(bool condition, std::source_location place = std::source_loc
   std::abort();
 }
 
+/// Takes the input from the front, a byte at a time; past its end every byte is 0.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  void fill(void* out, size_t n) {
+    auto* bytes = static_cast<uint8_t*>(out);
+    for (size_t i = 0; i < n; ++i) bytes[i] = byte();
+  }
+  template <class T>
+  T next() {
+    T value{};
+    fill(&value, sizeof value);
+    return value;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
 inline std::string_view as_bytes(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

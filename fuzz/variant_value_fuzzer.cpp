@@ -18,30 +18,7 @@ constexpr size_t kMaxDims = 3;
 constexpr ULONG kMaxCount = 6;
 constexpr UINT kMaxTextUnits = 64;
 
-/// Takes the input from the front; past its end every byte is 0.
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  void fill(void* out, size_t n) {
-    auto* bytes = static_cast<uint8_t*>(out);
-    for (size_t i = 0; i < n; ++i) bytes[i] = byte();
-  }
-  template <class T>
-  T next() {
-    T value;
-    fill(&value, sizeof value);
-    return value;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-BSTR text(Bytes& in) {
+BSTR text(fuzz::ByteReader& in) {
   const UINT length = in.byte() % (kMaxTextUnits + 1);
   BSTR s = SysAllocStringLen(nullptr, length);
   in.fill(s, size_t{length} * 2);
@@ -49,7 +26,7 @@ BSTR text(Bytes& in) {
 }
 
 /// A scalar VARIANT of any type, its value from the input; strings are real BSTRs and objects null.
-void scalar(Bytes& in, VARIANT& v) {
+void scalar(fuzz::ByteReader& in, VARIANT& v) {
   VariantInit(&v);
   const auto vt = in.next<VARTYPE>();
   in.fill(&v.llVal, 16);
@@ -68,7 +45,7 @@ void scalar(Bytes& in, VARIANT& v) {
 }
 
 /// A SAFEARRAY with bounds, features and elements from the input.
-SAFEARRAY* array(Bytes& in, VARTYPE& vt) {
+SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
   constexpr VARTYPE kTypes[] = {VT_I2,    VT_I4,   VT_R4,      VT_R8,      VT_CY,  VT_DATE, VT_BSTR,
                                 VT_ERROR, VT_BOOL, VT_VARIANT, VT_DECIMAL, VT_I1,  VT_UI1,  VT_UI2,
                                 VT_UI4,   VT_I8,   VT_UI8,     VT_INT,     VT_UINT};
@@ -105,7 +82,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   static const test::TestProcess process;
 
-  fuzz::Bytes in(data, size);
+  fuzz::ByteReader in(data, size);
   VARIANT v;
   VariantInit(&v);
   VARIANT referred;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include <vorn/base/io/persistence.h>
@@ -69,8 +70,30 @@ void write_items(IOutPersistenceStorage* storage, const auto& items, auto writeI
   });
 }
 
+/// While the outermost collection of a stored form is read, the structure keys read with the same text share one value,
+/// so that the many records of a list need not each keep their own copies of the same few names. Only the first
+/// `kMostKeys` texts are kept, and none outlives the read.
+class SharedKeys {
+ public:
+  SharedKeys() noexcept;
+  ~SharedKeys();
+  SharedKeys(const SharedKeys&) = delete;
+  SharedKeys& operator=(const SharedKeys&) = delete;
+
+  /// A key read earlier in the same stored form with the same text as `key`, or else `key`.
+  static Element share(Element key) noexcept;
+
+ private:
+  static constexpr size_t kMostKeys = 16;
+
+  SharedKeys* const outer_;
+  std::array<Element, kMostKeys> keys_;
+  size_t count_ = 0;
+};
+
 /// Reads such a list. `expect` is told the count, which is only a claim: `readItem` runs for each item that is there.
 void read_items(IInPersistenceStorage* storage, auto expect, auto readItem) {
+  const SharedKeys keys;
   ListInStream& in = *storage->listStream();
   in.getRecord([&] {
     expect(in.next<uint64_t>());

@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
+
+#include <boost/container/small_vector.hpp>
 
 #include <halvo/vector.h>
 
@@ -12,9 +15,10 @@ namespace vorn {
 
 /// A sequence of entries that can also be searched by their member `uint32_t hash`.
 ///
-/// The entries lie in one vector. A few are simply scanned; more get an index of their positions, with linear probing
-/// and at most half full. If memory runs out, the table stays as it was.
-template <class Entry>
+/// The entries lie in one vector, the first `kInline` of them inside the table itself. A few are simply scanned; more
+/// get an index of their positions, with linear probing and at most half full. If memory runs out, the table stays as
+/// it was.
+template <class Entry, size_t kInline = 0>
 class EntryTable {
  public:
   size_t size() const noexcept { return entries_.size(); }
@@ -123,7 +127,10 @@ class EntryTable {
     slots_[gap] = Slot();
   }
 
-  halvo::Vector<Entry> entries_;
+  using Entries = std::conditional_t<kInline == 0, halvo::Vector<Entry>,
+                                     boost::container::small_vector<Entry, kInline, halvo::Allocator<Entry>>>;
+
+  Entries entries_;
   halvo::Vector<Slot> slots_;  ///< None, or a power of two.
 };
 

@@ -26,6 +26,8 @@ constexpr Parameter kValueFound = optional({u"ValueFound", u"Найденное�
 
 constexpr ArgumentCounts kOneOrMoreArguments{1, kAnyArgumentCount.most};
 
+constexpr size_t kInlineFields = 4;
+
 /// Up to this version, the properties of a FixedStructure claim to be writable. Assigning to one fails all the same.
 constexpr int32_t kLastVersionClaimingWritable = 80214;
 
@@ -93,7 +95,11 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
 
   void read(IInPersistenceStorage* storage) final {
     clear();
-    read_items(storage, [&] { insertByText(Pair::read(storage)); });
+    read_items(storage, [&] {
+      Pair pair = Pair::read(storage);
+      pair.key = SharedKeys::share(std::move(pair.key));
+      insertByText(std::move(pair));
+    });
   }
 
  protected:
@@ -132,7 +138,8 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
 
   Field* fieldOf(std::u16string_view key) { return fieldOf(key, static_cast<uint32_t>(hash_nocase(key))); }
 
-  EntryTable<Field> fields_;
+  /// Most structures have a few fields, which then lie in the structure's own block.
+  EntryTable<Field, kInlineFields> fields_;
 
  private:
   static bool give(const Field* field, GenericValue& out) {

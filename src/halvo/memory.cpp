@@ -17,6 +17,15 @@ struct alignas(std::max_align_t) BlockHeader {
 /// Nothing this large can be had, and a sanitizer's `malloc` would end the program rather than say so.
 constexpr size_t kImpossibleSize = size_t{1} << 39;
 
+// A block kept for reuse would hide a use after `free` from a sanitizer, and a race on it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kKeepsFreedBlocks = false;
+#elif defined(__has_feature)
+constexpr bool kKeepsFreedBlocks = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#else
+constexpr bool kKeepsFreedBlocks = true;
+#endif
+
 constinit std::atomic<AllocationHook> allocationHook = nullptr;
 constinit std::atomic<ReleaseHook> releaseHook = nullptr;
 
@@ -31,9 +40,94 @@ void report_release(size_t size) {
 
 BlockHeader* header_of(void* block) { return static_cast<BlockHeader*>(block) - 1; }
 
+/// The small blocks that one thread has freed, by size class, for its next requests of the same class. A block of a
+/// class has room for the largest size of the class, whatever size it was asked for.
+class SmallBlocks {
+ public:
+  static constexpr size_t kLargest = 256;
+
+  /// The system block for a request of `size` bytes, at most `kLargest`.
+  static size_t systemSize(size_t size) noexcept { return sizeof(BlockHeader) + (classOf(size) + 1) * kClassWidth; }
+
+  /// Null if the thread keeps none of that class.
+  void* take(size_t size) noexcept {
+    const size_t sizeClass = classOf(size);
+    FreeBlock* const block = tops_[sizeClass];
+    if (block) {
+      tops_[sizeClass] = block->next;
+      --counts_[sizeClass];
+    }
+    return block;
+  }
+
+  /// False if the thread keeps no more of that class, or has ended.
+  bool keep(void* memory, size_t size) noexcept {
+    if (!kKeepsFreedBlocks) return false;
+    if (state_ != State::Keeping && !startKeeping()) return false;
+    const size_t sizeClass = classOf(size);
+    if (counts_[sizeClass] == kMostKept) return false;
+    tops_[sizeClass] = new (memory) FreeBlock{tops_[sizeClass]};
+    ++counts_[sizeClass];
+    return true;
+  }
+
+  /// Gives every block back, for good.
+  void end() noexcept {
+    state_ = State::Ended;
+    for (FreeBlock*& top : tops_) {
+      while (FreeBlock* block = top) {
+        top = block->next;
+        std::free(block);
+      }
+    }
+    counts_ = {};
+  }
+
+ private:
+  static constexpr size_t kClassWidth = 16;
+  static constexpr size_t kClassCount = kLargest / kClassWidth;
+  static constexpr uint8_t kMostKept = 32;
+
+  enum class State : uint8_t { Idle, Keeping, Ended };
+
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+
+  static size_t classOf(size_t size) noexcept { return size == 0 ? 0 : (size - 1) / kClassWidth; }
+
+  /// Arranges for end() to run when the thread ends; false once it has.
+  bool startKeeping() noexcept;
+
+  // Apart, so that the thread's slot stays small: a module loaded late has little room for such slots.
+  std::array<FreeBlock*, kClassCount> tops_{};
+  std::array<uint8_t, kClassCount> counts_{};
+  State state_ = State::Idle;
+};
+
+// Initial-exec: the memory manager is loaded with the program, or with the module that needs it, and looking the slot
+// up would cost as much as the rest of an allocation.
+[[gnu::tls_model("initial-exec")]] constinit thread_local SmallBlocks smallBlocks;
+
+[[gnu::noinline]] bool SmallBlocks::startKeeping() noexcept {
+  struct ThreadEnd {
+    ~ThreadEnd() { smallBlocks.end(); }
+  };
+  if (state_ == State::Ended) return false;
+  static thread_local const ThreadEnd threadEnd;
+  state_ = State::Keeping;
+  return true;
+}
+
 inline void* allocate(size_t size) {
   if (!allow_allocation(size)) return nullptr;
-  void* memory = size < kImpossibleSize ? std::malloc(sizeof(BlockHeader) + size) : nullptr;
+  void* memory = nullptr;
+  if (size <= SmallBlocks::kLargest) {
+    memory = smallBlocks.take(size);
+    if (!memory) memory = std::malloc(SmallBlocks::systemSize(size));
+  } else if (size < kImpossibleSize) {
+    memory = std::malloc(sizeof(BlockHeader) + size);
+  }
   if (!memory) [[unlikely]] {
     report_release(size);
     return nullptr;
@@ -63,7 +157,7 @@ class SpareBlocks {
 
   bool keep(size_t pool, void* block) {
     Shelf& shelf = shelves_[pool];
-    if (!kKeepsBlocks || shelf.count == shelf.blocks.size()) return false;
+    if (!kKeepsFreedBlocks || shelf.count == shelf.blocks.size()) return false;
     shelf.blocks[shelf.count++] = block;
     return true;
   }
@@ -75,12 +169,6 @@ class SpareBlocks {
   }
 
  private:
-#ifdef __SANITIZE_ADDRESS__
-  static constexpr bool kKeepsBlocks = false;  // A kept block would hide a use after `free`.
-#else
-  static constexpr bool kKeepsBlocks = true;
-#endif
-
   struct Shelf {
     std::array<void*, 4> blocks{};
     size_t count = 0;
@@ -155,8 +243,9 @@ void* halvo_new_nothrow(size_t size) noexcept { return halvo::allocate(size); }
 void halvo_delete(void* block) noexcept {
   if (!block) return;
   halvo::BlockHeader* header = halvo::header_of(block);
-  halvo::report_release(header->size);
-  std::free(header);
+  const size_t size = header->size;
+  halvo::report_release(size);
+  if (size > halvo::SmallBlocks::kLargest || !halvo::smallBlocks.keep(header, size)) std::free(header);
 }
 
 void halvo_delete_size(void* block, [[maybe_unused]] size_t size) noexcept {

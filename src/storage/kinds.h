@@ -70,6 +70,16 @@ class PrefixHolder : public IStoragePrefix {
   URL prefix_;
 };
 
+/// The prefix URL of `object`, which is of `Kind`; empty for a kind without a prefix.
+template <class Kind, class Object>
+URL prefix_of(const Object& object) {
+  if constexpr (Kind::kPrefixed) {
+    return object.prefixURL();
+  } else {
+    return URL();
+  }
+}
+
 /// The base of an object of `Kind` that implements `Interfaces`, and IStoragePrefix for a prefixed kind.
 template <class Self, class Kind, class... Interfaces>
 using ImplementsKind =

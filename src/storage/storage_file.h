@@ -75,7 +75,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     } else {
       working = workingFile(host, flags);
     }
-    storage_ = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix());
+    storage_ = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
     storage_edge(url, [&] { storage_->create(); });
   }
 
@@ -167,7 +167,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     storage_edge(s.fileURL, [&] {
       const Guard guard(s);
       const auto target =
-          make_storage<Kind>(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_, prefix());
+          make_storage<Kind>(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
       Storage& t = *target;
       t.create();
       t.directory.emplace(t.chains, F::kNone, std::max<uint64_t>(s.directory->length(), 1));
@@ -220,14 +220,6 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   }
 
  private:
-  URL prefix() const {
-    if constexpr (Kind::kPrefixed) {
-      return this->prefixURL();
-    } else {
-      return URL();
-    }
-  }
-
   Storage& require() const {
     if (!storage_) throw_illegal_state(u"the storage file is not open");
     return *storage_;
@@ -242,7 +234,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   void openOn(IFileEx* host, IFileEx* /*unused*/, uint32_t flags, bool bufferElements, bool sortedCheck,
               const URL& url) {
     auto storage = make_storage<Kind>(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements,
-                                      useLocks_, prefix());
+                                      useLocks_, prefix_of<Kind>(*this));
     const bool opened = storage_edge(url, [&] { return storage->open(sortedCheck); });
     if (!opened) throw StorageException(StorageError::BadFormat, url);
     storage_ = std::move(storage);

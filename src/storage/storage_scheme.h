@@ -159,7 +159,8 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     }
     const URL url = host->url();
     const InterfacePtr<IFileEx> working = cached ? caching_host_file(host) : InterfacePtr<IFileEx>(host);
-    auto storage = make_storage<Kind>(host, working.get(), url, newRoot(), blockSize, true, true, prefix());
+    auto storage =
+        make_storage<Kind>(host, working.get(), url, newRoot(), blockSize, true, true, prefix_of<Kind>(*this));
     openOrCreate(*storage, url, true, true);
     return enter(std::move(storage), key.get(), false);
   }
@@ -173,8 +174,8 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     }
     const auto host = open_host(url, mode);
     const InterfacePtr<IFileEx> working = mode & (kShareReadWrite | kOpenMapped) ? host : caching_host_file(host.get());
-    auto storage =
-        make_storage<Kind>(host.get(), working.get(), url, newRoot(), blockSize, !(mode & kOpenMapped), true, prefix());
+    auto storage = make_storage<Kind>(host.get(), working.get(), url, newRoot(), blockSize, !(mode & kOpenMapped), true,
+                                      prefix_of<Kind>(*this));
     openOrCreate(*storage, url, sortedCheck, mode & kOpenWrite);
     return enter(std::move(storage), query<IUnknown>(host).get(), true);
   }
@@ -206,14 +207,6 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
   }
 
  private:
-  URL prefix() const {
-    if constexpr (Kind::kPrefixed) {
-      return this->prefixURL();
-    } else {
-      return URL();
-    }
-  }
-
   URL newRoot() {
     const uint32_t number = counter_.fetch_add(1, std::memory_order_relaxed) + 1;
     return URL(WString(this->IScheme_schemeName()) + u"://c:/" + string_ulto(number) + u"/");

@@ -6,6 +6,7 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/tables/value_table.h>
+#include <vorn/text/split.h>
 
 #include "tables/table_objects.h"
 
@@ -15,7 +16,7 @@ void throw_context_text(const char* key) { throw ContextException(load_own_wstri
 
 void throw_unknown_row(size_t index) { parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")); }
 
-int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
+int32_t named_column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
   int32_t id = -1;
   switch (table.columnIDByValue(args[index], id)) {
     case ValueTableBase::kNotAColumn:
@@ -25,8 +26,31 @@ int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t ind
     case ValueTableBase::kColumnFound:
       break;
   }
+  return id;
+}
+
+int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
+  const int32_t id = named_column_argument(table, args, index);
   if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
   return id;
+}
+
+halvo::Vector<WString> name_list(std::u16string_view text) {
+  halvo::Vector<WString> names;
+  for (const WString& piece : string_tokenize(text, u",")) names.emplace_back(trim_view(piece));
+  return names;
+}
+
+int32_t named_column(ValueTableBase& table, std::u16string_view name) {
+  const int32_t id = table.columnIDByCode(name);
+  if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
+  return id;
+}
+
+ColumnIDs named_columns(ValueTableBase& table, std::span<const WString> names) {
+  ColumnIDs ids;
+  for (const WString& name : names) ids.push_back(named_column(table, name));
+  return ids;
 }
 
 Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index) {
@@ -36,9 +60,7 @@ Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, siz
   for (const auto& pair : pairs) {
     WString name;
     if (!pair->key().getString(name)) parameter_value_mismatch(index);
-    const int32_t id = table.columnIDByCode(name);
-    if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
-    conditions.push_back({id, pair->value()});
+    conditions.push_back({named_column(table, name), pair->value()});
   }
   return conditions;
 }

@@ -1,8 +1,6 @@
 #include <cstdint>
 
-#include <vorn/errors/exceptions.h>
 #include <vorn/objects/type_description.h>
-#include <vorn/resources/texts.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/context_bases.h>
 #include <vorn/script/context_info.h>
@@ -10,6 +8,7 @@
 #include <vorn/script/script_class.h>
 #include <vorn/tables/value_tree.h>
 
+#include "tables/table_arguments.h"
 #include "tables/table_objects.h"
 
 namespace vorn {
@@ -35,8 +34,6 @@ int32_t combined_hash(const void* owner, int32_t id) {
   const auto address = reinterpret_cast<uintptr_t>(owner);
   return static_cast<int32_t>(static_cast<uint32_t>(address ^ (address >> 32)) * 31U + static_cast<uint32_t>(id));
 }
-
-[[noreturn]] void throw_column_name_error() { throw ContextException(load_own_wstring("IDS_VT_COLUMNCODE_ERROR")); }
 
 /// The script types of the columns of a table (`Tree` false) or of a tree.
 template <bool Tree>
@@ -141,7 +138,7 @@ class TableColumn final : public ScriptObject<TableColumn<Tree>, IVTColumn> {
 
   void assignName(const GenericValue& value) {
     const WString name = text_of(value);
-    if (table_ && !table_->checkNewCode(id_, name)) throw_column_name_error();
+    if (table_ && !table_->checkNewCode(id_, name)) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
     setName(name);
   }
 
@@ -318,7 +315,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
   InterfacePtr<IVTColumnRO> insertAt(uint32_t position, Arguments& args, size_t first) {
     VTColumnInfo info;
     if (defined(args, first) && !args[first]->getString(info.names[0])) parameter_type_mismatch(first);
-    if (!table_->checkNewCode(-1, info.names[0])) throw_column_name_error();
+    if (!table_->checkNewCode(-1, info.names[0])) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
     info.names[1] = info.names[0];
     if (defined(args, first + 1)) {
       const auto type = query<ITypeDomainPatternValue>(args[first + 1]->getIValue());
@@ -336,15 +333,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
 
   /// The column that an argument names.
   int32_t columnOf(Arguments& args, size_t index) {
-    int32_t id = -1;
-    switch (table_->columnIDByValue(args[index], id)) {
-      case ValueTableBase::kNotAColumn:
-        parameter_type_mismatch(index);
-      case ValueTableBase::kNoSuchColumn:
-        parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
-      case ValueTableBase::kColumnFound:
-        break;
-    }
+    const int32_t id = named_column_argument(*table_, args, index);
     if (id == -1) parameter_value_mismatch(index);
     return id;
   }

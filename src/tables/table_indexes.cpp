@@ -14,14 +14,13 @@
 #include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/collections/array.h>
-#include <vorn/errors/exceptions.h>
-#include <vorn/resources/texts.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/script_class.h>
 #include <vorn/tables/value_table_line.h>
 #include <vorn/values/term.h>
 
 #include "errors/assert_argument.h"
+#include "tables/table_arguments.h"
 #include "tables/table_objects.h"
 
 namespace vorn {
@@ -344,13 +343,7 @@ CollectionIndexes::~CollectionIndexes() { detach(); }
 
 InterfacePtr<IVTIndex> CollectionIndexes::add(std::span<const WString> names) {
   if (!table_) return nullptr;
-  ColumnIDs ids;
-  for (const WString& name : names) {
-    const int32_t id = table_->columnIDByCode(name);
-    if (id == -1) throw ContextException(load_own_wstring("IDS_VT_COLUMNCODE_ERROR"));
-    ids.push_back(id);
-  }
-  CollectionIndex& index = append(std::move(ids));
+  CollectionIndex& index = append(named_columns(*table_, names));
   try {
     index.rebuild();
   } catch (...) {

@@ -36,10 +36,6 @@ InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIte
 /// Walks `list` by position, element by element, as the collection is at each step.
 InterfacePtr<IEnumValue> enumerate_list(IValueCollection* list);
 
-/// The names in a list such as "Name, Qty": split at the commas, the empty pieces dropped, each piece trimmed. A piece
-/// of white space alone gives the empty name, which names no column.
-halvo::Vector<WString> name_list(std::u16string_view text);
-
 /// Whether an iterator names a line that is still in its table.
 inline bool row_is_deleted(const LineIterator& line) { return !line.valid() || !line.line(); }
 

@@ -491,15 +491,7 @@ class ValueTable final
   }
 
   /// The IDs of the columns named in a list such as "Name, Qty"; empty for an empty text.
-  ColumnIDs columnList(std::u16string_view text) {
-    ColumnIDs ids;
-    for (const WString& name : name_list(text)) {
-      const int32_t id = columnID(name);
-      if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
-      ids.push_back(id);
-    }
-    return ids;
-  }
+  ColumnIDs columnList(std::u16string_view text) { return named_columns(*this, name_list(text)); }
 
   /// A column list from an argument that may be Undefined.
   ColumnIDs optionalColumnList(const Arguments& args, size_t index) {
@@ -753,12 +745,6 @@ constinit const TypeTable ValueTable::kType{
 const ScriptClass<ValueTable> kValueTableClass;
 
 }  // namespace
-
-halvo::Vector<WString> name_list(std::u16string_view text) {
-  halvo::Vector<WString> names;
-  for (const WString& piece : string_tokenize(text, u",")) names.emplace_back(trim_view(piece));
-  return names;
-}
 
 InterfacePtr<IValueTableChain> create_value_table() { return create_instance<IValueTableChain>(kValueTableClassId); }
 

@@ -169,18 +169,6 @@ constinit const TypeTable ValueTreeRow::kType{
 
 const ScriptClass<ValueTreeRow> kValueTreeRowClass;
 
-/// The IDs of the columns named in a list such as "Name,Qty", each piece as it stands; empty for an empty text.
-ColumnIDs untrimmed_column_list(ValueTableBase& tree, std::u16string_view text) {
-  ColumnIDs ids;
-  for (const WString& piece : string_split(text, u",")) {
-    if (piece.empty()) continue;
-    const int32_t id = tree.columnIDByCode(piece);
-    if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
-    ids.push_back(id);
-  }
-  return ids;
-}
-
 /// The keys of a sort text such as "Name Desc, Qty": each piece one column and perhaps a direction.
 halvo::Vector<VTSortParam> sort_keys(ValueTableBase& tree, std::u16string_view text) {
   halvo::Vector<VTSortParam> keys;
@@ -191,8 +179,7 @@ halvo::Vector<VTSortParam> sort_keys(ValueTableBase& tree, std::u16string_view t
       if (!word.empty()) words.push_back(std::move(word));
     }
     if (words.empty() || words.size() > 2) parameter_value_mismatch(0);
-    const int32_t id = tree.columnIDByCode(words[0]);
-    if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
+    const int32_t id = named_column(tree, words[0]);
     const bool descending = words.size() == 2 && (equal_nocase(words[1], u"Desc") || equal_nocase(words[1], u"Убыв"));
     keys.push_back({id, descending ? 1U : 0U});
   }
@@ -374,7 +361,8 @@ class ValueTreeRowCollection final
   Value find(Arguments& args) {
     WString text;
     if (!args[1]->getString(text)) parameter_type_mismatch(1);
-    const ColumnIDs ids = untrimmed_column_list(*tree_, text);
+    // The names in the list stand as they are, untrimmed.
+    const ColumnIDs ids = named_columns(*tree_, string_tokenize(text, u","));
     const bool deep = boolean_argument(args, 2);
     const InterfacePtr<IVTRowRO> found = findValue(*args[0], ids, deep);
     return found ? Value(found) : Value();

@@ -92,9 +92,9 @@ TEST_F(ArrayTest, ArgumentsOfTheConstructorAreDimensions) {
 TEST_F(ArrayTest, ArraysOfAnyDepthAreMadeConvertedAndCopied) {
   constexpr size_t kDepth = 100'000;
   const Value fixed = construct(u"FixedArray", {construct(u"Array", ArgumentList(std::vector<Value>(kDepth, 1)))});
-  Value level = construct(u"Array", {as<IValueCopy>(fixed)->copy()});
+  Value level = construct(u"Array", {as_interface<IValueCopy>(fixed)->copy()});
   size_t depth = 0;
-  for (; as<IValueArray>(level); ++depth) level = as<IValueArray>(level)->get(0);
+  for (; as_interface<IValueArray>(level); ++depth) level = as_interface<IValueArray>(level)->get(0);
   EXPECT_EQ(depth, kDepth);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ArrayTest, AnArrayThatHoldsItselfCannotBeFixed) {
 
 TEST_F(ArrayTest, TheCopyOfAFixedArrayCopiesWhatCanBeCopied) {
   const Value original = construct(u"FixedArray", {array_of({array_of({1}), construct(u"Structure"), u"text"})});
-  const Value copy = as<ICopyableValue>(original)->copy();
+  const Value copy = as_interface<ICopyableValue>(original)->copy();
   EXPECT_EQ(shown(copy), "FixedArray(FixedArray(1) Structure() text)");
   EXPECT_FALSE(call_method(copy, u"Get", {0}).equals(call_method(original, u"Get", {0})));
   EXPECT_TRUE(call_method(copy, u"Get", {1}).equals(call_method(original, u"Get", {1})));
@@ -127,9 +127,9 @@ TEST_F(ArrayTest, TheCopyOfAFixedArrayCopiesWhatCanBeCopied) {
 
 TEST_F(ArrayTest, AFixedArrayThatHoldsItselfCannotBeCopied) {
   const Value fixed = construct(u"FixedArray", {array_of({1})});
-  const auto elements = as<IFixedArrayValue>(fixed);
+  const auto elements = as_interface<IFixedArrayValue>(fixed);
   elements->append(fixed);
-  const auto failure = caught<StackOverflowException>([&] { as<ICopyableValue>(fixed)->copy(); });
+  const auto failure = caught<StackOverflowException>([&] { as_interface<ICopyableValue>(fixed)->copy(); });
   EXPECT_EQ(failure.descr(), load_vorn_wstring("IDS_ERR_STACK_OVERFLOW"));
   elements->clear();
 }

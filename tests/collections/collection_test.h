@@ -11,20 +11,10 @@
 
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 
 namespace vorn::test {
-
-template <class I>
-InterfacePtr<I> as(const Value& value) {
-  return query<I>(value._getIValue());
-}
-
-inline Value array_of(std::initializer_list<Value> elements) {
-  Value array = construct(u"Array");
-  for (const Value& element : elements) call_method(array, u"Add", {element});
-  return array;
-}
 
 inline Value map_of(std::initializer_list<std::pair<Value, Value>> pairs) {
   Value map = construct(u"Map");
@@ -34,7 +24,7 @@ inline Value map_of(std::initializer_list<std::pair<Value, Value>> pairs) {
 
 inline InterfacePtr<IEnumValue> enumerator_of(const Value& collection) {
   InterfacePtr<IEnumValue> enumerator;
-  as<IEnumValueSource>(collection)->createEnumerator(enumerator.put());
+  as_interface<IEnumValueSource>(collection)->createEnumerator(enumerator.put());
   return enumerator;
 }
 
@@ -42,9 +32,9 @@ inline InterfacePtr<IEnumValue> enumerator_of(const Value& collection) {
 /// a map are sorted.
 inline std::string shown(const Value& value) {
   if (is_undefined_value(value)) return "?";
-  if (const auto pair = as<IKeyAndValue>(value)) return shown(pair->key()) + ':' + shown(pair->value());
+  if (const auto pair = as_interface<IKeyAndValue>(value)) return shown(pair->key()) + ':' + shown(pair->value());
   std::string text = utf8(to_string(value));
-  if (!as<IEnumValueSource>(value)) return text;
+  if (!as_interface<IEnumValueSource>(value)) return text;
 
   std::vector<std::string> items;
   for (const Value& item : items_of(value)) items.push_back(shown(item));
@@ -59,24 +49,6 @@ inline std::string shown(const InterfacePtr<IEnumValue>& enumerator) {
   std::string text;
   for (Value item; enumerator->next(item);) text += (text.empty() ? "" : " ") + shown(item);
   return text;
-}
-
-using Refusal = std::optional<WString>;
-
-inline Refusal refusal_of_call(const Value& object, std::u16string_view method, std::vector<Value> args) {
-  return error_of<ContextException>([&] { call_method(object, method, ArgumentList(args)); });
-}
-
-inline Refusal refusal_of_new(std::u16string_view type, std::vector<Value> args) {
-  return error_of<CtorException>([&] { construct(type, ArgumentList(args)); });
-}
-
-inline Refusal wrong_type(size_t index) {
-  return error_of<ContextException>([=] { parameter_type_mismatch(index); });
-}
-
-inline Refusal wrong_value(size_t index) {
-  return error_of<ContextException>([=] { parameter_value_mismatch(index); });
 }
 
 }  // namespace vorn::test

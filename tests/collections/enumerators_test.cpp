@@ -11,7 +11,7 @@ using EnumeratorTest = ProcessTest;
 TEST_F(EnumeratorTest, EveryKindSkipsClonesAndResets) {
   const Value structure = construct(u"Structure", {u"a,b,c", 1, 2, 3});
   const auto properties = create_instance<IEnumContextInit>(kContextEnumeratorClsid);
-  properties->attach(as<IContext_>(structure).get());
+  properties->attach(as_interface<IContext_>(structure).get());
 
   const std::tuple<InterfacePtr<IEnumValue>, const char*, const char*> cases[] = {
       {enumerator_of(array_of({1, 2, 3})), "1 2 3", "2 3"},
@@ -39,7 +39,7 @@ TEST_F(EnumeratorTest, OneThatIsCreatedByClassIsEmptyUntilAttached) {
   const auto init = create_collection_enumerator();
   EXPECT_EQ(shown(query<IEnumValue>(init)), "");
   for (const Value& array : {array_of({1}), array_of({1})}) {
-    init->attach(as<IValueCollection>(array).get());
+    init->attach(as_interface<IValueCollection>(array).get());
     EXPECT_EQ(shown(query<IEnumValue>(init)), "1");
   }
 }
@@ -75,7 +75,7 @@ TEST_F(EnumeratorTest, AnItemIsAReadOnlyCopyOfItsPair) {
   call_method(map, u"Insert", {u"a", 2});
   EXPECT_EQ(shown(get_property(item, u"Ключ")), "a");
   EXPECT_EQ(shown(get_property(item, u"Value")), "1");
-  EXPECT_FALSE(as<IContext_>(item)->setPropVal(1, Value(3)));
+  EXPECT_FALSE(as_interface<IContext_>(item)->setPropVal(1, Value(3)));
 }
 
 }  // namespace

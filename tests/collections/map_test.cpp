@@ -49,7 +49,7 @@ TEST_F(MapTest, UndefinedIsAKeyOnlyInNewerVersions) {
 TEST_F(MapTest, AgreesWithAModelThroughGrowthAndRemoval) {
   std::mt19937 random(7);
   for (const uint32_t keyCount : {6U, 14U, 600U}) {
-    const auto map = as<IMapValue>(map_of({}));
+    const auto map = as_interface<IMapValue>(map_of({}));
     std::map<uint32_t, int32_t> model;
     const auto keyOf = [](uint32_t number) { return Value(Numeric(number) / 8); };
 
@@ -71,7 +71,7 @@ TEST_F(MapTest, AgreesWithAModelThroughGrowthAndRemoval) {
 }
 
 TEST_F(MapTest, FoundPairsAreCopiesWhileListedPairsAreTheMapsOwn) {
-  const auto map = as<IMapValue>(map_of({{u"k", 1}}));
+  const auto map = as_interface<IMapValue>(map_of({{u"k", 1}}));
   const auto found = map->find(Value(u"k"));
   PairList listed;
   map->listPairs(listed);
@@ -96,7 +96,7 @@ TEST_F(MapTest, EachKindIsMadeFromTheOther) {
 }
 
 TEST_F(MapTest, AnswersUnderItsOtherInterfaceIds) {
-  const auto map = as<IMapValue>(map_of({}));
+  const auto map = as_interface<IMapValue>(map_of({}));
   for (const GUID& iid : IMapValue::kOtherIids) {
     InterfacePtr<IMapValue> other;
     map->QueryInterface(iid, other.putVoid());

@@ -60,6 +60,19 @@ TEST_F(StoredCollectionTest, ReadsTheItemsThatAreThereWhateverTheCountSays) {
   EXPECT_THROW(value_from_record(kArrayHead + uR"({1,{"N",1})"), ListStreamException);
 }
 
+TEST_F(StoredCollectionTest, TheStructuresOfOneReadShareTheValuesOfTheirKeysOfOneSpelling) {
+  const Value records = array_of({construct(u"Structure", {u"Id, Name", 1, u"a"}), construct(u"Structure", {u"Id", 2}),
+                                  construct(u"Structure", {u"ID", 3})});
+  const auto firstKey = [](const Value& array, int index) {
+    return as_interface<IKeyAndValue>(items_of(items_of(array).at(index)).at(0))->key()._getIValue();
+  };
+  const Value read = stored_and_read(records);
+  EXPECT_EQ(shown(read), "Array(Structure(Id:1 Name:a) Structure(Id:2) Structure(ID:3))");
+  EXPECT_EQ(firstKey(read, 0), firstKey(read, 1));
+  EXPECT_NE(firstKey(read, 1), firstKey(read, 2));
+  EXPECT_NE(firstKey(stored_and_read(records), 0), firstKey(read, 0));
+}
+
 TEST_F(StoredCollectionTest, EndlessNestingIsRefusedBothWays) {
   for (const auto& [type, key] : {std::pair<const char16_t*, Value>{u"Array", 0}, {u"Map", 0}, {u"Structure", u"a"}}) {
     const Value collection = construct(type);
@@ -81,7 +94,7 @@ void build_and_store(IValueArray& array) {
   };
   const Value map = append(construct(u"Map"));
   const Value structure = append(construct(u"Structure"));
-  as<IStructureValue>(structure)->enableChangeNotifications();
+  as_interface<IStructureValue>(structure)->enableChangeNotifications();
   for (const char16_t* key : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"a_key_that_is_long", u"A"}) {
     call_method(map, u"Insert", {key, 100});
     call_method(structure, u"Insert", {key, construct(u"Structure")});
@@ -105,7 +118,7 @@ TEST_F(StoredCollectionTest, RunningOutOfMemoryAtAnyPointLeaksNothingAndLeavesTh
     bool refused = false;
     try {
       array = construct(u"Array");
-      build_and_store(*as<IValueArray>(array));
+      build_and_store(*as_interface<IValueArray>(array));
     } catch (const std::bad_alloc&) {
       refused = true;
     }

@@ -16,7 +16,7 @@ using StructureTest = ProcessTest;
 
 TEST_F(StructureTest, PropertyAnswersWhetherTheKeyIsThereAndHandsOutItsValue) {
   for (const char16_t* type : {u"Structure", u"FixedStructure"}) {
-    const auto context = as<IContext_>(construct(type, {u"a,b", 1, 2}));
+    const auto context = as_interface<IContext_>(construct(type, {u"a,b", 1, 2}));
     const auto property = [&](const char16_t* key) {
       ArgumentList args{key, u"untouched"};
       Value result;
@@ -33,7 +33,7 @@ TEST_F(StructureTest, AKeyKeepsItsPlaceAndFirstNameButItsPairTakesTheLastSpellin
   call_method(structure, u"Insert", {u" ЁЖ ", 3});
   EXPECT_EQ(shown(structure), "Structure(ЁЖ:3 b:2)");
 
-  const auto context = as<IContext_>(structure);
+  const auto context = as_interface<IContext_>(structure);
   EXPECT_EQ(WString(context->getPropName(0, 0)), u"ёж");
   EXPECT_EQ(context->getPropName(0, 1), nullptr);
   EXPECT_EQ(context->getPropName(2, 0), nullptr);
@@ -60,7 +60,7 @@ TEST_F(StructureTest, AKeyMustBeAValidName) {
 
 TEST_F(StructureTest, DeletingRenumbersTheLaterKeys) {
   for (const int32_t count : {3, 26}) {
-    const auto structure = as<IStructureValue>(construct(u"Structure"));
+    const auto structure = as_interface<IStructureValue>(construct(u"Structure"));
     const auto keyOf = [](int32_t i) { return std::u16string(1, static_cast<char16_t>(u'a' + i)); };
     for (int32_t i = 0; i < count; ++i) structure->insert(keyOf(i), Value(i));
     structure->erase(u"B");
@@ -74,7 +74,7 @@ TEST_F(StructureTest, DeletingRenumbersTheLaterKeys) {
 }
 
 TEST_F(StructureTest, FindByNamesPrefersTheEnglishName) {
-  const auto structure = as<IStructureValueRO>(construct(u"Structure", {u"Цена, Price, Вес", 1, 2, 3}));
+  const auto structure = as_interface<IStructureValueRO>(construct(u"Structure", {u"Цена, Price, Вес", 1, 2, 3}));
   Value found;
   EXPECT_TRUE(structure->findByNames({u"price", u"Цена"}, found) && found.equals(2));
   EXPECT_TRUE(structure->findByNames({u"Weight", u"вес"}, found) && found.equals(3));
@@ -96,7 +96,7 @@ TEST_F(StructureTest, TheConstructorTakesAListOfKeysOrTheOtherKind) {
 }
 
 TEST_F(StructureTest, AFixedStructureClaimsToBeWritableInOldVersionsButNeverIs) {
-  const auto context = as<IContext_>(construct(u"FixedStructure", {u"a", 1}));
+  const auto context = as_interface<IContext_>(construct(u"FixedStructure", {u"a", 1}));
   EXPECT_TRUE(context->isPropReadable(0));
   set_compatibility_version(process(), 80215);
   EXPECT_FALSE(context->isPropWritable(0));
@@ -109,7 +109,7 @@ class StructureChangesTest : public ProcessTest {
  protected:
   StructureChangesTest() { advise(outer._getIValue(), IValueChangeSink::kIid, observer.get()); }
 
-  void enable() { as<IStructureValue>(outer)->enableChangeNotifications(); }
+  void enable() { as_interface<IStructureValue>(outer)->enableChangeNotifications(); }
 
   const InterfacePtr<ChangeSink> observer = make<ChangeSink>();
   Value inner = construct(u"Structure", {u"x"});

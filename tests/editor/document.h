@@ -7,6 +7,7 @@
 
 #include <vorn/base/com/implements.h>
 #include <vorn/editor/rich_document.h>
+#include <vorn/editor/text_manager.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/connection_point.h>
 
@@ -44,6 +45,20 @@ inline std::u16string text_of(IRichDocument& document, uint32_t mode = IRichDocu
   WString text;
   document.getText(&text, {0, 0}, {document.getLineCount(), 0}, mode);
   return std::u16string(text.view());
+}
+
+/// The whole text that a manager saves.
+inline std::u16string text_of(TextManager& manager) {
+  WString text;
+  manager.save(text);
+  return std::u16string(text.view());
+}
+
+/// Puts `text` in the place of the whole document, in an action that can't be undone.
+inline void load_text(IRichDocument& document, std::u16string_view text) {
+  document.openAction(false);
+  document.replace({0, 0}, {document.getLineCount(), 0}, text.data(), text.size());
+  document.closeAction();
 }
 
 /// Replaces a range in an action of its own.

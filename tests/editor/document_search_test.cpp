@@ -17,11 +17,7 @@ constexpr GUID kOtherKey = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"_guid;
 
 class DocumentSearch : public ProcessTest {
  protected:
-  void load(std::u16string_view text) {
-    document->openAction(false);
-    document->replace({0, 0}, {document->getLineCount(), 0}, text.data(), text.size());
-    document->closeAction();
-  }
+  void load(std::u16string_view text) { load_text(*document, text); }
 
   /// The match, or nothing.
   std::optional<std::pair<TextPos, TextPos>> find(TextPos from, TextPos to, std::u16string_view pattern,

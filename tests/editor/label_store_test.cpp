@@ -100,11 +100,7 @@ class LabelStoreTest : public ProcessTest {
     };
     refusalCookie_ = advise(manager.getRichDocument(), IRichDocumentSink::kIid, refusal_.get());
   }
-  std::u16string text() {
-    WString all;
-    manager.save(all);
-    return std::u16string(all.view());
-  }
+  std::u16string text() { return text_of(manager); }
 
   LabelManager manager;
 

@@ -40,9 +40,7 @@ class RichDocument : public ProcessTest {
   ~RichDocument() override { unadvise(document.get(), IRichDocumentSink::kIid, cookie_); }
 
   void load(std::u16string_view text) {
-    document->openAction(false);
-    document->replace({0, 0}, {document->getLineCount(), 0}, text.data(), text.size());
-    document->closeAction();
+    load_text(*document, text);
     sink->take();
   }
 

@@ -73,11 +73,7 @@ struct Steps final : Implements<Steps, IRedoUndoProcessingSite> {
 
 class TextManagerTest : public ProcessTest {
  protected:
-  std::u16string text() {
-    WString all;
-    manager.save(all);
-    return std::u16string(all.view());
-  }
+  std::u16string text() { return text_of(manager); }
   std::u16string line(int32_t number) {
     WString text;
     manager.getLine(number, &text);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -9,6 +10,7 @@
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/io_exception.h>
 #include <vorn/errors/lse_helper.h>
+#include <vorn/text/split.h>
 #include <vorn/threads/current.h>
 
 #include "support/allocation_watch.h"
@@ -122,6 +124,30 @@ TEST_F(ExceptionTest, LeavesOutNoFrameOfTheRaisingCode) {
   for (const Exception& raised : {Exception(u"text"), Exception(WString()), Exception(CtorException()),
                                   Exception(IOException()), Exception(LinkException())}) {
     EXPECT_GE(std::ranges::count(raised.creationStackTrace(), u' '), depth);
+  }
+}
+
+using TraceEntries = halvo::Vector<WString>;
+
+/// This function's own stack, and the trace of each root constructor made here, as text entries.
+[[gnu::noinline]] std::vector<TraceEntries> traces_made_here() {
+  const auto entries = [](const WString& text) { return string_split(text, u" "); };
+  std::vector<TraceEntries> traces{entries(print_stack_trace(get_stack_trace(0, 100)))};
+  for (const Exception& raised : {Exception(u"text"), Exception(WString(u"text")),
+                                  Exception(u"text", nullptr, kNullGuid, Exception::categoryOf(1))}) {
+    traces.push_back(entries(raised.creationStackTrace()));
+  }
+  asm volatile("" ::: "memory");  // Keeps this frame from being replaced by a tail call.
+  return traces;
+}
+
+TEST_F(ExceptionTest, ATraceStartsInTheRaisingFunction) {
+  // Only the first entries lie at different places in the raising function; from its caller on, the stacks agree.
+  const std::vector<TraceEntries> traces = traces_made_here();
+  const TraceEntries callers(traces[0].begin() + 1, traces[0].end());
+  for (const TraceEntries& trace : traces) {
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(TraceEntries(trace.begin() + 1, trace.end()), callers);
   }
 }
 

@@ -37,25 +37,12 @@ WString parse_and_edit() {
 
 TEST_F(AllocationFailureTest, FailingEachAllocationLeaksNothing) {
   const WString expected = parse_and_edit();
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    const AllocationWatch watch(failAt);
-    bool refused = false;
-    {
-      WString result;
-      try {
-        result = parse_and_edit();
-      } catch (const std::bad_alloc&) {
-        refused = true;
-      }
-      if (!refused) {
-        EXPECT_EQ(result, expected);
-      }
-    }
-    ASSERT_EQ(refused, watch.hasFailed());
-    ASSERT_EQ(watch.balance(), 0);
-    if (!refused) break;
-  }
+  sweep_allocation_failures<WString>([](WString& result) { result = parse_and_edit(); },
+                                     [&](const WString& result, bool refused) {
+                                       if (!refused) {
+                                         EXPECT_EQ(result, expected);
+                                       }
+                                     });
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include <vorn/script/context_info.h>
 
 #include "support/list_storage.h"
+#include "support/presentation_values.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
 
@@ -40,34 +42,12 @@ WString text_of(const Value& value) {
   return markup;
 }
 
-Value color_value(const Color& color) {
-  const InterfacePtr<IOxColorValue> value = create_ox_color_value();
-  value->setColor(color);
-  return value;
-}
-
-Value font_value(const Font& font) {
-  const InterfacePtr<IOxFontValue> value = create_ox_font_value();
-  value->setFont(font);
-  return value;
-}
-
 Font absolute_font(const char16_t* face, int32_t height, int32_t weight) {
   OxLogFont log;
   log.setFaceName(face);
   log.lfHeight = height;
   log.lfWeight = weight;
   return Font(log, false, 100);
-}
-
-std::optional<WString> refusal(std::vector<Value> args) {
-  return error_of<CtorException>([&] { construct(u"FormattedString", ArgumentList(std::move(args))); });
-}
-std::optional<WString> wrong_type(size_t index) {
-  return error_of<CtorException>([&] { ctor_parameter_type_mismatch(index); });
-}
-std::optional<WString> wrong_value(size_t index) {
-  return error_of<CtorException>([&] { ctor_parameter_value_mismatch(index); });
 }
 
 class FormattedStringTest : public ProcessTest {};
@@ -207,10 +187,10 @@ TEST_F(FormattedStringTest, ExpandsArrays) {
   EXPECT_EQ(text_of(construct(u"FormattedString", {Value(array), u"c"})), u"abc");
   EXPECT_EQ(text_of(construct(u"FormattedString", {Value(create_value_array())})), u"");
   nested->insert(1, Value(5));
-  EXPECT_EQ(refusal({u"x", Value(array)}), wrong_value(1));
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {u"x", Value(array)}), wrong_ctor_value(1));
   nested->erase(1);
   nested->insert(1, Value(array));
-  EXPECT_EQ(refusal({u"x", Value(array)}), wrong_value(1));
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {u"x", Value(array)}), wrong_ctor_value(1));
   nested->erase(1);  // The cycle would keep both alive.
 
   // Arrays nest up to the depth of stored values.
@@ -224,7 +204,7 @@ TEST_F(FormattedStringTest, ExpandsArrays) {
     return value;
   };
   EXPECT_EQ(text_of(construct(u"FormattedString", {nest(kMaxStoredValueDepth)})), u"x");
-  EXPECT_EQ(refusal({nest(kMaxStoredValueDepth + 1)}), wrong_value(0));
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {nest(kMaxStoredValueDepth + 1)}), wrong_ctor_value(0));
 }
 
 TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
@@ -232,10 +212,11 @@ TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
   EXPECT_FALSE(type->hasCtor(0));
   EXPECT_TRUE(type->hasCtor(9));
   Arguments none;
-  EXPECT_EQ(error_of<CtorException>([&] { type->ctor(none); }), wrong_value(0));
-  EXPECT_EQ(refusal({Value(5)}), wrong_type(0));
-  EXPECT_EQ(refusal({u"a", u"b", Value(5)}), wrong_type(2));
-  EXPECT_EQ(refusal({u"a", font_value(Font()), Value(), Value(), Value(), Value()}), wrong_value(4));
+  EXPECT_EQ(error_of<CtorException>([&] { type->ctor(none); }), wrong_ctor_value(0));
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {Value(5)}), wrong_ctor_type(0));
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {u"a", u"b", Value(5)}), wrong_ctor_type(2));
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {u"a", font_value(Font()), Value(), Value(), Value(), Value()}),
+            wrong_ctor_value(4));
 }
 
 TEST_F(FormattedStringTest, DescribesBothFormsOfTheConstructor) {

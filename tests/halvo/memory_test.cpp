@@ -1,6 +1,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -33,6 +34,36 @@ TEST(Memory, ARefusedOrImpossibleAllocationFailsAsOutOfMemory) {
   EXPECT_EQ(halvo_new_nothrow(SIZE_MAX - 4), nullptr);
   EXPECT_THROW(halvo_delete(Allocator<int>().allocate(SIZE_MAX / 2)), std::bad_alloc);
   EXPECT_EQ(watch.balance(), 0);
+}
+
+TEST(Memory, AReusedSmallBlockHoldsAnySizeOfItsClassAndIsCountedAtThatSize) {
+  const AllocationWatch watch;
+  // Each size is freed and then asked for again as the other sizes around it, so each reuse has to hold them all.
+  for (const size_t size : {0, 1, 15, 16, 17, 31, 32, 64, 200, 255, 256, 257}) {
+    for (const size_t asked : {size, size + 1, size > 0 ? size - 1 : 0}) {
+      void* block = halvo_new(size);
+      std::memset(block, 0xA5, size);
+      halvo_delete_size(block, size);
+      block = std::memset(halvo_new(asked), 0x5A, asked);
+      EXPECT_EQ(watch.balance(), static_cast<int64_t>(asked));
+      halvo_delete(block);
+    }
+  }
+  EXPECT_EQ(watch.balance(), 0);
+}
+
+TEST(Memory, SmallBlocksMayBeFreedOnAnotherThreadThanTheirOwn) {
+  constexpr int kBlocks = 100;  // More than a thread keeps of one size.
+  std::vector<char*> made(kBlocks);
+  for (char*& block : made) block = static_cast<char*>(std::memset(halvo_new(48), 1, 48));
+  std::thread([&made] {
+    for (char* block : made) halvo_delete(block);
+    for (char*& block : made) block = static_cast<char*>(std::memset(halvo_new(40), 2, 40));
+  }).join();
+  for (char* block : made) {
+    EXPECT_EQ(block[39], 2);
+    halvo_delete(block);
+  }
 }
 
 TEST(BufferPool, HooksSeeReusedBlocksToo) {

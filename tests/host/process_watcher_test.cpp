@@ -16,6 +16,7 @@
 
 #include "support/printers.h"
 #include "support/process_test.h"
+#include "support/waiting.h"
 
 extern char** environ;
 
@@ -54,17 +55,6 @@ pid_t spawn_sleep(const char* seconds) {
   char* argv[] = {program, duration.data(), nullptr};
   pid_t pid = 0;
   return posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0 ? pid : 0;
-}
-
-/// Waits up to `limit` for `done`.
-template <typename Done>
-bool eventually(Done done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
 }
 
 class ProcessWatcherTest : public ProcessTest {

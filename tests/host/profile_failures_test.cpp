@@ -11,10 +11,9 @@
 #include <vorn/url/scheme.h>
 #include <vorn/values/value.h>
 
+#include "host/profile_fixture.h"
 #include "support/child_process.h"
-#include "support/process_test.h"
 #include "support/raised.h"
-#include "support/scratch_folder.h"
 
 namespace vorn::test {
 namespace {
@@ -96,22 +95,21 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
   FaultBudget writes_;
 };
 
-class ProfileFailuresTest : public ProcessTest {
+class ProfileFailuresTest : public ProfileFileFixture {
  protected:
   InterfacePtr<IProfile> open() { return open_specific_profile(folder.url("p.prf"), kSource); }
 
   /// The values of a file that reads whole, as "name=text;" in order; nothing for a file that doesn't.
   std::optional<std::string> contents(const char* name) {
     if (!folder.has(name)) return std::nullopt;
-    const auto source = create_instance<IProfileSrc>(kFileProfileSrcClsid);
-    source->setPath(WString(folder.url(name).content()));
+    const auto file = source(name);
     try {
-      source->openRead();
-      source->beginValues();
+      file->openRead();
+      file->beginValues();
       std::vector<std::string> values;
       WString key;
-      for (Value value; source->getValue(key, value);) values.push_back(utf8(key) + "=" + utf8(to_string(value)) + ";");
-      source->commit();
+      for (Value value; file->getValue(key, value);) values.push_back(utf8(key) + "=" + utf8(to_string(value)) + ";");
+      file->commit();
       std::ranges::sort(values);
       std::string joined;
       for (const std::string& value : values) joined += value;
@@ -120,8 +118,6 @@ class ProfileFailuresTest : public ProcessTest {
       return std::nullopt;
     }
   }
-
-  ScratchFolder folder;
 };
 
 TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {

@@ -4,9 +4,8 @@
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 
-#include "support/process_test.h"
+#include "host/profile_fixture.h"
 #include "support/raised.h"
-#include "support/scratch_folder.h"
 
 namespace vorn::test {
 namespace {
@@ -17,25 +16,11 @@ constexpr GUID kOther = "0f5b8a52-2d1c-4f0e-8a43-7e9b61c2d402"_guid;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kEmptyProfile = "{\r\n{\"\"},\r\n{\r\n{\"\"}\r\n}\r\n}";
 
-class ProfileFileTest : public ProcessTest {
+class ProfileFileTest : public ProfileFileFixture {
  protected:
-  InterfacePtr<IProfileSrc> source(const char* name = "p.prf") {
-    auto made = create_instance<IProfileSrc>(kFileProfileSrcClsid);
-    made->setPath(WString(folder.url(name).content()));
-    return made;
-  }
-
   InterfacePtr<IProfile> open(const char* name = "p.prf", const GUID& id = kSource) {
     return open_specific_profile(folder.url(name), id);
   }
-
-  std::string value(IProfileFolder& profile, const char16_t* path) {
-    WString out(u"<none>");
-    profile.readValue(path, out);
-    return utf8(out);
-  }
-
-  ScratchFolder folder;
 };
 
 TEST_F(ProfileFileTest, AnEmptyProfileIsARootWithNothingInIt) {

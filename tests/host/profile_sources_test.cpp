@@ -2,8 +2,7 @@
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 
-#include "support/process_test.h"
-#include "support/scratch_folder.h"
+#include "host/profile_fixture.h"
 
 namespace vorn::test {
 namespace {
@@ -11,14 +10,8 @@ namespace {
 constexpr GUID kFirst = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e501"_guid;
 constexpr GUID kSecond = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e502"_guid;
 
-class ProfileSourcesTest : public ProcessTest {
+class ProfileSourcesTest : public ProfileFileFixture {
  protected:
-  InterfacePtr<IProfileSrc> source(const char* name) {
-    auto made = create_instance<IProfileSrc>(kFileProfileSrcClsid);
-    made->setPath(WString(folder.url(name).content()));
-    return made;
-  }
-
   /// A profile of one source, attached under each of `ids`, not loaded.
   InterfacePtr<IProfile> attached(std::initializer_list<GUID> ids, const InterfacePtr<IProfileSrc>& file) {
     auto profile = create_instance<IProfile>(kProfileBaseClsid);
@@ -27,14 +20,6 @@ class ProfileSourcesTest : public ProcessTest {
   }
 
   InterfacePtr<IProfile> open(const GUID& id = kFirst) { return open_specific_profile(folder.url("p.prf"), id); }
-
-  static std::string value(IProfileFolder& profile, const char16_t* path) {
-    WString out(u"<none>");
-    profile.readValue(path, out);
-    return utf8(out);
-  }
-
-  ScratchFolder folder;
 };
 
 TEST_F(ProfileSourcesTest, TwoWritersOfOneFileKeepEachOthersValues) {

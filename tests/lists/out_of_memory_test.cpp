@@ -37,30 +37,21 @@ bool consistent(const Value& list) {
 
 TEST_F(OutOfMemoryTest, FailingAnyAllocationLeaksNothingAndLeavesTheListUsable) {
   work_on(construct(u"ValueList"));
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    const AllocationWatch watch(failAt);
-    bool refused = false;
-    {
-      Value list;
-      Value copy;
-      try {
-        list = construct(u"ValueList");
-        copy = work_on(list);
-      } catch (const std::bad_alloc&) {
-        refused = true;
-      }
-      if (list.type().getTypeCode() != TypeCode::Undefined) {
-        ASSERT_TRUE(consistent(list));
-      }
-      if (!refused) {
-        EXPECT_TRUE(call_method(copy, u"Count").equals(3));
-      }
-    }
-    ASSERT_EQ(refused, watch.hasFailed());
-    ASSERT_EQ(watch.balance(), 0);
-    if (!refused) break;
-  }
+  // The list, then its stored copy.
+  using Lists = std::pair<Value, Value>;
+  sweep_allocation_failures<Lists>(
+      [](Lists& lists) {
+        lists.first = construct(u"ValueList");
+        lists.second = work_on(lists.first);
+      },
+      [](const Lists& lists, bool refused) {
+        if (lists.first.type().getTypeCode() != TypeCode::Undefined) {
+          ASSERT_TRUE(consistent(lists.first));
+        }
+        if (!refused) {
+          EXPECT_TRUE(call_method(lists.second, u"Count").equals(3));
+        }
+      });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vorn/script/enumeration.h>
 
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/value_checks.h"
 
@@ -14,10 +15,6 @@ namespace {
 Value sign(AllowedSign item) { return enum_value(kAllowedSignTypeId, item); }
 Value length(AllowedLength item) { return enum_value(kAllowedLengthTypeId, item); }
 Value fractions(DateFractions item) { return enum_value(kDateFractionsTypeId, item); }
-
-std::optional<WString> ctor_error(std::u16string_view type, std::vector<Value> args) {
-  return error_of<CtorException>([&] { construct(type, ArgumentList(std::move(args))); });
-}
 
 using QualifiersTest = ProcessTest;
 
@@ -42,8 +39,9 @@ TEST_F(QualifiersTest, NumberQualifiersLimitTheirCounts) {
   EXPECT_FALSE(positive.equals(construct(u"NumberQualifiers", {10, 2})));
   EXPECT_EQ(positive.hashCode(), 10);
 
-  EXPECT_EQ(ctor_error(u"NumberQualifiers", {10, 2, length(AllowedLength::Fixed)}), u"Parameter 3 has the wrong type");
-  EXPECT_EQ(ctor_error(u"NumberQualifiers", {Date(2024, 1, 1)}), u"Parameter 1 has the wrong type");
+  EXPECT_EQ(refusal_of_new(u"NumberQualifiers", {10, 2, length(AllowedLength::Fixed)}),
+            u"Parameter 3 has the wrong type");
+  EXPECT_EQ(refusal_of_new(u"NumberQualifiers", {Date(2024, 1, 1)}), u"Parameter 1 has the wrong type");
 }
 
 TEST_F(QualifiersTest, AnUnlimitedLengthIsAlwaysVariable) {
@@ -63,7 +61,7 @@ TEST_F(QualifiersTest, AnUnlimitedLengthIsAlwaysVariable) {
       EXPECT_TRUE(get_property(value, u"Length").equals(size)) << testing::PrintToString(args);
       EXPECT_TRUE(get_property(value, u"ДопустимаяДлина").equals(length(allowed))) << testing::PrintToString(args);
     }
-    EXPECT_EQ(ctor_error(type, {10, sign(AllowedSign::Any)}), u"Parameter 2 has the wrong type");
+    EXPECT_EQ(refusal_of_new(type, {10, sign(AllowedSign::Any)}), u"Parameter 2 has the wrong type");
   }
   EXPECT_FALSE(construct(u"StringQualifiers", {10}).equals(construct(u"BinaryDataQualifiers", {10})));
   expect_equal_twins(construct(u"StringQualifiers", {10}), construct(u"StringQualifiers", {10}));
@@ -74,7 +72,7 @@ TEST_F(QualifiersTest, DateQualifiersTakeOnlyDateFractions) {
   const Value time = construct(u"КвалификаторыДаты", {fractions(DateFractions::Time)});
   EXPECT_TRUE(get_property(time, u"ЧастиДаты").equals(fractions(DateFractions::Time)));
   EXPECT_EQ(time.hashCode(), 2);
-  EXPECT_EQ(ctor_error(u"DateQualifiers", {Date(2024, 1, 1)}), u"Parameter 1 has the wrong type");
+  EXPECT_EQ(refusal_of_new(u"DateQualifiers", {Date(2024, 1, 1)}), u"Parameter 1 has the wrong type");
 }
 
 TEST_F(QualifiersTest, PropertiesAreReadOnlyAndDescribed) {

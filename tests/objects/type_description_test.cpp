@@ -1,4 +1,3 @@
-#include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/objects/qualifiers_values.h>
 #include <vorn/objects/type_description.h>
@@ -13,12 +12,6 @@ namespace {
 Value type_value(const char16_t* name) { return Type(name).getITypeValue(); }
 
 Value description(std::vector<Value> args) { return construct(u"TypeDescription", ArgumentList(std::move(args))); }
-
-Value array_of(std::vector<Value> items) {
-  const InterfacePtr<IValueArray> array = create_value_array();
-  for (const Value& item : items) array->insert(array->count(), item);
-  return array;
-}
 
 bool contains(const Value& types, const char16_t* name) {
   return call_method(types, u"ContainsType", {type_value(name)}).equals(true);

@@ -65,12 +65,6 @@ class Unstorable final : public ScriptValue<Unstorable> {
 
 const ScriptClass<Unstorable> kUnstorableClass;
 
-Value array_of(std::initializer_list<Value> items) {
-  const InterfacePtr<IValueArray> array = create_value_array();
-  for (const Value& item : items) array->insert(array->count(), item);
-  return array;
-}
-
 Value storage_of(const Value& value) { return construct(u"ValueStorage", {value}); }
 
 InterfacePtr<IValueStorage> storage(const Value& value) { return query<IValueStorage>(value.getIValue()); }

@@ -6,6 +6,7 @@
 #include <vorn/script/enumeration.h>
 
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/value_checks.h"
 
@@ -50,18 +51,6 @@ V value_in(const Value& value) {
 OxBorder border_of(const Value& value) { return value_in<IOxBorderValue, OxBorder>(value); }
 OxLine line_of(const Value& value) { return value_in<IOxLineValue, OxLine>(value); }
 
-// The error that refuses that argument of a constructor.
-std::optional<WString> wrong_type(size_t index) {
-  return error_of<CtorException>([&] { ctor_parameter_type_mismatch(index); });
-}
-std::optional<WString> wrong_value(size_t index) {
-  return error_of<CtorException>([&] { ctor_parameter_value_mismatch(index); });
-}
-
-std::optional<WString> refusal(const char16_t* type, std::vector<Value> args) {
-  return error_of<CtorException>([&] { construct(type, ArgumentList(args)); });
-}
-
 uint32_t difference_of(const Value& value) {
   return query<IOxBorderValue>(value.getIValue()) ? query<IOxBorderValue>(value.getIValue())->differenceMask()
                                                   : query<IOxLineValue>(value.getIValue())->differenceMask();
@@ -87,10 +76,10 @@ TEST_F(BorderValueTest, IsMadeFromATypeOfARegisteredClass) {
 }
 
 TEST_F(BorderValueTest, RefusesTheWrongTypeBeforeTheWrongWidth) {
-  EXPECT_EQ(refusal(u"Border", {single(), 6}), wrong_value(1));
-  EXPECT_EQ(refusal(u"Border", {single(), u"x"}), wrong_type(1));
-  EXPECT_EQ(refusal(u"Border", {1, 6}), wrong_type(0));
-  EXPECT_EQ(refusal(u"Border", {construct(u"Color"), 6}), wrong_type(0));
+  EXPECT_EQ(refusal_of_new(u"Border", {single(), 6}), wrong_ctor_value(1));
+  EXPECT_EQ(refusal_of_new(u"Border", {single(), u"x"}), wrong_ctor_type(1));
+  EXPECT_EQ(refusal_of_new(u"Border", {1, 6}), wrong_ctor_type(0));
+  EXPECT_EQ(refusal_of_new(u"Border", {construct(u"Color"), 6}), wrong_ctor_type(0));
 }
 
 TEST_F(BorderValueTest, AStyleItemHasNoTypeOrWidth) {
@@ -123,7 +112,7 @@ class LineValueTest : public ProcessTest {
 };
 
 TEST_F(LineValueTest, IsMadeFromATypeOfARegisteredLineClass) {
-  EXPECT_EQ(refusal(u"Line", {single()}), wrong_type(0));
+  EXPECT_EQ(refusal_of_new(u"Line", {single()}), wrong_ctor_type(0));
   registerClass(true);
   const Value line = construct(u"Линия", {single()});
   EXPECT_EQ(line_of(line), OxLine(kBorderAbsolute, CompositeID(), {kSingle, 1, kRuledLineClassId, 0}, 7));
@@ -138,15 +127,15 @@ TEST_F(LineValueTest, IsMadeFromATypeOfARegisteredLineClass) {
 
 TEST_F(LineValueTest, RefusesArgumentsInTheirOrder) {
   registerClass(true);
-  EXPECT_EQ(refusal(u"Line", {single(), 4, construct(u"Color")}), wrong_value(1));
-  EXPECT_EQ(refusal(u"Line", {single(), u"x", construct(u"Color")}), wrong_type(1));
-  EXPECT_EQ(refusal(u"Line", {single(), 2, construct(u"Color")}), wrong_type(2));
-  EXPECT_EQ(refusal(u"Line", {1}), wrong_type(0));
+  EXPECT_EQ(refusal_of_new(u"Line", {single(), 4, construct(u"Color")}), wrong_ctor_value(1));
+  EXPECT_EQ(refusal_of_new(u"Line", {single(), u"x", construct(u"Color")}), wrong_ctor_type(1));
+  EXPECT_EQ(refusal_of_new(u"Line", {single(), 2, construct(u"Color")}), wrong_ctor_type(2));
+  EXPECT_EQ(refusal_of_new(u"Line", {1}), wrong_ctor_type(0));
 }
 
 TEST_F(LineValueTest, ABorderClassAllowsNoGap) {
   get_line_class_registry()->registerClass(get_border_class_registry()->getClassAt(0).get());
-  EXPECT_EQ(refusal(u"Line", {single(), 1, false}), wrong_value(2));
+  EXPECT_EQ(refusal_of_new(u"Line", {single(), 1, false}), wrong_ctor_value(2));
   EXPECT_EQ(line_of(construct(u"Line", {single(), 5})).descr.classID, kControlBorderClassId);
 }
 

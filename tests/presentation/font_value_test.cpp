@@ -3,18 +3,12 @@
 #include <vorn/presentation/system_presentation.h>
 #include <vorn/script/enumeration.h>
 
+#include "support/presentation_values.h"
 #include "support/script.h"
 #include "support/value_checks.h"
 
 namespace vorn::test {
 namespace {
-
-Value font_value(const Font& font, uint32_t differenceMask = 0) {
-  const InterfacePtr<IOxFontValue> value = create_ox_font_value();
-  value->setFont(font);
-  value->setDifferenceMask(differenceMask);
-  return value;
-}
 
 Font font_of(const Value& value) {
   Font font;
@@ -23,12 +17,6 @@ Font font_of(const Value& value) {
 }
 
 uint32_t difference_of(const Value& value) { return query<IOxFontValue>(value.getIValue())->differenceMask(); }
-
-WString text_of(const Value& value) {
-  WString text;
-  value.getString(text);
-  return text;
-}
 
 Font absolute(const char16_t* face, int32_t height, int32_t weight = 400) {
   OxLogFont log;
@@ -138,7 +126,7 @@ TEST_F(FontValueTest, DifferenceMasksAddUpAndDontCountInEquality) {
   take(construct(u"Color"));
   EXPECT_EQ(difference_of(font), kFontHeight | kFontWeight);
   expect_equal_twins(font, font_value(absolute(u"Arial", 100)));
-  EXPECT_EQ(text_of(font), u"");
+  EXPECT_EQ(to_string(font), u"");
   EXPECT_EQ(difference_of(copy_of(font)), kFontHeight | kFontWeight);
   expect_survives_both_encodings(font);
   EXPECT_EQ(difference_of(stored_and_read(font)), kFontHeight | kFontWeight);
@@ -177,8 +165,8 @@ TEST_F(FontValueTest, ShowsItsAttributes) {
       {sized(Font(CompositeID(-99))), u", 12"},
       {sized(Font(Font::WindowsFont, Font::ANSIFixedFont)), u"ANSI fixed-pitch font, 12"},
   };
-  for (const auto& [font, text] : cases) EXPECT_EQ(text_of(font_value(font)), text);
-  EXPECT_EQ(text_of(font_value(Font(Font::WindowsFont, Font::SystemFont))),
+  for (const auto& [font, text] : cases) EXPECT_EQ(to_string(font_value(font)), text);
+  EXPECT_EQ(to_string(font_value(Font(Font::WindowsFont, Font::SystemFont))),
             get_system_presentation()->getWindowsFontPresentation(Font::SystemFont));
 }
 

@@ -13,6 +13,7 @@
 
 #include "support/files.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/scratch_folder.h"
 #include "support/script.h"
 #include "support/storages.h"
@@ -94,15 +95,6 @@ OxPicture picture_of(const Value& value) {
   return picture;
 }
 
-std::optional<WString> call_error(const Value& picture, std::u16string_view method, std::vector<Value> args = {}) {
-  return error_of<ContextException>([&] { call_method(picture, method, ArgumentList(std::move(args))); });
-}
-
-std::optional<WString> mismatch_of(size_t index, bool ctor) {
-  return ctor ? error_of<CtorException>([&] { ctor_parameter_type_mismatch(index); })
-              : error_of<ContextException>([&] { parameter_type_mismatch(index); });
-}
-
 // A picture's bytes need a storage with binary parts.
 Value stored_and_read_in(StorageForm form, const Value& value) {
   const std::string stored = stored_bytes(
@@ -180,10 +172,9 @@ TEST_F(PictureValueTest, TheConstructorRefusesOtherArguments) {
       {{Value(), true}, 0}, {{5}, 0}, {{true}, 0}, {{construct(u"Array")}, 0}, {{bytes_value(u"01"), 1}, 1},
   };
   for (auto& [args, index] : cases) {
-    EXPECT_EQ(error_of<CtorException>([&] { construct(u"Picture", ArgumentList(args)); }), mismatch_of(index, true))
-        << index;
+    EXPECT_EQ(refusal_of_new(u"Picture", args), wrong_ctor_type(index)) << index;
   }
-  ASSERT_NE(mismatch_of(0, true), mismatch_of(1, true));
+  ASSERT_NE(wrong_ctor_type(0), wrong_ctor_type(1));
 }
 
 TEST_F(PictureValueTest, AnEmptyPictureOrNoProcessorHasNoDescription) {
@@ -193,15 +184,15 @@ TEST_F(PictureValueTest, AnEmptyPictureOrNoProcessorHasNoDescription) {
     for (const char16_t* method : {u"Width", u"Format", u"FrameCount", u"Convert"}) {
       std::vector<Value> args;
       if (method == std::u16string_view(u"Convert")) args.push_back(enum_value(kPictureFormatTypeId, 5));
-      EXPECT_EQ(call_error(picture, method, args), noType) << testing::PrintToString(WString(method));
+      EXPECT_EQ(refusal_of_call(picture, method, args), noType) << testing::PrintToString(WString(method));
     }
     EXPECT_EQ(error_of<ContextException>([&] { get_property(picture, u"VariantSet"); }), noType);
   }
-  EXPECT_EQ(call_error(absolute(), u"GetBinaryData"), noType);
-  EXPECT_EQ(call_error(absolute(), u"FileNameFilter"), noType);
+  EXPECT_EQ(refusal_of_call(absolute(), u"GetBinaryData"), noType);
+  EXPECT_EQ(refusal_of_call(absolute(), u"FileNameFilter"), noType);
   // Without a picture the variant arguments are not looked at.
   EXPECT_EQ(to_string(call_method(empty, u"FileNameFilter", {u"yes", 5})), u"");
-  EXPECT_EQ(call_error(empty, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), noType);
+  EXPECT_EQ(refusal_of_call(empty, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), noType);
 }
 
 TEST_F(PictureValueTest, TheFilterNamesTheSelectedPicture) {
@@ -210,10 +201,10 @@ TEST_F(PictureValueTest, TheFilterNamesTheSelectedPicture) {
   query<IPictureValue>(picture.getIValue())->setFileNameFilterComponent(make<KindFilter>().get());
   EXPECT_EQ(to_string(call_method(picture, u"ФильтрИменФайлов", {true})), u"kind 3");
   EXPECT_FALSE(script.singleVariant);
-  EXPECT_EQ(call_error(picture, u"FileNameFilter", {u"yes"}), mismatch_of(0, false));
-  EXPECT_EQ(call_error(picture, u"FileNameFilter", {false, 5}), mismatch_of(1, false));
-  EXPECT_EQ(call_error(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), mismatch_of(1, false));
-  EXPECT_EQ(call_error(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), true, 5}), mismatch_of(2, false));
+  EXPECT_EQ(refusal_of_call(picture, u"FileNameFilter", {u"yes"}), wrong_type(0));
+  EXPECT_EQ(refusal_of_call(picture, u"FileNameFilter", {false, 5}), wrong_type(1));
+  EXPECT_EQ(refusal_of_call(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), u"yes"}), wrong_type(1));
+  EXPECT_EQ(refusal_of_call(picture, u"Convert", {enum_value(kPictureFormatTypeId, 5), true, 5}), wrong_type(2));
 }
 
 TEST_F(PictureValueTest, DescribesThroughTheProcessor) {
@@ -259,10 +250,10 @@ TEST_F(PictureValueTest, GivesAndWritesItsBytes) {
   EXPECT_TRUE(raised<ContextException>(
       [&] { call_method(picture, u"Write", {widen(folder.path("no/such/x.png").string())}); }));
 
-  EXPECT_EQ(call_error(picture, u"Write", {target, u"yes"}), mismatch_of(1, false));
-  EXPECT_EQ(call_error(picture, u"Write", {target, true, 5}), mismatch_of(2, false));
-  EXPECT_EQ(call_error(picture, u"GetBinaryData", {true, 5}), mismatch_of(1, false));
-  ASSERT_NE(mismatch_of(1, false), mismatch_of(2, false));
+  EXPECT_EQ(refusal_of_call(picture, u"Write", {target, u"yes"}), wrong_type(1));
+  EXPECT_EQ(refusal_of_call(picture, u"Write", {target, true, 5}), wrong_type(2));
+  EXPECT_EQ(refusal_of_call(picture, u"GetBinaryData", {true, 5}), wrong_type(1));
+  ASSERT_NE(wrong_type(1), wrong_type(2));
   EXPECT_TRUE(call_method(picture, u"GetBinaryData", {false, construct(u"Map")}).equals(bytes_value(u"89504e47")));
 }
 

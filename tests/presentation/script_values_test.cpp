@@ -5,6 +5,7 @@
 #include <vorn/script/enumeration.h>
 
 #include "support/enumerations.h"
+#include "support/presentation_values.h"
 #include "support/raised.h"
 #include "support/script.h"
 #include "support/value_checks.h"
@@ -13,12 +14,6 @@ namespace vorn::test {
 namespace {
 
 constexpr int32_t kWebRed = 119;
-
-Value color_value(const Color& color) {
-  const InterfacePtr<IOxColorValue> value = create_ox_color_value();
-  value->setColor(color);
-  return value;
-}
 
 Color color_of(const Value& value) {
   Color color;
@@ -35,12 +30,6 @@ int32_t number_of(const Value& value) {
 std::vector<int32_t> components(const Value& color) {
   return {number_of(get_property(color, u"R")), number_of(get_property(color, u"G")),
           number_of(get_property(color, u"B"))};
-}
-
-WString text_of(const Value& value) {
-  WString text;
-  value.getString(text);
-  return text;
 }
 
 using ColorValueTest = ProcessTest;
@@ -65,7 +54,7 @@ TEST_F(ColorValueTest, WithoutArgumentsIsTheAutomaticColour) {
   const Value automatic = construct(u"Color");
   EXPECT_EQ(components(automatic), (std::vector{-1, -1, -1}));
   EXPECT_TRUE(get_property(automatic, u"Type").equals(enum_value(kColorTypeTypeId, Color::AutoColor)));
-  EXPECT_EQ(text_of(automatic), u"Auto");
+  EXPECT_EQ(to_string(automatic), u"Auto");
   EXPECT_EQ(color_of(Value(Type(u"Color").createIValue())), Color());
   EXPECT_FALSE(Type(u"Color").hasCtor(1));
 }
@@ -111,7 +100,7 @@ TEST_F(ColorValueTest, ShowsWhatItStandsFor) {
       {Color(CompositeID(-99)), u"255, 0, 255"},
       {Color(Color::AutoColor, CompositeID()), u"Auto"},
   };
-  for (const auto& [color, text] : cases) EXPECT_EQ(text_of(color_value(color)), text);
+  for (const auto& [color, text] : cases) EXPECT_EQ(to_string(color_value(color)), text);
 }
 
 TEST(ColorValueOutsideAProcess, NeedsOneToShowItself) {
@@ -157,7 +146,7 @@ TEST_F(StyleRefValueTest, NewIsTheAutomaticStyleAndTheDefaultNone) {
   EXPECT_FALSE(automatic.equals(Value(Type(u"Style").createIValue())));
   EXPECT_FALSE(automatic.equals(construct(u"Color")));
   EXPECT_FALSE(Type(u"Style").hasCtor(1));
-  EXPECT_EQ(text_of(automatic), u"Style");
+  EXPECT_EQ(to_string(automatic), u"Style");
 }
 
 TEST_F(StyleRefValueTest, ComparesAndHashesTheId) {

@@ -7,6 +7,7 @@
 
 #include "support/list_storage.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/value_checks.h"
 
@@ -25,14 +26,6 @@ Value shortcut_value(const ShortCut& shortcut) {
   const InterfacePtr<IOxShortcut> value = create_ox_shortcut_value();
   value->setShortCut(shortcut);
   return value;
-}
-
-std::optional<WString> ctor_error(std::vector<Value> args) {
-  return error_of<CtorException>([&] { construct(u"Shortcut", ArgumentList(std::move(args))); });
-}
-
-std::optional<WString> mismatch_of(size_t index) {
-  return error_of<CtorException>([&] { ctor_parameter_type_mismatch(index); });
 }
 
 using ShortcutValueTest = ProcessTest;
@@ -62,13 +55,13 @@ TEST_F(ShortcutValueTest, TheConstructorTakesAKeyAndOptionalModifiers) {
 }
 
 TEST_F(ShortcutValueTest, TheFirstWrongArgumentIsRefused) {
-  ASSERT_TRUE(mismatch_of(1));
-  ASSERT_NE(mismatch_of(0), mismatch_of(1));
-  EXPECT_EQ(ctor_error({key(65), 1}), mismatch_of(1));
-  EXPECT_EQ(ctor_error({65}), mismatch_of(0));
-  EXPECT_EQ(ctor_error({65, 1}), mismatch_of(0));
-  EXPECT_EQ(ctor_error({key(65), true, Value(), u"yes"}), mismatch_of(3));
-  EXPECT_EQ(ctor_error({enum_value(kKeyFactoryTypeId, 65)}), mismatch_of(0));
+  ASSERT_TRUE(wrong_ctor_type(1));
+  ASSERT_NE(wrong_ctor_type(0), wrong_ctor_type(1));
+  EXPECT_EQ(refusal_of_new(u"Shortcut", {key(65), 1}), wrong_ctor_type(1));
+  EXPECT_EQ(refusal_of_new(u"Shortcut", {65}), wrong_ctor_type(0));
+  EXPECT_EQ(refusal_of_new(u"Shortcut", {65, 1}), wrong_ctor_type(0));
+  EXPECT_EQ(refusal_of_new(u"Shortcut", {key(65), true, Value(), u"yes"}), wrong_ctor_type(3));
+  EXPECT_EQ(refusal_of_new(u"Shortcut", {enum_value(kKeyFactoryTypeId, 65)}), wrong_ctor_type(0));
 }
 
 TEST_F(ShortcutValueTest, ComparesAndHashesTheKeyAndModifiersOnly) {

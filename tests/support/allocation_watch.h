@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
+
+#include <gtest/gtest.h>
 
 #include <halvo/memory.h>
 
@@ -32,5 +35,31 @@ class AllocationWatch {
   int64_t balance_ = 0;
   const halvo::MemoryHooks replaced_ = halvo::memory_manager().hooks();
 };
+
+/// Fails the first allocation of a piece of work, then the second, and so on until the work runs without failing.
+/// Each time `work(state)` works on a fresh `State`; then `check(state, refused)` looks at what it left, `refused` when
+/// the work ran out of memory; then the state goes. The work has to run out just when an allocation was failed, and
+/// nothing may be left allocated.
+template <class State>
+void sweep_allocation_failures(auto work, auto check) {
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const AllocationWatch watch(failAt);
+    bool refused = false;
+    {
+      State state;
+      try {
+        work(state);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      check(state, refused);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+    ASSERT_EQ(refused, watch.hasFailed());
+    ASSERT_EQ(watch.balance(), 0);
+    if (!refused) break;
+  }
+}
 
 }  // namespace vorn::test

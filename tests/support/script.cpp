@@ -57,6 +57,12 @@ void set_property(const Value& object, std::u16string_view property, const Value
           property);
 }
 
+Value array_of(const std::vector<Value>& items) {
+  Value array = construct(u"Array");
+  for (const Value& item : items) call_method(array, u"Add", {item});
+  return array;
+}
+
 std::vector<Value> items_of(const Value& collection) {
   const auto source = query<IEnumValueSource>(collection.getIValue());
   require(source != nullptr, "not a collection", to_string(collection));

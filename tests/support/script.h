@@ -37,6 +37,15 @@ Value call_method(const Value& object, std::u16string_view method, ArgumentList 
 Value get_property(const Value& object, std::u16string_view property);
 void set_property(const Value& object, std::u16string_view property, const Value& value);
 
+/// The value's object as `I`; null when it is none.
+template <class I>
+InterfacePtr<I> as_interface(const Value& value) {
+  return query<I>(value._getIValue());
+}
+
+/// A new Array of these items, in their order.
+Value array_of(const std::vector<Value>& items);
+
 /// What For Each yields.
 std::vector<Value> items_of(const Value& collection);
 

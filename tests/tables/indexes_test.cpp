@@ -26,14 +26,13 @@
 #include "support/list_storage.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
 #include "tables/script_tables.h"
 
 namespace vorn::test {
 namespace {
-
-std::optional<WString> refusal_of(const std::function<void()>& action) { return error_of<ContextException>(action); }
 
 /// A Structure of these keys and values, given in turn.
 Value filter_of(const std::vector<Value>& pairs) {
@@ -232,7 +231,6 @@ TEST_F(IndexesTest, ARowLeavesItsIndexWhateverItsCellsHoldByThen) {
   EXPECT_EQ(shown(find_rows(table, {u"A", 2})), "2");
 }
 
-/// Searches the table while it tells of each change.
 /// Searches the table while it tells of each change, and notes what it heard and found.
 class SearchingSubscriber final : public Implements<SearchingSubscriber, IOxDataSourceSink> {
  public:

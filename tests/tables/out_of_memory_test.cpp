@@ -39,30 +39,21 @@ TEST_F(OutOfMemoryTest, FailingAnyAllocationLeaksNothingAndLeavesTheTablesUsable
     SharedPtr<ValueTableVorn> copy(new ValueTableVorn(4));
     work_on(*table, *copy);
   }
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    const AllocationWatch watch(failAt);
-    bool refused = false;
-    {
-      SharedPtr<ValueTableVorn> table;
-      SharedPtr<ValueTableVorn> copy;
-      try {
-        table = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
-        copy = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
-        work_on(*table, *copy);
-      } catch (const std::bad_alloc&) {
-        refused = true;
-      }
-      ASSERT_TRUE(!table || consistent(*table));
-      ASSERT_TRUE(!copy || consistent(*copy));
-      if (!refused) {
-        EXPECT_EQ(copy->size(), table->size());
-      }
-    }
-    ASSERT_EQ(refused, watch.hasFailed());
-    ASSERT_EQ(watch.balance(), 0);
-    if (!refused) break;
-  }
+  // The table, then its stored copy.
+  using Tables = std::pair<SharedPtr<ValueTableVorn>, SharedPtr<ValueTableVorn>>;
+  sweep_allocation_failures<Tables>(
+      [](Tables& tables) {
+        tables.first = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
+        tables.second = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
+        work_on(*tables.first, *tables.second);
+      },
+      [](const Tables& tables, bool refused) {
+        ASSERT_TRUE(!tables.first || consistent(*tables.first));
+        ASSERT_TRUE(!tables.second || consistent(*tables.second));
+        if (!refused) {
+          EXPECT_EQ(tables.second->size(), tables.first->size());
+        }
+      });
 }
 
 }  // namespace

@@ -12,11 +12,6 @@
 
 namespace vorn::test {
 
-template <class I>
-InterfacePtr<I> as_interface(const Value& value) {
-  return query<I>(value._getIValue());
-}
-
 /// The cells of a value, or of each row of a table, in order, such as "b 1, a 2"; "?" for Undefined.
 inline std::string shown(const Value& value) {
   if (is_undefined_value(value)) return "?";

@@ -21,9 +21,9 @@
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
-#include "tables/refusals.h"
 #include "tables/script_tables.h"
 #include "tables/subscriber.h"
 
@@ -694,27 +694,15 @@ TEST_F(ValueTableTest, FailingAnyAllocationLeaksNothingAndLeavesTheTableUsable) 
     Value table;
     EXPECT_EQ(shown(work(table)), "2 x, 2 z, 1 y, ? ?");
   }
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    const AllocationWatch watch(failAt);
-    bool refused = false;
-    {
-      Value table;
-      try {
-        work(table);
-      } catch (const std::bad_alloc&) {
-        refused = true;
-      }
-      if (refused && !is_undefined_value(table)) {
-        const auto rows = as_interface<IValueTableBaseRO>(table);
-        for (uint32_t i = 0; i < rows->getRowCount(); ++i) ASSERT_EQ(rows->row(i)->index(), i);
-        static_cast<void>(shown(table));
-      }
-    }
-    ASSERT_EQ(refused, watch.hasFailed());
-    ASSERT_EQ(watch.balance(), 0);
-    if (!refused) break;
-  }
+  sweep_allocation_failures<Value>([&](Value& table) { work(table); },
+                                   [](const Value& table, bool refused) {
+                                     if (!refused || is_undefined_value(table)) return;
+                                     const auto rows = as_interface<IValueTableBaseRO>(table);
+                                     for (uint32_t i = 0; i < rows->getRowCount(); ++i) {
+                                       ASSERT_EQ(rows->row(i)->index(), i);
+                                     }
+                                     static_cast<void>(shown(table));
+                                   });
 }
 
 }  // namespace

@@ -19,18 +19,13 @@
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
-#include "tables/refusals.h"
 #include "tables/subscriber.h"
 
 namespace vorn::test {
 namespace {
-
-template <class I>
-InterfacePtr<I> as_interface(const Value& value) {
-  return query<I>(value._getIValue());
-}
 
 /// A level's rows in order, each as its cells and, in brackets, its children: "1 [10 [100]], 2".
 std::string shown(const Value& level) {
@@ -430,23 +425,10 @@ TEST_F(ValueTreeTest, FailingAnyAllocationLeaksNothingAndLeavesTheTreeUsable) {
     Value tree;
     EXPECT_EQ(shown(rows(work(tree))), "1, 2 [2 [4, 3 [4]]]");
   }
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    const AllocationWatch watch(failAt);
-    bool refused = false;
-    {
-      Value tree;
-      try {
-        work(tree);
-      } catch (const std::bad_alloc&) {
-        refused = true;
-      }
-      if (refused && !is_undefined_value(tree)) static_cast<void>(shown(rows(tree)));
-    }
-    ASSERT_EQ(refused, watch.hasFailed());
-    ASSERT_EQ(watch.balance(), 0);
-    if (!refused) break;
-  }
+  sweep_allocation_failures<Value>([&](Value& tree) { work(tree); },
+                                   [](const Value& tree, bool refused) {
+                                     if (refused && !is_undefined_value(tree)) static_cast<void>(shown(rows(tree)));
+                                   });
 }
 
 TEST_F(ValueTreeTest, TheTypesDescribeTheirMembers) {

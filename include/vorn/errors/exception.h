@@ -122,7 +122,14 @@ class VORN_API Exception {
     const GUID* clsid = &kClsid;
   };
 
-  void initStackTrace() noexcept;
+  struct Uncaptured {};
+
+  /// Sets every field but the frames.
+  Exception(Uncaptured, const GUID& clsid, WString descr, IExceptionObject* inner, const GUID& uiHelper,
+            const Categories& categories, WString creationStackTrace);
+
+  /// Captures the stack but for the `leftOut` innermost frames, the caller's own the first of them.
+  void initStackTrace(uint64_t leftOut) noexcept;
 
   GUID clsid_;
   WString descr_;

@@ -11,7 +11,6 @@
 namespace vorn {
 namespace {
 
-constexpr uint32_t kFramedRecordVersion = 1;
 constexpr int32_t kNoWidth = -1;
 /// Of a line or border made by a script: its type and width are its own.
 constexpr uint32_t kBorderMadeMask = kBorderType | kBorderWidth;
@@ -60,60 +59,13 @@ Value type_item(IBordersLinesClassRegistry* registry, const GUID& classID, int32
   return items ? items->getValue(type) : Value();
 }
 
-/// What borders and lines share: a value `V` and its difference mask, which differences from another replace and
-/// equality compares. `Derived` has `static void read(Own&, V&)` and `static InterfacePtr<Own> create()`.
-template <class Derived, class Own, class V, uint32_t (*Differences)(const V&, const V&)>
-class FramedValue : public OxValue<Derived, ScriptObject, Own, IOxValueDifference> {
- public:
-  void setDifferenceMask(uint32_t mask) override { differenceMask_ = mask; }
-  uint32_t differenceMask() override { return differenceMask_; }
+// Whether a border or line is one of its own, not a style's.
+template <class V>
+bool is_absolute(const V& value) noexcept {
+  return value.kind == kBorderAbsolute;
+}
 
-  void takeDifference(IUnknown* other) override {
-    if (const InterfacePtr<Own> peer = query<Own>(other)) differenceMask_ = Differences(value_, valueOf(*peer));
-  }
-
-  bool equals(Own& other) { return other.differenceMask() == differenceMask_ && valueOf(other) == value_; }
-  int32_t hashCode() override { return value_.hash(); }
-
-  InterfacePtr<IUnknown> copy() override { return from(value_, differenceMask_); }
-
-  void write(IOutPersistenceStorage* storage) override {
-    ListOutStream& out = *storage->listStream();
-    out.put(kFramedRecordVersion);
-    value_.serialize(out);
-    out.put(differenceMask_);
-  }
-
-  void read(IInPersistenceStorage* storage) override {
-    ListInStream& in = *storage->listStream();
-    in.next<uint32_t>();
-    value_.deserialize(in);
-    differenceMask_ = in.next<uint32_t>();
-  }
-
-  static InterfacePtr<Own> from(const V& value, uint32_t differenceMask = 0) {
-    InterfacePtr<Own> made = Derived::create();
-    if (made) {
-      Derived::write(*made, value);
-      made->setDifferenceMask(differenceMask);
-    }
-    return made;
-  }
-
- protected:
-  static V valueOf(Own& value) {
-    V out;
-    Derived::read(value, out);
-    return out;
-  }
-
-  bool isAbsolute() const { return value_.kind == kBorderAbsolute; }
-
-  V value_;
-  uint32_t differenceMask_ = 0;
-};
-
-class BorderValue final : public FramedValue<BorderValue, IOxBorderValue, OxBorder, borders_diff> {
+class BorderValue final : public MaskedValue<BorderValue, IOxBorderValue, OxBorder, borders_diff> {
  public:
   static const TypeTable kType;
 
@@ -136,9 +88,10 @@ class BorderValue final : public FramedValue<BorderValue, IOxBorderValue, OxBord
   }
 
   Value borderType() const {
-    return isAbsolute() ? type_item(get_border_class_registry(), value_.descr.classID, value_.descr.type) : Value();
+    return is_absolute(value_) ? type_item(get_border_class_registry(), value_.descr.classID, value_.descr.type)
+                               : Value();
   }
-  int32_t width() const { return isAbsolute() ? value_.descr.width : kNoWidth; }
+  int32_t width() const { return is_absolute(value_) ? value_.descr.width : kNoWidth; }
   Value kind() const { return enum_value(kBorderTypeTypeId, value_.kind); }
 };
 
@@ -158,7 +111,7 @@ constinit const TypeTable BorderValue::kType{
 
 const ScriptClass<BorderValue> kBorderValueClass;
 
-class LineValue final : public FramedValue<LineValue, IOxLineValue, OxLine, lines_diff> {
+class LineValue final : public MaskedValue<LineValue, IOxLineValue, OxLine, lines_diff> {
  public:
   static const TypeTable kType;
 
@@ -188,10 +141,11 @@ class LineValue final : public FramedValue<LineValue, IOxLineValue, OxLine, line
   }
 
   Value lineType() const {
-    return isAbsolute() ? type_item(get_line_class_registry(), value_.descr.classID, value_.descr.type) : Value();
+    return is_absolute(value_) ? type_item(get_line_class_registry(), value_.descr.classID, value_.descr.type)
+                               : Value();
   }
-  int32_t width() const { return isAbsolute() ? value_.descr.thickness : kNoWidth; }
-  bool gap() const { return isAbsolute() && value_.descr.gap != 0; }
+  int32_t width() const { return is_absolute(value_) ? value_.descr.thickness : kNoWidth; }
+  bool gap() const { return is_absolute(value_) && value_.descr.gap != 0; }
 };
 
 constinit const TypeTable LineValue::kType{

@@ -76,72 +76,53 @@ void put_face(ListOutStream& out, const OxLogFont& font) { out.put(font.faceName
 
 void get_face(ListInStream& in, OxLogFont& font) { font.setFaceName(in.next<WString>()); }
 
-void put_masked(ListOutStream& out, const Font& font) {
-  const OxLogFont& lf = font.logFont;
+/// Hands each attribute that the mask of `font` fixes, in the stored order, to `number`, `byte` or `face`.
+template <class F>
+void for_masked(F& font, auto number, auto byte, auto face) {
+  auto& lf = font.logFont;
   for (const uint32_t bit : kMaskedAttributes) {
     if ((font.mask & bit) == 0) continue;
     switch (bit) {
       case kFontHeight:
-        out.put(lf.lfHeight);
+        number(lf.lfHeight);
         break;
       case kFontWeight:
-        out.put(lf.lfWeight);
+        number(lf.lfWeight);
         break;
       case kFontItalic:
-        out.put(uint16_t{lf.lfItalic});
+        byte(lf.lfItalic);
         break;
       case kFontUnderline:
-        out.put(uint16_t{lf.lfUnderline});
+        byte(lf.lfUnderline);
         break;
       case kFontStrikeOut:
-        out.put(uint16_t{lf.lfStrikeOut});
+        byte(lf.lfStrikeOut);
         break;
       case kFontCharSet:
-        out.put(uint16_t{lf.lfCharSet});
+        byte(lf.lfCharSet);
         break;
       case kFontFaceName:
-        put_face(out, lf);
+        face(lf);
         break;
       default:
-        out.put(lf.lfEscapement);
+        number(lf.lfEscapement);
         break;
     }
   }
 }
 
+void put_masked(ListOutStream& out, const Font& font) {
+  for_masked(
+      font, [&](int32_t number) { out.put(number); }, [&](uint8_t byte) { out.put(uint16_t{byte}); },
+      [&](const OxLogFont& lf) { put_face(out, lf); });
+}
+
 uint8_t get_byte(ListInStream& in) { return static_cast<uint8_t>(in.next<uint16_t>()); }
 
 void get_masked(ListInStream& in, Font& font) {
-  OxLogFont& lf = font.logFont;
-  for (const uint32_t bit : kMaskedAttributes) {
-    if ((font.mask & bit) == 0) continue;
-    switch (bit) {
-      case kFontHeight:
-        in.get(lf.lfHeight);
-        break;
-      case kFontWeight:
-        in.get(lf.lfWeight);
-        break;
-      case kFontItalic:
-        lf.lfItalic = get_byte(in);
-        break;
-      case kFontUnderline:
-        lf.lfUnderline = get_byte(in);
-        break;
-      case kFontStrikeOut:
-        lf.lfStrikeOut = get_byte(in);
-        break;
-      case kFontCharSet:
-        lf.lfCharSet = get_byte(in);
-        break;
-      case kFontFaceName:
-        get_face(in, lf);
-        break;
-      default:
-        in.get(lf.lfEscapement);
-        break;
-    }
-  }
+  for_masked(
+      font, [&](int32_t& number) { in.get(number); }, [&](uint8_t& byte) { byte = get_byte(in); },
+      [&](OxLogFont& lf) { get_face(in, lf); });
 }
 
 void put_description(ListOutStream& out, const OxLogFont& lf) {

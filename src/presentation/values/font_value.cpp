@@ -10,7 +10,6 @@
 namespace vorn {
 namespace {
 
-constexpr uint32_t kFontRecordVersion = 1;
 constexpr int32_t kNormalWeight = 400;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kWholeScale = 100;
@@ -47,11 +46,6 @@ std::optional<Numeric> number_argument(const Arguments& args, size_t index) {
   return number;
 }
 
-// Products wrap at 32 bits, as the stored numbers do.
-int32_t wrapping_product(int32_t a, int32_t b) noexcept {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 // The scale argument at `i`, in percent. Left out after a size, the font is at its whole scale.
 void set_scale(Font& font, const Arguments& args, size_t i, bool sizeGiven, int32_t version) {
   if (i >= args.size()) {
@@ -71,82 +65,51 @@ void set_scale(Font& font, const Arguments& args, size_t i, bool sizeGiven, int3
     font.mask |= kFontHeight;
     font.scale = percent;
   } else {
-    font.scale = wrapping_product(font.scale, percent) / kWholeScale;
-    font.mask |= kFontScale;
+    font.applyScale(percent);
   }
 }
 
-class FontValue final : public OxValue<FontValue, ScriptObject, IOxFontValue, IOxValueDifference> {
+class FontValue final : public MaskedValue<FontValue, IOxFontValue, Font, fonts_diff> {
  public:
   static const TypeTable kType;
 
-  void setFont(const Font& font) override { font_ = font; }
-  void getFont(Font& out) override { out = font_; }
-  void setDifferenceMask(uint32_t mask) override { differenceMask_ = mask; }
-  uint32_t differenceMask() override { return differenceMask_; }
+  void setFont(const Font& font) override { value_ = font; }
+  void getFont(Font& out) override { out = value_; }
 
   // The differences add up, so that a font compared with several shows all in which they differ.
   void takeDifference(IUnknown* other) override {
     if (const InterfacePtr<IOxFontValue> peer = query<IOxFontValue>(other)) {
-      Font font;
-      peer->getFont(font);
-      differenceMask_ |= fonts_diff(font_, font);
+      differenceMask_ |= fonts_diff(value_, valueOf(*peer));
     }
   }
 
-  bool equals(IOxFontValue& other) {
-    Font font;
-    other.getFont(font);
-    return font == font_;
-  }
-
-  int32_t hashCode() override { return font_.hash(); }
+  // Fonts are equal by their attributes alone, whatever differences they have been shown.
+  bool equals(IOxFontValue& other) { return valueOf(other) == value_; }
 
   bool getString(WString& out) override {
-    out = font_presentation(nullptr, font_, differenceMask_);
+    out = font_presentation(nullptr, value_, differenceMask_);
     return true;
   }
 
-  InterfacePtr<IUnknown> copy() override { return from(font_, differenceMask_); }
-
-  void write(IOutPersistenceStorage* storage) override {
-    ListOutStream& out = *storage->listStream();
-    out.put(kFontRecordVersion);
-    font_.serialize(out);
-    out.put(differenceMask_);
-  }
-
-  void read(IInPersistenceStorage* storage) override {
-    ListInStream& in = *storage->listStream();
-    in.next<uint32_t>();
-    font_.deserialize(in);
-    differenceMask_ = in.next<uint32_t>();
-  }
-
-  static InterfacePtr<IOxFontValue> from(const Font& font, uint32_t differenceMask = 0) {
-    InterfacePtr<IOxFontValue> value = create_ox_font_value();
-    if (value) {
-      value->setFont(font);
-      value->setDifferenceMask(differenceMask);
-    }
-    return value;
-  }
+  static void read(IOxFontValue& value, Font& out) { value.getFont(out); }
+  static void write(IOxFontValue& value, const Font& font) { value.setFont(font); }
+  static InterfacePtr<IOxFontValue> create() { return create_ox_font_value(); }
 
  private:
   void make(Arguments& args);
 
-  bool fixes(uint32_t attribute) const { return font_.kind == Font::Absolute || (font_.mask & attribute); }
+  bool fixes(uint32_t attribute) const { return value_.kind == Font::Absolute || (value_.mask & attribute); }
 
-  WString name() const { return fixes(kFontFaceName) ? WString(font_.logFont.faceName()) : WString(); }
+  WString name() const { return fixes(kFontFaceName) ? WString(value_.logFont.faceName()) : WString(); }
 
   int32_t size() const {
-    return fixes(kFontHeight) ? static_cast<int32_t>(font_points(font_.logFont.lfHeight)) : kNoSize;
+    return fixes(kFontHeight) ? static_cast<int32_t>(font_points(value_.logFont.lfHeight)) : kNoSize;
   }
 
   template <uint32_t Attribute>
   Value attribute() const {
     if (!fixes(Attribute)) return {};
-    const OxLogFont& log = font_.logFont;
+    const OxLogFont& log = value_.logFont;
     switch (Attribute) {
       case kFontWeight:
         return Value(log.lfWeight > kNormalWeight);
@@ -159,23 +122,20 @@ class FontValue final : public OxValue<FontValue, ScriptObject, IOxFontValue, IO
     }
   }
 
-  Value kind() const { return enum_value(kFontTypeTypeId, font_.kind); }
-  int32_t scale() const { return font_.scale; }
+  Value kind() const { return enum_value(kFontTypeTypeId, value_.kind); }
+  int32_t scale() const { return value_.scale; }
 
   InterfacePtr<IOxFontValue> getAbsolute() const {
-    Font font = font_;
+    Font font = value_;
     current_system_presentation().resolveFontToAbsolute(font, nullptr, &kInvalidOxStyleEntryId);
     return from(font);
   }
-
-  Font font_;
-  uint32_t differenceMask_ = 0;
 };
 
 void FontValue::make(Arguments& args) {
   const int32_t version = current_system_presentation().getCompatibilityVersion();
   if (args.empty()) {
-    font_ = Font(Font::AutoFont, 0);
+    value_ = Font(Font::AutoFont, 0);
     return;
   }
   Font font;
@@ -217,7 +177,7 @@ void FontValue::make(Arguments& args) {
     }
   }
   set_scale(font, args, ++i, sizeGiven, version);
-  font_ = font;
+  value_ = font;
 }
 
 constexpr Parameter kFontParameters[] = {
