@@ -24,6 +24,11 @@ class Reentry {
   bool& flag_;
 };
 
+/// Makes `item` what a new item of the list-item class given `value` is, when it is of that class and the caller
+/// holds the only reference to it; false, with nothing changed, otherwise. Nobody can tell such an item from a new
+/// one, but for the leak records, which note where each object was made: while they are kept, none is renewed.
+bool renew_list_item(IValueListItem* item, const GenericValue& value);
+
 /// The text that a list, or an item, shows where building its text needs that text again.
 WString cycling_text();
 

@@ -100,6 +100,32 @@ void ValueList::removeAll() {
   forgetItems();
 }
 
+void ValueList::loadValues(IValueArray& values) {
+  halvo::Vector<ItemPtr> spare;
+  if (hasSinks()) {
+    while (!items_.empty()) remove(0);
+  } else {
+    if (!bookmarks_.empty()) {
+      for (const ItemPtr& item : items_) bookmarks_.detach(item->getID());
+    }
+    spare.swap(items_);
+    stringValid_ = false;
+    for (const ItemPtr& item : spare) item->attach(nullptr, -1);
+  }
+  const uint64_t count = values.count();
+  for (uint64_t index = 0; index < count; ++index) {
+    const Value value = values.get(index);
+    ItemPtr item;
+    if (index < spare.size() && renew_list_item(spare[index].get(), value)) {
+      item = std::move(spare[index]);
+    } else {
+      item = newItem();
+      item->setValue(value);
+    }
+    add(item.get());
+  }
+}
+
 void ValueList::forgetItems() noexcept {
   if (!bookmarks_.empty()) {
     for (const ItemPtr& item : items_) bookmarks_.detach(item->getID());

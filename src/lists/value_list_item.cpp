@@ -1,3 +1,4 @@
+#include <typeinfo>
 #include <utility>
 
 #include <vorn/base/io/list_stream.h>
@@ -135,6 +136,20 @@ class ValueListItem final : public ScriptObject<ValueListItem, IValueListItem, I
   }
 
   const GUID& clsid() override { return kValueListItemClsid; }
+
+  /// See renew_list_item().
+  bool renew(const GenericValue& value) {
+    if (refcount() != 1 || busy_ || detail::leaks_are_tracked()) return false;
+    value_.assign(value);
+    presentation_.clear();
+    formatted_ = false;
+    checkState_ = kNotChecked;
+    formattedText_.clear();
+    picture_ = nullptr;
+    owner_ = nullptr;
+    id_ = -1;
+    return true;
+  }
 
   /// The item's record of docs/formats/collections.md.
   void write(IOutPersistenceStorage* storage) override {
@@ -334,6 +349,11 @@ InterfacePtr<IStructureValue> structure_of(IValueListItem* item) {
 }
 
 }  // namespace
+
+bool renew_list_item(IValueListItem* item, const GenericValue& value) {
+  // The class is final: its objects are those whose dynamic type it is.
+  return item && typeid(*item) == typeid(ValueListItem) && static_cast<ValueListItem*>(item)->renew(value);
+}
 
 WString cycling_text() { return load_own_wstring("IDS_VL_CYCLING"); }
 

@@ -4,6 +4,7 @@
 
 #include <halvo/vector.h>
 #include <vorn/base/io/persistence.h>
+#include <vorn/collections/array.h>
 #include <vorn/collections/value_collection.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/lists/value_list.h>
@@ -153,6 +154,9 @@ class ValueList final : public ScriptObject<ValueList, IPersistentObject, ListFa
   void makeRoom();
   /// Removes every item as remove() does, at once when no sink would hear of it.
   void removeAll();
+  /// Replaces the items with new ones of these values, in their order. When no sink would hear of the removals, the
+  /// items that only the list holds are renewed for the new values rather than freed.
+  void loadValues(IValueArray& values);
   bool hasLineSinks();
   bool hasSinks();
   /// Gives every item its own value again, so that it fits the value type and the available values.

@@ -227,13 +227,7 @@ struct ValueListScript {
   static void loadValues(ValueList& list, Arguments& args) {
     const InterfacePtr<IValueArray> array = query_value_array(args[0]->getIValue());
     if (!array) parameter_type_mismatch(0);
-    list.removeAll();
-    const uint64_t count = array->count();
-    for (uint64_t index = 0; index < count; ++index) {
-      const ItemPtr item = list.newItem();
-      item->setValue(array->get(index));
-      list.add(item.get());
-    }
+    list.loadValues(*array);
   }
 
   static Value copy(ValueList& list) {

@@ -1,5 +1,6 @@
 #include <numeric>
-#include <unordered_set>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <vorn/files/file_contents.h>
 #include <vorn/locale/collator.h>
@@ -82,12 +83,26 @@ void merge_sort(halvo::Vector<uint32_t>& order, Less& less) {
 // What the built-in order compares of one cell, made once for each line and key.
 struct SortCell {
   int32_t code;
+  /// A Number of at most one limb before the point and one after it, in units of the last: most numbers in a table
+  /// compare by these alone, without reaching their payloads.
+  bool scaled;
+  int64_t units;
   IValue* value;
   IBinaryDataValue* binary;
   CString key;
   /// A Number's own payload, compared without copying it.
   const Numeric* number;
 };
+
+void scale(SortCell& cell) {
+  const std::span<const Numeric::Limb> limbs = cell.number->limbs();
+  const auto fraction = static_cast<size_t>(cell.number->fractionLimbCount());
+  if (fraction > 1 || limbs.size() > fraction + 1) return;
+  const int64_t whole = limbs.size() > fraction ? limbs.back() : 0;
+  const int64_t part = fraction == 1 ? limbs.front() : 0;
+  cell.units = cell.number->sign() * (whole * Numeric::kLimbBase + part);
+  cell.scaled = true;
+}
 
 class BuiltInOrder {
  public:
@@ -116,8 +131,11 @@ class BuiltInOrder {
  private:
   SortCell cellOf(const Value& cell) {
     IValue* value = cell._getIValue();
-    SortCell sorted{code_of(value), value, nullptr, {}, nullptr};
-    if (sorted.code == static_cast<int32_t>(TypeCode::Number)) sorted.number = payload_of<Numeric>(*value);
+    SortCell sorted{code_of(value), false, 0, value, nullptr, {}, nullptr};
+    if (sorted.code == static_cast<int32_t>(TypeCode::Number)) {
+      sorted.number = payload_of<Numeric>(*value);
+      if (sorted.number) scale(sorted);
+    }
     if (comparer_ || !is_text_code(sorted.code)) return sorted;
     if (sorted.code == static_cast<int32_t>(TypeCode::Object) && binaryByContent_) {
       binaries_.push_back(query_binary_data_value(value));
@@ -131,6 +149,7 @@ class BuiltInOrder {
   int32_t compare(const SortCell& a, const SortCell& b) {
     if (comparer_) return comparer_->compare(a.value, b.value);
     if (a.code != b.code) return a.code < b.code ? -1 : 1;
+    if (a.scaled && b.scaled) return (a.units > b.units) - (a.units < b.units);
     if (a.number && b.number) return sign(a.number->compare(*b.number));
     if (!is_text_code(a.code)) return compare_cell_values(a.code, a.value, b.value);
     if (a.binary && b.binary) {
@@ -344,6 +363,8 @@ struct TotalColumn {
   uint32_t index;
   uint32_t pos;
   bool singleTyped;
+  /// An untyped column stores each sum as it is, so a group's sum is written once, when it is complete.
+  bool untyped;
 };
 
 // Lines by the cells of their group columns.
@@ -388,10 +409,65 @@ halvo::Vector<TotalColumn> total_columns(ColumnOrder& order, std::span<const int
     const uint32_t index = order.indexOf(id);
     if (index == kNone) continue;
     TypedValue* holder = order.typedValue(index);
-    totals.push_back({index, order.positionAt(index), holder && holder->typeDomain().size() == 1});
+    totals.push_back({index, order.positionAt(index), holder && holder->typeDomain().size() == 1, !holder});
   }
   return totals;
 }
+
+// What the groups add up while lines are folded into them. The untyped total columns keep running sums that are
+// written into each group's first line once, when the folding ends or fails; the others are summed in the line.
+class GroupSums {
+ public:
+  explicit GroupSums(std::span<const TotalColumn> totals) : totals_(totals) {}
+
+  uint32_t count() const noexcept { return static_cast<uint32_t>(groups_.size()); }
+
+  /// Starts the next group on its first line, whose cells that a total column can't sum become 0.
+  void open(ValueTableLine& first) {
+    for (const TotalColumn& total : totals_) {
+      if (!total.singleTyped && !is_number(cell_at(first, total.pos))) first.setAt(total.index, Value(0));
+      sums_.push_back(total.untyped ? number_of(cell_at(first, total.pos)) : Numeric());
+    }
+    // Last, so that a group is complete once it is counted.
+    groups_.push_back({&first, false});
+  }
+
+  void fold(uint32_t group, ValueTableLine& line) {
+    Group& into = groups_[group];
+    Numeric* sum = sums_.data() + size_t{group} * totals_.size();
+    into.summed = true;
+    for (const TotalColumn& total : totals_) {
+      const Value& cell = cell_at(line, total.pos);
+      if (total.untyped) {
+        if (is_number(cell)) *sum += number_of(cell);
+      } else if (total.singleTyped || is_number(cell)) {
+        into.first->setAt(total.index, Value(number_of(cell_at(*into.first, total.pos)) + number_of(cell)));
+      }
+      ++sum;
+    }
+  }
+
+  /// Gives each group that took lines in the running sums.
+  void write() {
+    const Numeric* sum = sums_.data();
+    for (const Group& group : groups_) {
+      for (const TotalColumn& total : totals_) {
+        if (group.summed && total.untyped) group.first->setAt(total.index, Value(*sum));
+        ++sum;
+      }
+    }
+  }
+
+ private:
+  struct Group {
+    ValueTableLine* first;
+    bool summed;
+  };
+
+  std::span<const TotalColumn> totals_;
+  halvo::Vector<Group> groups_;
+  halvo::Vector<Numeric> sums_;
+};
 
 }  // namespace
 
@@ -403,7 +479,11 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   const halvo::Vector<TotalColumn> totals = total_columns(*order, totalColumns);
   halvo::Vector<LinePtr> lines = lineRefs();
   const GroupKeys keys{lines, groupPositions};
-  std::unordered_set<uint32_t, GroupKeys, GroupKeys, halvo::Allocator<uint32_t>> leaders(lines.size(), keys, keys);
+  // The first line of each group, with the group's number.
+  boost::unordered_flat_map<uint32_t, uint32_t, GroupKeys, GroupKeys,
+                            halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
+      leaders(0, keys, keys);
+  GroupSums sums(totals);
   // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
   // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
   const halvo::Vector<ValueTablePage*> leafList = leaves();
@@ -414,6 +494,7 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   uint32_t i = 0;
   // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
   auto compact = [&] {
+    sums.write();
     if (folded.empty()) return;
     kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
     kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
@@ -422,23 +503,14 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   };
   try {
     for (; i < lines.size(); ++i) {
-      ValueTableLine& line = *lines[i];
-      const auto [leader, fresh] = leaders.insert(i);
+      const auto [leader, fresh] = leaders.try_emplace(i, sums.count());
       if (fresh) {
-        for (const TotalColumn& total : totals) {
-          if (!total.singleTyped && !is_number(cell_at(line, total.pos))) line.setAt(total.index, Value(0));
-        }
+        sums.open(*lines[i]);
         kept.push_back(lines[i]);
-        continue;
+      } else {
+        sums.fold(leader->second, *lines[i]);
+        folded.push_back(lines[i]);
       }
-      ValueTableLine& first = *lines[*leader];
-      for (const TotalColumn& total : totals) {
-        const Value& cell = cell_at(line, total.pos);
-        if (total.singleTyped || is_number(cell)) {
-          first.setAt(total.index, Value(number_of(cell_at(first, total.pos)) + number_of(cell)));
-        }
-      }
-      folded.push_back(lines[i]);
     }
   } catch (...) {
     compact();

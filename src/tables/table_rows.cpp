@@ -23,7 +23,14 @@ class ValueTableRow final : public RowObject<ValueTableRow, IVTRow> {
  public:
   static const TypeTable kType;
 
+  using RowObject::refcount;
   using RowObject::RowObject;
+
+  /// Whether the rows of `table` are made as this one was, so that moveTo() stands for its row().
+  bool madeBy(const IValueTableBaseRO* table) const noexcept { return table_ && owner_.get() == table; }
+
+  /// Goes on to the line of the table's row at `index`; false, staying where it is, when there is no such row.
+  bool moveTo(uint32_t index) { return table_->baseRowLine({}, index, line_); }
 
   InterfacePtr<IOxBookmark> bookmark() override { return owner_ ? owner_->rowBookmarkAt(index()) : nullptr; }
 
@@ -86,6 +93,7 @@ class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVT
     line_ = line;
     columnID_ = columnID;
     position_ = 0;
+    last_ = nullptr;
   }
 
   bool clone(IEnumValue** out) override {
@@ -104,7 +112,7 @@ class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVT
     }
     if (!onRow()) {
       if (columnID_ == -1) {
-        out.assign(table_->row(position_));
+        nextRow(out);
       } else {
         out.assign(table_->getValueAt(position_, table_->columnIndex(columnID_)));
       }
@@ -142,10 +150,31 @@ class TableEnumerator final : public ImplementsAggregatable<TableEnumerator, IVT
     return columnID_ == -1 && !row_is_deleted(line_) ? table_->columnCount() : 0;
   }
 
+  /// Hands out the row at the position. The row handed out last moves on to it instead when only this walk and `out`
+  /// hold it: nobody can tell it from a new row, and a walk that drops each row before the next one makes no objects.
+  /// The leak records note where each row was made, so while they are kept every row is a new one.
+  void nextRow(GenericValue& out) {
+    if (heldOnlyBy(out) && last_->moveTo(position_)) return;
+    const InterfacePtr<IVTRowRO> row = table_->row(position_);
+    out.assign(row);
+    auto* made = dynamic_cast<ValueTableRow*>(row.get());
+    last_ = made && made->madeBy(table_.get()) ? made : nullptr;
+  }
+
+  bool heldOnlyBy(const GenericValue& out) const {
+    if (!last_ || detail::leaks_are_tracked()) return false;
+    const InterfacePtr<IValue> held = out.getIValue();
+    // This walk, `out` and `held`.
+    constexpr int32_t kOnlyHolders = 3;
+    return held.get() == static_cast<IValue*>(last_.get()) && last_->refcount() == kOnlyHolders;
+  }
+
   InterfacePtr<IValueTableBaseRO> table_;
   LineIterator line_;
   int32_t columnID_ = -1;
   uint32_t position_ = 0;
+  /// The row handed out last, if it is a row of `table_` that may move on.
+  InterfacePtr<ValueTableRow> last_;
 };
 
 const ClassEntry<TableEnumerator> kTableEnumeratorClass{kValueTableEnumeratorClassId};

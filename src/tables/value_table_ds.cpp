@@ -165,11 +165,17 @@ ValueTablePage* ValueTableDS::getPage(const LineIterator& parent) const {
 uint32_t ValueTableDS::baseGetRowCount(const LineIterator& parent) { return getPage(parent)->size(); }
 
 InterfacePtr<IVTRowRO> ValueTableDS::baseRow(const LineIterator& parent, uint32_t index) {
+  LineIterator line;
+  return baseRowLine(parent, index, line) ? createRow(line) : nullptr;
+}
+
+bool ValueTableDS::baseRowLine(const LineIterator& parent, uint32_t index, LineIterator& line) {
   ValueTablePage* page = getPage(parent);
-  if (index >= page->size()) return {};
-  const LineIterator line = page->line(index);
-  if (!line.line()->valid()) return {};
-  return createRow(line);
+  if (index >= page->size()) return false;
+  LineIterator found = page->line(index);
+  if (!found.line()->valid()) return false;
+  line = std::move(found);
+  return true;
 }
 
 const Value& ValueTableDS::baseGetValue(const LineIterator& parent, uint32_t row, const int32_t& columnID) {

@@ -205,6 +205,30 @@ TEST_F(ValueListTest, LoadAndUnloadValuesReplaceTheItems) {
   EXPECT_TRUE(call_method(unloaded, u"Get", {2}).equals(6));
 }
 
+TEST_F(ValueListTest, LoadingValuesMakesNewItemsAndLeavesTheHeldOnesAsTheyWere) {
+  call_method(list_, u"Add", {1, u"one", true});
+  call_method(list_, u"Add", {2, u"two", true});
+  const Value held = call_method(list_, u"Get", {1});
+  const Value array = construct(u"Array");
+  for (const int value : {4, 5, 6}) call_method(array, u"Add", {value});
+  call_method(list_, u"LoadValues", {array});
+  EXPECT_EQ(text_of(list_), u"4; 5; 6");
+  for (const int index : {0, 1, 2}) {
+    const Value item = call_method(list_, u"Get", {index});
+    EXPECT_TRUE(get_property(item, u"Check").equals(false)) << index;
+    EXPECT_TRUE(item_id(item).equals(index + 2)) << index;
+  }
+  EXPECT_EQ(text_of(held), u"two");
+  EXPECT_TRUE(get_property(held, u"Check").equals(true));
+  EXPECT_TRUE(item_id(held).equals(-1));
+
+  const Value one = construct(u"Array");
+  call_method(one, u"Add", {7});
+  call_method(list_, u"LoadValues", {one});
+  EXPECT_EQ(text_of(list_), u"7");
+  EXPECT_TRUE(item_id(call_method(list_, u"Get", {0})).equals(5));
+}
+
 TEST_F(ValueListTest, SortsOrderValuesByTypeThenContentAndPresentationsByCase) {
   for (const Value& value : {Value(3), Value(u"b"), Value(), Value(1), Value(true), Value(u"A")}) {
     call_method(list_, u"Add", {value});

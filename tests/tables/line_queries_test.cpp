@@ -59,6 +59,23 @@ TEST_F(QueriesTest, ValuesOfDifferentTypesSortByTypeThenValue) {
               HoldsValues(std::vector<Value>{Value(), Value(false), Value(true), Value(2), Value(10), Value(u"x")}));
 }
 
+TEST_F(QueriesTest, NumbersSortByValueWhateverTheirLength) {
+  const char* const texts[] = {
+      "3",           "-2.5",       "1234567890123", "0",           "0.0000000001", "-0.000000001",
+      "2.999999999", "1000000000", "-1234567890.5", "3.0000000001"};
+  std::vector<std::vector<Value>> rows;
+  for (const char* text : texts) rows.push_back({Value(Numeric::parse(text))});
+  fill(rows);
+  const VTSortParam key(table->columnID(0), 0);
+  table->sort({&key, 1}, false);
+  std::vector<Value> sorted;
+  for (const char* text : {"-1234567890.5", "-2.5", "-0.000000001", "0", "0.0000000001", "2.999999999", "3",
+                           "3.0000000001", "1000000000", "1234567890123"}) {
+    sorted.emplace_back(Numeric::parse(text));
+  }
+  EXPECT_THAT(column(0), HoldsValues(sorted));
+}
+
 TEST_F(QueriesTest, TextSortsIgnoringCaseAndTrailingSpaces) {
   fill({{Value(u"b"), Value(1)}, {Value(u"A"), Value(2)}, {Value(u"a "), Value(3)}});
   const VTSortParam keys[] = {{table->columnID(0), 0}, {table->columnID(1), 1}};
@@ -193,6 +210,22 @@ TEST_F(QueriesTest, GroupingFoldsLinesIntoTheFirstOfEachGroup) {
   EXPECT_THAT(column(0), HoldsValues(std::vector<Value>{Value(u"A"), Value(u"B")}));
   EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(4), Value(2)}));
   EXPECT_TRUE(table->total(sum, false).equals(6));
+}
+
+TEST_F(QueriesTest, GroupingSumsEachTotalColumnOfEachGroup) {
+  fill({{Value(u"A"), Value(1), Value(10)},
+        {Value(u"B"), Value(2), Value(20)},
+        {Value(u"A"), Value(u"x"), Value(30)},
+        {Value(u"B"), Value(4), Value(40)},
+        {Value(u"A"), Value(Numeric::parse("0.5")), Value(50)},
+        {Value(u"C"), Value(7), Value(u"y")}});
+  table->setTypeDomainPatternAt(2, pattern_of(uR"({"N",5,0,0})"));
+  const int32_t group = table->columnID(0);
+  const int32_t sums[] = {table->columnID(1), table->columnID(2)};
+  table->groupBy({&group, 1}, sums);
+  EXPECT_THAT(column(0), HoldsValues(std::vector<Value>{Value(u"A"), Value(u"B"), Value(u"C")}));
+  EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(Numeric::parse("1.5")), Value(6), Value(7)}));
+  EXPECT_THAT(column(2), HoldsValues(std::vector<Value>{Value(90), Value(60), Value(0)}));
 }
 
 TEST_F(QueriesTest, GroupingWithoutGroupColumnsFoldsEverythingAndStringsCountAsZero) {

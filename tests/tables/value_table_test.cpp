@@ -429,6 +429,31 @@ TEST_F(ValueTableTest, AnEndedWalkStaysEnded) {
   }
 }
 
+TEST_F(ValueTableTest, AWalkOverRowsLeavesTheRowsThatAreKept) {
+  const Value table = names_and_quantities();
+  InterfacePtr<IEnumValue> rows;
+  as_interface<IEnumValueSource>(table)->createEnumerator(rows.put());
+  Value row;
+  ASSERT_TRUE(rows->next(row));
+  const Value first = row;
+  ASSERT_TRUE(rows->next(row));
+  EXPECT_EQ(shown(row), "a 2");
+  EXPECT_EQ(shown(first), "b 1");
+
+  // The second row is held by the walk and `row` alone when the walk goes on.
+  call_method(table, u"Delete", {0});
+  call_method(table, u"Add");
+  ASSERT_TRUE(rows->next(row));
+  EXPECT_EQ(as_interface<IVTRowRO>(row)->index(), 2U);
+  EXPECT_EQ(shown(row), "? ?");
+  EXPECT_TRUE(call_method(row, u"Owner").equals(table));
+  EXPECT_EQ(refusal_of_call(first, u"Get", {0}), text_of("IDS_ERR_DELETED_ROW"));
+  EXPECT_FALSE(rows->next(row));
+  EXPECT_TRUE(rows->reset());
+  ASSERT_TRUE(rows->next(row));
+  EXPECT_EQ(shown(row), "a 2");
+}
+
 TEST_F(ValueTableTest, ColumnsAreAddedAndMovedAtCheckedPositions) {
   const Value table = table_of({u"A", u"B"});
   const Value columns = get_property(table, u"Columns");

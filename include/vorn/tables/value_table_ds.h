@@ -56,6 +56,8 @@ class VORN_API ValueTableDS {
 
   virtual uint32_t baseGetRowCount(const LineIterator& parent);
   virtual InterfacePtr<IVTRowRO> baseRow(const LineIterator& parent, uint32_t index);
+  /// The line whose row baseRow() makes; false, with `line` as it was, when it makes none.
+  bool baseRowLine(const LineIterator& parent, uint32_t index, LineIterator& line);
   virtual const Value& baseGetValue(const LineIterator& parent, uint32_t row, const int32_t& columnID);
   virtual const Value& baseGetValue(const LineIterator& line, const int32_t& columnID);
   virtual const Value& baseGetValueAt(const LineIterator& parent, uint32_t row, uint32_t index);

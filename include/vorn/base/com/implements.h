@@ -233,6 +233,9 @@ class VORN_API ImplementsAggregatable : public detail::InterfaceMap<Derived, Ent
   /// Borrowed. Null in an object that stands alone, and while the constructor runs.
   IUnknown* outerUnknown() const noexcept { return outer_.object; }
 
+  /// The references to an object that stands alone. Inside an outer object, whose count is its own, it is 0.
+  int32_t refcount() const noexcept { return outer_.object ? 0 : count_.value(); }
+
  private:
   template <class>
   friend class Aggregate;
