@@ -21,7 +21,11 @@ constexpr size_t kImpossibleSize = size_t{1} << 39;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kKeepsFreedBlocks = false;
 #elif defined(__has_feature)
-constexpr bool kKeepsFreedBlocks = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kKeepsFreedBlocks = false;
+#else
+constexpr bool kKeepsFreedBlocks = true;
+#endif
 #else
 constexpr bool kKeepsFreedBlocks = true;
 #endif

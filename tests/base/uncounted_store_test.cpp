@@ -21,6 +21,11 @@ TEST(UncountedStore, HandsOutAlignedPlacesThatDoNotOverlap) {
   EXPECT_LT(static_cast<std::byte*>(byte), static_cast<std::byte*>(word));
   EXPECT_LE(static_cast<std::byte*>(word) + 8, static_cast<std::byte*>(line));
   for (const void* place : {byte, word, line}) EXPECT_TRUE(UncountedStore::holds(place));
+  // The addresses are aligned, not only the places' distances from the store's start.
+  for (const size_t alignment : {256u, 1024u, 4096u}) {
+    ASSERT_NE(UncountedStore::allocate(1, 1), nullptr);
+    EXPECT_TRUE(aligned(UncountedStore::allocate(8, alignment), alignment)) << alignment;
+  }
 }
 
 TEST(UncountedStore, RefusesWhatDoesNotFitAndKeepsTheRoom) {
