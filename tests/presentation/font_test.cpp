@@ -101,6 +101,7 @@ TEST(FontTest, EqualityLooksAtWhatTheKindUses) {
   Font autoB = autoA;
   autoB.id = CompositeID(99);
   EXPECT_EQ(autoA, autoB);
+  EXPECT_EQ(autoA.hash(), autoB.hash());
 }
 
 TEST(FontTest, HashIsComputedWithoutOverflow) {
@@ -110,13 +111,19 @@ TEST(FontTest, HashIsComputedWithoutOverflow) {
   const uint32_t face = (((((u'A' >> 6) * 5 + (u'r' >> 6)) * 5 + (u'i' >> 6)) * 5 + (u'a' >> 6)) * 5 + (u'l' >> 6));
   EXPECT_EQ(static_cast<uint32_t>(a.hash()), (face << 14) ^ ((224 * 2 + 1) * 4));
 
-  Font m = masked(kFontHeight | kFontItalic, arial(-5));
+  Font m = masked(kFontFaceName | kFontHeight | kFontItalic, arial(-5));
   m.logFont.lfItalic = 1;
   // k = -3, x = ((1 ^ (k << 8)) * 4) ^ (mask * 8) ^ 2, then the height at 14, the italic at 19, the face at 20.
-  uint32_t x = ((1 ^ (uint32_t(-3) << 8)) * 4) ^ (0xA * 8) ^ 2;
+  uint32_t x = ((1 ^ (uint32_t(-3) << 8)) * 4) ^ (0xB * 8) ^ 2;
   x ^= 5U << 14;
   x ^= 1U << 19;
   EXPECT_EQ(static_cast<uint32_t>(m.hash()), (face << 20) ^ x);
+  // A face that the mask leaves out is neither compared nor hashed.
+  Font unnamed = masked(kFontHeight, arial(-5));
+  Font other = unnamed;
+  other.logFont.setFaceName(u"Courier");
+  EXPECT_EQ(unnamed, other);
+  EXPECT_EQ(unnamed.hash(), other.hash());
 }
 
 TEST(FontTest, DifferencesCompareFacesUpToTheirEnd) {

@@ -255,7 +255,8 @@ int32_t Font::hash() const noexcept {
     const uint32_t x = (((height ^ (((b << 3) ^ w100) << 5)) * 2) ^ uint32_t{flag}) * 4;
     return static_cast<int32_t>((face_hash(logFont, 10) << 14) ^ x);
   }
-  const auto k = static_cast<uint32_t>(id.hash());
+  // A kind without an identifier isn't compared by one, so it isn't hashed by one either.
+  const auto k = static_cast<uint32_t>((has_id(kind) ? id : CompositeID()).hash());
   uint32_t x = ((uint32_t{flag} ^ (k << 8)) * 4) ^ (mask * 8) ^ static_cast<uint32_t>(kind);
   uint32_t s = 14;
   if ((mask & kFontHeight) != 0) {
@@ -273,6 +274,8 @@ int32_t Font::hash() const noexcept {
     x ^= uint32_t{value} << s;
     s += 1;
   }
+  // Only what the mask keeps is compared, so only that is hashed.
+  if ((mask & kFontFaceName) == 0) return static_cast<int32_t>(x);
   return static_cast<int32_t>((face_hash(logFont, 33 - s / 4) << s) ^ x);
 }
 
