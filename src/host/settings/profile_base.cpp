@@ -3,12 +3,17 @@
 #include <vorn/base/com/uuid.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/errors/exception_class.h>
+#include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 
+#include "files/disk/local_path.h"
 #include "host/settings/profile_folder.h"
+#include "host/settings/save_contention.h"
+#include "platform/files/file_system.h"
+#include "platform/system_error.h"
 
 namespace vorn {
 
@@ -229,17 +234,7 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
 
   void save() override {
     const halvo::Vector<Attached> sources(sources_);
-    for (const Attached& attached : sources) {
-      const IdSet ids = idsOf(attached);
-      const FolderPtr read = readWhole(attached);
-      merge(*this->folder_, *read, ids, true);
-      IProfileSrc& source = *attached.source;
-      closingOnFailure(source, [&] {
-        source.openWrite();
-        write_source_folder(source, ids, *this->folder_);
-        source.commit();
-      });
-    }
+    for (const Attached& attached : sources) saveTo(attached);
     for (const Attached& attached : sources) markClean(idsOf(attached));
   }
 
@@ -327,6 +322,29 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     }
   }
 
+  /// Reads the source, merges it and writes the tree's share of it. A write that another saver got in before is tried
+  /// again, on a new read, for a while. A failure leaves the tree's changes where they are, for the next save.
+  void saveTo(const Attached& attached) {
+    const IdSet ids = idsOf(attached);
+    IProfileSrc& source = *attached.source;
+    const auto contention = query<ISaveContention>(attached.source);
+    patiently([&](bool last) {
+      const FolderPtr read = readWhole(attached);
+      merge(*this->folder_, *read, ids, true);
+      try {
+        closingOnFailure(source, [&] {
+          source.openWrite();
+          write_source_folder(source, ids, *this->folder_);
+          source.commit();
+        });
+        return true;
+      } catch (const ProfileSrcException&) {
+        if (last || !contention || !contention->metAnotherSaver()) throw;
+        return false;
+      }
+    });
+  }
+
   FolderPtr readWhole(const Attached& attached) {
     FolderPtr read = make_root();
     IProfileSrc& source = *attached.source;
@@ -381,8 +399,34 @@ InterfacePtr<IProfileFolder> make_folder_view(FolderNode* folder, IMutex* mutex)
 
 }  // namespace profile
 
+namespace {
+
+/// Makes the folder of a profile file, which may hold a secret, for its owner alone, and the missing folders above it
+/// as any folder is made. An existing folder keeps its mode.
+void create_profile_folder(const URL& file) {
+  const WString path = file.filePath();
+  const std::u16string_view trimmed = std::u16string_view(path).substr(0, path.view().find_last_not_of(u"/\\") + 1);
+  if (!trimmed.empty()) {
+    const URL folder(u"file", trimmed);
+    const std::string native = native_path_of(folder);
+    platform::FileStatus status;
+    if (platform::file_status(native, platform::Links::Follow, status) != 0) {
+      if (const size_t parent = trimmed.find_last_of(u"/\\"); parent != 0 && parent != std::u16string_view::npos) {
+        file_system().createDirectory(URL(u"file", trimmed.substr(0, parent)));
+      }
+      const platform::ErrorCode error = platform::create_folder(native, true);
+      if (error != 0 && error != platform::kErrorAlreadyExists)
+        throw_file_exception(folder, static_cast<int32_t>(error));
+    }
+  }
+  // Refuses a name that is no folder.
+  file_system().createDirectory(URL(u"file", path));
+}
+
+}  // namespace
+
 InterfacePtr<IProfile> open_specific_profile(const URL& url, const GUID& sourceId) {
-  file_system().createDirectory(URL(u"file", url.filePath()));
+  create_profile_folder(url);
   const auto source = create_instance<IProfileSrc>(kFileProfileSrcClsid);
   auto profile = create_instance<IProfile>(kProfileBaseClsid);
   if (!source || !profile) throw_illegal_state();

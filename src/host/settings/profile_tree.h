@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -49,7 +50,8 @@ class NamedList {
   auto end() const noexcept { return list_.end(); }
 
   void append(SharedPtr<T> item) {
-    list_.reserve(list_.size() + 1);
+    // Room first, so that a failure leaves the map and the list alike; by doubling, so that appends stay linear.
+    if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(kFirstCapacity, list_.size() * 2));
     map_.insert_or_assign(std::u16string_view(item->name), item.get());
     list_.push_back(std::move(item));
   }
@@ -89,6 +91,8 @@ class NamedList {
   }
 
  private:
+  static constexpr size_t kFirstCapacity = 4;
+
   void unmap(T* item) {
     const auto found = map_.find(std::u16string_view(item->name));
     if (found != map_.end() && found->second == item) map_.erase(found);
