@@ -382,18 +382,25 @@ class FileProfileSrc final
     }
   }
 
-  /// Reads the file that a read takes, choosing again when a saver moves it away meanwhile. Nothing when there is none.
+  /// Reads the file that a read takes, choosing again while a saver is moving it. Nothing when there is none.
   std::optional<std::string> readChosen(URL& chosen) const {
-    constexpr int kAttempts = 8;
-    for (int attempt = 1;; ++attempt) {
-      chosen = chooseFile();
-      if (chosen.empty()) return std::nullopt;
-      try {
-        return read_whole(file_system(), chosen);
-      } catch (const FileException& failure) {
-        if (failure.reason() != FileError::FileNotFound || attempt == kAttempts) throw;
-      }
-    }
+    std::optional<std::string> bytes;
+    profile::patiently(
+        [&](bool last) {
+          chosen = chooseFile();
+          if (chosen.empty()) return true;
+          try {
+            bytes = read_whole(file_system(), chosen);
+            return true;
+          } catch (const FileException& failure) {
+            // A move holds the file for itself a moment, and then the name is gone.
+            const bool moving = failure.reason() == FileError::Sharing || failure.reason() == FileError::FileNotFound;
+            if (last || !moving) throw;
+            return false;
+          }
+        },
+        profile::kReadPatienceMs);
+    return bytes;
   }
 
   /// The file that a read takes: the profile, else what a save left unfinished, else the previous file that a save

@@ -102,7 +102,27 @@ void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode
   for (const WString& name : folder.deletedFolders) source.removeSubFolder(name);
 }
 
-void merge(FolderNode& live, const FolderNode& read, const IdSet& ids, bool saving) {
+bool has_repeats(const FolderNode& folder) {
+  if (folder.values.hasRepeats() || folder.folders.hasRepeats()) return true;
+  return std::ranges::any_of(folder.folders, [](const FolderPtr& child) { return has_repeats(*child); });
+}
+
+/// What a merge without the save flag makes of an empty folder that has deleted nothing, when no name of the read
+/// tree stands for two items: the read tree itself. It is taken over whole, rather than looked up name by name.
+bool take_whole(FolderNode& live, FolderNode& read, bool saving) {
+  if (saving || !live.empty() || !live.deletedValues.empty() || !live.deletedFolders.empty() || has_repeats(read)) {
+    return false;
+  }
+  live.values.takeOver(read.values);
+  live.folders.takeOver(read.folders);
+  for (const EntryPtr& entry : live.values) entry->owner = &live;
+  for (const FolderPtr& folder : live.folders) folder->parent = &live;
+  return true;
+}
+
+/// Consumes `read`.
+void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
+  if (take_whole(live, read, saving)) return;
   if (saving) {
     for (const EntryPtr& entry : live.values) entry->merge = entry->state == State::Clean;
     for (const FolderPtr& folder : live.folders) folder->merge = folder->state == State::Clean;

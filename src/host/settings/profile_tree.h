@@ -84,6 +84,15 @@ class NamedList {
     for (const auto& item : removed) retire(item.get());
   }
 
+  /// Whether the list holds an item that the map doesn't lead to, as when a name stands for several.
+  bool hasRepeats() const noexcept { return map_.size() != list_.size(); }
+
+  /// Takes the items of `other` into this empty list, in their order.
+  void takeOver(NamedList& other) noexcept {
+    map_ = std::exchange(other.map_, {});
+    list_ = std::exchange(other.list_, {});
+  }
+
   /// Takes every item out, in list order.
   halvo::Vector<SharedPtr<T>> takeAll() noexcept {
     map_.clear();

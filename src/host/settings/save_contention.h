@@ -13,15 +13,17 @@ namespace vorn::profile {
 /// How long a save waits for other processes that save the same source: for the file source's lock, and for the
 /// profile's new attempts after another saver has replaced the file since it was read.
 inline constexpr uint32_t kSavePatienceMs = 5000;
+/// How long a read waits for a saver that is moving the file.
+inline constexpr uint32_t kReadPatienceMs = 1000;
 /// The pauses between attempts grow from the first to the longest.
 inline constexpr uint32_t kFirstPauseMs = 1;
 inline constexpr uint32_t kLongestPauseMs = 50;
 
-/// Calls `attempt(last)` until it answers true, with growing pauses between the calls. The call made once the patience
-/// has run out has `last` true, and must not answer false.
+/// Calls `attempt(last)` until it answers true, with growing pauses between the calls. The call made once `patienceMs`
+/// have passed has `last` true, and must not answer false.
 template <class Attempt>
-void patiently(Attempt attempt) {
-  const platform::Deadline deadline = platform::Deadline::after(kSavePatienceMs);
+void patiently(Attempt attempt, uint32_t patienceMs = kSavePatienceMs) {
+  const platform::Deadline deadline = platform::Deadline::after(patienceMs);
   for (uint32_t pause = kFirstPauseMs; !attempt(deadline.hasPassed()); pause = std::min(pause * 2, kLongestPauseMs)) {
     platform::clock().sleep(pause);
   }
