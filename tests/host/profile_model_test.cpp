@@ -107,8 +107,10 @@ class ProfileModelTest : public ProfileFileFixture {
  protected:
   /// A path of one to three names from a small pool, in a random letter case, so that operations meet each other.
   std::vector<std::string> randomPath() {
-    static constexpr const char* kNames[] = {"alpha", "Beta", "gamma", "delta", "eps"};
+    static constexpr const char* kNames[] = {"alpha", "Beta",  "gamma", "delta", "eps",    "zeta",
+                                             "Eta",   "theta", "iota",  "kappa", "lambda", "mu"};
     std::vector<std::string> path(std::uniform_int_distribution<size_t>(1, 3)(random));
+    // The root's lists grow longer than a search, the others mostly don't.
     for (std::string& name : path) {
       name = kNames[std::uniform_int_distribution<size_t>(0, std::size(kNames) - 1)(random)];
       for (char& letter : name) {
@@ -192,6 +194,41 @@ TEST_F(ProfileModelTest, WhatIsSavedLoadsAsThePlainModelHoldsIt) {
       ASSERT_EQ(shown(contents(*again)), shown(model.pruned())) << "seed " << seed << ", round " << round;
       again->detachSource(kSource);
     }
+  }
+}
+
+TEST_F(ProfileModelTest, ANameThatAFileReadStraightInListsTwiceFindsItsLaterValueUntilThatGoes) {
+  // Short folders are searched and long ones mapped: both must agree.
+  for (const int count : {3, 12}) {
+    std::filesystem::remove_all(folder.path("dir"));
+    std::filesystem::create_directories(folder.path("dir"));
+    const auto writer = source("dir/XXXX.prf");
+    writer->openWrite();
+    for (int index = 0; index < count; ++index)
+      writer->putValue(tsu::from_utf8("v" + std::to_string(index)), Value(index), true);
+    writer->putValue(u"v1", Value(100), true);
+    writer->commit();
+
+    const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+    const auto moving = source("dir/XXXX.prf");
+    const WString path = WString(folder.url("dir/XXXX.prf").fullPathName());
+    query<IProfileSrcPath>(moving)->setPlaceholders({{static_cast<uint32_t>(path.length() - 8), 4}});
+    profile->init(moving.get(), kSource);
+    profile->registerSourceKey(u"key", kSource);
+    profile->relocateSources(u"key", Value(u"abcd"));
+
+    EXPECT_EQ(profile->getValueCount(), static_cast<uint32_t>(count + 1)) << count;
+    EXPECT_EQ(value(*profile, u"V1"), "100") << count;
+    profile->deleteValue(u"v1");
+    EXPECT_EQ(profile->getValueCount(), static_cast<uint32_t>(count)) << count;
+    EXPECT_EQ(value(*profile, u"v1"), "<none>") << count;
+    WString second;
+    profile->getValueNameAt(1, second);
+    EXPECT_EQ(utf8(second), "v1") << count;
+    profile->setValue(u"v1", kSource, Value(7));
+    EXPECT_EQ(profile->getValueCount(), static_cast<uint32_t>(count + 1)) << count;
+    EXPECT_EQ(value(*profile, u"v1"), "7") << count;
+    profile->detachSource(kSource);
   }
 }
 
