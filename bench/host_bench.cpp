@@ -296,13 +296,15 @@ void profile_read_large_peer(benchmark::State& state) {
 const Comparison kProfileReadLarge{"profile/read-large", 1.0, profile_read_large_ours, profile_read_large_peer};
 
 constexpr int kGrowthFolders = 8000;
+constexpr size_t kNameDigits = 6;
 constexpr int kGrowth = 16;
 
-/// One value in each of `folders` folders.
+/// One value in each of `folders` folders, whose names have the same length at every size.
 std::vector<std::pair<WString, WString>> folder_values(int folders) {
   std::vector<std::pair<WString, WString>> values;
   for (int index = 0; index < folders; ++index) {
-    const std::string name = setting_name("folder", index);
+    std::string name = std::to_string(index);
+    name = "folder" + std::string(kNameDigits - name.size(), '0') + name;
     values.emplace_back(tsu::from_utf8(name + "/value"), tsu::from_utf8(name));
   }
   return values;

@@ -71,8 +71,14 @@ struct PathVersion {
 /// Reads a regular file whole; anything else, such as a pipe or a device, is refused without waiting for it.
 std::string read_whole(IFileSystem& files, const URL& url, int32_t sharing = kShareRead) {
   const InterfacePtr<IFile> file = files.openURL(url, kOpenRead | kOpenRegularOnly | sharing);
-  std::string bytes;
   constexpr size_t kPiece = 64 << 10;
+  std::string bytes;
+  if (const auto seekable = query<IFileEx>(file)) {
+    // Room for what is there now and the last piece, so that a large file isn't copied as it grows; a file that grows
+    // meanwhile still reads whole.
+    bytes.reserve(seekable->seek(0, SeekOrigin::End) + kPiece);
+    seekable->seek(0, SeekOrigin::Begin);
+  }
   for (size_t read = kPiece; read == kPiece;) {
     const size_t used = bytes.size();
     bytes.resize(used + kPiece);

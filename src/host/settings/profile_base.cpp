@@ -163,7 +163,9 @@ void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
   live.folders.removeIf(
       [&ids](FolderNode& folder) {
         if (!folder.merge) return false;
-        std::erase_if(folder.sourceIds, [&ids](const GUID& id) { return contains(ids, id); });
+        folder.sourceIds.erase(std::remove_if(folder.sourceIds.begin(), folder.sourceIds.end(),
+                                              [&ids](const GUID& id) { return contains(ids, id); }),
+                               folder.sourceIds.end());
         return folder.sourceIds.empty();
       },
       [](FolderNode* gone) { gone->retire(); });

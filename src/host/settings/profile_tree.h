@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <halvo/vector.h>
@@ -28,6 +29,7 @@ using NameSet = std::unordered_set<WString, HashNocase, CompareNocase, halvo::Al
 
 /// Removes the name from the set; false when it wasn't there.
 inline bool take_name(NameSet& names, std::u16string_view name) {
+  if (names.empty()) return false;
   const auto found = names.find(name);
   if (found == names.end()) return false;
   names.erase(found);
@@ -208,7 +210,8 @@ struct FolderNode : Refcountable<FolderNode> {
   void removeFolder(FolderNode* folder);
 
   const WString name;
-  halvo::Vector<GUID> sourceIds;
+  /// Nearly always one.
+  boost::container::small_vector<GUID, 1, halvo::Allocator<GUID>> sourceIds;
   State state;
   NamedList<ValueEntry> values;
   NamedList<FolderNode> folders;
