@@ -464,14 +464,14 @@ class FileProfileSrc final
     const URL path = url();
     const URL temporary = companion(kTemporarySuffix);
     const URL backup = companion(kBackupSuffix);
-    const URL written = std::exchange(fresh_, URL());
+    // Until it has moved, the written file is removed when the source closes.
+    const URL written = fresh_;
     // A file that another saver has put at the path since it was read would be lost: the profile reads it again and
     // merges it before it writes once more.
     const bool replaced = readVersion_ && !isStill(*readVersion_);
     const PathVersion content = version_of(read_whole(files, written, kShareReadWrite));
     target_ = nullptr;
     if (replaced) {
-      repair([&] { files.remove(written); });
       metAnotherSaver_ = true;
       throw ProfileSrcException();
     }
@@ -486,6 +486,7 @@ class FileProfileSrc final
     try {
       // A rename replaces whatever has the name, a link included, and creates nothing through it.
       move_patiently(files, written, temporary);
+      fresh_ = URL();
       movedIn = true;
       if (existed) {
         move_patiently(files, path, backup);
@@ -493,7 +494,6 @@ class FileProfileSrc final
       }
       move_patiently(files, temporary, path);
     } catch (const FileException& failure) {
-      if (!movedIn) repair([&] { files.remove(written); });
       if (movedIn) undoSwap(existed && !oldInBackup, oldInBackup);
       write_exception_to_techlog(failure, kProfileFailure);
       throw ProfileSrcException();
