@@ -100,6 +100,7 @@ TEST_F(ProfileHostileFilesTest, NewFilesAndFoldersAreTheOwnersAndAnExistingFileK
   }
   EXPECT_EQ(permissions(folder.path("new/deeper/p.prf")), 0600u);
   EXPECT_EQ(permissions(folder.path("new/deeper")), 0700u);
+  EXPECT_EQ(permissions(folder.path("new")), 0700u);
   EXPECT_EQ(permissions(folder.path("new/deeper/p.prf~")), 0600u);
 
   saveValue(u"v", 1);

@@ -423,24 +423,23 @@ InterfacePtr<IProfileFolder> make_folder_view(FolderNode* folder, IMutex* mutex)
 
 namespace {
 
-/// Makes the folder of a profile file, which may hold a secret, for its owner alone, and the missing folders above it
-/// as any folder is made. An existing folder keeps its mode.
+/// Makes the folder and those above it that are missing, each for its owner alone; one that exists keeps its mode.
+void create_private_folders(std::u16string_view path) {
+  const URL folder(u"file", path);
+  const std::string native = native_path_of(folder);
+  if (platform::FileStatus status; platform::file_status(native, platform::Links::Follow, status) == 0) return;
+  if (const size_t parent = path.find_last_of(u"/\\"); parent != 0 && parent != std::u16string_view::npos) {
+    create_private_folders(path.substr(0, parent));
+  }
+  const platform::ErrorCode error = platform::create_folder(native, true);
+  if (error != 0 && error != platform::kErrorAlreadyExists) throw_file_exception(folder, static_cast<int32_t>(error));
+}
+
+/// Makes the folders of a profile file, which may hold a secret, for their owner alone.
 void create_profile_folder(const URL& file) {
   const WString path = file.filePath();
-  const std::u16string_view trimmed = std::u16string_view(path).substr(0, path.view().find_last_not_of(u"/\\") + 1);
-  if (!trimmed.empty()) {
-    const URL folder(u"file", trimmed);
-    const std::string native = native_path_of(folder);
-    platform::FileStatus status;
-    if (platform::file_status(native, platform::Links::Follow, status) != 0) {
-      if (const size_t parent = trimmed.find_last_of(u"/\\"); parent != 0 && parent != std::u16string_view::npos) {
-        file_system().createDirectory(URL(u"file", trimmed.substr(0, parent)));
-      }
-      const platform::ErrorCode error = platform::create_folder(native, true);
-      if (error != 0 && error != platform::kErrorAlreadyExists)
-        throw_file_exception(folder, static_cast<int32_t>(error));
-    }
-  }
+  const std::u16string_view trimmed = path.view().substr(0, path.view().find_last_not_of(u"/\\") + 1);
+  if (!trimmed.empty()) create_private_folders(trimmed);
   // Refuses a name that is no folder.
   file_system().createDirectory(URL(u"file", path));
 }
