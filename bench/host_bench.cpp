@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <boost/program_options.hpp>
+#include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <ini.h>
 #include <strings.h>
@@ -244,6 +245,97 @@ void profile_save_load_peer(benchmark::State& state) {
 }
 
 const Comparison kProfileSaveLoad{"profile/save-load", 1.5, profile_save_load_ours, profile_save_load_peer};
+
+constexpr int kLargeFolderValues = 1'000'000;
+
+std::string large_value(int index) { return "value of " + std::to_string(index); }
+
+/// A loaded profile of the file, which letting go doesn't save.
+void load_without_saving(const URL& file) {
+  const auto loaded = open_specific_profile(file, kBenchSource);
+  benchmark::DoNotOptimize(loaded->getFolderCount());
+  loaded->detachSource(kBenchSource);
+}
+
+/// Saves the paths and their texts into a profile file of the folder.
+URL saved_profile(const test::ScratchFolder& folder, const std::vector<std::pair<WString, WString>>& values) {
+  const URL file = folder.url("bench.prf");
+  const auto profile = open_specific_profile(file, kBenchSource);
+  for (const auto& [path, text] : values) profile->setValue(path, kBenchSource, Value(text));
+  profile->save();
+  profile->detachSource(kBenchSource);
+  return file;
+}
+
+void profile_read_large_ours(benchmark::State& state) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  std::vector<std::pair<WString, WString>> values;
+  for (int index = 0; index < kLargeFolderValues; ++index) {
+    values.emplace_back(tsu::from_utf8("large/" + setting_name("key", index)), tsu::from_utf8(large_value(index)));
+  }
+  const URL file = saved_profile(folder, values);
+  for (auto _ : state) load_without_saving(file);
+}
+
+void profile_read_large_peer(benchmark::State& state) {
+  const test::ScratchFolder folder;
+  std::string text = "[large]\r\n";
+  for (int index = 0; index < kLargeFolderValues; ++index) {
+    text += setting_name("key", index) + "=" + large_value(index) + "\r\n";
+  }
+  folder.write("bench.ini", text);
+  const std::string path = folder.path("bench.ini").string();
+  for (auto _ : state) {
+    boost::property_tree::ptree tree;
+    boost::property_tree::ini_parser::read_ini(path, tree);
+    benchmark::DoNotOptimize(tree.size());
+  }
+}
+
+const Comparison kProfileReadLarge{"profile/read-large", 1.0, profile_read_large_ours, profile_read_large_peer};
+
+constexpr int kGrowthFolders = 8000;
+constexpr size_t kNameDigits = 6;
+constexpr int kGrowth = 16;
+
+/// One value in each of `folders` folders, whose names have the same length at every size.
+std::vector<std::pair<WString, WString>> folder_values(int folders) {
+  std::vector<std::pair<WString, WString>> values;
+  for (int index = 0; index < folders; ++index) {
+    std::string name = std::to_string(index);
+    name = "folder" + std::string(kNameDigits - name.size(), '0') + name;
+    values.emplace_back(tsu::from_utf8(name + "/value"), tsu::from_utf8(name));
+  }
+  return values;
+}
+
+void set_into_new_folders(benchmark::State& state, int folders) {
+  const test::TestProcess process;
+  const std::vector<std::pair<WString, WString>> values = folder_values(folders);
+  for (auto _ : state) {
+    const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+    for (const auto& [path, text] : values) profile->setValue(path, kBenchSource, Value(text));
+    benchmark::DoNotOptimize(profile->getFolderCount());
+  }
+}
+
+void load_folders(benchmark::State& state, int folders) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  const URL file = saved_profile(folder, folder_values(folders));
+  for (auto _ : state) load_without_saving(file);
+}
+
+// Each peer is the same work at a sixteenth of the size, so that linear growth gives 16.
+const Comparison kProfileNewFolderGrowth{
+    "profile/new-folder-growth16", 20.0,
+    [](benchmark::State& state) { set_into_new_folders(state, kGrowthFolders * kGrowth); },
+    [](benchmark::State& state) { set_into_new_folders(state, kGrowthFolders); }};
+const Comparison kProfileLoadFoldersGrowth{
+    "profile/load-folders-growth16", 20.0,
+    [](benchmark::State& state) { load_folders(state, kGrowthFolders * kGrowth); },
+    [](benchmark::State& state) { load_folders(state, kGrowthFolders); }};
 
 constexpr int kConfigKeys = 1000;
 

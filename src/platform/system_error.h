@@ -25,6 +25,8 @@ inline constexpr uint32_t kErrorNegativeSeek = 131;
 inline constexpr uint32_t kErrorDirectoryNotEmpty = 145;
 inline constexpr uint32_t kErrorLockFailed = 167;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorNotAFile = 222;
+inline constexpr uint32_t kErrorStoppedOnLink = 681;
 inline constexpr uint32_t kErrorInputOutput = 1117;
 
 /// The number for an `errno` value; 0 for 0. A value without a counterpart keeps its identity and its message in the

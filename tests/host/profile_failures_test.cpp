@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include <tsu/utf8.h>
@@ -149,32 +148,26 @@ TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {
 }
 
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
-  constexpr int kKeys = 40;
-  // Whoever finds the file busy tries again, as the next save would; on a loaded machine the other may hold it a while.
-  const auto retried = [](auto action) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (raised<ProfileSrcException>(action)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-  };
+  constexpr int kKeys = 200;
+  // Each saves after every key, then lets the profile go, which saves once more. A save that meets the other's waits
+  // for it, so none may fail.
   const auto saveKeys = [&](const char16_t* prefix) -> int64_t {
-    InterfacePtr<IProfile> profile;
-    if (!retried([&] { profile = open(); })) return -1;
+    int64_t failures = 0;
+    InterfacePtr<IProfile> profile = open();
     for (int key = 0; key < kKeys; ++key) {
       profile->setValue(WString(prefix) + tsu::from_utf8(std::to_string(key)), kSource, Value(key));
-      if (!retried([&] { profile->save(); })) return -1;
+      if (raised<ProfileSrcException>([&] { profile->save(); })) ++failures;
     }
-    return retried([&] { profile->unload(); }) ? 0 : -1;
+    if (raised<ProfileSrcException>([&] { profile->unload(); })) ++failures;
+    return failures;
   };
   ChildProcess child([&](int64_t) { return saveKeys(u"child"); });
-  int64_t childResult = 0;
-  std::thread other([&] { childResult = child.ask(); });
-  const int64_t parentResult = saveKeys(u"parent");
+  int64_t childFailures = 0;
+  std::thread other([&] { childFailures = child.ask(); });
+  const int64_t parentFailures = saveKeys(u"parent");
   other.join();
-  EXPECT_EQ(parentResult, 0);
-  EXPECT_EQ(childResult, 0);
+  EXPECT_EQ(parentFailures, 0);
+  EXPECT_EQ(childFailures, 0);
 
   const auto profile = open();
   for (const char16_t* prefix : {u"parent", u"child"}) {

@@ -225,7 +225,10 @@ TEST_F(ProfileFileTest, AWriteDoesNotReplaceAFileThatChangedSinceItWasRead) {
   file->putValue(u"mine", Value(2), true);
   EXPECT_TRUE(raised<ProfileSrcException>([&] { file->commit(); }));
   EXPECT_EQ(folder.read("p.prf"), theirs);
-  EXPECT_FALSE(folder.has("p.prf_"));
+  // Nor is anything of the write left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("p.prf_")) << entry.path();
+  }
 
   // Read again, it may write.
   file->openRead();

@@ -20,7 +20,7 @@ namespace vorn {
 struct SCOM_Process;
 
 /// The value of `key` in `file`. False, leaving `value` alone, when the file is missing or unreadable or has no such
-/// key.
+/// key, or is no regular file (a pipe or a device), which is not waited for.
 VORN_API bool read_setting_from_file(const URL& file, const WString& key, WString& value);
 
 /// The value of `key` in the file named `fileName` in the configuration folders of the live `process`: that of

@@ -110,7 +110,9 @@ struct VORN_API IProfile : IProfileFolder {
   /// Reads every source into the tree, once until unload().
   virtual void load() = 0;
   /// Reads each source again, merges it into the tree and writes the tree's share of it back, so that several writers
-  /// may share one source. Changes made here win; values that another writer removed go unless they changed here.
+  /// may share one source. Changes made here win; values that another writer removed go unless they changed here. A
+  /// save that meets another process's waits for it, a few seconds at most; one that fails keeps the changes for the
+  /// next.
   virtual void save() = 0;
   /// Saves a loaded profile and empties its tree. A loaded profile does this when it is destroyed; a failure then goes
   /// to the technological log.
@@ -194,8 +196,9 @@ inline constexpr GUID kProcessProfileClsid = "154ef4a1-5965-11d4-9418-008048da11
 /// Keeps a tree in one file: see docs/formats/profile.md.
 inline constexpr GUID kFileProfileSrcClsid = "9cd0ca02-5bc0-11d4-9418-008048da11f9"_guid;
 
-/// A loaded profile kept in the file `url`, whose folder is created, attached under `sourceId`. Releasing it saves it.
-/// Throws FileException and ProfileSrcException.
+/// A loaded profile kept in the file `url`, attached under `sourceId`. Folders of the path that are missing are made
+/// for their owner alone, as the file is (0700 and 0600); an existing file keeps its permissions. Releasing the profile
+/// saves it. Throws FileException and ProfileSrcException, also for a file that is no regular file, such as a pipe.
 VORN_API InterfacePtr<IProfile> open_specific_profile(const URL& url, const GUID& sourceId);
 
 /// Keys of the process settings profile.

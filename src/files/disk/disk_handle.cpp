@@ -54,7 +54,8 @@ void DiskHandle::open(const URL& url, int32_t mode, const char16_t* operation) {
                                       .sharing = access_of(mode, kShareRead, kShareWrite),
                                       .creation = *creation,
                                       .isPrivate = !mapped && (mode & kOpenTemporary) != 0,
-                                      .randomAccess = mapped || (mode & kOpenRandomAccess) != 0};
+                                      .randomAccess = mapped || (mode & kOpenRandomAccess) != 0,
+                                      .regularOnly = (mode & kOpenRegularOnly) != 0};
   URL stored = url;
   if (const platform::ErrorCode error = file_.open(native_path_of(url), options)) {
     throw_file_exception(url, static_cast<int32_t>(error));

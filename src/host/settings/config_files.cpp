@@ -43,7 +43,8 @@ std::optional<WString> read_setting(const URL& file, const char16_t* key) {
 
 bool read_setting_from_file(const URL& file, const WString& key, WString& value) {
   try {
-    const InterfacePtr<IFile> opened = file_system().openURL(file, kOpenRead | kShareRead);
+    // A pipe or a device would keep the reader waiting, or give no end: only a regular file is read.
+    const InterfacePtr<IFile> opened = file_system().openURL(file, kOpenRead | kShareRead | kOpenRegularOnly);
     const auto seekable = query<IFileEx>(opened);
     if (seekable) seekable->seek(0, SeekOrigin::Begin);
     InputFileStream in;

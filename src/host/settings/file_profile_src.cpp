@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <tsu/utf8.h>
+#include <vorn/base/com/guid_forms.h>
+#include <vorn/base/com/uuid.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/base/scope_exit.h>
@@ -16,6 +20,12 @@
 #include <vorn/scom/stream_adapter.h>
 #include <vorn/streams/memory_file.h>
 #include <vorn/values/value.h>
+
+#include "files/disk/local_path.h"
+#include "host/settings/save_contention.h"
+#include "platform/files/file.h"
+#include "platform/files/file_system.h"
+#include "platform/system_error.h"
 
 namespace vorn {
 namespace {
@@ -58,10 +68,17 @@ struct PathVersion {
   friend bool operator==(const PathVersion&, const PathVersion&) = default;
 };
 
+/// Reads a regular file whole; anything else, such as a pipe or a device, is refused without waiting for it.
 std::string read_whole(IFileSystem& files, const URL& url, int32_t sharing = kShareRead) {
-  const InterfacePtr<IFile> file = files.openURL(url, kOpenRead | sharing);
-  std::string bytes;
+  const InterfacePtr<IFile> file = files.openURL(url, kOpenRead | kOpenRegularOnly | sharing);
   constexpr size_t kPiece = 64 << 10;
+  std::string bytes;
+  if (const auto seekable = query<IFileEx>(file)) {
+    // Room for what is there now and the last piece, so that a large file isn't copied as it grows; a file that grows
+    // meanwhile still reads whole.
+    bytes.reserve(seekable->seek(0, SeekOrigin::End) + kPiece);
+    seekable->seek(0, SeekOrigin::Begin);
+  }
   for (size_t read = kPiece; read == kPiece;) {
     const size_t used = bytes.size();
     bytes.resize(used + kPiece);
@@ -73,7 +90,25 @@ std::string read_whole(IFileSystem& files, const URL& url, int32_t sharing = kSh
 
 PathVersion version_of(std::string_view bytes) { return {true, bytes.size(), std::hash<std::string_view>{}(bytes)}; }
 
-class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProfileSrc, IProfileSrcPath> {
+void check(platform::ErrorCode error, const URL& url) {
+  if (error != 0) throw_file_exception(url, static_cast<int32_t>(error));
+}
+
+/// Moves a file, waiting a while for readers in other processes to let it go.
+void move_patiently(IFileSystem& files, const URL& from, const URL& to) {
+  profile::patiently([&](bool last) {
+    try {
+      files.move(from, to);
+      return true;
+    } catch (const FileException& failure) {
+      if (last || failure.reason() != FileError::Sharing) throw;
+      return false;
+    }
+  });
+}
+
+class FileProfileSrc final
+    : public ImplementsAggregatable<FileProfileSrc, IProfileSrc, IProfileSrcPath, profile::ISaveContention> {
  public:
   void setPath(const WString& path) override {
     if (loaded_ || writing_) return;
@@ -91,17 +126,25 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     reader_ = nullptr;
     writer_ = nullptr;
     target_ = nullptr;
-    lock_ = nullptr;
+    // An unfinished save has a name that nobody else reads, so nothing of it is kept.
+    if (!fresh_.empty()) {
+      try {
+        file_system().remove(std::exchange(fresh_, URL()));
+      } catch (const Exception& failure) {
+        write_exception_to_techlog(failure, kFileFailure);
+      }
+    }
+    lock_.close();
   }
 
   void openRead() override {
     if (writing_) throw ProfileSrcException();
     try {
-      const URL chosen = chooseFile();
+      URL chosen;
       PathVersion version;
-      if (!chosen.empty()) {
+      if (const std::optional<std::string> read = readChosen(chosen)) {
         LSEHelper scope;
-        const std::string bytes = read_whole(file_system(), chosen);
+        const std::string& bytes = *read;
         if (chosen.equal(url())) version = version_of(bytes);
         const InterfacePtr<IFileEx> content = create_memory_file(bytes.size());
         content->write(bytes.data(), bytes.size());
@@ -116,9 +159,11 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
       readVersion_ = version;
       unreadable_ = false;
     } catch (const FileException& failure) {
-      // An empty tree stands in for a file that is there but can't be read, and that mustn't be saved over it.
       write_exception_to_techlog(failure, kFileFailure);
       reader_ = nullptr;
+      // Something that opens but is no file, such as a pipe or a device, or that fails as it is read, is refused.
+      if (failure.reason() == FileError::Failure) throw ProfileSrcException();
+      // An empty tree stands in for a file that is there but can't be opened, and that mustn't be saved over it.
       unreadable_ = true;
     } catch (const Exception& failure) {
       write_exception_to_techlog(failure, kProfileFailure);
@@ -131,15 +176,15 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
 
   void openWrite() override {
     if (loaded_ || unreadable_) throw ProfileSrcException();
+    metAnotherSaver_ = false;
     guarded(nullptr, [this] {
       writing_ = true;
       const auto adapter = create_stream_adapter(kTextOutPersistenceStorageClsid);
       if (!adapter) throw_illegal_state();
-      // Without sharing a second saver of the same profile fails here, and tries again at its next save. The lock
-      // covers the whole swap: a saver that let go of the temporary file and moved it later could otherwise move
-      // another saver's file, or move its own over a save that came in between.
-      lock_ = file_system().openURL(companion(kLockSuffix), kOpenWrite | kOpenKeep);
-      target_ = file_system().openURL(companion(kTemporarySuffix), kOpenWrite | kOpenTruncate | kShareRead);
+      // The lock covers the whole swap: a saver that moved its file into place while another was still writing could
+      // otherwise have that one's file, read before it, replace its own.
+      takeLock();
+      target_ = createTarget();
       adapter->open(target_.get());
       writer_ = query<IOutPersistenceStorage>(adapter);
       ListOutStream& out = *writer_->listStream();
@@ -271,6 +316,8 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
 
   void url(URL& out) override { out = url(); }
 
+  bool metAnotherSaver() override { return metAnotherSaver_; }
+
   void setPlaceholders(const std::vector<ProfilePathRange>& ranges) override { ranges_ = ranges; }
 
   void substitute(const WString& text) override {
@@ -292,6 +339,74 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     WString path = path_;
     path += suffix;
     return URL::prepareURL(path, false);
+  }
+
+  /// Opens the lock file for this source alone, waiting a while for another saver to let it go. A new lock file is its
+  /// owner's, and is never made through a symbolic link; one that exists is opened only if it is a regular file and
+  /// not a link.
+  void takeLock() {
+    const URL url = companion(kLockSuffix);
+    const std::string path = native_path_of(url);
+    profile::patiently([&](bool last) {
+      using platform::Access;
+      platform::ErrorCode error =
+          lock_.open(path, {.access = Access::Write, .creation = platform::Creation::CreateNew, .isPrivate = true});
+      if (error == platform::kErrorFileExists) {
+        error = lock_.open(path, {.access = Access::Write, .noFollow = true, .regularOnly = true});
+      }
+      // A lock file that went away between the two openings is made again.
+      const bool again = error == platform::kErrorSharingViolation || error == platform::kErrorFileNotFound;
+      if (error != 0 && (!again || last)) check(error, url);
+      return error == 0;
+    });
+  }
+
+  /// Makes the file that a save writes, under a name that nothing has: for its owner alone, or with the permissions of
+  /// the file that it is to replace.
+  InterfacePtr<IFile> createTarget() {
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+      WString name = companion(kTemporarySuffix).content();
+      name += tsu::from_utf8(to_cstring(create_UUID()).view());
+      const URL url = URL::prepareURL(name, false);
+      platform::File made;
+      const platform::ErrorCode error =
+          made.open(native_path_of(url),
+                    {.access = platform::Access::Write, .creation = platform::Creation::CreateNew, .isPrivate = true});
+      if (error == platform::kErrorFileExists && attempt < kAttempts) continue;
+      check(error, url);
+      fresh_ = url;
+      platform::FileStatus old;
+      if (platform::file_status(native_path_of(this->url()), platform::Links::Follow, old) == 0 &&
+          old.kind == platform::FileKind::Regular) {
+        check(made.setPermissions(old.permissions), url);
+      }
+      made.close();
+      // Opened again through the file system, which neither follows a link nor opens what is no regular file, should
+      // something else have taken the name meanwhile.
+      return file_system().openURL(url, kOpenWrite | kOpenKeep | kOpenTemporary | kOpenRegularOnly | kShareRead);
+    }
+  }
+
+  /// Reads the file that a read takes, choosing again while a saver is moving it. Nothing when there is none.
+  std::optional<std::string> readChosen(URL& chosen) const {
+    std::optional<std::string> bytes;
+    profile::patiently(
+        [&](bool last) {
+          chosen = chooseFile();
+          if (chosen.empty()) return true;
+          try {
+            bytes = read_whole(file_system(), chosen);
+            return true;
+          } catch (const FileException& failure) {
+            // A move holds the file for itself a moment, and then the name is gone.
+            const bool moving = failure.reason() == FileError::Sharing || failure.reason() == FileError::FileNotFound;
+            if (last || !moving) throw;
+            return false;
+          }
+        },
+        profile::kReadPatienceMs);
+    return bytes;
   }
 
   /// The file that a read takes: the profile, else what a save left unfinished, else the previous file that a save
@@ -342,21 +457,22 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     out().putEndOfList();
   }
 
-  /// Moves the written file into place. Readers in other processes find the old file, the new one, or only the
-  /// temporary file, which they take.
+  /// Moves the written file into place, through the temporary file's name. Readers in other processes find the old
+  /// file, the new one, or only the temporary file, which they take.
   void swapIn() {
     IFileSystem& files = file_system();
     const URL path = url();
     const URL temporary = companion(kTemporarySuffix);
     const URL backup = companion(kBackupSuffix);
-    // A file that another writer has put at the path since it was read would be lost. While the temporary file is held
-    // nobody else can write one, but once it is let go another saver may take it over before it is moved: so the save
-    // counts only if what it wrote is at the path afterwards.
+    // Until it has moved, the written file is removed when the source closes.
+    const URL written = fresh_;
+    // A file that another saver has put at the path since it was read would be lost: the profile reads it again and
+    // merges it before it writes once more.
     const bool replaced = readVersion_ && !isStill(*readVersion_);
-    const PathVersion written = version_of(read_whole(files, temporary, kShareReadWrite));
+    const PathVersion content = version_of(read_whole(files, written, kShareReadWrite));
     target_ = nullptr;
     if (replaced) {
-      repair([&] { files.remove(temporary); });
+      metAnotherSaver_ = true;
       throw ProfileSrcException();
     }
     bool existed = false;
@@ -365,20 +481,25 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
     } catch (const FileException& failure) {
       write_exception_to_techlog(failure, kFileFailure);
     }
+    bool movedIn = false;
     bool oldInBackup = false;
     try {
+      // A rename replaces whatever has the name, a link included, and creates nothing through it.
+      move_patiently(files, written, temporary);
+      fresh_ = URL();
+      movedIn = true;
       if (existed) {
-        files.move(path, backup);
+        move_patiently(files, path, backup);
         oldInBackup = true;
       }
-      files.move(temporary, path);
+      move_patiently(files, temporary, path);
     } catch (const FileException& failure) {
-      undoSwap(existed && !oldInBackup, oldInBackup);
+      if (movedIn) undoSwap(existed && !oldInBackup, oldInBackup);
       write_exception_to_techlog(failure, kProfileFailure);
       throw ProfileSrcException();
     }
-    // Once the new file is in place, putting the backup back would undo it, and could undo another writer's save
-    // that followed. A backup that stays is replaced by the next save.
+    // Once the new file is in place, putting the backup back would undo it. A backup that stays is replaced by the
+    // next save.
     if (existed) {
       try {
         files.remove(backup);
@@ -386,32 +507,22 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
         write_exception_to_techlog(failure, kFileFailure);
       }
     }
-    if (!isStill(written)) throw ProfileSrcException();
+    if (!isStill(content)) throw ProfileSrcException();
   }
 
-  /// After a failed swap, puts the old file back from the backup, and then drops the temporary file.
+  /// After a failed swap, puts the old file back from the backup, and then drops the temporary file. The lock keeps
+  /// other savers away meanwhile.
   void undoSwap(bool oldInPlace, bool oldInBackup) {
     IFileSystem& files = file_system();
     const URL path = url();
-    const URL temporary = companion(kTemporarySuffix);
-    // A file that has appeared at the path meanwhile is another writer's later save, which the old one mustn't
-    // replace.
     if (oldInBackup) {
       repair([&] {
-        // While the temporary file is held, no other saver can move one into place.
-        InterfacePtr<IFile> held;
-        try {
-          if (files.findFile(temporary)) held = files.openURL(temporary, kOpenWrite | kOpenKeep | kShareRead);
-        } catch (const FileException&) {
-          // Another saver is writing it, and will find the path changed.
-        }
-        if (files.findFile(path)) return;
-        files.move(companion(kBackupSuffix), path);
+        move_patiently(files, companion(kBackupSuffix), path);
         oldInPlace = true;
       });
     }
     // The new file is the only copy of the save unless the old one is back.
-    if (oldInPlace) repair([&] { files.remove(temporary); });
+    if (oldInPlace) repair([&] { files.remove(companion(kTemporarySuffix)); });
   }
 
   bool isStill(const PathVersion& version) const {
@@ -451,10 +562,11 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
   std::vector<ProfilePathRange> ranges_;
   /// What the last read found at the path; nothing before the first read.
   std::optional<PathVersion> readVersion_;
-  /// The temporary file, held while it is written and checked.
+  /// The file that a save writes, under a name of its own until it is complete.
+  URL fresh_;
   InterfacePtr<IFile> target_;
   /// The saver's lock, held until the source closes.
-  InterfacePtr<IFile> lock_;
+  platform::File lock_;
   InterfacePtr<IInPersistenceStorage> reader_;
   InterfacePtr<IOutPersistenceStorage> writer_;
   bool loaded_ = false;
@@ -463,6 +575,7 @@ class FileProfileSrc final : public ImplementsAggregatable<FileProfileSrc, IProf
   bool entryPending_ = false;
   /// The last read found a file that it couldn't open.
   bool unreadable_ = false;
+  bool metAnotherSaver_ = false;
 };
 
 const ClassEntry<FileProfileSrc> kFileProfileSrcClass{kFileProfileSrcClsid};

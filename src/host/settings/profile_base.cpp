@@ -3,12 +3,17 @@
 #include <vorn/base/com/uuid.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/errors/exception_class.h>
+#include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 
+#include "files/disk/local_path.h"
 #include "host/settings/profile_folder.h"
+#include "host/settings/save_contention.h"
+#include "platform/files/file_system.h"
+#include "platform/system_error.h"
 
 namespace vorn {
 
@@ -97,7 +102,27 @@ void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode
   for (const WString& name : folder.deletedFolders) source.removeSubFolder(name);
 }
 
-void merge(FolderNode& live, const FolderNode& read, const IdSet& ids, bool saving) {
+bool has_repeats(const FolderNode& folder) {
+  if (folder.values.hasRepeats() || folder.folders.hasRepeats()) return true;
+  return std::ranges::any_of(folder.folders, [](const FolderPtr& child) { return has_repeats(*child); });
+}
+
+/// What a merge without the save flag makes of an empty folder that has deleted nothing, when no name of the read
+/// tree stands for two items: the read tree itself. It is taken over whole, rather than looked up name by name.
+bool take_whole(FolderNode& live, FolderNode& read, bool saving) {
+  if (saving || !live.empty() || !live.deletedValues.empty() || !live.deletedFolders.empty() || has_repeats(read)) {
+    return false;
+  }
+  live.values.takeOver(read.values);
+  live.folders.takeOver(read.folders);
+  for (const EntryPtr& entry : live.values) entry->owner = &live;
+  for (const FolderPtr& folder : live.folders) folder->parent = &live;
+  return true;
+}
+
+/// Consumes `read`.
+void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
+  if (take_whole(live, read, saving)) return;
   if (saving) {
     for (const EntryPtr& entry : live.values) entry->merge = entry->state == State::Clean;
     for (const FolderPtr& folder : live.folders) folder->merge = folder->state == State::Clean;
@@ -138,7 +163,9 @@ void merge(FolderNode& live, const FolderNode& read, const IdSet& ids, bool savi
   live.folders.removeIf(
       [&ids](FolderNode& folder) {
         if (!folder.merge) return false;
-        std::erase_if(folder.sourceIds, [&ids](const GUID& id) { return contains(ids, id); });
+        folder.sourceIds.erase(std::remove_if(folder.sourceIds.begin(), folder.sourceIds.end(),
+                                              [&ids](const GUID& id) { return contains(ids, id); }),
+                               folder.sourceIds.end());
         return folder.sourceIds.empty();
       },
       [](FolderNode* gone) { gone->retire(); });
@@ -229,17 +256,7 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
 
   void save() override {
     const halvo::Vector<Attached> sources(sources_);
-    for (const Attached& attached : sources) {
-      const IdSet ids = idsOf(attached);
-      const FolderPtr read = readWhole(attached);
-      merge(*this->folder_, *read, ids, true);
-      IProfileSrc& source = *attached.source;
-      closingOnFailure(source, [&] {
-        source.openWrite();
-        write_source_folder(source, ids, *this->folder_);
-        source.commit();
-      });
-    }
+    for (const Attached& attached : sources) saveTo(attached);
     for (const Attached& attached : sources) markClean(idsOf(attached));
   }
 
@@ -327,6 +344,29 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     }
   }
 
+  /// Reads the source, merges it and writes the tree's share of it. A write that another saver got in before is tried
+  /// again, on a new read, for a while. A failure leaves the tree's changes where they are, for the next save.
+  void saveTo(const Attached& attached) {
+    const IdSet ids = idsOf(attached);
+    IProfileSrc& source = *attached.source;
+    const auto contention = query<ISaveContention>(attached.source);
+    patiently([&](bool last) {
+      const FolderPtr read = readWhole(attached);
+      merge(*this->folder_, *read, ids, true);
+      try {
+        closingOnFailure(source, [&] {
+          source.openWrite();
+          write_source_folder(source, ids, *this->folder_);
+          source.commit();
+        });
+        return true;
+      } catch (const ProfileSrcException&) {
+        if (last || !contention || !contention->metAnotherSaver()) throw;
+        return false;
+      }
+    });
+  }
+
   FolderPtr readWhole(const Attached& attached) {
     FolderPtr read = make_root();
     IProfileSrc& source = *attached.source;
@@ -381,8 +421,33 @@ InterfacePtr<IProfileFolder> make_folder_view(FolderNode* folder, IMutex* mutex)
 
 }  // namespace profile
 
+namespace {
+
+/// Makes the folder and those above it that are missing, each for its owner alone; one that exists keeps its mode.
+void create_private_folders(std::u16string_view path) {
+  const URL folder(u"file", path);
+  const std::string native = native_path_of(folder);
+  if (platform::FileStatus status; platform::file_status(native, platform::Links::Follow, status) == 0) return;
+  if (const size_t parent = path.find_last_of(u"/\\"); parent != 0 && parent != std::u16string_view::npos) {
+    create_private_folders(path.substr(0, parent));
+  }
+  const platform::ErrorCode error = platform::create_folder(native, true);
+  if (error != 0 && error != platform::kErrorAlreadyExists) throw_file_exception(folder, static_cast<int32_t>(error));
+}
+
+/// Makes the folders of a profile file, which may hold a secret, for their owner alone.
+void create_profile_folder(const URL& file) {
+  const WString path = file.filePath();
+  const std::u16string_view trimmed = path.view().substr(0, path.view().find_last_not_of(u"/\\") + 1);
+  if (!trimmed.empty()) create_private_folders(trimmed);
+  // Refuses a name that is no folder.
+  file_system().createDirectory(URL(u"file", path));
+}
+
+}  // namespace
+
 InterfacePtr<IProfile> open_specific_profile(const URL& url, const GUID& sourceId) {
-  file_system().createDirectory(URL(u"file", url.filePath()));
+  create_profile_folder(url);
   const auto source = create_instance<IProfileSrc>(kFileProfileSrcClsid);
   auto profile = create_instance<IProfile>(kProfileBaseClsid);
   if (!source || !profile) throw_illegal_state();

@@ -28,7 +28,11 @@ void FolderNode::retire() noexcept {
   const auto detach = [&pending](FolderNode& node) {
     node.state = State::Dead;
     node.parent = nullptr;
-    for (const EntryPtr& entry : node.values.takeAll()) entry->owner = nullptr;
+    // Each entry is let go while it is at hand, in the one pass over them.
+    for (EntryPtr& entry : node.values.takeAll()) {
+      entry->owner = nullptr;
+      entry.reset();
+    }
     for (FolderPtr& child : node.folders.takeAll()) pending.push_back(std::move(child));
   };
   detach(*this);

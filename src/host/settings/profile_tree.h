@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
@@ -25,20 +29,30 @@ using NameSet = std::unordered_set<WString, HashNocase, CompareNocase, halvo::Al
 
 /// Removes the name from the set; false when it wasn't there.
 inline bool take_name(NameSet& names, std::u16string_view name) {
+  if (names.empty()) return false;
   const auto found = names.find(name);
   if (found == names.end()) return false;
   names.erase(found);
   return true;
 }
 
-/// Items in the order in which they came, found by name in any letter case. The map points to the last item of a name
-/// when the list holds several.
+/// Items in the order in which they came, found by name in any letter case. A name that several items share finds the
+/// last of them to come, and none once that one has gone, until another comes.
+///
+/// A short list is searched from its end, and keeps aside the items that a later one of their name has hidden; a long
+/// one keeps a map from each name to the item that it finds.
 template <class T>
 class NamedList {
  public:
   T* find(std::u16string_view name) const {
-    const auto found = map_.find(name);
-    return found == map_.end() ? nullptr : found->second;
+    if (indexed_) {
+      const auto found = map_.find(Key{name, HashNocase{}(name)});
+      return found == map_.end() ? nullptr : found->second;
+    }
+    for (auto item = list_.rbegin(); item != list_.rend(); ++item) {
+      if (equal_nocase((*item)->name, name)) return isHidden(item->get()) ? nullptr : item->get();
+    }
+    return nullptr;
   }
 
   /// Null past the end.
@@ -49,21 +63,26 @@ class NamedList {
   auto end() const noexcept { return list_.end(); }
 
   void append(SharedPtr<T> item) {
-    list_.reserve(list_.size() + 1);
-    map_.insert_or_assign(std::u16string_view(item->name), item.get());
+    // Room first, so that a failure changes nothing; by doubling, so that appends stay linear.
+    if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(kFirstCapacity, list_.size() * 2));
+    if (!indexed_ && list_.size() == kLongestSearch) index();
+    const std::u16string_view name(item->name);
+    if (indexed_) {
+      map_.insert_or_assign(Key{name, HashNocase{}(name)}, item.get());
+    } else if (T* previous = find(name)) {
+      hidden_.push_back(previous);
+    }
     list_.push_back(std::move(item));
   }
 
   /// Gives the removed item to `retire` once it is out.
   void remove(T* item, auto retire) {
-    unmap(item);
-    for (auto place = list_.begin(); place != list_.end(); ++place) {
-      if (place->get() != item) continue;
-      const SharedPtr<T> kept = std::move(*place);
-      list_.erase(place);
-      retire(item);
-      return;
-    }
+    const auto place = std::ranges::find_if(list_, [item](const SharedPtr<T>& each) { return each.get() == item; });
+    if (place == list_.end()) return;
+    forget(item);
+    const SharedPtr<T> kept = std::move(*place);
+    list_.erase(place);
+    retire(item);
   }
 
   /// Removes, in one pass, every item for which `leaves` is true, and gives each to `retire` once it is out.
@@ -72,7 +91,7 @@ class NamedList {
     halvo::Vector<SharedPtr<T>> removed;
     for (auto& item : list_) {
       if (leaves(*item)) {
-        unmap(item.get());
+        forget(item.get());
         removed.push_back(std::move(item));
       } else {
         *kept++ = std::move(item);
@@ -82,22 +101,75 @@ class NamedList {
     for (const auto& item : removed) retire(item.get());
   }
 
+  /// Whether the list holds an item that its name doesn't find, as when a name stands for several.
+  bool hasRepeats() const noexcept { return indexed_ ? map_.size() != list_.size() : !hidden_.empty(); }
+
+  /// Takes the items of `other` into this empty list, in their order.
+  void takeOver(NamedList& other) noexcept {
+    map_ = std::exchange(other.map_, {});
+    list_ = std::exchange(other.list_, {});
+    hidden_ = std::exchange(other.hidden_, {});
+    indexed_ = std::exchange(other.indexed_, false);
+  }
+
   /// Takes every item out, in list order.
   halvo::Vector<SharedPtr<T>> takeAll() noexcept {
     map_.clear();
+    hidden_.clear();
+    indexed_ = false;
     return std::exchange(list_, {});
   }
 
  private:
-  void unmap(T* item) {
-    const auto found = map_.find(std::u16string_view(item->name));
+  static constexpr size_t kFirstCapacity = 4;
+  static constexpr size_t kLongestSearch = 8;
+
+  /// A name with its hash, so that a map that grows never reads the names again.
+  struct Key {
+    std::u16string_view name;
+    size_t hash;
+  };
+  struct KeyTraits {
+    size_t operator()(const Key& key) const noexcept { return key.hash; }
+    bool operator()(const Key& a, const Key& b) const noexcept {
+      return a.hash == b.hash && equal_nocase(a.name, b.name);
+    }
+  };
+
+  bool isHidden(const T* item) const noexcept { return std::ranges::find(hidden_, item) != hidden_.end(); }
+
+  /// The map of a list that has grown long.
+  void index() {
+    Map map;
+    map.reserve(list_.size() * 2);
+    for (const SharedPtr<T>& item : list_) {
+      if (isHidden(item.get())) continue;
+      const std::u16string_view name(item->name);
+      map.emplace(Key{name, HashNocase{}(name)}, item.get());
+    }
+    map_ = std::move(map);
+    hidden_.clear();
+    indexed_ = true;
+  }
+
+  /// Takes an item that leaves the list out of what finds it.
+  void forget(T* item) {
+    if (!indexed_) {
+      std::erase(hidden_, item);
+      return;
+    }
+    const std::u16string_view name(item->name);
+    const auto found = map_.find(Key{name, HashNocase{}(name)});
     if (found != map_.end() && found->second == item) map_.erase(found);
   }
 
-  std::unordered_map<std::u16string_view, T*, HashNocase, CompareNocase,
-                     halvo::Allocator<std::pair<const std::u16string_view, T*>>>
-      map_;
+  using Map = boost::unordered_flat_map<Key, T*, KeyTraits, KeyTraits, halvo::Allocator<std::pair<const Key, T*>>>;
+
+  Map map_;
   halvo::Vector<SharedPtr<T>> list_;
+  /// Items of a short list that their name no longer finds.
+  halvo::Vector<T*> hidden_;
+  bool indexed_ = false;
 };
 
 struct FolderNode;
@@ -138,7 +210,8 @@ struct FolderNode : Refcountable<FolderNode> {
   void removeFolder(FolderNode* folder);
 
   const WString name;
-  halvo::Vector<GUID> sourceIds;
+  /// Nearly always one.
+  boost::container::small_vector<GUID, 1, halvo::Allocator<GUID>> sourceIds;
   State state;
   NamedList<ValueEntry> values;
   NamedList<FolderNode> folders;

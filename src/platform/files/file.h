@@ -33,6 +33,11 @@ struct OpenOptions {
   /// Where the opening may create: only the owner gets access to a new file, and a symbolic link is refused.
   bool isPrivate = false;
   bool randomAccess = false;
+  /// A symbolic link at the name fails the opening with kErrorStoppedOnLink, also where the file exists.
+  bool noFollow = false;
+  /// Only a regular file opens, and the opening never waits, as it would for a pipe: anything else fails with
+  /// kErrorNotAFile.
+  bool regularOnly = false;
 };
 
 enum class SeekFrom { Begin, Current, End };
@@ -68,6 +73,8 @@ class VORN_TEST_SEAM File {
 
   [[nodiscard]] ErrorCode status(FileStatus& out) const noexcept;
   [[nodiscard]] ErrorCode setModificationTime(FileTime time) noexcept;
+  /// Gives the file the permission bits of FileStatus::permissions.
+  [[nodiscard]] ErrorCode setPermissions(uint32_t permissions) noexcept;
 
   /// Never waits: kErrorLockViolation if the range overlaps a locked one, of this handle too, unless both are shared.
   /// Any handle can take either type, anywhere in the 64-bit range. Locks don't hinder reading or writing.

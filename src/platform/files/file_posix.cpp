@@ -16,8 +16,10 @@ constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kEverybody = 0666;
 
 int creation_flags(const OpenOptions& options) noexcept {
-  if (options.creation == Creation::OpenExisting) return 0;
-  return O_CREAT | (options.creation == Creation::CreateNew ? O_EXCL : 0) | (options.isPrivate ? O_NOFOLLOW : 0);
+  const int checks = (options.noFollow ? O_NOFOLLOW : 0) | (options.regularOnly ? O_NONBLOCK : 0);
+  if (options.creation == Creation::OpenExisting) return checks;
+  return checks | O_CREAT | (options.creation == Creation::CreateNew ? O_EXCL : 0) |
+         (options.isPrivate ? O_NOFOLLOW : 0);
 }
 
 int whence_of(SeekFrom from) noexcept {
@@ -52,6 +54,9 @@ ErrorCode File::openDescriptor(int folder, const std::string& path, const OpenOp
   // Marks are read locks, so a writer asks for reading too.
   if (attempt(includes(options.access, Access::Write) ? O_RDWR : O_RDONLY)) return 0;
   if (errno == EACCES && options.access == Access::Write && attempt(O_WRONLY)) return 0;
+  if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return kErrorStoppedOnLink;
+  // A pipe that nobody reads, or a socket.
+  if (errno == ENXIO && options.regularOnly) return kErrorNotAFile;
   return path_error(folder, path);
 }
 
@@ -62,7 +67,7 @@ ErrorCode File::admit(int folder, const std::string& path, const OpenOptions& op
   struct stat found {};
   if (::fstat(descriptor_, &found) != 0) return last_error();
   if (S_ISDIR(found.st_mode)) return kErrorAccessDenied;
-  if (!S_ISREG(found.st_mode)) return 0;
+  if (!S_ISREG(found.st_mode)) return options.regularOnly ? kErrorNotAFile : 0;
   if (refused) return kErrorSharingViolation;
 
   // Another process may have found the file unmarked between the opening and the marks, and moved it: then the marks
@@ -128,6 +133,10 @@ ErrorCode File::status(FileStatus& out) const noexcept { return status_at(descri
 ErrorCode File::setModificationTime(FileTime time) noexcept {
   const timespec times[] = {to_timespec(std::nullopt), to_timespec(time)};
   return error_of(::futimens(descriptor_, times));
+}
+
+ErrorCode File::setPermissions(uint32_t permissions) noexcept {
+  return error_of(uninterrupted([&] { return ::fchmod(descriptor_, static_cast<mode_t>(permissions)); }));
 }
 
 ErrorCode File::lock(uint64_t offset, uint32_t length, LockType type) {

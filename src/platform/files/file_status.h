@@ -27,6 +27,8 @@ struct FileStatus {
   FileKind kind = FileKind::Other;
   /// The owner has no permission to write.
   bool readOnly = false;
+  /// Who may read, write and run it, in the bits that chmod takes.
+  uint32_t permissions = 0;
   /// 0 for anything but a regular file.
   uint64_t size = 0;
   /// The time of the last write where the file system keeps none of the creation.

@@ -26,8 +26,8 @@ std::optional<std::string> resolve_links(const std::string& path, Links last);
 /// Takes everybody's permission to write away, or gives the owner's back.
 [[nodiscard]] ErrorCode set_read_only(const std::string& path, bool readOnly);
 
-/// Makes one level. kErrorAlreadyExists if anything has the name.
-[[nodiscard]] ErrorCode create_folder(const std::string& path);
+/// Makes one level, which only its owner may enter when it `isPrivate`. kErrorAlreadyExists if anything has the name.
+[[nodiscard]] ErrorCode create_folder(const std::string& path, bool isPrivate = false);
 
 /// Makes sure of the folder `stem` + the user's number, which nobody else can enter, and gives its path without a final
 /// separator. kErrorAccessDenied if that name is anything but a real folder of this user's.

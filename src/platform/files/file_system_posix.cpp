@@ -197,8 +197,8 @@ ErrorCode set_read_only(const std::string& path, bool readOnly) {
   return mode == found.st_mode ? 0 : error_of(::chmod(path.c_str(), mode & kModeBits));
 }
 
-ErrorCode create_folder(const std::string& path) {
-  if (::mkdir(path.c_str(), kPermissionBits) == 0) return 0;
+ErrorCode create_folder(const std::string& path, bool isPrivate) {
+  if (::mkdir(path.c_str(), isPrivate ? S_IRWXU : kPermissionBits) == 0) return 0;
   return errno == EEXIST ? kErrorAlreadyExists : path_error(AT_FDCWD, path);
 }
 

@@ -39,6 +39,7 @@ ErrorCode status_at(int folder, const char* path, int flags, FileStatus& out) no
   if (::statx(folder, path, flags, STATX_BASIC_STATS | STATX_BTIME, &found) != 0) return last_error();
   out.kind = kind_of(found.stx_mode);
   out.readOnly = (found.stx_mode & S_IWUSR) == 0;
+  out.permissions = found.stx_mode & (S_IRWXU | S_IRWXG | S_IRWXO | S_ISUID | S_ISGID | S_ISVTX);
   out.size = out.kind == FileKind::Regular ? found.stx_size : 0;
   out.created = to_file_time((found.stx_mask & STATX_BTIME) != 0 ? found.stx_btime : found.stx_mtime);
   out.accessed = to_file_time(found.stx_atime);

@@ -29,6 +29,9 @@ inline constexpr int32_t kOpenMapped = 0x400;
 inline constexpr int32_t kOpenTemporary = 0x800;
 /// Tells the system not to expect sequential access.
 inline constexpr int32_t kOpenRandomAccess = 0x1000;
+/// Only a regular file opens, and the opening never waits, as it would for a pipe: a device, a pipe or a socket fails
+/// it. Schemes without such things ignore it.
+inline constexpr int32_t kOpenRegularOnly = 0x2000;
 
 /// The extended modes of IFileSystem::openURLLocked. Only openings of one and the same shared kind go together.
 inline constexpr int32_t kLockedRead = 0x10000;

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vorn/errors/tech_log.h>
+#include <vorn/host/config_files.h>
+#include <vorn/host/profile.h>
+#include <vorn/scom/class_map.h>
+#include <vorn/values/value.h>
+
+#include "host/profile_fixture.h"
+#include "support/raised.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr GUID kSource = "5e0d7c21-8a4f-4b39-9c6e-1f2a3b4c5d01"_guid;
+
+namespace fs = std::filesystem;
+
+std::vector<WString> failures;
+
+class FailureHandler final : public Implements<FailureHandler, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString&) override { failures.push_back(exception.descr()); }
+};
+
+const ClassEntry<FailureHandler> kFailureHandlerClass{"84c63f79-0c8f-46f6-b301-284955562e0b"_guid,
+                                                      {.categories = {ITechLogHandler::kIid}}};
+
+class ProfileHostileFilesTest : public ProfileFileFixture {
+ protected:
+  ProfileHostileFilesTest() { failures.clear(); }
+  ~ProfileHostileFilesTest() override { ::umask(umask_); }
+
+  InterfacePtr<IProfile> open(const char* name = "p.prf") { return open_specific_profile(folder.url(name), kSource); }
+
+  /// Saves one value into the profile file.
+  void saveValue(const char16_t* path, int32_t number) {
+    const auto profile = open();
+    profile->setValue(path, kSource, Value(number));
+    profile->save();
+  }
+
+  static uint32_t permissions(const fs::path& path) {
+    struct stat found {};
+    EXPECT_EQ(::stat(path.c_str(), &found), 0) << path;
+    return found.st_mode & 07777;
+  }
+
+  /// Whether the technological log has heard of a failure whose text holds `words` since the test began.
+  static bool logged(std::u16string_view words) {
+    return std::ranges::any_of(failures, [&](const WString& text) { return text.view().find(words) != WString::npos; });
+  }
+
+  // Nothing that a save creates may depend on the creator's mask.
+  const mode_t umask_ = ::umask(0);
+};
+
+TEST_F(ProfileHostileFilesTest, ALinkPlantedAtTheLockFileFailsTheSaveAndCreatesNothing) {
+  saveValue(u"v", 1);
+  const std::string before = folder.read("p.prf");
+  for (const char* target : {"missing", "existing"}) {
+    fs::remove(folder.path("p.prf~"));
+    fs::create_symlink(folder.path(target), folder.path("p.prf~"));
+    if (std::string_view(target) == "existing") folder.write(target, "theirs");
+
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(2));
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); })) << target;
+    EXPECT_TRUE(logged(u"symbolic link")) << target;
+    EXPECT_EQ(folder.read("p.prf"), before) << target;
+    profile->detachSource(kSource);
+  }
+  EXPECT_FALSE(fs::exists(folder.path("missing")));
+  EXPECT_EQ(folder.read("existing"), "theirs");
+}
+
+TEST_F(ProfileHostileFilesTest, ALinkPlantedAtTheTemporaryFileIsReplacedAndNotFollowed) {
+  saveValue(u"v", 1);
+  folder.write("existing", "theirs");
+  for (const char* target : {"missing", "existing"}) {
+    fs::create_symlink(folder.path(target), folder.path("p.prf_"));
+    saveValue(u"v", 2);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path("p.prf_")))) << target;
+    EXPECT_EQ(value(*open(), u"v"), "2") << target;
+  }
+  EXPECT_FALSE(fs::exists(folder.path("missing")));
+  EXPECT_EQ(folder.read("existing"), "theirs");
+}
+
+TEST_F(ProfileHostileFilesTest, NewFilesAndFoldersAreTheOwnersAndAnExistingFileKeepsItsMode) {
+  const URL file = folder.url("new/deeper/p.prf");
+  {
+    const auto profile = open_specific_profile(file, kSource);
+    profile->setValue(u"secret", kSource, Value(u"connection"));
+  }
+  EXPECT_EQ(permissions(folder.path("new/deeper/p.prf")), 0600u);
+  EXPECT_EQ(permissions(folder.path("new/deeper")), 0700u);
+  EXPECT_EQ(permissions(folder.path("new")), 0700u);
+  EXPECT_EQ(permissions(folder.path("new/deeper/p.prf~")), 0600u);
+
+  saveValue(u"v", 1);
+  fs::permissions(folder.path("p.prf"), fs::perms(0640));
+  saveValue(u"v", 2);
+  EXPECT_EQ(permissions(folder.path("p.prf")), 0640u);
+  EXPECT_EQ(value(*open(), u"v"), "2");
+}
+
+TEST_F(ProfileHostileFilesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedFor) {
+  ASSERT_EQ(::mkfifo(folder.path("fifo.prf").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder.path("zero.prf"));
+  for (const char* name : {"fifo.prf", "zero.prf"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { open(name); })) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+    EXPECT_TRUE(logged(u"Not a regular file")) << name;
+
+    WString setting(u"kept");
+    EXPECT_FALSE(read_setting_from_file(folder.url(name), u"key", setting)) << name;
+    EXPECT_EQ(utf8(setting), "kept");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
