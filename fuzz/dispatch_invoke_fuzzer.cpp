@@ -43,14 +43,15 @@ struct CallArguments {
   }
 };
 
-/// A scalar, a string, or a reference to a string, a number or another VARIANT of the pool, perhaps a chain.
+/// A scalar, a string, or a reference to a string, a number or another VARIANT of the pool, perhaps a chain; or a
+/// reference of any type that points nowhere.
 void read_variant(fuzz::ByteReader& in, VARIANT& v, CallArguments& args) {
   constexpr VARTYPE kScalars[] = {VT_EMPTY, VT_NULL,  VT_I2,      VT_I4,   VT_R4,  VT_R8,  VT_CY, VT_DATE,
                                   VT_BOOL,  VT_ERROR, VT_I1,      VT_UI1,  VT_UI2, VT_UI4, VT_I8, VT_UI8,
                                   VT_INT,   VT_UINT,  VT_DECIMAL, VT_VOID, 15,     99};
   const uint8_t kind = in.byte();
   const size_t slot = in.byte() % kPoolSize;
-  switch (kind % 6) {
+  switch (kind % 7) {
     case 0: {
       std::u16string text(in.byte() % 8, u'\0');
       for (char16_t& c : text) c = in.next<char16_t>();
@@ -72,6 +73,12 @@ void read_variant(fuzz::ByteReader& in, VARIANT& v, CallArguments& args) {
       v.vt = VT_VARIANT | VT_BYREF;
       v.pvarVal = &args.pool[slot];
       return;
+    case 4: {
+      const uint8_t type = in.byte();
+      v.vt = VARTYPE(type % (VT_CLSID + 1)) | VT_BYREF | (type & 0x80 ? VT_ARRAY : 0);
+      v.byref = nullptr;
+      return;
+    }
     default: {
       const VARTYPE vt = kScalars[in.byte() % std::size(kScalars)];
       const auto payload = in.next<std::array<uint8_t, 16>>();
@@ -114,7 +121,10 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::array<DISPID, kMaxArguments> names{};
   for (size_t i = 0; i < named; ++i) names[i] = static_cast<int8_t>(in.byte());
 
-  DISPPARAMS params{args.listed.data(), names.data(), static_cast<UINT>(count), static_cast<UINT>(named)};
+  // A client may leave out the lists that its counts promise.
+  const uint8_t lists = in.byte();
+  DISPPARAMS params{lists & 1 ? nullptr : args.listed.data(), lists & 2 ? nullptr : names.data(),
+                    static_cast<UINT>(count), static_cast<UINT>(named)};
   VARIANT result;
   VariantInit(&result);
   EXCEPINFO exception{};

@@ -76,8 +76,8 @@ SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
 }  // namespace
 }  // namespace vorn::fuzz
 
-// The input describes a VARIANT: a scalar, a reference to one, or a SAFEARRAY. Reading it either gives a value or
-// raises COMException; a value read writes back as a VARIANT again.
+// The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data.
+// Reading it either gives a value or raises COMException; a value read writes back as a VARIANT again.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   static const test::TestProcess process;
@@ -87,17 +87,32 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VariantInit(&v);
   VARIANT referred;
   VariantInit(&referred);
-  const uint8_t shape = in.byte() % 3;
+  const uint8_t shape = in.byte() % 5;
+  SAFEARRAY* bare = nullptr;
   if (shape == 0) {
     fuzz::scalar(in, v);
   } else if (shape == 1) {
     fuzz::scalar(in, referred);
     v.vt = VT_VARIANT | VT_BYREF;
     v.pvarVal = &referred;
-  } else {
+  } else if (shape == 2) {
     VARTYPE vt;
     v.parray = fuzz::array(in, vt);
     v.vt = VT_ARRAY | vt;
+  } else if (shape == 3) {
+    // A reference of any type that points nowhere.
+    const uint8_t type = in.byte();
+    v.vt = VARTYPE(type % (VT_CLSID + 1)) | VT_BYREF | (type & 0x80 ? VT_ARRAY : 0);
+    v.byref = nullptr;
+  } else {
+    // An array whose bounds name elements that it has no data for.
+    VARTYPE vt;
+    if (SAFEARRAY* psa = fuzz::array(in, vt); psa && succeeded(SafeArrayAllocDescriptorEx(vt, psa->cDims, &bare))) {
+      std::copy(psa->rgsabound, psa->rgsabound + psa->cDims, bare->rgsabound);
+      SafeArrayDestroy(psa);
+    }
+    v.vt = VT_ARRAY | vt;
+    v.parray = bare;
   }
   const int flags = in.byte() & 1 ? kVariantArraysAsValues : 0;
   Value value;

@@ -16,7 +16,9 @@ inline VARIANT& innermost_variant(VARIANT& v) {
 /// The table of scalar types of variant_to_value, for a VARIANT without VT_BYREF and VT_ARRAY.
 void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache);
 
-/// A copy that owns nothing of what the by-reference `byRef` refers to. VT_EMPTY, VT_NULL and VT_VOID give VT_EMPTY.
+/// A copy that owns nothing of what the by-reference `byRef` refers to. VT_EMPTY, VT_NULL and VT_VOID give VT_EMPTY,
+/// whether they point anywhere or not; any other null reference is E_INVALIDARG, a type that no reference holds
+/// DISP_E_BADVARTYPE.
 void variant_deref_copy(const VARIANT& byRef, VARIANT& out);
 
 /// Makes `out` a reference to `target`: to the whole VARIANT as VT_VARIANT|VT_BYREF when `asVariant`, else to its

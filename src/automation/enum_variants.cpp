@@ -32,6 +32,7 @@ class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT,
   }
 
   HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
+    if (count && !items) return E_POINTER;
     return in_process(served_, [&] { return next(count, items, fetched); });
   }
   HRESULT Skip(ULONG count) override {
@@ -41,6 +42,7 @@ class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT,
     return in_process(served_, [&] { return enumerator_->reset() ? S_OK : S_FALSE; });
   }
   HRESULT Clone(IEnumVARIANT** out) override {
+    if (!out) return E_POINTER;
     return in_process(served_, [&] {
       IEnumValue* copy = nullptr;
       if (!enumerator_->clone(&copy) || !copy) return E_FAIL;

@@ -103,6 +103,7 @@ void copy_variant_to_ref(VARIANT& src, VARIANT& into) {
 /// Puts the array `src` holds into the array a reference names: into its own data when both have the same shape and
 /// element type, or else in place of it.
 void copy_array_to_ref(const VARIANT& src, SAFEARRAY*& into) {
+  if ((src.vt & VT_BYREF) && !src.pparray) throw COMException(E_INVALIDARG);
   SAFEARRAY* from = (src.vt & VT_BYREF) ? *src.pparray : src.parray;
   VARTYPE fromType = VT_EMPTY, intoType = VT_EMPTY;
   SafeArrayGetVartype(from, &fromType);
@@ -310,21 +311,20 @@ void variant_deref_copy(const VARIANT& byRef, VARIANT& out) {
   check_hresult(VariantClear(&out));
   const VARTYPE vt = byRef.vt & ~VT_BYREF;
   if (vt == VT_EMPTY || vt == VT_NULL || vt == VT_VOID) return;
+  const size_t width = scalar_width(vt);
+  if (!(vt & VT_ARRAY) && !width && vt != VT_VARIANT && vt != VT_DECIMAL) throw COMException(DISP_E_BADVARTYPE);
+  // A caller's reference may point nowhere: refused as VariantCopyInd refuses it.
+  if (!byRef.byref) throw COMException(E_INVALIDARG);
   out.vt = vt;
   if (vt & VT_ARRAY) {
     out.parray = *byRef.pparray;
-    return;
-  }
-  if (const size_t width = scalar_width(vt)) {
+  } else if (width) {
     std::memcpy(&out.llVal, byRef.byref, width);
   } else if (vt == VT_VARIANT) {
     std::memcpy(&out, byRef.pvarVal, sizeof out);
-  } else if (vt == VT_DECIMAL) {
+  } else {
     out.decVal = *byRef.pdecVal;
     out.vt = VT_DECIMAL;
-  } else {
-    out.vt = VT_EMPTY;
-    throw COMException(DISP_E_BADVARTYPE);
   }
 }
 

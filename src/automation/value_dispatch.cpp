@@ -170,6 +170,7 @@ DISPID ValueDispatch::lookUp(std::u16string_view name) const {
 }
 
 HRESULT ValueDispatch::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) {
+  if (count && (!names || !ids)) return E_POINTER;
   if (reserved != kNullGuid) {
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNINTERFACE;
@@ -185,6 +186,7 @@ HRESULT ValueDispatch::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT 
 }
 
 HRESULT ValueDispatch::GetDispID(BSTR name, DWORD /*grfdex*/, DISPID* id) {
+  if (!id) return E_POINTER;
   return in_process(served_, [&] {
     *id = lookUp(bstr_view(name));
     return *id == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
@@ -203,6 +205,7 @@ HRESULT ValueDispatch::InvokeEx(DISPID id, LCID /*lcid*/, WORD flags, DISPPARAMS
 }
 
 HRESULT ValueDispatch::invoke(DISPID member, WORD flags, DISPPARAMS* params, const InvokeOutputs& out) {
+  if (const HRESULT hr = check_params(params); failed(hr)) return hr;
   if (member == DISPID_NEWENUM) return invokeEnumerator(flags, out);
   if (member == kToStringId) return invokeToString(flags, out);
   if (member <= 0 || !context_) return DISP_E_MEMBERNOTFOUND;
@@ -282,6 +285,7 @@ HRESULT ValueDispatch::invokeProperty(int32_t property, WORD flags, DISPPARAMS* 
 }
 
 HRESULT ValueDispatch::GetMemberProperties(DISPID id, DWORD fetch, DWORD* flags) {
+  if (!flags) return E_POINTER;
   return in_process(served_, [&] {
     DWORD found = 0;
     if (id == DISPID_NEWENUM) {
@@ -304,6 +308,7 @@ HRESULT ValueDispatch::GetMemberProperties(DISPID id, DWORD fetch, DWORD* flags)
 }
 
 HRESULT ValueDispatch::GetMemberName(DISPID id, BSTR* name) {
+  if (!name) return E_POINTER;
   return in_process(served_, [&] {
     const char16_t* text = nullptr;
     if (id == DISPID_NEWENUM) {
@@ -333,6 +338,7 @@ HRESULT ValueDispatch::firstMember(DISPID* next) const {
 
 HRESULT ValueDispatch::GetNextDispID(DWORD grfdex, DISPID id, DISPID* next) {
   if (!(grfdex & fdexEnumAll)) return S_FALSE;
+  if (!next) return E_POINTER;
   return in_process(served_, [&]() -> HRESULT {
     switch (id) {
       case DISPID_STARTENUM:

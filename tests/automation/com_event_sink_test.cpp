@@ -110,6 +110,19 @@ TEST_F(COMEventSinkTest, NamedArgumentsGoToTheirParameters) {
   EXPECT_EQ(fire(sink.get(), kTick, {five}, {1}), DISP_E_PARAMNOTOPTIONAL);
 }
 
+TEST_F(COMEventSinkTest, ParametersWithoutTheirListsAreRefused) {
+  sink->addHandler(kTick, context(first).get(), kOnTick);
+  Var one(1);
+  DISPID parameter = 0;
+  for (DISPPARAMS params :
+       {DISPPARAMS{nullptr, nullptr, 3, 0}, DISPPARAMS{nullptr, &parameter, 1, 1}, DISPPARAMS{&one, nullptr, 1, 1}}) {
+    EXPECT_EQ(sink->Invoke(kTick, kNullGuid, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), E_INVALIDARG);
+  }
+  EXPECT_TRUE(first->heard.empty());
+  LPOLESTR name = const_cast<LPOLESTR>(u"OnTick");
+  EXPECT_EQ(sink->GetIDsOfNames(kNullGuid, &name, 1, 0, nullptr), E_POINTER);
+}
+
 TEST_F(COMEventSinkTest, AnswersForTheEventInterfaceAndTheHandlersNames) {
   sink->addHandler(kTick, context(first).get(), kOnTick);
   EXPECT_TRUE(query<IDispatch>(InterfacePtr<IUnknown>(query<IUnknown>(sink))));

@@ -10,6 +10,7 @@
 #include <vorn/ole/variant.h>
 #include <vorn/values/primitives.h>
 
+#include "automation/null_references.h"
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
 
@@ -119,6 +120,64 @@ TEST_F(ValueConversions, ReadsThroughReferences) {
   loop.pvarVal = &loop;  // a reference to itself ends with an error, not with the stack
   EXPECT_EQ(failure_of([&] { read(loop); }), DISP_E_BADVARTYPE);
   v.vt = VT_EMPTY;
+}
+
+TEST_F(ValueConversions, ANullReferenceIsAnErrorUnlessItRefersToNothing) {
+  for (const VARTYPE vt : test::every_reference_type()) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    v.byref = nullptr;
+    EXPECT_EQ(failure_of([&] { read(v); }), test::null_reference_result(vt)) << vt;
+    // The same reference behind a VARIANT reference.
+    VARIANT outer;
+    outer.vt = VT_VARIANT | VT_BYREF;
+    outer.pvarVal = &v;
+    EXPECT_EQ(failure_of([&] { read(outer, kVariantArraysAsValues); }), test::null_reference_result(vt)) << vt;
+  }
+  // Written back, a null array reference is left alone, and a null source array reference refused.
+  Var numbers;
+  numbers.vt = VT_ARRAY | VT_I4;
+  const SAFEARRAYBOUND bound{1, 0};
+  numbers.parray = SafeArrayCreate(VT_I4, 1, &bound);
+  VARIANT target;
+  target.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  target.pparray = nullptr;
+  variant_to_ref_copy(numbers, target);
+  SAFEARRAY* into = nullptr;
+  target.pparray = &into;
+  VARIANT source;
+  source.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  source.pparray = nullptr;
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(source, target); }), E_INVALIDARG);
+  EXPECT_EQ(into, nullptr);
+}
+
+TEST_F(ValueConversions, AnArrayWithElementsButNoDataIsRefused) {
+  SAFEARRAY* psa = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_I4, 2, &psa), S_OK);
+  psa->rgsabound[0] = {3, 0};
+  psa->rgsabound[1] = {2, 1};
+  Var v;
+  v.vt = VT_ARRAY | VT_I4;
+  v.parray = psa;
+  EXPECT_EQ(failure_of([&] { read(v); }), E_INVALIDARG);
+  EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), E_INVALIDARG);
+  SAFEARRAY* into = nullptr;
+  Var target;
+  target.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  target.pparray = &into;
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(v, target); }), E_INVALIDARG);
+  // Into an array of the same shape that has data, and from one into an array without data.
+  const SAFEARRAYBOUND bounds[] = {{2, 1}, {3, 0}};
+  into = SafeArrayCreate(VT_I4, 2, bounds);
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(v, target); }), E_INVALIDARG);
+  Var full;
+  full.vt = VT_ARRAY | VT_I4;
+  full.parray = into;
+  into = psa;
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(full, target); }), E_INVALIDARG);
+  target.vt = VT_EMPTY;
 }
 
 TEST_F(ValueConversions, WritesBackThroughReferences) {

@@ -22,6 +22,7 @@
 #include <vorn/values/primitives.h>
 #include <vorn/values/type.h>
 
+#include "automation/null_references.h"
 #include "support/process_test.h"
 
 namespace vorn {
@@ -336,6 +337,53 @@ TEST_F(ValueDispatchTest, RefusesWrongCallsOfMembers) {
   const Call wrongName = invoke(served.get(), kLevel, DISPATCH_PROPERTYPUT, {&one}, nullptr, {0});
   EXPECT_EQ(wrongName.hr, DISP_E_PARAMNOTFOUND);
   EXPECT_EQ(wrongName.argError, 0u);
+}
+
+TEST_F(ValueDispatchTest, ANullReferenceFailsTheCallWithTheArgumentsError) {
+  const auto served = probe();
+  for (const VARTYPE vt : test::every_reference_type()) {
+    VARIANT byRef;
+    byRef.vt = vt;
+    byRef.byref = nullptr;
+    const HRESULT expected = test::null_reference_result(vt);
+    const Call method = invoke(served.get(), kRename, DISPATCH_METHOD, {&byRef});
+    EXPECT_EQ(method.hr, expected) << vt;
+    EXPECT_EQ(method.argError, failed(expected) ? 0u : 0xABCDu) << vt;
+    const Call put = invoke(served.get(), kLevel, DISPATCH_PROPERTYPUT, {&byRef}, nullptr, {DISPID_PROPERTYPUT});
+    EXPECT_EQ(put.hr, expected) << vt;
+    EXPECT_EQ(put.argError, failed(expected) ? 0u : 0xABCDu) << vt;
+  }
+}
+
+TEST_F(ValueDispatchTest, ParametersWithoutTheirListsAreRefused) {
+  const auto served = probe();
+  Var one(1);
+  DISPID put = DISPID_PROPERTYPUT;
+  const DISPPARAMS cases[] = {
+      {nullptr, nullptr, 3, 0},
+      {nullptr, &put, 1, 1},
+      {&one, nullptr, 1, 1},
+  };
+  for (const DISPID member : {kSum, kLevel}) {
+    for (const WORD flags : {WORD(DISPATCH_METHOD), WORD(DISPATCH_PROPERTYPUT)}) {
+      for (DISPPARAMS params : cases) {
+        UINT argError = 0xABCD;
+        EXPECT_EQ(served->Invoke(member, kNullGuid, 0, flags, &params, nullptr, nullptr, &argError), E_INVALIDARG);
+        EXPECT_EQ(query<IDispatchEx>(served)->InvokeEx(member, 0, flags, &params, nullptr, nullptr, nullptr),
+                  E_INVALIDARG);
+        EXPECT_EQ(argError, 0xABCDu);
+      }
+    }
+  }
+  // Nor does a client that gives no place for an answer get one written to nowhere.
+  const auto ex = query<IDispatchEx>(served);
+  LPOLESTR name = const_cast<LPOLESTR>(u"Sum");
+  EXPECT_EQ(served->GetIDsOfNames(kNullGuid, &name, 1, 0, nullptr), E_POINTER);
+  EXPECT_EQ(served->GetIDsOfNames(kNullGuid, nullptr, 1, 0, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetDispID(name, 0, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetMemberProperties(kSum, 0xFFFF, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetMemberName(kSum, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetNextDispID(fdexEnumAll, DISPID_STARTENUM, nullptr), E_POINTER);
 }
 
 TEST_F(ValueDispatchTest, PutsAndGetsProperties) {

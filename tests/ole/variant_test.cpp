@@ -289,6 +289,27 @@ TEST(Variant, CopiesDeeplyAndClearsWhatItOwns) {
   bad.vt = VT_EMPTY;
 }
 
+TEST(Variant, ANullReferenceIsRefusedWhereverItWouldBeRead) {
+  for (VARTYPE referred = VT_EMPTY; referred <= VT_CLSID; ++referred) {
+    for (const VARTYPE vt : {VARTYPE(referred | VT_BYREF), VARTYPE(referred | VT_ARRAY | VT_BYREF)}) {
+      Var ref;
+      ref.vt = vt;
+      ref.byref = nullptr;
+      Var target;
+      EXPECT_EQ(VariantCopyInd(&target, &ref), E_INVALIDARG) << vt;
+      EXPECT_EQ(VariantChangeType(&target, &ref, 0, VT_BSTR), E_INVALIDARG) << vt;
+      // Behind a VARIANT reference, as a copy, and cleared: a reference owns nothing.
+      VARIANT outer;
+      outer.vt = VT_VARIANT | VT_BYREF;
+      outer.pvarVal = &ref;
+      EXPECT_EQ(VariantCopyInd(&target, &outer), E_INVALIDARG) << vt;
+      ASSERT_EQ(VariantCopy(&target, &ref), S_OK) << vt;
+      EXPECT_EQ(target.byref, nullptr);
+      EXPECT_EQ(VariantClear(&ref), S_OK) << vt;
+    }
+  }
+}
+
 TEST(ErrorInfo, EachThreadTakesItsOwnDescriptionOnce) {
   ICreateErrorInfo* create = nullptr;
   ASSERT_EQ(CreateErrorInfo(&create), S_OK);
