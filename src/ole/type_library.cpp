@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <halvo/vector.h>
@@ -25,6 +28,8 @@ constexpr LCID kDefaultLcid = 1033;
 constexpr SHORT kVirtualSlot = 8;
 constexpr WORD kSlotSize = 4;
 constexpr WORD kDispatchTableSize = 0x38;
+constexpr uint64_t kMaxTableSize = 0xFFFF;
+constexpr size_t kMaxCount = 0xFFFF;
 constexpr ULONG kInterfaceInstance = 4;
 constexpr WORD kDefaultAlignment = 4;
 constexpr int kMaxNesting = 16;
@@ -32,6 +37,68 @@ constexpr UINT kAppend = static_cast<UINT>(-1);
 
 template <class Key, class Value, class Hash = std::hash<Key>, class Equal = std::equal_to<>>
 using HashMap = std::unordered_map<Key, Value, Hash, Equal, halvo::Allocator<std::pair<const Key, Value>>>;
+template <class Key>
+using HashSet = std::unordered_set<Key, std::hash<Key>, std::equal_to<>, halvo::Allocator<Key>>;
+
+/// The types that one search has asked, and how deep it is.
+struct SearchedTypes {
+  HashSet<const void*> asked;
+  int depth = 0;
+};
+
+/// One search of a type and, in turn, of the types that it implements, for a member that the first of them lacks.
+/// The types asked are kept for the thread until the outermost search ends. One asked again answers nothing: the
+/// search found nothing there the first time, or it would have ended. Nor does one nested deeper than kMaxNesting,
+/// so that neither types that implement each other nor a long chain of them can exhaust the stack, and each type is
+/// asked once however often it is implemented.
+class ImplementedSearch {
+ public:
+  /// Throws std::bad_alloc, leaving the thread as it was.
+  explicit ImplementedSearch(const void* type) {
+    if (!current_) current_ = &own_.emplace();
+    try {
+      open_ = current_->depth < kMaxNesting && current_->asked.insert(type).second;
+    } catch (...) {
+      if (own_) current_ = nullptr;
+      throw;
+    }
+    ++current_->depth;
+  }
+  ~ImplementedSearch() {
+    --current_->depth;
+    if (own_) current_ = nullptr;
+  }
+  ImplementedSearch(const ImplementedSearch&) = delete;
+  ImplementedSearch& operator=(const ImplementedSearch&) = delete;
+
+  /// False when this type is to answer nothing.
+  bool open() const { return open_; }
+
+ private:
+  static thread_local SearchedTypes* current_;
+
+  std::optional<SearchedTypes> own_;
+  bool open_ = false;
+};
+
+constinit thread_local SearchedTypes* ImplementedSearch::current_ = nullptr;
+
+/// What LayOut has worked out of the types that it reaches, each once: the table slots of an interface and the size of
+/// a record, as they stand or, for one still being worked out (a type that holds itself), as 0. Types of other
+/// libraries are held while the walk lasts, so that none of their addresses can come back as another's.
+struct LayoutWalk {
+  HashMap<const ITypeInfo*, uint64_t> slots;
+  HashMap<const ITypeInfo*, uint64_t> sizes;
+  halvo::Vector<InterfacePtr<ITypeInfo>> held;
+  int depth = 0;
+};
+
+/// `a` + `b`, and `a` × `b`, held at what a 32-bit size can say.
+uint64_t saturated_sum(uint64_t a, uint64_t b) { return std::min<uint64_t>(a + b, UINT32_MAX); }
+uint64_t saturated_product(uint64_t a, uint64_t b) {
+  uint64_t product;
+  return __builtin_mul_overflow(a, b, &product) ? UINT32_MAX : std::min<uint64_t>(product, UINT32_MAX);
+}
 
 /// A new BSTR of the text, or null for the empty text; a null `out` is skipped.
 HRESULT give(std::u16string_view text, BSTR* out) {
@@ -125,8 +192,8 @@ class TypeInfo final : public ImplementsMember<TypeInfo, ICreateTypeInfo, ITypeI
   void ReleaseVarDesc(VARDESC*) override {}
 
   /// What LayOut reads of a type, this library's or another's. The caller holds this library's lock.
-  static uint32_t function_slots(TypeLibrary& library, ITypeInfo* info, int depth);
-  static ULONG variables_size(TypeLibrary& library, ITypeInfo* info, int depth);
+  static uint64_t function_slots(TypeLibrary& library, ITypeInfo* info, LayoutWalk& walk);
+  static uint64_t variables_size(TypeLibrary& library, ITypeInfo* info, LayoutWalk& walk);
 
  private:
   struct Reference {
@@ -139,9 +206,9 @@ class TypeInfo final : public ImplementsMember<TypeInfo, ICreateTypeInfo, ITypeI
   ITypeInfo* referenced(HREFTYPE href) const { return href < refs_.size() ? refs_[href].info : nullptr; }
   const FunctionRecord* functionOf(MEMBERID memid) const;
   const VariableRecord* variableOf(MEMBERID memid) const;
-  ULONG ownVariablesSize(int depth);
-  uint32_t ownFunctionSlots(int depth);
-  ULONG elementSize(const TYPEDESC& type, int depth);
+  uint64_t ownVariablesSize(LayoutWalk& walk);
+  uint64_t ownFunctionSlots(LayoutWalk& walk);
+  uint64_t elementSize(const TYPEDESC& type, LayoutWalk& walk);
   /// Gives each function its offset in the table, and one without a name the name of the one before it.
   /// TYPE_E_NAMECONFLICT when two share a member ID, or a name, in an invoke kind.
   HRESULT layOutFunctions();
@@ -155,6 +222,7 @@ class TypeInfo final : public ImplementsMember<TypeInfo, ICreateTypeInfo, ITypeI
   WString name_, doc_, mops_;
   DWORD helpContext_ = 0;
   halvo::Vector<Reference> refs_;
+  HashMap<const ITypeInfo*, HREFTYPE> refIndex_;
   halvo::Vector<std::unique_ptr<FunctionRecord>> functions_;
   halvo::Vector<std::pair<HREFTYPE, INT>> implemented_;
   halvo::Vector<std::unique_ptr<VariableRecord>> variables_;
@@ -273,7 +341,7 @@ HRESULT TypeLibrary::CreateTypeInfo(LPOLESTR name, TYPEKIND kind, ICreateTypeInf
     const ExclusiveLock lock(lock_);
     auto type = std::make_unique<TypeInfo>(*this, WString(name), kind, attr_.lcid);
     if (byName_.contains(type->name())) return TYPE_E_NAMECONFLICT;
-    types_.reserve(types_.size() + 1);
+    ole::reserve_one_more(types_);
     own_.emplace(static_cast<ITypeInfo*>(type.get()), type.get());
     byName_.emplace(type->name(), type.get());
     addName(type->name(), type.get(), MEMBERID_NIL);
@@ -448,17 +516,19 @@ HRESULT TypeInfo::AddRefTypeInfo(ITypeInfo* info, HREFTYPE* out) {
   if (!info || !out) return E_INVALIDARG;
   return guarded([&] {
     const ExclusiveLock lock(library_.lock());
-    for (size_t i = 0; i < refs_.size(); ++i) {
-      if (refs_[i].info == info) {
-        *out = static_cast<HREFTYPE>(i);
-        return S_OK;
+    const auto [entry, fresh] = refIndex_.try_emplace(info, static_cast<HREFTYPE>(refs_.size()));
+    if (fresh) {
+      try {
+        refs_.push_back({info, false});
+      } catch (...) {
+        refIndex_.erase(entry);
+        throw;
       }
+      // A reference to a type of the same library would keep the library from ever being freed.
+      refs_.back().counted = library_.own(info) == nullptr;
+      if (refs_.back().counted) info->AddRef();
     }
-    // A reference to a type of the same library would keep the library from ever being freed.
-    const bool counted = library_.own(info) == nullptr;
-    refs_.push_back({info, counted});
-    if (counted) info->AddRef();
-    *out = static_cast<HREFTYPE>(refs_.size() - 1);
+    *out = entry->second;
     return S_OK;
   });
 }
@@ -635,33 +705,40 @@ HRESULT TypeInfo::SetTypeIdldesc(IDLDESC* desc) {
 
 // ---- TypeInfo: laying out
 
-uint32_t TypeInfo::ownFunctionSlots(int depth) {
-  uint32_t slots = static_cast<uint32_t>(functions_.size());
+uint64_t TypeInfo::ownFunctionSlots(LayoutWalk& walk) {
+  uint64_t slots = functions_.size();
   for (const auto& [href, flags] : implemented_) {
-    if (ITypeInfo* base = referenced(href)) slots += function_slots(library_, base, depth + 1);
+    if (ITypeInfo* base = referenced(href)) slots = saturated_sum(slots, function_slots(library_, base, walk));
   }
   return slots;
 }
 
-uint32_t TypeInfo::function_slots(TypeLibrary& library, ITypeInfo* info, int depth) {
-  if (depth > kMaxNesting) return 0;
-  if (TypeInfo* own = library.own(info)) return own->ownFunctionSlots(depth);
-  TYPEATTR* attr;
-  if (failed(info->GetTypeAttr(&attr))) return 0;
-  uint32_t slots = attr->cFuncs;
-  for (UINT i = 0; i < attr->cImplTypes; ++i) {
-    HREFTYPE href;
-    ITypeInfo* base;
-    if (succeeded(info->GetRefTypeOfImplType(i, &href)) && succeeded(info->GetRefTypeInfo(href, &base)) && base) {
-      slots += function_slots(library, base, depth + 1);
-      base->Release();
+uint64_t TypeInfo::function_slots(TypeLibrary& library, ITypeInfo* info, LayoutWalk& walk) {
+  if (walk.depth >= kMaxNesting) return 0;
+  const auto [entry, fresh] = walk.slots.try_emplace(info, 0);
+  uint64_t& slots = entry->second;  // stays where it is while the map grows
+  if (!fresh) return slots;
+  ++walk.depth;
+  if (TypeInfo* own = library.own(info)) {
+    slots = own->ownFunctionSlots(walk);
+  } else if (TYPEATTR * attr; succeeded(info->GetTypeAttr(&attr))) {
+    uint64_t found = attr->cFuncs;
+    const UINT implemented = attr->cImplTypes;
+    info->ReleaseTypeAttr(attr);
+    for (UINT i = 0; i < implemented; ++i) {
+      HREFTYPE href;
+      ITypeInfo* base;
+      if (failed(info->GetRefTypeOfImplType(i, &href)) || failed(info->GetRefTypeInfo(href, &base)) || !base) continue;
+      walk.held.push_back(InterfacePtr<ITypeInfo>::adopt(base));
+      found = saturated_sum(found, function_slots(library, base, walk));
     }
+    slots = found;
   }
-  info->ReleaseTypeAttr(attr);
+  --walk.depth;
   return slots;
 }
 
-ULONG TypeInfo::elementSize(const TYPEDESC& type, int depth) {
+uint64_t TypeInfo::elementSize(const TYPEDESC& type, LayoutWalk& walk) {
   switch (type.vt) {
     case VT_HRESULT:
       return 4;
@@ -676,43 +753,56 @@ ULONG TypeInfo::elementSize(const TYPEDESC& type, int depth) {
       return 32;
     case VT_CARRAY: {
       if (!type.lpadesc) return 0;
-      uint64_t size = elementSize(type.lpadesc->tdescElem, depth);
-      for (USHORT i = 0; i < type.lpadesc->cDims; ++i) size *= type.lpadesc->rgbounds[i].cElements;
-      return size > UINT32_MAX ? UINT32_MAX : static_cast<ULONG>(size);
+      uint64_t size = elementSize(type.lpadesc->tdescElem, walk);
+      for (USHORT i = 0; i < type.lpadesc->cDims; ++i) {
+        size = saturated_product(size, type.lpadesc->rgbounds[i].cElements);
+      }
+      return size;
     }
     case VT_USERDEFINED: {
       ITypeInfo* other = referenced(type.hreftype);
-      return other ? variables_size(library_, other, depth + 1) : 0;
+      return other ? variables_size(library_, other, walk) : 0;
     }
     default:
       return ole::element_size(type.vt);
   }
 }
 
-ULONG TypeInfo::ownVariablesSize(int depth) {
+uint64_t TypeInfo::ownVariablesSize(LayoutWalk& walk) {
   uint64_t size = 0;
-  for (const auto& v : variables_) size += elementSize(v->desc.elemdescVar.tdesc, depth);
-  return size > UINT32_MAX ? UINT32_MAX : static_cast<ULONG>(size);
+  for (const auto& v : variables_) size = saturated_sum(size, elementSize(v->desc.elemdescVar.tdesc, walk));
+  return size;
 }
 
-ULONG TypeInfo::variables_size(TypeLibrary& library, ITypeInfo* info, int depth) {
-  if (depth > kMaxNesting) return 0;
-  if (TypeInfo* own = library.own(info)) return own->ownVariablesSize(depth);
-  TYPEATTR* attr;
-  if (failed(info->GetTypeAttr(&attr))) return 0;
-  // Another library's record keeps its own layout.
-  const ULONG size = attr->cbSizeInstance;
-  info->ReleaseTypeAttr(attr);
+uint64_t TypeInfo::variables_size(TypeLibrary& library, ITypeInfo* info, LayoutWalk& walk) {
+  if (walk.depth >= kMaxNesting) return 0;
+  const auto [entry, fresh] = walk.sizes.try_emplace(info, 0);
+  uint64_t& size = entry->second;
+  if (!fresh) return size;
+  ++walk.depth;
+  if (TypeInfo* own = library.own(info)) {
+    size = own->ownVariablesSize(walk);
+  } else if (TYPEATTR * attr; succeeded(info->GetTypeAttr(&attr))) {
+    // Another library's record keeps its own layout.
+    size = attr->cbSizeInstance;
+    info->ReleaseTypeAttr(attr);
+  }
+  --walk.depth;
   return size;
 }
 
 HRESULT TypeInfo::LayOut() {
   return guarded([&] {
     const ExclusiveLock lock(library_.lock());
-    const HRESULT result = layOutFunctions();
-    attr_.cFuncs = static_cast<WORD>(functions_.size());
-    attr_.cVars = static_cast<WORD>(variables_.size());
-    attr_.cImplTypes = static_cast<WORD>(implemented_.size());
+    HRESULT result = layOutFunctions();
+    // The counts are 16 bits wide: a type with more members than they can say is refused, and shows as many as fit.
+    const auto count = [&](size_t size, WORD& into) {
+      if (size > kMaxCount) result = TYPE_E_SIZETOOBIG;
+      into = static_cast<WORD>(std::min(size, kMaxCount));
+    };
+    count(functions_.size(), attr_.cFuncs);
+    count(variables_.size(), attr_.cVars);
+    count(implemented_.size(), attr_.cImplTypes);
     sizeInstance();
     return result;
   });
@@ -721,15 +811,14 @@ HRESULT TypeInfo::LayOut() {
 HRESULT TypeInfo::layOutFunctions() {
   SHORT offset = 0;
   const WString* previous = nullptr;
-  HashMap<WString, halvo::Vector<INVOKEKIND>, HashNocase, CompareNocase> byName;
-  HashMap<MEMBERID, halvo::Vector<INVOKEKIND>> byId;
+  // The invoke kinds taken so far by each name and each member ID, as one mask.
+  HashMap<WString, int32_t, HashNocase, CompareNocase> byName;
+  HashMap<MEMBERID, int32_t> byId;
   HRESULT result = S_OK;
-  const auto clashes = [&](halvo::Vector<INVOKEKIND>& kinds, INVOKEKIND kind) {
-    for (const INVOKEKIND other : kinds) {
-      if (other & kind) return true;
-    }
-    kinds.push_back(kind);
-    return false;
+  const auto clashes = [&](int32_t& kinds, INVOKEKIND kind) {
+    const bool clash = (kinds & kind) != 0;
+    kinds |= kind;
+    return clash;
   };
   for (const auto& f : functions_) {
     f->desc.oVft = offset;
@@ -743,6 +832,7 @@ HRESULT TypeInfo::layOutFunctions() {
 }
 
 void TypeInfo::sizeInstance() {
+  LayoutWalk walk;
   switch (attr_.typekind) {
     case TKIND_ENUM:
     case TKIND_ALIAS:
@@ -751,7 +841,7 @@ void TypeInfo::sizeInstance() {
       attr_.cbAlignment = kDefaultAlignment;
       break;
     case TKIND_RECORD:
-      attr_.cbSizeInstance = ownVariablesSize(0);
+      attr_.cbSizeInstance = static_cast<ULONG>(variables_size(library_, this, walk));
       attr_.cbSizeVft = 0;
       break;
     case TKIND_MODULE:
@@ -761,7 +851,8 @@ void TypeInfo::sizeInstance() {
       break;
     case TKIND_INTERFACE:
       attr_.cbSizeInstance = kInterfaceInstance;
-      attr_.cbSizeVft = static_cast<WORD>(kSlotSize * ownFunctionSlots(0));
+      attr_.cbSizeVft =
+          static_cast<WORD>(std::min<uint64_t>(kSlotSize * function_slots(library_, this, walk), kMaxTableSize));
       attr_.cbAlignment = kDefaultAlignment;
       break;
     case TKIND_DISPATCH:
@@ -869,6 +960,8 @@ HRESULT TypeInfo::GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) {
   if (!names || !ids) return E_INVALIDARG;
   return guarded([&] {
     for (UINT i = 0; i < count; ++i) {
+      const ImplementedSearch search(this);
+      if (!search.open()) return DISP_E_MEMBERNOTFOUND;
       const std::u16string_view name = names[i] ? std::u16string_view(names[i]) : std::u16string_view();
       bool found = false;
       {
@@ -915,6 +1008,8 @@ HRESULT TypeInfo::GetDocumentation(MEMBERID memid, BSTR* name, BSTR* doc, DWORD*
       if (succeeded(result)) result = give(library_.helpFile(), helpFile);
       return result;
     };
+    const ImplementedSearch search(this);
+    if (!search.open()) return DISP_E_MEMBERNOTFOUND;
     {
       const SharedLock lock(library_.lock());
       if (memid == MEMBERID_NIL) return answer(name_, doc_, helpContext_);
@@ -933,6 +1028,8 @@ HRESULT TypeInfo::GetDocumentation(MEMBERID memid, BSTR* name, BSTR* doc, DWORD*
 
 HRESULT TypeInfo::GetDllEntry(MEMBERID memid, INVOKEKIND kind, BSTR* dll, BSTR* entry, WORD*) {
   return guarded([&] {
+    const ImplementedSearch search(this);
+    if (!search.open()) return DISP_E_MEMBERNOTFOUND;
     {
       const SharedLock lock(library_.lock());
       for (const auto& f : functions_) {
@@ -962,6 +1059,8 @@ HRESULT TypeInfo::GetRefTypeInfo(HREFTYPE href, ITypeInfo** out) {
 HRESULT TypeInfo::GetMops(MEMBERID memid, BSTR* out) {
   if (!out) return E_INVALIDARG;
   return guarded([&] {
+    const ImplementedSearch search(this);
+    if (!search.open()) return DISP_E_MEMBERNOTFOUND;
     {
       const SharedLock lock(library_.lock());
       if (const FunctionRecord* f = functionOf(memid)) return give(f->mops, out);
