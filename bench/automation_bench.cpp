@@ -13,6 +13,7 @@
 #include <vorn/automation/value_conversions.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/collections/array.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
@@ -80,12 +81,10 @@ void round_trip_ours(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const Value& value : values) {
-      VARIANT v;
-      VariantInit(&v);
-      value_to_variant_val(value, v);
+      OwnedVariant v;
+      value_to_variant_val(value, v.get());
       Value back;
-      variant_to_value(v, back);
-      VariantClear(&v);
+      variant_to_value(v.get(), back);
       benchmark::DoNotOptimize(back);
     }
   }
@@ -261,11 +260,10 @@ void invoke_ours(benchmark::State& state) {
       index.vt = VT_I4;
       index.lVal = 0;
       DISPPARAMS params{&index, nullptr, 1, 0};
-      VARIANT result;
-      VariantInit(&result);
-      served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr);
-      benchmark::DoNotOptimize(result.lVal);
-      VariantClear(&result);
+      OwnedVariant result;
+      served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, result.out(), nullptr,
+                     nullptr);
+      benchmark::DoNotOptimize(result.get().lVal);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
 
@@ -159,10 +160,6 @@ void change(fuzz::ByteReader& in, Library& lib, Descriptions& pool) {
   }
 }
 
-void free_all(BSTR* strings, size_t count) {
-  for (size_t i = 0; i < count; ++i) SysFreeString(strings[i]);
-}
-
 /// What a client asks of a type; every answer is an HRESULT, and what the attributes count is there.
 void read_type(fuzz::ByteReader& in, ITypeInfo& info) {
   TYPEATTR* attr = nullptr;
@@ -180,20 +177,15 @@ void read_type(fuzz::ByteReader& in, ITypeInfo& info) {
   MEMBERID id;
   info.GetIDsOfNames(names, 1, &id);
   const MEMBERID memid = static_cast<int8_t>(in.byte());
-  std::array<BSTR, 3> strings{};
-  info.GetDocumentation(memid, &strings[0], &strings[1], nullptr, &strings[2]);
-  free_all(strings.data(), strings.size());
-  strings = {};
-  info.GetDllEntry(memid, static_cast<INVOKEKIND>(in.byte() % 16), &strings[0], &strings[1], nullptr);
-  free_all(strings.data(), strings.size());
-  strings = {};
-  info.GetMops(memid, &strings[0]);
-  free_all(strings.data(), strings.size());
+  std::array<OwnedBstr, 3> strings;
+  info.GetDocumentation(memid, strings[0].out(), strings[1].out(), nullptr, strings[2].out());
+  info.GetDllEntry(memid, static_cast<INVOKEKIND>(in.byte() % 16), strings[0].out(), strings[1].out(), nullptr);
+  info.GetMops(memid, strings[0].out());
   std::array<BSTR, kMaxParams + 1> list{};
   UINT count = 0;
   info.GetNames(memid, list.data(), static_cast<UINT>(list.size()), &count);
   fuzz::require(count <= list.size());
-  free_all(list.data(), count);
+  for (UINT i = 0; i < count; ++i) const OwnedBstr name(list[i]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 
@@ -83,10 +84,10 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const test::TestProcess process;
 
   fuzz::ByteReader in(data, size);
-  VARIANT v;
-  VariantInit(&v);
-  VARIANT referred;
-  VariantInit(&referred);
+  OwnedVariant referredHolder;
+  VARIANT& referred = referredHolder.get();
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   const uint8_t shape = in.byte() % 5;
   SAFEARRAY* bare = nullptr;
   if (shape == 0) {
@@ -107,9 +108,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     // An array whose bounds name elements that it has no data for.
     VARTYPE vt;
-    if (SAFEARRAY* psa = fuzz::array(in, vt); psa && succeeded(SafeArrayAllocDescriptorEx(vt, psa->cDims, &bare))) {
-      std::copy(psa->rgsabound, psa->rgsabound + psa->cDims, bare->rgsabound);
-      SafeArrayDestroy(psa);
+    const OwnedSafeArray full(fuzz::array(in, vt));
+    if (full.get() && succeeded(SafeArrayAllocDescriptorEx(vt, full.get()->cDims, &bare))) {
+      std::copy(full.get()->rgsabound, full.get()->rgsabound + full.get()->cDims, bare->rgsabound);
     }
     v.vt = VT_ARRAY | vt;
     v.parray = bare;
@@ -118,20 +119,15 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Value value;
   try {
     variant_to_value(v, value, flags);
-    VARIANT back;
-    VariantInit(&back);
+    OwnedVariant back;
     try {
-      value_to_variant_val(value, back);
+      value_to_variant_val(value, back.get());
     } catch (const COMException& e) {
       // Arrays go back only as dispatch objects, which the conversions don't make.
       fuzz::require(e.hresult() == E_NOTIMPL);
     }
-    VariantClear(&back);
   } catch (const COMException& e) {
     fuzz::require(failed(e.hresult()));
   }
-  if (v.vt & VT_BYREF) v.vt = VT_EMPTY;
-  VariantClear(&v);
-  VariantClear(&referred);
   return 0;
 }

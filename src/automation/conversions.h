@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vorn/automation/value_conversions.h>
+#include <vorn/ole/owned.h>
 
 namespace vorn {
 
@@ -46,6 +47,10 @@ inline bool numeric_to_int32(const Numeric& n, int32_t& out) {
   }
   return wide_numeric_to_int32(n, out);
 }
+
+/// The element of `psa` at `indices` into `out` as a VARIANT of the element type `vt`: a copy that `out` owns. A type
+/// that a VARIANT can't take whole (a record, a reference) is DISP_E_TYPEMISMATCH, before anything is read.
+void safearray_element(SAFEARRAY* psa, const LONG* indices, VARTYPE vt, OwnedVariant& out);
 
 /// The SAFEARRAY in a VARIANT of type VT_ARRAY | `vt`, as a script value; null gives Undefined.
 void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags, bool typeCache);

@@ -10,6 +10,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/script/value_bases.h>
@@ -90,14 +91,10 @@ size_t scalar_width(VARTYPE vt) {
 
 /// Replaces the variant a reference names with a copy of `src`.
 void copy_variant_to_ref(VARIANT& src, VARIANT& into) {
-  VARIANT copy;
-  VariantInit(&copy);
-  check_hresult(VariantCopy(&copy, &src));
-  if (const HRESULT result = VariantClear(&into); failed(result)) {
-    VariantClear(&copy);
-    throw COMException(result);
-  }
-  std::memcpy(&into, &copy, sizeof copy);
+  OwnedVariant copy;
+  check_hresult(VariantCopy(copy.out(), &src));
+  check_hresult(VariantClear(&into));
+  into = copy.release();
 }
 
 /// Puts the array `src` holds into the array a reference names: into its own data when both have the same shape and
@@ -120,15 +117,10 @@ void copy_array_to_ref(const VARIANT& src, SAFEARRAY*& into) {
     check_hresult(SafeArrayCopyData(from, into));
     return;
   }
-  SAFEARRAY* copy = nullptr;
-  check_hresult(SafeArrayCopy(from, &copy));
-  if (into) {
-    if (const HRESULT result = SafeArrayDestroy(into); failed(result)) {
-      SafeArrayDestroy(copy);
-      throw COMException(result);
-    }
-  }
-  into = copy;
+  OwnedSafeArray copy;
+  check_hresult(SafeArrayCopy(from, copy.out()));
+  if (into) check_hresult(SafeArrayDestroy(into));
+  into = copy.release();
 }
 
 Date date_of(double d) {
@@ -370,16 +362,16 @@ void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
     if (at->pparray) copy_array_to_ref(src, *at->pparray);
     return;
   }
-  VARIANT converted;
-  VariantInit(&converted);
-  check_hresult(VariantChangeType(&converted, &src, 0, vt));
+  OwnedVariant held;
+  check_hresult(VariantChangeType(held.out(), &src, 0, vt));
+  VARIANT& converted = held.get();
   void* place = at->byref;
-  if (!place) return static_cast<void>(VariantClear(&converted));
+  if (!place) return;
   switch (vt) {
-    case VT_BSTR:
-      SysFreeString(*static_cast<BSTR*>(place));
-      *static_cast<BSTR*>(place) = std::exchange(converted.bstrVal, nullptr);
+    case VT_BSTR: {
+      const OwnedBstr old(std::exchange(*static_cast<BSTR*>(place), std::exchange(converted.bstrVal, nullptr)));
       break;
+    }
     case VT_DISPATCH:
     case VT_UNKNOWN:
       if (auto* old = *static_cast<IUnknown**>(place)) old->Release();
@@ -397,10 +389,8 @@ void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
         std::memcpy(place, &converted.llVal, width);
         break;
       }
-      VariantClear(&converted);
       throw COMException(DISP_E_BADVARTYPE);
   }
-  VariantClear(&converted);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vorn/automation/type_library_builder.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
 #include <vorn/scom/instances.h>
@@ -228,7 +229,7 @@ HRESULT ValueDispatch::invokeEnumerator(WORD flags, const InvokeOutputs& out) {
     served = enumvalue_to_enumvariant(values.get());
   }
   if (out.result) {
-    VariantClear(out.result);
+    const OwnedVariant old(*out.result);
     out.result->vt = VT_UNKNOWN;
     out.result->punkVal = served.detach();
   }
@@ -240,7 +241,7 @@ HRESULT ValueDispatch::invokeToString(WORD flags, const InvokeOutputs& out) {
   WString text;
   if (const auto value = query<IValue>(context_.get())) value->getString(text);
   if (out.result) {
-    VariantClear(out.result);
+    const OwnedVariant old(*out.result);
     out.result->vt = VT_BSTR;
     out.result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   }

@@ -7,6 +7,7 @@
 #include <vorn/automation/com_type_exception.h>
 #include <vorn/automation/type_library_builder.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/value_bases.h>
@@ -116,11 +117,9 @@ class TypeLibraryBuilder : public test::ProcessTest {
 };
 
 std::u16string name_of(ITypeInfo& info, MEMBERID memid) {
-  BSTR name = nullptr;
-  info.GetDocumentation(memid, &name, nullptr, nullptr, nullptr);
-  std::u16string copy(bstr_view(name));
-  SysFreeString(name);
-  return copy;
+  OwnedBstr name;
+  info.GetDocumentation(memid, name.out(), nullptr, nullptr, nullptr);
+  return std::u16string(bstr_view(name.get()));
 }
 
 TEST_F(TypeLibraryBuilder, DescribesNothingBeforeTheFirstBuild) {
@@ -166,12 +165,13 @@ TEST_F(TypeLibraryBuilder, DescribesAClassByItsDefinition) {
   EXPECT_EQ(name_of(*info, kToStringId), u"ToString");
   EXPECT_EQ(name_of(*info, kFirstPropertyId), u"Name");
   EXPECT_EQ(name_of(*info, MEMBERID_NIL), u"Fixture");
-  BSTR names[3];
+  OwnedBstr names[3];
+  BSTR given[3];
   UINT count;
-  ASSERT_EQ(info->GetNames(kFirstMethodId, names, 3, &count), S_OK);
+  ASSERT_EQ(info->GetNames(kFirstMethodId, given, 3, &count), S_OK);
   ASSERT_EQ(count, 3u);
-  EXPECT_EQ(bstr_view(names[2]), u"P1");
-  for (BSTR name : names) SysFreeString(name);
+  for (UINT i = 0; i < count; ++i) names[i] = OwnedBstr(given[i]);
+  EXPECT_EQ(bstr_view(names[2].get()), u"P1");
 
   ITypeLib* library;
   UINT index;

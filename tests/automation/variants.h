@@ -2,11 +2,26 @@
 
 #include <vector>
 
-#include <vorn/ole/types.h>
+#include <vorn/ole/owned.h>
 
-// By-reference VARIANTs whose pointer is null, as a careless client may hand them over.
+// VARIANTs that tests hand over: numbers, texts, and by-reference ones whose pointer is null, as a careless client may
+// give them.
 
 namespace vorn::test {
+
+inline OwnedVariant number(int32_t value) {
+  OwnedVariant v;
+  v.get().vt = VT_I4;
+  v.get().lVal = value;
+  return v;
+}
+
+inline OwnedVariant text(const char16_t* value) {
+  OwnedVariant v;
+  v.get().vt = VT_BSTR;
+  v.get().bstrVal = SysAllocString(value);
+  return v;
+}
 
 /// Every by-reference type from VT_EMPTY to VT_CLSID, each also as an array.
 inline std::vector<VARTYPE> every_reference_type() {
