@@ -13,6 +13,7 @@
 #include <vorn/automation/value_conversions.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/collections/array.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
@@ -80,12 +81,10 @@ void round_trip_ours(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const Value& value : values) {
-      VARIANT v;
-      VariantInit(&v);
-      value_to_variant_val(value, v);
+      OwnedVariant v;
+      value_to_variant_val(value, v.get());
       Value back;
-      variant_to_value(v, back);
-      VariantClear(&v);
+      variant_to_value(v.get(), back);
       benchmark::DoNotOptimize(back);
     }
   }
@@ -261,11 +260,10 @@ void invoke_ours(benchmark::State& state) {
       index.vt = VT_I4;
       index.lVal = 0;
       DISPPARAMS params{&index, nullptr, 1, 0};
-      VARIANT result;
-      VariantInit(&result);
-      served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr);
-      benchmark::DoNotOptimize(result.lVal);
-      VariantClear(&result);
+      OwnedVariant result;
+      served->Invoke(get, kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, result.out(), nullptr,
+                     nullptr);
+      benchmark::DoNotOptimize(result.get().lVal);
     }
   }
 }
@@ -323,11 +321,50 @@ void find_member_peer(benchmark::State& state) {
   }
 }
 
+constexpr int32_t kLibraryTypes = 500;
+
+/// A library of `types` types, each a record of one field, and one interface that refers to all of them and
+/// implements each, laid out.
+void build_library(int32_t types) {
+  const auto library = create_type_library();
+  std::vector<InterfacePtr<ITypeInfo>> made;
+  for (int32_t i = 0; i < types; ++i) {
+    std::u16string name = u"Type";
+    for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
+    ICreateTypeInfo* type = nullptr;
+    library->CreateTypeInfo(name.data(), TKIND_RECORD, &type);
+    VARDESC field{};
+    field.elemdescVar.tdesc.vt = VT_I4;
+    type->AddVarDesc(0, &field);
+    made.push_back(query<ITypeInfo>(type));
+    type->Release();
+  }
+  ICreateTypeInfo* all = nullptr;
+  library->CreateTypeInfo(const_cast<LPOLESTR>(u"All"), TKIND_INTERFACE, &all);
+  for (const auto& type : made) {
+    HREFTYPE href;
+    all->AddRefTypeInfo(type.get(), &href);
+    all->AddImplType(static_cast<UINT>(-1), href);
+  }
+  all->LayOut();
+  all->Release();
+}
+
+// The peer is the same work at a sixteenth of the size.
+void library_growth_ours(benchmark::State& state) {
+  for (auto _ : state) build_library(16 * kLibraryTypes);
+}
+
+void library_growth_peer(benchmark::State& state) {
+  for (auto _ : state) build_library(kLibraryTypes);
+}
+
 const Comparison kRoundTrip{"variant/round-trip", 1.5, round_trip_ours, round_trip_qt};
 const Comparison kUnload{"safearray/unload", 1.5, unload_ours, unload_qt};
 const Comparison kCOMCall{"com/call", 1.5, com_call_ours, com_call_qt};
 const Comparison kFindMember{"com/find-member", 1.0, find_member_ours, find_member_peer};
 const Comparison kInvoke{"dispatch/invoke", 1.0, invoke_ours, invoke_peer};
+const Comparison kLibraryGrowth{"typelib/build-growth16", 20.0, library_growth_ours, library_growth_peer};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -5,6 +5,7 @@
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 
@@ -76,47 +77,57 @@ SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
 }  // namespace
 }  // namespace vorn::fuzz
 
-// The input describes a VARIANT: a scalar, a reference to one, or a SAFEARRAY. Reading it either gives a value or
-// raises COMException; a value read writes back as a VARIANT again.
+// The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data.
+// Reading it either gives a value or raises COMException; a value read writes back as a VARIANT again.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   static const test::TestProcess process;
 
   fuzz::ByteReader in(data, size);
-  VARIANT v;
-  VariantInit(&v);
-  VARIANT referred;
-  VariantInit(&referred);
-  const uint8_t shape = in.byte() % 3;
+  OwnedVariant referredHolder;
+  VARIANT& referred = referredHolder.get();
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
+  const uint8_t shape = in.byte() % 5;
+  SAFEARRAY* bare = nullptr;
   if (shape == 0) {
     fuzz::scalar(in, v);
   } else if (shape == 1) {
     fuzz::scalar(in, referred);
     v.vt = VT_VARIANT | VT_BYREF;
     v.pvarVal = &referred;
-  } else {
+  } else if (shape == 2) {
     VARTYPE vt;
     v.parray = fuzz::array(in, vt);
     v.vt = VT_ARRAY | vt;
+  } else if (shape == 3) {
+    // A reference of any type that points nowhere.
+    const uint8_t type = in.byte();
+    v.vt = VARTYPE(type % (VT_CLSID + 1)) | VT_BYREF | (type & 0x80 ? VT_ARRAY : 0);
+    v.byref = nullptr;
+  } else {
+    // An array whose bounds name elements that it has no data for.
+    VARTYPE vt;
+    const OwnedSafeArray full(fuzz::array(in, vt));
+    if (full.get() && succeeded(SafeArrayAllocDescriptorEx(vt, full.get()->cDims, &bare))) {
+      std::copy(full.get()->rgsabound, full.get()->rgsabound + full.get()->cDims, bare->rgsabound);
+    }
+    v.vt = VT_ARRAY | vt;
+    v.parray = bare;
   }
   const int flags = in.byte() & 1 ? kVariantArraysAsValues : 0;
   Value value;
   try {
     variant_to_value(v, value, flags);
-    VARIANT back;
-    VariantInit(&back);
+    OwnedVariant back;
     try {
-      value_to_variant_val(value, back);
+      value_to_variant_val(value, back.get());
     } catch (const COMException& e) {
       // Arrays go back only as dispatch objects, which the conversions don't make.
       fuzz::require(e.hresult() == E_NOTIMPL);
     }
-    VariantClear(&back);
   } catch (const COMException& e) {
     fuzz::require(failed(e.hresult()));
   }
-  if (v.vt & VT_BYREF) v.vt = VT_EMPTY;
-  VariantClear(&v);
-  VariantClear(&referred);
   return 0;
 }

@@ -89,8 +89,28 @@ def core_problems(uses):
             yield f"scripts/check_layers.py: {area} no longer uses {other}; drop the edge from CORE_EDGES"
 
 
+# Automation data that the code owns is freed by its holder in <vorn/ole/owned.h>. Outside the ole area and its tests
+# these calls stand only where the operation reports their failure, as check_hresult(VariantClear(&out)).
+COM_FREE = re.compile(r"(?<![\w.])(check_hresult\(\s*)?(VariantClear|SysFreeString|SafeArrayDestroy)\s*\(")
+COM_FREE_TREES = ("src", "tests", "fuzz", "bench", "examples")
+COM_FREE_OWNERS = ("src/ole/", "tests/ole/")
+
+
+def com_data_problems():
+    for tree in COM_FREE_TREES:
+        for file in sorted((ROOT / tree).rglob("*")):
+            name = file.relative_to(ROOT).as_posix()
+            if file.suffix not in (".h", ".cpp") or name.startswith(COM_FREE_OWNERS):
+                continue
+            for number, line in enumerate(file.read_text().splitlines(), 1):
+                for call in COM_FREE.finditer(line.split("//", 1)[0]):
+                    if not call.group(1) or call.group(2) == "SysFreeString":
+                        yield f"{name}:{number}: {call.group(2)} by hand; let an OwnedVariant, OwnedBstr or OwnedSafeArray free it"
+
+
 def problems():
     yield from map_problems()
+    yield from com_data_problems()
     uses = {name: area.uses for name, area in AREAS.items()}
     yield from core_problems(uses)
     for area, used in uses.items():

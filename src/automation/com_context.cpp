@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
+#include <span>
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
@@ -16,6 +20,7 @@
 #include <vorn/host/version.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/error_info.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/resources/texts.h>
@@ -39,9 +44,9 @@ using ArrayHead = std::array<unsigned char, kArrayHeadBytes>;
 constexpr size_t kFewArguments = 8;
 
 void free_texts(EXCEPINFO& excepinfo) {
-  SysFreeString(std::exchange(excepinfo.bstrSource, nullptr));
-  SysFreeString(std::exchange(excepinfo.bstrDescription, nullptr));
-  SysFreeString(std::exchange(excepinfo.bstrHelpFile, nullptr));
+  const OwnedBstr source(std::exchange(excepinfo.bstrSource, nullptr));
+  const OwnedBstr description(std::exchange(excepinfo.bstrDescription, nullptr));
+  const OwnedBstr helpFile(std::exchange(excepinfo.bstrHelpFile, nullptr));
 }
 
 SAFEARRAY* array_of(const VARIANT& v) {
@@ -66,25 +71,33 @@ struct Saved {
   ArrayHead arrayHead;
 };
 
-/// `n` elements, inside the object when they are few: most calls pass a handful of arguments.
+/// `n` elements, inside the object when they are few: most calls pass a handful of arguments. Only the `n` are made.
 template <class T>
 class Slots {
  public:
-  explicit Slots(size_t n) {
-    if (n > kInline) spilled_.resize(n);
-    data_ = n > kInline ? spilled_.data() : inline_.data();
+  explicit Slots(size_t n) : n_(n) {
+    if (n > kInline) {
+      spilled_.resize(n);
+      data_ = spilled_.data();
+    } else {
+      data_ = std::launder(reinterpret_cast<T*>(inline_));
+      std::uninitialized_default_construct_n(data_, n);
+    }
+  }
+  ~Slots() {
+    if (n_ <= kInline) std::destroy_n(data_, n_);
   }
   Slots(const Slots&) = delete;
   Slots& operator=(const Slots&) = delete;
 
-  T* data() noexcept { return data_; }
+  std::span<T> all() noexcept { return {data_, n_}; }
   T& operator[](size_t i) noexcept { return data_[i]; }
 
  private:
   static constexpr size_t kInline = kFewArguments;
 
-  // Left uninitialised: the caller initialises the elements it uses.
-  std::array<T, kInline> inline_;
+  size_t n_;
+  alignas(T) std::byte inline_[kInline * sizeof(T)];
   halvo::Vector<T> spilled_;
   T* data_;
 };
@@ -149,26 +162,13 @@ constexpr DispatchError kDispatchErrors[] = {
 /// The arguments of one call in reverse order, in the form they have as values and in the form they are passed,
 /// with what is needed to tell afterwards which of them the callee changed.
 struct CallArguments {
-  explicit CallArguments(size_t count) : n(count), values(count), passed(count) {
-    for (size_t i = 0; i < n; ++i) {
-      VariantInit(&values[i]);
-      VariantInit(&passed[i]);
-    }
-  }
-  CallArguments(const CallArguments&) = delete;
-  CallArguments& operator=(const CallArguments&) = delete;
-  ~CallArguments() {
-    for (size_t i = 0; i < n; ++i) {
-      if (!variant_owns_nothing(passed[i].vt)) VariantClear(&passed[i]);
-      if (!variant_owns_nothing(values[i].vt)) VariantClear(&values[i]);
-    }
-  }
+  explicit CallArguments(size_t count) : n(count), values(count), passed(count) {}
 
   /// Keeps the state of argument `i` before the call. Only what the object gets by reference can come back changed.
   void remember(size_t i) {
-    if (!(passed[i].vt & VT_BYREF)) return;
+    if (!(passed[i].get().vt & VT_BYREF)) return;
     if (saved.empty()) saved.resize(n);
-    const VARIANT& value = values[i];
+    const VARIANT& value = values[i].get();
     saved[i].copy = value;
     if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) saved[i].held = InterfacePtr<IUnknown>(value.punkVal);
     const VARIANT& final = innermost_variant(value);
@@ -183,16 +183,17 @@ struct CallArguments {
   /// into the argument's own array object.
   void copyBack(Arguments& args, bool typeCache) {
     for (size_t i = 0; i < n; ++i) {
-      if (!(passed[i].vt & VT_BYREF)) continue;
+      if (!(passed[i].get().vt & VT_BYREF)) continue;
       GenericValue* argument = args[n - 1 - i];
       if (!argument) continue;
-      if (!unchanged(values[i], saved[i], texts.empty() ? WString() : texts[i])) {
-        variant_to_value(values[i], *argument, 0, typeCache);
+      VARIANT& value = values[i].get();
+      if (!unchanged(value, saved[i], texts.empty() ? WString() : texts[i])) {
+        variant_to_value(value, *argument, 0, typeCache);
         continue;
       }
-      SAFEARRAY* psa = array_of(values[i]);
+      SAFEARRAY* psa = array_of(value);
       if (!psa) continue;
-      auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, values[i].vt & VT_TYPEMASK), typeCache);
+      auto copy = make_com_safe_array(SafeArrayHolder::copy(psa, value.vt & VT_TYPEMASK), typeCache);
       if (const auto existing = query<ICOMSafeArray>(argument->getIValue().get())) {
         existing->copyFrom(query<ICOMSafeArray>(copy.get()).get());
       } else {
@@ -202,8 +203,8 @@ struct CallArguments {
   }
 
   size_t n;
-  Slots<VARIANT> values;
-  Slots<VARIANT> passed;
+  Slots<OwnedVariant> values;
+  Slots<OwnedVariant> passed;
   /// Made for the first argument passed by reference, since most calls pass none.
   boost::container::small_vector<Saved, kFewArguments> saved;
   /// What the strings passed by reference held; only calls that pass strings need them.
@@ -407,10 +408,9 @@ int32_t COMContext::getNPropsEx(IDispatchEx* ex) {
     if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) ||
         !(properties & (fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef)))
       continue;
-    BSTR name = nullptr;
-    if (failed(ex->GetMemberName(id, &name)) || !name) continue;
-    const ScopeExit release([&] { SysFreeString(name); });
-    propEntries_.push_back({WString(bstr_view(name)), id, access_of(properties)});
+    OwnedBstr name;
+    if (failed(ex->GetMemberName(id, name.out())) || !name.get()) continue;
+    propEntries_.push_back({WString(bstr_view(name.get())), id, access_of(properties)});
     propIndex_.try_emplace(propEntries_.back().name, static_cast<uint32_t>(propEntries_.size() - 1));
   }
   enumeratedPropCount = static_cast<uint32_t>(propEntries_.size());
@@ -430,10 +430,9 @@ int32_t COMContext::getNMethodsEx(IDispatchEx* ex) {
     if (searchInType(id)) continue;
     DWORD properties = 0;
     if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) || !(properties & fdexPropCanCall)) continue;
-    BSTR name = nullptr;
-    if (failed(ex->GetMemberName(id, &name)) || !name) continue;
-    const ScopeExit release([&] { SysFreeString(name); });
-    methodEntries_.push_back({WString(bstr_view(name)), id});
+    OwnedBstr name;
+    if (failed(ex->GetMemberName(id, name.out())) || !name.get()) continue;
+    methodEntries_.push_back({WString(bstr_view(name.get())), id});
     methodIndex_.insert_or_assign(methodEntries_.back().name, static_cast<uint32_t>(methodEntries_.size() - 1));
   }
   enumeratedMethodCount = static_cast<uint32_t>(methodEntries_.size());
@@ -451,10 +450,10 @@ void COMContext::clearPropCache() {
 }
 
 HRESULT COMContext::getIDsOfNamesInt(const char16_t* name, DISPID* id) {
-  BSTR text = SysAllocString(name);
-  const ScopeExit release([&] { SysFreeString(text); });
-  if (IDispatchEx* ex = getDispatchEx()) return ex->GetDispID(text, fdexNameCaseInsensitive, id);
-  if (IDispatch* dispatch = getDispatch()) return dispatch->GetIDsOfNames(IID{}, &text, 1, 0, id);
+  const OwnedBstr text(SysAllocString(name));
+  BSTR names[] = {text.get()};
+  if (IDispatchEx* ex = getDispatchEx()) return ex->GetDispID(names[0], fdexNameCaseInsensitive, id);
+  if (IDispatch* dispatch = getDispatch()) return dispatch->GetIDsOfNames(IID{}, names, 1, 0, id);
   return DISP_E_UNKNOWNNAME;
 }
 
@@ -542,12 +541,10 @@ bool COMContext::setProperty(DISPID id, const VARIANT& value, WString& error) {
 
 bool COMContext::getProperty(DISPID id, GenericValue& value, WString& error) {
   if (!getDispatch()) return false;
-  VARIANT result;
-  VariantInit(&result);
-  const ScopeExit clear([&] { VariantClear(&result); });
-  if (!getProperty(id, result, error)) return false;
+  OwnedVariant result;
+  if (!getProperty(id, result.get(), error)) return false;
   try {
-    variant_to_value(result, value, 0, useTypeCache());
+    variant_to_value(result.get(), value, 0, useTypeCache());
   } catch (const COMException&) {
     return false;
   }
@@ -556,20 +553,14 @@ bool COMContext::getProperty(DISPID id, GenericValue& value, WString& error) {
 
 bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericValue& value, WString& error) {
   if (!getDispatch()) return false;
-  VARIANT work;
-  VARIANT passed;
-  VariantInit(&work);
-  VariantInit(&passed);
-  const ScopeExit clear([&] {
-    VariantClear(&passed);
-    VariantClear(&work);
-  });
+  OwnedVariant work;
+  OwnedVariant passed;
   try {
-    value_to_variant(value, type, work, passed);
+    value_to_variant(value, type, work.get(), passed.get());
   } catch (const COMException&) {
     return false;
   }
-  return setProperty(id, type ? passed : work, error);
+  return setProperty(id, type ? passed.get() : work.get(), error);
 }
 
 // ---- Calls
@@ -609,8 +600,8 @@ HRESULT COMContext::invokeInt(DISPID id, WORD flags, DISPPARAMS* params, VARIANT
     return E_FAIL;
   } catch (const Exception& e) {
     if (excepinfo) {
-      SysFreeString(excepinfo->bstrDescription);
-      excepinfo->bstrDescription = SysAllocStringLen(e.descr().data(), static_cast<UINT>(e.descr().size()));
+      const OwnedBstr old(std::exchange(excepinfo->bstrDescription,
+                                        SysAllocStringLen(e.descr().data(), static_cast<UINT>(e.descr().size()))));
     }
     return DISP_E_EXCEPTION;
   } catch (...) {
@@ -622,8 +613,8 @@ void COMContext::putOneParam(GenericValue* value, const ParamDesc* desc, VARIANT
   const InterfacePtr<IValue> held = value ? value->getIValue() : nullptr;
   IValue* given = held ? held.get() : create_undefined_value();
   if (given == kMissingArgumentValue) {
-    VariantClear(&valueForm);
-    VariantClear(&passedForm);
+    const OwnedVariant droppedValue(valueForm);
+    const OwnedVariant droppedPassed(passedForm);
     valueForm.vt = passedForm.vt = VT_ERROR;
     valueForm.scode = passedForm.scode = DISP_E_PARAMNOTFOUND;
     return;
@@ -631,8 +622,8 @@ void COMContext::putOneParam(GenericValue* value, const ParamDesc* desc, VARIANT
   try {
     value_to_variant(given, desc ? desc->type.get() : nullptr, valueForm, passedForm);
   } catch (...) {
-    VariantClear(&passedForm);
-    VariantClear(&valueForm);
+    const OwnedVariant droppedPassed(passedForm);
+    const OwnedVariant droppedValue(valueForm);
     throw;
   }
 }
@@ -642,8 +633,8 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   error.clear();
   const size_t n = args.size();
   CallArguments call(n);
-  Slots<VARIANT>& valueVariants = call.values;
-  Slots<VARIANT>& passedVariants = call.passed;
+  Slots<OwnedVariant>& valueVariants = call.values;
+  Slots<OwnedVariant>& passedVariants = call.passed;
   bool fullTypeInfo = true;
   for (size_t i = 0; i < n; ++i) {
     const size_t position = n - 1 - i;
@@ -657,27 +648,25 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
         param = &desc->params[position];
       }
     }
-    putOneParam(args[position], param, valueVariants[i], passedVariants[i]);
+    putOneParam(args[position], param, valueVariants[i].get(), passedVariants[i].get());
     call.remember(i);
   }
-  VARIANT result;
-  VariantInit(&result);
-  const ScopeExit clearResult([&] { VariantClear(&result); });
+  OwnedVariant result;
   const WORD flags = ret ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD;
   EXCEPINFO excepinfo{};
   UINT argErr = static_cast<UINT>(-1);
-  DISPPARAMS params{n ? passedVariants.data() : nullptr, nullptr, static_cast<UINT>(n), 0};
-  HRESULT hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
+  DISPPARAMS params{OwnedVariant::array(passedVariants.all()), nullptr, static_cast<UINT>(n), 0};
+  HRESULT hr = invokeInt(id, flags, &params, ret ? &result.get() : nullptr, &excepinfo, &argErr);
   if (!fullTypeInfo && (hr == DISP_E_TYPEMISMATCH || hr == E_INVALIDARG)) {
     free_texts(excepinfo);
     excepinfo = {};
-    params.rgvarg = n ? valueVariants.data() : nullptr;
-    hr = invokeInt(id, flags, &params, ret ? &result : nullptr, &excepinfo, &argErr);
+    params.rgvarg = OwnedVariant::array(valueVariants.all());
+    hr = invokeInt(id, flags, &params, ret ? &result.get() : nullptr, &excepinfo, &argErr);
   }
   if (succeeded(hr)) {
     const bool typeCache = useTypeCache();
     call.copyBack(args, typeCache);
-    if (ret) variant_to_value(result, *ret, 0, typeCache);
+    if (ret) variant_to_value(result.get(), *ret, 0, typeCache);
     return true;
   }
   errorHandling(hr, excepinfo, static_cast<UINT>(n) - argErr, error);
@@ -714,13 +703,13 @@ void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber,
   IErrorInfo* rawInfo = nullptr;
   if (GetErrorInfo(0, &rawInfo) == S_OK && rawInfo) {
     const auto info = InterfacePtr<IErrorInfo>::adopt(rawInfo);
-    BSTR description = nullptr;
-    if (succeeded(info->GetDescription(&description)) && description) {
-      BSTR source = nullptr;
-      if (failed(info->GetSource(&source))) source = nullptr;
-      described(bstr_view(source), bstr_view(description));
-      SysFreeString(source);
-      SysFreeString(description);
+    // What a failing call leaves in its output is not a string of its own.
+    OwnedBstr description;
+    if (failed(info->GetDescription(description.out()))) description.release();
+    if (description.get()) {
+      OwnedBstr source;
+      if (failed(info->GetSource(source.out()))) source.release();
+      described(bstr_view(source.get()), bstr_view(description.get()));
       return;
     }
   }

@@ -86,6 +86,7 @@ HRESULT COMEventSink::GetTypeInfoCount(UINT* count) {
 HRESULT COMEventSink::GetTypeInfo(UINT /*index*/, LCID /*lcid*/, ITypeInfo** /*out*/) { return E_NOTIMPL; }
 
 HRESULT COMEventSink::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) {
+  if (count && (!names || !ids)) return E_POINTER;
   if (reserved != kNullGuid) {
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNINTERFACE;
@@ -103,6 +104,7 @@ HRESULT COMEventSink::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT c
 HRESULT COMEventSink::Invoke(DISPID member, const IID& reserved, LCID /*lcid*/, WORD flags, DISPPARAMS* params,
                              VARIANT* result, EXCEPINFO* exception, UINT* argError) {
   if (reserved != kNullGuid) return DISP_E_UNKNOWNINTERFACE;
+  if (const HRESULT hr = check_params(params); failed(hr)) return hr;
   // The handler may detach itself and drop the last other reference to the sink.
   const InterfacePtr<COMEventSink> self(this);
   return in_process(state_->served, [&] {

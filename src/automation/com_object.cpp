@@ -8,12 +8,12 @@
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/base/com/implements.h>
-#include <vorn/base/scope_exit.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/host/unsafe_operations.h>
 #include <vorn/ole/objects.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
@@ -131,21 +131,19 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   // IEnumValueSource: the object's _NewEnum; an object without one has no elements.
   void createEnumerator(IEnumValue** out) override {
     *out = nullptr;
-    VARIANT result;
-    VariantInit(&result);
-    const ScopeExit clear([&] { VariantClear(&result); });
+    OwnedVariant result;
     EXCEPINFO excepinfo{};
     UINT argErr = static_cast<UINT>(-1);
     DISPPARAMS none{};
     const HRESULT hr =
-        invokeInt(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result, &excepinfo, &argErr);
+        invokeInt(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, result.out(), &excepinfo, &argErr);
     if (failed(hr)) {
       WString dropped;
       errorHandling(hr, excepinfo, argErr, dropped);
       return;
     }
-    if (result.vt != VT_UNKNOWN) return;
-    if (const auto items = query<IEnumVARIANT>(result.punkVal))
+    if (result.get().vt != VT_UNKNOWN) return;
+    if (const auto items = query<IEnumVARIANT>(result.get().punkVal))
       *out = enumvariant_to_enumvalue(items.get(), typeCache_).detach();
   }
 

@@ -5,9 +5,9 @@
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/value_conversions.h>
-#include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/script/arguments.h>
@@ -83,9 +83,6 @@ void wrapped(Step step) {
   }
 }
 
-/// Whether an element of this type fits a VARIANT whole: the scalar ones, VT_DECIMAL and VT_VARIANT.
-bool is_readable_element(VARTYPE vt) { return (vt >= VT_I2 && vt <= VT_DECIMAL) || (vt >= VT_I1 && vt <= VT_UINT); }
-
 class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, ICOMSafeArray, ForwardingContextDefExt> {
  public:
   static const TypeTable kType;
@@ -124,23 +121,19 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
     declared.array = SharedPtr<VariantParamArray>::make();
     declared.array->bounds.assign(bounds.begin(), bounds.end());
     if (vt != VT_EMPTY) declared.array->element = SharedPtr<VariantParamType>::make(vt);
-    VARIANT built;
-    VariantInit(&built);
-    const ScopeExit clear([&] { VariantClear(&built); });
-    value_to_safearray(value.getIValue().get(), built, &declared);
+    OwnedVariant built;
+    value_to_safearray(value.getIValue().get(), built.get(), &declared);
     // The array is new and no one else's, so the holder takes it as it is.
-    const VARTYPE stored = safearray_get_vartype(built.parray);
-    holder_ =
-        SharedPtr<SafeArrayHolder>::make(built.parray, stored != VT_EMPTY ? stored : VARTYPE(built.vt & ~VT_ARRAY));
-    VariantInit(&built);
+    OwnedSafeArray array(built.get().parray);
+    const VARTYPE builtType = built.release().vt & ~VT_ARRAY;
+    const VARTYPE stored = safearray_get_vartype(array.get());
+    holder_ = SharedPtr<SafeArrayHolder>::make(std::move(array), stored != VT_EMPTY ? stored : builtType);
   }
 
   void copyFrom(ICOMSafeArray* source) override {
-    VARIANT copy;
-    VariantInit(&copy);
-    const ScopeExit clear([&] { VariantClear(&copy); });
-    source->toVariant(copy);
-    holder_ = SafeArrayHolder::copy(copy.parray, copy.vt & ~VT_ARRAY);
+    OwnedVariant copy;
+    source->toVariant(copy.get());
+    holder_ = SafeArrayHolder::copy(copy.get().parray, copy.get().vt & ~VT_ARRAY);
     typeCache_ = source->typeCacheFlag();
   }
 
@@ -158,20 +151,9 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
 
   void getElement(const LONG* indices, GenericValue& out) override {
     wrapped([&] {
-      SAFEARRAY* psa = existing();
-      const VARTYPE vt = elementType();
-      // Judged before reading: a record would overrun the VARIANT.
-      if (!is_readable_element(vt)) throw COMException(DISP_E_TYPEMISMATCH);
-      VARIANT v;
-      std::memset(&v, 0, sizeof v);
-      void* place = &v.llVal;
-      if (vt == VT_VARIANT) place = &v;
-      if (vt == VT_DECIMAL) place = &v.decVal;
-      if (vt != VT_VARIANT) v.vt = vt;
-      check_hresult(SafeArrayGetElement(psa, indices, place));
-      v.vt = vt == VT_VARIANT ? v.vt : vt;
-      const ScopeExit clear([&] { VariantClear(&v); });
-      variant_to_value(v, out, 0, typeCache_);
+      OwnedVariant element;
+      safearray_element(existing(), indices, elementType(), element);
+      variant_to_value(element.get(), out, 0, typeCache_);
     });
   }
 
@@ -196,14 +178,11 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
         return check_hresult(SafeArrayCopyData(psa, into));
       }
       if (target.vt & VT_BYREF) throw COMException(DISP_E_TYPEMISMATCH);
-      SAFEARRAY* copy = nullptr;
-      check_hresult(SafeArrayCopy(psa, &copy));
-      if (const HRESULT result = VariantClear(&target); failed(result)) {
-        SafeArrayDestroy(copy);
-        throw COMException(result);
-      }
+      OwnedSafeArray copy;
+      check_hresult(SafeArrayCopy(psa, copy.out()));
+      check_hresult(VariantClear(&target));
       target.vt = variantType();
-      target.parray = copy;
+      target.parray = copy.release();
     });
   }
 
@@ -212,15 +191,12 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
       SAFEARRAY* psa = existing();
       const VARTYPE vt = elementType();
       VariantParamType declared(vt);
-      VARIANT work, converted;
-      VariantInit(&work);
-      VariantInit(&converted);
-      const ScopeExit clear([&] {
-        VariantClear(&converted);
-        VariantClear(&work);
-      });
+      OwnedVariant work;
+      OwnedVariant shaped;
       const Value undefined;
-      value_to_variant(value ? *value : static_cast<const GenericValue&>(undefined), &declared, work, converted);
+      value_to_variant(value ? *value : static_cast<const GenericValue&>(undefined), &declared, work.get(),
+                       shaped.get());
+      VARIANT& converted = shaped.get();
       void* element = &converted.llVal;
       if (vt == VT_BSTR || vt == VT_DISPATCH || vt == VT_UNKNOWN) element = converted.byref;
       if (vt == VT_VARIANT) element = &converted;
@@ -557,30 +533,29 @@ const ClassEntry<COMSafeArrayEnum> kCOMSafeArrayEnumClass{kCOMSafeArrayEnumClsid
 
 }  // namespace
 
-SafeArrayHolder::~SafeArrayHolder() { SafeArrayDestroy(array_); }
-
 SharedPtr<SafeArrayHolder> SafeArrayHolder::create(VARTYPE vt, std::span<const SAFEARRAYBOUND> bounds) {
   Bounds reversed(bounds.rbegin(), bounds.rend());
-  SAFEARRAY* psa = SafeArrayCreate(vt ? vt : VARTYPE(VT_VARIANT), static_cast<UINT>(reversed.size()), reversed.data());
-  if (!psa) throw COMException(DISP_E_BADVARTYPE);
-  return SharedPtr<SafeArrayHolder>::make(psa, vt);
+  OwnedSafeArray psa(
+      SafeArrayCreate(vt ? vt : VARTYPE(VT_VARIANT), static_cast<UINT>(reversed.size()), reversed.data()));
+  if (!psa.get()) throw COMException(DISP_E_BADVARTYPE);
+  return SharedPtr<SafeArrayHolder>::make(std::move(psa), vt);
 }
 
 SharedPtr<SafeArrayHolder> SafeArrayHolder::copy(SAFEARRAY* psa, VARTYPE vt) {
-  SAFEARRAY* copy = nullptr;
-  check_hresult(SafeArrayCopy(psa, &copy));
-  const VARTYPE stored = safearray_get_vartype(copy);
-  return SharedPtr<SafeArrayHolder>::make(copy, stored != VT_EMPTY ? stored : vt);
+  OwnedSafeArray copy;
+  check_hresult(SafeArrayCopy(psa, copy.out()));
+  const VARTYPE stored = safearray_get_vartype(copy.get());
+  return SharedPtr<SafeArrayHolder>::make(std::move(copy), stored != VT_EMPTY ? stored : vt);
 }
 
 VARTYPE SafeArrayHolder::elementType() const noexcept {
-  const USHORT features = array_ ? array_->fFeatures : 0;
+  const USHORT features = array_.get() ? array_.get()->fFeatures : 0;
   if (features & FADF_BSTR) return VT_BSTR;
   if (features & FADF_UNKNOWN) return VT_UNKNOWN;
   if (features & FADF_DISPATCH) return VT_DISPATCH;
   if (features & FADF_VARIANT) return VT_VARIANT;
   if (features & FADF_HAVEVARTYPE) {
-    if (const VARTYPE stored = safearray_get_vartype(array_)) return stored;
+    if (const VARTYPE stored = safearray_get_vartype(array_.get())) return stored;
   } else if (features & FADF_RECORD) {
     return VT_USERDEFINED;
   }

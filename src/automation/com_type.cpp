@@ -11,6 +11,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
@@ -85,14 +86,12 @@ Attributes attributes_of(ITypeInfo& info) {
 
 /// The name and help string of a member; empty where the type information gives none.
 void documentation(ITypeInfo& info, MEMBERID id, WString* name, WString* help) {
-  BSTR n = nullptr;
-  BSTR h = nullptr;
-  if (succeeded(info.GetDocumentation(id, name ? &n : nullptr, help ? &h : nullptr, nullptr, nullptr))) {
-    if (name) *name = WString(bstr_view(n));
-    if (help) *help = WString(bstr_view(h));
+  OwnedBstr n;
+  OwnedBstr h;
+  if (succeeded(info.GetDocumentation(id, name ? n.out() : nullptr, help ? h.out() : nullptr, nullptr, nullptr))) {
+    if (name) *name = WString(bstr_view(n.get()));
+    if (help) *help = WString(bstr_view(h.get()));
   }
-  SysFreeString(n);
-  SysFreeString(h);
 }
 
 InterfacePtr<ITypeInfo> referenced_info(ITypeInfo& info, HREFTYPE href) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vorn/automation/value_conversions.h>
+#include <vorn/ole/owned.h>
 
 namespace vorn {
 
@@ -16,7 +17,9 @@ inline VARIANT& innermost_variant(VARIANT& v) {
 /// The table of scalar types of variant_to_value, for a VARIANT without VT_BYREF and VT_ARRAY.
 void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache);
 
-/// A copy that owns nothing of what the by-reference `byRef` refers to. VT_EMPTY, VT_NULL and VT_VOID give VT_EMPTY.
+/// A copy that owns nothing of what the by-reference `byRef` refers to. VT_EMPTY, VT_NULL and VT_VOID give VT_EMPTY,
+/// whether they point anywhere or not; any other null reference is E_INVALIDARG, a type that no reference holds
+/// DISP_E_BADVARTYPE.
 void variant_deref_copy(const VARIANT& byRef, VARIANT& out);
 
 /// Makes `out` a reference to `target`: to the whole VARIANT as VT_VARIANT|VT_BYREF when `asVariant`, else to its
@@ -44,6 +47,10 @@ inline bool numeric_to_int32(const Numeric& n, int32_t& out) {
   }
   return wide_numeric_to_int32(n, out);
 }
+
+/// The element of `psa` at `indices` into `out` as a VARIANT of the element type `vt`: a copy that `out` owns. A type
+/// that a VARIANT can't take whole (a record, a reference) is DISP_E_TYPEMISMATCH, before anything is read.
+void safearray_element(SAFEARRAY* psa, const LONG* indices, VARTYPE vt, OwnedVariant& out);
 
 /// The SAFEARRAY in a VARIANT of type VT_ARRAY | `vt`, as a script value; null gives Undefined.
 void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags, bool typeCache);

@@ -2,6 +2,7 @@
 
 #include <vorn/automation/exported_objects.h>
 #include <vorn/automation/value_conversions.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>
 
 #include "automation/export_registry.h"
@@ -32,6 +33,7 @@ class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT,
   }
 
   HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
+    if (count && !items) return E_POINTER;
     return in_process(served_, [&] { return next(count, items, fetched); });
   }
   HRESULT Skip(ULONG count) override {
@@ -41,6 +43,7 @@ class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT,
     return in_process(served_, [&] { return enumerator_->reset() ? S_OK : S_FALSE; });
   }
   HRESULT Clone(IEnumVARIANT** out) override {
+    if (!out) return E_POINTER;
     return in_process(served_, [&] {
       IEnumValue* copy = nullptr;
       if (!enumerator_->clone(&copy) || !copy) return E_FAIL;
@@ -60,11 +63,13 @@ class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT,
     for (; filled < count; ++filled) {
       Value value;
       if (!enumerator_->next(value)) break;
-      VariantInit(&items[filled]);
-      if (failed(converting([&] { value_to_variant_val(value, items[filled]); }))) {
-        for (ULONG i = 0; i <= filled; ++i) VariantClear(&items[i]);
+      OwnedVariant item;
+      if (failed(converting([&] { value_to_variant_val(value, item.get()); }))) {
+        // The items already filled go with the failure.
+        for (ULONG i = 0; i < filled; ++i) const OwnedVariant dropped(items[i]);
         return E_FAIL;
       }
+      items[filled] = item.release();
     }
     if (fetched) *fetched = filled;
     return filled == count ? S_OK : S_FALSE;
@@ -91,18 +96,10 @@ class VariantEnumValue final : public Implements<VariantEnumValue, IEnumValue, I
   }
 
   bool next(GenericValue& out) override {
-    VARIANT item;
-    VariantInit(&item);
+    OwnedVariant item;
     ULONG fetched = 0;
-    if (source_->Next(1, &item, &fetched) != S_OK || fetched != 1) {
-      VariantClear(&item);
-      return false;
-    }
-    struct Clear {
-      VARIANT* v;
-      ~Clear() { VariantClear(v); }
-    } clear{&item};
-    variant_to_value(item, out, 0, typeCache_);
+    if (source_->Next(1, item.out(), &fetched) != S_OK || fetched != 1) return false;
+    variant_to_value(item.get(), out, 0, typeCache_);
     return true;
   }
 

@@ -4,8 +4,8 @@
 #include <halvo/vector.h>
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_safe_array.h>
-#include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/values/primitives.h>
@@ -170,9 +170,8 @@ void element_variant(IValue* value, VARTYPE vt, VARIANT& v) {
 
 /// Puts one value at `indices`, converted to the element type.
 void safearray_put_value(IValue* value, VARTYPE vt, const Indices& indices, SAFEARRAY* psa) {
-  VARIANT v;
-  VariantInit(&v);
-  const ScopeExit clear([&] { VariantClear(&v); });
+  OwnedVariant converted;
+  VARIANT& v = converted.get();
   element_variant(value, vt, v);
   void* element;
   switch (vt) {
@@ -219,13 +218,9 @@ void safearray_fill(IValue* value, Indices& outer, UINT d, SAFEARRAY* psa) {
   if (given > 0 && has_plain_elements(psa, vt)) {
     unsigned char* at = row_start(psa, indices, low);
     for (int64_t i = 0; i < given; ++i, at += psa->cbElements) {
-      VARIANT v;
-      VariantInit(&v);
-      const ScopeExit clear([&] {
-        if (!variant_owns_nothing(v.vt)) VariantClear(&v);
-      });
-      element_variant(array ? array->get(i)._getIValue() : value, vt, v);
-      copy_plain_element(at, element_place(v, vt), psa->cbElements);
+      OwnedVariant v;
+      element_variant(array ? array->get(i)._getIValue() : value, vt, v.get());
+      copy_plain_element(at, element_place(v.get(), vt), psa->cbElements);
     }
     return;
   }
@@ -238,18 +233,9 @@ void safearray_fill(IValue* value, Indices& outer, UINT d, SAFEARRAY* psa) {
 void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericValue& out, bool typeCache) {
   const UINT n = SafeArrayGetDim(psa);
   if (indices.size() == n) {
-    // Judged before reading: a record or a reference would not fit the VARIANT.
-    if (!is_readable_element(vt)) throw COMException(DISP_E_TYPEMISMATCH);
-    VARIANT v;
-    std::memset(&v, 0, sizeof v);
-    v.vt = vt;
-    void* place = &v.llVal;
-    if (vt == VT_VARIANT) place = &v;
-    if (vt == VT_DECIMAL) place = &v.decVal;
-    check_hresult(SafeArrayGetElement(psa, indices.data(), place));
-    if (vt == VT_DECIMAL) v.vt = VT_DECIMAL;
-    const ScopeExit clear([&] { VariantClear(&v); });
-    variant_to_value(v, out, kVariantArraysAsValues, typeCache);
+    OwnedVariant element;
+    safearray_element(psa, indices.data(), vt, element);
+    variant_to_value(element.get(), out, kVariantArraysAsValues, typeCache);
     return;
   }
   if (indices.size() > static_cast<size_t>(kMaxStoredValueDepth)) throw COMException(DISP_E_BADINDEX);
@@ -287,6 +273,19 @@ void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericVa
 }
 
 }  // namespace
+
+void safearray_element(SAFEARRAY* psa, const LONG* indices, VARTYPE vt, OwnedVariant& out) {
+  // Judged before reading: a record or a reference would not fit the VARIANT.
+  if (!is_readable_element(vt)) throw COMException(DISP_E_TYPEMISMATCH);
+  VARIANT& v = *out.out();
+  std::memset(&v, 0, sizeof v);
+  if (vt != VT_VARIANT) v.vt = vt;
+  void* place = &v.llVal;
+  if (vt == VT_VARIANT) place = &v;
+  if (vt == VT_DECIMAL) place = &v.decVal;
+  check_hresult(SafeArrayGetElement(psa, indices, place));
+  if (vt == VT_DECIMAL) v.vt = VT_DECIMAL;
+}
 
 VARTYPE safearray_get_vartype(SAFEARRAY* psa) {
   VARTYPE vt = VT_EMPTY;
@@ -341,18 +340,13 @@ void value_to_safearray(IValue* value, VARIANT& target, VariantParamType* type) 
     throw COMException(DISP_E_BADINDEX);
   }
   if (vt == VT_EMPTY) throw COMException(DISP_E_BADVARTYPE);
-  SAFEARRAY* psa = SafeArrayCreate(vt, static_cast<UINT>(bounds.size()), bounds.data());
-  if (!psa) throw COMException(DISP_E_BADVARTYPE);
-  bool kept = false;
-  const ScopeExit destroy([&] {
-    if (!kept) SafeArrayDestroy(psa);
-  });
+  OwnedSafeArray psa(SafeArrayCreate(vt, static_cast<UINT>(bounds.size()), bounds.data()));
+  if (!psa.get()) throw COMException(DISP_E_BADVARTYPE);
   Indices outer;
-  safearray_fill(value, outer, static_cast<UINT>(bounds.size()), psa);
+  safearray_fill(value, outer, static_cast<UINT>(bounds.size()), psa.get());
   check_hresult(VariantClear(&target));
   target.vt = VT_ARRAY | vt;
-  target.parray = psa;
-  kept = true;
+  target.parray = psa.release();
 }
 
 }  // namespace vorn

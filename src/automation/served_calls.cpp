@@ -9,6 +9,7 @@
 #include <vorn/automation/excepinfo.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>
 
 #include "automation/conversions.h"
@@ -51,14 +52,9 @@ void write_back(VARIANT& argument, const Value& before, const Value& after) {
     if (const auto array = query<ICOMSafeArray>(after._getIValue())) array->toVariant(target);
     return;
   }
-  VARIANT converted;
-  VariantInit(&converted);
-  struct Clear {
-    VARIANT* v;
-    ~Clear() { VariantClear(v); }
-  } clear{&converted};
-  value_to_variant_val(after, converted);
-  variant_to_ref_copy(converted, argument);
+  OwnedVariant converted;
+  value_to_variant_val(after, converted.get());
+  variant_to_ref_copy(converted.get(), argument);
 }
 
 }  // namespace

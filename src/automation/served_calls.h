@@ -24,6 +24,14 @@ struct InvokeOutputs {
   }
 };
 
+/// Whether a client's DISPPARAMS holds the lists that its counts promise; E_INVALIDARG when one is missing.
+inline HRESULT check_params(const DISPPARAMS* params) noexcept {
+  if (params && ((params->cArgs && !params->rgvarg) || (params->cNamedArgs && !params->rgdispidNamedArgs))) {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
 /// The argument-error index of a failed result conversion.
 inline constexpr UINT kResultArgument = 0xFFFFFFFF;
 

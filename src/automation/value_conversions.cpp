@@ -10,6 +10,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/script/value_bases.h>
@@ -90,19 +91,16 @@ size_t scalar_width(VARTYPE vt) {
 
 /// Replaces the variant a reference names with a copy of `src`.
 void copy_variant_to_ref(VARIANT& src, VARIANT& into) {
-  VARIANT copy;
-  VariantInit(&copy);
-  check_hresult(VariantCopy(&copy, &src));
-  if (const HRESULT result = VariantClear(&into); failed(result)) {
-    VariantClear(&copy);
-    throw COMException(result);
-  }
-  std::memcpy(&into, &copy, sizeof copy);
+  OwnedVariant copy;
+  check_hresult(VariantCopy(copy.out(), &src));
+  check_hresult(VariantClear(&into));
+  into = copy.release();
 }
 
 /// Puts the array `src` holds into the array a reference names: into its own data when both have the same shape and
 /// element type, or else in place of it.
 void copy_array_to_ref(const VARIANT& src, SAFEARRAY*& into) {
+  if ((src.vt & VT_BYREF) && !src.pparray) throw COMException(E_INVALIDARG);
   SAFEARRAY* from = (src.vt & VT_BYREF) ? *src.pparray : src.parray;
   VARTYPE fromType = VT_EMPTY, intoType = VT_EMPTY;
   SafeArrayGetVartype(from, &fromType);
@@ -119,15 +117,10 @@ void copy_array_to_ref(const VARIANT& src, SAFEARRAY*& into) {
     check_hresult(SafeArrayCopyData(from, into));
     return;
   }
-  SAFEARRAY* copy = nullptr;
-  check_hresult(SafeArrayCopy(from, &copy));
-  if (into) {
-    if (const HRESULT result = SafeArrayDestroy(into); failed(result)) {
-      SafeArrayDestroy(copy);
-      throw COMException(result);
-    }
-  }
-  into = copy;
+  OwnedSafeArray copy;
+  check_hresult(SafeArrayCopy(from, copy.out()));
+  if (into) check_hresult(SafeArrayDestroy(into));
+  into = copy.release();
 }
 
 Date date_of(double d) {
@@ -310,21 +303,20 @@ void variant_deref_copy(const VARIANT& byRef, VARIANT& out) {
   check_hresult(VariantClear(&out));
   const VARTYPE vt = byRef.vt & ~VT_BYREF;
   if (vt == VT_EMPTY || vt == VT_NULL || vt == VT_VOID) return;
+  const size_t width = scalar_width(vt);
+  if (!(vt & VT_ARRAY) && !width && vt != VT_VARIANT && vt != VT_DECIMAL) throw COMException(DISP_E_BADVARTYPE);
+  // A caller's reference may point nowhere: refused as VariantCopyInd refuses it.
+  if (!byRef.byref) throw COMException(E_INVALIDARG);
   out.vt = vt;
   if (vt & VT_ARRAY) {
     out.parray = *byRef.pparray;
-    return;
-  }
-  if (const size_t width = scalar_width(vt)) {
+  } else if (width) {
     std::memcpy(&out.llVal, byRef.byref, width);
   } else if (vt == VT_VARIANT) {
     std::memcpy(&out, byRef.pvarVal, sizeof out);
-  } else if (vt == VT_DECIMAL) {
+  } else {
     out.decVal = *byRef.pdecVal;
     out.vt = VT_DECIMAL;
-  } else {
-    out.vt = VT_EMPTY;
-    throw COMException(DISP_E_BADVARTYPE);
   }
 }
 
@@ -370,16 +362,16 @@ void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
     if (at->pparray) copy_array_to_ref(src, *at->pparray);
     return;
   }
-  VARIANT converted;
-  VariantInit(&converted);
-  check_hresult(VariantChangeType(&converted, &src, 0, vt));
+  OwnedVariant held;
+  check_hresult(VariantChangeType(held.out(), &src, 0, vt));
+  VARIANT& converted = held.get();
   void* place = at->byref;
-  if (!place) return static_cast<void>(VariantClear(&converted));
+  if (!place) return;
   switch (vt) {
-    case VT_BSTR:
-      SysFreeString(*static_cast<BSTR*>(place));
-      *static_cast<BSTR*>(place) = std::exchange(converted.bstrVal, nullptr);
+    case VT_BSTR: {
+      const OwnedBstr old(std::exchange(*static_cast<BSTR*>(place), std::exchange(converted.bstrVal, nullptr)));
       break;
+    }
     case VT_DISPATCH:
     case VT_UNKNOWN:
       if (auto* old = *static_cast<IUnknown**>(place)) old->Release();
@@ -397,10 +389,8 @@ void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
         std::memcpy(place, &converted.llVal, width);
         break;
       }
-      VariantClear(&converted);
       throw COMException(DISP_E_BADVARTYPE);
   }
-  VariantClear(&converted);
 }
 
 namespace {

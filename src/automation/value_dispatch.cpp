@@ -8,6 +8,7 @@
 #include <vorn/automation/type_library_builder.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
 #include <vorn/scom/instances.h>
@@ -170,6 +171,7 @@ DISPID ValueDispatch::lookUp(std::u16string_view name) const {
 }
 
 HRESULT ValueDispatch::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) {
+  if (count && (!names || !ids)) return E_POINTER;
   if (reserved != kNullGuid) {
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNINTERFACE;
@@ -185,6 +187,7 @@ HRESULT ValueDispatch::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT 
 }
 
 HRESULT ValueDispatch::GetDispID(BSTR name, DWORD /*grfdex*/, DISPID* id) {
+  if (!id) return E_POINTER;
   return in_process(served_, [&] {
     *id = lookUp(bstr_view(name));
     return *id == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
@@ -203,6 +206,7 @@ HRESULT ValueDispatch::InvokeEx(DISPID id, LCID /*lcid*/, WORD flags, DISPPARAMS
 }
 
 HRESULT ValueDispatch::invoke(DISPID member, WORD flags, DISPPARAMS* params, const InvokeOutputs& out) {
+  if (const HRESULT hr = check_params(params); failed(hr)) return hr;
   if (member == DISPID_NEWENUM) return invokeEnumerator(flags, out);
   if (member == kToStringId) return invokeToString(flags, out);
   if (member <= 0 || !context_) return DISP_E_MEMBERNOTFOUND;
@@ -225,7 +229,7 @@ HRESULT ValueDispatch::invokeEnumerator(WORD flags, const InvokeOutputs& out) {
     served = enumvalue_to_enumvariant(values.get());
   }
   if (out.result) {
-    VariantClear(out.result);
+    const OwnedVariant old(*out.result);
     out.result->vt = VT_UNKNOWN;
     out.result->punkVal = served.detach();
   }
@@ -237,7 +241,7 @@ HRESULT ValueDispatch::invokeToString(WORD flags, const InvokeOutputs& out) {
   WString text;
   if (const auto value = query<IValue>(context_.get())) value->getString(text);
   if (out.result) {
-    VariantClear(out.result);
+    const OwnedVariant old(*out.result);
     out.result->vt = VT_BSTR;
     out.result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   }
@@ -282,6 +286,7 @@ HRESULT ValueDispatch::invokeProperty(int32_t property, WORD flags, DISPPARAMS* 
 }
 
 HRESULT ValueDispatch::GetMemberProperties(DISPID id, DWORD fetch, DWORD* flags) {
+  if (!flags) return E_POINTER;
   return in_process(served_, [&] {
     DWORD found = 0;
     if (id == DISPID_NEWENUM) {
@@ -304,6 +309,7 @@ HRESULT ValueDispatch::GetMemberProperties(DISPID id, DWORD fetch, DWORD* flags)
 }
 
 HRESULT ValueDispatch::GetMemberName(DISPID id, BSTR* name) {
+  if (!name) return E_POINTER;
   return in_process(served_, [&] {
     const char16_t* text = nullptr;
     if (id == DISPID_NEWENUM) {
@@ -333,6 +339,7 @@ HRESULT ValueDispatch::firstMember(DISPID* next) const {
 
 HRESULT ValueDispatch::GetNextDispID(DWORD grfdex, DISPID id, DISPID* next) {
   if (!(grfdex & fdexEnumAll)) return S_FALSE;
+  if (!next) return E_POINTER;
   return in_process(served_, [&]() -> HRESULT {
     switch (id) {
       case DISPID_STARTENUM:

@@ -153,6 +153,12 @@ HRESULT copy_element(SAFEARRAY* psa, const void* from, void* to) {
   return S_OK;
 }
 
+/// Whether the bounds of `psa` name elements that it has no data for, as a caller's descriptor may.
+bool lacks_data(const SAFEARRAY* psa) {
+  uint64_t count;
+  return !psa->pvData && psa->cbElements != 0 && (!count_elements(psa, count) || count != 0);
+}
+
 /// New zeroed data for the bounds of `psa`, or null with `bytes` 0 when there are no elements.
 HRESULT allocate_data(const SAFEARRAY* psa, void** data, size_t& bytes) {
   *data = nullptr;
@@ -254,7 +260,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!psa) return S_OK;
-  if (psa->cbElements == 0) return E_INVALIDARG;
+  if (psa->cbElements == 0 || lacks_data(psa)) return E_INVALIDARG;
   SAFEARRAY* copy;
   if (const HRESULT result = allocate_descriptor(psa->cDims, &copy); failed(result)) return result;
   std::memcpy(copy->rgsabound, psa->rgsabound, psa->cDims * sizeof(SAFEARRAYBOUND));
@@ -278,7 +284,8 @@ HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept {
   if (!source || !target || source->cDims != target->cDims || source->cbElements != target->cbElements ||
       (source->fFeatures & kElementKinds) != (target->fFeatures & kElementKinds) ||
       !std::equal(source->rgsabound, source->rgsabound + source->cDims, target->rgsabound,
-                  [](const SAFEARRAYBOUND& a, const SAFEARRAYBOUND& b) { return a.cElements == b.cElements; })) {
+                  [](const SAFEARRAYBOUND& a, const SAFEARRAYBOUND& b) { return a.cElements == b.cElements; }) ||
+      lacks_data(source) || lacks_data(target)) {
     return E_INVALIDARG;
   }
   if (source == target) return S_OK;
@@ -304,7 +311,7 @@ HRESULT SafeArrayRedim(SAFEARRAY* psa, const SAFEARRAYBOUND* bound) noexcept {
   // The last dimension runs slowest, so its elements are whole blocks at the end of the data.
   size_t oldBytes;
   size_t newBytes;
-  if (!data_size(psa, oldBytes)) return E_INVALIDARG;
+  if (!data_size(psa, oldBytes) || lacks_data(psa)) return E_INVALIDARG;
   const SAFEARRAYBOUND saved = psa->rgsabound[0];
   psa->rgsabound[0] = *bound;
   const bool fits = data_size(psa, newBytes);
@@ -409,7 +416,8 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noe
     offset += static_cast<uint64_t>(at) * stride;
     stride *= bound.cElements;
   }
-  if (!psa->pvData) return E_UNEXPECTED;
+  // An index within the bounds names an element, which a descriptor without data lacks.
+  if (!psa->pvData) return E_INVALIDARG;
   *out = static_cast<char*>(psa->pvData) + offset * psa->cbElements;
   return S_OK;
 }

@@ -19,7 +19,7 @@ DescriptionStore::~DescriptionStore() {
 }
 
 void* DescriptionStore::allocate(size_t bytes) {
-  blocks_.reserve(blocks_.size() + 1);
+  reserve_one_more(blocks_);
   void* block = halvo_new(bytes);
   std::memset(block, 0, bytes);
   blocks_.push_back(block);
@@ -66,7 +66,7 @@ HRESULT DescriptionStore::copy(const ELEMDESC& from, ELEMDESC& to) {
   if (const HRESULT result = copy(from.tdesc, to.tdesc); failed(result)) return result;
   const PARAMDESCEX* defaults = from.paramdesc.pparamdescex;
   if (!(from.paramdesc.wParamFlags & PARAMFLAG_FHASDEFAULT) || !defaults) return S_OK;
-  variants_.reserve(variants_.size() + 1);
+  reserve_one_more(variants_);
   auto* copied = static_cast<PARAMDESCEX*>(allocate(sizeof(PARAMDESCEX)));
   copied->cBytes = defaults->cBytes;
   to.paramdesc.pparamdescex = copied;
@@ -74,7 +74,7 @@ HRESULT DescriptionStore::copy(const ELEMDESC& from, ELEMDESC& to) {
 }
 
 HRESULT DescriptionStore::copy(const VARIANT& from, VARIANT*& to) {
-  variants_.reserve(variants_.size() + 1);
+  reserve_one_more(variants_);
   to = track(static_cast<VARIANT*>(allocate(sizeof(VARIANT))));
   return VariantCopy(to, &from);
 }

@@ -5,6 +5,13 @@
 
 namespace vorn::ole {
 
+/// Makes room for one more element, so that the next push_back can't throw. The room grows as push_back's would, so
+/// that a run of them stays linear.
+template <class Vector>
+void reserve_one_more(Vector& v) {
+  if (v.size() == v.capacity()) v.reserve(v.size() * 2 + 1);
+}
+
 /// Owns the parts of copied type descriptions: pointed-to types, array bounds and default values.
 class DescriptionStore {
  public:

@@ -7,6 +7,7 @@
 #include <vorn/automation/com_safe_array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>
 #include <vorn/resources/texts.h>
 #include <vorn/threads/thread.h>
@@ -276,11 +277,11 @@ TEST(FillExcepinfo, JoinsTheDistinctTextsOfTheChainOuterFirst) {
     const Exception outer(c.outer, inner.object().get());
     EXCEPINFO info{};
     fill_excepinfo(outer, &info);
+    const OwnedBstr source(info.bstrSource);
+    const OwnedBstr description(info.bstrDescription);
     EXPECT_EQ(info.wCode, kPlatformExceptionCode);
-    EXPECT_EQ(bstr_view(info.bstrDescription), std::u16string_view(c.expected));
-    EXPECT_TRUE(bstr_view(info.bstrSource).starts_with(u"Mirqon "));
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
+    EXPECT_EQ(bstr_view(description.get()), std::u16string_view(c.expected));
+    EXPECT_TRUE(bstr_view(source.get()).starts_with(u"Mirqon "));
   }
   fill_excepinfo(Exception(u"x"), nullptr);
 }

@@ -7,10 +7,12 @@
 #include <vorn/automation/com_object.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/primitives.h>
 
+#include "automation/variants.h"
 #include "support/process_test.h"
 
 namespace vorn {
@@ -58,16 +60,6 @@ const ScriptClass<Listener> kListenerClass;
 constexpr int32_t kOnTick = 0;
 constexpr int32_t kOnStop = 1;
 
-struct Var : VARIANT {
-  explicit Var(int32_t number) {
-    VariantInit(this);
-    vt = VT_I4;
-    lVal = number;
-  }
-  ~Var() { VariantClear(this); }
-  Var(const Var&) = delete;
-};
-
 HRESULT fire(IDispatch* sink, DISPID event, std::vector<VARIANT> listed = {}, std::vector<DISPID> names = {}) {
   DISPPARAMS params{listed.data(), names.data(), static_cast<UINT>(listed.size()), static_cast<UINT>(names.size())};
   return sink->Invoke(event, kNullGuid, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
@@ -87,7 +79,8 @@ TEST_F(COMEventSinkTest, CallsTheFirstHandlerOnly) {
   EXPECT_EQ(fire(sink.get(), kTick), DISP_E_MEMBERNOTFOUND);
   sink->addHandler(kTick, context(first).get(), kOnTick);
   sink->addHandler(kTick, context(second).get(), kOnTick);
-  Var one(1);
+  OwnedVariant oneHolder = test::number(1);
+  VARIANT& one = oneHolder.get();
   EXPECT_EQ(fire(sink.get(), kTick, {one}), S_OK);
   EXPECT_THAT(first->heard, testing::ElementsAre(u"1;;3;"));
   EXPECT_TRUE(second->heard.empty());
@@ -104,10 +97,26 @@ TEST_F(COMEventSinkTest, CallsTheFirstHandlerOnly) {
 
 TEST_F(COMEventSinkTest, NamedArgumentsGoToTheirParameters) {
   sink->addHandler(kTick, context(first).get(), kOnTick);
-  Var five(5), six(6);
+  OwnedVariant fiveHolder = test::number(5);
+  VARIANT& five = fiveHolder.get();
+  OwnedVariant sixHolder = test::number(6);
+  VARIANT& six = sixHolder.get();
   EXPECT_EQ(fire(sink.get(), kTick, {five, six}, {1, 0}), S_OK);
   EXPECT_THAT(first->heard, testing::ElementsAre(u"6;5;3;"));
   EXPECT_EQ(fire(sink.get(), kTick, {five}, {1}), DISP_E_PARAMNOTOPTIONAL);
+}
+
+TEST_F(COMEventSinkTest, ParametersWithoutTheirListsAreRefused) {
+  sink->addHandler(kTick, context(first).get(), kOnTick);
+  OwnedVariant one = test::number(1);
+  DISPID parameter = 0;
+  for (DISPPARAMS params : {DISPPARAMS{nullptr, nullptr, 3, 0}, DISPPARAMS{nullptr, &parameter, 1, 1},
+                            DISPPARAMS{&one.get(), nullptr, 1, 1}}) {
+    EXPECT_EQ(sink->Invoke(kTick, kNullGuid, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), E_INVALIDARG);
+  }
+  EXPECT_TRUE(first->heard.empty());
+  LPOLESTR name = const_cast<LPOLESTR>(u"OnTick");
+  EXPECT_EQ(sink->GetIDsOfNames(kNullGuid, &name, 1, 0, nullptr), E_POINTER);
 }
 
 TEST_F(COMEventSinkTest, AnswersForTheEventInterfaceAndTheHandlersNames) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/type_info.h>
 #include <vorn/ole/variant.h>
@@ -253,7 +255,6 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
  public:
   explicit Scripted(bool extensible = false, ITypeInfo* info = nullptr, ITypeInfo* classInfo = nullptr)
       : extensible_(extensible), info_(info), class_(classInfo) {}
-  ~Scripted() { VariantClear(&name); }
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (iid == IDispatchEx::kIid && !extensible_) {
@@ -297,9 +298,9 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
         if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
           if ((flags & DISPATCH_PROPERTYPUTREF) && arg(0).vt != VT_DISPATCH) return DISP_E_MEMBERNOTFOUND;
           if (flags & DISPATCH_PROPERTYPUTREF) return E_NOTIMPL;  // references are refused
-          return VariantCopy(&name, &arg(0));
+          return VariantCopy(&name.get(), &arg(0));
         }
-        return VariantCopy(result, &name);
+        return VariantCopy(result, &name.get());
       case kSub:
         result->vt = VT_I4;
         result->lVal = int_of(arg(1)) - int_of(arg(0));
@@ -307,8 +308,7 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
       case kEcho: {
         VARIANT& text = arg(0);
         if (text.vt == VT_BSTR && bstr_view(text.bstrVal) == u"change") {
-          SysFreeString(text.bstrVal);
-          text.bstrVal = SysAllocString(u"changed");
+          const OwnedBstr old(std::exchange(text.bstrVal, SysAllocString(u"changed")));
         }
         return S_OK;
       }
@@ -390,7 +390,7 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
   int invocations = 0;
   WORD lastFlags = 0;
   std::vector<VARTYPE> argTypes;
-  VARIANT name{};
+  OwnedVariant name;
 
  private:
   bool extensible_;

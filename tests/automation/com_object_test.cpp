@@ -13,6 +13,7 @@
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/host/unsafe_operations.h>
+#include <vorn/ole/owned.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
@@ -456,24 +457,22 @@ TEST_F(COMObjects, LoopsOverTheElementsOfTheObjectsEnumerator) {
 TEST_F(COMObjects, AValueGoesBackToAutomationAsItsOwnObject) {
   const auto object = make<Scripted>();
   const Value value(dispatch_to_value(object.get(), true));
-  VARIANT v;
-  VariantInit(&v);
+  OwnedVariant held;
+  VARIANT& v = held.get();
   value_to_variant_val(value, v);
   EXPECT_EQ(v.vt, VT_DISPATCH);
   EXPECT_EQ(v.pdispVal, static_cast<IDispatch*>(object.get()));
   Value back;
   variant_to_value(v, back);
   EXPECT_EQ(back._getIValue(), value._getIValue());
-  VariantClear(&v);
 
   const auto items = make<Items>();
   const Value unknown(unknown_to_value(items.get(), true));
-  value_to_variant_val(unknown, v);
+  value_to_variant_val(unknown, *held.out());
   EXPECT_EQ(v.vt, VT_UNKNOWN);
   EXPECT_EQ(v.punkVal, static_cast<IUnknown*>(items.get()));
-  VariantClear(&v);
 
-  value_to_variant_val(Value(empty_com_object()), v);
+  value_to_variant_val(Value(empty_com_object()), *held.out());
   EXPECT_EQ(v.vt, VT_DISPATCH);
   EXPECT_EQ(v.pdispVal, nullptr);
 }

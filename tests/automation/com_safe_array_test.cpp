@@ -8,6 +8,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/resources/texts.h>
@@ -193,41 +194,38 @@ TEST_F(COMSafeArrayTest, GoesToAVariantIntoAnArrayOfTheSameTypeAndShapeOnly) {
   const Value array = construct(u"COMSafeArray", {WString(u"VT_R8"), 2});
   call_method(array, u"SetValue", {1, Numeric(2.5)});
   const SAFEARRAYBOUND two{2, 0};
-  VARIANT same;
+  OwnedVariant held;
+  VARIANT& same = held.get();
   same.vt = VT_ARRAY | VT_R8;
   same.parray = SafeArrayCreate(VT_R8, 1, &two);
   SAFEARRAY* kept = same.parray;
   array_interface(array)->toVariant(same);
   EXPECT_EQ(same.parray, kept);
   EXPECT_EQ(static_cast<double*>(same.parray->pvData)[1], 2.5);
-  VariantClear(&same);
 
   SAFEARRAY* strings = SafeArrayCreate(VT_BSTR, 1, &two);
+  const OwnedSafeArray ownsStrings(strings);
   VARIANT ref;
   ref.vt = VT_ARRAY | VT_BSTR | VT_BYREF;
   ref.pparray = &strings;
   const auto refused = test::caught<ContextException>([&] { array_interface(array)->toVariant(ref); });
   EXPECT_EQ(refused.inner()->exception()->descr(), COMException(DISP_E_TYPEMISMATCH).descr());
   EXPECT_EQ(safearray_get_vartype(strings), VT_BSTR);
-  SafeArrayDestroy(strings);
 }
 
 TEST_F(COMSafeArrayTest, AVariantsArrayReadsAsACopy) {
   const SAFEARRAYBOUND two{2, 0};
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_I4;
-  v.parray = SafeArrayCreate(VT_I4, 1, &two);
+  OwnedVariant v;
+  v.get().vt = VT_ARRAY | VT_I4;
+  v.get().parray = SafeArrayCreate(VT_I4, 1, &two);
   Value read;
-  variant_to_value(v, read);
-  static_cast<LONG*>(v.parray->pvData)[0] = 9;
+  variant_to_value(v.get(), read);
+  static_cast<LONG*>(v.get().parray->pvData)[0] = 9;
   EXPECT_EQ(number_of(call_method(read, u"GetValue", {0})).compare(0), 0);
-  VariantClear(&v);
 
-  VARIANT back;
-  VariantInit(&back);
-  value_to_variant_val(read, back);
-  EXPECT_EQ(back.vt, VT_ARRAY | VT_I4);
-  VariantClear(&back);
+  OwnedVariant back;
+  value_to_variant_val(read, back.get());
+  EXPECT_EQ(back.get().vt, VT_ARRAY | VT_I4);
 }
 
 TEST_F(COMSafeArrayTest, ResizesItsFirstDimensionAndCountsTheArguments) {

@@ -95,6 +95,18 @@ TEST_F(EnumVariantTest, NextFillsWhatRemains) {
   EXPECT_EQ(items[0].lVal, 5);
 }
 
+TEST_F(EnumVariantTest, NoPlaceForTheItemsIsRefused) {
+  const auto served = enumvalue_to_enumvariant(elements_of(array_of({4})).get());
+  ULONG fetched = 7;
+  EXPECT_EQ(served->Next(1, nullptr, &fetched), E_POINTER);
+  EXPECT_EQ(fetched, 7u);
+  EXPECT_EQ(served->Clone(nullptr), E_POINTER);
+  VARIANT item;
+  VariantInit(&item);
+  EXPECT_EQ(served->Next(1, &item, nullptr), S_OK);  // nothing was taken before
+  EXPECT_EQ(item.lVal, 4);
+}
+
 TEST_F(EnumVariantTest, AnElementThatDoesNotConvertFailsTheWholeNext) {
   auto array = array_of({1});
   array->insert(1, Value(make_com_safe_array(nullptr, true)));  // no array to hand out

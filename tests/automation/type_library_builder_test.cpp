@@ -7,6 +7,7 @@
 #include <vorn/automation/com_type_exception.h>
 #include <vorn/automation/type_library_builder.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/value_bases.h>
@@ -62,17 +63,63 @@ const SingletonEntry<Fixture> kFixtureClass{kFixtureClsid};
 const SingletonEntry<Unnamed> kUnnamedClass{kUnnamedClsid};
 const SingletonEntry<UnknownNamed> kUnknownNamedClass{kUnknownNamedClsid};
 
+/// A class of another module with as many read-write properties and methods of one parameter as it is told, and a
+/// name of 10^5 units.
+class WideType final : public ImplementsStatic<WideType, ObjectTypeVorn, IContextDef, IExportableType> {
+ public:
+  static inline int32_t members = 0;
+  static constexpr CLSID kClsid = "5b0c7d2e-8f41-4a63-9e15-2d7c4b8a0f14"_guid;
+
+  WideType() {
+    for (int32_t i = 0; i < kMostMembers; ++i) {
+      const std::string digits = std::to_string(i);
+      names_.push_back(u"Member" + std::u16string(digits.begin(), digits.end()));
+    }
+  }
+
+  const GUID& getCLSID() override { return kClsid; }
+  const char16_t* getTypeString(int32_t language) override {
+    return language == kEnglish ? long_name().c_str() : nullptr;
+  }
+  void getString(WString& out) override { out = long_name(); }
+  InterfacePtr<IValue> createIValue() override { return nullptr; }
+
+  int32_t getNProps() override { return members; }
+  const char16_t* getPropName(int32_t prop, int32_t alias) override {
+    return alias == kEnglish ? names_[static_cast<size_t>(prop)].c_str() : nullptr;
+  }
+  bool isPropReadable(int32_t) override { return true; }
+  bool isPropWritable(int32_t) override { return true; }
+  int32_t findProp(std::u16string_view) override { return kNoMember; }
+  int32_t getNMethods() override { return members; }
+  const char16_t* getMethodName(int32_t method, int32_t alias) override { return getPropName(method, alias); }
+  int32_t getNParams(int32_t) override { return 1; }
+  bool isParamIn(int32_t, int32_t) override { return true; }
+  bool isParamOut(int32_t, int32_t) override { return false; }
+  bool getParamDefValue(int32_t, int32_t, GenericValue*) override { return false; }
+  bool hasRetVal(int32_t) override { return true; }
+  int32_t findMethod(std::u16string_view) override { return kNoMember; }
+
+  static constexpr int32_t kMostMembers = 40000;
+  static const std::u16string& long_name() {
+    static const std::u16string name(100000, u'W');
+    return name;
+  }
+
+ private:
+  std::vector<std::u16string> names_;
+};
+const SingletonEntry<WideType> kWideClass{WideType::kClsid};
+
 class TypeLibraryBuilder : public test::ProcessTest {
  protected:
   ICOMTypeLibBuilder& builder = *current_service<ICOMTypeLibBuilder>();
 };
 
 std::u16string name_of(ITypeInfo& info, MEMBERID memid) {
-  BSTR name = nullptr;
-  info.GetDocumentation(memid, &name, nullptr, nullptr, nullptr);
-  std::u16string copy(bstr_view(name));
-  SysFreeString(name);
-  return copy;
+  OwnedBstr name;
+  info.GetDocumentation(memid, name.out(), nullptr, nullptr, nullptr);
+  return std::u16string(bstr_view(name.get()));
 }
 
 TEST_F(TypeLibraryBuilder, DescribesNothingBeforeTheFirstBuild) {
@@ -118,12 +165,13 @@ TEST_F(TypeLibraryBuilder, DescribesAClassByItsDefinition) {
   EXPECT_EQ(name_of(*info, kToStringId), u"ToString");
   EXPECT_EQ(name_of(*info, kFirstPropertyId), u"Name");
   EXPECT_EQ(name_of(*info, MEMBERID_NIL), u"Fixture");
-  BSTR names[3];
+  OwnedBstr names[3];
+  BSTR given[3];
   UINT count;
-  ASSERT_EQ(info->GetNames(kFirstMethodId, names, 3, &count), S_OK);
+  ASSERT_EQ(info->GetNames(kFirstMethodId, given, 3, &count), S_OK);
   ASSERT_EQ(count, 3u);
-  EXPECT_EQ(bstr_view(names[2]), u"P1");
-  for (BSTR name : names) SysFreeString(name);
+  for (UINT i = 0; i < count; ++i) names[i] = OwnedBstr(given[i]);
+  EXPECT_EQ(bstr_view(names[2].get()), u"P1");
 
   ITypeLib* library;
   UINT index;
@@ -150,6 +198,29 @@ TEST_F(TypeLibraryBuilder, RefusesTypesWithoutADescription) {
     ADD_FAILURE() << "an empty name was described";
   } catch (const COMTypeException& e) {
     EXPECT_EQ(e.kind(), COMTypeException::Kind::TypeNameMissing);
+  }
+}
+
+TEST_F(TypeLibraryBuilder, DescribesAClassOfManyMembersAndALongName) {
+  builder.build_type_library();
+  WideType::members = 10000;
+  ITypeInfo* info = builder.get_class_type_info(WideType::kClsid, nullptr);
+  ASSERT_NE(info, nullptr);
+  TYPEATTR* attr;
+  info->GetTypeAttr(&attr);
+  EXPECT_EQ(attr->cFuncs, 1 + 3 * 10000);
+  EXPECT_EQ(name_of(*info, MEMBERID_NIL), WideType::long_name());
+  EXPECT_EQ(name_of(*info, kFirstPropertyId + 9999), u"Member9999");
+  EXPECT_EQ(name_of(*info, kFirstMethodId + 9999), u"Member9999");
+
+  // More functions than a type's count can say are refused, not shown in part.
+  builder.build_type_library();
+  WideType::members = WideType::kMostMembers;
+  try {
+    builder.get_class_type_info(WideType::kClsid, nullptr);
+    ADD_FAILURE() << "a type of more than 65535 functions was described";
+  } catch (const COMTypeException& e) {
+    EXPECT_EQ(e.hresult(), TYPE_E_SIZETOOBIG);
   }
 }
 

@@ -6,10 +6,12 @@
 #include <vorn/automation/value_conversions.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/values/primitives.h>
 
+#include "automation/variants.h"
 #include "support/allocation_watch.h"
 #include "support/process_test.h"
 
@@ -17,13 +19,6 @@ namespace vorn {
 namespace {
 
 using ValueConversions = test::ProcessTest;
-
-/// A VARIANT that clears itself.
-struct Var : VARIANT {
-  Var() { VariantInit(this); }
-  ~Var() { VariantClear(this); }
-  Var(const Var&) = delete;
-};
 
 Value read(VARIANT& v, int flags = 0) {
   Value out;
@@ -64,7 +59,8 @@ std::vector<int64_t> numbers(const Value& value) {
 }
 
 TEST_F(ValueConversions, ReadsScalarVariants) {
-  Var v;
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   EXPECT_TRUE(read(v).equals(Value()));
   v.vt = VT_NULL;
   EXPECT_TRUE(read(v).equals(Value(create_null_value())));
@@ -91,7 +87,7 @@ TEST_F(ValueConversions, ReadsScalarVariants) {
   WString text;
   read(v).getString(text);
   EXPECT_EQ(text.view(), std::u16string_view(units, 3));
-  VariantClear(&v);
+  vHolder = OwnedVariant();
   v.vt = VT_R8;
   v.dblVal = INFINITY;  // no Number holds it
   EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
@@ -99,7 +95,8 @@ TEST_F(ValueConversions, ReadsScalarVariants) {
   v.fltVal = NAN;
   EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
   for (const VARTYPE vt : std::initializer_list<VARTYPE>{VT_VARIANT, 15, VT_VOID, VT_HRESULT}) {
-    Var other;
+    OwnedVariant otherHolder;
+    VARIANT& other = otherHolder.get();
     other.vt = vt;
     EXPECT_EQ(failure_of([&] { read(other); }), DISP_E_TYPEMISMATCH) << vt;
     other.vt = VT_EMPTY;
@@ -107,7 +104,8 @@ TEST_F(ValueConversions, ReadsScalarVariants) {
 }
 
 TEST_F(ValueConversions, ReadsThroughReferences) {
-  Var v;
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   v.vt = VT_NULL | VT_BYREF;
   EXPECT_TRUE(read(v).equals(Value()));
   DECIMAL d{0, 1, 0, 0, 125, 0};
@@ -121,18 +119,83 @@ TEST_F(ValueConversions, ReadsThroughReferences) {
   v.vt = VT_EMPTY;
 }
 
+TEST_F(ValueConversions, ANullReferenceIsAnErrorUnlessItRefersToNothing) {
+  for (const VARTYPE vt : test::every_reference_type()) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    v.byref = nullptr;
+    EXPECT_EQ(failure_of([&] { read(v); }), test::null_reference_result(vt)) << vt;
+    // The same reference behind a VARIANT reference.
+    VARIANT outer;
+    outer.vt = VT_VARIANT | VT_BYREF;
+    outer.pvarVal = &v;
+    EXPECT_EQ(failure_of([&] { read(outer, kVariantArraysAsValues); }), test::null_reference_result(vt)) << vt;
+  }
+  // Written back, a null array reference is left alone, and a null source array reference refused.
+  OwnedVariant numbersHolder;
+  VARIANT& numbers = numbersHolder.get();
+  numbers.vt = VT_ARRAY | VT_I4;
+  const SAFEARRAYBOUND bound{1, 0};
+  numbers.parray = SafeArrayCreate(VT_I4, 1, &bound);
+  VARIANT target;
+  target.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  target.pparray = nullptr;
+  variant_to_ref_copy(numbers, target);
+  SAFEARRAY* into = nullptr;
+  target.pparray = &into;
+  VARIANT source;
+  source.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  source.pparray = nullptr;
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(source, target); }), E_INVALIDARG);
+  EXPECT_EQ(into, nullptr);
+}
+
+TEST_F(ValueConversions, AnArrayWithElementsButNoDataIsRefused) {
+  SAFEARRAY* psa = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_I4, 2, &psa), S_OK);
+  psa->rgsabound[0] = {3, 0};
+  psa->rgsabound[1] = {2, 1};
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
+  v.vt = VT_ARRAY | VT_I4;
+  v.parray = psa;
+  EXPECT_EQ(failure_of([&] { read(v); }), E_INVALIDARG);
+  EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), E_INVALIDARG);
+  SAFEARRAY* into = nullptr;
+  OwnedVariant targetHolder;
+  VARIANT& target = targetHolder.get();
+  target.vt = VT_ARRAY | VT_I4 | VT_BYREF;
+  target.pparray = &into;
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(v, target); }), E_INVALIDARG);
+  // Into an array of the same shape that has data, and from one into an array without data.
+  const SAFEARRAYBOUND bounds[] = {{2, 1}, {3, 0}};
+  into = SafeArrayCreate(VT_I4, 2, bounds);
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(v, target); }), E_INVALIDARG);
+  OwnedVariant fullHolder;
+  VARIANT& full = fullHolder.get();
+  full.vt = VT_ARRAY | VT_I4;
+  full.parray = into;
+  into = psa;
+  EXPECT_EQ(failure_of([&] { variant_to_ref_copy(full, target); }), E_INVALIDARG);
+  target.vt = VT_EMPTY;
+}
+
 TEST_F(ValueConversions, WritesBackThroughReferences) {
   LONG number = 0;
-  Var target;
+  OwnedVariant targetHolder;
+  VARIANT& target = targetHolder.get();
   target.vt = VT_I4 | VT_BYREF;
   target.plVal = &number;
-  Var src;
+  OwnedVariant srcHolder;
+  VARIANT& src = srcHolder.get();
   src.vt = VT_BSTR;
   src.bstrVal = SysAllocString(u"42");
   variant_to_ref_copy(src, target);
   EXPECT_EQ(number, 42);
 
-  Var inner;
+  OwnedVariant innerHolder;
+  VARIANT& inner = innerHolder.get();
   target.vt = VT_VARIANT | VT_BYREF;
   target.pvarVal = &inner;
   variant_to_ref_copy(src, target);
@@ -142,7 +205,8 @@ TEST_F(ValueConversions, WritesBackThroughReferences) {
   // An array of another element type replaces the target's, even in the same shape: its doubles must not land where
   // strings are freed.
   const SAFEARRAYBOUND bound{2, 0};
-  Var doubles;
+  OwnedVariant doublesHolder;
+  VARIANT& doubles = doublesHolder.get();
   doubles.vt = VT_ARRAY | VT_R8;
   doubles.parray = SafeArrayCreate(VT_R8, 1, &bound);
   static_cast<double*>(doubles.parray->pvData)[1] = 2.5;
@@ -150,14 +214,16 @@ TEST_F(ValueConversions, WritesBackThroughReferences) {
   target.vt = VT_ARRAY | VT_BSTR | VT_BYREF;
   target.pparray = &strings;
   variant_to_ref_copy(doubles, target);
+  const OwnedSafeArray replaced(strings);
   EXPECT_EQ(safearray_get_vartype(strings), VT_R8);
   EXPECT_EQ(static_cast<double*>(strings->pvData)[1], 2.5);
-  SafeArrayDestroy(strings);
-  target.vt = VT_EMPTY;
 }
 
 TEST_F(ValueConversions, ShapesAValueForItsDeclaredType) {
-  Var work, out;
+  OwnedVariant workHolder;
+  VARIANT& work = workHolder.get();
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   value_to_variant(Value(Numeric(5)), nullptr, work, out);
   EXPECT_EQ(out.vt, VT_VARIANT | VT_BYREF);  // the callee may change it
   EXPECT_EQ(out.pvarVal, &work);
@@ -195,7 +261,8 @@ TEST_F(ValueConversions, ShapesAValueForItsDeclaredType) {
 }
 
 TEST_F(ValueConversions, WritesTheNaturalType) {
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   const std::pair<Value, VARTYPE> cases[] = {
       {Value(), VT_EMPTY},
       {Value(create_null_value()), VT_NULL},
@@ -214,7 +281,8 @@ TEST_F(ValueConversions, WritesTheNaturalType) {
 }
 
 TEST_F(ValueConversions, WholeNumbersKeepTheirValueAsVtI4) {
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   for (const int32_t number : {0, 7, -7, 999'999'999, -999'999'999, 1'000'000'000, -2'000'000'000, 2'147'483'647}) {
     value_to_variant_val(Value(Numeric(number)), out);
     ASSERT_EQ(out.vt, VT_I4) << number;
@@ -255,7 +323,8 @@ TEST_F(ValueConversions, DatesFollowTheOleCalendar) {
   }
   Date out;
   EXPECT_EQ(failure_of([&] { variant_to_date(NAN, out); }), DISP_E_OVERFLOW);
-  Var v;
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   v.vt = VT_DATE;
   v.date = NAN;
   EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_OVERFLOW);
@@ -288,7 +357,8 @@ TEST_F(ValueConversions, DecimalsReadExactly) {
 }
 
 TEST_F(ValueConversions, NestedArraysBecomeDimensions) {
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   value_to_safearray(array_of({array_of({1, 2}), array_of({3, 4, 5})})._getIValue(), out);
   ASSERT_EQ(out.vt, VT_ARRAY | VT_I4);
   LONG upper;
@@ -312,7 +382,8 @@ TEST_F(ValueConversions, NestedArraysBecomeDimensions) {
 TEST_F(ValueConversions, ThreeDimensionsWithLowerBoundsReadAndWriteInTheirOrder) {
   // Dimension 1 varies fastest in memory and is the innermost Array.
   const SAFEARRAYBOUND bounds[] = {{3, 5}, {2, -1}, {2, 7}};
-  Var v;
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   v.vt = VT_ARRAY | VT_I2;
   v.parray = SafeArrayCreate(VT_I2, 3, bounds);
   auto* data = static_cast<int16_t*>(v.parray->pvData);
@@ -329,7 +400,8 @@ TEST_F(ValueConversions, ThreeDimensionsWithLowerBoundsReadAndWriteInTheirOrder)
     }
   }
 
-  Var written;
+  OwnedVariant writtenHolder;
+  VARIANT& written = writtenHolder.get();
   value_to_safearray(back._getIValue(), written);
   ASSERT_EQ(written.vt, VT_ARRAY | VT_I4);
   ASSERT_EQ(SafeArrayGetDim(written.parray), 3u);
@@ -345,11 +417,13 @@ TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
       {array_of({Value(), 1}), VT_I4},
   };
   for (const auto& [value, vt] : cases) {
-    Var out;
+    OwnedVariant outHolder;
+    VARIANT& out = outHolder.get();
     value_to_safearray(value._getIValue(), out);
     EXPECT_EQ(out.vt, VT_ARRAY | vt);
   }
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   EXPECT_EQ(failure_of([&] { value_to_safearray(array_of({})._getIValue(), out); }), DISP_E_BADINDEX);
   EXPECT_EQ(failure_of([&] { value_to_safearray(array_of({Value()})._getIValue(), out); }), DISP_E_BADVARTYPE);
   out.vt = VT_BSTR;
@@ -362,13 +436,15 @@ TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
 TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
   const auto array = create_value_array();
   array->insert(0, Value(array.get()));
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   EXPECT_EQ(failure_of([&] { value_to_safearray(query<IValue>(array.get()).get(), out); }), DISP_E_BADINDEX);
   array->erase(0);
 }
 
 TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
-  Var v;
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   const SAFEARRAYBOUND bounds[] = {{0, -2147483647 - 1}};  // the upper bound is 2^31 - 1
   v.vt = VT_ARRAY | VT_I4;
   v.parray = SafeArrayCreate(VT_I4, 1, bounds);
@@ -376,7 +452,8 @@ TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
 }
 
 TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
-  Var v;
+  OwnedVariant vHolder;
+  VARIANT& v = vHolder.get();
   v.vt = VT_ARRAY | VT_I4;
   const SAFEARRAYBOUND bound{1, 0};
   v.parray = SafeArrayCreate(VT_I4, 1, &bound);
@@ -389,21 +466,20 @@ TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
 TEST_F(ValueConversions, FailingEachAllocationWhileBuildingAnArrayLeaksNothing) {
   const Value value = array_of({array_of({WString(u"a"), WString(u"b")}), array_of({WString(u"c")})});
   for (uint64_t failAt = 0;; ++failAt) {
-    VARIANT out;
-    VariantInit(&out);
     HRESULT result = S_OK;
     int64_t balance;
     bool refused;
     {
+      OwnedVariant out;
       test::AllocationWatch watch(failAt);
       try {
-        value_to_safearray(value._getIValue(), out);
+        value_to_safearray(value._getIValue(), out.get());
       } catch (const COMException& e) {
         result = e.hresult();
       } catch (const std::bad_alloc&) {
         result = E_OUTOFMEMORY;
       }
-      VariantClear(&out);
+      out = OwnedVariant();
       balance = watch.balance();
       refused = watch.hasFailed();
     }

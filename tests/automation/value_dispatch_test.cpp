@@ -13,6 +13,7 @@
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 #include <vorn/scom/events.h>
@@ -22,25 +23,11 @@
 #include <vorn/values/primitives.h>
 #include <vorn/values/type.h>
 
+#include "automation/variants.h"
 #include "support/process_test.h"
 
 namespace vorn {
 namespace {
-
-/// A VARIANT that clears itself.
-struct Var : VARIANT {
-  Var() { VariantInit(this); }
-  explicit Var(int32_t number) : Var() {
-    vt = VT_I4;
-    lVal = number;
-  }
-  explicit Var(const char16_t* text) : Var() {
-    vt = VT_BSTR;
-    bstrVal = SysAllocString(text);
-  }
-  ~Var() { VariantClear(this); }
-  Var(const Var&) = delete;
-};
 
 /// Where the last call of Probe.Sum ran.
 SCOM_ProcessData* g_sumProcess = nullptr;
@@ -103,10 +90,13 @@ constexpr DISPID kRename = 2;
 constexpr DISPID kLevel = 100001;
 
 /// An Invoke with the arguments in the order in which a caller lists them.
+/// An Invoke's outcome; the texts of its EXCEPINFO are the call's own.
 struct Call {
   HRESULT hr;
   UINT argError;
   EXCEPINFO exception;
+  OwnedBstr source;
+  OwnedBstr description;
 };
 
 Call invoke(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT*> arguments, VARIANT* result = nullptr,
@@ -114,8 +104,10 @@ Call invoke(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT*> 
   std::vector<VARIANT> listed;
   for (auto at = arguments.rbegin(); at != arguments.rend(); ++at) listed.push_back(**at);
   DISPPARAMS params{listed.data(), names.data(), static_cast<UINT>(listed.size()), static_cast<UINT>(names.size())};
-  Call call{S_OK, 0xABCD, EXCEPINFO{}};
+  Call call{S_OK, 0xABCD, EXCEPINFO{}, {}, {}};
   call.hr = object->Invoke(member, kNullGuid, 0, flags, &params, result, &call.exception, &call.argError);
+  call.source = OwnedBstr(call.exception.bstrSource);
+  call.description = OwnedBstr(call.exception.bstrDescription);
   // Arguments by reference were changed through their pointers; those by value belong to the caller.
   return call;
 }
@@ -137,9 +129,10 @@ class ValueDispatchTest : public test::ProcessTest {
 TEST_F(ValueDispatchTest, ServesAnArrayAndGivesItBack) {
   const auto array = query<IValue>(create_value_array());
   const auto served = value_to_dispatch(array.get());
-  Var five(5);
-  EXPECT_EQ(invoke(served.get(), id_of(served.get(), u"Add"), DISPATCH_METHOD, {&five}).hr, S_OK);
-  Var count;
+  OwnedVariant five = test::number(5);
+  EXPECT_EQ(invoke(served.get(), id_of(served.get(), u"Add"), DISPATCH_METHOD, {&five.get()}).hr, S_OK);
+  OwnedVariant countHolder;
+  VARIANT& count = countHolder.get();
   EXPECT_EQ(invoke(served.get(), id_of(served.get(), u"Count"), DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &count).hr,
             S_OK);
   EXPECT_EQ(count.vt, VT_I4);
@@ -147,7 +140,8 @@ TEST_F(ValueDispatchTest, ServesAnArrayAndGivesItBack) {
 
   EXPECT_EQ(dispatch_to_value(served.get()), array);
   EXPECT_EQ(value_to_dispatch(array.get()), served);
-  Var wrapped;
+  OwnedVariant wrappedHolder;
+  VARIANT& wrapped = wrappedHolder.get();
   value_to_variant_val(Value(array), wrapped);
   EXPECT_EQ(wrapped.vt, VT_DISPATCH);
   EXPECT_EQ(wrapped.pdispVal, served.get());
@@ -157,7 +151,8 @@ TEST_F(ValueDispatchTest, ObjectsAndTypesCrossAsTheirServedDispatchObjects) {
   const Value probeValue(make<Probe>());
   const Value typeValue(static_cast<IValue*>(Type(u"Array").getITypeValue()));
   for (const Value& value : {probeValue, typeValue}) {
-    Var out;
+    OwnedVariant outHolder;
+    VARIANT& out = outHolder.get();
     value_to_variant_val(value, out);
     ASSERT_EQ(out.vt, VT_DISPATCH);
     EXPECT_EQ(out.pdispVal, value_to_dispatch(value._getIValue()).get());
@@ -248,29 +243,33 @@ TEST_F(ValueDispatchTest, ListsAndDescribesItsMembers) {
   EXPECT_EQ(flags, fdexPropCanGet);
   EXPECT_EQ(served->GetMemberProperties(kLevel + 1, 0xFFFF, &flags), DISP_E_UNKNOWNNAME);
 
-  BSTR name = nullptr;
-  ASSERT_EQ(served->GetMemberName(kLevel, &name), S_OK);
-  EXPECT_EQ(text_of(name), u"Level");
-  SysFreeString(name);
-  ASSERT_EQ(served->GetMemberName(DISPID_NEWENUM, &name), S_OK);
-  EXPECT_EQ(text_of(name), u"_NewEnum");
-  SysFreeString(name);
-  EXPECT_EQ(served->GetMemberName(0, &name), DISP_E_UNKNOWNNAME);
+  OwnedBstr name;
+  ASSERT_EQ(served->GetMemberName(kLevel, name.out()), S_OK);
+  EXPECT_EQ(text_of(name.get()), u"Level");
+  ASSERT_EQ(served->GetMemberName(DISPID_NEWENUM, name.out()), S_OK);
+  EXPECT_EQ(text_of(name.get()), u"_NewEnum");
+  EXPECT_EQ(served->GetMemberName(0, name.out()), DISP_E_UNKNOWNNAME);
 }
 
 TEST_F(ValueDispatchTest, FillsInDefaultsAndRefusesWhatIsMissing) {
   const auto served = probe();
-  Var one(1), two(2), three(3), four(4);
-  Var sum;
-  EXPECT_EQ(invoke(served.get(), kSum, DISPATCH_METHOD, {&one, &two}, &sum).hr, S_OK);
+  OwnedVariant one = test::number(1);
+  OwnedVariant two = test::number(2);
+  OwnedVariant three = test::number(3);
+  OwnedVariant four = test::number(4);
+  OwnedVariant sumHolder;
+  VARIANT& sum = sumHolder.get();
+  EXPECT_EQ(invoke(served.get(), kSum, DISPATCH_METHOD, {&one.get(), &two.get()}, &sum).hr, S_OK);
   EXPECT_EQ(sum.lVal, 103);
-  EXPECT_EQ(invoke(served.get(), kSum, DISPATCH_METHOD, {&one, &two, &three, &four}, &sum).hr, S_OK);
+  EXPECT_EQ(invoke(served.get(), kSum, DISPATCH_METHOD, {&one.get(), &two.get(), &three.get(), &four.get()}, &sum).hr,
+            S_OK);
   EXPECT_EQ(sum.lVal, 6);
 
-  Var missing;
+  OwnedVariant missingHolder;
+  VARIANT& missing = missingHolder.get();
   missing.vt = VT_ERROR;
   missing.scode = DISP_E_PARAMNOTFOUND;
-  const Call without = invoke(served.get(), kSum, DISPATCH_METHOD, {&one, &missing}, &sum);
+  const Call without = invoke(served.get(), kSum, DISPATCH_METHOD, {&one.get(), &missing}, &sum);
   EXPECT_EQ(without.hr, DISP_E_PARAMNOTOPTIONAL);
   EXPECT_EQ(without.argError, 1u);
 }
@@ -284,8 +283,11 @@ class Nesting final : public ScriptObject<Nesting> {
   // The arguments are read only after the inner call.
   Numeric addAround(Arguments& args) const {
     const auto inner = value_to_dispatch(make<Probe>().get());
-    Var seven(7), eight(8), sum;
-    EXPECT_EQ(invoke(inner.get(), kSum, DISPATCH_METHOD, {&seven, &eight}, &sum).hr, S_OK);
+    OwnedVariant seven = test::number(7);
+    OwnedVariant eight = test::number(8);
+    OwnedVariant sumHolder;
+    VARIANT& sum = sumHolder.get();
+    EXPECT_EQ(invoke(inner.get(), kSum, DISPATCH_METHOD, {&seven.get(), &eight.get()}, &sum).hr, S_OK);
     EXPECT_EQ(args.size(), 2u);
     Numeric x, y;
     args[0]->getNumeric(x), args[1]->getNumeric(y);
@@ -302,14 +304,18 @@ const ScriptClass<Nesting> kNestingClass;
 
 TEST_F(ValueDispatchTest, ACallServedInsideAnotherKeepsTheOuterArguments) {
   const auto served = value_to_dispatch(make<Nesting>().get());
-  Var one(1), two(2), result;
-  EXPECT_EQ(invoke(served.get(), 1, DISPATCH_METHOD, {&one, &two}, &result).hr, S_OK);
+  OwnedVariant one = test::number(1);
+  OwnedVariant two = test::number(2);
+  OwnedVariant resultHolder;
+  VARIANT& result = resultHolder.get();
+  EXPECT_EQ(invoke(served.get(), 1, DISPATCH_METHOD, {&one.get(), &two.get()}, &result).hr, S_OK);
   EXPECT_EQ(result.lVal, 1 + 2 + 7 + 8 + 100);
 }
 
 TEST_F(ValueDispatchTest, RefusesWrongCallsOfMembers) {
   const auto served = probe();
-  Var one(1), two(2);
+  OwnedVariant one = test::number(1);
+  OwnedVariant two = test::number(2);
   struct Case {
     DISPID member;
     WORD flags;
@@ -321,33 +327,84 @@ TEST_F(ValueDispatchTest, RefusesWrongCallsOfMembers) {
       {0, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND},
       {-7, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND},
       {3, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND},
-      {kSum, DISPATCH_PROPERTYGET, {&one, &two}, {}, DISP_E_MEMBERNOTFOUND},
-      {kSum, DISPATCH_METHOD, {&one, &two}, {0}, DISP_E_NONAMEDARGS},
-      {kLevel, DISPATCH_PROPERTYGET, {&one}, {}, DISP_E_BADPARAMCOUNT},
-      {kLevel, DISPATCH_PROPERTYPUT, {&one}, {}, DISP_E_BADPARAMCOUNT},
+      {kSum, DISPATCH_PROPERTYGET, {&one.get(), &two.get()}, {}, DISP_E_MEMBERNOTFOUND},
+      {kSum, DISPATCH_METHOD, {&one.get(), &two.get()}, {0}, DISP_E_NONAMEDARGS},
+      {kLevel, DISPATCH_PROPERTYGET, {&one.get()}, {}, DISP_E_BADPARAMCOUNT},
+      {kLevel, DISPATCH_PROPERTYPUT, {&one.get()}, {}, DISP_E_BADPARAMCOUNT},
       {kLevel, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND},
       {kLevel + 1, DISPATCH_PROPERTYGET, {}, {}, DISP_E_MEMBERNOTFOUND},
       {DISPID_NEWENUM, DISPATCH_PROPERTYPUT, {}, {}, DISP_E_MEMBERNOTFOUND},
   };
   for (const Case& c : cases) {
-    Var result;
-    EXPECT_EQ(invoke(served.get(), c.member, c.flags, c.arguments, &result, c.names).hr, c.expected) << c.member;
+    OwnedVariant result;
+    EXPECT_EQ(invoke(served.get(), c.member, c.flags, c.arguments, &result.get(), c.names).hr, c.expected) << c.member;
   }
-  const Call wrongName = invoke(served.get(), kLevel, DISPATCH_PROPERTYPUT, {&one}, nullptr, {0});
+  const Call wrongName = invoke(served.get(), kLevel, DISPATCH_PROPERTYPUT, {&one.get()}, nullptr, {0});
   EXPECT_EQ(wrongName.hr, DISP_E_PARAMNOTFOUND);
   EXPECT_EQ(wrongName.argError, 0u);
 }
 
+TEST_F(ValueDispatchTest, ANullReferenceFailsTheCallWithTheArgumentsError) {
+  const auto served = probe();
+  for (const VARTYPE vt : test::every_reference_type()) {
+    VARIANT byRef;
+    byRef.vt = vt;
+    byRef.byref = nullptr;
+    const HRESULT expected = test::null_reference_result(vt);
+    const Call method = invoke(served.get(), kRename, DISPATCH_METHOD, {&byRef});
+    EXPECT_EQ(method.hr, expected) << vt;
+    EXPECT_EQ(method.argError, failed(expected) ? 0u : 0xABCDu) << vt;
+    const Call put = invoke(served.get(), kLevel, DISPATCH_PROPERTYPUT, {&byRef}, nullptr, {DISPID_PROPERTYPUT});
+    EXPECT_EQ(put.hr, expected) << vt;
+    EXPECT_EQ(put.argError, failed(expected) ? 0u : 0xABCDu) << vt;
+  }
+}
+
+TEST_F(ValueDispatchTest, ParametersWithoutTheirListsAreRefused) {
+  const auto served = probe();
+  OwnedVariant oneHolder = test::number(1);
+  VARIANT& one = oneHolder.get();
+  DISPID put = DISPID_PROPERTYPUT;
+  const DISPPARAMS cases[] = {
+      {nullptr, nullptr, 3, 0},
+      {nullptr, &put, 1, 1},
+      {&one, nullptr, 1, 1},
+  };
+  for (const DISPID member : {kSum, kLevel}) {
+    for (const WORD flags : {WORD(DISPATCH_METHOD), WORD(DISPATCH_PROPERTYPUT)}) {
+      for (DISPPARAMS params : cases) {
+        UINT argError = 0xABCD;
+        EXPECT_EQ(served->Invoke(member, kNullGuid, 0, flags, &params, nullptr, nullptr, &argError), E_INVALIDARG);
+        EXPECT_EQ(query<IDispatchEx>(served)->InvokeEx(member, 0, flags, &params, nullptr, nullptr, nullptr),
+                  E_INVALIDARG);
+        EXPECT_EQ(argError, 0xABCDu);
+      }
+    }
+  }
+  // Nor does a client that gives no place for an answer get one written to nowhere.
+  const auto ex = query<IDispatchEx>(served);
+  LPOLESTR name = const_cast<LPOLESTR>(u"Sum");
+  EXPECT_EQ(served->GetIDsOfNames(kNullGuid, &name, 1, 0, nullptr), E_POINTER);
+  EXPECT_EQ(served->GetIDsOfNames(kNullGuid, nullptr, 1, 0, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetDispID(name, 0, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetMemberProperties(kSum, 0xFFFF, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetMemberName(kSum, nullptr), E_POINTER);
+  EXPECT_EQ(ex->GetNextDispID(fdexEnumAll, DISPID_STARTENUM, nullptr), E_POINTER);
+}
+
 TEST_F(ValueDispatchTest, PutsAndGetsProperties) {
   const auto served = probe();
-  Var seven(7);
-  EXPECT_EQ(invoke(served.get(), kLevel, DISPATCH_PROPERTYPUTREF, {&seven}, nullptr, {DISPID_PROPERTYPUT}).hr, S_OK);
-  Var level;
+  OwnedVariant seven = test::number(7);
+  EXPECT_EQ(invoke(served.get(), kLevel, DISPATCH_PROPERTYPUTREF, {&seven.get()}, nullptr, {DISPID_PROPERTYPUT}).hr,
+            S_OK);
+  OwnedVariant levelHolder;
+  VARIANT& level = levelHolder.get();
   EXPECT_EQ(invoke(served.get(), kLevel, DISPATCH_PROPERTYGET, {}, &level).hr, S_OK);
   EXPECT_EQ(level.vt, VT_I4);
   EXPECT_EQ(level.lVal, 7);
 
-  Var text;
+  OwnedVariant textHolder;
+  VARIANT& text = textHolder.get();
   EXPECT_EQ(invoke(served.get(), 200002, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &text).hr, S_OK);
   ASSERT_EQ(text.vt, VT_BSTR);
   EXPECT_EQ(text_of(text.bstrVal), u"probe");
@@ -358,7 +415,7 @@ TEST_F(ValueDispatchTest, WritesBackOnlyReplacedArguments) {
   for (const char16_t* name : {u"old", u"keep"}) {
     BSTR original = SysAllocString(name);
     BSTR held = original;
-    Var byRef;
+    VARIANT byRef;
     byRef.vt = VT_BSTR | VT_BYREF;
     byRef.pbstrVal = &held;
     EXPECT_EQ(invoke(served.get(), kRename, DISPATCH_METHOD, {&byRef}).hr, S_OK);
@@ -367,8 +424,7 @@ TEST_F(ValueDispatchTest, WritesBackOnlyReplacedArguments) {
     } else {
       EXPECT_EQ(held, original);
     }
-    byRef.vt = VT_EMPTY;
-    SysFreeString(held);
+    const OwnedBstr left(held);
   }
 }
 
@@ -376,35 +432,30 @@ TEST_F(ValueDispatchTest, AnArrayThatCannotBeWrittenBackFailsTheCall) {
   const auto served = probe();
   const SAFEARRAYBOUND bound{1, 0};
   SAFEARRAY* psa = SafeArrayCreate(VT_I4, 1, &bound);
-  Var byRef;
+  const OwnedSafeArray owned(psa);
+  VARIANT byRef;
   byRef.vt = VT_ARRAY | VT_I4 | VT_BYREF;
   byRef.pparray = &psa;
   const Call call = invoke(served.get(), kRename, DISPATCH_METHOD, {&byRef});
   EXPECT_EQ(call.hr, DISP_E_TYPEMISMATCH);
   EXPECT_EQ(call.argError, 0u);
   EXPECT_EQ(psa->rgsabound[0].cElements, 1u);
-  byRef.vt = VT_EMPTY;
-  SafeArrayDestroy(psa);
 }
 
 TEST_F(ValueDispatchTest, DescribesExceptionsOfMembers) {
   const auto served = probe();
-  Var fail(u"fail");
-  Call call = invoke(served.get(), kRename, DISPATCH_METHOD, {&fail});
+  OwnedVariant fail = test::text(u"fail");
+  Call call = invoke(served.get(), kRename, DISPATCH_METHOD, {&fail.get()});
   EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(call.exception.wCode, kPlatformExceptionCode);
-  EXPECT_EQ(text_of(call.exception.bstrSource).substr(0, 7), u"Mirqon ");
-  EXPECT_NE(text_of(call.exception.bstrDescription).find(u"boom"), std::u16string::npos);
-  SysFreeString(call.exception.bstrSource);
-  SysFreeString(call.exception.bstrDescription);
+  EXPECT_EQ(text_of(call.source.get()).substr(0, 7), u"Mirqon ");
+  EXPECT_NE(text_of(call.description.get()).find(u"boom"), std::u16string::npos);
 
-  Var stop(u"stop");
-  call = invoke(served.get(), kRename, DISPATCH_METHOD, {&stop});
+  OwnedVariant stop = test::text(u"stop");
+  call = invoke(served.get(), kRename, DISPATCH_METHOD, {&stop.get()});
   EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(call.exception.wCode, kThreadDeathCode);
-  EXPECT_EQ(text_of(call.exception.bstrDescription), u"");
-  SysFreeString(call.exception.bstrSource);
-  SysFreeString(call.exception.bstrDescription);
+  EXPECT_EQ(text_of(call.description.get()), u"");
 }
 
 TEST_F(ValueDispatchTest, AnswersOnlyItsOwnInterfaces) {
@@ -449,8 +500,10 @@ TEST_F(ValueDispatchTest, CallsRunInTheProcessOfTheValue) {
     Process visitor;
     visitor.init();
     other = current_process_data();
-    Var one(1), two(2), sum;
-    hr = invoke(served.get(), kSum, DISPATCH_METHOD, {&one, &two}, &sum).hr;
+    OwnedVariant one = test::number(1);
+    OwnedVariant two = test::number(2);
+    OwnedVariant sum;
+    hr = invoke(served.get(), kSum, DISPATCH_METHOD, {&one.get(), &two.get()}, &sum.get()).hr;
     // Another process's served value comes back as an automation object, not as the value itself.
     EXPECT_EQ(exported_value(served.get()), nullptr);
     EXPECT_NE(query<ICOMObjectAccess>(dispatch_to_value(served.get())), nullptr);
@@ -466,8 +519,11 @@ TEST_F(ValueDispatchTest, AnEndedProcessAnswersDisconnected) {
   ended->init();
   const auto served = probe();
   ended->term();
-  Var one(1), two(2), sum;
-  EXPECT_EQ(invoke(served.get(), kSum, DISPATCH_METHOD, {&one, &two}, &sum).hr, RPC_E_DISCONNECTED);
+  OwnedVariant one = test::number(1);
+  OwnedVariant two = test::number(2);
+  OwnedVariant sumHolder;
+  VARIANT& sum = sumHolder.get();
+  EXPECT_EQ(invoke(served.get(), kSum, DISPATCH_METHOD, {&one.get(), &two.get()}, &sum).hr, RPC_E_DISCONNECTED);
   EXPECT_EQ(sum.vt, VT_EMPTY);
 }
 

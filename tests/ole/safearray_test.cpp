@@ -165,6 +165,37 @@ TEST(SafeArray, CopyDataNeedsTheSameShape) {
   EXPECT_EQ(SafeArrayCopyData(from.get(), other.get()), E_INVALIDARG);
 }
 
+TEST(SafeArray, ElementsWithoutDataAreRefusedWhereverTheyWouldBeRead) {
+  SAFEARRAY* raw = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_BSTR, 2, &raw), S_OK);
+  const Array bare(raw);
+  bare->rgsabound[0] = {2, 0};
+  bare->rgsabound[1] = {3, 1};
+  const Array full = make(VT_BSTR, {{3, 1}, {2, 0}});
+  SAFEARRAY* copy = full.get();
+  EXPECT_EQ(SafeArrayCopy(bare.get(), &copy), E_INVALIDARG);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(SafeArrayCopyData(bare.get(), full.get()), E_INVALIDARG);
+  EXPECT_EQ(SafeArrayCopyData(full.get(), bare.get()), E_INVALIDARG);
+  const SAFEARRAYBOUND fewer{1, 0};
+  EXPECT_EQ(SafeArrayRedim(bare.get(), &fewer), E_INVALIDARG);
+  const LONG at[] = {1, 0};
+  BSTR element = nullptr;
+  EXPECT_EQ(SafeArrayGetElement(bare.get(), at, &element), E_INVALIDARG);
+  EXPECT_EQ(SafeArrayPutElement(bare.get(), at, nullptr), E_INVALIDARG);
+  VARIANT v;
+  v.vt = VT_ARRAY | VT_BSTR;
+  v.parray = bare.get();
+  VARIANT target;
+  VariantInit(&target);
+  EXPECT_EQ(VariantCopy(&target, &v), E_INVALIDARG);
+  EXPECT_EQ(target.vt, VT_EMPTY);
+  // Without elements there is nothing to read, so no data is needed.
+  bare->rgsabound[0].cElements = 0;
+  ASSERT_EQ(SafeArrayCopy(bare.get(), &copy), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+}
+
 TEST(SafeArray, FailingEachAllocationOfACopyLeaksNothing) {
   Array a = make(VT_VARIANT, {{3, 0}});
   auto* items = static_cast<VARIANT*>(a->pvData);

@@ -14,6 +14,8 @@ namespace {
 
 LPOLESTR text(const char16_t* s) { return const_cast<LPOLESTR>(s); }
 
+constexpr UINT kAppendImpl = static_cast<UINT>(-1);
+
 std::u16string taken(BSTR s) {
   std::u16string copy(bstr_view(s));
   SysFreeString(s);
@@ -207,6 +209,129 @@ TEST_F(TypeLibrary, SizesRecordsFromTheirFields) {
   TYPEATTR* attr;
   query<ITypeInfo>(outer.get())->GetTypeAttr(&attr);
   EXPECT_EQ(attr->cbSizeInstance, 10u + 12u + 24u);
+}
+
+TEST_F(TypeLibrary, TypesThatImplementThemselvesOrEachOtherAnswerOnce) {
+  InterfacePtr<ICreateTypeInfo> first = create(u"First", TKIND_INTERFACE);
+  InterfacePtr<ICreateTypeInfo> second = create(u"Second", TKIND_INTERFACE);
+  add(*first, 0, function(1, INVOKE_FUNC), {u"Own"});
+  add(*second, 0, function(2, INVOKE_FUNC), {u"Other"});
+  second->DefineFuncAsDllEntry(0, text(u"other.so"), text(u"other"));
+  // Each implements itself and the other, many times over: a walk that went round would never end.
+  constexpr UINT kTimes = 24;
+  for (ICreateTypeInfo* type : {first.get(), second.get()}) {
+    for (ITypeInfo* base : {query<ITypeInfo>(first.get()).get(), query<ITypeInfo>(second.get()).get()}) {
+      HREFTYPE href;
+      ASSERT_EQ(type->AddRefTypeInfo(base, &href), S_OK);
+      for (UINT i = 0; i < kTimes; ++i) ASSERT_EQ(type->AddImplType(kAppendImpl, href), S_OK);
+    }
+    ASSERT_EQ(type->LayOut(), S_OK);
+  }
+  const auto info = query<ITypeInfo>(first.get());
+  TYPEATTR* attr;
+  info->GetTypeAttr(&attr);
+  // Its own function once, and the other's once for each time that it is implemented; the walk came back to
+  // neither.
+  EXPECT_EQ(attr->cbSizeVft, 4 * (1 + kTimes));
+
+  LPOLESTR names[] = {text(u"other"), text(u"missing")};
+  MEMBERID ids[2] = {};
+  EXPECT_EQ(info->GetIDsOfNames(names, 1, ids), S_OK);
+  EXPECT_EQ(ids[0], 2);
+  EXPECT_EQ(info->GetIDsOfNames(names, 2, ids), DISP_E_MEMBERNOTFOUND);
+  BSTR name = nullptr;
+  ASSERT_EQ(info->GetDocumentation(2, &name, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(taken(name), u"Other");
+  EXPECT_EQ(info->GetDocumentation(9, &name, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+  BSTR dll = nullptr;
+  BSTR entry = nullptr;
+  ASSERT_EQ(info->GetDllEntry(2, INVOKE_FUNC, &dll, &entry, nullptr), S_OK);
+  EXPECT_EQ(taken(dll), u"other.so");
+  EXPECT_EQ(taken(entry), u"other");
+  EXPECT_EQ(info->GetDllEntry(9, INVOKE_FUNC, &dll, &entry, nullptr), DISP_E_MEMBERNOTFOUND);
+  BSTR mops = nullptr;
+  EXPECT_EQ(info->GetMops(9, &mops), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(TypeLibrary, ARecordThatHoldsItselfAddsNothingForItself) {
+  InterfacePtr<ICreateTypeInfo> record = create(u"Loop", TKIND_RECORD);
+  HREFTYPE self;
+  ASSERT_EQ(record->AddRefTypeInfo(query<ITypeInfo>(record.get()).get(), &self), S_OK);
+  VARDESC number{};
+  number.elemdescVar.tdesc.vt = VT_I4;
+  ASSERT_EQ(record->AddVarDesc(0, &number), S_OK);
+  constexpr UINT kFields = 24;
+  for (UINT i = 1; i <= kFields; ++i) {
+    VARDESC var{};
+    var.memid = static_cast<MEMBERID>(i);
+    var.elemdescVar.tdesc = {{.hreftype = self}, VT_USERDEFINED};
+    ASSERT_EQ(record->AddVarDesc(i, &var), S_OK);
+  }
+  ASSERT_EQ(record->LayOut(), S_OK);
+  TYPEATTR* attr;
+  query<ITypeInfo>(record.get())->GetTypeAttr(&attr);
+  EXPECT_EQ(attr->cbSizeInstance, 4u);
+}
+
+TEST_F(TypeLibrary, SizesThatOverflowStopAtTheirLargest) {
+  // Each record holds the next one many times, so the outermost is far larger than 32 bits can say.
+  std::vector<InterfacePtr<ICreateTypeInfo>> records;
+  for (char16_t level = u'A'; level < u'M'; ++level) {
+    records.push_back(create((u"Level" + std::u16string(1, level)).c_str(), TKIND_RECORD));
+  }
+  ARRAYDESC many{{{}, VT_VARIANT}, 1, {{1000, 0}}};
+  VARDESC base{};
+  base.elemdescVar.tdesc = {{.lpadesc = &many}, VT_CARRAY};
+  ASSERT_EQ(records.back()->AddVarDesc(0, &base), S_OK);
+  for (size_t i = 0; i + 1 < records.size(); ++i) {
+    HREFTYPE next;
+    ASSERT_EQ(records[i]->AddRefTypeInfo(query<ITypeInfo>(records[i + 1].get()).get(), &next), S_OK);
+    for (UINT k = 0; k < 50; ++k) {
+      VARDESC var{};
+      var.memid = static_cast<MEMBERID>(k);
+      var.elemdescVar.tdesc = {{.hreftype = next}, VT_USERDEFINED};
+      ASSERT_EQ(records[i]->AddVarDesc(k, &var), S_OK);
+    }
+  }
+  ASSERT_EQ(records.front()->LayOut(), S_OK);
+  TYPEATTR* attr;
+  query<ITypeInfo>(records.front().get())->GetTypeAttr(&attr);
+  EXPECT_EQ(attr->cbSizeInstance, 0xFFFFFFFFu);
+}
+
+TEST_F(TypeLibrary, LongNamesAndManyMembersKeepEveryName) {
+  const std::u16string longName(100000, u'n');
+  const std::u16string longer = longName + u"x";
+  InterfacePtr<ICreateTypeInfo> type = create(longName.c_str());
+  constexpr UINT kMembers = 10000;
+  std::vector<std::u16string> memberNames;
+  for (UINT i = 0; i < kMembers; ++i) {
+    const std::string digits = std::to_string(i);
+    memberNames.push_back(u"Member" + std::u16string(digits.begin(), digits.end()));
+  }
+  for (UINT i = 0; i < kMembers; ++i) {
+    add(*type, i, function(static_cast<MEMBERID>(i + 1), INVOKE_FUNC), {memberNames[i].c_str()});
+  }
+  add(*type, kMembers, function(static_cast<MEMBERID>(kMembers + 1), INVOKE_FUNC), {longer.c_str()});
+  ASSERT_EQ(type->LayOut(), S_OK);
+  const auto info = query<ITypeInfo>(type.get());
+  TYPEATTR* attr;
+  info->GetTypeAttr(&attr);
+  EXPECT_EQ(attr->cFuncs, kMembers + 1);
+  std::u16string asked = longer;
+  asked[0] = u'N';
+  bool found = false;
+  ASSERT_EQ(read->IsName(asked.data(), 0, &found), S_OK);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(asked, longer);  // as it was stored
+  LPOLESTR names[] = {asked.data(), memberNames[kMembers / 2].data()};
+  MEMBERID ids[2];
+  ASSERT_EQ(info->GetIDsOfNames(names, 2, ids), S_OK);
+  EXPECT_EQ(ids[0], static_cast<MEMBERID>(kMembers + 1));
+  EXPECT_EQ(ids[1], static_cast<MEMBERID>(kMembers / 2 + 1));
+  BSTR name = nullptr;
+  ASSERT_EQ(read->GetDocumentation(0, &name, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(taken(name), longName);
 }
 
 TEST_F(TypeLibrary, ATypeThatAClientHoldsKeepsItsLibrary) {

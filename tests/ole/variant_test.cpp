@@ -7,55 +7,51 @@
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/dispatch.h>
 #include <vorn/ole/error_info.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 
 namespace vorn {
 namespace {
 
-/// A VARIANT that clears itself.
-struct Var : VARIANT {
-  Var() { VariantInit(this); }
-  ~Var() { VariantClear(this); }
-  Var(Var&& other) noexcept : VARIANT(other) { VariantInit(&other); }
-  const VARIANT* operator&() const&& { return this; }
-  VARIANT* operator&() & { return this; }
-  const VARIANT* operator&() const& { return this; }
-};
-
-Var text(std::u16string_view value) {
-  Var v;
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+OwnedVariant text(std::u16string_view value) {
+  OwnedVariant v;
+  v.get().vt = VT_BSTR;
+  v.get().bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
   return v;
 }
-Var real(double value) {
-  Var v;
-  v.vt = VT_R8;
-  v.dblVal = value;
+OwnedVariant real(double value) {
+  OwnedVariant v;
+  v.get().vt = VT_R8;
+  v.get().dblVal = value;
   return v;
 }
-Var integer(int64_t value) {
-  Var v;
-  v.vt = VT_I8;
-  v.llVal = value;
+OwnedVariant integer(int64_t value) {
+  OwnedVariant v;
+  v.get().vt = VT_I8;
+  v.get().llVal = value;
   return v;
 }
-Var decimal(uint64_t mantissa, BYTE scale, bool negative) {
-  Var v;
-  v.decVal = {VT_DECIMAL, scale, BYTE(negative ? DECIMAL_NEG : 0), 0, ULONG(mantissa), ULONG(mantissa >> 32)};
+OwnedVariant decimal(uint64_t mantissa, BYTE scale, bool negative) {
+  OwnedVariant v;
+  v.get().decVal = {VT_DECIMAL, scale, BYTE(negative ? DECIMAL_NEG : 0), 0, ULONG(mantissa), ULONG(mantissa >> 32)};
   return v;
 }
 
 /// The conversion as text, or the failure.
+std::u16string changed(const VARIANT& from, VARTYPE vt);
+std::u16string changed(const OwnedVariant& from, VARTYPE vt) { return changed(from.get(), vt); }
+
 std::u16string changed(const VARIANT& from, VARTYPE vt) {
-  Var to;
+  OwnedVariant toHolder;
+  VARIANT& to = toHolder.get();
   const HRESULT result = VariantChangeType(&to, &from, 0, vt);
   if (failed(result)) {
     return result == DISP_E_OVERFLOW ? u"overflow" : result == DISP_E_TYPEMISMATCH ? u"mismatch" : u"other";
   }
   EXPECT_EQ(to.vt, vt);
-  Var shown;
+  OwnedVariant shownHolder;
+  VARIANT& shown = shownHolder.get();
   if (vt == VT_BSTR) return std::u16string(bstr_view(to.bstrVal));
   EXPECT_EQ(VariantChangeType(&shown, &to, 0, VT_BSTR), S_OK);
   return std::u16string(bstr_view(shown.bstrVal));
@@ -89,7 +85,8 @@ TEST(VariantChangeType, RoundsToIntegersHalfToEvenAndChecksTheRange) {
   for (const Case& c : cases) EXPECT_EQ(changed(real(c.value), c.vt), c.expected) << c.value << " to " << c.vt;
   EXPECT_EQ(changed(decimal(125, 1, true), VT_I4), u"-12");
   EXPECT_EQ(changed(decimal(135, 1, false), VT_I4), u"14");
-  Var cy;
+  OwnedVariant cyHolder;
+  VARIANT& cy = cyHolder.get();
   cy.vt = VT_CY;
   cy.cyVal.int64 = 25000;
   EXPECT_EQ(changed(cy, VT_I4), u"2");
@@ -139,33 +136,39 @@ TEST(VariantChangeType, ReadsAndWritesNumbersInTheInvariantForm) {
 }
 
 TEST(VariantChangeType, EmptyNullAndBoolFollowFixedRules) {
-  Var empty;
+  OwnedVariant emptyHolder;
+  VARIANT& empty = emptyHolder.get();
   EXPECT_EQ(changed(empty, VT_I4), u"0");
   EXPECT_EQ(changed(empty, VT_BSTR), u"");
   EXPECT_EQ(changed(empty, VT_BOOL), u"False");
   EXPECT_EQ(changed(empty, VT_DATE), u"1899-12-30 00:00:00");
-  Var null;
+  OwnedVariant nullHolder;
+  VARIANT& null = nullHolder.get();
   null.vt = VT_NULL;
   for (const VARTYPE vt : {VT_I4, VT_BSTR, VT_BOOL, VT_EMPTY}) EXPECT_EQ(changed(null, vt), u"mismatch") << vt;
-  Var same;
+  OwnedVariant sameHolder;
+  VARIANT& same = sameHolder.get();
   EXPECT_EQ(VariantChangeType(&same, &null, 0, VT_NULL), S_OK);
   EXPECT_EQ(same.vt, VT_NULL);
   EXPECT_EQ(VariantChangeType(&same, &null, 0, VT_VARIANT), S_OK);
   EXPECT_EQ(same.vt, VT_NULL);
-  Var yes;
+  OwnedVariant yesHolder;
+  VARIANT& yes = yesHolder.get();
   yes.vt = VT_BOOL;
   yes.boolVal = 1;  // any non-zero value is true
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   ASSERT_EQ(VariantChangeType(&out, &yes, 0, VT_I4), S_OK);
   EXPECT_EQ(out.lVal, -1);
   ASSERT_EQ(VariantChangeType(&out, &yes, 0, VT_UI2), S_OK);
   EXPECT_EQ(out.uiVal, 0xFFFF);
-  ASSERT_EQ(VariantChangeType(&out, &real(0.5), 0, VT_BOOL), S_OK);
+  ASSERT_EQ(VariantChangeType(&out, &real(0.5).get(), 0, VT_BOOL), S_OK);
   EXPECT_EQ(out.boolVal, VARIANT_TRUE);
 }
 
 TEST(VariantChangeType, DatesAreDaysFrom1899December30) {
-  Var date;
+  OwnedVariant dateHolder;
+  VARIANT& date = dateHolder.get();
   date.vt = VT_DATE;
   struct Case {
     double value;
@@ -185,10 +188,11 @@ TEST(VariantChangeType, DatesAreDaysFrom1899December30) {
     date.date = c.value;
     EXPECT_EQ(changed(date, VT_BSTR), c.expected) << c.value;
   }
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   for (const Case& c : cases) {
     if (c.expected == u"overflow") continue;
-    ASSERT_EQ(VariantChangeType(&out, &text(c.expected), 0, VT_DATE), S_OK);
+    ASSERT_EQ(VariantChangeType(&out, &text(c.expected).get(), 0, VT_DATE), S_OK);
     EXPECT_DOUBLE_EQ(out.date, std::trunc(c.value * 86400) / 86400) << c.value;
   }
   EXPECT_EQ(changed(text(u"2020-02-30"), VT_DATE), u"mismatch");
@@ -200,13 +204,16 @@ TEST(VariantChangeType, DatesAreDaysFrom1899December30) {
 }
 
 TEST(VariantChangeType, RefusesTypesThatNoVariantHolds) {
-  Var v = real(1);
-  Var out;
+  OwnedVariant vHolder = real(1);
+  VARIANT& v = vHolder.get();
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   for (const VARTYPE vt :
        std::initializer_list<VARTYPE>{VT_VOID, VT_RECORD, VT_PTR, 15, VT_I4 | VT_BYREF, VT_HRESULT | VT_ARRAY}) {
     EXPECT_EQ(VariantChangeType(&out, &v, 0, vt), DISP_E_BADVARTYPE) << vt;
   }
-  Var array;
+  OwnedVariant arrayHolder;
+  VARIANT& array = arrayHolder.get();
   array.vt = VT_ARRAY | VT_I4;
   const SAFEARRAYBOUND bound{1, 0};
   array.parray = SafeArrayCreate(VT_I4, 1, &bound);
@@ -216,18 +223,21 @@ TEST(VariantChangeType, RefusesTypesThatNoVariantHolds) {
 }
 
 TEST(VariantChangeType, LeavesTheTargetAloneOnFailureAndMayConvertInPlace) {
-  Var v = text(u"12.5");
+  OwnedVariant vHolder = text(u"12.5");
+  VARIANT& v = vHolder.get();
   EXPECT_EQ(VariantChangeType(&v, &v, 0, VT_I4), S_OK);  // the string is freed once
   EXPECT_EQ(v.vt, VT_I4);
   EXPECT_EQ(v.lVal, 12);
-  Var kept = text(u"kept");
-  EXPECT_EQ(VariantChangeType(&kept, &text(u"x"), 0, VT_I4), DISP_E_TYPEMISMATCH);
+  OwnedVariant keptHolder = text(u"kept");
+  VARIANT& kept = keptHolder.get();
+  EXPECT_EQ(VariantChangeType(&kept, &text(u"x").get(), 0, VT_I4), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(bstr_view(kept.bstrVal), u"kept");
 }
 
 TEST(VariantChangeType, ReadsThroughReferences) {
   LONG value = 5;
-  Var ref;
+  OwnedVariant refHolder;
+  VARIANT& ref = refHolder.get();
   ref.vt = VT_I4 | VT_BYREF;
   ref.plVal = &value;
   EXPECT_EQ(changed(ref, VT_BSTR), u"5");
@@ -257,36 +267,66 @@ class Counter final : public Implements<Counter, IDispatch> {
 };
 
 TEST(VariantChangeType, AnObjectGivesItsDefaultValueAndItsInterfaces) {
-  Var object;
+  OwnedVariant objectHolder;
+  VARIANT& object = objectHolder.get();
   object.vt = VT_UNKNOWN;
   object.punkVal = make<Counter>().detach()->asUnknown();
   EXPECT_EQ(changed(object, VT_BSTR), u"42");
-  Var out;
+  OwnedVariant outHolder;
+  VARIANT& out = outHolder.get();
   ASSERT_EQ(VariantChangeType(&out, &object, 0, VT_DISPATCH), S_OK);
   EXPECT_NE(out.pdispVal, nullptr);
   EXPECT_EQ(changed(text(u"1"), VT_DISPATCH), u"mismatch");
 }
 
 TEST(Variant, CopiesDeeplyAndClearsWhatItOwns) {
-  Var source = text(u"copied");
-  Var target = text(u"old");
+  OwnedVariant sourceHolder = text(u"copied");
+  VARIANT& source = sourceHolder.get();
+  OwnedVariant targetHolder = text(u"old");
+  VARIANT& target = targetHolder.get();
   ASSERT_EQ(VariantCopy(&target, &source), S_OK);
   EXPECT_NE(target.bstrVal, source.bstrVal);
   EXPECT_EQ(bstr_view(target.bstrVal), u"copied");
-  Var ref;
+  OwnedVariant refHolder;
+  VARIANT& ref = refHolder.get();
   ref.vt = VT_BSTR | VT_BYREF;
   ref.pbstrVal = &source.bstrVal;
-  Var shallow;
+  OwnedVariant shallowHolder;
+  VARIANT& shallow = shallowHolder.get();
   ASSERT_EQ(VariantCopy(&shallow, &ref), S_OK);
   EXPECT_EQ(shallow.pbstrVal, &source.bstrVal);
   ASSERT_EQ(VariantCopyInd(&ref, &ref), S_OK);
   EXPECT_EQ(ref.vt, VT_BSTR);
   EXPECT_EQ(bstr_view(ref.bstrVal), u"copied");
-  Var bad;
+  OwnedVariant badHolder;
+  VARIANT& bad = badHolder.get();
   bad.vt = VT_VARIANT;
   EXPECT_EQ(VariantClear(&bad), DISP_E_BADVARTYPE);
   EXPECT_EQ(VariantCopy(&target, &bad), DISP_E_BADVARTYPE);
   bad.vt = VT_EMPTY;
+}
+
+TEST(Variant, ANullReferenceIsRefusedWhereverItWouldBeRead) {
+  for (VARTYPE referred = VT_EMPTY; referred <= VT_CLSID; ++referred) {
+    for (const VARTYPE vt : {VARTYPE(referred | VT_BYREF), VARTYPE(referred | VT_ARRAY | VT_BYREF)}) {
+      OwnedVariant refHolder;
+      VARIANT& ref = refHolder.get();
+      ref.vt = vt;
+      ref.byref = nullptr;
+      OwnedVariant targetHolder;
+      VARIANT& target = targetHolder.get();
+      EXPECT_EQ(VariantCopyInd(&target, &ref), E_INVALIDARG) << vt;
+      EXPECT_EQ(VariantChangeType(&target, &ref, 0, VT_BSTR), E_INVALIDARG) << vt;
+      // Behind a VARIANT reference, as a copy, and cleared: a reference owns nothing.
+      VARIANT outer;
+      outer.vt = VT_VARIANT | VT_BYREF;
+      outer.pvarVal = &ref;
+      EXPECT_EQ(VariantCopyInd(&target, &outer), E_INVALIDARG) << vt;
+      ASSERT_EQ(VariantCopy(&target, &ref), S_OK) << vt;
+      EXPECT_EQ(target.byref, nullptr);
+      EXPECT_EQ(VariantClear(&ref), S_OK) << vt;
+    }
+  }
 }
 
 TEST(ErrorInfo, EachThreadTakesItsOwnDescriptionOnce) {

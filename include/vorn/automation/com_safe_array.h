@@ -1,9 +1,11 @@
 #pragma once
 
 #include <span>
+#include <utility>
 
 #include <halvo/vector.h>
 #include <vorn/base/com/refcount.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/types.h>
 #include <vorn/values/value.h>
 
@@ -21,8 +23,8 @@ inline constexpr GUID kCOMSafeArrayEnumClsid = "1c69059f-bfeb-41e3-8e9b-13b9bd1f
 class VORN_API SafeArrayHolder : public Refcountable<SafeArrayHolder> {
  public:
   /// Takes `psa`, which is destroyed with the last owner.
-  SafeArrayHolder(SAFEARRAY* psa, VARTYPE vartype) noexcept : array_(psa), vartype_(vartype) {}
-  ~SafeArrayHolder();
+  SafeArrayHolder(OwnedSafeArray psa, VARTYPE vartype) noexcept : array_(std::move(psa)), vartype_(vartype) {}
+  SafeArrayHolder(SAFEARRAY* psa, VARTYPE vartype) noexcept : SafeArrayHolder(OwnedSafeArray(psa), vartype) {}
   SafeArrayHolder(const SafeArrayHolder&) = delete;
   SafeArrayHolder& operator=(const SafeArrayHolder&) = delete;
 
@@ -32,12 +34,12 @@ class VORN_API SafeArrayHolder : public Refcountable<SafeArrayHolder> {
   /// A copy of `psa`; its stored element type wins over `vt`. Throws COMException.
   static SharedPtr<SafeArrayHolder> copy(SAFEARRAY* psa, VARTYPE vt = VT_EMPTY);
 
-  SAFEARRAY* array() const noexcept { return array_; }
+  SAFEARRAY* array() const noexcept { return array_.get(); }
   /// From the features: strings, interfaces, VARIANTs, the stored type, VT_USERDEFINED for records, else `vartype`.
   VARTYPE elementType() const noexcept;
 
  private:
-  SAFEARRAY* array_;
+  OwnedSafeArray array_;
   VARTYPE vartype_;
 };
 

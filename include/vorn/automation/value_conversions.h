@@ -54,8 +54,9 @@ inline constexpr int kVariantArraysAsValues = 2;
 
 /// Any VARIANT to a script value: VT_EMPTY is Undefined, VT_NULL Null, numbers are Numbers (VT_CY divided by 10000,
 /// VT_DECIMAL exactly), VT_DATE a Date, VT_BSTR a String of all its units, VT_BOOL a Boolean; a reference is read
-/// through. VT_VARIANT by value, 15, VT_VOID and the codes above VT_UINT give DISP_E_TYPEMISMATCH. `typeCache` goes to
-/// the objects made on the way.
+/// through, and a null one is E_INVALIDARG unless it is VT_EMPTY, VT_NULL or VT_VOID, which read as Undefined.
+/// VT_VARIANT by value, 15, VT_VOID and the codes above VT_UINT give DISP_E_TYPEMISMATCH. `typeCache` goes to the
+/// objects made on the way.
 VORN_API void variant_to_value(VARIANT& v, GenericValue& out, int flags = 0, bool typeCache = true);
 
 /// A script value to a VARIANT that the caller owns and clears: Undefined VT_EMPTY, Null VT_NULL, Boolean VT_BOOL,

@@ -3,8 +3,9 @@
 #include <vorn/ole/types.h>
 
 // SAFEARRAYs and their data come from the memory manager. Every size is computed in 64 bits and checked: a product
-// that overflows gives null from the creating functions and E_OUTOFMEMORY from the others. Dimensions are numbered
-// from 1; an index vector holds the index of dimension 1 first.
+// that overflows gives null from the creating functions and E_OUTOFMEMORY from the others. A descriptor whose bounds
+// name elements but that has no data gives E_INVALIDARG wherever its elements are read, copied or moved. Dimensions
+// are numbered from 1; an index vector holds the index of dimension 1 first.
 //
 //     SAFEARRAYBOUND bounds[] = {{3, 0}, {2, 1}};     // dimension 1 of 3 from 0, dimension 2 of 2 from 1
 //     SAFEARRAY* psa = SafeArrayCreate(VT_I4, 2, bounds);
