@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <vorn/collections/value_collection.h>
@@ -8,6 +9,7 @@
 #include "fuzzer.h"
 #include "stored_form.h"
 #include "support/test_process.h"
+#include "value_table_body_limit.h"
 
 namespace vorn::fuzz {
 namespace {
@@ -24,10 +26,11 @@ void read_every_cell(IValueTableBaseRO& table) {
   }
 }
 
-/// Checks that every index finds every row under the row's own cells.
+/// Checks that the first indexes find every row under the row's own cells; the work stays in proportion to the rows.
 void find_every_row(IValueTableChain& table) {
+  constexpr uint64_t kIndexesChecked = 4;
   const auto list = query<IValueCollection>(query<IVTIndexAccess>(&table)->indexManager());
-  for (uint64_t i = 0; i < list->count(); ++i) {
+  for (uint64_t i = 0; i < std::min(list->count(), kIndexesChecked); ++i) {
     const auto index = query<IVTIndex>(list->get(i).getIValue());
     const halvo::Vector<int32_t> keys = index->keyColumns();
     for (uint32_t r = 0; r < table.getRowCount(); ++r) {

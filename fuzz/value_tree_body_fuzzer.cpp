@@ -4,6 +4,7 @@
 #include "fuzzer.h"
 #include "stored_form.h"
 #include "support/test_process.h"
+#include "value_table_body_limit.h"
 
 namespace vorn::fuzz {
 namespace {

@@ -592,22 +592,22 @@ void CollectionIndexes::forEntries(Chosen chosen, Step step) {
   }
 }
 
-void CollectionIndexes::regroup(size_t from, Fill fill, std::function<bool(const CollectionIndex&)> chosen) noexcept {
+void CollectionIndexes::regroup(Fill fill, const std::function<bool(const CollectionIndex&)>& chosen) noexcept {
   try {
     EntriesByColumns entries(fill);
-    for (size_t at = from; at < list_.size(); ++at) {
+    for (size_t at = 0; at < list_.size(); ++at) {
       CollectionIndex& index = *list_[at];
       if (chosen(index)) index.setEntries(entries(index.sortedKey()));
     }
   } catch (const std::bad_alloc&) {
-    for (size_t at = from; at < list_.size(); ++at) {
+    for (size_t at = 0; at < list_.size(); ++at) {
       if (chosen(*list_[at])) list_[at]->entries().leaveOut(Fill::forgotten);
     }
   }
 }
 
-void CollectionIndexes::refill(std::function<bool(const CollectionIndex&)> chosen) {
-  regroup(0, Fill::pending, chosen);
+void CollectionIndexes::refill(const std::function<bool(const CollectionIndex&)>& chosen) {
+  regroup(Fill::pending, chosen);
   forEntries(&IndexEntries::pending, &CollectionIndex::settle);
 }
 
@@ -640,7 +640,7 @@ void CollectionIndexes::refillLater() noexcept {
 }
 
 void CollectionIndexes::fillLater() noexcept {
-  regroup(0, Fill::pending, [](const CollectionIndex&) { return true; });
+  regroup(Fill::pending, [](const CollectionIndex&) { return true; });
 }
 
 void CollectionIndexes::settle() { forEntries(&IndexEntries::pending, &CollectionIndex::settle); }

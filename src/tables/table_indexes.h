@@ -108,10 +108,10 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   /// step runs out of memory are filled again at their next search.
   template <class Chosen, class Step>
   void forEntries(Chosen chosen, Step step);
-  /// Gives the chosen indexes from `from` on fresh entries in the state `fill`, shared by those of the same columns.
-  void regroup(size_t from, IndexFill fill, std::function<bool(const CollectionIndex&)> chosen) noexcept;
+  /// Gives the chosen indexes fresh entries in the state `fill`, shared by those of the same columns.
+  void regroup(IndexFill fill, const std::function<bool(const CollectionIndex&)>& chosen) noexcept;
   /// Fills the chosen indexes again from the rows.
-  void refill(std::function<bool(const CollectionIndex&)> chosen);
+  void refill(const std::function<bool(const CollectionIndex&)>& chosen);
 
   // The script's members.
   uint64_t indexCount() { return count(); }
