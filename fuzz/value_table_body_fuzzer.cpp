@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <vorn/collections/value_collection.h>
+#include <vorn/errors/exception.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
@@ -61,7 +62,13 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::read_every_cell(*table);
   fuzz::find_every_row(*table);
   if (!read) return 0;
-  const WString text = test::write_text([&](IOutPersistenceStorage* out) { body->write(out); });
+  WString text;
+  try {
+    text = test::write_text([&](IOutPersistenceStorage* out) { body->write(out); });
+  } catch (const Exception&) {
+    // A cell that keeps its bytes in a binary part, which the list storage here lacks.
+    return 0;
+  }
   const InterfacePtr<IValueTableChain> copy = create_value_table();
   test::read_text(text, [&](IInPersistenceStorage* in) { query<IPersistentObject>(copy)->read(in); });
   fuzz::read_every_cell(*copy);
