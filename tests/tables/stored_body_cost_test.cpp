@@ -6,6 +6,7 @@
 #include <vorn/base/io/persistence.h>
 #include <vorn/collections/value_collection.h>
 #include <vorn/errors/exception_object.h>
+#include <vorn/tables/rows.h>
 #include <vorn/tables/value_table.h>
 
 #include "support/allocation_watch.h"
@@ -26,7 +27,7 @@ WString number(int value) {
   return WString(std::u16string(digits.begin(), digits.end()));
 }
 
-/// What reading a body took: the largest number of bytes held at once, and the time.
+/// The largest number of bytes held at once, and the time.
 struct Cost {
   double bytesPerUnit = 0;
   double nanosecondsPerUnit = 0;
@@ -71,13 +72,16 @@ class StoredBodyCostTest : public ProcessTest {
     return body + u"}}";
   }
 
+  /// What reading a body, then changing and searching the table once, costs for each unit of the body.
   static Cost read_cost(const WString& body) {
     const Value table = construct(u"ValueTable");
     const AllocationWatch watch;
     const auto start = std::chrono::steady_clock::now();
     read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    // The first change and search after reading fill the indexes.
+    call_method(call_method(table, u"Add"), u"Set", {0, -1});
+    EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {-1, u"A"}))->index(), uint32_t{kLineCount});
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(as_interface<IValueTableBaseRO>(table)->getRowCount(), uint32_t{kLineCount});
     const auto units = static_cast<double>(body.size());
     return {static_cast<double>(watch.peak()) / units, took.count() / units};
   }
