@@ -26,6 +26,7 @@
 
 #include "comparison.h"
 #include "support/list_storage.h"
+#include "support/script.h"
 #include "support/test_process.h"
 
 namespace vorn::bench {
@@ -36,6 +37,17 @@ constexpr uint32_t kCellCount = 4;
 constexpr uint32_t kInsertCount = 200'000;
 constexpr uint32_t kInsertAt = 1000;
 constexpr uint32_t kGroupCount = 1000;
+
+/// "C0", "C1" and so on.
+std::vector<std::u16string> names_of_columns(uint32_t count) {
+  std::vector<std::u16string> texts;
+  for (uint32_t i = 0; i < count; ++i) {
+    WString name;
+    string_printf(name, u"C%u", i);
+    texts.emplace_back(name.view());
+  }
+  return texts;
+}
 
 /// "Item 0", "Item 1" and so on, as `count` distinct texts.
 std::vector<std::u16string> names(uint32_t count) {
@@ -414,6 +426,46 @@ void indexed_find_peer(benchmark::State& state) {
   }
 }
 
+constexpr uint32_t kColumnCount = 500;
+constexpr uint32_t kGrowth = 16;
+
+/// "C0", "C1" and so on, as names of columns.
+std::vector<Value> column_names(uint32_t count) {
+  std::vector<Value> names;
+  for (const std::u16string& name : names_of_columns(count)) names.emplace_back(WString(name));
+  return names;
+}
+
+/// A table of one row, given `count` columns one at a time through the script's column collection.
+Value table_of_columns(const std::vector<Value>& names) {
+  const Value table = test::construct(u"ValueTable");
+  test::call_method(table, u"Add");
+  const Value columns = test::get_property(table, u"Columns");
+  for (const Value& name : names) test::call_method(columns, u"Add", {name});
+  return table;
+}
+
+template <uint32_t kCount>
+void add_columns(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<Value> names = column_names(kCount);
+  for (auto _ : state) benchmark::DoNotOptimize(table_of_columns(names));
+}
+
+/// Deletes every column from the last one back.
+template <uint32_t kCount>
+void delete_columns(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<Value> names = column_names(kCount);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Value table = table_of_columns(names);
+    const Value columns = test::get_property(table, u"Columns");
+    state.ResumeTiming();
+    for (auto index = static_cast<int32_t>(kCount); index-- > 0;) test::call_method(columns, u"Delete", {index});
+  }
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
@@ -421,6 +473,11 @@ const Comparison kGroup{"table/group", 0.5, group_ours, group_peer};
 const Comparison kForEach{"table/for-each", 2.0, for_each_ours, for_each_peer};
 const Comparison kStore{"table/store", 1.5, store_ours, store_peer};
 const Comparison kIndexedFind{"table/indexed-find", 2.0, indexed_find_ours, indexed_find_peer};
+// The peer of each growth row is the same work at a sixteenth of the size.
+const Comparison kAddColumnsGrowth{"table-columns/add-growth16", 20.0, add_columns<kGrowth * kColumnCount>,
+                                   add_columns<kColumnCount>};
+const Comparison kDeleteColumnsGrowth{"table-columns/delete-last-growth16", 20.0,
+                                      delete_columns<kGrowth * kColumnCount>, delete_columns<kColumnCount>};
 
 }  // namespace
 }  // namespace vorn::bench

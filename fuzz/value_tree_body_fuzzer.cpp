@@ -1,9 +1,11 @@
+#include <vorn/errors/exception.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/tables/value_tree.h>
 
 #include "fuzzer.h"
 #include "stored_form.h"
 #include "support/test_process.h"
+#include "value_table_body_limit.h"
 
 namespace vorn::fuzz {
 namespace {
@@ -43,7 +45,13 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool read = fuzz::read_stored_form(data, size, [&](IInPersistenceStorage* in) { body->read(in); });
   const uint32_t rows = fuzz::read_tree(*tree);
   if (!read) return 0;
-  const WString text = test::write_text([&](IOutPersistenceStorage* out) { body->write(out); });
+  WString text;
+  try {
+    text = test::write_text([&](IOutPersistenceStorage* out) { body->write(out); });
+  } catch (const Exception&) {
+    // A cell that keeps its bytes in a binary part, which the list storage here lacks.
+    return 0;
+  }
   const InterfacePtr<IValueTreeChain> copy = create_value_tree();
   test::read_text(text, [&](IInPersistenceStorage* in) { query<IPersistentObject>(copy)->read(in); });
   fuzz::require(fuzz::read_tree(*copy) == rows);

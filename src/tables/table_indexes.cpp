@@ -7,6 +7,7 @@
 #include <list>
 #include <new>
 #include <span>
+#include <unordered_set>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_map.hpp>
@@ -66,57 +67,79 @@ class IndexOwnerLink final : public Implements<IndexOwnerLink, IVTIndexOwner> {
   CollectionIndexes* indexes_;
 };
 
-/// One index of a table: the lines grouped by the values of the key columns, for lookups by the key's hash.
+/// How far a set of entries follows the lines. Forgotten entries are filled at the next search; pending ones, which
+/// would hold the rows in their order, also before a change touches a line.
+enum class IndexFill : uint8_t { current, pending, forgotten };
+using Fill = IndexFill;
+
+namespace {
+
+/// The columns of a sorted key, each once.
+ColumnIDs distinct_columns(std::span<const int32_t> sortedKey) {
+  ColumnIDs columns(sortedKey.begin(), sortedKey.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  return columns;
+}
+
+}  // namespace
+
+/// The entries of the indexes whose keys have the same columns and that were filled together, so that a line
+/// enters once for all of them: the lines grouped by their cells in those columns, each column once.
 ///
 /// Each hash has a list of key groups, told apart by value equality; each group lists its lines in the order they
 /// entered. The line map gives every entered line its place, so that a line leaves without a scan and without its
 /// key, whatever its cells hold by then.
-class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IValueCollection, IEnumValueSource> {
+class IndexEntries final : public Refcountable<IndexEntries> {
  public:
-  static const TypeTable kType;
+  using KeyValues = boost::container::small_vector<Value, 2, halvo::Allocator<Value>>;
+  using Lines = std::list<LineIterator, halvo::Allocator<LineIterator>>;
 
-  /// An index of no collection, without key columns.
-  CollectionIndex() = default;
-  CollectionIndex(InterfacePtr<IndexOwnerLink> owner, halvo::Vector<int32_t> columns)
-      : owner_(std::move(owner)), given_(std::move(columns)), key_(given_) {
-    std::ranges::sort(key_);
+  struct Group {
+    explicit Group(KeyValues values) : values(std::move(values)) {}
+
+    KeyValues values;
+    Lines lines;
+  };
+
+  IndexEntries(ColumnIDs columns, Fill fill) : columns_(std::move(columns)), fill_(fill) {
     keys_.max_load_factor(1.0F);
     lines_.max_load_factor(1.0F);
   }
 
-  halvo::Vector<int32_t> keyColumns() override { return given_; }
-
-  bool columnDeleted(const int32_t& columnID) override {
-    const auto given = std::ranges::find(given_, columnID);
-    if (given == given_.end()) return false;
-    given_.erase(given);
-    const auto key = std::ranges::find(key_, columnID);
-    if (key == key_.end()) throw_illegal_state(std::u16string_view());
-    key_.erase(key);
-    if (owner_) owner_->columnReleased(this, columnID);
-    rebuild();
-    return true;
-  }
-
-  void moveKeyColumn(uint32_t from, uint32_t to) override {
-    if (from >= given_.size() || to >= given_.size()) return;
-    const auto first = given_.begin();
-    if (from < to) {
-      std::rotate(first + from, first + from + 1, first + to + 1);
-    } else {
-      std::rotate(first + to, first + from, first + from + 1);
+  /// The same entries, which from now on change apart.
+  SharedPtr<IndexEntries> copy() const {
+    auto made = SharedPtr<IndexEntries>::make(columns_, fill_);
+    for (const auto& [hash, groups] : keys_) {
+      Groups& copied = made->keys_[hash];
+      for (const Group& group : groups) {
+        Group& each = copied.emplace_back(group.values);
+        for (const LineIterator& line : group.lines) {
+          each.lines.push_back(line);
+          made->lines_.emplace(line.line(), Place{hash, &copied, std::prev(copied.end()), std::prev(each.lines.end())});
+        }
+      }
     }
+    return made;
   }
 
-  void dropAllColumns() override {
-    given_.clear();
-    key_.clear();
-    clearEntries();
+  bool current() const noexcept { return fill_ == Fill::current; }
+  bool pending() const noexcept { return fill_ == Fill::pending; }
+  Fill fill() const noexcept { return fill_; }
+  void leaveOut(Fill fill) noexcept {
+    lines_.clear();
+    keys_.clear();
+    fill_ = fill;
+  }
+  /// The key has lost every column, and the table every line.
+  void dropAllColumns() noexcept {
+    columns_.clear();
+    leaveOut(Fill::current);
   }
 
-  void addLine(const LineIterator& line) override {
+  /// Enters a line under its cells in `table`; with no table, under the empty key.
+  void addLine(ValueTableBase* table, const LineIterator& line) {
     if (!line.line()) return;
-    Key key = keyOf(line);
+    Key key = keyOf(table, line);
     const auto [place, fresh] = lines_.try_emplace(line.line());
     assert_state(fresh, u"res.second");
     try {
@@ -127,7 +150,7 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     }
   }
 
-  void removeLine(const LineIterator& line) noexcept override {
+  void removeLine(const LineIterator& line) noexcept {
     const auto found = lines_.find(line.line());
     if (found == lines_.end()) return;
     const Place& place = found->second;
@@ -139,54 +162,200 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     lines_.erase(found);
   }
 
-  void clearEntries() noexcept override {
-    lines_.clear();
-    keys_.clear();
-  }
-
-  InterfacePtr<IVTRowRO> findRow(const GenericValue& value) override {
-    refresh();
-    const Group* group = groupOf(OneValue{value}, value.hashCode());
-    return group && owner_ ? owner_->makeRow(group->lines.front()) : nullptr;
-  }
-
-  InterfacePtr<IValueArray> findRows(std::span<const VTFindParam> conditions) override {
-    if (!attached()) return nullptr;
-    refresh();
-    InterfacePtr<IValueArray> rows = create_value_array();
-    if (!rows) return nullptr;
-    halvo::Vector<const VTFindParam*> ordered;
-    ordered.reserve(conditions.size());
-    for (const VTFindParam& condition : conditions) ordered.push_back(&condition);
-    std::ranges::stable_sort(ordered, {}, &VTFindParam::column);
-    KeyValues values;
-    uint32_t hash = 0;
-    for (const VTFindParam* condition : ordered) {
-      values.push_back(condition->value);
-      hash += static_cast<uint32_t>(condition->value.hashCode());
-    }
-    const Group* group = groupOf(values, static_cast<int32_t>(hash));
-    if (!group) return rows;
-    rows->resize(group->lines.size());
-    uint64_t i = 0;
-    for (const LineIterator& line : group->lines) rows->set(i++, Value(owner_->makeRow(line)));
-    return rows;
-  }
-
-  void rebuild() override {
-    clearEntries();
-    current_ = true;
-    if (!owner_) return;
+  /// Enters every row of `table` again, in row order; forgets them all when that fails.
+  void rebuild(ValueTableBase* table) {
+    leaveOut(Fill::current);
+    if (!table) return;
     try {
-      owner_->fill(this);
+      for (LineIterator line = table->table().begin(); line.line(); ++line) addLine(table, line);
     } catch (...) {
-      refillLater();
+      leaveOut(Fill::forgotten);
       throw;
     }
   }
 
+  /// The group whose values equal the key's, value by value.
+  template <class Values>
+  const Group* groupOf(const Values& key, int32_t hash) const {
+    const auto entry = keys_.find(hash);
+    if (entry == keys_.end()) return nullptr;
+    const auto group = std::ranges::find_if(entry->second, [&](const Group& each) { return holds(each, key); });
+    return group == entry->second.end() ? nullptr : &*group;
+  }
+
+  /// Tells the sets of entries apart in one pass over a collection's indexes.
+  uint64_t mark = 0;
+
+ private:
+  using Groups = std::list<Group, halvo::Allocator<Group>>;
+  using KeyMap = boost::unordered_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
+                                      halvo::Allocator<std::pair<const int32_t, Groups>>>;
+
+  /// Where a line stands. The groups of a hash stay where they are while the map grows.
+  struct Place {
+    int32_t hash = 0;
+    Groups* groups = nullptr;
+    Groups::iterator group;
+    Lines::iterator line;
+  };
+
+  using LineMap =
+      boost::unordered_map<const ValueTableLine*, Place, boost::hash<const ValueTableLine*>, std::equal_to<>,
+                           halvo::Allocator<std::pair<const ValueTableLine* const, Place>>>;
+
+  struct Key {
+    KeyValues values;
+    int32_t hash = 0;
+  };
+
+  /// The line's cells in the columns; Undefined for a column that the table lacks.
+  Key keyOf(ValueTableBase* table, const LineIterator& line) const {
+    Key key;
+    if (!table) return key;
+    uint32_t hash = 0;
+    for (const int32_t id : columns_) {
+      const uint32_t index = table->table().columnIndex(id);
+      const Value& cell = index == kNone ? kNoCell : line.line()->getAt(index);
+      key.values.push_back(cell);
+      hash += static_cast<uint32_t>(cell.hashCode());
+    }
+    key.hash = static_cast<int32_t>(hash);
+    return key;
+  }
+
+  template <class Values>
+  static bool holds(const Group& group, const Values& key) {
+    if (group.values.size() != key.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+      if (!group.values[i].equals(key[i])) return false;
+    }
+    return true;
+  }
+
+  /// Puts the line last in its key's group. Nothing changes when it fails.
+  Place enter(const LineIterator& line, Key& key) {
+    const auto [entry, madeEntry] = keys_.try_emplace(key.hash);
+    Groups& groups = entry->second;
+    auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, key.values); });
+    const bool madeGroup = group == groups.end();
+    try {
+      if (madeGroup) group = groups.emplace(groups.end(), std::move(key.values));
+      group->lines.push_back(line);
+    } catch (...) {
+      if (madeGroup && group != groups.end()) groups.erase(group);
+      if (groups.empty()) keys_.erase(key.hash);
+      throw;
+    }
+    return {key.hash, &groups, group, std::prev(group->lines.end())};
+  }
+
+  ColumnIDs columns_;
+  KeyMap keys_;
+  LineMap lines_;
+  Fill fill_;
+};
+
+/// Hands out one set of entries for each set of key columns, to indexes that are filled together.
+class EntriesByColumns {
+ public:
+  explicit EntriesByColumns(Fill fill) : fill_(fill) {}
+
+  SharedPtr<IndexEntries> operator()(std::span<const int32_t> sortedKey) {
+    ColumnIDs columns = distinct_columns(sortedKey);
+    const auto found = made_.find(columns);
+    if (found != made_.end()) return found->second;
+    auto entries = SharedPtr<IndexEntries>::make(columns, fill_);
+    made_.emplace(std::move(columns), entries);
+    return entries;
+  }
+
+ private:
+  Fill fill_;
+  std::map<ColumnIDs, SharedPtr<IndexEntries>, std::less<>,
+           halvo::Allocator<std::pair<const ColumnIDs, SharedPtr<IndexEntries>>>>
+      made_;
+};
+
+/// The indexes of a read or a copy so far, by their key columns in the given order: alike ones are one object.
+class IndexesByColumns : public std::map<ColumnIDs, CollectionIndex*, std::less<>,
+                                         halvo::Allocator<std::pair<const ColumnIDs, CollectionIndex*>>> {};
+
+/// One index of a table: its key columns, and the entries through which it finds lines by the key's hash.
+///
+/// Indexes whose keys have the same columns and that were filled together share their entries, which the
+/// collection keeps in step; an index that is changed by itself takes entries of its own first.
+class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IValueCollection, IEnumValueSource> {
+ public:
+  static const TypeTable kType;
+
+  /// An index of no collection, without key columns.
+  CollectionIndex() : entries_(SharedPtr<IndexEntries>::make(ColumnIDs(), Fill::current)) {}
+  /// `entries` must be for the columns of this key.
+  CollectionIndex(InterfacePtr<IndexOwnerLink> owner, ColumnIDs columns, SharedPtr<IndexEntries> entries)
+      : owner_(std::move(owner)), given_(std::move(columns)), entries_(std::move(entries)) {
+    sortKey();
+  }
+
+  halvo::Vector<int32_t> keyColumns() override { return given_; }
+
+  bool columnDeleted(const int32_t& columnID) override {
+    if (!dropKeyColumn(columnID)) return false;
+    if (owner_) owner_->columnReleased(this, columnID);
+    rebuild();
+    return true;
+  }
+
+  void moveKeyColumn(uint32_t from, uint32_t to) override {
+    if (from >= given_.size() || to >= given_.size()) return;
+    if (key_.empty()) key_ = given_;
+    const auto first = given_.begin();
+    if (from < to) {
+      std::rotate(first + from, first + from + 1, first + to + 1);
+    } else {
+      std::rotate(first + to, first + from, first + from + 1);
+    }
+  }
+
+  void dropAllColumns() override {
+    given_.clear();
+    key_.clear();
+    replaceEntries(Fill::current);
+  }
+
+  void addLine(const LineIterator& line) override {
+    ownEntries();
+    entries_->addLine(table(), line);
+  }
+
+  void removeLine(const LineIterator& line) noexcept override {
+    try {
+      ownEntries();
+    } catch (const std::bad_alloc&) {
+      // Without entries of its own, the index can't follow the change alone: all that share them forget them.
+      entries_->leaveOut(Fill::forgotten);
+      return;
+    }
+    entries_->removeLine(line);
+  }
+
+  void clearEntries() override { replaceEntries(entries_->fill()); }
+
+  InterfacePtr<IVTRowRO> findRow(const GenericValue& value) override {
+    refresh();
+    if (given_.size() != 1) return nullptr;
+    const auto* group = entries_->groupOf(OneValue{value}, value.hashCode());
+    return group && owner_ ? owner_->makeRow(group->lines.front()) : nullptr;
+  }
+
+  InterfacePtr<IValueArray> findRows(std::span<const VTFindParam> conditions) override;
+
+  void rebuild() override {
+    replaceEntries(Fill::pending);
+    entries_->rebuild(table());
+  }
+
   bool matches(std::span<const int32_t> sortedColumns) override {
-    return attached() && std::ranges::equal(key_, sortedColumns);
+    return attached() && std::ranges::equal(sortedKey(), sortedColumns);
   }
 
   uint64_t count() override { return given_.size(); }
@@ -210,72 +379,51 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   }
 
   bool attached() { return owner_ && owner_->attached(); }
-  /// False once the entries were forgotten, until the next rebuild.
-  bool current() const noexcept { return current_; }
-  void refillLater() noexcept {
-    clearEntries();
-    current_ = false;
+  /// The table while attached, else null.
+  ValueTableBase* table() { return attached() ? owner_->table() : nullptr; }
+  /// The key columns, sorted.
+  std::span<const int32_t> sortedKey() const noexcept { return key_.empty() ? given_ : key_; }
+  bool keyHas(const int32_t& columnID) const { return std::ranges::binary_search(sortedKey(), columnID); }
+  /// Takes the column's first place out of the key; false when it is no key column.
+  bool dropKeyColumn(const int32_t& columnID) {
+    const auto given = std::ranges::find(given_, columnID);
+    if (given == given_.end()) return false;
+    given_.erase(given);
+    if (key_.empty()) return true;
+    const auto key = std::ranges::find(key_, columnID);
+    if (key == key_.end()) throw_illegal_state(std::u16string_view());
+    key_.erase(key);
+    sortKey();
+    return true;
   }
-  /// The table has no lines left, so an empty index is up to date.
-  void emptied() noexcept {
-    clearEntries();
-    current_ = true;
+
+  /// The same index, for a place of the list that hands it out; it shares the entries.
+  InterfacePtr<CollectionIndex> twin() const {
+    auto made = make<CollectionIndex>(owner_, given_, entries_);
+    made->key_ = key_;
+    return made;
   }
-  /// Fills an index that has forgotten its entries.
+  /// How many places of the collection's list hold this object. Only an object of one place is handed out.
+  uint32_t listings = 1;
+
+  IndexEntries& entries() const noexcept { return *entries_; }
+  void setEntries(SharedPtr<IndexEntries> entries) noexcept { entries_ = std::move(entries); }
+  bool sharesEntries() const noexcept { return entries_->refcount() > 1; }
+  /// Fills entries that are left out, for all who share them.
   void refresh() {
-    if (!current_) rebuild();
+    if (!entries_->current()) entries_->rebuild(table());
   }
-  bool keyHas(const int32_t& columnID) const { return std::ranges::find(key_, columnID) != key_.end(); }
+  /// Fills pending entries, so that the lines that a change touches next go to the end of their groups.
+  void settle() {
+    if (entries_->pending()) entries_->rebuild(table());
+  }
+  /// Leaves the key without columns; the entries are the collection's business.
+  void dropKeyColumns() noexcept {
+    given_.clear();
+    key_.clear();
+  }
 
  private:
-  using KeyValues = boost::container::small_vector<Value, 2, halvo::Allocator<Value>>;
-  using Lines = std::list<LineIterator, halvo::Allocator<LineIterator>>;
-
-  struct Group {
-    explicit Group(KeyValues values) : values(std::move(values)) {}
-
-    KeyValues values;
-    Lines lines;
-  };
-
-  using Groups = std::list<Group, halvo::Allocator<Group>>;
-  using KeyMap = boost::unordered_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
-                                      halvo::Allocator<std::pair<const int32_t, Groups>>>;
-
-  /// Where a line stands. The groups of a hash stay where they are while the map grows.
-  struct Place {
-    int32_t hash = 0;
-    Groups* groups = nullptr;
-    Groups::iterator group;
-    Lines::iterator line;
-  };
-
-  using LineMap =
-      boost::unordered_map<const ValueTableLine*, Place, boost::hash<const ValueTableLine*>, std::equal_to<>,
-                           halvo::Allocator<std::pair<const ValueTableLine* const, Place>>>;
-
-  struct Key {
-    KeyValues values;
-    int32_t hash = 0;
-  };
-
-  /// The line's cells in the key columns, in ascending ID order; Undefined for a column that the table lacks, and
-  /// the empty key while detached.
-  Key keyOf(const LineIterator& line) {
-    Key key;
-    ValueTableBase* table = attached() ? owner_->table() : nullptr;
-    if (!table) return key;
-    uint32_t hash = 0;
-    for (const int32_t id : key_) {
-      const uint32_t index = table->table().columnIndex(id);
-      const Value& cell = index == kNone ? kNoCell : line.line()->getAt(index);
-      key.values.push_back(cell);
-      hash += static_cast<uint32_t>(cell.hashCode());
-    }
-    key.hash = static_cast<int32_t>(hash);
-    return key;
-  }
-
   /// The key of a search by one value.
   struct OneValue {
     static size_t size() noexcept { return 1; }
@@ -284,48 +432,59 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     const GenericValue& value;
   };
 
-  /// Whether a group's values equal the key, value by value.
-  template <class Values>
-  static bool holds(const Group& group, const Values& key) {
-    if (group.values.size() != key.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-      if (!group.values[i].equals(key[i])) return false;
-    }
-    return true;
+  /// Entries of its own, for a change that the indexes sharing them don't make.
+  void ownEntries() {
+    if (sharesEntries()) entries_ = entries_->copy();
   }
+  void replaceEntries(Fill fill) { entries_ = SharedPtr<IndexEntries>::make(distinct_columns(sortedKey()), fill); }
 
-  template <class Values>
-  const Group* groupOf(const Values& key, int32_t hash) const {
-    const auto entry = keys_.find(hash);
-    if (entry == keys_.end()) return nullptr;
-    const auto group = std::ranges::find_if(entry->second, [&](const Group& each) { return holds(each, key); });
-    return group == entry->second.end() ? nullptr : &*group;
-  }
-
-  /// Puts the line last in its key's group. Nothing changes when it fails.
-  Place enter(const LineIterator& line, Key& key) {
-    const auto [entry, madeEntry] = keys_.try_emplace(key.hash);
-    Groups& groups = entry->second;
-    auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, key.values); });
-    const bool madeGroup = group == groups.end();
-    try {
-      if (madeGroup) group = groups.emplace(groups.end(), std::move(key.values));
-      group->lines.push_back(line);
-    } catch (...) {
-      if (madeGroup && group != groups.end()) groups.erase(group);
-      if (groups.empty()) keys_.erase(key.hash);
-      throw;
+  /// Keeps the sorted key apart only when the given order is another.
+  void sortKey() {
+    if (std::ranges::is_sorted(given_)) {
+      key_ = ColumnIDs();
+      return;
     }
-    return {key.hash, &groups, group, std::prev(group->lines.end())};
+    if (key_.empty()) key_ = given_;
+    std::ranges::sort(key_);
   }
 
   InterfacePtr<IndexOwnerLink> owner_;
-  halvo::Vector<int32_t> given_;
-  halvo::Vector<int32_t> key_;
-  KeyMap keys_;
-  LineMap lines_;
-  bool current_ = true;
+  ColumnIDs given_;
+  /// Empty when `given_` is in order.
+  ColumnIDs key_;
+  SharedPtr<IndexEntries> entries_;
 };
+
+InterfacePtr<IValueArray> CollectionIndex::findRows(std::span<const VTFindParam> conditions) {
+  if (!attached()) return nullptr;
+  refresh();
+  InterfacePtr<IValueArray> rows = create_value_array();
+  if (!rows) return nullptr;
+  halvo::Vector<const VTFindParam*> ordered;
+  ordered.reserve(conditions.size());
+  for (const VTFindParam& condition : conditions) ordered.push_back(&condition);
+  std::ranges::stable_sort(ordered, {}, &VTFindParam::column);
+  const std::span<const int32_t> key = sortedKey();
+  if (ordered.size() != key.size()) return rows;
+  // The entries hold each key column once: its first condition finds the group, and the others must agree with it.
+  IndexEntries::KeyValues values;
+  uint32_t hash = 0;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    if (i > 0 && key[i] == key[i - 1]) continue;
+    values.push_back(ordered[i]->value);
+    hash += static_cast<uint32_t>(ordered[i]->value.hashCode());
+  }
+  const IndexEntries::Group* group = entries_->groupOf(values, static_cast<int32_t>(hash));
+  if (!group) return rows;
+  for (size_t i = 0, at = 0; i < ordered.size(); ++i) {
+    if (i > 0 && key[i] != key[i - 1]) ++at;
+    if (!group->values[at].equals(ordered[i]->value)) return rows;
+  }
+  rows->resize(group->lines.size());
+  uint64_t i = 0;
+  for (const LineIterator& line : group->lines) rows->set(i++, Value(owner_->makeRow(line)));
+  return rows;
+}
 
 constinit const TypeTable CollectionIndex::kType{
     .name = {u"CollectionIndex", u"ИндексКоллекции"},
@@ -343,9 +502,13 @@ CollectionIndexes::~CollectionIndexes() { detach(); }
 
 InterfacePtr<IVTIndex> CollectionIndexes::add(std::span<const WString> names) {
   if (!table_) return nullptr;
-  CollectionIndex& index = append(named_columns(*table_, names));
+  ColumnIDs ids = named_columns(*table_, names);
+  ColumnIDs sorted = ids;
+  std::ranges::sort(sorted);
+  CollectionIndex& index =
+      append(std::move(ids), SharedPtr<IndexEntries>::make(distinct_columns(sorted), Fill::forgotten));
   try {
-    index.rebuild();
+    index.refresh();
   } catch (...) {
     lowerUses(index.keyColumns());
     list_.pop_back();
@@ -356,8 +519,22 @@ InterfacePtr<IVTIndex> CollectionIndexes::add(std::span<const WString> names) {
 
 void CollectionIndexes::remove(uint32_t position) {
   if (position >= list_.size()) return;
-  lowerUses(list_[position]->keyColumns());
+  const InterfacePtr<CollectionIndex> removed = list_[position];
+  if (removed->listings > 1) {
+    // Never handed out, so no one sees it again.
+    --removed->listings;
+    lowerUses(removed->keyColumns());
+    list_.erase(list_.begin() + position);
+    return;
+  }
+  // A removed index keeps the entries that it had, and stops following the lines; those that shared them go on.
+  forEntries([&](const IndexEntries& entries) { return &entries == &removed->entries(); }, &CollectionIndex::settle);
+  const bool shared = std::ranges::any_of(
+      list_, [&](const auto& each) { return each != removed && &each->entries() == &removed->entries(); });
+  SharedPtr<IndexEntries> own = shared ? removed->entries().copy() : SharedPtr<IndexEntries>();
+  lowerUses(removed->keyColumns());
   list_.erase(list_.begin() + position);
+  if (own) removed->setEntries(std::move(own));
 }
 
 void CollectionIndexes::clear() {
@@ -372,14 +549,24 @@ InterfacePtr<IVTIndex> CollectionIndexes::findIndex(std::span<const int32_t> col
   if (list_.empty()) return nullptr;
   ColumnIDs sorted(columnIDs.begin(), columnIDs.end());
   std::ranges::sort(sorted);
-  for (const auto& index : list_) {
-    if (index->matches(sorted)) return InterfacePtr<IVTIndex>(index.get());
+  for (size_t at = 0; at < list_.size(); ++at) {
+    if (list_[at]->matches(sorted)) return InterfacePtr<IVTIndex>(&handOut(at));
   }
   return nullptr;
 }
 
 Value CollectionIndexes::get(uint64_t index) {
-  return index < list_.size() ? Value(static_cast<IValue*>(list_[index].get())) : Value();
+  return index < list_.size() ? Value(static_cast<IValue*>(&handOut(index))) : Value();
+}
+
+CollectionIndex& CollectionIndexes::handOut(size_t at) {
+  InterfacePtr<CollectionIndex>& index = list_[at];
+  if (index->listings > 1) {
+    InterfacePtr<CollectionIndex> own = index->twin();
+    --index->listings;
+    index = std::move(own);
+  }
+  return *index;
 }
 
 void CollectionIndexes::createEnumerator(IEnumValue** out) { *out = enumerate_list(this).detach(); }
@@ -390,61 +577,102 @@ bool CollectionIndexes::call(int32_t method, GenericValue* result, Arguments& ar
 }
 
 template <class Chosen, class Step>
-void CollectionIndexes::forEach(Chosen chosen, Step step) {
+void CollectionIndexes::forEntries(Chosen chosen, Step step) {
+  const uint64_t mark = ++mark_;
   for (const auto& index : list_) {
-    if (!std::invoke(chosen, *index)) continue;
+    IndexEntries& entries = index->entries();
+    if (entries.mark == mark) continue;
+    entries.mark = mark;
+    if (!std::invoke(chosen, entries)) continue;
     try {
       std::invoke(step, *index);
     } catch (const std::bad_alloc&) {
-      index->refillLater();
+      index->entries().leaveOut(Fill::forgotten);
     }
   }
 }
 
+void CollectionIndexes::regroup(Fill fill, const std::function<bool(const CollectionIndex&)>& chosen) noexcept {
+  try {
+    EntriesByColumns entries(fill);
+    for (size_t at = 0; at < list_.size(); ++at) {
+      CollectionIndex& index = *list_[at];
+      if (chosen(index)) index.setEntries(entries(index.sortedKey()));
+    }
+  } catch (const std::bad_alloc&) {
+    for (size_t at = 0; at < list_.size(); ++at) {
+      if (chosen(*list_[at])) list_[at]->entries().leaveOut(Fill::forgotten);
+    }
+  }
+}
+
+void CollectionIndexes::refill(const std::function<bool(const CollectionIndex&)>& chosen) {
+  regroup(Fill::pending, chosen);
+  forEntries(&IndexEntries::pending, &CollectionIndex::settle);
+}
+
 void CollectionIndexes::addLine(const LineIterator& line) {
-  forEach(&CollectionIndex::current, [&](CollectionIndex& index) { index.addLine(line); });
+  forEntries(&IndexEntries::current, [&](CollectionIndex& index) { index.entries().addLine(table_, line); });
 }
 
 void CollectionIndexes::removeLine(const LineIterator& line) noexcept {
-  for (const auto& index : list_) index->removeLine(line);
+  forEntries([](const IndexEntries&) { return true; },
+             [&](CollectionIndex& index) { index.entries().removeLine(line); });
 }
 
 void CollectionIndexes::clearEntries() noexcept {
-  for (const auto& index : list_) index->emptied();
+  forEntries([](const IndexEntries&) { return true; },
+             [](CollectionIndex& index) { index.entries().leaveOut(Fill::current); });
 }
 
 void CollectionIndexes::rebuild() {
-  forEach([](const CollectionIndex&) { return true; }, &CollectionIndex::rebuild);
+  refill([](const CollectionIndex&) { return true; });
 }
 
 void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) {
-  forEach(
-      [&](const CollectionIndex& index) {
-        return std::ranges::any_of(columnIDs, [&](int32_t id) { return index.keyHas(id); });
-      },
-      &CollectionIndex::rebuild);
+  refill([&](const CollectionIndex& index) {
+    return std::ranges::any_of(columnIDs, [&](int32_t id) { return index.keyHas(id); });
+  });
 }
 
 void CollectionIndexes::refillLater() noexcept {
-  for (const auto& index : list_) index->refillLater();
+  for (const auto& index : list_) index->entries().leaveOut(Fill::forgotten);
 }
+
+void CollectionIndexes::fillLater() noexcept {
+  regroup(Fill::pending, [](const CollectionIndex&) { return true; });
+}
+
+void CollectionIndexes::settle() { forEntries(&IndexEntries::pending, &CollectionIndex::settle); }
 
 void CollectionIndexes::columnDeleted(const int32_t& columnID) {
   if (!isColumnIndexed(columnID)) return;
-  forEach([](const CollectionIndex&) { return true; }, [&](CollectionIndex& index) { index.columnDeleted(columnID); });
+  std::unordered_set<const CollectionIndex*, std::hash<const CollectionIndex*>, std::equal_to<>,
+                     halvo::Allocator<const CollectionIndex*>>
+      changed;
+  for (const auto& index : list_) {
+    // An object that several places hold loses the column once.
+    if (!changed.contains(index.get())) {
+      if (!index->keyHas(columnID)) continue;
+      changed.insert(index.get());
+      index->dropKeyColumn(columnID);
+    }
+    lowerUses(std::span(&columnID, 1));
+  }
+  refill([&](const CollectionIndex& index) { return changed.contains(&index); });
 }
 
 void CollectionIndexes::dropAllColumns() noexcept {
-  for (const auto& index : list_) {
-    index->dropAllColumns();
-    index->emptied();
-  }
+  for (const auto& index : list_) index->dropKeyColumns();
+  forEntries([](const IndexEntries&) { return true; },
+             [](CollectionIndex& index) { index.entries().dropAllColumns(); });
   uses_.clear();
 }
 
 void CollectionIndexes::copyFrom(CollectionIndexes& source) {
-  for (const auto& index : source.list_) append(index->keyColumns());
-  rebuild();
+  EntriesByColumns entries(Fill::pending);
+  IndexesByColumns made;
+  for (const auto& index : source.list_) appendShared(index->keyColumns(), entries, made);
 }
 
 void CollectionIndexes::write(ListOutStream& out) const {
@@ -464,14 +692,20 @@ void CollectionIndexes::write(ListOutStream& out) const {
 
 void CollectionIndexes::read(ListInStream& in) {
   clear();
+  EntriesByColumns entries(Fill::pending);
+  IndexesByColumns made;
   in.getRecord([&] {
     in.next<uint32_t>();
     for (auto count = in.next<uint32_t>(); count > 0; --count) {
       in.getRecord([&] {
         in.next<uint32_t>();
+        // A key column that the table lacks would read Undefined in every line: it goes before any line enters.
         ColumnIDs ids;
-        for (auto columns = in.next<uint32_t>(); columns > 0; --columns) ids.push_back(in.next<int32_t>());
-        append(std::move(ids));
+        for (auto columns = in.next<uint32_t>(); columns > 0; --columns) {
+          const auto id = in.next<int32_t>();
+          if (table_ && table_->table().columnIndex(id) != kNone) ids.push_back(id);
+        }
+        appendShared(std::move(ids), entries, made);
       });
     }
   });
@@ -489,13 +723,26 @@ void CollectionIndexes::columnReleased(IVTIndex* index, const int32_t& columnID)
   if (listed) lowerUses(std::span(&columnID, 1));
 }
 
-CollectionIndex& CollectionIndexes::append(ColumnIDs ids) {
-  list_.reserve(list_.size() + 1);
-  InterfacePtr<CollectionIndex> index = make<CollectionIndex>(link_, std::move(ids));
-  index->refillLater();
+CollectionIndex& CollectionIndexes::append(ColumnIDs ids, SharedPtr<IndexEntries> entries) {
+  if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(4, 2 * list_.size()));
+  InterfacePtr<CollectionIndex> index = make<CollectionIndex>(link_, std::move(ids), std::move(entries));
   raiseUses(index->keyColumns());
   list_.push_back(std::move(index));
   return *list_.back();
+}
+
+void CollectionIndexes::appendShared(ColumnIDs ids, EntriesByColumns& entries, IndexesByColumns& made) {
+  if (const auto found = made.find(ids); found != made.end()) {
+    if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(4, 2 * list_.size()));
+    raiseUses(ids);
+    list_.emplace_back(found->second);
+    ++found->second->listings;
+    return;
+  }
+  ColumnIDs sorted = ids;
+  std::ranges::sort(sorted);
+  CollectionIndex& index = append(ids, entries(sorted));
+  made.emplace(std::move(ids), &index);
 }
 
 void CollectionIndexes::raiseUses(std::span<const int32_t> ids) {

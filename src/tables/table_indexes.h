@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -17,15 +18,21 @@
 namespace vorn {
 
 class CollectionIndex;
+class EntriesByColumns;
+class IndexEntries;
+class IndexesByColumns;
 class IndexOwnerLink;
+enum class IndexFill : uint8_t;
 
 /// The indexes of one value table, which a script reaches as the table's Indexes: a list of indexes and, for each
 /// column, the number of key columns of the listed indexes that name it.
 ///
 /// The table keeps its indexes in step through the upkeep operations below, and only for columns that an index uses.
-/// Upkeep never fails for want of memory: an index that can't follow a change, or that was read without its entries,
-/// forgets them and is filled again from the rows at its next search, whose failure then passes out. Used on the
-/// table's thread.
+/// Indexes that were read or copied are pending: they are filled from the rows at their first search, or before the
+/// first change that would put a line at the end of its group, so that reading a table costs what its body holds,
+/// whatever its index list asks for. Upkeep never fails for want of memory: an index that can't follow a change
+/// forgets its entries and is filled again from the rows at its next search, whose failure then passes out. Used on
+/// the table's thread.
 class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexManager, IValueCollection,
                                                     IEnumValueSource, ForwardingContextDefExt> {
  public:
@@ -63,16 +70,20 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void rebuild(std::span<const int32_t> columnIDs);
   /// Lets every index forget its entries until its next search, after a change that failed halfway.
   void refillLater() noexcept;
+  /// Makes every index pending, as after a read.
+  void fillLater() noexcept;
+  /// Fills the pending indexes; the table calls it before a change that enters a line.
+  void settle();
   /// Before the column goes: takes it out of every key and refills the indexes that had it.
   void columnDeleted(const int32_t& columnID);
   /// Before every column and line goes: the indexes stay, without key columns.
   void dropAllColumns() noexcept;
-  /// Appends an index over the key columns of each of the source's, filled from this table's rows.
+  /// Appends a pending index over the key columns of each of the source's.
   void copyFrom(CollectionIndexes& source);
 
   /// The index list of docs/formats/tables.md.
   void write(ListOutStream& out) const;
-  /// Replaces the indexes with a stored list. They are filled by the next `rebuild`, or before their first search.
+  /// Replaces the indexes with a stored list of pending ones, without the key columns that the table lacks.
   void read(ListInStream& in);
 
   /// The table is going: every index leaves the collection, detached, and the collection adds nothing more.
@@ -85,13 +96,22 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
  private:
   using ColumnIDs = halvo::Vector<int32_t>;
 
-  /// Appends an unfilled index over these columns and counts their uses.
-  CollectionIndex& append(ColumnIDs ids);
+  /// Appends an index over these columns with these entries, and counts the columns' uses.
+  CollectionIndex& append(ColumnIDs ids, SharedPtr<IndexEntries> entries);
+  /// The same, or another place for an index alike that this read or copy made before.
+  void appendShared(ColumnIDs ids, EntriesByColumns& entries, IndexesByColumns& made);
+  /// The index at a place, as an object of that place alone.
+  CollectionIndex& handOut(size_t at);
   void raiseUses(std::span<const int32_t> ids);
   void lowerUses(std::span<const int32_t> ids) noexcept;
-  /// Runs `step` on every index that `chosen` picks; an index whose step runs out of memory is refilled later.
+  /// Runs `step` once for each set of entries that `chosen` picks, on one of the indexes that share it; entries whose
+  /// step runs out of memory are filled again at their next search.
   template <class Chosen, class Step>
-  void forEach(Chosen chosen, Step step);
+  void forEntries(Chosen chosen, Step step);
+  /// Gives the chosen indexes fresh entries in the state `fill`, shared by those of the same columns.
+  void regroup(IndexFill fill, const std::function<bool(const CollectionIndex&)>& chosen) noexcept;
+  /// Fills the chosen indexes again from the rows.
+  void refill(const std::function<bool(const CollectionIndex&)>& chosen);
 
   // The script's members.
   uint64_t indexCount() { return count(); }
@@ -101,6 +121,7 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   ValueTableBase* table_ = nullptr;
   InterfacePtr<IndexOwnerLink> link_;
   halvo::Vector<InterfacePtr<CollectionIndex>> list_;
+  uint64_t mark_ = 0;
   std::map<int32_t, uint32_t, std::less<>, halvo::Allocator<std::pair<const int32_t, uint32_t>>> uses_;
 };
 

@@ -111,6 +111,7 @@ class ValueTable final
 
   InterfacePtr<IVTRowRO> baseInsertRow(const LineIterator& parent, uint32_t index) override {
     if (indexes_->empty()) return ValueTableBase::baseInsertRow(parent, index);
+    indexes_->settle();
     InterfacePtr<IVTRowRO> row;
     {
       const HeldNotifications held(*this);
@@ -145,6 +146,7 @@ class ValueTable final
     if (indexes_->empty() || offset == 0 || index >= page->size()) {
       return ValueTableBase::baseMoveRow(parent, index, offset);
     }
+    indexes_->settle();
     const LineIterator line = page->line(index);
     indexes_->removeLine(line);
     changeWholesale([&] { ValueTableBase::baseMoveRow(parent, index, offset); }, [&] { indexes_->addLine(line); });
@@ -298,7 +300,8 @@ class ValueTable final
       indexes_->refillLater();
       throw;
     }
-    indexes_->rebuild();
+    // The indexes are filled when first needed, so that the work stays in proportion to the body.
+    indexes_->fillLater();
     notifyChangeColumns();
     notifyChangeAll();
   }
@@ -357,6 +360,7 @@ class ValueTable final
   template <class Set>
   bool setCell(const LineIterator& line, const int32_t& columnID, Set&& set) {
     if (row_is_deleted(line) || !indexes_->isColumnIndexed(columnID)) return set();
+    indexes_->settle();
     indexes_->removeLine(line);
     bool written = false;
     {

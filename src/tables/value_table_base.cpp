@@ -166,12 +166,16 @@ void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTCol
     for (const WString& name : info.names) enterName(name, *column);
     if (named(info)) named_.emplace(id, column);
   }
-  for (uint32_t index = engine.getColumnCount(); index-- > 0;) {
-    if (columns_.contains(engine.columnID(index))) continue;
-    engine.removeColumnAt(index);
-    matched = false;
+  halvo::Vector<int32_t> undescribed;
+  for (uint32_t index = 0; index < engine.getColumnCount(); ++index) {
+    if (!columns_.contains(engine.columnID(index))) undescribed.push_back(engine.columnID(index));
   }
-  for (const auto& [id, column] : columns_) engine.setTypeDomainPattern(id, column->info.type);
+  matched = matched && undescribed.empty();
+  engine.removeColumns(undescribed);
+  halvo::Vector<std::pair<int32_t, const TypeDomainPattern*>> types;
+  types.reserve(columns_.size());
+  for (const auto& [id, column] : columns_) types.emplace_back(id, &column->info.type);
+  engine.setTypeDomainPatterns(types);
   if (!matched) throw_list_stream_exception();
 }
 

@@ -229,8 +229,10 @@ bool ValueTableLine::valid() const {
 }
 
 void ValueTableLine::eraseOwn(const PositionSet& positions) {
-  auto kept = values_.begin();
-  for (uint32_t pos = 0; pos < values_.size(); ++pos) {
+  // The cells before the first erased one stay where they are.
+  if (positions.empty() || *positions.begin() >= values_.size()) return;
+  auto kept = values_.begin() + *positions.begin();
+  for (auto pos = static_cast<uint32_t>(kept - values_.begin()); pos < values_.size(); ++pos) {
     if (!positions.contains(pos)) *kept++ = std::move(values_[pos]);
   }
   values_.erase(kept, values_.end());

@@ -519,4 +519,13 @@ void ValueTablePage::filterValue(uint32_t pos, TypedValue* holder) {
   forEachLine(true, [&](ValueTableLine& line) { line.filterOwn(pos, holder); });
 }
 
+void ValueTablePage::filterValues(std::span<TypedValue* const> holders) {
+  forEachLine(true, [&](ValueTableLine& line) {
+    const auto held = static_cast<uint32_t>(std::min<size_t>(line.storedCount(), holders.size()));
+    for (uint32_t pos = 0; pos < held; ++pos) {
+      if (holders[pos]) line.filterOwn(pos, holders[pos]);
+    }
+  });
+}
+
 }  // namespace vorn

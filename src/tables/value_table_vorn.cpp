@@ -27,11 +27,7 @@ uint32_t ColumnOrder::positionAt(uint32_t index) const {
 }
 
 uint32_t ColumnOrder::indexAtPosition(uint32_t pos) const {
-  if (!table_) return kNone;
-  const auto& entries = table_->entries_;
-  const auto found =
-      std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.position == pos; });
-  return found == entries.end() ? kNone : static_cast<uint32_t>(found - entries.begin());
+  return table_ && pos < table_->byPosition_.size() ? table_->byPosition_[pos] : kNone;
 }
 
 IType* ColumnOrder::defaultType(uint32_t index) const {
@@ -57,6 +53,7 @@ ValueTableVorn::ValueTableVorn(const ValueTableVorn& source)
       lastLineID_(source.lastLineID_),
       index_(source.index_),
       entries_(source.entries_),
+      byPosition_(source.byPosition_),
       order_(new ColumnOrder(this)),
       stamp_(source.stamp_) {
   engine_ = true;
@@ -85,7 +82,19 @@ ValueTableColumn ValueTableVorn::columnAt(uint32_t index) {
 
 void ValueTableVorn::rebuildIndex() {
   index_.clear();
-  for (uint32_t at = 0; at < entries_.size(); ++at) index_.emplace(entries_[at].id, at);
+  byPosition_.assign(entries_.size(), kNone);
+  for (uint32_t at = 0; at < entries_.size(); ++at) {
+    index_.emplace(entries_[at].id, at);
+    byPosition_[entries_[at].position] = at;
+  }
+}
+
+void ValueTableVorn::reindexFrom(uint32_t first, uint32_t last) {
+  for (uint32_t at = first; at < last; ++at) {
+    const ColumnEntry& entry = entries_[at];
+    index_.find(entry.id)->second = at;
+    byPosition_[entry.position] = at;
+  }
 }
 
 ValueTableColumn ValueTableVorn::insertColumn(uint32_t index, const int32_t& id, const TypeDomainPattern& pattern) {
@@ -102,9 +111,18 @@ ValueTableColumn ValueTableVorn::insertColumn(uint32_t index, const int32_t& id,
   const bool typed = is_typed(pattern);
   InterfacePtr<IType> type;
   if (typed) type = domain.defaultType().getIType();
-  entries_.insert(entries_.begin() + index,
-                  ColumnEntry{getColumnCount(), newID, TypedValue(domain), std::move(type), typed});
-  rebuildIndex();
+  if (byPosition_.size() == byPosition_.capacity()) byPosition_.reserve(std::max<size_t>(8, 2 * byPosition_.size()));
+  const auto entered = index_.emplace(newID, index).first;
+  try {
+    entries_.insert(entries_.begin() + index,
+                    ColumnEntry{getColumnCount(), newID, TypedValue(domain), std::move(type), typed});
+  } catch (...) {
+    index_.erase(entered);
+    throw;
+  }
+  byPosition_.push_back(index);
+  // The new column takes the last position; the columns after it move up one place.
+  reindexFrom(index + 1, getColumnCount());
   return ValueTableColumn(newID, order_.get(), this);
 }
 
@@ -117,6 +135,34 @@ void ValueTableVorn::setTypeDomainPatternAt(uint32_t index, const TypeDomainPatt
   entry.defaultValue.setDomain(domain);
   entry.typed = is_typed(pattern);
   if (entry.typed) filterValue(entry.position, &entry.defaultValue);
+}
+
+void ValueTableVorn::setTypeDomainPatterns(std::span<const std::pair<int32_t, const TypeDomainPattern*>> patterns) {
+  struct Resolved {
+    uint32_t index;
+    TypeDomain domain;
+    InterfacePtr<IType> type;
+    bool typed;
+  };
+  halvo::Vector<Resolved> resolved;
+  for (const auto& [id, pattern] : patterns) {
+    const uint32_t index = columnIndex(id);
+    if (index == kNone) continue;
+    TypeDomain domain(*pattern);
+    InterfacePtr<IType> type(domain.defaultType().getIType());
+    resolved.push_back({index, std::move(domain), std::move(type), is_typed(*pattern)});
+  }
+  halvo::Vector<TypedValue*> holders(entries_.size(), nullptr);
+  bool typed = false;
+  for (Resolved& column : resolved) {
+    ColumnEntry& entry = entries_[column.index];
+    entry.defaultType = std::move(column.type);
+    entry.defaultValue.setDomain(column.domain);
+    entry.typed = column.typed;
+    holders[entry.position] = entry.typed ? &entry.defaultValue : nullptr;
+    typed = typed || entry.typed;
+  }
+  if (typed) filterValues(holders);
 }
 
 TypeDomain ValueTableVorn::typeDomainAt(uint32_t index) const {
@@ -137,8 +183,33 @@ void ValueTableVorn::removeColumnAt(uint32_t index) {
     clearColumns();
     return;
   }
-  eraseValueAt(entries_[index].position);
+  const uint32_t pos = entries_[index].position;
+  eraseValueAt(pos);
+  index_.erase(entries_[index].id);
   entries_.erase(entries_.begin() + index);
+  byPosition_.erase(byPosition_.begin() + pos);
+  // The later positions close up, and the later columns move down one place.
+  for (uint32_t at = pos; at < byPosition_.size(); ++at) {
+    const uint32_t moved = byPosition_[at] > index ? byPosition_[at] - 1 : byPosition_[at];
+    entries_[moved].position = at;
+    byPosition_[at] = moved;
+  }
+  reindexFrom(index, getColumnCount());
+}
+
+void ValueTableVorn::removeColumns(std::span<const int32_t> ids) {
+  PositionSet positions;
+  for (const int32_t& id : ids) {
+    if (const uint32_t index = columnIndex(id); index != kNone) positions.insert(entries_[index].position);
+  }
+  if (positions.empty()) return;
+  // Removing the last column takes every line with it.
+  if (positions.size() == entries_.size()) {
+    clearColumns();
+    return;
+  }
+  eraseValueAt(positions);
+  std::erase_if(entries_, [&](const ColumnEntry& entry) { return positions.contains(entry.position); });
   renumberPositions();
   rebuildIndex();
 }
@@ -159,7 +230,8 @@ void ValueTableVorn::moveColumnAt(uint32_t index, int32_t offset) {
   } else {
     std::rotate(to, from, from + 1);
   }
-  rebuildIndex();
+  reindexFrom(static_cast<uint32_t>(std::min<int64_t>(index, target)),
+              static_cast<uint32_t>(std::max<int64_t>(index, target)) + 1);
 }
 
 void ValueTableVorn::moveColumn(const ValueTableColumn& column, int32_t offset) {
@@ -170,6 +242,7 @@ void ValueTableVorn::clearColumns() {
   clear();
   index_.clear();
   entries_.clear();
+  byPosition_.clear();
 }
 
 void ValueTableVorn::cleanColumnAt(uint32_t index) {

@@ -1,5 +1,7 @@
 #include "support/allocation_watch.h"
 
+#include <algorithm>
+
 namespace vorn::test {
 namespace {
 
@@ -21,6 +23,7 @@ bool AllocationWatch::onAllocate(uint64_t size) {
   if (!currentWatch) return true;
   if (currentWatch->allocations_++ == currentWatch->failAt_) return false;
   currentWatch->balance_ += static_cast<int64_t>(size);
+  currentWatch->peak_ = std::max(currentWatch->peak_, currentWatch->balance_);
   return true;
 }
 

@@ -24,6 +24,8 @@ class AllocationWatch {
   uint64_t allocations() const { return allocations_; }
   /// Bytes allocated less bytes released.
   int64_t balance() const { return balance_; }
+  /// The largest balance so far.
+  int64_t peak() const { return peak_; }
   bool hasFailed() const { return allocations_ > failAt_; }
 
  private:
@@ -33,6 +35,7 @@ class AllocationWatch {
   const uint64_t failAt_;
   uint64_t allocations_ = 0;
   int64_t balance_ = 0;
+  int64_t peak_ = 0;
   const halvo::MemoryHooks replaced_ = halvo::memory_manager().hooks();
 };
 

@@ -296,6 +296,44 @@ TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {
   EXPECT_EQ(shown(find_rows(read, {})), "1 2");
 }
 
+TEST_F(IndexesTest, IndexesReadOrCopiedFollowTheRowsAsIfFilledAtOnce) {
+  const Value source = table_of({u"A", u"B"}, {{7, 1}, {7, 2}, {8, 3}});
+  const WString body = on_one_line(
+      write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(source)->write(out); }));
+  ASSERT_TRUE(body.view().ends_with(u"{0,0}}"));
+  // Three alike indexes on A, one that also names a column that the table lacks, and one that names A twice.
+  const WString indexes = u"{0,5,{0,1,0},{0,1,0},{0,2,0,77},{0,1,0},{0,2,0,0}}}";
+  const WString text = WString(body.view().substr(0, body.size() - 6)) + indexes;
+  for (const bool copied : {false, true}) {
+    SCOPED_TRACE(copied);
+    Value table = construct(u"ValueTable");
+    read_text(text, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    if (copied) table = call_method(table, u"Copy");
+    EXPECT_EQ(shown(call_method(indexes_of(table), u"Count")), "5");
+    EXPECT_EQ(to_string(index_at(table, 2)), u"A");
+    EXPECT_EQ(to_string(index_at(table, 4)), u"A, A");
+    EXPECT_NE(as_interface<IVTIndex>(index_at(table, 0)), as_interface<IVTIndex>(index_at(table, 1)));
+
+    // The first row, written again, goes to the end of its group, as in an index filled when the table was read.
+    set_property(call_method(table, u"Get", {0}), u"A", 7);
+    EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 1U);
+    const VTFindParam twice[] = {{0, Value(7)}, {0, Value(7)}};
+    const auto rows = as_interface<IVTIndex>(index_at(table, 4))->findRows(twice);
+    ASSERT_EQ(rows->count(), 2U);
+    EXPECT_EQ(as_interface<IVTRowRO>(rows->get(0))->index(), 1U);
+    const VTFindParam disagreeing[] = {{0, Value(7)}, {0, Value(8)}};
+    EXPECT_EQ(as_interface<IVTIndex>(index_at(table, 4))->findRows(disagreeing)->count(), 0U);
+
+    // A deleted index keeps what it had; the others go on following the rows.
+    const auto deleted = as_interface<IVTIndex>(index_at(table, 0));
+    call_method(indexes_of(table), u"Delete", {0});
+    call_method(table, u"Delete", {1});
+    EXPECT_EQ(as_interface<IVTRowRO>(deleted->findRow(Value(8)))->index(), 1U);
+    EXPECT_EQ(shown(find_rows(table, {u"A", 7})), "7 1");
+    EXPECT_EQ(shown(call_method(table, u"Find", {8, u"A"})), "8 3");
+  }
+}
+
 /// The IDs of the rows that FindRows gives, in row-ID order.
 std::set<int32_t> found_ids(const Value& table, std::vector<Value> pairs) {
   std::set<int32_t> ids;

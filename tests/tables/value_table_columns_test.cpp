@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,98 @@ TEST_F(ColumnsTest, MovingAndRemovingColumnsKeepEveryColumnsCells) {
   EXPECT_EQ(table->columnID(2), 4);
   EXPECT_TRUE(table->lineAt(5)->getAt(1).equals(Value()));
   EXPECT_TRUE(table->lineAt(5)->getAt(0).equals(3));
+}
+
+/// The columns of a table as a plain list of IDs, with the cells written under each.
+struct ColumnModel {
+  std::vector<int32_t> ids;
+  std::map<std::pair<uint32_t, int32_t>, int> cells;
+
+  void erase(size_t at) {
+    std::erase_if(cells, [&](const auto& cell) { return cell.first.second == ids[at]; });
+    ids.erase(ids.begin() + static_cast<ptrdiff_t>(at));
+  }
+};
+
+/// The table answers as the model does: IDs, indexes, positions that map back, and every cell.
+void expect_model(ValueTableVorn& table, const ColumnModel& model, uint32_t lines) {
+  ASSERT_EQ(table.getColumnCount(), model.ids.size());
+  ColumnOrder& order = *table.columnOrder();
+  std::vector<bool> taken(model.ids.size());
+  for (uint32_t i = 0; i < model.ids.size(); ++i) {
+    ASSERT_EQ(table.columnID(i), model.ids[i]);
+    ASSERT_EQ(table.columnIndex(model.ids[i]), i);
+    const uint32_t pos = order.positionAt(i);
+    ASSERT_LT(pos, taken.size());
+    ASSERT_FALSE(taken[pos]);
+    taken[pos] = true;
+    ASSERT_EQ(order.indexAtPosition(pos), i);
+    for (uint32_t line = 0; line < lines; ++line) {
+      const auto cell = model.cells.find({line, model.ids[i]});
+      const Value expected = cell == model.cells.end() ? Value() : Value(cell->second);
+      ASSERT_TRUE(table.lineAt(line)->getAt(i).equals(expected)) << line << " " << model.ids[i];
+    }
+  }
+  EXPECT_EQ(order.indexAtPosition(static_cast<uint32_t>(model.ids.size())), kNone);
+}
+
+TEST_F(ColumnsTest, ColumnLookupsFollowEveryChangeAsAPlainListDoes) {
+  constexpr uint32_t kLines = 3;
+  std::mt19937 random(41);
+  const auto below = [&](size_t n) { return static_cast<uint32_t>(random() % n); };
+  table->resize(kLines);
+  ColumnModel model;
+  for (int step = 0; step < 3000; ++step) {
+    const size_t count = model.ids.size();
+    switch (below(6)) {
+      case 0:
+      case 1: {
+        const uint32_t at = below(count + 2);
+        const int32_t asked = below(3) == 0 ? static_cast<int32_t>(below(60)) : -1;
+        const int32_t id = table->insertColumn(at, asked).id();
+        const bool inserted = at <= count && std::ranges::find(model.ids, id) == model.ids.end();
+        if (inserted) model.ids.insert(model.ids.begin() + at, id);
+        ASSERT_EQ(table->getColumnCount(), model.ids.size());
+        break;
+      }
+      case 2:
+        if (count > 1) {
+          const uint32_t at = below(count);
+          table->removeColumnAt(at);
+          model.erase(at);
+        }
+        break;
+      case 3: {
+        if (count == 0) break;
+        const uint32_t at = below(count);
+        const int32_t offset = static_cast<int32_t>(below(2 * count + 1)) - static_cast<int32_t>(count);
+        table->moveColumnAt(at, offset);
+        const int64_t target = int64_t{at} + offset;
+        if (offset != 0 && target >= 0 && target < static_cast<int64_t>(count)) {
+          const int32_t id = model.ids[at];
+          model.ids.erase(model.ids.begin() + at);
+          model.ids.insert(model.ids.begin() + target, id);
+        }
+        break;
+      }
+      case 4: {
+        const uint32_t n = below(count + 3) + (count > 0 ? 1 : 0);
+        table->setColumnCount(n);
+        while (model.ids.size() > n) model.erase(model.ids.size() - 1);
+        while (model.ids.size() < n) model.ids.push_back(table->columnID(static_cast<uint32_t>(model.ids.size())));
+        break;
+      }
+      default:
+        if (count > 0) {
+          const uint32_t line = below(kLines);
+          const int32_t id = model.ids[below(count)];
+          table->lineAt(line)->set(id, Value(step));
+          model.cells[{line, id}] = step;
+        }
+    }
+    SCOPED_TRACE(step);
+    ASSERT_NO_FATAL_FAILURE(expect_model(*table, model, kLines));
+  }
 }
 
 TEST_F(ColumnsTest, RemovingTheOnlyColumnRemovesEveryLine) {

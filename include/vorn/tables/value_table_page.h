@@ -129,6 +129,8 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
   void cleanValueAt(uint32_t pos);
   void cleanValueAt(const PositionSet& positions);
   void filterValue(uint32_t pos, TypedValue* holder);
+  /// Converts every held cell in one pass, each through the holder of its position; null holders convert nothing.
+  void filterValues(std::span<TypedValue* const> holders);
 
   LineIterator lineParent(const ValueTableLine* line);
   uint32_t startIndex(const ValueTablePage* child) const;

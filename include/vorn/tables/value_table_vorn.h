@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 #include <halvo/vector.h>
 #include <vorn/tables/value_table_page.h>
@@ -103,11 +103,16 @@ class VORN_API ValueTableVorn : public ValueTablePage {
     setTypeDomainPatternAt(columnIndex(id), pattern);
   }
   TypeDomain typeDomainAt(uint32_t index) const;
+  /// The same for several columns by ID, converting every line once; unknown IDs are skipped. Throws TypeException
+  /// for an unknown default type before anything changes.
+  void setTypeDomainPatterns(std::span<const std::pair<int32_t, const TypeDomainPattern*>> patterns);
 
   /// Removing the only column removes every line too.
   void removeColumnAt(uint32_t index);
   void removeColumn(const int32_t& id) { removeColumnAt(columnIndex(id)); }
   void removeColumn(const ValueTableColumn& column);
+  /// Removes the columns of these IDs in one pass over the lines, as one removal after another would.
+  void removeColumns(std::span<const int32_t> ids);
   void moveColumnAt(uint32_t index, int32_t offset);
   void moveColumn(const int32_t& id, int32_t offset) { moveColumnAt(columnIndex(id), offset); }
   void moveColumn(const ValueTableColumn& column, int32_t offset);
@@ -135,15 +140,23 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   uint32_t indexOfColumn(const ValueTableColumn& column) const;
   /// The largest line ID under the table; throws ListStreamException when one repeats.
   int32_t checkLineIDs();
+  /// Remakes both lookups from the entries.
   void rebuildIndex();
+  /// Brings both lookups up to date for the entries from `first` to before `last`, which moved.
+  void reindexFrom(uint32_t first, uint32_t last);
   /// Makes positions 0 to count − 1 again after cells were erased, keeping their order.
   void renumberPositions();
 
   uint32_t maxPageSize_;
   int32_t lastColumnID_ = -1;
   int32_t lastLineID_ = -1;
-  std::map<int32_t, uint32_t, std::less<>, halvo::Allocator<std::pair<const int32_t, uint32_t>>> index_;
+  /// The index of each column ID.
+  std::unordered_map<int32_t, uint32_t, std::hash<int32_t>, std::equal_to<>,
+                     halvo::Allocator<std::pair<const int32_t, uint32_t>>>
+      index_;
   halvo::Vector<ColumnEntry> entries_;
+  /// The index of the column at each value position.
+  halvo::Vector<uint32_t> byPosition_;
   SharedPtr<ColumnOrder> order_;
   uint64_t stamp_ = 0;
 };

@@ -1,0 +1,106 @@
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <vorn/base/io/persistence.h>
+#include <vorn/collections/value_collection.h>
+#include <vorn/errors/exception_object.h>
+#include <vorn/tables/rows.h>
+#include <vorn/tables/value_table.h>
+
+#include "support/allocation_watch.h"
+#include "support/list_storage.h"
+#include "support/process_test.h"
+#include "support/script.h"
+#include "tables/script_tables.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr int kLineCount = 1000;
+constexpr int kUnknownColumn = 1'000'000;
+
+/// A number as a stored text has it.
+WString number(int value) {
+  const std::string digits = std::to_string(value);
+  return WString(std::u16string(digits.begin(), digits.end()));
+}
+
+/// The largest number of bytes held at once, and the time.
+struct Cost {
+  double bytesPerUnit = 0;
+  double nanosecondsPerUnit = 0;
+};
+
+/// The index lists that a stored body can hold, each of `entries` key columns in all.
+enum class IndexList { sameKey, unknownColumns, repeatedColumn };
+
+class StoredBodyCostTest : public ProcessTest {
+ protected:
+  /// A body of a table with columns A and B over many lines, and an index list of this kind.
+  static WString body_of(IndexList kind, int entries) {
+    static const WString lines = [] {
+      Value table = table_of({u"A", u"B"});
+      for (int i = 0; i < kLineCount; ++i) {
+        const Value row = call_method(table, u"Add");
+        call_method(row, u"Set", {0, i});
+        call_method(row, u"Set", {1, i % 7});
+      }
+      return on_one_line(
+          write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
+    }();
+    constexpr std::u16string_view kNoIndexes = u"{0,0}}";
+    EXPECT_TRUE(lines.view().ends_with(kNoIndexes));
+    WString body(lines.view().substr(0, lines.size() - kNoIndexes.size()));
+    const std::u16string_view columnA = u"0";
+    switch (kind) {
+      case IndexList::sameKey:
+        body += u"{0," + number(entries);
+        for (int i = 0; i < entries; ++i) body += u",{0,1," + WString(columnA) + u"}";
+        break;
+      case IndexList::unknownColumns:
+      case IndexList::repeatedColumn:
+        body += u"{0,1,{0," + number(entries);
+        for (int i = 0; i < entries; ++i) {
+          body += u",";
+          body += kind == IndexList::repeatedColumn ? WString(columnA) : number(kUnknownColumn + i);
+        }
+        body += u"}";
+        break;
+    }
+    return body + u"}}";
+  }
+
+  /// What reading a body, then changing and searching the table once, costs for each unit of the body.
+  static Cost read_cost(const WString& body) {
+    const Value table = construct(u"ValueTable");
+    const AllocationWatch watch;
+    const auto start = std::chrono::steady_clock::now();
+    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    // The first change and search after reading fill the indexes.
+    call_method(call_method(table, u"Add"), u"Set", {0, -1});
+    EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {-1, u"A"}))->index(), uint32_t{kLineCount});
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    const auto units = static_cast<double>(body.size());
+    return {static_cast<double>(watch.peak()) / units, took.count() / units};
+  }
+};
+
+TEST_F(StoredBodyCostTest, ReadingCostsInProportionToTheBodyWhateverItsIndexesAsk) {
+  for (const IndexList kind : {IndexList::sameKey, IndexList::unknownColumns, IndexList::repeatedColumn}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const Cost small = read_cost(body_of(kind, 10));
+    for (const int entries : {1000, 100'000}) {
+      SCOPED_TRACE(entries);
+      const Cost cost = read_cost(body_of(kind, entries));
+      // Lines and indexes cost about alike for each unit of the body; growth with the lines × the indexes would
+      // pass these bounds a hundredfold.
+      EXPECT_LT(cost.bytesPerUnit, 3 * small.bytesPerUnit);
+      EXPECT_LT(cost.nanosecondsPerUnit, 10 * small.nanosecondsPerUnit);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
