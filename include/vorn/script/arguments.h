@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -121,6 +122,74 @@ struct ArgumentReader<Numeric> {
     Numeric number;
     ctor_get_numeric_value(args, index, number, true, false);
     return number;
+  }
+};
+
+/// A Boolean, a Number or a String, or any value that converts to one, as the get_*_value() functions read it when
+/// they aren't strict. The readers of `WString`, `bool` and `Numeric` take only the very type.
+template <class T>
+struct Converted {
+  T value{};
+
+  operator const T&() const noexcept { return value; }
+};
+
+template <class T>
+  requires std::same_as<T, WString> || std::same_as<T, bool> || std::same_as<T, Numeric>
+struct ArgumentReader<Converted<T>> {
+  static Converted<T> read(const Arguments& args, size_t index) {
+    Converted<T> converted;
+    if constexpr (std::same_as<T, WString>) get_string_value(args, index, converted.value, false);
+    if constexpr (std::same_as<T, bool>) get_boolean_value(args, index, converted.value, false);
+    if constexpr (std::same_as<T, Numeric>) get_numeric_value(args, index, converted.value, false);
+    return converted;
+  }
+  static Converted<T> readCtor(const Arguments& args, size_t index) {
+    Converted<T> converted;
+    if constexpr (std::same_as<T, WString>) ctor_get_string_value(args, index, converted.value, false, false);
+    if constexpr (std::same_as<T, bool>) ctor_get_boolean_value(args, index, converted.value, false, false);
+    if constexpr (std::same_as<T, Numeric>) ctor_get_numeric_value(args, index, converted.value, false, false);
+    return converted;
+  }
+};
+
+/// An object with the interface `I`, never null. Any other value is of the wrong type.
+template <class I>
+struct Object : InterfacePtr<I> {};
+
+template <class I>
+struct ArgumentReader<Object<I>> {
+  static Object<I> read(const Arguments& args, size_t index) {
+    Object<I> object = take(args, index);
+    if (!object) parameter_type_mismatch(index);
+    return object;
+  }
+  static Object<I> readCtor(const Arguments& args, size_t index) {
+    Object<I> object = take(args, index);
+    if (!object) ctor_parameter_type_mismatch(index);
+    return object;
+  }
+
+ private:
+  static Object<I> take(const Arguments& args, size_t index) { return {query<I>(args[index]->getIValue())}; }
+};
+
+/// An item of the enumeration whose type is `TypeId`, as its number, which `E` may name. Any other value is of the
+/// wrong type.
+template <const GUID& TypeId, class E = int32_t>
+struct Enumerated {
+  E value{};
+
+  constexpr operator E() const noexcept { return value; }
+};
+
+template <const GUID& TypeId, class E>
+struct ArgumentReader<Enumerated<TypeId, E>> {
+  static Enumerated<TypeId, E> read(const Arguments& args, size_t index) {
+    return {static_cast<E>(get_enum(args, index, TypeId))};
+  }
+  static Enumerated<TypeId, E> readCtor(const Arguments& args, size_t index) {
+    return {static_cast<E>(get_enum_ctor(args, index, TypeId))};
   }
 };
 
