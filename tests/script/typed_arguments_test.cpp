@@ -99,6 +99,22 @@ constinit const TypeTable Gauge::kType{
 };
 const ScriptClass<Gauge> kGaugeClass;
 
+/// A type whose constructor makes a text of the name that it is given.
+struct Badge {
+  static const TypeTable kType;
+
+  Badge() = delete;
+
+  static Value issue(const Given<WString>& name) { return name ? *name + u"'s" : WString(u"nobody's"); }
+};
+
+constinit const TypeTable Badge::kType{
+    .name = {u"Badge"},
+    .id = "5c7a000a-0000-4000-8000-000000000006"_guid,
+    .constructors = {{constructor<&Badge::issue>, {optional({u"Name"})}}},
+};
+const ScriptClass<Badge> kBadgeClass;
+
 using TypedArgumentsTest = ProcessTest;
 
 TEST_F(TypedArgumentsTest, EachParameterReadsTheArgumentInItsPlace) {
@@ -138,12 +154,6 @@ TEST_F(TypedArgumentsTest, TheFirstWrongArgumentIsRefused) {
   EXPECT_EQ(error_of<CtorException>([] { construct(u"Ledger", {u"Ann", 1}); }), u"Parameter 2 has the wrong type");
 }
 
-}  // namespace
-}  // namespace vorn::test
-
-namespace vorn::test {
-namespace {
-
 TEST_F(TypedArgumentsTest, AConvertedParameterTakesAnyValueThatConverts) {
   const Value gauge = construct(u"Gauge", {u"12"});
   EXPECT_EQ(to_string(call_method(gauge, u"Label", {7})), u"7:12");
@@ -166,6 +176,12 @@ TEST_F(TypedArgumentsTest, AnObjectParameterTakesOnlyAnObjectWithItsInterface) {
     EXPECT_EQ(error_of<ContextException>([&] { call_method(gauge, u"Owner", {other}); }),
               u"Parameter 1 has the wrong type");
   }
+}
+
+TEST_F(TypedArgumentsTest, AGivenParameterIsEmptyOnlyWhenAConstructorsArgumentIsLeftOut) {
+  EXPECT_EQ(to_string(construct(u"Badge")), u"nobody's");
+  EXPECT_EQ(to_string(construct(u"Badge", {u"Ann"})), u"Ann's");
+  EXPECT_EQ(error_of<CtorException>([] { construct(u"Badge", {Value()}); }), u"Parameter 1 has the wrong type");
 }
 
 }  // namespace

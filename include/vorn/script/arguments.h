@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -71,6 +70,7 @@ VORN_API WString get_encoding(const GenericValue& value);
 VORN_API void get_string_value(const Arguments& args, size_t index, WString& out, bool strict);
 VORN_API void get_boolean_value(const Arguments& args, size_t index, bool& out, bool strict);
 VORN_API void get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict);
+VORN_API void get_date_value(const Arguments& args, size_t index, Date& out, bool strict);
 
 VORN_API void ctor_get_string_value(const Arguments& args, size_t index, WString& out, bool strict,
                                     bool undefinedAllowed);
@@ -78,6 +78,7 @@ VORN_API void ctor_get_boolean_value(const Arguments& args, size_t index, bool& 
                                      bool undefinedAllowed);
 VORN_API void ctor_get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict,
                                      bool undefinedAllowed);
+VORN_API void ctor_get_date_value(const Arguments& args, size_t index, Date& out, bool strict, bool undefinedAllowed);
 
 /// Whether `value` is a String, or a Boolean. Only then is `out` set.
 VORN_API bool get_from_val(const GenericValue& value, WString& out);
@@ -125,8 +126,8 @@ struct ArgumentReader<Numeric> {
   }
 };
 
-/// A Boolean, a Number or a String, or any value that converts to one, as the get_*_value() functions read it when
-/// they aren't strict. The readers of `WString`, `bool` and `Numeric` take only the very type.
+/// A String, a Boolean, a Number or a Date, or any value that converts to one, as the get_*_value() functions read it
+/// when they aren't strict. The readers of `WString`, `bool` and `Numeric` take only the very type.
 template <class T>
 struct Converted {
   T value{};
@@ -134,21 +135,33 @@ struct Converted {
   operator const T&() const noexcept { return value; }
 };
 
+namespace detail {
+
+inline void read_converted(const Arguments& args, size_t index, WString& out, bool ctor) {
+  ctor ? ctor_get_string_value(args, index, out, false, false) : get_string_value(args, index, out, false);
+}
+inline void read_converted(const Arguments& args, size_t index, bool& out, bool ctor) {
+  ctor ? ctor_get_boolean_value(args, index, out, false, false) : get_boolean_value(args, index, out, false);
+}
+inline void read_converted(const Arguments& args, size_t index, Numeric& out, bool ctor) {
+  ctor ? ctor_get_numeric_value(args, index, out, false, false) : get_numeric_value(args, index, out, false);
+}
+inline void read_converted(const Arguments& args, size_t index, Date& out, bool ctor) {
+  ctor ? ctor_get_date_value(args, index, out, false, false) : get_date_value(args, index, out, false);
+}
+
+}  // namespace detail
+
 template <class T>
-  requires std::same_as<T, WString> || std::same_as<T, bool> || std::same_as<T, Numeric>
 struct ArgumentReader<Converted<T>> {
   static Converted<T> read(const Arguments& args, size_t index) {
     Converted<T> converted;
-    if constexpr (std::same_as<T, WString>) get_string_value(args, index, converted.value, false);
-    if constexpr (std::same_as<T, bool>) get_boolean_value(args, index, converted.value, false);
-    if constexpr (std::same_as<T, Numeric>) get_numeric_value(args, index, converted.value, false);
+    detail::read_converted(args, index, converted.value, false);
     return converted;
   }
   static Converted<T> readCtor(const Arguments& args, size_t index) {
     Converted<T> converted;
-    if constexpr (std::same_as<T, WString>) ctor_get_string_value(args, index, converted.value, false, false);
-    if constexpr (std::same_as<T, bool>) ctor_get_boolean_value(args, index, converted.value, false, false);
-    if constexpr (std::same_as<T, Numeric>) ctor_get_numeric_value(args, index, converted.value, false, false);
+    detail::read_converted(args, index, converted.value, true);
     return converted;
   }
 };
@@ -207,6 +220,21 @@ struct ArgumentReader<std::optional<T>> {
   }
   static std::optional<T> readCtor(const Arguments& args, size_t index) {
     return defined(args, index) ? std::optional<T>(ArgumentReader<T>::readCtor(args, index)) : std::nullopt;
+  }
+};
+
+/// Nothing for an argument that a constructor's call leaves out, and otherwise what `T` reads, even of Undefined.
+/// Methods always get their arguments, omitted ones as their defaults, so this is for constructors.
+template <class T>
+struct Given : std::optional<T> {};
+
+template <class T>
+struct ArgumentReader<Given<T>> {
+  static Given<T> read(const Arguments& args, size_t index) {
+    return index < args.size() ? Given<T>{ArgumentReader<T>::read(args, index)} : Given<T>{};
+  }
+  static Given<T> readCtor(const Arguments& args, size_t index) {
+    return index < args.size() ? Given<T>{ArgumentReader<T>::readCtor(args, index)} : Given<T>{};
   }
 };
 
