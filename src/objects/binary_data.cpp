@@ -359,9 +359,8 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
     file_->seek(static_cast<int64_t>(start_), SeekOrigin::Begin);
   }
 
-  static InterfacePtr<IValue> fromFile(Arguments& args) {
-    WString name;
-    if (!args[0]->getString(name)) ctor_parameter_type_mismatch(0);
+  static InterfacePtr<IValue> fromFile(const Converted<WString>& given) {
+    const WString& name = given;
     InterfacePtr<BinaryDataValue> value = make<BinaryDataValue>();
     try {
       value->copyFrom(open_for_reading(URL(u"sfile", name.view())).get());

@@ -31,6 +31,25 @@ const GUID* named_type(const GenericValue& element) {
   return type ? static_cast<const GUID*>(type->getDataPtr()) : nullptr;
 }
 
+/// A Type value, as the type that it names.
+struct NamedType {
+  GUID id;
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<NamedType> {
+  static NamedType read(const Arguments& args, size_t index) {
+    const GenericValue& value = *args[index];
+    const GUID* type = value.type().getTypeCode() == TypeCode::Type ? named_type(value) : nullptr;
+    if (!type) parameter_type_mismatch(index);
+    return {*type};
+  }
+};
+
+namespace {
+
 /// Calls `apply` for each type that the argument names: the Type values of a collection, or the names in a text, cut
 /// at commas. Undefined names none; anything else is of the wrong type.
 template <class Apply>
@@ -182,11 +201,7 @@ class TypeDescriptionValue final
     return array;
   }
 
-  bool containsType(const GenericValue& typeValue) {
-    const GUID* type = typeValue.type().getTypeCode() == TypeCode::Type ? named_type(typeValue) : nullptr;
-    if (!type) parameter_type_mismatch(0);
-    return domain().contains(*type);
-  }
+  bool containsType(const NamedType& type) { return domain().contains(type.id); }
 
   Value adjustValue(const GenericValue& value) {
     TypedValue cell(domain());
