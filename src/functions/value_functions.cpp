@@ -143,20 +143,15 @@ void fill_property_values(Arguments& args) {
   fill_listed(*receiver, *source, list, names);
 }
 
-Value base64_value(const GenericValue& line) {
-  WString text;
-  if (!line.getString(text)) parameter_type_mismatch(0);
-  const InterfacePtr<IStringBuffer> buffer = create_std_string_buffer(text);
+Value base64_value(const Converted<WString>& line) {
+  const InterfacePtr<IStringBuffer> buffer = create_std_string_buffer(line.value);
   const InterfacePtr<IStringBufferReader> reader = buffer->createReader(0);
   return Value(create_binary_data_val(reader.get()));
 }
 
-Value base64_string(const GenericValue& data) {
-  if (type_code(data) != TypeCode::Object) return {};
-  const auto binary = query<IBinaryDataValue>(data.getIValue());
-  if (!binary) parameter_type_mismatch(0);
-
-  const InterfacePtr<IFileEx> file = binary->openStreamForRead();
+Value base64_string(const BinaryArgument& data) {
+  if (!data.data) return {};
+  const InterfacePtr<IFileEx> file = data.data->openStreamForRead();
   const InterfacePtr<IStringWriter> writer = create_string_buffer_writer();
   if (!writer) return {};
   writer->open(nullptr);
@@ -174,3 +169,12 @@ bool value_is_filled(const GenericValue& value) {
 }
 
 }  // namespace vorn::global
+
+namespace vorn {
+
+global::BinaryArgument ArgumentReader<global::BinaryArgument>::read(const Arguments& args, size_t index) {
+  if (args[index]->type().getTypeCode() != TypeCode::Object) return {};
+  return {read_argument<Object<IBinaryDataValue>>(args, index)};
+}
+
+}  // namespace vorn

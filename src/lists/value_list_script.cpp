@@ -229,7 +229,7 @@ struct ValueListScript {
   /// Whether a sort goes down; Undefined goes up. Read only when there is something to sort, since a list of fewer
   /// than two items takes any direction.
   static bool descending(const Arguments& args) {
-    const Direction direction = ArgumentReader<Direction>::read(args, 0);
+    const Direction direction = read_argument<Direction>(args, 0);
     return direction && direction->value == SortDirection::Desc;
   }
 

@@ -223,6 +223,13 @@ struct ArgumentReader<std::optional<T>> {
   }
 };
 
+/// The argument with that index, as a method's parameter of type `T` reads it. For a body that takes `Arguments&`,
+/// since it looks at their count or reads one only when it needs it.
+template <class T>
+T read_argument(const Arguments& args, size_t index) {
+  return ArgumentReader<T>::read(args, index);
+}
+
 /// Nothing for an argument that a constructor's call leaves out, and otherwise what `T` reads, even of Undefined.
 /// Methods always get their arguments, omitted ones as their defaults, so this is for constructors.
 template <class T>
