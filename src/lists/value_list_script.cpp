@@ -284,11 +284,15 @@ struct ValueListScript {
     return addItem(list, list.items_.size(), value, text, check, picture);
   }
 
-  static Value insert(ValueList& list, Number at, const GenericValue& value, const NewPresentation& text,
-                      NewCheckMark check, const std::optional<Object<IPictureValue>>& picture) {
-    const std::optional<int64_t> index = whole_within(at, 0, static_cast<int64_t>(list.items_.size()));
+  // The index is refused before the item's arguments are read.
+  static Value insert(ValueList& list, Arguments& args) {
+    const std::optional<int64_t> index =
+        whole_within(read_argument<Number>(args, 0), 0, static_cast<int64_t>(list.items_.size()));
     if (!index) throw_bad_index();
-    return addItem(list, static_cast<uint64_t>(*index), value, text, check, picture);
+    const auto text = read_argument<NewPresentation>(args, 2);
+    const auto check = read_argument<NewCheckMark>(args, 3);
+    const auto picture = read_argument<std::optional<Object<IPictureValue>>>(args, 4);
+    return addItem(list, static_cast<uint64_t>(*index), *args[1], text, check, picture);
   }
 
   /// The position of the Item argument: a Number, or an item of this list.

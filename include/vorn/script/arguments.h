@@ -223,11 +223,16 @@ struct ArgumentReader<std::optional<T>> {
   }
 };
 
-/// The argument with that index, as a method's parameter of type `T` reads it. For a body that takes `Arguments&`,
-/// since it looks at their count or reads one only when it needs it.
+/// The argument with that index, as a method's or a constructor's parameter of type `T` reads it. For a body that
+/// takes `Arguments&`, since it looks at their count, reads one only when it needs it, or checks one before it reads
+/// the next.
 template <class T>
 T read_argument(const Arguments& args, size_t index) {
   return ArgumentReader<T>::read(args, index);
+}
+template <class T>
+T read_ctor_argument(const Arguments& args, size_t index) {
+  return ArgumentReader<T>::readCtor(args, index);
 }
 
 /// Nothing for an argument that a constructor's call leaves out, and otherwise what `T` reads, even of Undefined.
