@@ -94,8 +94,7 @@ REFUSAL = re.compile(r"\b(?:ctor_)?parameter_type_mismatch\(")
 REFUSING_BODIES = {
     "src/functions/value_functions.cpp": {"fill_property_values", "fill_all_but"},
     "src/lists/value_list_script.cpp": {"requireCallback"},
-    "src/objects/type_description.cpp": {"for_named_types", "set_qualifiers"},
-    "src/presentation/values/picture_value.cpp": {"make", "fromBinaryData", "variant_choice", "openTarget"},
+    "src/presentation/values/picture_value.cpp": {"make"},
 }
 # The areas whose bodies still read their arguments by hand, until they are converted.
 REFUSING_AREAS = {"automation", "collections", "formatted", "host", "tables"}
