@@ -131,12 +131,29 @@ def refusal_problems():
                     line = code.count("\n", 0, position) + 1
                     yield f"{name}:{line}: only an ArgumentReader refuses an argument for its type; read it through one"
 
+GUID_LITERAL = re.compile(r'"([0-9a-fA-F]{8}(?:-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12})"_guid')
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
+
+
+def guid_problems():
+    """A GUID is written at its owner only: an area that needs one of another's names it, from a header."""
+    areas_of = {}
+    for tree in ("include", "src"):
+        for file in sorted((ROOT / tree).rglob("*")):
+            if file.suffix in (".h", ".cpp") and (area := area_of(file.relative_to(ROOT / tree).as_posix())):
+                for guid in GUID_LITERAL.findall(COMMENT.sub("", file.read_text())):
+                    areas_of.setdefault(guid.lower(), {}).setdefault(area, file.relative_to(ROOT).as_posix())
+    for guid, files in sorted(areas_of.items()):
+        if len(files) > 1:
+            yield f"{guid} is written in {', '.join(sorted(files.values()))}; name it from its owner's header"
+
 
 def problems():
     yield from map_problems()
     uses = {name: area.uses for name, area in AREAS.items()}
     yield from core_problems(uses)
     yield from refusal_problems()
+    yield from guid_problems()
     for area, used in uses.items():
         for other in sorted(used):
             if TIER.get(other, len(TIER)) > TIER[area]:

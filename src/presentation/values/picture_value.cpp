@@ -14,6 +14,7 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/enumeration.h>
 #include <vorn/url/safe_mode.h>
+#include <vorn/values/type_ids.h>
 
 #include "presentation/values/ox_value.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int32_t kReadShared = 0x108;
 constexpr int32_t kWriteMode = 16;
-constexpr GUID kStreamTypeId = "5b21a6e4-a401-4852-ac3c-f13e17c4ef45"_guid;
 
 constexpr Term kFileNameTerm{u"FileName", u"ИмяФайла"};
 constexpr Term kTransparentTerm{u"Transparent", u"ПрозрачныйФон"};
