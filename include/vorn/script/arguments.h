@@ -97,21 +97,21 @@ struct ArgumentReader<GenericValue> {
   static GenericValue& readCtor(const Arguments& args, size_t index) { return *args[index]; }
 };
 
-/// A String.
+/// A String and nothing else, as get_string() takes it; Converted<WString> takes what get_string_value() does.
 template <>
 struct ArgumentReader<WString> {
   static WString read(const Arguments& args, size_t index) { return get_string(args, index); }
   static WString readCtor(const Arguments& args, size_t index) { return get_string_ctor(args, index); }
 };
 
-/// A Boolean.
+/// A Boolean and nothing else; Converted<bool> takes any value with a Boolean view.
 template <>
 struct ArgumentReader<bool> {
   static bool read(const Arguments& args, size_t index) { return get_boolean(args, index); }
   static bool readCtor(const Arguments& args, size_t index) { return get_boolean_ctor(args, index); }
 };
 
-/// A Number.
+/// A Number and nothing else; Converted<Numeric> takes any value with a number view.
 template <>
 struct ArgumentReader<Numeric> {
   static Numeric read(const Arguments& args, size_t index) {
