@@ -316,9 +316,10 @@ struct ValueListScript {
     list.refresh();
   }
 
-  static void move(ValueList& list, const ItemOrNumber& item, Number by) {
-    const uint64_t from = position(list, item, true);
-    const std::optional<int64_t> offset = whole_within(by, INT32_MIN, INT32_MAX);
+  // The item is found before the offset is read.
+  static void move(ValueList& list, Arguments& args) {
+    const uint64_t from = position(list, read_argument<ItemOrNumber>(args, 0), true);
+    const std::optional<int64_t> offset = whole_within(read_argument<Number>(args, 1), INT32_MIN, INT32_MAX);
     if (!offset) parameter_value_mismatch(1);
     if (*offset == 0) return;
     const auto target = static_cast<int64_t>(from) + *offset;
