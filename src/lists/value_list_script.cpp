@@ -220,7 +220,7 @@ struct ValueListScript {
     return index < 0 ? Value() : Value(list.items_[static_cast<size_t>(index)]);
   }
 
-  static Value findByID(ValueList& list, Number number) {
+  static Value findByID(ValueList& list, const Number& number) {
     const std::optional<int64_t> id = whole_within(number, INT32_MIN, INT32_MAX);
     const ItemPtr item = id ? list.findByID(static_cast<int32_t>(*id)) : nullptr;
     return item ? Value(item) : Value();
@@ -329,7 +329,7 @@ struct ValueListScript {
 
   static int32_t indexOf(ValueList& list, const Object<IValueListItem>& item) { return list.indexOfItem(item.get()); }
 
-  static Value get(ValueList& list, Number at) {
+  static Value get(ValueList& list, const Number& at) {
     const Numeric& number = at;
     const auto last = static_cast<int64_t>(list.items_.size()) - 1;
     const std::optional<int64_t> index = number < Numeric(0) ? std::nullopt : whole_within(number, 0, last);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <vorn/base/io/list_stream.h>
@@ -95,13 +96,12 @@ template <>
 struct ArgumentReader<AnyQualifiers> {
   static AnyQualifiers readCtor(const Arguments& args, size_t index) {
     const InterfacePtr<IValue> arg = args[index]->getIValue();
-    AnyQualifiers qualifiers;
-    if ((qualifiers.number = query<INumberQualifiersValue>(arg))) return qualifiers;
-    if ((qualifiers.string = query<IStringQualifiersValue>(arg))) return qualifiers;
-    if ((qualifiers.date = query<IDateQualifiersValue>(arg))) return qualifiers;
-    if ((qualifiers.binary = query<IBinaryDataQualifiersValue>(arg))) return qualifiers;
+    if (auto number = query<INumberQualifiersValue>(arg)) return {.number = std::move(number)};
+    if (auto string = query<IStringQualifiersValue>(arg)) return {.string = std::move(string)};
+    if (auto date = query<IDateQualifiersValue>(arg)) return {.date = std::move(date)};
+    if (auto binary = query<IBinaryDataQualifiersValue>(arg)) return {.binary = std::move(binary)};
     if (!is_undefined_value(*args[index])) ctor_parameter_type_mismatch(index);
-    return qualifiers;
+    return {};
   }
 };
 
