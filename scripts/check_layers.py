@@ -92,7 +92,6 @@ def core_problems(uses):
 # or by one of these bodies, whose arguments change their meaning with the others or are read only when they are needed.
 REFUSAL = re.compile(r"\b(?:ctor_)?parameter_type_mismatch\(")
 REFUSING_BODIES = {
-    "src/functions/value_functions.cpp": {"fill_property_values", "fill_all_but"},
     "src/lists/value_list_script.cpp": {"requireCallback"},
     "src/presentation/values/picture_value.cpp": {"make"},
 }

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <vorn/collections/value_collection.h>
 #include <vorn/objects/binary_data.h>
 #include <vorn/script/arguments.h>
+#include <vorn/script/context.h>
 #include <vorn/values/value.h>
 
 // The bodies of the global functions, as the global context's table binds them. Argument indexes in errors count
@@ -27,6 +29,11 @@ struct HighlightedWords {
 /// The strings of StrConcat: an Array or a FixedArray.
 struct StringElements {
   InterfacePtr<IValueCollection> elements;
+};
+
+/// The receiver or the source of FillPropertyValues: an object with properties. Any other value is a wrong one.
+struct PropertyOwner {
+  InterfacePtr<IContext_> context;
 };
 
 /// The data of Base64String: BinaryData, or null for a value that isn't an object.
@@ -51,6 +58,10 @@ struct ArgumentReader<global::StringElements> {
   static global::StringElements read(const Arguments& args, size_t index);
 };
 template <>
+struct ArgumentReader<global::PropertyOwner> {
+  static global::PropertyOwner read(const Arguments& args, size_t index);
+};
+template <>
 struct ArgumentReader<global::BinaryArgument> {
   static global::BinaryArgument read(const Arguments& args, size_t index);
 };
@@ -59,7 +70,9 @@ struct ArgumentReader<global::BinaryArgument> {
 
 namespace vorn::global {
 
-void fill_property_values(Arguments& args);
+/// `list` and `excluded` are names cut at commas.
+void fill_property_values(const PropertyOwner& receiver, const PropertyOwner& source,
+                          const std::optional<WString>& list, const std::optional<WString>& excluded);
 Value base64_value(const Converted<WString>& line);
 Value base64_string(const BinaryArgument& data);
 bool value_is_filled(const GenericValue& value);
