@@ -81,6 +81,7 @@ class Gauge final : public ScriptObject<Gauge> {
   int32_t shade(Enumerated<kShade.id, Shade> shade) const {
     return static_cast<int32_t>(shade_) * 10 + static_cast<int32_t>(shade.value);
   }
+  static Date day(const Converted<Date>& date) { return date; }
   static WString owner(Object<IContext_> ledger) {
     return to_string(call_method(Value(query<IValue>(ledger)), u"Scaled"));
   }
@@ -95,6 +96,7 @@ constinit const TypeTable Gauge::kType{
     .constructors = {{constructor<&Gauge::start>, {required({u"Level"}), optional({u"Shade"})}}},
     .methods = {{{u"Label"}, function<&Gauge::label>, {required(kText), optional({u"Loud"}, {}, false)}},
                 {{u"Shade"}, function<&Gauge::shade>, {required({u"Shade"})}},
+                {{u"Day"}, function<&Gauge::day>, {required({u"Date"})}},
                 {{u"Owner"}, function<&Gauge::owner>, {required({u"Ledger"})}}},
 };
 const ScriptClass<Gauge> kGaugeClass;
@@ -159,6 +161,8 @@ TEST_F(TypedArgumentsTest, AConvertedParameterTakesAnyValueThatConverts) {
   EXPECT_EQ(to_string(call_method(gauge, u"Label", {7})), u"7:12");
   EXPECT_EQ(to_string(call_method(gauge, u"Label", {u"on", 1})), u"on:12!");
   EXPECT_EQ(error_of<CtorException>([] { construct(u"Gauge", {u"twelve"}); }), u"Parameter 1 has the wrong type");
+  EXPECT_TRUE(call_method(gauge, u"Day", {Date(2024, 2, 29)}).equals(Date(2024, 2, 29)));
+  EXPECT_EQ(error_of<ContextException>([&] { call_method(gauge, u"Day", {true}); }), u"Parameter 1 has the wrong type");
 }
 
 TEST_F(TypedArgumentsTest, AnEnumerationParameterTakesOnlyItsItems) {
