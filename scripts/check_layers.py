@@ -88,6 +88,64 @@ def core_problems(uses):
         for other in sorted(frozen - used):
             yield f"scripts/check_layers.py: {area} no longer uses {other}; drop the edge from CORE_EDGES"
 
+# Outside src/script an argument is refused for its type only by an ArgumentReader, which is how a bound body gets it,
+# or by one of these bodies, whose arguments change their meaning with the others or are read only when they are needed.
+REFUSAL = re.compile(r"\b(?:ctor_)?parameter_type_mismatch\(")
+REFUSING_BODIES = {
+    "src/lists/value_list_script.cpp": {"requireCallback"},
+    "src/presentation/values/picture_value.cpp": {"make"},
+}
+# The areas whose bodies still read their arguments by hand, until they are converted.
+REFUSING_AREAS = {"automation", "collections", "formatted", "host", "tables"}
+COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", re.DOTALL)
+
+
+def enclosing_blocks(code):
+    """Yields each position in `code` with the heads of the blocks that hold it: what comes before each open brace."""
+    heads, start = [], 0
+    for match in re.finditer(r"[{};]|" + REFUSAL.pattern, code):
+        token = match.group()
+        if token == "{":
+            heads.append(code[start : match.start()])
+        elif token == "}" and heads:
+            heads.pop()
+        if token in "{};":
+            start = match.end()
+        else:
+            yield match.start(), heads
+
+
+def refusal_problems():
+    for tree in ("include", "src"):
+        for file in sorted((ROOT / tree).rglob("*")):
+            name = file.relative_to(ROOT).as_posix()
+            area = area_of(file.relative_to(ROOT / tree).as_posix())
+            if file.suffix not in (".h", ".cpp") or area in REFUSING_AREAS | {"script"}:
+                continue
+            code = COMMENT_OR_LITERAL.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), file.read_text())
+            bodies = REFUSING_BODIES.get(name, set())
+            allowed = re.compile(r"\bArgumentReader<|\b(?:" + "|".join(sorted(bodies) or ["$^"]) + r")\s*\(")
+            for position, heads in enclosing_blocks(code):
+                if not any(allowed.search(head) for head in heads):
+                    line = code.count("\n", 0, position) + 1
+                    yield f"{name}:{line}: only an ArgumentReader refuses an argument for its type; read it through one"
+
+GUID_LITERAL = re.compile(r'"([0-9a-fA-F]{8}(?:-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12})"_guid')
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
+
+
+def guid_problems():
+    """A GUID is written at its owner only: an area that needs one of another's names it, from a header."""
+    areas_of = {}
+    for tree in ("include", "src"):
+        for file in sorted((ROOT / tree).rglob("*")):
+            if file.suffix in (".h", ".cpp") and (area := area_of(file.relative_to(ROOT / tree).as_posix())):
+                for guid in GUID_LITERAL.findall(COMMENT.sub("", file.read_text())):
+                    areas_of.setdefault(guid.lower(), {}).setdefault(area, file.relative_to(ROOT).as_posix())
+    for guid, files in sorted(areas_of.items()):
+        if len(files) > 1:
+            yield f"{guid} is written in {', '.join(sorted(files.values()))}; name it from its owner's header"
+
 
 # Automation data that the code owns is freed by its holder in <vorn/ole/owned.h>. Outside the ole area and its tests
 # these calls stand only where the operation reports their failure, as check_hresult(VariantClear(&out)).
@@ -113,6 +171,8 @@ def problems():
     yield from com_data_problems()
     uses = {name: area.uses for name, area in AREAS.items()}
     yield from core_problems(uses)
+    yield from refusal_problems()
+    yield from guid_problems()
     for area, used in uses.items():
         for other in sorted(used):
             if TIER.get(other, len(TIER)) > TIER[area]:

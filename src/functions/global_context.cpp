@@ -28,16 +28,12 @@
 #include <vorn/script/name_lookup.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/qualified_types.h>
+#include <vorn/values/type_ids.h>
 
 #include "functions/global_functions.h"
 
 namespace vorn {
 namespace {
-
-// SortDirection, whose classes no header of this library names.
-constexpr GUID kSortDirectionFactoryClsid = "f789675d-24f8-4e81-9ba2-b8d9bf8c6e04"_guid;
-constexpr GUID kSortDirectionFactoryTypeId = "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid;
-constexpr GUID kSortDirectionTypeId = "8acd280e-c29c-4543-8be7-7f78cad52c06"_guid;
 
 /// The version from which the string functions and SearchDirection are counted.
 constexpr int32_t kStringFunctionsVersion = 80306;
@@ -186,7 +182,7 @@ constinit const TypeTable GlobalContext::kType{
             {{u"Chars", u"Символы"}, kCharsTypeId, getter<&GlobalContext::chars>},
             {{u"SortDirection", u"НаправлениеСортировки"},
              kSortDirectionFactoryTypeId,
-             getter<property_object<kSortDirectionFactoryClsid>>,
+             getter<property_object<kSortDirectionFactoryId>>,
              nullptr,
              kSortDirectionTypeId},
             {kTextEncodingTerm, kTextEncodingFactoryTypeId, getter<property_object<kTextEncodingFactoryClsid>>, nullptr,

@@ -31,11 +31,7 @@ constexpr int32_t kFromEnd = 1;
 /// StrTemplate's parameters are numbered from 1 to this.
 constexpr uint32_t kTemplateParameters = 10;
 
-int64_t integer_of(const Arguments& args, size_t index) {
-  Numeric number;
-  get_numeric_value(args, index, number, false);
-  return static_cast<int64_t>(number);
-}
+int64_t integer_of(const Numeric& number) { return static_cast<int64_t>(number); }
 
 /// Positions are unsigned as the searches take them: a negative one lies past every end.
 size_t search_position(int32_t position) { return static_cast<size_t>(static_cast<int64_t>(position)); }
@@ -165,36 +161,6 @@ uint32_t given_parameters(const Arguments& args) {
   return 0;
 }
 
-/// The mark-up of StrFindAndHighlightByAppearance's text: a String, or a FormattedString as it is.
-WString markup_of(const GenericValue& text) {
-  if (text.type().getTypeCode() == TypeCode::String) {
-    WString markup = text_of(text);
-    encode_to_formatted_string(markup);
-    return markup;
-  }
-  const auto formatted = query<IFormattedStringValue>(text.getIValue());
-  if (!formatted) parameter_type_mismatch(0);
-  WString markup;
-  formatted->getText(markup);
-  return markup;
-}
-
-/// The words to highlight: those of a String between blanks and tabs, or the texts of the elements of an Array.
-std::vector<WString> words_of(const GenericValue& words) {
-  if (words.type().getTypeCode() == TypeCode::String) {
-    const halvo::Vector<WString> pieces = string_tokenize(text_of(words), u" \t");
-    return {pieces.begin(), pieces.end()};
-  }
-  if (words.type().getCLSID() != kArrayTypeId) parameter_type_mismatch(1);
-  std::vector<WString> found;
-  const InterfacePtr<IValueArray> array = query_value_array(words.getIValue());
-  const uint64_t count = array ? array->count() : 0;
-  for (uint64_t index = 0; index < count; ++index) {
-    if (WString word; array->get(index).getString(word)) found.push_back(std::move(word));
-  }
-  return found;
-}
-
 /// The searched text of StrStartsWith and StrEndsWith, which may not be empty.
 WString searched_text(const GenericValue& searched) {
   WString text = text_of(searched);
@@ -212,8 +178,8 @@ WString text_of(const GenericValue& value) {
 
 Value str_find_and_highlight(Arguments& args) {
   if (args.size() != 2) return {};
-  const WString markup = markup_of(*args[0]);
-  const std::vector<WString> words = words_of(*args[1]);
+  const WString markup = read_argument<HighlightedText>(args, 0).markup;
+  const std::vector<WString> words = read_argument<HighlightedWords>(args, 1).words;
   WString highlighted;
   if (!highlight_formatted_string(markup, words, highlighted, true, false)) return {};
   return Value(create_formatted_string(highlighted));
@@ -222,14 +188,17 @@ Value str_find_and_highlight(Arguments& args) {
 bool str_find(GenericValue* result, Arguments& args) {
   const WString text = text_of(*args[0]);
   const WString searched = text_of(*args[1]);
-  const int32_t direction = get_enum(args, 2, kSearchDirectionTypeId);
+  const int32_t direction = read_argument<Enumerated<kSearchDirectionTypeId>>(args, 2);
   const auto length = static_cast<int64_t>(text.size());
 
   int32_t start = direction == kFromEnd ? static_cast<int32_t>(length - 1) : 0;
-  if (defined(args, 3)) start = static_cast<int32_t>(integer_of(args, 3) - 1);
+  if (const auto given = read_argument<std::optional<Converted<Numeric>>>(args, 3)) {
+    start = static_cast<int32_t>(integer_of(*given) - 1);
+  }
   if (!text.empty() && (start < 0 || start >= length)) parameter_value_mismatch(3);
 
-  const auto entry = static_cast<int32_t>(static_cast<uint64_t>(integer_of(args, 4)));
+  const auto entry =
+      static_cast<int32_t>(static_cast<uint64_t>(integer_of(read_argument<Converted<Numeric>>(args, 4))));
   if (entry == 0) parameter_value_mismatch(4);
 
   // A direction of neither kind finds nothing and leaves the result as it is.
@@ -265,27 +234,18 @@ bool str_ends_with(const GenericValue& text, const GenericValue& searched) {
   return text_of(text).view().ends_with(suffix.view());
 }
 
-Value str_split(Arguments& args) {
-  const WString text = text_of(*args[0]);
-  const WString separators = text_of(*args[1]);
-  bool blanks = true;
-  get_boolean_value(args, 2, blanks, false);
-
+Value str_split(const GenericValue& text, const GenericValue& separators, Converted<bool> blanks) {
   const InterfacePtr<IValueArray> array = create_value_array();
   if (!array) return {};
   uint64_t count = 0;
-  for (const WString& piece : string_split(text, separators)) {
+  for (const WString& piece : string_split(text_of(text), text_of(separators))) {
     if (blanks || !piece.empty()) array->insert(count++, Value(piece));
   }
   return Value(array);
 }
 
-WString str_concat(const GenericValue& strings, const GenericValue& separator) {
-  const InterfacePtr<IValue> value = strings.getIValue();
-  InterfacePtr<IValueCollection> elements = query_value_array(value);
-  if (!elements) elements = query_fixed_array_value(value);
-  if (!elements) parameter_type_mismatch(0);
-
+WString str_concat(const StringElements& strings, const GenericValue& separator) {
+  IValueCollection* elements = strings.elements.get();
   const WString between = text_of(separator);
   WString result;
   const uint64_t count = elements->count();
@@ -297,3 +257,43 @@ WString str_concat(const GenericValue& strings, const GenericValue& separator) {
 }
 
 }  // namespace vorn::global
+
+namespace vorn {
+
+global::HighlightedText ArgumentReader<global::HighlightedText>::read(const Arguments& args, size_t index) {
+  const GenericValue& text = *args[index];
+  global::HighlightedText result;
+  if (text.type().getTypeCode() == TypeCode::String) {
+    result.markup = global::text_of(text);
+    encode_to_formatted_string(result.markup);
+  } else {
+    read_argument<Object<IFormattedStringValue>>(args, index)->getText(result.markup);
+  }
+  return result;
+}
+
+global::HighlightedWords ArgumentReader<global::HighlightedWords>::read(const Arguments& args, size_t index) {
+  const GenericValue& words = *args[index];
+  if (words.type().getTypeCode() == TypeCode::String) {
+    const halvo::Vector<WString> pieces = string_tokenize(global::text_of(words), u" \t");
+    return {{pieces.begin(), pieces.end()}};
+  }
+  if (words.type().getCLSID() != kArrayTypeId) parameter_type_mismatch(index);
+  global::HighlightedWords result;
+  const InterfacePtr<IValueArray> array = query_value_array(words.getIValue());
+  const uint64_t count = array ? array->count() : 0;
+  for (uint64_t at = 0; at < count; ++at) {
+    if (WString word; array->get(at).getString(word)) result.words.push_back(std::move(word));
+  }
+  return result;
+}
+
+global::StringElements ArgumentReader<global::StringElements>::read(const Arguments& args, size_t index) {
+  const InterfacePtr<IValue> value = args[index]->getIValue();
+  InterfacePtr<IValueCollection> elements = query_value_array(value);
+  if (!elements) elements = query_fixed_array_value(value);
+  if (!elements) parameter_type_mismatch(index);
+  return {std::move(elements)};
+}
+
+}  // namespace vorn

@@ -23,8 +23,6 @@
 namespace vorn::global {
 namespace {
 
-TypeCode type_code(const GenericValue& value) { return value.type().getTypeCode(); }
-
 WString type_presentation(IContext_& object) {
   WString text;
   Value(static_cast<IUnknown*>(&object)).type().getString(text);
@@ -77,11 +75,10 @@ void copy_property(IContext_& source, int32_t from, IContext_& receiver, int32_t
 }
 
 /// Every property of the source that the receiver has, except those named in the set.
-void fill_all_but(IContext_& receiver, IContext_& source, const GenericValue& excluded, NameSet& names) {
+void fill_all_but(IContext_& receiver, IContext_& source, const std::optional<WString>& excluded, NameSet& names) {
   if (const auto exclusions = query_property_fill_exclusions(&receiver)) exclusions->addExcludedProperties(names);
-  if (type_code(excluded) != TypeCode::Undefined) {
-    if (type_code(excluded) != TypeCode::String) parameter_type_mismatch(3);
-    for (const WString& name : add_names(text_of(excluded), names)) {
+  if (excluded) {
+    for (const WString& name : add_names(*excluded, names)) {
       if (source.findProp(name) == kNoMember) {
         parameter_value_mismatch(3, property_error("IDS_RTE_PROP_NOTFOUND", name, source));
       }
@@ -104,8 +101,8 @@ void fill_all_but(IContext_& receiver, IContext_& source, const GenericValue& ex
 }
 
 /// The properties named in the list, each of which both objects must have.
-void fill_listed(IContext_& receiver, IContext_& source, const GenericValue& list, NameSet& names) {
-  add_names(text_of(list), names);
+void fill_listed(IContext_& receiver, IContext_& source, const WString& list, NameSet& names) {
+  add_names(list, names);
   for (const WString& name : names) {
     const int32_t from = source.findProp(name);
     if (from == kNoMember) parameter_value_mismatch(2, property_error("IDS_RTE_PROP_NOTFOUND", name, source));
@@ -123,40 +120,25 @@ void fill_listed(IContext_& receiver, IContext_& source, const GenericValue& lis
 
 }  // namespace
 
-void fill_property_values(Arguments& args) {
-  const InterfacePtr<IContext_> receiver = query_context(args[0]->getIValue());
-  if (!receiver) parameter_value_mismatch(0);
-  const InterfacePtr<IContext_> source = query_context(args[1]->getIValue());
-  if (!source) parameter_value_mismatch(1);
-
+void fill_property_values(const PropertyOwner& receiver, const PropertyOwner& source,
+                          const std::optional<WString>& list, const std::optional<WString>& excluded) {
   NameSet names;
-  const GenericValue& list = *args[2];
-  const GenericValue& excluded = *args[3];
-  if (type_code(list) == TypeCode::Undefined) {
-    fill_all_but(*receiver, *source, excluded, names);
-    return;
+  if (list) {
+    fill_listed(*receiver.context, *source.context, *list, names);
+  } else {
+    fill_all_but(*receiver.context, *source.context, excluded, names);
   }
-  if (type_code(list) != TypeCode::String) parameter_type_mismatch(2);
-  if (type_code(excluded) != TypeCode::Undefined && type_code(excluded) != TypeCode::String) {
-    parameter_type_mismatch(3);
-  }
-  fill_listed(*receiver, *source, list, names);
 }
 
-Value base64_value(const GenericValue& line) {
-  WString text;
-  if (!line.getString(text)) parameter_type_mismatch(0);
-  const InterfacePtr<IStringBuffer> buffer = create_std_string_buffer(text);
+Value base64_value(const Converted<WString>& line) {
+  const InterfacePtr<IStringBuffer> buffer = create_std_string_buffer(line.value);
   const InterfacePtr<IStringBufferReader> reader = buffer->createReader(0);
   return Value(create_binary_data_val(reader.get()));
 }
 
-Value base64_string(const GenericValue& data) {
-  if (type_code(data) != TypeCode::Object) return {};
-  const auto binary = query<IBinaryDataValue>(data.getIValue());
-  if (!binary) parameter_type_mismatch(0);
-
-  const InterfacePtr<IFileEx> file = binary->openStreamForRead();
+Value base64_string(const BinaryArgument& data) {
+  if (!data.data) return {};
+  const InterfacePtr<IFileEx> file = data.data->openStreamForRead();
   const InterfacePtr<IStringWriter> writer = create_string_buffer_writer();
   if (!writer) return {};
   writer->open(nullptr);
@@ -174,3 +156,18 @@ bool value_is_filled(const GenericValue& value) {
 }
 
 }  // namespace vorn::global
+
+namespace vorn {
+
+global::PropertyOwner ArgumentReader<global::PropertyOwner>::read(const Arguments& args, size_t index) {
+  InterfacePtr<IContext_> context = query_context(args[index]->getIValue());
+  if (!context) parameter_value_mismatch(index);
+  return {std::move(context)};
+}
+
+global::BinaryArgument ArgumentReader<global::BinaryArgument>::read(const Arguments& args, size_t index) {
+  if (args[index]->type().getTypeCode() != TypeCode::Object) return {};
+  return {read_argument<Object<IBinaryDataValue>>(args, index)};
+}
+
+}  // namespace vorn

@@ -44,24 +44,77 @@ std::optional<int64_t> whole_within(const Numeric& number, int64_t least, int64_
   return static_cast<int64_t>(number);
 }
 
-Numeric number_argument(const Arguments& args, size_t index) {
-  Numeric number;
-  if (!args[index]->getNumeric(number)) parameter_type_mismatch(index);
-  return number;
-}
-
 bool is_undefined(const GenericValue& value) { return value.type().getTypeCode() == TypeCode::Undefined; }
 
-/// A dialog's title: any value with a text, and with `undefinedAllowed` Undefined for none.
-WString title_argument(const Arguments& args, size_t index, bool undefinedAllowed) {
-  WString title;
-  if (is_undefined(*args[index])) {
-    if (!undefinedAllowed) parameter_type_mismatch(index);
-    return title;
+using Number = Converted<Numeric>;
+using Direction = std::optional<Enumerated<kSortDirectionTypeId, SortDirection>>;
+
+/// The title of a dialog that chooses an item: any value with a text, but not Undefined. One that checks items reads
+/// its title as an optional Converted<WString>, which Undefined leaves empty.
+struct ChooseTitle {
+  WString text;
+};
+
+using CheckTitle = std::optional<Converted<WString>>;
+
+WString text_of(const CheckTitle& title) { return title ? title->value : WString(); }
+
+/// The presentation of a new item: the mark-up of a formatted string, or any value with a text.
+struct NewPresentation {
+  bool formatted = false;
+  WString text;
+};
+
+/// The check mark of a new item, as a Number.
+struct NewCheckMark {
+  CheckState state = kNotChecked;
+};
+
+/// The Item argument of Delete and Move: a Number, or an item of a list.
+struct ItemOrNumber {
+  std::optional<Numeric> number;
+  ItemPtr item;
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<ChooseTitle> {
+  static ChooseTitle read(const Arguments& args, size_t index) {
+    if (is_undefined(*args[index])) parameter_type_mismatch(index);
+    return {ArgumentReader<Converted<WString>>::read(args, index)};
   }
-  if (!args[index]->getString(title)) parameter_type_mismatch(index);
-  return title;
-}
+};
+
+template <>
+struct ArgumentReader<NewPresentation> {
+  static NewPresentation read(const Arguments& args, size_t index) {
+    NewPresentation presentation;
+    presentation.formatted = markup_of(*args[index], presentation.text);
+    if (!presentation.formatted) presentation.text = ArgumentReader<Converted<WString>>::read(args, index);
+    return presentation;
+  }
+};
+
+template <>
+struct ArgumentReader<NewCheckMark> {
+  static NewCheckMark read(const Arguments& args, size_t index) {
+    const Numeric check = ArgumentReader<Number>::read(args, index);
+    const auto state = static_cast<uint32_t>(static_cast<uint64_t>(check));
+    if (state > kChecked) parameter_value_mismatch(index);
+    return {static_cast<CheckState>(state)};
+  }
+};
+
+template <>
+struct ArgumentReader<ItemOrNumber> {
+  static ItemOrNumber read(const Arguments& args, size_t index) {
+    if (args[index]->type().getTypeCode() == TypeCode::Number) return {ArgumentReader<Numeric>::read(args, index), {}};
+    return {std::nullopt, ArgumentReader<Object<IValueListItem>>::read(args, index)};
+  }
+};
+
+namespace {
 
 /// Ends a dialog call, however it went.
 class DialogCall {
@@ -81,30 +134,6 @@ class DialogCall {
 InterfacePtr<IAsyncResult> async_result() {
   InterfacePtr<IAsyncResult> result = create_async_result_object();
   if (!result) throw_no_dialogs();
-  return result;
-}
-
-/// What Add and Insert make of their arguments from `first` on, checked before anything changes.
-struct NewItemArguments {
-  bool formatted = false;
-  WString text;
-  CheckState check = kNotChecked;
-  OxPicture picture;
-};
-
-NewItemArguments new_item_arguments(const Arguments& args, size_t first) {
-  NewItemArguments result;
-  result.formatted = markup_of(*args[first + 1], result.text);
-  if (!result.formatted && !args[first + 1]->getString(result.text)) parameter_type_mismatch(first + 1);
-  const Numeric check = number_argument(args, first + 2);
-  const auto state = static_cast<uint32_t>(static_cast<uint64_t>(check));
-  if (state > kChecked) parameter_value_mismatch(first + 2);
-  result.check = static_cast<CheckState>(state);
-  if (!is_undefined(*args[first + 3])) {
-    const InterfacePtr<IPictureValue> picture = query_picture_value(args[first + 3]->getIValue());
-    if (!picture) parameter_type_mismatch(first + 3);
-    picture->getPicture(result.picture);
-  }
   return result;
 }
 
@@ -146,45 +175,43 @@ struct ValueListScript {
     return dialog.checkItems(title, 0, 0, callback);
   }
 
+  /// Whose validity only the list's dialogs can tell.
   static void requireCallback(ValueList& list, GenericValue& callback) {
     if (!dialogs(list).isCallbackValid(&callback)) parameter_type_mismatch(0);
   }
 
-  static Value chooseItem(ValueList& list, Arguments& args) {
-    return choose(list, title_argument(args, 0, false), *args[1], nullptr, true);
+  static Value chooseItem(ValueList& list, const ChooseTitle& title, const GenericValue& preselected) {
+    return choose(list, title.text, preselected, nullptr, true);
   }
 
-  static void showChooseItem(ValueList& list, Arguments& args) {
-    const WString title = title_argument(args, 1, false);
-    requireCallback(list, *args[0]);
-    choose(list, title, *args[2], args[0], false);
+  static void showChooseItem(ValueList& list, GenericValue& callback, const ChooseTitle& title,
+                             const GenericValue& preselected) {
+    requireCallback(list, callback);
+    choose(list, title.text, preselected, &callback, false);
   }
 
-  static Value chooseItemAsync(ValueList& list, Arguments& args) {
-    const WString title = title_argument(args, 0, false);
+  static Value chooseItemAsync(ValueList& list, const ChooseTitle& title, const GenericValue& preselected) {
     dialogs(list);
     const InterfacePtr<IAsyncResult> result = async_result();
     Value callback = result->callback(true);
-    choose(list, title, *args[1], &callback, false);
+    choose(list, title.text, preselected, &callback, false);
     return Value(result);
   }
 
-  static bool checkItems(ValueList& list, Arguments& args) {
-    return check(list, title_argument(args, 0, true), nullptr, true);
+  static bool checkItems(ValueList& list, const CheckTitle& title) {
+    return check(list, text_of(title), nullptr, true);
   }
 
-  static void showCheckItems(ValueList& list, Arguments& args) {
-    const WString title = title_argument(args, 1, true);
-    requireCallback(list, *args[0]);
-    check(list, title, args[0], false);
+  static void showCheckItems(ValueList& list, GenericValue& callback, const CheckTitle& title) {
+    requireCallback(list, callback);
+    check(list, text_of(title), &callback, false);
   }
 
-  static Value checkItemsAsync(ValueList& list, Arguments& args) {
-    const WString title = title_argument(args, 0, true);
+  static Value checkItemsAsync(ValueList& list, const CheckTitle& title) {
     dialogs(list);
     const InterfacePtr<IAsyncResult> result = async_result();
     Value callback = result->callback(true);
-    check(list, title, &callback, false);
+    check(list, text_of(title), &callback, false);
     return Value(result);
   }
 
@@ -193,19 +220,17 @@ struct ValueListScript {
     return index < 0 ? Value() : Value(list.items_[static_cast<size_t>(index)]);
   }
 
-  static Value findByID(ValueList& list, Arguments& args) {
-    const std::optional<int64_t> id = whole_within(number_argument(args, 0), INT32_MIN, INT32_MAX);
+  static Value findByID(ValueList& list, const Number& number) {
+    const std::optional<int64_t> id = whole_within(number, INT32_MIN, INT32_MAX);
     const ItemPtr item = id ? list.findByID(static_cast<int32_t>(*id)) : nullptr;
     return item ? Value(item) : Value();
   }
 
-  /// Whether a sort goes down; Undefined goes up.
+  /// Whether a sort goes down; Undefined goes up. Read only when there is something to sort, since a list of fewer
+  /// than two items takes any direction.
   static bool descending(const Arguments& args) {
-    if (args[0]->type().getCLSID() == kSortDirectionTypeId) {
-      return get_enum(args, 0, kSortDirectionTypeId) == static_cast<int32_t>(SortDirection::Desc);
-    }
-    if (!is_undefined(*args[0])) parameter_type_mismatch(0);
-    return false;
+    const Direction direction = read_argument<Direction>(args, 0);
+    return direction && direction->value == SortDirection::Desc;
   }
 
   static void sortByValue(ValueList& list, Arguments& args) {
@@ -224,11 +249,7 @@ struct ValueListScript {
     return Value(array);
   }
 
-  static void loadValues(ValueList& list, Arguments& args) {
-    const InterfacePtr<IValueArray> array = query_value_array(args[0]->getIValue());
-    if (!array) parameter_type_mismatch(0);
-    list.loadValues(*array);
-  }
+  static void loadValues(ValueList& list, const Object<IValueArray>& array) { list.loadValues(*array); }
 
   static Value copy(ValueList& list) {
     const InterfacePtr<IValueList> copy = create_value_list();
@@ -240,62 +261,65 @@ struct ValueListScript {
 
   static uint64_t count(ValueList& list) { return list.items_.size(); }
 
-  static Value addItem(ValueList& list, uint64_t index, const GenericValue& value, const NewItemArguments& made) {
+  static Value addItem(ValueList& list, uint64_t index, const GenericValue& value, const NewPresentation& text,
+                       NewCheckMark check, const std::optional<Object<IPictureValue>>& picture) {
+    OxPicture image;
+    if (picture) (*picture)->getPicture(image);
     const ItemPtr item = list.newItem();
-    if (made.formatted) {
+    if (text.formatted) {
       item->setFormatted(true);
-      item->setFormattedText(made.text);
+      item->setFormattedText(text.text);
     } else {
-      item->setPresentation(made.text);
+      item->setPresentation(text.text);
     }
     item->setValue(value);
-    item->setCheckState(made.check);
-    item->setPicture(made.picture);
+    item->setCheckState(check.state);
+    item->setPicture(image);
     list.insert(item.get(), index);
     return Value(item);
   }
 
-  static Value add(ValueList& list, Arguments& args) {
-    const NewItemArguments made = new_item_arguments(args, 0);
-    return addItem(list, list.items_.size(), *args[0], made);
+  static Value add(ValueList& list, const GenericValue& value, const NewPresentation& text, NewCheckMark check,
+                   const std::optional<Object<IPictureValue>>& picture) {
+    return addItem(list, list.items_.size(), value, text, check, picture);
   }
 
+  // The index is refused before the item's arguments are read.
   static Value insert(ValueList& list, Arguments& args) {
     const std::optional<int64_t> index =
-        whole_within(number_argument(args, 0), 0, static_cast<int64_t>(list.items_.size()));
+        whole_within(read_argument<Number>(args, 0), 0, static_cast<int64_t>(list.items_.size()));
     if (!index) throw_bad_index();
-    const NewItemArguments made = new_item_arguments(args, 1);
-    return addItem(list, static_cast<uint64_t>(*index), *args[1], made);
+    const auto text = read_argument<NewPresentation>(args, 2);
+    const auto check = read_argument<NewCheckMark>(args, 3);
+    const auto picture = read_argument<std::optional<Object<IPictureValue>>>(args, 4);
+    return addItem(list, static_cast<uint64_t>(*index), *args[1], text, check, picture);
   }
 
   /// The position of the Item argument: a Number, or an item of this list.
-  static uint64_t position(ValueList& list, const Arguments& args, bool keepFraction) {
-    if (args[0]->type().getTypeCode() == TypeCode::Number) {
-      Numeric number;
-      args[0]->getNumeric(number);
+  static uint64_t position(ValueList& list, const ItemOrNumber& given, bool keepFraction) {
+    if (const std::optional<Numeric>& number = given.number) {
       const auto last = static_cast<int64_t>(list.items_.size()) - 1;
       const std::optional<int64_t> index =
-          keepFraction && number < Numeric(0) ? std::nullopt : whole_within(number, 0, last);
+          keepFraction && *number < Numeric(0) ? std::nullopt : whole_within(*number, 0, last);
       if (!index) throw_bad_index();
       return static_cast<uint64_t>(*index);
     }
-    const ItemPtr item = query_value_list_item(args[0]->getIValue());
-    if (!item) parameter_type_mismatch(0);
-    const int32_t index = list.indexOfItem(item.get());
+    const int32_t index = list.indexOfItem(given.item.get());
     if (index < 0) parameter_value_mismatch(0);
     return static_cast<uint64_t>(index);
   }
 
-  static void erase(ValueList& list, Arguments& args) { list.remove(position(list, args, false)); }
+  static void erase(ValueList& list, const ItemOrNumber& item) { list.remove(position(list, item, false)); }
 
   static void clear(ValueList& list) {
     list.forgetItems();
     list.refresh();
   }
 
+  // The item is found before the offset is read.
   static void move(ValueList& list, Arguments& args) {
-    const uint64_t from = position(list, args, true);
-    const std::optional<int64_t> offset = whole_within(number_argument(args, 1), INT32_MIN, INT32_MAX);
+    const uint64_t from = position(list, read_argument<ItemOrNumber>(args, 0), true);
+    const std::optional<int64_t> offset = whole_within(read_argument<Number>(args, 1), INT32_MIN, INT32_MAX);
     if (!offset) parameter_value_mismatch(1);
     if (*offset == 0) return;
     const auto target = static_cast<int64_t>(from) + *offset;
@@ -303,23 +327,17 @@ struct ValueListScript {
     list.move(from, *offset);
   }
 
-  static int32_t indexOf(ValueList& list, Arguments& args) {
-    const ItemPtr item = query_value_list_item(args[0]->getIValue());
-    if (!item) parameter_type_mismatch(0);
-    return list.indexOfItem(item.get());
-  }
+  static int32_t indexOf(ValueList& list, const Object<IValueListItem>& item) { return list.indexOfItem(item.get()); }
 
-  static Value get(ValueList& list, Arguments& args) {
-    const Numeric number = number_argument(args, 0);
+  static Value get(ValueList& list, const Number& at) {
+    const Numeric& number = at;
     const auto last = static_cast<int64_t>(list.items_.size()) - 1;
     const std::optional<int64_t> index = number < Numeric(0) ? std::nullopt : whole_within(number, 0, last);
     if (!index) throw_bad_index();
     return Value(list.items_[static_cast<size_t>(*index)]);
   }
 
-  static void fillChecks(ValueList& list, Arguments& args) {
-    bool checked = false;
-    if (!args[0]->getBoolean(checked)) parameter_type_mismatch(0);
+  static void fillChecks(ValueList& list, Converted<bool> checked) {
     for (size_t index = 0; index < list.items_.size(); ++index) {
       const ItemPtr item = list.items_[index];
       item->setCheckState(checked ? kChecked : kNotChecked);

@@ -15,8 +15,8 @@ namespace {
 constexpr EnumerationTable kSortDirection{
     .name = {u"SortDirection", u"НаправлениеСортировки"},
     .id = kSortDirectionTypeId,
-    .factoryTypeId = "7ee45c6e-2b87-4cd0-bf41-b561a0bf6556"_guid,
-    .factoryId = "f789675d-24f8-4e81-9ba2-b8d9bf8c6e04"_guid,
+    .factoryTypeId = kSortDirectionFactoryTypeId,
+    .factoryId = kSortDirectionFactoryId,
     .items = {{SortDirection::Asc, {u"Asc", u"Возр"}, "IDS_VORN_SORT_TYPES_ASCENDING"},
               {SortDirection::Desc, {u"Desc", u"Убыв"}, "IDS_VORN_SORT_TYPES_DESCENDING"}},
 };

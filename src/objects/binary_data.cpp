@@ -20,6 +20,7 @@
 #include <vorn/script/script_class.h>
 #include <vorn/text/characters.h>
 #include <vorn/url/safe_mode.h>
+#include <vorn/values/type_ids.h>
 
 #include "objects/read_only_file.h"
 
@@ -41,9 +42,7 @@ constexpr int32_t kWriteMode = 16;
 constexpr Term kFileNameTerm{u"FileName", u"ИмяФайла"};
 constexpr Term kStreamTerm{u"Stream", u"Поток"};
 constexpr Term kNotifyTerm{u"NotifyDescription", u"ОписаниеОповещения"};
-constexpr GUID kStreamTypeId = "5b21a6e4-a401-4852-ac3c-f13e17c4ef45"_guid;
 constexpr GUID kNotifyDescriptionTypeId = "2359c89d-e6df-4d58-b5cf-6ca3bd7b4238"_guid;
-constexpr GUID kPromiseTypeId = "4741ae17-9172-4a03-8667-54af65f1e1b1"_guid;
 
 /// The bytes summed as signed 8-bit numbers, wrapping at 32 bits.
 ///
@@ -359,9 +358,8 @@ class BinaryDataValue final : public ScriptObject<BinaryDataValue, IPersistentOb
     file_->seek(static_cast<int64_t>(start_), SeekOrigin::Begin);
   }
 
-  static InterfacePtr<IValue> fromFile(Arguments& args) {
-    WString name;
-    if (!args[0]->getString(name)) ctor_parameter_type_mismatch(0);
+  static InterfacePtr<IValue> fromFile(const Converted<WString>& given) {
+    const WString& name = given;
     InterfacePtr<BinaryDataValue> value = make<BinaryDataValue>();
     try {
       value->copyFrom(open_for_reading(URL(u"sfile", name.view())).get());
@@ -453,7 +451,7 @@ constinit const TypeTable BinaryDataValue::kType{
             {.name = {u"WriteAsync", u"ЗаписатьАсинх"},
              .body = function<&BinaryDataValue::writeAsync>,
              .params = {required()},
-             .result = kPromiseTypeId,
+             .result = kAsyncResultTypeId,
              .variants = {kWriteTargets[0], kWriteTargets[1]}},
         },
 };

@@ -108,16 +108,14 @@ class FixedCollection final : public ScriptObject<FixedCollection, ContextDefExt
     return -1;
   }
 
-  Value find(Arguments& args) {
-    WString name;
-    if (!args[0]->getString(name)) parameter_type_mismatch(0);
+  Value find(const Converted<WString>& given) {
+    const WString& name = given;
     const int32_t prop = findProp(name.view());
     return prop >= 0 ? valueOf(elements_[static_cast<size_t>(prop)]) : Value();
   }
 
-  Value getMethod(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  Value getMethod(const Converted<Numeric>& given) {
+    const Numeric& number = given;
     if (number.sign() < 0) throw_bad_index();
     const auto index = static_cast<uint64_t>(number);
     if (index >= elements_.size()) throw_bad_index();

@@ -1,5 +1,7 @@
 #include "objects/qualifiers_value.h"
 
+#include <optional>
+
 #include <vorn/objects/enumerations/basic_values.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/arguments.h>
@@ -13,11 +15,13 @@ constexpr Term kNumberOfDigitsTerm{u"NumberOfDigits", u"ЧислоРазрядо
 constexpr Term kNumberOfFractionDigitsTerm{u"NumberOfDigitsAfterTheDecimalPoint", u"ЧислоРазрядовДробнойЧасти"};
 constexpr Term kStringLengthTerm{u"StringLength", u"ДлинаСтроки"};
 
-/// A count of digits or units: the integer part of a number, 0 below 0, and only its low 32 bits.
-uint32_t count_argument(const Arguments& args, size_t index) {
-  if (!defined(args, index)) return 0;
-  Numeric number;
-  if (!args[index]->getNumeric(number)) ctor_parameter_type_mismatch(index);
+/// A count of digits or units, which is 0 when absent.
+using Count = std::optional<Converted<Numeric>>;
+
+/// The integer part of the count, 0 below 0, and only its low 32 bits.
+uint32_t count_of(const Count& count) {
+  if (!count) return 0;
+  const Numeric& number = *count;
   return number.sign() < 0 ? 0 : static_cast<uint32_t>(number);
 }
 
@@ -49,10 +53,8 @@ class LengthQualifiersValue : public QualifiersValue<Derived, Record, Own> {
     return enum_value(kAllowedLengthTypeId, this->record_.isFixed() ? AllowedLength::Fixed : AllowedLength::Variable);
   }
 
-  void start(Arguments& args) {
-    const bool variable = !defined(args, 1) ||
-                          get_enum_ctor(args, 1, kAllowedLengthTypeId) == static_cast<int32_t>(AllowedLength::Variable);
-    this->record_ = Record(count_argument(args, 0), variable);
+  void start(const Count& length, std::optional<Enumerated<kAllowedLengthTypeId, AllowedLength>> allowed) {
+    this->record_ = Record(count_of(length), !allowed || allowed->value == AllowedLength::Variable);
   }
 };
 
@@ -71,12 +73,9 @@ class NumberQualifiersValue final
     return enum_value(kAllowedSignTypeId, record_.positive() ? AllowedSign::Nonnegative : AllowedSign::Any);
   }
 
-  void start(Arguments& args) {
-    const uint32_t digits = count_argument(args, 0);
-    const uint32_t fraction = count_argument(args, 1);
-    const bool nonNegative = defined(args, 2) && get_enum_ctor(args, 2, kAllowedSignTypeId) ==
-                                                     static_cast<int32_t>(AllowedSign::Nonnegative);
-    record_ = NumericQualifiers(digits, fraction, nonNegative);
+  void start(const Count& digits, const Count& fraction,
+             std::optional<Enumerated<kAllowedSignTypeId, AllowedSign>> sign) {
+    record_ = NumericQualifiers(count_of(digits), count_of(fraction), sign && sign->value == AllowedSign::Nonnegative);
   }
 };
 
@@ -153,10 +152,8 @@ class DateQualifiersValue final : public QualifiersValue<DateQualifiersValue, Da
  private:
   Value dateFractions() const { return enum_value(kDateFractionsTypeId, record_.fractions()); }
 
-  void start(Arguments& args) {
-    const int32_t fractions =
-        defined(args, 0) ? get_enum_ctor(args, 0, kDateFractionsTypeId) : DateQualifiers::kDateTime;
-    record_ = DateQualifiers(fractions);
+  void start(std::optional<Enumerated<kDateFractionsTypeId>> fractions) {
+    record_ = DateQualifiers(fractions ? fractions->value : DateQualifiers::kDateTime);
   }
 };
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <vorn/base/io/list_stream.h>
 #include <vorn/collections/array.h>
@@ -31,47 +33,93 @@ const GUID* named_type(const GenericValue& element) {
   return type ? static_cast<const GUID*>(type->getDataPtr()) : nullptr;
 }
 
-/// Calls `apply` for each type that the argument names: the Type values of a collection, or the names in a text, cut
-/// at commas. Undefined names none; anything else is of the wrong type.
-template <class Apply>
-void for_named_types(const Arguments& args, size_t index, Apply apply) {
-  const GenericValue& arg = *args[index];
-  if (const InterfacePtr<IValueCollection> items = query_value_collection(arg.getIValue())) {
-    for (uint64_t i = 0, count = items->count(); i < count; ++i) {
-      if (const GUID* type = named_type(items->get(i))) apply(*type);
-    }
-  } else if (arg.type().getTypeCode() == TypeCode::String) {
-    WString text;
-    arg.getString(text);
-    for (const WString& piece : string_tokenize(text.view(), u",")) {
-      const std::u16string_view name = trim_view(piece.view());
-      if (name.empty()) continue;
-      try {
-        apply(Type(name).getCLSID());
-      } catch (const TypeException&) {
-        ctor_parameter_value_mismatch(index, name);
-      }
-    }
-  } else if (!is_undefined_value(arg)) {
-    ctor_parameter_type_mismatch(index);
+/// A Type value, as the type that it names.
+struct NamedType {
+  GUID id;
+};
+
+/// The types that an argument names: the Type values of a collection, or the names in a text, cut at commas.
+/// Undefined names none.
+struct NamedTypes {
+  std::vector<GUID> ids;
+};
+
+/// A qualifier of any kind, or none for Undefined.
+struct AnyQualifiers {
+  InterfacePtr<INumberQualifiersValue> number;
+  InterfacePtr<IStringQualifiersValue> string;
+  InterfacePtr<IDateQualifiersValue> date;
+  InterfacePtr<IBinaryDataQualifiersValue> binary;
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<NamedType> {
+  static NamedType read(const Arguments& args, size_t index) {
+    const GenericValue& value = *args[index];
+    const GUID* type = value.type().getTypeCode() == TypeCode::Type ? named_type(value) : nullptr;
+    if (!type) parameter_type_mismatch(index);
+    return {*type};
   }
+};
+
+template <>
+struct ArgumentReader<NamedTypes> {
+  static NamedTypes readCtor(const Arguments& args, size_t index) {
+    const GenericValue& arg = *args[index];
+    NamedTypes types;
+    if (const InterfacePtr<IValueCollection> items = query_value_collection(arg.getIValue())) {
+      for (uint64_t i = 0, count = items->count(); i < count; ++i) {
+        if (const GUID* type = named_type(items->get(i))) types.ids.push_back(*type);
+      }
+    } else if (arg.type().getTypeCode() == TypeCode::String) {
+      WString text;
+      arg.getString(text);
+      for (const WString& piece : string_tokenize(text.view(), u",")) {
+        const std::u16string_view name = trim_view(piece.view());
+        if (name.empty()) continue;
+        try {
+          types.ids.push_back(Type(name).getCLSID());
+        } catch (const TypeException&) {
+          ctor_parameter_value_mismatch(index, name);
+        }
+      }
+    } else if (!is_undefined_value(arg)) {
+      ctor_parameter_type_mismatch(index);
+    }
+    return types;
+  }
+};
+
+template <>
+struct ArgumentReader<AnyQualifiers> {
+  static AnyQualifiers readCtor(const Arguments& args, size_t index) {
+    const InterfacePtr<IValue> arg = args[index]->getIValue();
+    if (auto number = query<INumberQualifiersValue>(arg)) return {.number = std::move(number)};
+    if (auto string = query<IStringQualifiersValue>(arg)) return {.string = std::move(string)};
+    if (auto date = query<IDateQualifiersValue>(arg)) return {.date = std::move(date)};
+    if (auto binary = query<IBinaryDataQualifiersValue>(arg)) return {.binary = std::move(binary)};
+    if (!is_undefined_value(*args[index])) ctor_parameter_type_mismatch(index);
+    return {};
+  }
+};
+
+namespace {
+
+/// Adds the types that the argument names.
+void add_types(const Arguments& args, size_t index, TypeDomainPattern& pattern) {
+  for (const GUID& type : read_ctor_argument<NamedTypes>(args, index).ids) pattern.addType(type);
 }
 
 /// Sets the qualifiers that the arguments from `first` on hold, in any order.
 void set_qualifiers(const Arguments& args, size_t first, TypeDomainPattern& pattern) {
   for (size_t index = first; index < args.size(); ++index) {
-    const InterfacePtr<IValue> arg = args[index]->getIValue();
-    if (const auto number = query<INumberQualifiersValue>(arg)) {
-      pattern.setNumericQualifiers(number->get());
-    } else if (const auto string = query<IStringQualifiersValue>(arg)) {
-      pattern.setStringQualifiers(string->get());
-    } else if (const auto date = query<IDateQualifiersValue>(arg)) {
-      pattern.setDateQualifiers(date->get());
-    } else if (const auto binary = query<IBinaryDataQualifiersValue>(arg)) {
-      pattern.setBinaryQualifiers(binary->get());
-    } else if (!is_undefined_value(*args[index])) {
-      ctor_parameter_type_mismatch(index);
-    }
+    const AnyQualifiers qualifiers = read_ctor_argument<AnyQualifiers>(args, index);
+    if (qualifiers.number) pattern.setNumericQualifiers(qualifiers.number->get());
+    if (qualifiers.string) pattern.setStringQualifiers(qualifiers.string->get());
+    if (qualifiers.date) pattern.setDateQualifiers(qualifiers.date->get());
+    if (qualifiers.binary) pattern.setBinaryQualifiers(qualifiers.binary->get());
   }
 }
 
@@ -80,12 +128,12 @@ void remove_types(const Arguments& args, size_t index, TypeDomainPattern& patter
   const TypeDomain domain(pattern);
   std::vector<GUID> kept = domain.types();
   bool removed = false;
-  for_named_types(args, index, [&](const GUID& type) {
+  for (const GUID& type : read_ctor_argument<NamedTypes>(args, index).ids) {
     const auto found = std::find(kept.begin(), kept.end(), type);
-    if (found == kept.end()) return;
+    if (found == kept.end()) continue;
     kept.erase(found);
     removed = true;
-  });
+  }
   if (!removed) return;
   TypeDomainPattern rest(kept);
   rest.setNumericQualifiers(domain.getNumericQualifiers());
@@ -161,11 +209,11 @@ class TypeDescriptionValue final
       const InterfacePtr<IValue> first = args[0]->getIValue();
       if (const auto source = query<ITypeDomainPatternValue>(first)) {
         pattern = source->getPattern();
-        if (args.size() > 1) for_named_types(args, 1, [&](const GUID& type) { pattern.addType(type); });
+        if (args.size() > 1) add_types(args, 1, pattern);
         if (args.size() > 2) remove_types(args, 2, pattern);
         qualifiersFrom = 3;
       } else if (query_value_collection(first) || args[0]->type().getTypeCode() == TypeCode::String) {
-        for_named_types(args, 0, [&](const GUID& type) { pattern.addType(type); });
+        add_types(args, 0, pattern);
         qualifiersFrom = 1;
       }
     }
@@ -182,11 +230,7 @@ class TypeDescriptionValue final
     return array;
   }
 
-  bool containsType(const GenericValue& typeValue) {
-    const GUID* type = typeValue.type().getTypeCode() == TypeCode::Type ? named_type(typeValue) : nullptr;
-    if (!type) parameter_type_mismatch(0);
-    return domain().contains(*type);
-  }
+  bool containsType(const NamedType& type) { return domain().contains(type.id); }
 
   Value adjustValue(const GenericValue& value) {
     TypedValue cell(domain());

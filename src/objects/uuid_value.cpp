@@ -45,9 +45,8 @@ class UUIDValue final : public ScriptObject<UUIDValue, ISerializableValue, IUUID
  private:
   static bool startsWithVersion(const Arguments& args) { return args.front()->type().getCLSID() == kUUIDVersionTypeId; }
 
-  static InterfacePtr<IValue> fromText(Arguments& args) {
-    WString text;
-    if (!args[0]->getString(text)) ctor_parameter_type_mismatch(0);
+  static InterfacePtr<IValue> fromText(const Converted<WString>& given) {
+    const WString& text = given;
     GUID guid;
     if (text.size() < kGuidTextLength || !from_string(text.view().substr(0, kGuidTextLength), guid)) {
       ctor_parameter_value_mismatch(0);
@@ -57,20 +56,10 @@ class UUIDValue final : public ScriptObject<UUIDValue, ISerializableValue, IUUID
 
   static InterfacePtr<IValue> random(Arguments& /*none*/) { return make<UUIDValue>(create_UUID()); }
 
-  static InterfacePtr<IValue> ofVersion(Arguments& args) {
-    const auto version = static_cast<UUIDVersion>(get_enum_ctor(args, 0, kUUIDVersionTypeId));
-    GUID nameSpace = kNullGuid;
-    if (args.size() > 1) {
-      const InterfacePtr<IUUIDValue> given = query<IUUIDValue>(args[1]->getIValue());
-      if (!given) ctor_parameter_type_mismatch(1);
-      nameSpace = given->getGUID();
-    }
-    WString name;
-    if (args.size() > 2) {
-      if (args[2]->type().getTypeCode() != TypeCode::String) ctor_parameter_type_mismatch(2);
-      if (!args[2]->getString(name)) ctor_parameter_value_mismatch(2);
-    }
-    return make<UUIDValue>(create_UUID_by_version(version, nameSpace, name.view()));
+  static InterfacePtr<IValue> ofVersion(Enumerated<kUUIDVersionTypeId, UUIDVersion> version,
+                                        const Given<Object<IUUIDValue>>& nameSpace, const Given<WString>& name) {
+    return make<UUIDValue>(create_UUID_by_version(version, nameSpace ? (*nameSpace)->getGUID() : kNullGuid,
+                                                  name.value_or(WString()).view()));
   }
 
   const GUID guid_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <vorn/base/io/failures.h>
@@ -121,14 +122,9 @@ class ValueStorage final : public ScriptObject<ValueStorage, IPersistentObject, 
   }
 
  private:
-  static InterfacePtr<IValue> build(Arguments& args) {
-    InterfacePtr<IFileFilter> compression;
-    if (args.size() > 1 && !is_undefined_value(*args[1])) {
-      compression = query<IFileFilter>(args[1]->getIValue());
-      if (!compression) ctor_parameter_type_mismatch(1);
-    }
+  static InterfacePtr<IValue> build(const GenericValue& value, const std::optional<Object<IFileFilter>>& compression) {
     InterfacePtr<ValueStorage> storage = make<ValueStorage>();
-    storage->setValue(*args[0], compression.get());
+    storage->setValue(value, compression ? compression->get() : nullptr);
     return storage;
   }
 

@@ -105,6 +105,7 @@ class Input {
   bool convert(WString& out) const { return value_->getString(out); }
   bool convert(bool& out) const { return value_->getBoolean(out); }
   bool convert(Numeric& out) const { return value_->getNumeric(out); }
+  bool convert(Date& out) const { return value_->getDate(out); }
 
   [[noreturn]] void refuseType() const {
     if (target_ == Target::Method) parameter_type_mismatch(index_);
@@ -222,6 +223,10 @@ void get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool s
   Input::ofMethod(args, index).read(out, strict);
 }
 
+void get_date_value(const Arguments& args, size_t index, Date& out, bool strict) {
+  Input::ofMethod(args, index).read(out, strict);
+}
+
 void ctor_get_string_value(const Arguments& args, size_t index, WString& out, bool strict, bool undefinedAllowed) {
   Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
 }
@@ -231,6 +236,10 @@ void ctor_get_boolean_value(const Arguments& args, size_t index, bool& out, bool
 }
 
 void ctor_get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict, bool undefinedAllowed) {
+  Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
+}
+
+void ctor_get_date_value(const Arguments& args, size_t index, Date& out, bool strict, bool undefinedAllowed) {
   Input::ofCtor(args, index).read(out, strict, undefinedAllowed);
 }
 

@@ -182,6 +182,9 @@ TEST_F(ValueListTest, ScriptArgumentsAreCheckedAtTheirExactSize) {
   EXPECT_EQ(refusal([&] { call_method(list_, u"Delete", {other}); }), wrong_value(0));
   EXPECT_EQ(refusal([&] { call_method(list_, u"Delete", {u"0"}); }), wrong_type(0));
   EXPECT_EQ(refusal([&] { call_method(list_, u"Move", {other, 1}); }), wrong_value(0));
+  // The position is refused before the arguments after it are read.
+  EXPECT_EQ(refusal([&] { call_method(list_, u"Move", {other, u"one"}); }), wrong_value(0));
+  EXPECT_EQ(refusal([&] { call_method(list_, u"Insert", {4, 1, u"four", u"checked"}); }), collect_error_bad_index());
   EXPECT_EQ(refusal([&] { call_method(list_, u"Move", {2, 1}); }), wrong_value(1));
   EXPECT_EQ(refusal([&] { call_method(list_, u"LoadValues", {construct(u"FixedArray", {construct(u"Array")})}); }),
             wrong_type(0));

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,21 +26,26 @@ const ClassEntry<Checker> kCheckerClass{kCircularReferenceCheckerClsid};
 
 using CircularReferencesTest = ProcessTest;
 
-// One test, since reactions can't be turned off again.
+// Reactions can't be turned off again, so they are turned on in a program of their own, each time the test runs.
 TEST_F(CircularReferencesTest, ReactionsAddUp) {
   const auto run = [](const WString& text) {
     Checker::calls.clear();
     const bool found = check_circular_reference(nullptr, text);
     return Checker::calls + (found ? "found" : "not found");
   };
-  EXPECT_EQ(run(u"circle"), "not found");
-  set_usecheck_circular_reference(CheckDestination::SecondReaction);
-  EXPECT_EQ(run(u"circle"), "check second found");
-  set_usecheck_circular_reference(CheckDestination::FirstReaction);
-  EXPECT_EQ(run(u"circle"), "check first second found");
-  EXPECT_EQ(run(u"tree"), "check not found");
-  registrar().revokeClass(kCircularReferenceCheckerClsid);
-  EXPECT_EQ(run(u"circle"), "not found");
+  const auto reactions = [&] {
+    EXPECT_EQ(run(u"circle"), "not found");
+    set_usecheck_circular_reference(CheckDestination::SecondReaction);
+    EXPECT_EQ(run(u"circle"), "check second found");
+    set_usecheck_circular_reference(CheckDestination::FirstReaction);
+    EXPECT_EQ(run(u"circle"), "check first second found");
+    EXPECT_EQ(run(u"tree"), "check not found");
+    registrar().revokeClass(kCircularReferenceCheckerClsid);
+    EXPECT_EQ(run(u"circle"), "not found");
+    std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(reactions(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/errors/exceptions.h>
+#include <vorn/script/enumeration.h>
 #include <vorn/script/script_class.h>
 
 #include "support/process_test.h"
@@ -53,6 +54,69 @@ constinit const TypeTable Ledger::kType{
 };
 const ScriptClass<Ledger> kLedgerClass;
 
+enum class Shade { Light = 1, Dark = 2 };
+
+constexpr EnumerationTable kShade{
+    .name = {u"Shade"},
+    .id = "5c7a000a-0000-4000-8000-000000000002"_guid,
+    .factoryTypeId = "5c7a000a-0000-4000-8000-000000000003"_guid,
+    .factoryId = "5c7a000a-0000-4000-8000-000000000004"_guid,
+    .items = {{Shade::Light, {u"Light"}}, {Shade::Dark, {u"Dark"}}},
+};
+const EnumerationClass kShadeClass{kShade};
+
+/// A gauge, whose methods take converted values, objects and enumeration items.
+class Gauge final : public ScriptObject<Gauge> {
+ public:
+  static const TypeTable kType;
+
+ private:
+  void start(Converted<Numeric> level, std::optional<Enumerated<kShade.id, Shade>> shade) {
+    level_ = level;
+    shade_ = shade.value_or(Enumerated<kShade.id, Shade>{Shade::Light});
+  }
+  WString label(Converted<WString> text, Converted<bool> loud) const {
+    return text.value + u":" + level_.toString() + (loud ? u"!" : u"");
+  }
+  int32_t shade(Enumerated<kShade.id, Shade> shade) const {
+    return static_cast<int32_t>(shade_) * 10 + static_cast<int32_t>(shade.value);
+  }
+  static Date day(const Converted<Date>& date) { return date; }
+  static WString owner(Object<IContext_> ledger) {
+    return to_string(call_method(Value(query<IValue>(ledger)), u"Scaled"));
+  }
+
+  Numeric level_;
+  Shade shade_ = Shade::Light;
+};
+
+constinit const TypeTable Gauge::kType{
+    .name = {u"Gauge"},
+    .id = "5c7a000a-0000-4000-8000-000000000005"_guid,
+    .constructors = {{constructor<&Gauge::start>, {required({u"Level"}), optional({u"Shade"})}}},
+    .methods = {{{u"Label"}, function<&Gauge::label>, {required(kText), optional({u"Loud"}, {}, false)}},
+                {{u"Shade"}, function<&Gauge::shade>, {required({u"Shade"})}},
+                {{u"Day"}, function<&Gauge::day>, {required({u"Date"})}},
+                {{u"Owner"}, function<&Gauge::owner>, {required({u"Ledger"})}}},
+};
+const ScriptClass<Gauge> kGaugeClass;
+
+/// A type whose constructor makes a text of the name that it is given.
+struct Badge {
+  static const TypeTable kType;
+
+  Badge() = delete;
+
+  static Value issue(const Given<WString>& name) { return name ? *name + u"'s" : WString(u"nobody's"); }
+};
+
+constinit const TypeTable Badge::kType{
+    .name = {u"Badge"},
+    .id = "5c7a000a-0000-4000-8000-000000000006"_guid,
+    .constructors = {{constructor<&Badge::issue>, {optional({u"Name"})}}},
+};
+const ScriptClass<Badge> kBadgeClass;
+
 using TypedArgumentsTest = ProcessTest;
 
 TEST_F(TypedArgumentsTest, EachParameterReadsTheArgumentInItsPlace) {
@@ -90,6 +154,38 @@ TEST_F(TypedArgumentsTest, TheFirstWrongArgumentIsRefused) {
   EXPECT_EQ(error_of<ContextException>([&] { call_method(ledger, u"Pages", {u"yes"}); }),
             u"Parameter 1 has the wrong type");
   EXPECT_EQ(error_of<CtorException>([] { construct(u"Ledger", {u"Ann", 1}); }), u"Parameter 2 has the wrong type");
+}
+
+TEST_F(TypedArgumentsTest, AConvertedParameterTakesAnyValueThatConverts) {
+  const Value gauge = construct(u"Gauge", {u"12"});
+  EXPECT_EQ(to_string(call_method(gauge, u"Label", {7})), u"7:12");
+  EXPECT_EQ(to_string(call_method(gauge, u"Label", {u"on", 1})), u"on:12!");
+  EXPECT_EQ(error_of<CtorException>([] { construct(u"Gauge", {u"twelve"}); }), u"Parameter 1 has the wrong type");
+  EXPECT_TRUE(call_method(gauge, u"Day", {Date(2024, 2, 29)}).equals(Date(2024, 2, 29)));
+  EXPECT_EQ(error_of<ContextException>([&] { call_method(gauge, u"Day", {true}); }), u"Parameter 1 has the wrong type");
+}
+
+TEST_F(TypedArgumentsTest, AnEnumerationParameterTakesOnlyItsItems) {
+  const Value shades = create_value_object(kShade.factoryId);
+  const Value gauge = construct(u"Gauge", {1, get_property(shades, u"Dark")});
+  EXPECT_TRUE(call_method(gauge, u"Shade", {get_property(shades, u"Light")}).equals(21));
+  EXPECT_EQ(error_of<ContextException>([&] { call_method(gauge, u"Shade", {1}); }), u"Parameter 1 has the wrong type");
+  EXPECT_EQ(error_of<CtorException>([] { construct(u"Gauge", {1, 2}); }), u"Parameter 2 has the wrong type");
+}
+
+TEST_F(TypedArgumentsTest, AnObjectParameterTakesOnlyAnObjectWithItsInterface) {
+  const Value gauge = construct(u"Gauge", {1});
+  EXPECT_EQ(to_string(call_method(gauge, u"Owner", {construct(u"Ledger", {u"Ann"})})), u"Ann");
+  for (const Value& other : {Value(1), Value(u"Ann"), Value()}) {
+    EXPECT_EQ(error_of<ContextException>([&] { call_method(gauge, u"Owner", {other}); }),
+              u"Parameter 1 has the wrong type");
+  }
+}
+
+TEST_F(TypedArgumentsTest, AGivenParameterIsEmptyOnlyWhenAConstructorsArgumentIsLeftOut) {
+  EXPECT_EQ(to_string(construct(u"Badge")), u"nobody's");
+  EXPECT_EQ(to_string(construct(u"Badge", {u"Ann"})), u"Ann's");
+  EXPECT_EQ(error_of<CtorException>([] { construct(u"Badge", {Value()}); }), u"Parameter 1 has the wrong type");
 }
 
 }  // namespace

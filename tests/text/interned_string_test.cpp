@@ -37,14 +37,19 @@ TEST(InternedString, OrdersAndHashesAsItsTextDoes) {
 }
 
 TEST(InternedString, AFailedAllocationLeavesTheTableSound) {
+  // The table keeps each text for good, so each run asks for one that is new to it.
+  static int32_t run = 0;
+  WString fresh(u"oom-a");
+  WString number;
+  fresh.append(string_ito(++run, number));
   const Name after(u"oom-b");
   const uint32_t rank = after.record().rank;
   {
     const test::AllocationWatch watch(0);
-    EXPECT_THROW(Name(u"oom-a"), std::bad_alloc);
+    EXPECT_THROW(Name(fresh.c_str()), std::bad_alloc);
   }
   EXPECT_EQ(after.record().rank, rank);
-  EXPECT_LT(Name(u"oom-a"), after);
+  EXPECT_LT(Name(fresh.c_str()), after);
 }
 
 TEST(InternedString, OrderHoldsWhileOtherThreadsRenumber) {

@@ -44,6 +44,7 @@ OrderedUniqueInstanceMap::Instance create_noting_its_end() {
 }
 
 TEST(OrderedUniqueInstanceMap, DestroysInReverseOrderOfCreation) {
+  destroyed.clear();
   {
     OrderedUniqueInstanceMap map;
     map.findOrCreate("b", create_noting_its_end<'b'>);

@@ -10,6 +10,7 @@
 #include <vorn/tables/data_source_sinks.h>
 #include <vorn/values/term.h>
 #include <vorn/values/type_domain_pattern.h>
+#include <vorn/values/type_ids.h>
 #include <vorn/values/value.h>
 
 // The script types ValueList and ValueListItem, as native code sees them. A list owns its items, gives each an ID that
@@ -24,11 +25,9 @@
 
 namespace vorn {
 
-inline constexpr GUID kValueListTypeId = "4772b3b4-f4a3-49c0-a1a5-8cb5961511a3"_guid;
 inline constexpr GUID kValueListClsid = "649e95ca-e319-4550-9bef-ee49b4740822"_guid;
 inline constexpr GUID kValueListItemTypeId = "c27d99e0-2f53-11d5-a3be-0050bae0a776"_guid;
 inline constexpr GUID kValueListItemClsid = "1e512aab-1b41-4ef6-9375-f0137be9dd91"_guid;
-inline constexpr GUID kSortDirectionTypeId = "8acd280e-c29c-4543-8be7-7f78cad52c06"_guid;
 
 inline constexpr Term kValueListItemValue{u"Value", u"Значение"};
 inline constexpr Term kValueListItemDeletionMark{u"DeletionMark", u"ПометкаУдаления"};

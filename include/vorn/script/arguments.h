@@ -70,6 +70,7 @@ VORN_API WString get_encoding(const GenericValue& value);
 VORN_API void get_string_value(const Arguments& args, size_t index, WString& out, bool strict);
 VORN_API void get_boolean_value(const Arguments& args, size_t index, bool& out, bool strict);
 VORN_API void get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict);
+VORN_API void get_date_value(const Arguments& args, size_t index, Date& out, bool strict);
 
 VORN_API void ctor_get_string_value(const Arguments& args, size_t index, WString& out, bool strict,
                                     bool undefinedAllowed);
@@ -77,6 +78,7 @@ VORN_API void ctor_get_boolean_value(const Arguments& args, size_t index, bool& 
                                      bool undefinedAllowed);
 VORN_API void ctor_get_numeric_value(const Arguments& args, size_t index, Numeric& out, bool strict,
                                      bool undefinedAllowed);
+VORN_API void ctor_get_date_value(const Arguments& args, size_t index, Date& out, bool strict, bool undefinedAllowed);
 
 /// Whether `value` is a String, or a Boolean. Only then is `out` set.
 VORN_API bool get_from_val(const GenericValue& value, WString& out);
@@ -95,21 +97,21 @@ struct ArgumentReader<GenericValue> {
   static GenericValue& readCtor(const Arguments& args, size_t index) { return *args[index]; }
 };
 
-/// A String.
+/// A String and nothing else, as get_string() takes it; Converted<WString> takes what get_string_value() does.
 template <>
 struct ArgumentReader<WString> {
   static WString read(const Arguments& args, size_t index) { return get_string(args, index); }
   static WString readCtor(const Arguments& args, size_t index) { return get_string_ctor(args, index); }
 };
 
-/// A Boolean.
+/// A Boolean and nothing else; Converted<bool> takes any value with a Boolean view.
 template <>
 struct ArgumentReader<bool> {
   static bool read(const Arguments& args, size_t index) { return get_boolean(args, index); }
   static bool readCtor(const Arguments& args, size_t index) { return get_boolean_ctor(args, index); }
 };
 
-/// A Number.
+/// A Number and nothing else; Converted<Numeric> takes any value with a number view.
 template <>
 struct ArgumentReader<Numeric> {
   static Numeric read(const Arguments& args, size_t index) {
@@ -121,6 +123,86 @@ struct ArgumentReader<Numeric> {
     Numeric number;
     ctor_get_numeric_value(args, index, number, true, false);
     return number;
+  }
+};
+
+/// A String, a Boolean, a Number or a Date, or any value that converts to one, as the get_*_value() functions read it
+/// when they aren't strict. The readers of `WString`, `bool` and `Numeric` take only the very type.
+template <class T>
+struct Converted {
+  T value{};
+
+  operator const T&() const noexcept { return value; }
+};
+
+namespace detail {
+
+inline void read_converted(const Arguments& args, size_t index, WString& out, bool ctor) {
+  ctor ? ctor_get_string_value(args, index, out, false, false) : get_string_value(args, index, out, false);
+}
+inline void read_converted(const Arguments& args, size_t index, bool& out, bool ctor) {
+  ctor ? ctor_get_boolean_value(args, index, out, false, false) : get_boolean_value(args, index, out, false);
+}
+inline void read_converted(const Arguments& args, size_t index, Numeric& out, bool ctor) {
+  ctor ? ctor_get_numeric_value(args, index, out, false, false) : get_numeric_value(args, index, out, false);
+}
+inline void read_converted(const Arguments& args, size_t index, Date& out, bool ctor) {
+  ctor ? ctor_get_date_value(args, index, out, false, false) : get_date_value(args, index, out, false);
+}
+
+}  // namespace detail
+
+template <class T>
+struct ArgumentReader<Converted<T>> {
+  static Converted<T> read(const Arguments& args, size_t index) {
+    Converted<T> converted;
+    detail::read_converted(args, index, converted.value, false);
+    return converted;
+  }
+  static Converted<T> readCtor(const Arguments& args, size_t index) {
+    Converted<T> converted;
+    detail::read_converted(args, index, converted.value, true);
+    return converted;
+  }
+};
+
+/// An object with the interface `I`, never null. Any other value is of the wrong type.
+template <class I>
+struct Object : InterfacePtr<I> {};
+
+template <class I>
+struct ArgumentReader<Object<I>> {
+  static Object<I> read(const Arguments& args, size_t index) {
+    Object<I> object = take(args, index);
+    if (!object) parameter_type_mismatch(index);
+    return object;
+  }
+  static Object<I> readCtor(const Arguments& args, size_t index) {
+    Object<I> object = take(args, index);
+    if (!object) ctor_parameter_type_mismatch(index);
+    return object;
+  }
+
+ private:
+  static Object<I> take(const Arguments& args, size_t index) { return {query<I>(args[index]->getIValue())}; }
+};
+
+/// An item of the enumeration whose type is `TypeId`, as its number, which `E` may name. Any other value is of the
+/// wrong type.
+template <const GUID& TypeId, class E = int32_t>
+struct Enumerated {
+  E value{};
+
+  constexpr operator E() const noexcept { return value; }
+};
+
+template <const GUID& TypeId, class E>
+struct ArgumentReader<Enumerated<TypeId, E>> {
+  static Enumerated<TypeId, E> read(const Arguments& args, size_t index) {
+    return {static_cast<E>(get_enum(args, index, TypeId))};
+  }
+  static Enumerated<TypeId, E> readCtor(const Arguments& args, size_t index) {
+    return {static_cast<E>(get_enum_ctor(args, index, TypeId))};
   }
 };
 
@@ -138,6 +220,33 @@ struct ArgumentReader<std::optional<T>> {
   }
   static std::optional<T> readCtor(const Arguments& args, size_t index) {
     return defined(args, index) ? std::optional<T>(ArgumentReader<T>::readCtor(args, index)) : std::nullopt;
+  }
+};
+
+/// The argument with that index, as a method's or a constructor's parameter of type `T` reads it. For a body that
+/// takes `Arguments&`, since it looks at their count, reads one only when it needs it, or checks one before it reads
+/// the next.
+template <class T>
+T read_argument(const Arguments& args, size_t index) {
+  return ArgumentReader<T>::read(args, index);
+}
+template <class T>
+T read_ctor_argument(const Arguments& args, size_t index) {
+  return ArgumentReader<T>::readCtor(args, index);
+}
+
+/// Nothing for an argument that a constructor's call leaves out, and otherwise what `T` reads, even of Undefined.
+/// Methods always get their arguments, omitted ones as their defaults, so this is for constructors.
+template <class T>
+struct Given : std::optional<T> {};
+
+template <class T>
+struct ArgumentReader<Given<T>> {
+  static Given<T> read(const Arguments& args, size_t index) {
+    return index < args.size() ? Given<T>{ArgumentReader<T>::read(args, index)} : Given<T>{};
+  }
+  static Given<T> readCtor(const Arguments& args, size_t index) {
+    return index < args.size() ? Given<T>{ArgumentReader<T>::readCtor(args, index)} : Given<T>{};
   }
 };
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <vorn/script/context.h>
+#include <vorn/values/type_ids.h>
 #include <vorn/values/value.h>
 
 namespace vorn {
 
-// Another module registers the class of the promise that an asynchronous method returns.
+// Another module registers the class of the promise that an asynchronous method returns; its type is
+// kAsyncResultTypeId.
 inline constexpr GUID kAsyncResultClsid = "e0b2a3b5-b4be-4c3b-88b6-061a8c9b0a63"_guid;
-inline constexpr GUID kAsyncResultTypeId = "4741ae17-9172-4a03-8667-54af65f1e1b1"_guid;
 
 struct VORN_API IAsyncResult : IUnknown {
   static constexpr GUID kIid = "457c64b8-37d0-48d9-b55a-20df0148db4e"_guid;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vorn/scom/class_map.h>
+#include <vorn/values/interfaces.h>
 #include <vorn/values/value.h>
 
 // A script enumeration is one table and one line:
@@ -23,8 +24,9 @@
 
 namespace vorn {
 
-/// The class-map category of the types of enumeration items.
-inline constexpr GUID kEnumerationCategory = "64cdaf0b-fccd-4b65-94ba-9cc91db87421"_guid;
+/// The class-map category of the types of enumeration items, whose ID is that of IEmptyCheck: the fill check finds
+/// the types that it may ask in it.
+inline constexpr GUID kEnumerationCategory = IEmptyCheck::kIid;
 
 /// The enumeration object: what the enumeration's name stands for in a script. Its properties are the items.
 struct VORN_API IEnumValFactory : IUnknown {

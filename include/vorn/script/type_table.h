@@ -241,6 +241,15 @@ template <class T>
 inline constexpr bool kIsOptional = false;
 template <class T>
 inline constexpr bool kIsOptional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool kIsOptional<Given<T>> = true;
+
+/// Whether `F` is a function that makes a value of the arguments alone.
+template <class F>
+inline constexpr bool kMakesValue = false;
+template <class R, class... Ps>
+inline constexpr bool kMakesValue<R (*)(Ps...)> =
+    !std::is_void_v<R> && std::is_same_v<typename BoundParameters<R (*)(Ps...)>::type, ParameterList<Ps...>>;
 
 /// The argument for a parameter of type `P`. One that isn't there is refused as one of the wrong type, unless the
 /// parameter is optional.
@@ -341,12 +350,14 @@ bool setter(IContext_& context, const GenericValue& value) {
   }
 }
 
-/// Binds `void f(Arguments&)` or `void f(P...)`, which fills a new default value, or a static `R f(Arguments&)` that
-/// makes the value.
+/// Binds `void f(Arguments&)` or `void f(P...)`, which fills a new default value, or a static `R f(Arguments&)` or
+/// `R f(P...)` that makes the value.
 template <auto F>
 InterfacePtr<IValue> constructor([[maybe_unused]] IType& type, Arguments& args) {
   if constexpr (requires { F(args); }) {
     return Value(F(args)).detachIValue();
+  } else if constexpr (detail::kMakesValue<decltype(F)>) {
+    return Value(detail::call_with_arguments<F, true>(detail::Receiver<IType>{type}, args)).detachIValue();
   } else {
     InterfacePtr<IValue> value = type.createIValue();
     detail::call_with_arguments<F, true>(detail::Receiver<IValue>{*value}, args);

@@ -11,12 +11,6 @@ Date get_date(const GenericValue& value) {
   return date;
 }
 
-Date get_date_ctor(const Arguments& args, size_t index) {
-  Date date;
-  if (!args[index]->getDate(date)) ctor_parameter_type_mismatch(index);
-  return date;
-}
-
 TypeDomainPattern day_pattern() {
   TypeDomainPattern pattern(kDateTypeId);
   pattern.setDateQualifiers(DateQualifiers(DateQualifiers::kDate));

@@ -15,9 +15,8 @@
 
 namespace vorn {
 
-/// The date view of a value. Without one they throw as a property does, and as a constructor does.
+/// The date view of a value. Without one it throws as a property does.
 Date get_date(const GenericValue& value);
-Date get_date_ctor(const Arguments& args, size_t index);
 
 /// The type Date, without the time of day.
 TypeDomainPattern day_pattern();
@@ -126,7 +125,7 @@ class DatesValue : public StoredValue<Derived, Own, TableContext, ForwardingCont
 
   Value variantItem() const { return enum_value(VariantTypeId, variant_); }
   void setVariantItem(const GenericValue& item) { setVariant(static_cast<Variant>(get_enum(item, VariantTypeId))); }
-  void startWithVariant(Arguments& args) { variant_ = static_cast<Variant>(get_enum_ctor(args, 0, VariantTypeId)); }
+  void startWithVariant(Enumerated<VariantTypeId, Variant> variant) { variant_ = variant; }
 
   bool isCustom() const noexcept { return variant_ == Variant::Custom; }
 

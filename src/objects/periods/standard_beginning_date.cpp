@@ -32,7 +32,7 @@ class StandardBeginningDate final
   const Date& customDate() const { return dates_.front(); }
 
   static bool startsWithVariant(const Arguments& args) { return isVariantItem(*args.front()); }
-  void startWithDate(Arguments& args) { setDate(get_date_ctor(args, 0)); }
+  void startWithDate(const Converted<Date>& date) { setDate(date); }
 
   Date date() { return getDate(); }
   void assignDate(const GenericValue& value) { setDate(get_date(value)); }

@@ -56,9 +56,9 @@ class StandardPeriod final
     return apply_rule(variant_, base).value_or(DateRange{start, end});
   }
 
-  void startWithDates(Arguments& args) {
-    setStartDate(get_date_ctor(args, 0));
-    setEndDate(get_date_ctor(args, 1));
+  void startWithDates(const Converted<Date>& start, const Converted<Date>& end) {
+    setStartDate(start);
+    setEndDate(end);
   }
 
   void assignStartDate(const GenericValue& value) { setStartDate(get_date(value)); }

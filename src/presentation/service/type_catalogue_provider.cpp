@@ -29,11 +29,10 @@
 #include <vorn/values/interfaces.h>
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain_pattern.h>
+#include <vorn/values/type_ids.h>
 
 namespace vorn {
 namespace {
-
-constexpr GUID kValueListTypeId = "4772b3b4-f4a3-49c0-a1a5-8cb5961511a3"_guid;
 
 constexpr Term kValueStorageTypeString{u"ValueStorage", u"ХранилищеЗначения"};
 constexpr Term kValueTableTerm{u"ValueTable", u"ТаблицаЗначений"};

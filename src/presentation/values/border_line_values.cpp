@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <vorn/presentation/borders_lines.h>
 #include <vorn/presentation/created_objects.h>
 #include <vorn/presentation/enumerations/kinds.h>
@@ -21,31 +23,45 @@ constexpr Term kLineTypeTerm{u"LineType", u"ТипЛинии"};
 constexpr Term kBorderTypeParameterTerm{u"BorderType", u"ТипРамки"};
 constexpr Term kGapTerm{u"Gap", u"Отступ"};
 
-// The class of borders or lines whose types are values of the argument's type, and the argument's type number. A
-// value of any other type is refused as the first argument of the wrong type.
-std::pair<InterfacePtr<IBordersLinesClass>, int32_t> class_of_type(IBordersLinesClassRegistry* registry,
-                                                                   const GenericValue& argument) {
-  const InterfacePtr<IValue> value = argument.getIValue();
-  IType* type = value ? value->getIType() : nullptr;
-  InterfacePtr<IBordersLinesClass> found =
-      registry && type ? registry->findClassByValueType(type->getCLSID()) : nullptr;
-  const void* number = found ? value->getDataPtr() : nullptr;
-  if (!number) ctor_parameter_type_mismatch(0);
-  return {std::move(found), *static_cast<const int32_t*>(number)};
-}
+// The type of a border or a line: a value of the type of a class that the registry which `Registry` gives has, as
+// the class and the value's type number.
+template <auto Registry>
+struct ClassType {
+  InterfacePtr<IBordersLinesClass> linesClass;
+  int32_t type = 0;
+};
 
-// The width argument of a type of the class, 1 when it is omitted or Undefined.
-int32_t width_argument(const Arguments& args, IBordersLinesClass& linesClass, int32_t type) {
-  constexpr size_t kWidth = 1;
-  if (args.size() <= kWidth || is_undefined_value(*args[kWidth])) return 1;
-  Numeric number;
-  if (!args[kWidth]->getNumeric(number)) ctor_parameter_type_mismatch(kWidth);
-  const int32_t width = truncated_int32(number);
+// The width of a type of a class, 1 when it is omitted or Undefined.
+using Width = std::optional<Converted<Numeric>>;
+
+constexpr size_t kWidth = 1;
+
+int32_t width_of(const Width& given, IBordersLinesClass& linesClass, int32_t type) {
+  if (!given) return 1;
+  const int32_t width = truncated_int32(*given);
   BordersLinesTypeInfo info;
   linesClass.getTypeInfo(type, info);
   if (width > info.maxWidth) ctor_parameter_value_mismatch(kWidth);
   return width;
 }
+
+}  // namespace
+
+template <auto Registry>
+struct ArgumentReader<ClassType<Registry>> {
+  static ClassType<Registry> readCtor(const Arguments& args, size_t index) {
+    const InterfacePtr<IValue> value = args[index]->getIValue();
+    IType* type = value ? value->getIType() : nullptr;
+    IBordersLinesClassRegistry* registry = Registry();
+    InterfacePtr<IBordersLinesClass> found =
+        registry && type ? registry->findClassByValueType(type->getCLSID()) : nullptr;
+    const void* number = found ? value->getDataPtr() : nullptr;
+    if (!number) ctor_parameter_type_mismatch(index);
+    return {std::move(found), *static_cast<const int32_t*>(number)};
+  }
+};
+
+namespace {
 
 // The value of the type of an absolute border or line in its class's enumeration; Undefined when the class or its
 // enumeration is missing.
@@ -79,11 +95,11 @@ class BorderValue final : public MaskedValue<BorderValue, IOxBorderValue, OxBord
   static InterfacePtr<IOxBorderValue> create() { return create_ox_border_value(); }
 
  private:
-  void make(Arguments& args) {
-    const auto [borderClass, type] = class_of_type(get_border_class_registry(), *args[0]);
+  void make(const ClassType<get_border_class_registry>& kind, const Width& given) {
+    const auto& [borderClass, type] = kind;
     BordersLinesClassInfo info;
     borderClass->getInfo(info);
-    const int32_t width = width_argument(args, *borderClass, type);
+    const int32_t width = width_of(given, *borderClass, type);
     value_ = OxBorder(kBorderAbsolute, CompositeID(), {type, width, info.classID}, kBorderMadeMask);
   }
 
@@ -125,18 +141,16 @@ class LineValue final : public MaskedValue<LineValue, IOxLineValue, OxLine, line
   static InterfacePtr<IOxLineValue> create() { return create_ox_line_value(); }
 
  private:
+  // The width is refused before the gap is read.
   void make(Arguments& args) {
     constexpr size_t kGap = 2;
-    const auto [lineClass, type] = class_of_type(get_line_class_registry(), *args[0]);
+    const auto [lineClass, type] = read_ctor_argument<ClassType<get_line_class_registry>>(args, 0);
     BordersLinesClassInfo info;
     lineClass->getInfo(info);
-    const int32_t thickness = width_argument(args, *lineClass, type);
-    bool gap = false;
-    if (args.size() > kGap && !is_undefined_value(*args[kGap])) {
-      if (!args[kGap]->getBoolean(gap)) ctor_parameter_type_mismatch(kGap);
-      if (!lineClass->isGapAllowed()) ctor_parameter_value_mismatch(kGap);
-    }
-    value_ = OxLine(kBorderAbsolute, CompositeID(), {type, thickness, info.classID, gap ? 1 : 0},
+    const int32_t thickness = width_of(read_ctor_argument<Width>(args, kWidth), *lineClass, type);
+    const auto gap = read_ctor_argument<std::optional<Converted<bool>>>(args, kGap);
+    if (gap && !lineClass->isGapAllowed()) ctor_parameter_value_mismatch(kGap);
+    value_ = OxLine(kBorderAbsolute, CompositeID(), {type, thickness, info.classID, gap && gap->value ? 1 : 0},
                     kBorderMadeMask | kLineGap);
   }
 

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <vorn/base/io/file_system.h>
 #include <vorn/collections/map.h>
 #include <vorn/errors/exceptions.h>
@@ -12,6 +14,7 @@
 #include <vorn/script/arguments.h>
 #include <vorn/script/enumeration.h>
 #include <vorn/url/safe_mode.h>
+#include <vorn/values/type_ids.h>
 
 #include "presentation/values/ox_value.h"
 
@@ -20,7 +23,6 @@ namespace {
 
 constexpr int32_t kReadShared = 0x108;
 constexpr int32_t kWriteMode = 16;
-constexpr GUID kStreamTypeId = "5b21a6e4-a401-4852-ac3c-f13e17c4ef45"_guid;
 
 constexpr Term kFileNameTerm{u"FileName", u"ИмяФайла"};
 constexpr Term kTransparentTerm{u"Transparent", u"ПрозрачныйФон"};
@@ -50,15 +52,12 @@ struct VariantChoice {
   InterfacePtr<IMapValue> selection;
 };
 
-// The AllVariants argument at `index`, a Boolean, and the SelectVariant argument after it, a Map or Undefined.
-VariantChoice variant_choice(const GenericValue& allVariants, const GenericValue& selectVariant, size_t index) {
-  VariantChoice choice{};
-  if (!get_from_val(allVariants, choice.allVariants)) parameter_type_mismatch(index);
-  if (!is_undefined_value(selectVariant)) {
-    choice.selection = query<IMapValue>(selectVariant.getIValue());
-    if (!choice.selection) parameter_type_mismatch(index + 1);
-  }
-  return choice;
+// The AllVariants argument at `index`, a Boolean, and the SelectVariant argument after it, a Map or Undefined. The
+// methods read them only once they have a picture to work on.
+VariantChoice variant_choice(const Arguments& args, size_t index) {
+  const bool allVariants = read_argument<bool>(args, index);
+  auto selection = read_argument<std::optional<Object<IMapValue>>>(args, index + 1);
+  return {allVariants, selection ? std::move(*selection) : InterfacePtr<IMapValue>()};
 }
 
 Value number_or_undefined(uint64_t number) { return number ? Value(Numeric(number)) : Value(); }
@@ -158,15 +157,12 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
         fromFile(source);
         break;
       case TypeCode::Object:
-        fromBinaryData(source);
+        fromBinaryData(read_ctor_argument<Object<IBinaryDataValue>>(args, 0));
         break;
       default:
         ctor_parameter_type_mismatch(0);
     }
-    if (args.size() > 1) {
-      if (args[1]->type().getTypeCode() != TypeCode::Boolean) ctor_parameter_type_mismatch(1);
-      picture_.hasPixel = get_boolean_ctor(args, 1);
-    }
+    if (args.size() > 1) picture_.hasPixel = read_ctor_argument<bool>(args, 1);
   }
 
   void fromFile(const GenericValue& source) {
@@ -183,9 +179,7 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
     }
   }
 
-  void fromBinaryData(const GenericValue& source) {
-    const InterfacePtr<IBinaryDataValue> bytes = query<IBinaryDataValue>(source.getIValue());
-    if (!bytes) ctor_parameter_type_mismatch(0);
+  void fromBinaryData(const Object<IBinaryDataValue>& bytes) {
     setData(make_ox_picture_over_file(bytes->openStreamForRead(0, 0).get()));
   }
 
@@ -199,7 +193,7 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
   bool variantSet() { return facts().variantSet; }
 
   void writeTo(Arguments& args) {
-    const OxPicture selected = select(true, variant_choice(*args[1], *args[2], 1));
+    const OxPicture selected = select(true, variant_choice(args, 1));
     const InterfacePtr<IFile> target = openTarget(args);
     const InterfacePtr<IFileEx> source = selected.data ? selected.data->getFile() : nullptr;
     if (!source) return;
@@ -217,34 +211,33 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
       if (InterfacePtr<IFile> stream = methods->stream(nullptr, args, 0)) return stream;
     }
     if (ISafeModeContext* safeMode = current_safe_mode_service()) safeMode->checkFileAccess(false);
-    WString name;
-    if (!args[0]->getString(name)) parameter_type_mismatch(0);
+    const auto name = read_argument<Converted<WString>>(args, 0);
     IFileSystem* files = current_file_system_service();
     if (!files) throw_illegal_state();
     try {
-      return files->openURL(URL(u"sfile", name.view()), kWriteMode);
+      return files->openURL(URL(u"sfile", name.value.view()), kWriteMode);
     } catch (const FileException& error) {
       throw_file_error(error);
     }
   }
 
   // The arguments are looked at only once there is a picture to describe.
-  WString fileNameFilter(const GenericValue& allVariants, const GenericValue& selectVariant) {
+  WString fileNameFilter(Arguments& args) {
     if (picture_.kind == OxPicture::Empty) return {};
     IPictureFileNameFilter* filter = this->filter();
     if (!filter) throw_no_picture_type();
-    const OxPicture selected = select(true, variant_choice(allVariants, selectVariant, 0));
+    const OxPicture selected = select(true, variant_choice(args, 0));
     WString text;
     filter->fileNameFilter(text, selected);
     return text;
   }
 
-  Value convert(const GenericValue& format, const GenericValue& allVariants, const GenericValue& selectVariant) {
+  Value convert(Arguments& args) {
     IPictureProcessor* processor = this->processor();
     if (picture_.kind == OxPicture::Empty || !processor) throw_no_picture_type();
-    const OxPicture selected = select(false, variant_choice(allVariants, selectVariant, 1));
+    const OxPicture selected = select(false, variant_choice(args, 1));
     OxPicture converted;
-    processor->convert(converted, selected, &format);
+    processor->convert(converted, selected, args[0]);
     if (converted.kind == OxPicture::Empty) return {};
     InterfacePtr<IPictureValue> value = create_picture_value();
     if (value) value->setPicture(converted);
@@ -280,8 +273,8 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
   Value fileSize() { return number_or_undefined(facts().fileSize); }
   Numeric frameCount() { return Numeric(facts().frameCount); }
 
-  Value binaryData(const GenericValue& allVariants, const GenericValue& selectVariant) {
-    const VariantChoice choice = variant_choice(allVariants, selectVariant, 0);
+  Value binaryData(Arguments& args) {
+    const VariantChoice choice = variant_choice(args, 0);
     return Value(query<IValue>(pictureBinaryData(choice.allVariants, choice.selection.get())));
   }
 

@@ -51,13 +51,14 @@ class ShortcutValue final : public OxValue<ShortcutValue, ScriptObject, IOxShort
 
  private:
   // Key, then Alt, Control and Shift, each Boolean or Undefined.
-  void make(Arguments& args) {
-    const auto vkey = static_cast<uint16_t>(get_enum_ctor(args, 0, kKeyTypeId));
+  void make(Enumerated<kKeyTypeId> key, std::optional<bool> alt, std::optional<bool> control,
+            std::optional<bool> shift) {
+    const std::optional<bool> modifiers[] = {alt, control, shift};
     uint8_t flags = 0;
-    for (size_t i = 1; i < args.size(); ++i) {
-      if (defined(args, i) && get_boolean_ctor(args, i)) flags |= kModifierOfArgument[i - 1];
+    for (size_t i = 0; i < std::size(modifiers); ++i) {
+      if (modifiers[i].value_or(false)) flags |= kModifierOfArgument[i];
     }
-    shortcut_ = ShortCut(vkey, flags);
+    shortcut_ = ShortCut(static_cast<uint16_t>(key.value), flags);
   }
 
   Value key() const { return enum_value(kKeyTypeId, shortcut_.vkey()); }
