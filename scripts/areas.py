@@ -3,6 +3,9 @@
 
   scripts/areas.py            prints each area with its tier
   scripts/areas.py threaded   prints the areas whose tests start threads
+
+A tier is a number, or a number and a sub-tier, as in 5.2: tiers order as their numbers do, a tier's sub-tiers lie
+above the tier itself and below the next one, and an area uses only areas of its own tier or a lower one.
 """
 
 import re
@@ -11,7 +14,8 @@ from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-CORE_TIER = 2  # The areas of this tier may use each other, along the edges that check_layers.py lists.
+CORE_TIER = (2,)  # The areas of this tier may use each other, along the edges that check_layers.py lists.
+TIER_TEXT = re.compile(r"\d(?:\.\d)?")
 
 DECLARATION = re.compile(r"\bvorn_area\(\s*(\w+)(.*?)\)", re.DOTALL)
 KEYWORDS = {"TIER", "THREADED", "USES", "LINKS", "LIBRARY"}
@@ -23,6 +27,15 @@ class Area:
     tier: int
     threaded: bool
     uses: set
+
+
+def parse_tier(text):
+    """The tier that `text` writes, as a tuple that compares as tiers do; None if it writes none."""
+    return tuple(int(number) for number in text.split(".")) if TIER_TEXT.fullmatch(text) else None
+
+
+def tier_text(tier):
+    return ".".join(str(number) for number in tier)
 
 
 def parse(folder, text):
@@ -37,9 +50,9 @@ def parse(folder, text):
         elif keyword:
             values[keyword].append(word)
     tier = values.get("TIER", [])
-    if len(tier) != 1 or not tier[0].isdigit():
-        raise ValueError(f"src/{folder}/CMakeLists.txt: give the tier of the area, as in TIER 3")
-    return Area(folder, int(tier[0]), "THREADED" in values, set(values.get("USES", [])))
+    if len(tier) != 1 or not parse_tier(tier[0]):
+        raise ValueError(f"src/{folder}/CMakeLists.txt: give the tier of the area, as in TIER 3 or TIER 5.2")
+    return Area(folder, parse_tier(tier[0]), "THREADED" in values, set(values.get("USES", [])))
 
 
 def areas():
@@ -60,6 +73,6 @@ if __name__ == "__main__":
         print(" ".join(name for name, area in known.items() if area.threaded))
     elif not sys.argv[1:]:
         for area in sorted(known.values(), key=lambda area: (area.tier, area.name)):
-            print(area.tier, area.name)
+            print(tier_text(area.tier), area.name)
     else:
         sys.exit(__doc__)

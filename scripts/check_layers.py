@@ -25,7 +25,7 @@ CORE_EDGES = {
     "threads": {"errors", "resources", "scom", "numeric", "calendar", "locale"},
 }
 MAP = ROOT / "docs" / "architecture.md"
-MAP_ROW = re.compile(r"^\| *(\d*) *\|([^|]*)\| *(planned)?", re.MULTILINE)
+MAP_ROW = re.compile(r"^\| *([\d.]*) *\|([^|]*)\| *(planned)?", re.MULTILINE)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
 STANDARD = re.compile(r"[a-z_]+$")
@@ -65,7 +65,10 @@ def map_problems():
     """The map in the architecture document names every area at its tier, and others only as planned."""
     shown, planned, tier = {}, set(), None
     for row in MAP_ROW.finditer(MAP.read_text().split("## The map", 1)[1].split("\n## ", 1)[0]):
-        tier = int(row.group(1)) if row.group(1) else tier
+        if row.group(1):
+            tier = areas.parse_tier(row.group(1))
+            if not tier:
+                yield f"docs/architecture.md: the map writes the tier {row.group(1)}, which is no tier"
         names = re.findall(r"`(\w+)`", row.group(2))
         shown.update((name, tier) for name in names)
         if row.group(3):
@@ -77,7 +80,8 @@ def map_problems():
             if name not in planned:
                 yield f"docs/architecture.md: the map shows {name}, which src/ does not declare"
         elif shown[name] != TIER[name]:
-            yield f"docs/architecture.md: the map shows {name} at tier {shown[name]}, its vorn_area() at {TIER[name]}"
+            shown_tier, declared_tier = areas.tier_text(shown[name] or ()), areas.tier_text(TIER[name])
+            yield f"docs/architecture.md: the map shows {name} at tier {shown_tier}, its vorn_area() at {declared_tier}"
 
 
 def core_problems(uses):
@@ -175,7 +179,7 @@ def problems():
     yield from guid_problems()
     for area, used in uses.items():
         for other in sorted(used):
-            if TIER.get(other, len(TIER)) > TIER[area]:
+            if other not in TIER or TIER[other] > TIER[area]:
                 yield f"src/{area}/CMakeLists.txt: {other} is not an area of this tier or a lower one"
     if cycle := find_cycle({area: used - set(CORE) if area in CORE else used for area, used in uses.items()}):
         yield f"areas use each other: {cycle}"

@@ -1,8 +1,8 @@
 #include <string>
 
 #include <vorn/base/com/implements.h>
+#include <vorn/catalogue/builtin_type_catalogue.h>
 #include <vorn/objects/value_field_info.h>
-#include <vorn/presentation/builtin_type_catalogue.h>
 #include <vorn/presentation/type_catalogue.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <vorn/base/com/implements.h>
+#include <vorn/catalogue/builtin_type_catalogue.h>
 #include <vorn/collections/array.h>
 #include <vorn/collections/structure.h>
 #include <vorn/objects/standard_beginning_date.h>
@@ -11,7 +12,6 @@
 #include <vorn/objects/uuid_value.h>
 #include <vorn/objects/value_field_info.h>
 #include <vorn/objects/value_storage.h>
-#include <vorn/presentation/builtin_type_catalogue.h>
 #include <vorn/presentation/enumerations/text_layout.h>
 #include <vorn/presentation/picture_value.h>
 #include <vorn/presentation/script_values.h>
