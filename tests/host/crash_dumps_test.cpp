@@ -149,7 +149,7 @@ TEST_F(HostChild, CrashesWithAFakeDumper) {
 std::vector<std::filesystem::path> coming_dump_names(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> names;
   const Date now = Date::getCurrentDate();
-  for (int64_t second = -1; second <= 10; ++second) {
+  for (int64_t second = -1; second <= 30; ++second) {
     names.push_back(folder /
                     ("host_test_1.0.0.0_00000000_" + utf8((now + DateSpan(second * kTicksPerSecond)).toString()) + "_" +
                      std::to_string(getpid()) + ".core"));
