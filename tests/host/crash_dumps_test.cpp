@@ -19,6 +19,7 @@
 
 #include <tsu/utf8.h>
 #include <vorn/base/sync/lock_guards.h>
+#include <vorn/calendar/date.h>
 #include <vorn/host/crash_dumps.h>
 #include <vorn/host/processes.h>
 #include <vorn/host/profile.h>
@@ -37,6 +38,9 @@ namespace vorn::test {
 namespace {
 
 constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
+/// What a child puts at the names that its dump may take: "link", "dangling" or "file".
+constexpr char kPlantVariable[] = "VORN_DUMP_PLANT";
+constexpr char kSecretConnection[] = "Srvr=db;Ref=base;Pwd=hidden";
 /// The crash filter allocates and reports as it runs, as it is meant to, so ThreadSanitizer needn't say so.
 constexpr char kQuietSanitizer[] = "TSAN_OPTIONS=report_signal_unsafe=0";
 
@@ -134,10 +138,40 @@ TEST_F(HostChild, OverflowsTheStack) {
 TEST_F(HostChild, CrashesWithAFakeDumper) {
   SKIP_UNLESS_CHILD();
   DumpSettings settings(std::getenv(kFolderVariable), u"extra");
-  current_service<IProfile>()->setValue(kPropDirBin, kProfileSrcNull,
-                                        Value(tsu::from_utf8(std::getenv(kFolderVariable))));
+  IProfile* profile = current_service<IProfile>();
+  profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(std::getenv(kFolderVariable))));
+  profile->setValue(kPropDatabaseLastConnectionString, kProfileSrcNull, Value(tsu::from_utf8(kSecretConnection)));
   prepare_child(settings, true);
   crash_by_null_pointer();
+}
+
+/// The names that the dump of an uncaught exception may have in the next seconds, which a planter could foresee.
+std::vector<std::filesystem::path> coming_dump_names(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  const Date now = Date::getCurrentDate();
+  for (int64_t second = -1; second <= 30; ++second) {
+    names.push_back(folder /
+                    ("host_test_1.0.0.0_00000000_" + utf8((now + DateSpan(second * kTicksPerSecond)).toString()) + "_" +
+                     std::to_string(getpid()) + ".core"));
+  }
+  return names;
+}
+
+TEST_F(HostChild, PlantsOverItsComingDumpNamesAndThrows) {
+  SKIP_UNLESS_CHILD();
+  const std::filesystem::path folder = std::getenv(kFolderVariable);
+  const std::string plant = std::getenv(kPlantVariable);
+  for (const std::filesystem::path& name : coming_dump_names(folder)) {
+    if (plant == "file") {
+      std::ofstream(name) << "earlier";
+      std::filesystem::permissions(name, std::filesystem::perms(0644));
+    } else {
+      std::filesystem::create_symlink(folder / (plant == "link" ? "victim" : "absent"), name);
+    }
+  }
+  DumpSettings settings(folder.string());
+  prepare_child(settings, true);
+  std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
 }
 
 /// Sleeps last a fifth of a second whatever they ask for, and then move the clock on by what they asked for: the
@@ -273,9 +307,56 @@ TEST_F(CrashDumpTest, ACrashLeavesNamedCoresThatGdbReadsAndEndsWithExitCode1) {
   }
 }
 
-TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
+TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDump) {
+  for (const char* plant : {"link", "dangling", "file"}) {
+    const ScratchFolder each;
+    each.write("victim", "untouched");
+    std::filesystem::permissions(each.path("victim"), std::filesystem::perms(0644));
+    ChildProgram program("PlantsOverItsComingDumpNamesAndThrows",
+                         {std::string(kFolderVariable) + "=" + each.path().string(),
+                          std::string(kPlantVariable) + "=" + plant, kQuietSanitizer});
+    const int status = program.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << plant << " " << status;
+
+    EXPECT_EQ(each.read("victim"), "untouched") << plant;
+    EXPECT_FALSE(each.has("absent")) << plant;
+    std::vector<std::filesystem::path> cores;
+    for (const auto& core : files_in(each.path(), ".core")) {
+      if (std::filesystem::is_symlink(core)) continue;
+      if (std::string(plant) == "file" && each.read(core.filename().string()) == "earlier") {
+        EXPECT_EQ(std::filesystem::status(core).permissions(), std::filesystem::perms(0644)) << core;
+        continue;
+      }
+      cores.push_back(core);
+    }
+    ASSERT_EQ(cores.size(), 1u) << plant;
+    EXPECT_TRUE(std::regex_match(cores[0].filename().string(), std::regex("host_test_.*_[0-9]+_2\\.core"))) << cores[0];
+    EXPECT_EQ(std::filesystem::status(cores[0]).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+}
+
+TEST_F(CrashDumpTest, AWrittenDumpNeverFollowsOrReplacesAnotherFile) {
+  folder.write("victim", "untouched");
+  std::filesystem::create_symlink(folder.path("victim"), folder.path("link.core"));
+  std::filesystem::create_symlink(folder.path("absent"), folder.path("dangling.core"));
+  folder.write("file.core", "earlier");
+  for (const char* name : {"link.core", "dangling.core", "file.core"}) {
+    ErrDescr errors;
+    EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path(name).string()), nullptr, 0, 0, errors)) << name;
+    EXPECT_NE(errors.text.view().find(u") has failed: 80("), std::u16string_view::npos) << utf8(errors.text);
+  }
+  EXPECT_EQ(folder.read("victim"), "untouched");
+  EXPECT_EQ(folder.read("file.core"), "earlier");
+  EXPECT_FALSE(folder.has("absent"));
+}
+
+TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheSecretsInItsEnvironment) {
   const std::filesystem::path arguments = folder.path("arguments.txt");
-  folder.write("sekrum", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments.string() + "'\n");
+  folder.write("sekrum",
+               "#!/bin/sh\nfor a in \"$@\" \"$VORN_DUMPER_COMMAND_LINE\" \"$VORN_DUMPER_CONNECTION_STRING\"; do "
+               "printf '%s\\n' \"$a\"; done > '" +
+                   arguments.string() + "'\n");
   std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
   const int status = crash("CrashesWithAFakeDumper");
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -283,7 +364,7 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   std::ifstream file(arguments);
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[1], "0");  // the dump type
   EXPECT_TRUE(
       std::regex_match(lines[2], std::regex(".*/host_test_1\\.0\\.0\\.0_[0-9a-f]+_[0-9]{14}_" + lines[0] + "\\.core")))
@@ -291,10 +372,13 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheModuleWritesNone) {
   EXPECT_NE(lines[4], "0");  // the crash's record
   EXPECT_EQ(lines[5], "0");  // the process ends after the dump
   EXPECT_EQ(lines[6], "0");  // no frame
-  EXPECT_NE(lines[7].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos);
+  EXPECT_EQ(lines[7], "");   // the command line and the connection string are in the environment
+  EXPECT_EQ(lines[8], "");
   // The test program lies in another folder than the library, so its frames have no offset.
   EXPECT_NE(lines[10].find("host_test:0x0000000000000000 "), std::string::npos) << lines[10];
   EXPECT_EQ(lines[11], "extra");
+  EXPECT_NE(lines[12].find("--gtest_filter=HostChild.CrashesWithAFakeDumper"), std::string::npos) << lines[12];
+  EXPECT_EQ(lines[13], kSecretConnection);
 }
 
 TEST_F(CrashDumpTest, ADumperWritesTheCrashedProcessWithTheRegistersOfItsCrash) {
@@ -359,9 +443,9 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   set_uilog_handler(nullptr);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-  // Dumps written within one second share a name, so the kill's own dump may or may not have replaced another.
+  // Dumps written within one second would share a name, but none replaces another.
   const auto cores = files_in(folder.path(), ".core");
-  ASSERT_GE(cores.size(), 2u);
+  ASSERT_EQ(cores.size(), 3u);
   const auto found = std::ranges::find_if(cores, [](const auto& core) { return core.string().ends_with("_dev.core"); });
   ASSERT_NE(found, cores.end());
   const auto& dev = *found;
@@ -467,8 +551,7 @@ TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {
   ErrDescr errors;
   EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path("missing/x.core").string()), nullptr, 0, 0, errors));
   EXPECT_TRUE(errors.text.view().starts_with(u"The call CreateFile(")) << utf8(errors.text);
-  EXPECT_NE(errors.text.view().find(u") has failed: 2(0x00000002): No such file"), std::u16string_view::npos)
-      << utf8(errors.text);
+  EXPECT_NE(errors.text.view().find(u") has failed: 3(0x00000003): "), std::u16string_view::npos) << utf8(errors.text);
 
   WString message(u"first");
   write_call_message(0, "IDS_API_CALL_ERROR", u"Open(x)", message);

@@ -18,7 +18,7 @@
 #include <vorn/threads/thread.h>
 
 #include "host/recording_tech_log.h"
-#include "support/clocks.h"
+#include "platform/clock.h"
 #include "support/printers.h"
 #include "support/raised.h"
 #include "support/test_process.h"
@@ -60,9 +60,39 @@ const SingletonEntry<TraceBackend> kTraceBackendClass{kLoggerBackendClsid};
 
 namespace {
 
-/// A name that the resolver refuses without asking any server: its first label is longer than 63 characters. The
-/// answers are kept for the module's lifetime, so each test asks about names of its own.
+/// A name that the resolver refuses without asking any server: its first label is longer than 63 characters.
 WString unresolvable(std::u16string_view test) { return WString(std::u16string(64, u'a')) + u"." + test; }
+
+/// The five minutes for which the address service keeps an answer, and one more millisecond.
+constexpr uint32_t kPastEveryAnswer = 300001;
+
+/// Each test starts at a time when the answers that the tests before it left in the module's cache have all expired.
+/// Sleeps of the test's thread return at once and move that time on.
+class FreshAnswers final : platform::Clock {
+ public:
+  FreshAnswers() { skipped_ += kPastEveryAnswer; }
+
+ private:
+  uint64_t monotonicNanoseconds() const noexcept override {
+    return Clock::monotonicNanoseconds() + skipped_ * uint64_t{1'000'000};
+  }
+  void sleep(uint32_t milliseconds) const noexcept override { skipped_ += milliseconds; }
+
+  static inline uint64_t skipped_ = 0;
+  platform::ThreadClockOverride override_{*this};
+};
+
+/// Without /etc/hosts, as in a bare container, the resolver may not know the name.
+bool resolver_knows_localhost() {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const bool known = getaddrinfo("localhost", nullptr, &hints, &found) == 0;
+  if (found) freeaddrinfo(found);
+  return known;
+}
+
+constexpr char kNoLocalhost[] = "this machine's resolver can't resolve \"localhost\"";
 
 class NetworkTest : public testing::Test {
  protected:
@@ -74,6 +104,7 @@ class NetworkTest : public testing::Test {
     return values;
   }
 
+  FreshAnswers clock;
   TestProcess process;
   RecordingTechLog& log = RecordingTechLog::current();
   INetworkAddressService* service = current_service<INetworkAddressService>();
@@ -157,6 +188,7 @@ TEST_F(NetworkTest, ResolvesNumericAddressesAndBracketedIPv6) {
   EXPECT_EQ(resolved_texts(helper.result()), std::vector<std::u16string>{u"::1"});
   helper.resolve(u"127.0.0.1", u"8080");
   EXPECT_EQ(resolved_texts(helper.result()), std::vector<std::u16string>{u"127.0.0.1:8080"});
+  if (!resolver_knows_localhost()) GTEST_SKIP() << kNoLocalhost;
   helper.resolve(u"localhost", u"");
   EXPECT_FALSE(resolved_texts(helper.result()).empty());
 }
@@ -222,20 +254,21 @@ TEST_F(NetworkTest, SocketsNeedNoStartAndReportTheirPendingError) {
 
 TEST_F(NetworkTest, LoopbackAddressesAndNamesBelongToThisComputer) {
   const std::pair<const char16_t*, bool> cases[] = {
-      {u"127.0.0.1", true},  {u"::1", true},   {u"::ffff:127.0.0.1", true}, {u"localhost", true}, {u"127.0.0.2", true},
-      {u"192.0.2.1", false}, {u"[::1]", true},
+      {u"127.0.0.1", true}, {u"::1", true},        {u"::ffff:127.0.0.1", true},
+      {u"127.0.0.2", true}, {u"192.0.2.1", false}, {u"[::1]", true},
   };
   for (const auto& [address, expected] : cases)
     EXPECT_EQ(service->addrBelongsToThisComputer2(address), expected) << utf8(address);
   const auto events = log.committed(u"CONN");
   ASSERT_EQ(events.size(), std::size(cases));
-  EXPECT_EQ(texts(events[5]),
+  EXPECT_EQ(texts(events[4]),
             std::vector<std::u16string>{u"Txt=addrBelongsToThisComputer2, address=192.0.2.1, result=false"});
-  EXPECT_FALSE(events[5].withResult);
+  EXPECT_FALSE(events[4].withResult);
+  if (!resolver_knows_localhost()) GTEST_SKIP() << kNoLocalhost;
+  EXPECT_TRUE(service->addrBelongsToThisComputer2(u"localhost"));
 }
 
 TEST_F(NetworkTest, AnswersAreKeptFiveMinutesAndFailuresFiveSecondsWhateverTheLetterCase) {
-  const SkippedSleeps clock;
   const WString failing = unresolvable(u"kept");
   EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::FFFF:C633:6401"));
   EXPECT_FALSE(service->addrBelongsToThisComputer2(u"::ffff:c633:6401"));
@@ -259,8 +292,9 @@ TEST_F(NetworkTest, AnswersAreKeptFiveMinutesAndFailuresFiveSecondsWhateverTheLe
 
 TEST_F(NetworkTest, CheckAddressResolvesAllButNumericIPv4) {
   EXPECT_NO_THROW(service->checkAddress(u"999.1.1.1"));
-  EXPECT_NO_THROW(service->checkAddress(u"localhost"));
   EXPECT_THROW(service->checkAddress(unresolvable(u"check")), NetDataExchangeException);
+  if (!resolver_knows_localhost()) GTEST_SKIP() << kNoLocalhost;
+  EXPECT_NO_THROW(service->checkAddress(u"localhost"));
 }
 
 TEST_F(NetworkTest, IPv4TextsAreFourGroupsOfDigits) {

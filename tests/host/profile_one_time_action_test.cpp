@@ -84,5 +84,21 @@ TEST_F(OneTimeActionTest, AURLIsOpenedByTheDesktopsOpener) {
   EXPECT_EQ(shell_open_url(u"x"), ShellOpenStatus::Failed);
 }
 
+TEST_F(OneTimeActionTest, ATextThatStartsWithADashReachesTheOpenerOnlyAsAFile) {
+  folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder.path("given").string() + "'\n");
+  std::filesystem::permissions(folder.path("bin/xdg-open"), std::filesystem::perms::owner_all);
+  const EnvironmentOverride path("PATH", folder.path("bin").c_str());
+  EXPECT_EQ(shell_open_url(u"--help"), ShellOpenStatus::Failed);
+  EXPECT_FALSE(folder.has("given"));
+
+  folder.write("-notes.txt", "");
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const ShellOpenStatus status = shell_open_url(u"-notes.txt");
+  std::filesystem::current_path(working);
+  EXPECT_EQ(status, ShellOpenStatus::Opened);
+  EXPECT_EQ(folder.read("given"), "./-notes.txt");
+}
+
 }  // namespace
 }  // namespace vorn::test

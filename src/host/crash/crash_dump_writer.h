@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <vorn/base/strings.h>
@@ -30,6 +31,9 @@ void report_api_call_error(uint32_t error, const WString& call, ErrDescr& errors
 
 /// Whether the library of the user interface's frame is loaded.
 bool frame_module_loaded();
+
+/// A path or argument as the system takes it.
+std::string utf8(const WString& text);
 
 }  // namespace vorn
 

@@ -16,6 +16,8 @@
 #include "host/crash/crash_dump_writer.h"
 #include "platform/crash/core_dump.h"
 #include "platform/crash/crash_signals.h"
+#include "platform/files/file.h"
+#include "platform/files/file_system.h"
 #include "platform/processes/process.h"
 #include "platform/system_error.h"
 #include "platform/threads/thread.h"
@@ -26,6 +28,8 @@ namespace {
 /// A second crashing thread lets the first one finish its dump.
 constexpr uint32_t kSecondCrashWait = 30000;
 constexpr int kCrashExitCode = 1;
+/// Names that a dump tries before it gives up: "<base>", then "<base>_2" and on.
+constexpr uint32_t kMostDumpNames = 100;
 
 constinit std::atomic<bool> terminateAfterDump = false;
 constinit std::atomic<bool> chaining = false;
@@ -102,6 +106,24 @@ WString base_name(uint32_t processId, const CrashRecord* exception, bool dev) {
   return name;
 }
 
+/// Whether anything has the name, a dangling link too.
+bool name_taken(const WString& path) {
+  platform::FileStatus status;
+  return platform::file_status(utf8(path), platform::Links::Keep, status) == 0;
+}
+
+/// A dump never replaces what another has put in its place, so it takes a name that nothing has yet. The creation
+/// refuses a name that is taken meanwhile.
+WString free_base_name(const WString& folder, const WString& base) {
+  WString name = base;
+  for (uint32_t number = 2; number <= kMostDumpNames && name_taken(folder + name + u".core"); ++number) {
+    name = base;
+    name += u'_';
+    string_uito(number, name);
+  }
+  return name;
+}
+
 void create_folder(const WString& folder) {
   if (IFileSystem* files = current_file_system_service()) files->createDirectory(URL(u"file", folder));
 }
@@ -122,7 +144,9 @@ void write_core(const DumpSettings& settings, bool external, uint32_t processId,
     bool written = false;
     if (external &&
         start_external_dumper(settings.type, path, processId, exception, continuesSearch, settings.dumperParameters)) {
-      written = platform::file_exists(std::string(tsu::to_utf8(path).view()));
+      platform::FileStatus status;
+      written = platform::file_status(utf8(path), platform::Links::Keep, status) == 0 &&
+                status.kind == platform::FileKind::Regular;
     } else {
       // A failed write can leave the file that it created behind, which is no dump.
       written = WriteDump(settings.type, path, exception, processId, 0, dump_error_log());
@@ -175,7 +199,7 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
     const bool frame = frame_module_loaded();
     if (dev) settings.type = 0;
     const bool external = forceExternal || frame || !settings.dumperParameters.empty();
-    const WString name = base_name(processId, exception, dev);
+    const WString name = free_base_name(folder, base_name(processId, exception, dev));
     record_dump_mode(name, settings.enabled, external, settings.screenshot);
 
     ICrashDumpTechLogSupportUI* ui = get_handlerUI();
@@ -216,9 +240,12 @@ void setUnhandledExceptionFilter(bool terminate) {
 
 bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* exception, uint32_t processId,
                uint32_t threadId, ErrDescr& errors) {
-  uint32_t error = 0;
-  const int file = platform::create_dump_file(std::string(tsu::to_utf8(path).view()), error);
-  if (file < 0) {
+  // A core holds the process's memory: only its owner may read it, and nothing that has the name is followed.
+  platform::File file;
+  uint32_t error =
+      file.open(utf8(path),
+                {.access = platform::Access::ReadWrite, .creation = platform::Creation::CreateNew, .isPrivate = true});
+  if (error != 0) {
     report_api_call_error(error, WString(u"CreateFile(") + path + u")", errors);
     return false;
   }
@@ -242,13 +269,12 @@ bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* except
     if (!buffers) {
       error = platform::kErrorNotEnoughMemory;
     } else if (ownProcess) {
-      written = platform::write_own_core_dump(file, dumpType, crashed, *buffers, &error);
+      written = platform::write_own_core_dump(file.descriptor(), dumpType, crashed, *buffers, &error);
     } else {
-      error = platform::write_core_dump(processId, file, dumpType, crashed, *buffers);
+      error = platform::write_core_dump(processId, file.descriptor(), dumpType, crashed, *buffers);
       written = error == 0;
       // The process couldn't be stopped: it refused, or it has gone.
       if (error == platform::kErrorAccessDenied || error == platform::kErrorFileNotFound) {
-        platform::close_dump_file(file);
         platform::destroy_core_dump_buffers(madeHere);
         report_api_call_error(error, WString(u"OpenProcess(") + string_uito(processId) + u")", errors);
         return false;
@@ -256,7 +282,7 @@ bool WriteDump(uint32_t dumpType, const WString& path, const CrashRecord* except
     }
     platform::destroy_core_dump_buffers(madeHere);
   }
-  platform::close_dump_file(file);
+  file.close();
   if (!written) report_api_call_error(error, u"MiniDumpWriteDump", errors);
   return written;
 }

@@ -22,8 +22,10 @@ constexpr char kFrameModuleName[] = "tolvane.so";
 constexpr uint32_t kDumperWait = 500000;
 constexpr size_t kMostFrames = 100;
 constexpr size_t kLongestEntry = 63;
-
-std::string utf8(const WString& text) { return std::string(tsu::to_utf8(text).view()); }
+/// Every local user may read a process's arguments, but only its owner its environment: the texts that may hold a
+/// secret reach the dumper there, and their places among the arguments stay empty.
+constexpr char kCommandLineVariable[] = "VORN_DUMPER_COMMAND_LINE=";
+constexpr char kConnectionStringVariable[] = "VORN_DUMPER_CONNECTION_STRING=";
 
 WString profile_text(IProfile* profile, const char16_t* path) {
   WString value;
@@ -55,10 +57,15 @@ std::vector<uint64_t> crash_frames(const CrashRecord* exception) {
 
 std::string number(uint64_t value) { return std::to_string(value); }
 
-/// The dumper's arguments after its own name.
-std::vector<std::string> dumper_arguments(const std::string& path, uint32_t type, const WString& dumpPath,
-                                          uint32_t processId, const CrashRecord* exception, bool continuesSearch,
-                                          const WString& parameters, IProfile* profile) {
+struct DumperCall {
+  std::vector<std::string> arguments;
+  std::vector<std::string> variables;
+};
+
+/// The dumper's arguments, its own name first, and the variables that it gets besides this process's environment.
+DumperCall dumper_call(const std::string& path, uint32_t type, const WString& dumpPath, uint32_t processId,
+                       const CrashRecord* exception, bool continuesSearch, const WString& parameters,
+                       IProfile* profile) {
   std::vector<std::string> arguments = {path,
                                         number(processId),
                                         number(type),
@@ -67,19 +74,24 @@ std::vector<std::string> dumper_arguments(const std::string& path, uint32_t type
                                         number(reinterpret_cast<uintptr_t>(exception)),
                                         continuesSearch ? "1" : "0"};
   const WString userProfile = profile_text(profile, kLocalDatabaseUserProfileDir);
-  if (userProfile.empty() && parameters.empty()) return arguments;
+  if (userProfile.empty() && parameters.empty()) return {std::move(arguments), {}};
   const bool frame = frame_module_loaded() && !profile_flag(profile, kPropIsHiddenMode);
   const bool quiet = profile_flag(profile, kPropDisableUnrecoverableErrorMessage);
   arguments.emplace_back(frame && !quiet ? "1" : "0");
-  arguments.push_back(platform::process_command_line(platform::current_process_id()));
-  arguments.push_back(utf8(profile_text(profile, kPropDatabaseLastConnectionString)));
+  arguments.emplace_back();  // the command line
+  arguments.emplace_back();  // the connection string
   arguments.push_back(utf8(userProfile));
   arguments.push_back(utf8(stack_modules_text(crash_frames(exception))));
   arguments.push_back(utf8(parameters));
-  return arguments;
+  std::vector<std::string> variables = {
+      kCommandLineVariable + platform::process_command_line(platform::current_process_id()),
+      kConnectionStringVariable + utf8(profile_text(profile, kPropDatabaseLastConnectionString))};
+  return {std::move(arguments), std::move(variables)};
 }
 
 }  // namespace
+
+std::string utf8(const WString& text) { return std::string(tsu::to_utf8(text).view()); }
 
 bool frame_module_loaded() {
   for (const platform::MappedModule& module : platform::mapped_modules()) {
@@ -98,11 +110,10 @@ bool start_external_dumper(uint32_t type, const WString& dumpPath, uint32_t proc
   }
   if (folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
   const std::string path = utf8(folder) + kDumperName;
-  const auto arguments =
-      dumper_arguments(path, type, dumpPath, processId, exception, continuesSearch, parameters, profile);
+  const DumperCall call = dumper_call(path, type, dumpPath, processId, exception, continuesSearch, parameters, profile);
   uint32_t error = 0;
   const bool dumpsThisProcess = processId == platform::current_process_id();
-  if (!platform::run_program(path, arguments, kDumperWait, dumpsThisProcess, error)) {
+  if (!platform::run_program(path, call.arguments, call.variables, kDumperWait, dumpsThisProcess, error)) {
     // The arguments may hold a connection string, so the report names the program alone.
     report_api_call_error(error, WString(u"CreateProcess(") + tsu::from_utf8(path) + u")", dump_error_log());
     return false;

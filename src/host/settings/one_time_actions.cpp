@@ -11,6 +11,7 @@
 #include <vorn/text/split.h>
 #include <vorn/values/value.h>
 
+#include "platform/files/file_system.h"
 #include "platform/host_identity.h"
 #include "platform/system_error.h"
 
@@ -89,7 +90,15 @@ WString get_computer_name(bool fullyQualified) {
 bool isCurrentOSUserAdmin() { return platform::is_superuser(); }
 
 ShellOpenStatus shell_open_url(const WString& url) {
-  switch (platform::open_with_desktop(std::string(tsu::to_utf8(url).view()))) {
+  std::string target(tsu::to_utf8(url).view());
+  // The opener would take a leading '-' for an option of its own: a file of such a name goes as "./-...", and any
+  // other such text is refused.
+  if (target.starts_with('-')) {
+    platform::FileStatus file;
+    if (platform::file_status(target, platform::Links::Follow, file) != 0) return ShellOpenStatus::Failed;
+    target.insert(0, "./");
+  }
+  switch (platform::open_with_desktop(target)) {
     case platform::OpenResult::Opened:
       return ShellOpenStatus::Opened;
     case platform::OpenResult::NoHandler:

@@ -46,17 +46,13 @@ bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, 
 
 namespace vorn::platform {
 
-/// Creates or truncates a dump file, readable by its owner only. -1 with the system error in `error` on failure.
-int create_dump_file(const std::string& path, uint32_t& error) noexcept;
-void close_dump_file(int file) noexcept;
-bool file_exists(const std::string& path) noexcept;
-
-/// Starts the program `path` with `arguments` (the first is its name) and waits for its end at most `timeout`
+/// Starts the program `path` with `arguments` (the first is its name) and this process's environment, in which the
+/// "NAME=value" entries of `variables` stand in place of any of the same names, and waits for its end at most `timeout`
 /// milliseconds. With `mayTraceUs` the program may trace this process until then, where the system lets only a
 /// process's ancestors do so. False with the system error in `error` when it can't be started; a time-out is no
 /// failure.
-bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, bool mayTraceUs,
-                 uint32_t& error);
+bool run_program(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& variables, uint32_t timeout, bool mayTraceUs, uint32_t& error);
 
 /// The folder that the process runs in, ending in '/'.
 std::string working_folder();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -19,9 +20,9 @@
 #include <unistd.h>
 
 #include "platform/crash/core_dump.h"
+#include "platform/system_error.h"
 
 extern char** environ;
-#include "platform/system_error.h"
 
 namespace vorn::platform {
 
@@ -506,29 +507,43 @@ bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, 
 
 namespace vorn::platform {
 
-int create_dump_file(const std::string& path, uint32_t& error) noexcept {
-  const int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (file < 0) error = last_error();
-  return file;
+namespace {
+
+/// The texts as a null-terminated array, which they must outlive.
+std::vector<char*> text_array(const std::vector<std::string>& texts) {
+  std::vector<char*> array;
+  array.reserve(texts.size() + 1);
+  for (const std::string& text : texts) array.push_back(const_cast<char*>(text.c_str()));
+  array.push_back(nullptr);
+  return array;
 }
 
-void close_dump_file(int file) noexcept {
-  if (file >= 0) close(file);
+/// `variables`, then the entries of this process's environment whose names they don't set.
+std::vector<std::string> environment_with(const std::vector<std::string>& variables) {
+  std::vector<std::string> environment(variables);
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view inherited(*entry);
+    const size_t equals = inherited.find('=');
+    const std::string_view name = inherited.substr(0, equals + 1);  // with its '='
+    const bool replaced = equals != std::string_view::npos &&
+                          std::ranges::any_of(variables, [&](const std::string& set) { return set.starts_with(name); });
+    if (!replaced) environment.emplace_back(inherited);
+  }
+  return environment;
 }
 
-bool file_exists(const std::string& path) noexcept { return access(path.c_str(), F_OK) == 0; }
+}  // namespace
 
-bool run_program(const std::string& path, const std::vector<std::string>& arguments, uint32_t timeout, bool mayTraceUs,
-                 uint32_t& error) {
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+bool run_program(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& variables, uint32_t timeout, bool mayTraceUs, uint32_t& error) {
+  const std::vector<char*> argv = text_array(arguments);
+  const std::vector<std::string> environment = environment_with(variables);
+  const std::vector<char*> envp = text_array(environment);
   // The program may attach as soon as it runs, before its id is known here. Without a security module that
   // restricts tracing these calls fail, and nothing needs them.
   if (mayTraceUs) prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
   pid_t child = 0;
-  if (const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ)) {
+  if (const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), envp.data())) {
     if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     error = system_error_from_errno(failed);
     return false;
