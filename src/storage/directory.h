@@ -38,6 +38,13 @@ inline std::u16string_view element_name_of(std::u16string_view path) {
   return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
 }
 
+/// A name by which an element may be created, opened or renamed: one path component that its record can hold. A
+/// stored name with a separator can still be listed, removed and renamed, but never opens another element.
+inline bool is_element_name(std::u16string_view name) {
+  return !name.empty() && name.size() <= ElementRecord::kMaxName &&
+         name.find_first_of(u"/\\") == std::u16string_view::npos;
+}
+
 /// One pass from the left without backtracking, ignoring case. A '*' before the name's last '.' stops there, and one
 /// mask character beyond the end of the name is forgiven.
 inline bool match_mask(std::u16string_view name, const char16_t* maskText) {
@@ -113,31 +120,36 @@ class Directory {
     return compare_nocase(name, record.name);
   }
 
-  /// A binary search in a sorted directory, else a scan. Never extends a chain.
+  /// A binary search in a sorted directory, else a scan. The search narrows to [low, high] and keeps the middle in
+  /// the range, so that a directory out of order is probed as it always was. Never extends a chain.
   Found<F> find(std::u16string_view name) {
     Found<F> result{dir_.length(), dir_.length(), {}, {}};
-    if (s_.sorted) {
+    const uint64_t entries = count();
+    if (s_.sorted && entries > 0) {
       uint64_t low = 0;
-      uint64_t high = count();
-      while (low < high) {
+      uint64_t high = entries - 1;
+      for (;;) {
         const uint64_t middle = low + (high - low) / 2;
         const Entry<F> entry = entryAt(middle * kEntry);
         const int order = compare(name, entry, result.record);
         if (order == 0) return {middle * kEntry, middle * kEntry, entry, std::move(result.record)};
-        if (order < 0) {
+        if (order < 0 && high > middle) {
           high = middle;
-        } else {
+        } else if (order > 0 && low < middle) {
+          low = middle;
+        } else if (order > 0 && high == middle + 1) {
           low = middle + 1;
+        } else {
+          result.insertion = (order < 0 ? middle : middle + 1) * kEntry;
+          return result;
         }
       }
-      result.insertion = low * kEntry;
-      return result;
     }
-    for (uint64_t i = 0, n = count(); i < n; ++i) {
+    for (uint64_t i = 0; i < entries; ++i) {
       const Entry<F> entry = entryAt(i * kEntry);
       if (compare(name, entry, result.record) == 0) return {i * kEntry, i * kEntry, entry, std::move(result.record)};
     }
-    result.insertion = count() * kEntry;
+    result.insertion = entries * kEntry;
     return result;
   }
 
@@ -177,7 +189,8 @@ class Directory {
     }
   }
 
-  /// Cuts the directory to `length` bytes; an empty one cuts the file back to its header.
+  /// Cuts the directory to `length` bytes; an empty one cuts the file back to its header. The directory keeps the
+  /// size by which it grows.
   void truncate(uint64_t length) {
     dir_.setLength(length);
     if (length > 0) return;
@@ -185,7 +198,6 @@ class Directory {
     s_.ioFile->setEOF();
     s_.chains.fileLength = F::kHeaderSize;
     s_.chains.freeHead = F::kNone;
-    s_.directory.emplace(s_.chains, F::kNone, F::kDirectoryMinimum);
   }
 
   /// The three chains of an element, read so that a malformed one is found before anything changes.

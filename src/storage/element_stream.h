@@ -83,7 +83,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     url_ = url;
     mode_ = mode;
     name_ = WString(element_name_of(url.content()));
-    if (name_.empty() || name_.size() > ElementRecord::kMaxName) throw FileException(FileError::BadPath, url_);
+    if (!is_element_name(name_)) throw FileException(FileError::BadPath, url_);
     try {
       typename Storage::UpdateGuard guard(*storage_);
       openGuarded(guard);

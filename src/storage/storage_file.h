@@ -107,6 +107,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) override {
     Storage& s = require();
+    if (!is_element_name(name)) throw FileException(FileError::BadPath, URL::unparsed(name));
     auto stream = make<ElementStream<F>>(storage_);
     stream->open(URL::unparsed(name), mode & ~Kind::kUnbufferedBit);
     const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles;
@@ -132,9 +133,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   void rename(const WString& from, const WString& to) override {
     Storage& s = require();
-    if (to.empty() || to.size() > ElementRecord::kMaxName || to.view().find_first_of(u"/\\") != WString::npos) {
-      throw FileException(FileError::BadPath, URL::unparsed(to));
-    }
+    if (!is_element_name(to)) throw FileException(FileError::BadPath, URL::unparsed(to));
     storage_edge(s.fileURL, [&] {
       Guard guard(s);
       Directory<F> directory(s);

@@ -116,6 +116,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     if (chains.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
     if (chains.fileLength < F::kHeaderSize) return false;
     readHeaderWithRetry();
+    if (defaultBlockSize > F::kMaxBlockSize) return false;
     if (chains.fileLength == F::kHeaderSize) {
       if (chains.freeHead != F::kNone) return false;
       directory.emplace(chains, F::kNone, F::kDirectoryMinimum);
@@ -132,6 +133,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   /// Makes the file an empty storage.
   void create() {
     const std::lock_guard lock(mutex);
+    if (defaultBlockSize > F::kMaxBlockSize) chain_error(ChainError::Overflow);
     chains.freeHead = F::kNone;
     revision = 0;
     writeHeader();
@@ -340,6 +342,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   void refresh() {
     const Header header = readHeader();
     if (revision >= header.revision) return;
+    if (header.blockSize > F::kMaxBlockSize) chain_error(ChainError::Malformed);
     chains.fileLength = ioFile->seek(0, SeekOrigin::End);
     if (chains.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
     takeHeader(header);

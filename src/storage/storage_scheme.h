@@ -146,7 +146,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
       return;
     }
     const WString name = to.fileName();
-    if (name.empty() || name.size() > ElementRecord::kMaxName) throw FileException(FileError::BadPath, to);
+    if (!is_element_name(name)) throw FileException(FileError::BadPath, to);
     storage_edge(source->fileURL, [&] { rename(*source, from, to, name); });
   }
 
