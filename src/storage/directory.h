@@ -18,9 +18,6 @@
 
 namespace vorn::storage {
 
-/// Directory bytes move through a buffer of this size.
-inline constexpr size_t kShiftPiece = 16384;
-
 /// Where a name is, or would go.
 template <class F>
 struct Found {
@@ -29,7 +26,7 @@ struct Found {
   Entry<F> entry;      ///< the entry found
   ElementRecord record;
 
-  bool found(const StorageInstance<F>& storage) const { return position != storage.directory->length(); }
+  bool found(StorageInstance<F>& storage) const { return position != storage.directory().length(); }
 };
 
 /// The text after the last separator.
@@ -90,25 +87,20 @@ class Directory {
   using ChainType = Chain<F>;
   static constexpr uint64_t kEntry = Entry<F>::kSize;
 
-  explicit Directory(Storage& storage) : s_(storage), dir_(*storage.directory) {}
+  explicit Directory(Storage& storage) : s_(storage), dir_(storage.directory()) {}
 
   /// Whole entries only: a directory that ends in part of one doesn't count it.
   uint64_t count() const { return dir_.length() / kEntry; }
 
-  Entry<F> entryAt(uint64_t position) {
-    dir_.seek(position);
-    const auto entry = Entry<F>::read(dir_);
-    if (!entry) chain_error(ChainError::Malformed);
-    return *entry;
+  Entry<F> entryAt(uint64_t position) const {
+    if (position > dir_.length() || dir_.length() - position < kEntry) chain_error(ChainError::Malformed);
+    return Entry<F>::parse(dir_.data() + position);
   }
 
-  void writeEntry(uint64_t position, const Entry<F>& entry) {
-    dir_.seek(position);
-    entry.write(dir_);
-  }
+  void writeEntry(uint64_t position, const Entry<F>& entry) { dir_.write(position, entry.bytes().data(), kEntry); }
 
   ElementRecord record(uint64_t header) {
-    ChainType chain(s_.chains, header, 1);
+    ChainType chain(s_.chains(), header, 1);
     chain.load();
     return ElementRecord::read(chain).value_or(ElementRecord{});
   }
@@ -125,7 +117,7 @@ class Directory {
   Found<F> find(std::u16string_view name) {
     Found<F> result{dir_.length(), dir_.length(), {}, {}};
     const uint64_t entries = count();
-    if (s_.sorted && entries > 0) {
+    if (s_.sorted() && entries > 0) {
       uint64_t low = 0;
       uint64_t high = entries - 1;
       for (;;) {
@@ -165,28 +157,21 @@ class Directory {
     return at;
   }
 
-  void insert(uint64_t position, const Entry<F>& entry) {
-    shiftUp(position, dir_.length());
-    writeEntry(position, entry);
-  }
+  /// Insertion, removal and moves write only the entries that move: the bytes from the change to the end of the
+  /// directory, or between the two places of a moved entry.
+  void insert(uint64_t position, const Entry<F>& entry) { dir_.insert(position, entry.bytes().data(), kEntry); }
 
   /// The last entry's removal leaves the bare header: nothing else in the file belongs to an element then.
   void remove(uint64_t position) {
-    shiftDown(position + kEntry, dir_.length());
-    truncate(dir_.length() - kEntry);
+    entryAt(position);
+    dir_.erase(position, kEntry);
+    if (dir_.length() == 0) truncate(0);
   }
 
   /// Moves an entry to an insertion point as find() gave it before the move.
   void move(uint64_t from, uint64_t to) {
-    if (from <= to && to <= from + kEntry) return;
-    const Entry<F> entry = entryAt(from);
-    if (to < from) {
-      shiftUp(to, from);
-      writeEntry(to, entry);
-    } else {
-      shiftDown(from + kEntry, to);
-      writeEntry(to - kEntry, entry);
-    }
+    entryAt(from);
+    dir_.move(from, std::min(to, dir_.length()), kEntry);
   }
 
   /// Cuts the directory to `length` bytes; an empty one cuts the file back to its header. The directory keeps the
@@ -194,10 +179,10 @@ class Directory {
   void truncate(uint64_t length) {
     dir_.setLength(length);
     if (length > 0) return;
-    s_.chains.seekTo(F::kHeaderSize);
-    s_.ioFile->setEOF();
-    s_.chains.fileLength = F::kHeaderSize;
-    s_.chains.freeHead = F::kNone;
+    s_.chains().seekTo(F::kHeaderSize);
+    s_.ioFile()->setEOF();
+    s_.chains().fileLength = F::kHeaderSize;
+    s_.chains().freeHead = F::kNone;
   }
 
   /// The three chains of an element, read so that a malformed one is found before anything changes.
@@ -206,10 +191,10 @@ class Directory {
   ElementChains loadChains(const Entry<F>& entry) {
     ElementChains chains;
     const std::pair<uint64_t, uint64_t> heads[] = {
-        {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize}};
+        {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize()}};
     for (size_t i = 0; i < chains.size(); ++i) {
       if (heads[i].first == F::kNone) continue;
-      chains[i].emplace(s_.chains, heads[i].first, heads[i].second);
+      chains[i].emplace(s_.chains(), heads[i].first, heads[i].second);
       chains[i]->load();
     }
     return chains;
@@ -226,7 +211,7 @@ class Directory {
   /// The length of a chain's stream.
   uint64_t streamLength(uint64_t head) {
     if (head == F::kNone) return 0;
-    ChainType chain(s_.chains, head, 1);
+    ChainType chain(s_.chains(), head, 1);
     chain.load();
     return chain.length();
   }
@@ -303,34 +288,8 @@ class Directory {
     if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, s_.elementURL(name));
   }
 
-  /// Moves [begin, end) one entry up, from the end toward `begin`.
-  void shiftUp(uint64_t begin, uint64_t end) {
-    std::vector<char> buffer(kShiftPiece);
-    for (uint64_t top = end; top > begin;) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(kShiftPiece, top - begin));
-      top -= piece;
-      dir_.seek(top);
-      dir_.read(buffer.data(), piece);
-      dir_.seek(top + kEntry);
-      dir_.write(buffer.data(), piece);
-    }
-  }
-
-  /// Moves [begin, end) one entry down, from `begin` toward the end.
-  void shiftDown(uint64_t begin, uint64_t end) {
-    std::vector<char> buffer(kShiftPiece);
-    for (uint64_t at = begin; at < end;) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(kShiftPiece, end - at));
-      dir_.seek(at);
-      dir_.read(buffer.data(), piece);
-      dir_.seek(at - kEntry);
-      dir_.write(buffer.data(), piece);
-      at += piece;
-    }
-  }
-
   Storage& s_;
-  ChainType& dir_;
+  DirectoryStream<F>& dir_;
 };
 
 }  // namespace vorn::storage
