@@ -365,17 +365,20 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   }
 
   /// Rereads the directory when the revision on file has grown. Otherwise the header on file is this instance's own
-  /// last one, or older when that failed to be written: the copy in memory stands.
+  /// last one, or older when that failed to be written: the copy in memory stands. A directory that can't be read
+  /// leaves the instance as it was, so that no later change works on a directory that it only half knows.
   void refresh() {
     const Header header = readHeader();
     if (revision_ >= header.revision) return;
     if (header.blockSize > F::kMaxBlockSize) chain_error(ChainError::Malformed);
     chains_.fileLength = ioFile_->seek(0, SeekOrigin::End);
     if (chains_.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
+    const uint64_t head = chains_.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize;
+    DirectoryStream<F> directory;
+    if (!directory.reset(chains_, head, std::max<uint64_t>(header.blockSize, 1))) chain_error(ChainError::Malformed);
     takeHeader(header);
     headerStale_ = false;
-    const uint64_t head = chains_.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize;
-    if (!directory_.reset(chains_, head, std::max<uint64_t>(header.blockSize, 1))) chain_error(ChainError::Malformed);
+    directory_ = std::move(directory);
   }
 
   bool namesAreSorted() {

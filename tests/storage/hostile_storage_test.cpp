@@ -72,6 +72,25 @@ TEST(HostileHeader, RefusesAPageSizeThatNoFileOfItsFormatHolds) {
   EXPECT_EQ(reason_raised<StorageException>([&] { storage->list(u"*"); }), StorageError::BadFormat);
 }
 
+TEST(HostileHeader, LeavesADirectoryThatItCannotReadAgainAsItWas) {
+  const TestProcess process;
+  const auto model = make<ModelFile>();
+  const auto storage = StorageTest::handle();
+  storage->create(model.get(), kStorageCreate, 64);
+  StorageTest::put(storage.get(), u"a", "eh");
+  // Another writer's revision, over a directory block whose header is damaged.
+  const std::string intact = model->bytes;
+  model->bytes[12] = '\x40';
+  model->bytes[20] = 'x';
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"b", kOpenWrite); }), FileError::FileNotFound);
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->list(u"*"); }), StorageError::BadFormat);
+  model->bytes[20] = '\r';
+  StorageTest::put(storage.get(), u"b", "bee");
+  EXPECT_EQ(StorageTest::get(storage.get(), u"a"), "eh");
+  EXPECT_EQ(StorageTest::get(storage.get(), u"b"), "bee");
+  EXPECT_GT(model->bytes.size(), intact.size());
+}
+
 class NameWithSeparator : public StorageTest {};
 
 TEST_F(NameWithSeparator, IsRefusedAndReachesNoOtherElement) {
