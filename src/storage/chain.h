@@ -417,6 +417,7 @@ class DirectoryStream {
   /// file. A malformed chain raises ChainError.
   bool reset(ChainHost& host, uint64_t head, uint64_t minimum) {
     bytes_.clear();
+    stale_ = false;
     chain_.emplace(host, head, minimum);
     chain_->load();
     if (chain_->length() > host.fileLength) return false;
@@ -432,17 +433,26 @@ class DirectoryStream {
   const char* data() const noexcept { return bytes_.data(); }
   Chain<F>& chain() noexcept { return *chain_; }
 
+  /// Brings the copy back to what the chain holds when a change failed halfway; raises ChainError while it can't.
+  void recover() {
+    if (!stale_) return;
+    reread();
+    stale_ = false;
+  }
+
   /// Writes over [position, position + count), which may reach past the end; a position past the end fills the gap
   /// as the chain fills it.
   void write(uint64_t position, const char* bytes, size_t count) {
-    if (position > bytes_.size()) {
-      chain_->seek(position);
-      chain_->write(bytes, count);
-      return reread();
-    }
-    if (position + count > bytes_.size()) bytes_.resize(static_cast<size_t>(position + count));
-    std::memmove(bytes_.data() + position, bytes, count);
-    store(position, position + count, false);
+    change([&] {
+      if (position > bytes_.size()) {
+        chain_->seek(position);
+        chain_->write(bytes, count);
+        return reread();
+      }
+      if (position + count > bytes_.size()) bytes_.resize(static_cast<size_t>(position + count));
+      std::memmove(bytes_.data() + position, bytes, count);
+      store(position, position + count, false);
+    });
   }
 
   /// Puts `count` bytes in at `position`, moving the rest up.
@@ -453,43 +463,69 @@ class DirectoryStream {
       write(position, put.data(), count);
       return;
     }
-    bytes_.insert(bytes_.begin() + static_cast<ptrdiff_t>(position), put.begin(), put.end());
-    store(position + count, end + count, true);
-    store(position, position + count, false);
+    change([&] {
+      bytes_.insert(bytes_.begin() + static_cast<ptrdiff_t>(position), put.begin(), put.end());
+      store(position + count, end + count, true);
+      store(position, position + count, false);
+    });
   }
 
   /// Takes out [position, position + count), moving the rest down.
   void erase(uint64_t position, size_t count) {
     const uint64_t end = bytes_.size();
-    bytes_.erase(bytes_.begin() + static_cast<ptrdiff_t>(position),
-                 bytes_.begin() + static_cast<ptrdiff_t>(position + count));
-    store(position, end - count, false);
-    setLength(end - count);
+    change([&] {
+      bytes_.erase(bytes_.begin() + static_cast<ptrdiff_t>(position),
+                   bytes_.begin() + static_cast<ptrdiff_t>(position + count));
+      store(position, end - count, false);
+      chain_->setLength(end - count);
+    });
   }
 
   /// Moves [from, from + count) to the insertion point `to`, as it is in the stream before the move, moving the bytes
   /// between. An insertion point at or right after the bytes leaves them where they are.
   void move(uint64_t from, uint64_t to, size_t count) {
     const auto at = [&](uint64_t offset) { return bytes_.begin() + static_cast<ptrdiff_t>(offset); };
-    if (to < from) {
-      std::rotate(at(to), at(from), at(from + count));
-      store(to + count, from + count, true);
-      store(to, to + count, false);
-    } else if (to > from + count) {
-      std::rotate(at(from), at(from + count), at(to));
-      store(from, to - count, false);
-      store(to - count, to, false);
-    }
+    change([&] {
+      if (to < from) {
+        std::rotate(at(to), at(from), at(from + count));
+        store(to + count, from + count, true);
+        store(to, to + count, false);
+      } else if (to > from + count) {
+        std::rotate(at(from), at(from + count), at(to));
+        store(from, to - count, false);
+        store(to - count, to, false);
+      }
+    });
   }
 
   void setLength(uint64_t length) {
-    const bool grows = length > bytes_.size();
-    chain_->setLength(length);
-    if (grows) return reread();
-    bytes_.resize(static_cast<size_t>(length));
+    change([&] {
+      const bool grows = length > bytes_.size();
+      chain_->setLength(length);
+      if (grows) return reread();
+      bytes_.resize(static_cast<size_t>(length));
+    });
   }
 
  private:
+  /// Edits the copy first; when writing the chain then fails, the copy is read again from the chain, whose blocks and
+  /// length say what reached the file, or marked stale when even that fails.
+  template <class Change>
+  void change(Change apply) {
+    recover();
+    try {
+      apply();
+    } catch (...) {
+      stale_ = true;
+      try {
+        recover();
+      } catch (...) {
+        // The failure in hand says more; the next change tries again.
+      }
+      throw;
+    }
+  }
+
   /// Writes the copy's [begin, end) to the chain, in pieces from the start or from the end.
   void store(uint64_t begin, uint64_t end, bool fromEnd) {
     while (begin < end) {
@@ -509,6 +545,7 @@ class DirectoryStream {
 
   std::optional<Chain<F>> chain_;
   std::vector<char> bytes_;
+  bool stale_ = false;
 };
 
 }  // namespace vorn::storage

@@ -87,7 +87,8 @@ class Directory {
   using ChainType = Chain<F>;
   static constexpr uint64_t kEntry = Entry<F>::kSize;
 
-  explicit Directory(Storage& storage) : s_(storage), dir_(storage.directory()) {}
+  /// Raises ChainError when the directory in memory can't be brought back to the file after a failed change.
+  explicit Directory(Storage& storage) : s_(storage), dir_(storage.directory()) { dir_.recover(); }
 
   /// Whole entries only: a directory that ends in part of one doesn't count it.
   uint64_t count() const { return dir_.length() / kEntry; }
