@@ -166,8 +166,56 @@ void element_io_peer(benchmark::State& state) {
   }
 }
 
+/// A storage on a disk file with `count` empty elements, created in the order of `order`.
+InterfacePtr<IStorageFile> storage_of(const test::ScratchFolder& folder, const std::vector<int>& order) {
+  const auto host =
+      query<IFileEx>(current_file_system_service()->openURL(folder.url("s"), kOpenReadWrite | kOpenTruncate));
+  auto storage = create_instance<IStorageFile>(kStorage64FileClsid);
+  storage->create(host.get(), kStorageCreate | kStorageCached, 512);
+  for (const int i : order) storage->openElement(wide(element_name(i)), kOpenWrite);
+  return storage;
+}
+
+std::vector<int> scattered(int count) {
+  std::vector<int> order(count);
+  for (int i = 0; i < count; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  return order;
+}
+
+/// Creates `count` elements in scattered name order.
+void create_scattered(benchmark::State& state, int count) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  const std::vector<int> order = scattered(count);
+  for (auto _ : state) benchmark::DoNotOptimize(storage_of(folder, order).get());
+}
+
+/// Removes `count` elements one by one, from the first name on.
+void remove_from_first(benchmark::State& state, int count) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  const std::vector<int> order = scattered(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto storage = storage_of(folder, order);
+    state.ResumeTiming();
+    for (int i = 0; i < count; ++i) storage->remove(wide(element_name(i)).c_str());
+  }
+}
+
+constexpr int kGrowthElements = 1000;
+
+// Each peer is the same work at a sixteenth of the size.
+void create_16n(benchmark::State& state) { create_scattered(state, 16 * kGrowthElements); }
+void create_n(benchmark::State& state) { create_scattered(state, kGrowthElements); }
+void remove_16n(benchmark::State& state) { remove_from_first(state, 16 * kGrowthElements); }
+void remove_n(benchmark::State& state) { remove_from_first(state, kGrowthElements); }
+
 const Comparison kDirectory{"storage/directory", 1.5, directory_ours, directory_peer};
 const Comparison kElementIO{"storage/element-io", 1.0, element_io_ours, element_io_peer};
+const Comparison kCreateGrowth{"storage-directory/create-scattered-growth16", 20.0, create_16n, create_n};
+const Comparison kRemoveGrowth{"storage-directory/remove-first-growth16", 20.0, remove_16n, remove_n};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -25,27 +25,16 @@ namespace {
 constexpr size_t kMaxMask = 8;
 constexpr int kMaxFound = 64;
 
-/// Where the default block size of a storage stands in its host.
 struct Kind {
   GUID handle;
   GUID scheme;
-  size_t blockSizeAt;
 };
 
 constexpr Kind kKinds[] = {
-    {kStorage64FileClsid, kStorage64SchemeClsid, 8},
-    {kStorage32FileClsid, kStorage32SchemeClsid, 4},
-    {kStorage3264FileClsid, kStorage3264SchemeClsid, 3 + 8},
+    {kStorage64FileClsid, kStorage64SchemeClsid},
+    {kStorage32FileClsid, kStorage32SchemeClsid},
+    {kStorage3264FileClsid, kStorage3264SchemeClsid},
 };
-
-/// A file may ask for blocks of up to 4 GiB, which a file in memory can't give: such a storage is only read.
-bool small_blocks(const Kind& kind, std::string_view host) {
-  constexpr uint32_t kMaxBlock = 1 << 20;
-  if (host.size() < kind.blockSizeAt + 4) return true;
-  uint32_t size = 0;
-  for (size_t i = 4; i-- > 0;) size = size << 8 | static_cast<uint8_t>(host[kind.blockSizeAt + i]);
-  return size <= kMaxBlock;
-}
 
 /// Any failure that a damaged file may cause; anything else is a finding.
 template <class Action>
@@ -84,7 +73,6 @@ void exercise_handle(const Kind& kind, const WString& mask, std::string_view hos
     }
   });
   tolerate([&] { storage->list(u"*"); });
-  if (!small_blocks(kind, host)) return;
   tolerate([&] {
     const auto element = storage->openElement(u"new", kOpenReadWrite | kOpenKeep);
     test::write_bytes(element.get(), "appended");
@@ -121,6 +109,17 @@ void exercise_scheme(const Kind& kind, const WString& mask, std::string_view hos
 
 }  // namespace
 }  // namespace vorn::fuzz
+
+/// Whatever block size a header gives, the work stays within the memory of a small file's storage.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static char limit[] = "-rss_limit_mb=512";
+  arguments.push_back(limit);
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size() - 1);
+  *argv = arguments.data();
+  return 0;
+}
 
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;

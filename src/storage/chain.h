@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -45,6 +46,9 @@ class Chain {
   using Header = BlockHeader<F>;
   static constexpr uint64_t kNone = F::kNone;
   static constexpr uint64_t kFillPiece = 10240;
+  /// A new block takes the chain's minimum size only up to this, or up to the file's size when that is larger, so
+  /// that the header's block size alone never makes a small file large.
+  static constexpr uint64_t kRoundingBound = 1 << 20;
 
   struct Block {
     uint64_t offset;
@@ -251,7 +255,8 @@ class Chain {
     const uint64_t hostSize = host_->size();
     if (hostSize > F::kHostLimit) chain_error(ChainError::Overflow);
     const bool inPlace = !blocks_.empty() && blocks_.back().offset + Header::kSize + blocks_.back().size == hostSize;
-    const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, minimum_);
+    const uint64_t rounding = std::min(minimum_, std::max(kRoundingBound, hostSize));
+    const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, rounding);
     const uint64_t growth = inPlace ? blockSize : Header::kSize + blockSize;
     if (growth > F::kHostLimit - hostSize) {
       writeLength();
@@ -383,9 +388,7 @@ struct Entry {
 
   bool isElement() const noexcept { return header != F::kNone; }
 
-  static std::optional<Entry> read(Chain<F>& chain) {
-    char bytes[kSize];
-    if (chain.read(bytes, kSize) < kSize) return std::nullopt;
+  static Entry parse(const char* bytes) {
     const auto field = [&](size_t i) -> uint64_t {
       const auto value = get_le<Offset>(bytes + i * sizeof(Offset));
       return value == static_cast<Offset>(F::kNone) ? F::kNone : value;
@@ -393,13 +396,156 @@ struct Entry {
     return Entry{field(0), field(1), field(2)};
   }
 
-  void write(Chain<F>& chain) const {
-    char bytes[kSize];
-    put_le(bytes, static_cast<Offset>(header));
-    put_le(bytes + sizeof(Offset), static_cast<Offset>(data));
-    put_le(bytes + 2 * sizeof(Offset), static_cast<Offset>(third));
-    chain.write(bytes, kSize);
+  std::array<char, kSize> bytes() const {
+    std::array<char, kSize> out;
+    put_le(out.data(), static_cast<Offset>(header));
+    put_le(out.data() + sizeof(Offset), static_cast<Offset>(data));
+    put_le(out.data() + 2 * sizeof(Offset), static_cast<Offset>(third));
+    return out;
   }
+};
+
+/// The directory's chain with a copy of its stream. Entries are read from the copy; a change edits the copy and then
+/// writes the bytes that it moved, in the order in which an interruption leaves an entry twice rather than none.
+template <class F>
+class DirectoryStream {
+ public:
+  /// Directory bytes go to the chain in pieces of this size.
+  static constexpr size_t kPiece = 1 << 20;
+
+  /// Loads the chain at `head` and copies its stream; false, with nothing copied, when the stream is longer than the
+  /// file. A malformed chain raises ChainError.
+  bool reset(ChainHost& host, uint64_t head, uint64_t minimum) {
+    bytes_.clear();
+    stale_ = false;
+    chain_.emplace(host, head, minimum);
+    chain_->load();
+    if (chain_->length() > host.fileLength) return false;
+    chain_->place(0);
+    std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(chain_->length(), kPiece)));
+    while (const size_t read = chain_->read(piece.data(), piece.size())) {
+      bytes_.insert(bytes_.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(read));
+    }
+    return true;
+  }
+
+  uint64_t length() const noexcept { return bytes_.size(); }
+  const char* data() const noexcept { return bytes_.data(); }
+  Chain<F>& chain() noexcept { return *chain_; }
+
+  /// Brings the copy back to what the chain holds when a change failed halfway; raises ChainError while it can't.
+  void recover() {
+    if (!stale_) return;
+    reread();
+    stale_ = false;
+  }
+
+  /// Writes over [position, position + count), which may reach past the end; a position past the end fills the gap
+  /// as the chain fills it.
+  void write(uint64_t position, const char* bytes, size_t count) {
+    change([&] {
+      if (position > bytes_.size()) {
+        chain_->seek(position);
+        chain_->write(bytes, count);
+        return reread();
+      }
+      if (position + count > bytes_.size()) bytes_.resize(static_cast<size_t>(position + count));
+      std::memmove(bytes_.data() + position, bytes, count);
+      store(position, position + count, false);
+    });
+  }
+
+  /// Puts `count` bytes in at `position`, moving the rest up.
+  void insert(uint64_t position, const char* bytes, size_t count) {
+    const std::vector<char> put(bytes, bytes + count);
+    const uint64_t end = bytes_.size();
+    if (position > end) {
+      write(position, put.data(), count);
+      return;
+    }
+    change([&] {
+      bytes_.insert(bytes_.begin() + static_cast<ptrdiff_t>(position), put.begin(), put.end());
+      store(position + count, end + count, true);
+      store(position, position + count, false);
+    });
+  }
+
+  /// Takes out [position, position + count), moving the rest down.
+  void erase(uint64_t position, size_t count) {
+    const uint64_t end = bytes_.size();
+    change([&] {
+      bytes_.erase(bytes_.begin() + static_cast<ptrdiff_t>(position),
+                   bytes_.begin() + static_cast<ptrdiff_t>(position + count));
+      store(position, end - count, false);
+      chain_->setLength(end - count);
+    });
+  }
+
+  /// Moves [from, from + count) to the insertion point `to`, as it is in the stream before the move, moving the bytes
+  /// between. An insertion point at or right after the bytes leaves them where they are.
+  void move(uint64_t from, uint64_t to, size_t count) {
+    const auto at = [&](uint64_t offset) { return bytes_.begin() + static_cast<ptrdiff_t>(offset); };
+    change([&] {
+      if (to < from) {
+        std::rotate(at(to), at(from), at(from + count));
+        store(to + count, from + count, true);
+        store(to, to + count, false);
+      } else if (to > from + count) {
+        std::rotate(at(from), at(from + count), at(to));
+        store(from, to - count, false);
+        store(to - count, to, false);
+      }
+    });
+  }
+
+  void setLength(uint64_t length) {
+    change([&] {
+      const bool grows = length > bytes_.size();
+      chain_->setLength(length);
+      if (grows) return reread();
+      bytes_.resize(static_cast<size_t>(length));
+    });
+  }
+
+ private:
+  /// Edits the copy first; when writing the chain then fails, the copy is read again from the chain, whose blocks and
+  /// length say what reached the file, or marked stale when even that fails.
+  template <class Change>
+  void change(Change apply) {
+    recover();
+    try {
+      apply();
+    } catch (...) {
+      stale_ = true;
+      try {
+        recover();
+      } catch (...) {
+        // The failure in hand says more; the next change tries again.
+      }
+      throw;
+    }
+  }
+
+  /// Writes the copy's [begin, end) to the chain, in pieces from the start or from the end.
+  void store(uint64_t begin, uint64_t end, bool fromEnd) {
+    while (begin < end) {
+      const auto piece = static_cast<size_t>(std::min<uint64_t>(kPiece, end - begin));
+      const uint64_t at = fromEnd ? end - piece : begin;
+      chain_->seek(at);
+      chain_->write(bytes_.data() + at, piece);
+      (fromEnd ? end : begin) = fromEnd ? end - piece : begin + piece;
+    }
+  }
+
+  void reread() {
+    bytes_.resize(static_cast<size_t>(chain_->length()));
+    chain_->place(0);
+    chain_->read(bytes_.data(), bytes_.size());
+  }
+
+  std::optional<Chain<F>> chain_;
+  std::vector<char> bytes_;
+  bool stale_ = false;
 };
 
 }  // namespace vorn::storage

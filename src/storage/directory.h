@@ -18,9 +18,6 @@
 
 namespace vorn::storage {
 
-/// Directory bytes move through a buffer of this size.
-inline constexpr size_t kShiftPiece = 16384;
-
 /// Where a name is, or would go.
 template <class F>
 struct Found {
@@ -29,13 +26,20 @@ struct Found {
   Entry<F> entry;      ///< the entry found
   ElementRecord record;
 
-  bool found(const StorageInstance<F>& storage) const { return position != storage.directory->length(); }
+  bool found(StorageInstance<F>& storage) const { return position != storage.directory().length(); }
 };
 
 /// The text after the last separator.
 inline std::u16string_view element_name_of(std::u16string_view path) {
   const size_t separator = path.find_last_of(u"/\\");
   return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
+}
+
+/// A name by which an element may be created, opened or renamed: one path component that its record can hold. A
+/// stored name with a separator can still be listed, removed and renamed, but never opens another element.
+inline bool is_element_name(std::u16string_view name) {
+  return !name.empty() && name.size() <= ElementRecord::kMaxName &&
+         name.find_first_of(u"/\\") == std::u16string_view::npos;
 }
 
 /// One pass from the left without backtracking, ignoring case. A '*' before the name's last '.' stops there, and one
@@ -83,25 +87,21 @@ class Directory {
   using ChainType = Chain<F>;
   static constexpr uint64_t kEntry = Entry<F>::kSize;
 
-  explicit Directory(Storage& storage) : s_(storage), dir_(*storage.directory) {}
+  /// Raises ChainError when the directory in memory can't be brought back to the file after a failed change.
+  explicit Directory(Storage& storage) : s_(storage), dir_(storage.directory()) { dir_.recover(); }
 
   /// Whole entries only: a directory that ends in part of one doesn't count it.
   uint64_t count() const { return dir_.length() / kEntry; }
 
-  Entry<F> entryAt(uint64_t position) {
-    dir_.seek(position);
-    const auto entry = Entry<F>::read(dir_);
-    if (!entry) chain_error(ChainError::Malformed);
-    return *entry;
+  Entry<F> entryAt(uint64_t position) const {
+    if (position > dir_.length() || dir_.length() - position < kEntry) chain_error(ChainError::Malformed);
+    return Entry<F>::parse(dir_.data() + position);
   }
 
-  void writeEntry(uint64_t position, const Entry<F>& entry) {
-    dir_.seek(position);
-    entry.write(dir_);
-  }
+  void writeEntry(uint64_t position, const Entry<F>& entry) { dir_.write(position, entry.bytes().data(), kEntry); }
 
   ElementRecord record(uint64_t header) {
-    ChainType chain(s_.chains, header, 1);
+    ChainType chain(s_.chains(), header, 1);
     chain.load();
     return ElementRecord::read(chain).value_or(ElementRecord{});
   }
@@ -113,31 +113,36 @@ class Directory {
     return compare_nocase(name, record.name);
   }
 
-  /// A binary search in a sorted directory, else a scan. Never extends a chain.
+  /// A binary search in a sorted directory, else a scan. The search narrows to [low, high] and keeps the middle in
+  /// the range, so that a directory out of order is probed as it always was. Never extends a chain.
   Found<F> find(std::u16string_view name) {
     Found<F> result{dir_.length(), dir_.length(), {}, {}};
-    if (s_.sorted) {
+    const uint64_t entries = count();
+    if (s_.sorted() && entries > 0) {
       uint64_t low = 0;
-      uint64_t high = count();
-      while (low < high) {
+      uint64_t high = entries - 1;
+      for (;;) {
         const uint64_t middle = low + (high - low) / 2;
         const Entry<F> entry = entryAt(middle * kEntry);
         const int order = compare(name, entry, result.record);
         if (order == 0) return {middle * kEntry, middle * kEntry, entry, std::move(result.record)};
-        if (order < 0) {
+        if (order < 0 && high > middle) {
           high = middle;
-        } else {
+        } else if (order > 0 && low < middle) {
+          low = middle;
+        } else if (order > 0 && high == middle + 1) {
           low = middle + 1;
+        } else {
+          result.insertion = (order < 0 ? middle : middle + 1) * kEntry;
+          return result;
         }
       }
-      result.insertion = low * kEntry;
-      return result;
     }
-    for (uint64_t i = 0, n = count(); i < n; ++i) {
+    for (uint64_t i = 0; i < entries; ++i) {
       const Entry<F> entry = entryAt(i * kEntry);
       if (compare(name, entry, result.record) == 0) return {i * kEntry, i * kEntry, entry, std::move(result.record)};
     }
-    result.insertion = count() * kEntry;
+    result.insertion = entries * kEntry;
     return result;
   }
 
@@ -153,39 +158,32 @@ class Directory {
     return at;
   }
 
-  void insert(uint64_t position, const Entry<F>& entry) {
-    shiftUp(position, dir_.length());
-    writeEntry(position, entry);
-  }
+  /// Insertion, removal and moves write only the entries that move: the bytes from the change to the end of the
+  /// directory, or between the two places of a moved entry.
+  void insert(uint64_t position, const Entry<F>& entry) { dir_.insert(position, entry.bytes().data(), kEntry); }
 
   /// The last entry's removal leaves the bare header: nothing else in the file belongs to an element then.
   void remove(uint64_t position) {
-    shiftDown(position + kEntry, dir_.length());
-    truncate(dir_.length() - kEntry);
+    entryAt(position);
+    dir_.erase(position, kEntry);
+    if (dir_.length() == 0) truncate(0);
   }
 
   /// Moves an entry to an insertion point as find() gave it before the move.
   void move(uint64_t from, uint64_t to) {
-    if (from <= to && to <= from + kEntry) return;
-    const Entry<F> entry = entryAt(from);
-    if (to < from) {
-      shiftUp(to, from);
-      writeEntry(to, entry);
-    } else {
-      shiftDown(from + kEntry, to);
-      writeEntry(to - kEntry, entry);
-    }
+    entryAt(from);
+    dir_.move(from, std::min(to, dir_.length()), kEntry);
   }
 
-  /// Cuts the directory to `length` bytes; an empty one cuts the file back to its header.
+  /// Cuts the directory to `length` bytes; an empty one cuts the file back to its header. The directory keeps the
+  /// size by which it grows.
   void truncate(uint64_t length) {
     dir_.setLength(length);
     if (length > 0) return;
-    s_.chains.seekTo(F::kHeaderSize);
-    s_.ioFile->setEOF();
-    s_.chains.fileLength = F::kHeaderSize;
-    s_.chains.freeHead = F::kNone;
-    s_.directory.emplace(s_.chains, F::kNone, F::kDirectoryMinimum);
+    s_.chains().seekTo(F::kHeaderSize);
+    s_.ioFile()->setEOF();
+    s_.chains().fileLength = F::kHeaderSize;
+    s_.chains().freeHead = F::kNone;
   }
 
   /// The three chains of an element, read so that a malformed one is found before anything changes.
@@ -194,10 +192,10 @@ class Directory {
   ElementChains loadChains(const Entry<F>& entry) {
     ElementChains chains;
     const std::pair<uint64_t, uint64_t> heads[] = {
-        {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize}};
+        {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize()}};
     for (size_t i = 0; i < chains.size(); ++i) {
       if (heads[i].first == F::kNone) continue;
-      chains[i].emplace(s_.chains, heads[i].first, heads[i].second);
+      chains[i].emplace(s_.chains(), heads[i].first, heads[i].second);
       chains[i]->load();
     }
     return chains;
@@ -214,7 +212,7 @@ class Directory {
   /// The length of a chain's stream.
   uint64_t streamLength(uint64_t head) {
     if (head == F::kNone) return 0;
-    ChainType chain(s_.chains, head, 1);
+    ChainType chain(s_.chains(), head, 1);
     chain.load();
     return chain.length();
   }
@@ -291,34 +289,8 @@ class Directory {
     if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, s_.elementURL(name));
   }
 
-  /// Moves [begin, end) one entry up, from the end toward `begin`.
-  void shiftUp(uint64_t begin, uint64_t end) {
-    std::vector<char> buffer(kShiftPiece);
-    for (uint64_t top = end; top > begin;) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(kShiftPiece, top - begin));
-      top -= piece;
-      dir_.seek(top);
-      dir_.read(buffer.data(), piece);
-      dir_.seek(top + kEntry);
-      dir_.write(buffer.data(), piece);
-    }
-  }
-
-  /// Moves [begin, end) one entry down, from `begin` toward the end.
-  void shiftDown(uint64_t begin, uint64_t end) {
-    std::vector<char> buffer(kShiftPiece);
-    for (uint64_t at = begin; at < end;) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(kShiftPiece, end - at));
-      dir_.seek(at);
-      dir_.read(buffer.data(), piece);
-      dir_.seek(at - kEntry);
-      dir_.write(buffer.data(), piece);
-      at += piece;
-    }
-  }
-
   Storage& s_;
-  ChainType& dir_;
+  DirectoryStream<F>& dir_;
 };
 
 }  // namespace vorn::storage

@@ -71,7 +71,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   ~ElementStream() {
     if (!registered_) return;
     try {
-      const std::lock_guard lock(storage_->mutex);
+      const std::lock_guard lock(storage_->mutex());
       release();
     } catch (const Exception& e) {
       write_exception_to_techlog(e);
@@ -83,22 +83,22 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     url_ = url;
     mode_ = mode;
     name_ = WString(element_name_of(url.content()));
-    if (name_.empty() || name_.size() > ElementRecord::kMaxName) throw FileException(FileError::BadPath, url_);
+    if (!is_element_name(name_)) throw FileException(FileError::BadPath, url_);
     try {
       typename Storage::UpdateGuard guard(*storage_);
       openGuarded(guard);
     } catch (const ChainError& e) {
       // A file that would pass its range says so; any other defect hides the element.
-      if (e.code == ChainError::Overflow) throw storage_exception(e, storage_->fileURL);
-      throw FileException(FileError::FileNotFound, storage_->ioFile->url());
+      if (e.code == ChainError::Overflow) throw storage_exception(e, storage_->fileURL());
+      throw FileException(FileError::FileNotFound, storage_->ioFile()->url());
     }
   }
 
   URL url() override { return url_; }
 
   size_t read(void* buffer, size_t count) override {
-    if (!(mode_ & kOpenRead)) throw FileException(FileError::Access, storage_->fileURL);
-    const std::lock_guard lock(storage_->mutex);
+    if (!(mode_ & kOpenRead)) throw FileException(FileError::Access, storage_->fileURL());
+    const std::lock_guard lock(storage_->mutex());
     if (position_ >= data_->length() || count == 0) return 0;
     return edge([&] {
       data_->place(position_);
@@ -118,12 +118,12 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   void flush() override {
-    const std::lock_guard lock(storage_->mutex);
-    storage_->hostFile->flush();
+    const std::lock_guard lock(storage_->mutex());
+    storage_->hostFile()->flush();
   }
 
   uint64_t seek(int64_t offset, SeekOrigin origin) override {
-    const std::lock_guard lock(storage_->mutex);
+    const std::lock_guard lock(storage_->mutex());
     return position_ = wrapping_seek(offset, origin, position_, data_->length());
   }
 
@@ -138,7 +138,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     constexpr uint64_t kLimit = F::kPositionLimit;
     if (position_ < kLimit && count <= kLimit - position_) return;
     if constexpr (F::kPositionLimit == F::kHostLimit) {
-      throw StorageException(StorageError::Overflow, storage_->fileURL);
+      throw StorageException(StorageError::Overflow, storage_->fileURL());
     } else {
       throw FileException(FileError::Failure, url_);
     }
@@ -170,15 +170,15 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     }
     const uint64_t element = found.entry.header;
     entryPosition_ = found.position;
-    const auto [slot, fresh] = s.registry.try_emplace(name_);
+    const auto [slot, fresh] = s.registry().try_emplace(name_);
     const auto mask = register_stream(slot->second, fresh, mode_);
-    if (!mask && fresh) s.registry.erase(slot);
+    if (!mask && fresh) s.registry().erase(slot);
     registered_ = mask.has_value();
     if ((found.record.attributes & 1) && (mode_ & kOpenWrite)) throw FileException(FileError::Access, url_);
     if (!mask) throw FileException(FileError::Sharing, url_);
-    if (s.lockFile && *mask != kTakeNothing) admit(slot->second, *mask, element);
+    if (s.lockFile() && *mask != kTakeNothing) admit(slot->second, *mask, element);
 
-    header_.emplace(s.chains, element, 1);
+    header_.emplace(s.chains(), element, 1);
     header_->load();
     loadData(found.entry.data);
     if (mode_ & kOpenTruncate) {
@@ -210,7 +210,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   uint64_t createHeader() {
-    ChainType header(storage_->chains, F::kNone, 1);
+    ChainType header(storage_->chains(), F::kNone, 1);
     const Date now = change_time();
     ElementRecord{now, now, 0, name_}.write(header);
     return header.head();
@@ -235,8 +235,8 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   /// Counts the stream out, and lets go of the bytes of the groups that no stream of this process needs any more.
   void release() {
     Storage& s = *storage_;
-    const auto slot = s.registry.find(name_);
-    if (slot == s.registry.end()) return;
+    const auto slot = s.registry().find(name_);
+    if (slot == s.registry().end()) return;
     OpenElement& open = slot->second;
     bool ends[kLockGroups] = {};
     const auto count = [&](bool applies, uint32_t& counter, LockGroup group) {
@@ -251,15 +251,15 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     ends[static_cast<unsigned>(LockGroup::Presence)] = last;
     for (unsigned group = 0; group < kLockGroups; ++group) {
       if (ends[group] && open.lockBytes[group] != 0) {
-        if (s.lockFile) s.lockFile->unlock(open.lockBytes[group], 1);
+        if (s.lockFile()) s.lockFile()->unlock(open.lockBytes[group], 1);
         open.lockBytes[group] = 0;
       }
     }
-    if (last) s.registry.erase(slot);
+    if (last) s.registry().erase(slot);
   }
 
   void loadData(uint64_t head) {
-    data_.emplace(storage_->chains, head, storage_->defaultBlockSize);
+    data_.emplace(storage_->chains(), head, storage_->defaultBlockSize());
     data_->load();
     entryData_ = head;
   }
@@ -271,7 +271,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   void change(size_t count, Action action) {
     edge([&] {
       typename Storage::UpdateGuard guard(*storage_);
-      if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL);
+      if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL());
       checkPosition(count);
       Directory<F> directory(*storage_);
       if (mode_ & kShareWrite) {
@@ -322,7 +322,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
 
   template <class Action>
   auto edge(Action action) -> decltype(action()) {
-    return storage_edge(storage_->fileURL, action);
+    return storage_edge(storage_->fileURL(), action);
   }
 
   SharedPtr<Storage> storage_;

@@ -56,7 +56,7 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
       const Guard guard(*storage_);
       return Directory<F>(*storage_).streamLength(entry_.data);
     } catch (const ChainError&) {
-      throw FileException(FileError::Failure, storage_->ioFile->url());
+      throw FileException(FileError::Failure, storage_->ioFile()->url());
     }
   }
 
@@ -111,8 +111,8 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
   }
 
   ElementRecord record() {
-    return storage_edge(storage_->fileURL, [&] {
-      const std::lock_guard lock(storage_->mutex);
+    return storage_edge(storage_->fileURL(), [&] {
+      const std::lock_guard lock(storage_->mutex());
       return Directory<F>(*storage_).record(entry_.header);
     });
   }
@@ -120,12 +120,12 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
   /// Finds the element again under the guard, since its blocks may belong to another by now; false when it is gone.
   template <class Change>
   bool change(Change apply) {
-    return storage_edge(storage_->fileURL, [&] {
+    return storage_edge(storage_->fileURL(), [&] {
       Guard guard(*storage_);
       Directory<F> directory(*storage_);
       const Found<F> found = directory.find(name_);
       if (!found.found(*storage_)) return false;
-      Chain<F> header(storage_->chains, found.entry.header, 1);
+      Chain<F> header(storage_->chains(), found.entry.header, 1);
       header.load();
       ElementRecord record = found.record;
       apply(record);

@@ -29,6 +29,8 @@ struct Format64 {
   static constexpr uint64_t kPositionLimit = uint64_t{1} << 63;
   /// Whether the storage flushes its files when its last holder lets it go.
   static constexpr bool kFlushesAtLastRelease = false;
+  /// The largest default block size that a storage may have: any, since the header keeps its low 32 bits.
+  static constexpr uint64_t kMaxBlockSize = UINT64_MAX;
 };
 
 /// The 32-bit format: offsets of 31 bits, page headers of three 8-digit fields in lower case.
@@ -47,6 +49,8 @@ struct Format32 {
   /// An element can't reach past the host's limit.
   static constexpr uint64_t kPositionLimit = kHostLimit;
   static constexpr bool kFlushesAtLastRelease = true;
+  /// A page of this size and its header still fit behind the file's header.
+  static constexpr uint64_t kMaxBlockSize = kHostLimit - kHeaderSize - (2 + 3 * (kDigits + 1) + 2);
 };
 
 /// The error of the chain layer, turned into StorageException or FileException at each operation's edge.

@@ -76,8 +76,16 @@ class CachingFile final : public Wrapper<CachingFile> {
     file_->write(buffer, count);
     const auto* bytes = static_cast<const char*>(buffer);
     if (count > kDirectRead) {
-      for (auto it = firstEndingAfter(position_); it != pieces_.end() && it->first < position_ + count; ++it) {
-        copyInto(it->second, position_, bytes, count);
+      // Pieces that the write covers whole go, so that each piece is passed over once, however many large writes
+      // cross its range; the others keep their bytes true.
+      const uint64_t end = position_ + count;
+      for (auto it = firstEndingAfter(position_); it != pieces_.end() && it->first < end;) {
+        if (it->first >= position_ && it->second.end() <= end) {
+          it = pieces_.erase(it);
+        } else {
+          copyInto(it->second, position_, bytes, count);
+          ++it;
+        }
       }
     } else if (count > 0) {
       copyInto(merge(position_, count, false), position_, bytes, count);

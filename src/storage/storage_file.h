@@ -81,7 +81,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   std::vector<StorageElementInfo> list(const char16_t* maskText) override {
     Storage& s = require();
-    return storage_edge(s.fileURL, [&] {
+    return storage_edge(s.fileURL(), [&] {
       const Guard guard(s);
       Directory<F> directory(s);
       const std::u16string_view mask = maskText ? maskText : u"";
@@ -107,9 +107,10 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) override {
     Storage& s = require();
+    if (!is_element_name(name)) throw FileException(FileError::BadPath, URL::unparsed(name));
     auto stream = make<ElementStream<F>>(storage_);
     stream->open(URL::unparsed(name), mode & ~Kind::kUnbufferedBit);
-    const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles;
+    const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles();
     if (mode & (Kind::kUnbufferedBit | kShareReadWrite) || mappedHost) return stream;
     return buffered_element_file(stream.get());
   }
@@ -117,7 +118,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   void remove(const char16_t* maskText) override {
     Storage& s = require();
     FileException refusal;
-    storage_edge(s.fileURL, [&] {
+    storage_edge(s.fileURL(), [&] {
       Guard guard(s);
       Directory<F> directory(s);
       const std::u16string_view mask = maskText ? maskText : u"";
@@ -132,10 +133,8 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   void rename(const WString& from, const WString& to) override {
     Storage& s = require();
-    if (to.empty() || to.size() > ElementRecord::kMaxName || to.view().find_first_of(u"/\\") != WString::npos) {
-      throw FileException(FileError::BadPath, URL::unparsed(to));
-    }
-    storage_edge(s.fileURL, [&] {
+    if (!is_element_name(to)) throw FileException(FileError::BadPath, URL::unparsed(to));
+    storage_edge(s.fileURL(), [&] {
       Guard guard(s);
       Directory<F> directory(s);
       const Found<F> source = directory.find(from);
@@ -143,7 +142,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       const Found<F> target = directory.find(to);
       if (target.found(s)) throw StorageException(StorageError::IsDestination, URL::unparsed(to));
       if (s.busy(from, source.entry.header)) throw FileException(FileError::Access, URL::unparsed(from));
-      ChainType header(s.chains, source.entry.header, 1);
+      ChainType header(s.chains(), source.entry.header, 1);
       header.load();
       ElementRecord record = source.record;
       record.name = to;
@@ -164,13 +163,13 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     Storage& s = require();
     if (!targetFile) throw_illegal_argument(u"no target file");
     bool failed = false;
-    storage_edge(s.fileURL, [&] {
+    storage_edge(s.fileURL(), [&] {
       const Guard guard(s);
       const auto target =
           make_storage<Kind>(targetFile, targetFile, URL(), URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
       Storage& t = *target;
       t.create();
-      t.directory.emplace(t.chains, F::kNone, std::max<uint64_t>(s.directory->length(), 1));
+      t.emptyDirectory(std::max<uint64_t>(s.directory().length(), 1));
       Guard targetGuard(t);
       Directory<F> from(s);
       Directory<F> to(t);
@@ -182,7 +181,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
         try {
           const Entry<F> copy{copyChain(s, entry.header, t, 1), copyChain(s, entry.data, t, blockSize),
                               copyChain(s, entry.third, t, 1)};
-          if (s.sorted || copied == 0) {
+          if (s.sorted() || copied == 0) {
             to.writeEntry(copied * kEntry, copy);
           } else {
             to.insert(to.find(to.record(copy.header).name).insertion, copy);
@@ -196,7 +195,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       }
       targetGuard.changed = true;
     });
-    if (failed) throw StorageException(StorageError::BadFormat, s.fileURL);
+    if (failed) throw StorageException(StorageError::BadFormat, s.fileURL());
   }
 
   /// A 32-bit storage reports what the flushes of its files meet when the handle holds its last reference.
@@ -242,9 +241,9 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {
     if (head == F::kNone) return F::kNone;
-    ChainType source(s.chains, head, 1);
+    ChainType source(s.chains(), head, 1);
     source.load();
-    ChainType copy(t.chains, F::kNone, minimum);
+    ChainType copy(t.chains(), F::kNone, minimum);
     std::vector<char> buffer(kCopyPiece);
     while (const size_t piece = source.read(buffer.data(), buffer.size())) copy.write(buffer.data(), piece);
     return copy.head();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <halvo/monitors.h>
 #include <vorn/base/com/refcount.h>
@@ -78,67 +81,110 @@ struct OpenElement {
   uint64_t lockBytes[kLockGroups] = {};
 };
 
+/// A recursive mutex that knows whether the calling thread holds it, for the accessors that need it held.
+class StorageMutex {
+ public:
+  void lock() {
+    mutex_.lock();
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  void unlock() {
+    if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+  bool heldHere() const noexcept { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+ private:
+  std::recursive_mutex mutex_;
+  std::atomic<std::thread::id> owner_;
+  uint32_t depth_ = 0;
+};
+
 template <class F>
 class StorageInstance : public Refcountable<StorageInstance<F>> {
  public:
   using ChainType = Chain<F>;
+  using Registry = std::map<WString, OpenElement, NoCaseLess>;
 
   StorageInstance(IFile* host, IFileEx* io, URL fileURL, URL rootURL, uint64_t blockSize, bool bufferElements,
                   bool useLocks)
-      : hostFile(host),
-        ioFile(io),
-        lockFile(useLocks ? query<ILockableFile>(io) : nullptr),
-        fileURL(std::move(fileURL)),
-        rootURL(std::move(rootURL)),
-        defaultBlockSize(blockSize),
-        bufferElementFiles(bufferElements) {
-    chains.file = ioFile.get();
+      : hostFile_(host),
+        ioFile_(io),
+        lockFile_(useLocks ? query<ILockableFile>(io) : nullptr),
+        fileURL_(std::move(fileURL)),
+        rootURL_(std::move(rootURL)),
+        bufferElementFiles_(bufferElements),
+        defaultBlockSize_(blockSize) {
+    chains_.file = ioFile_.get();
   }
 
   ~StorageInstance() {
     try {
       if constexpr (F::kFlushesAtLastRelease) {
         if (!filesFlushed_) flushFiles();
-      } else if (lockFile) {
-        lockFile->flush();
+      } else if (lockFile_) {
+        lockFile_->flush();
       }
     } catch (const Exception& e) {
       write_exception_to_techlog(e);
     }
   }
 
+  // What the instance was made with, which never changes.
+  IFile* hostFile() const noexcept { return hostFile_.get(); }
+  IFileEx* ioFile() const noexcept { return ioFile_.get(); }
+  /// Null when the file has no byte-range locks or the storage doesn't use them.
+  ILockableFile* lockFile() const noexcept { return lockFile_.get(); }
+  const URL& fileURL() const noexcept { return fileURL_; }
+  const URL& rootURL() const noexcept { return rootURL_; }
+  bool bufferElementFiles() const noexcept { return bufferElementFiles_; }
+
+  // The state of the storage's files, chains and registry, which only a holder of the mutex touches.
+  ChainHost& chains() noexcept { return held(chains_); }
+  uint64_t defaultBlockSize() const noexcept { return held(defaultBlockSize_); }
+  DirectoryStream<F>& directory() noexcept { return held(directory_); }
+  bool sorted() const noexcept { return held(sorted_); }
+  Registry& registry() noexcept { return held(registry_); }
+
+  /// The mounts that share the instance; only the mount table changes it, under its own lock.
+  uint32_t& mountCount() noexcept { return mountCount_; }
+  /// Held by every operation on the storage's state, and never across calls out of the storage.
+  StorageMutex& mutex() noexcept { return mutex_; }
+
   /// Reads an existing storage; false when the file holds none. A malformed chain raises ChainError.
   bool open(bool sortedCheck) {
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex_);
     std::optional<HeaderLock> header;
-    if (lockFile) header.emplace(*this);
-    chains.fileLength = ioFile->seek(0, SeekOrigin::End);
-    if (chains.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
-    if (chains.fileLength < F::kHeaderSize) return false;
+    if (lockFile_) header.emplace(*this);
+    chains_.fileLength = ioFile_->seek(0, SeekOrigin::End);
+    if (chains_.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
+    if (chains_.fileLength < F::kHeaderSize) return false;
     readHeaderWithRetry();
-    if (chains.fileLength == F::kHeaderSize) {
-      if (chains.freeHead != F::kNone) return false;
-      directory.emplace(chains, F::kNone, F::kDirectoryMinimum);
-      sorted = true;
-      return true;
-    }
-    directory.emplace(chains, F::kHeaderSize, F::kDirectoryMinimum);
-    directory->load();
-    if (directory->length() > chains.fileLength) return false;
-    sorted = !sortedCheck || namesAreSorted();
+    if (defaultBlockSize_ > F::kMaxBlockSize) return false;
+    if (chains_.fileLength == F::kHeaderSize && chains_.freeHead != F::kNone) return false;
+    const uint64_t head = chains_.fileLength == F::kHeaderSize ? F::kNone : F::kHeaderSize;
+    if (!directory_.reset(chains_, head, F::kDirectoryMinimum)) return false;
+    sorted_ = !sortedCheck || namesAreSorted();
     return true;
   }
 
   /// Makes the file an empty storage.
   void create() {
-    const std::lock_guard lock(mutex);
-    chains.freeHead = F::kNone;
-    revision = 0;
+    const std::lock_guard lock(mutex_);
+    if (defaultBlockSize_ > F::kMaxBlockSize) chain_error(ChainError::Overflow);
+    chains_.freeHead = F::kNone;
+    revision_ = 0;
     writeHeader();
-    ioFile->setEOF();
-    chains.fileLength = F::kHeaderSize;
-    directory.emplace(chains, F::kNone, F::kDirectoryMinimum);
-    sorted = true;
+    ioFile_->setEOF();
+    chains_.fileLength = F::kHeaderSize;
+    directory_.reset(chains_, F::kNone, F::kDirectoryMinimum);
+    sorted_ = true;
+  }
+
+  /// Makes the directory an empty one that grows by blocks of at least `minimum` bytes.
+  void emptyDirectory(uint64_t minimum) {
+    const std::lock_guard lock(mutex_);
+    directory_.reset(chains_, F::kNone, minimum);
   }
 
   /// Holds the storage for one change of its header or directory: the mutex against the threads of this process, the
@@ -147,9 +193,9 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   /// a failure there goes to the tech log.
   class UpdateGuard {
    public:
-    explicit UpdateGuard(StorageInstance& storage) : storage_(storage), lock_(storage.mutex) {
-      if (storage_.lockFile) {
-        wait_for_lock(storage_.lockFile.get(), F::kHeaderLock, 1, storage_.fileURL);
+    explicit UpdateGuard(StorageInstance& storage) : storage_(storage), lock_(storage.mutex_) {
+      if (storage_.lockFile_) {
+        wait_for_lock(storage_.lockFile_.get(), F::kHeaderLock, 1, storage_.fileURL_);
         locked_ = true;
       }
       try {
@@ -158,17 +204,17 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
         unlock();
         throw;
       }
-      freeHead_ = storage_.chains.freeHead;
-      blockSize_ = storage_.defaultBlockSize;
+      freeHead_ = storage_.chains_.freeHead;
+      blockSize_ = storage_.defaultBlockSize_;
     }
 
     UpdateGuard(const UpdateGuard&) = delete;
     UpdateGuard& operator=(const UpdateGuard&) = delete;
 
     ~UpdateGuard() {
-      if (changed || storage_.headerStale_ || storage_.chains.freeHead != freeHead_ ||
-          storage_.defaultBlockSize != blockSize_) {
-        ++storage_.revision;
+      if (changed || storage_.headerStale_ || storage_.chains_.freeHead != freeHead_ ||
+          storage_.defaultBlockSize_ != blockSize_) {
+        ++storage_.revision_;
         storage_.headerStale_ = true;
         try {
           storage_.writeHeader();
@@ -176,7 +222,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
         } catch (const Exception& e) {
           write_exception_to_techlog(e);
         } catch (const ChainError&) {
-          write_exception_to_techlog(StorageException(StorageError::BadFormat, storage_.fileURL));
+          write_exception_to_techlog(StorageException(StorageError::BadFormat, storage_.fileURL_));
         }
       }
       unlock();
@@ -189,15 +235,15 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
       if (!locked_) return;
       locked_ = false;
       try {
-        storage_.lockFile->unlock(F::kHeaderLock, 1);
-        storage_.lockFile->flush();
+        storage_.lockFile_->unlock(F::kHeaderLock, 1);
+        storage_.lockFile_->flush();
       } catch (const Exception& e) {
         write_exception_to_techlog(e);
       }
     }
 
     StorageInstance& storage_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<StorageMutex> lock_;
     bool locked_ = false;
     uint64_t freeHead_ = 0;
     uint64_t blockSize_ = 0;
@@ -205,17 +251,17 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
   /// True when an element has a stream open here or, as far as its presence group tells, in another process.
   bool busy(const WString& name, uint64_t element) {
-    if (registry.contains(name)) return true;
-    return lockFile && probe(group_offset<F>(LockGroup::Presence, element));
+    if (held(registry_).contains(name)) return true;
+    return lockFile_ && probe(group_offset<F>(LockGroup::Presence, element));
   }
 
   /// Flushes the working file and the host, both even when the first fails; raises the first failure. A 32-bit storage
   /// does it when its last holder lets it go, and reports what that meets to the tech log when that is a destructor.
   void flushFiles() {
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex_);
     filesFlushed_ = true;
     std::exception_ptr failure;
-    for (IFile* file : {static_cast<IFile*>(ioFile.get()), hostFile.get()}) {
+    for (IFile* file : {static_cast<IFile*>(ioFile_.get()), hostFile_.get()}) {
       try {
         file->flush();
       } catch (const Exception&) {
@@ -227,17 +273,17 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
   /// The URL of an element: under the root of a mounted storage, else the bare name.
   URL elementURL(const WString& name) const {
-    return rootURL.empty() ? URL::unparsed(name) : URL(rootURL.content() + name);
+    return rootURL_.empty() ? URL::unparsed(name) : URL(rootURL_.content() + name);
   }
 
   /// True when another handle holds a byte of the four-byte group.
   bool probe(uint64_t offset) {
     try {
-      if (!lockFile->tryLock(offset, kGroupLength)) return true;
+      if (!lockFile_->tryLock(offset, kGroupLength)) return true;
     } catch (const FileException&) {
       return true;
     }
-    lockFile->unlock(offset, kGroupLength);
+    lockFile_->unlock(offset, kGroupLength);
     return false;
   }
 
@@ -245,7 +291,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   uint64_t takeByte(uint64_t offset) {
     for (uint64_t i = 0; i < kGroupLength; ++i) {
       try {
-        if (lockFile->tryLock(offset + i, 1)) return offset + i;
+        if (lockFile_->tryLock(offset + i, 1)) return offset + i;
       } catch (const FileException&) {
         // The next byte may be free.
       }
@@ -253,29 +299,11 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     return 0;
   }
 
-  InterfacePtr<IFile> hostFile;
-  InterfacePtr<IFileEx> ioFile;
-  /// Null when the file has no byte-range locks or the storage doesn't use them.
-  InterfacePtr<ILockableFile> lockFile;
-  URL fileURL;
-  URL rootURL;
-  ChainHost chains;
-  uint64_t defaultBlockSize;
-  uint64_t revision = 0;
-  std::optional<ChainType> directory;
-  bool sorted = true;
-  bool bufferElementFiles;
-  /// The mounts that share the instance; only the mount table changes it, under its lock.
-  uint32_t mountCount = 1;
-  std::map<WString, OpenElement, NoCaseLess> registry;
-  /// Held by every operation on the storage's files, chains and registry, and never across calls out of the storage.
-  std::recursive_mutex mutex;
-
  private:
   class HeaderLock {
    public:
-    explicit HeaderLock(StorageInstance& storage) : file_(storage.lockFile.get()) {
-      wait_for_lock(file_, F::kHeaderLock, 1, storage.fileURL);
+    explicit HeaderLock(StorageInstance& storage) : file_(storage.lockFile_.get()) {
+      wait_for_lock(file_, F::kHeaderLock, 1, storage.fileURL_);
     }
     HeaderLock(const HeaderLock&) = delete;
     HeaderLock& operator=(const HeaderLock&) = delete;
@@ -285,20 +313,21 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     ILockableFile* file_;
   };
 
-  /// The last header failed to reach the file.
-  bool headerStale_ = false;
-  /// The files were flushed for the last holder; destruction leaves them alone then.
-  bool filesFlushed_ = false;
-
   struct Header {
     uint64_t freeHead;
     uint64_t blockSize;
     uint64_t revision;
   };
 
+  template <class T>
+  T& held(T& field) const noexcept {
+    assert(mutex_.heldHere());
+    return field;
+  }
+
   Header readHeader() const {
     char bytes[F::kHeaderSize];
-    chains.readAt(0, bytes, sizeof bytes);
+    chains_.readAt(0, bytes, sizeof bytes);
     using Offset = typename F::Offset;
     const auto freeHead = get_le<Offset>(bytes);
     return {freeHead == static_cast<Offset>(F::kNone) ? F::kNone : freeHead, get_le<uint32_t>(bytes + sizeof(Offset)),
@@ -306,9 +335,9 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   }
 
   void takeHeader(const Header& header) {
-    chains.freeHead = header.freeHead;
-    defaultBlockSize = header.blockSize;
-    revision = header.revision;
+    chains_.freeHead = header.freeHead;
+    defaultBlockSize_ = header.blockSize;
+    revision_ = header.revision;
   }
 
   /// Another process may be writing the header; its sharing and lock errors are retried for the wait's length.
@@ -329,42 +358,63 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   void writeHeader() {
     char bytes[F::kHeaderSize];
     using Offset = typename F::Offset;
-    put_le(bytes, static_cast<Offset>(chains.freeHead));
-    put_le(bytes + sizeof(Offset), static_cast<uint32_t>(defaultBlockSize));
-    put_le(bytes + sizeof(Offset) + 4, revision);
-    chains.writeAt(0, bytes, sizeof bytes);
+    put_le(bytes, static_cast<Offset>(chains_.freeHead));
+    put_le(bytes + sizeof(Offset), static_cast<uint32_t>(defaultBlockSize_));
+    put_le(bytes + sizeof(Offset) + 4, revision_);
+    chains_.writeAt(0, bytes, sizeof bytes);
   }
 
   /// Rereads the directory when the revision on file has grown. Otherwise the header on file is this instance's own
-  /// last one, or older when that failed to be written: the copy in memory stands.
+  /// last one, or older when that failed to be written: the copy in memory stands. A directory that can't be read
+  /// leaves the instance as it was, so that no later change works on a directory that it only half knows.
   void refresh() {
     const Header header = readHeader();
-    if (revision >= header.revision) return;
-    chains.fileLength = ioFile->seek(0, SeekOrigin::End);
-    if (chains.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
+    if (revision_ >= header.revision) return;
+    if (header.blockSize > F::kMaxBlockSize) chain_error(ChainError::Malformed);
+    chains_.fileLength = ioFile_->seek(0, SeekOrigin::End);
+    if (chains_.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
+    const uint64_t head = chains_.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize;
+    DirectoryStream<F> directory;
+    if (!directory.reset(chains_, head, std::max<uint64_t>(header.blockSize, 1))) chain_error(ChainError::Malformed);
     takeHeader(header);
     headerStale_ = false;
-    directory.emplace(chains, chains.fileLength <= F::kHeaderSize ? F::kNone : F::kHeaderSize,
-                      std::max<uint64_t>(header.blockSize, 1));
-    directory->load();
+    directory_ = std::move(directory);
   }
 
   bool namesAreSorted() {
     WString previous;
-    directory->seek(0);
-    while (const auto entry = Entry<F>::read(*directory)) {
-      if (!entry->isElement()) continue;
-      const uint64_t next = directory->position();
-      ChainType header(chains, entry->header, 1);
+    for (uint64_t at = 0; at + Entry<F>::kSize <= directory_.length(); at += Entry<F>::kSize) {
+      const Entry<F> entry = Entry<F>::parse(directory_.data() + at);
+      if (!entry.isElement()) continue;
+      ChainType header(chains_, entry.header, 1);
       header.load();
       const auto record = ElementRecord::read(header);
       const WString name = record ? record->name : WString();
-      directory->seek(next);
       if (compare_nocase(name, previous) < 0) return false;
       previous = name;
     }
     return true;
   }
+
+  const InterfacePtr<IFile> hostFile_;
+  const InterfacePtr<IFileEx> ioFile_;
+  const InterfacePtr<ILockableFile> lockFile_;
+  const URL fileURL_;
+  const URL rootURL_;
+  const bool bufferElementFiles_;
+  mutable StorageMutex mutex_;
+  uint32_t mountCount_ = 1;
+
+  ChainHost chains_;
+  uint64_t defaultBlockSize_;
+  uint64_t revision_ = 0;
+  DirectoryStream<F> directory_;
+  bool sorted_ = true;
+  Registry registry_;
+  /// The last header failed to reach the file.
+  bool headerStale_ = false;
+  /// The files were flushed for the last holder; destruction leaves them alone then.
+  bool filesFlushed_ = false;
 };
 
 }  // namespace vorn::storage

@@ -103,7 +103,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     if (!storage) throw FileException(FileError::BadPath, url);
     auto stream = make<ElementStream<F>>(storage, InterfacePtr<IUnknown>(this->asUnknown()));
     stream->open(url, static_cast<uint32_t>(mode));
-    if (mode & kShareReadWrite || !storage->bufferElementFiles) return stream;
+    if (mode & kShareReadWrite || !storage->bufferElementFiles()) return stream;
     return buffered_element_file(stream.get());
   }
 
@@ -120,7 +120,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     const auto storage = storageOf(url);
     if (!storage) throw FileException(FileError::BadPath, url);
     FileException refusal;
-    storage_edge(storage->fileURL, [&] {
+    storage_edge(storage->fileURL(), [&] {
       Guard guard(*storage);
       Directory<F> directory(*storage);
       const std::u16string_view mask = maskText ? maskText : u"";
@@ -146,8 +146,8 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
       return;
     }
     const WString name = to.fileName();
-    if (name.empty() || name.size() > ElementRecord::kMaxName) throw FileException(FileError::BadPath, to);
-    storage_edge(source->fileURL, [&] { rename(*source, from, to, name); });
+    if (!is_element_name(name)) throw FileException(FileError::BadPath, to);
+    storage_edge(source->fileURL(), [&] { rename(*source, from, to, name); });
   }
 
   URL mountFile(IFileEx* host, uint64_t blockSize, bool cached) override {
@@ -185,7 +185,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     {
       const ExclusiveLock lock(mutex_);
       const auto it = roots_.find(root.normalize().content());
-      if (it == roots_.end() || --it->second->mountCount > 0) return;
+      if (it == roots_.end() || --it->second->mountCount() > 0) return;
       last = std::move(it->second);
       roots_.erase(it);
       const auto drop = [&](auto& table) {
@@ -203,7 +203,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
   URL hostURL(const URL& root) override {
     const SharedLock lock(mutex_);
     const auto it = roots_.find(root.normalize().content());
-    return it == roots_.end() ? URL() : it->second->fileURL;
+    return it == roots_.end() ? URL() : it->second->fileURL();
   }
 
  private:
@@ -214,7 +214,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
 
   static void openOrCreate(Storage& storage, const URL& url, bool sortedCheck, bool mayCreate) {
     storage_edge(url, [&] {
-      if (mayCreate && storage.ioFile->seek(0, SeekOrigin::End) == 0) {
+      if (mayCreate && storage.ioFile()->seek(0, SeekOrigin::End) == 0) {
         storage.create();
       } else if (!storage.open(sortedCheck)) {
         throw StorageException(StorageError::BadFormat, url);
@@ -223,21 +223,21 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
   }
 
   URL share(SharedPtr<Storage>& storage) {
-    ++storage->mountCount;
-    return storage->rootURL;
+    ++storage->mountCount();
+    return storage->rootURL();
   }
 
   /// A mount of the same host that was entered meanwhile wins. A file's URL names a mount only when it has one that
   /// no other mount holds.
   URL enter(SharedPtr<Storage> storage, IUnknown* file, bool byURL) {
     const ExclusiveLock lock(mutex_);
-    const WString host = storage->fileURL.normalize().content();
+    const WString host = storage->fileURL().normalize().content();
     if (const auto it = files_.find(file); it != files_.end()) return share(it->second);
     if (const auto it = hosts_.find(host); byURL && it != hosts_.end()) return share(it->second);
-    roots_.emplace(storage->rootURL.normalize().content(), storage);
+    roots_.emplace(storage->rootURL().normalize().content(), storage);
     if (!host.empty()) hosts_.try_emplace(host, storage);
     files_.emplace(file, storage);
-    return storage->rootURL;
+    return storage->rootURL();
   }
 
   /// The root of an element URL is its text up to the last separator, as the element's name is the text after it.
@@ -266,7 +266,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     if (replaces && storage.busy(target.record.name, target.entry.header)) throw FileException(FileError::Access, to);
     // The replaced element's chains are read first: a malformed one then leaves both names as they were.
     auto replaced = replaces ? directory.loadChains(target.entry) : typename Directory<F>::ElementChains{};
-    Chain<F> header(storage.chains, source.entry.header, 1);
+    Chain<F> header(storage.chains(), source.entry.header, 1);
     header.load();
     ElementRecord record = source.record;
     record.name = name;

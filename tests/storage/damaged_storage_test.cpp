@@ -228,5 +228,33 @@ TEST(FailingHost, GivesAFreeBlockBackWhenTakingItFails) {
       });
 }
 
+TEST(FailingHost, GoesOnWithTheDirectoryThatTheFileHolds) {
+  const TestProcess process;
+  const auto model = make<ModelFile>();
+  {
+    const auto storage = StorageTest::handle();
+    storage->create(model.get(), kStorageCreate, 64);
+    for (const char16_t* name : {u"b", u"d", u"f", u"h"}) StorageTest::put(storage.get(), name, "x");
+  }
+  for (uint64_t call = 0;; ++call) {
+    const auto copy = make<ModelFile>(model->bytes);
+    const auto faulty = make<FaultyFile>(copy, Faults{.failAt = call});
+    const auto storage = StorageTest::handle();
+    if (raised<Exception>([&] { storage->open(faulty.get(), 0); })) continue;
+    try {
+      StorageTest::put(storage.get(), u"a", "a");
+      storage->remove(u"d");
+      storage->rename(u"b", u"g");
+    } catch (const Exception&) {
+      // The failure comes at every call in turn; the handle goes on.
+    }
+    if (!faulty->hasFailed()) break;
+    StorageTest::put(storage.get(), u"c", "c");
+    const auto reread = StorageTest::handle();
+    reread->open(make<ModelFile>(copy->bytes).get(), 0);
+    EXPECT_EQ(StorageTest::names(storage.get()), StorageTest::names(reread.get())) << "call " << call;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <vorn/base/io/file.h>
+#include <vorn/base/io/persistence.h>
 #include <vorn/base/io/url.h>
+#include <vorn/scom/instances.h>
 
 // The compound form of the persistence storages: a 32-bit storage file whose element "$Stream$" holds the list text
 // and whose elements f0000000001, f0000000002, ... hold the binary parts in the order in which they were asked for.
 //
-//     const auto out = create_instance<ICompoundStreamAdapter>(kCompoundOutPersistenceStorageClsid);
-//     out->open(file.get());
-//     value.serialize(query<IOutPersistenceStorage>(out).get());
-//     out->close();
+//     void store(IFileEx* file) {
+//       const auto out = create_instance<ICompoundStreamAdapter>(kCompoundOutPersistenceStorageClsid);
+//       out->open(file);
+//       const auto storage = query<IOutPersistenceStorage>(out);
+//       storage->listStream()->putBeginOfList();
+//       storage->binaryPartFile()->write("part", 4);
+//       storage->listStream()->putEndOfList();
+//       out->close();
+//     }
 
 namespace vorn {
 

@@ -4,16 +4,20 @@
 #include <vector>
 
 #include <vorn/base/io/file.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
 #include <vorn/calendar/date.h>
+#include <vorn/scom/instances.h>
 
 // Compound storage files: a directory of named elements inside one host file, each element a chain of blocks.
 //
-//     const auto storage = create_instance<IStorageFile>(kStorage64FileClsid);
-//     storage->create(file.get(), kStorageCreate, 512);
-//     write_bytes(storage->openElement(u"a", kOpenWrite).get(), "hello");
-//     storage->close();
+//     void store_hello(IFileEx* file) {
+//       const auto storage = create_instance<IStorageFile>(kStorage64FileClsid);
+//       storage->create(file, kStorageCreate, 512);
+//       storage->openElement(u"a", kOpenWrite)->write("hello", 5);
+//       storage->close();
+//     }
 //
 // The layouts are in docs/formats/compound_storage.md. Failures raise StorageException for a malformed or foreign
 // file and FileException for the elements (missing, shared, read-only). One handle serves one thread at a time;

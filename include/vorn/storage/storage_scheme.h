@@ -3,19 +3,25 @@
 #include <cstdint>
 
 #include <vorn/base/io/file.h>
+#include <vorn/base/io/file_system.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
+#include <vorn/scom/instances.h>
 #include <vorn/url/scheme.h>
 
 // The URL schemes of compound storage files. A client makes a scheme object by its class ID and registers it with the
 // file-system service; mounting a host file gives a root URL such as oxstg64://c:/1/, and the elements are then files
 // under it, opened, found, removed, copied and moved through the service:
 //
-//     const auto scheme = create_instance<IStorageScheme>(kStorage64SchemeClsid);
-//     current_file_system_service()->registerScheme(scheme);
-//     const URL root = scheme->mountURL(host.content(), kOpenReadWrite | kOpenKeep, 512);
-//     write_bytes(current_file_system_service()->openURL(root.combinePath(URL(u"a")), kOpenWrite).get(), "hello");
-//     scheme->unmount(root);
+//     void store_hello(const URL& host) {
+//       IFileSystem* const files = current_file_system_service();
+//       const auto scheme = create_instance<IStorageScheme>(kStorage64SchemeClsid);
+//       files->registerScheme(scheme);
+//       const URL root = scheme->mountURL(host.content(), kOpenReadWrite | kOpenKeep, 512);
+//       files->openURL(root.combinePath(URL(u"a")), kOpenWrite)->write("hello", 5);
+//       scheme->unmount(root);
+//     }
 //
 // A storage is flat: every element URL is its root and a name. The "c:" of a root names no drive.
 

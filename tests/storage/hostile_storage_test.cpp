@@ -1,0 +1,189 @@
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include <tsu/utf8.h>
+#include <vorn/errors/file_exception.h>
+#include <vorn/storage/storage_exception.h>
+
+#include "storage_fixture.h"
+#include "support/raised.h"
+
+namespace vorn::test {
+namespace {
+
+using testing::ElementsAre;
+
+/// Replaces the one occurrence of `from` in `bytes`.
+void patch(std::string& bytes, std::string_view from, std::string_view to) {
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+  bytes.replace(at, from.size(), to);
+}
+
+/// The stored record of a one-unit name: zero attributes, the unit, the closing zero.
+std::string record_of(char name) { return std::string(4, '\0') + name + std::string(5, '\0'); }
+
+InterfacePtr<IStorageFile> opened(const GUID& clsid, IFileEx* file) {
+  auto storage = create_instance<IStorageFile>(clsid);
+  storage->open(file, 0);
+  return storage;
+}
+
+TEST(HostileHeader, BoundsTheBlocksThatItsBlockSizeAsksFor) {
+  const TestProcess process;
+  const struct {
+    GUID handle;
+    uint64_t blockSize;
+  } kCases[] = {{kStorage64FileClsid, 0xFFFFFFFF}, {kStorage32FileClsid, 0x7FFFFF00}};
+  for (const auto& c : kCases) {
+    const auto model = make<ModelFile>();
+    const auto storage = create_instance<IStorageFile>(c.handle);
+    storage->create(model.get(), kStorageCreate, c.blockSize);
+    StorageTest::put(storage.get(), u"a", "x");
+    StorageTest::put(storage.get(), u"b", std::string(3 << 20, 'b'));
+    storage->close();
+    // The directory, two records, one block of 1 MiB for "a" and one as large as "b".
+    EXPECT_LT(model->bytes.size(), (4u << 20) + 70000) << c.blockSize;
+    const auto again = opened(c.handle, make<ModelFile>(model->bytes).get());
+    EXPECT_EQ(StorageTest::get(again.get(), u"a"), "x");
+    EXPECT_EQ(StorageTest::get(again.get(), u"b").size(), 3u << 20);
+  }
+}
+
+TEST(HostileHeader, RefusesAPageSizeThatNoFileOfItsFormatHolds) {
+  const TestProcess process;
+  const auto storage = create_instance<IStorageFile>(kStorage32FileClsid);
+  EXPECT_EQ(
+      reason_raised<StorageException>([&] { storage->create(make<ModelFile>().get(), kStorageCreate, 0x7FFFFFF0); }),
+      StorageError::Overflow);
+
+  const std::string empty("\xFF\xFF\xFF\x7F\xF0\xFF\xFF\x7F", 8);
+  EXPECT_EQ(reason_raised<StorageException>(
+                [&] { opened(kStorage32FileClsid, make<ModelFile>(empty + std::string(8, '\0')).get()); }),
+            StorageError::BadFormat);
+
+  // Another writer's header with such a page size is refused when it is read again.
+  const auto model = make<ModelFile>();
+  storage->create(model.get(), kStorageCreate, 512);
+  StorageTest::put(storage.get(), u"a", "x");
+  model->bytes.replace(4, 12, std::string("\xF0\xFF\xFF\x7F\x09\0\0\0\0\0\0\0", 12));
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->list(u"*"); }), StorageError::BadFormat);
+}
+
+TEST(HostileHeader, LeavesADirectoryThatItCannotReadAgainAsItWas) {
+  const TestProcess process;
+  const auto model = make<ModelFile>();
+  const auto storage = StorageTest::handle();
+  storage->create(model.get(), kStorageCreate, 64);
+  StorageTest::put(storage.get(), u"a", "eh");
+  // Another writer's revision, over a directory block whose header is damaged.
+  const std::string intact = model->bytes;
+  model->bytes[12] = '\x40';
+  model->bytes[20] = 'x';
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"b", kOpenWrite); }), FileError::FileNotFound);
+  EXPECT_EQ(reason_raised<StorageException>([&] { storage->list(u"*"); }), StorageError::BadFormat);
+  model->bytes[20] = '\r';
+  StorageTest::put(storage.get(), u"b", "bee");
+  EXPECT_EQ(StorageTest::get(storage.get(), u"a"), "eh");
+  EXPECT_EQ(StorageTest::get(storage.get(), u"b"), "bee");
+  EXPECT_GT(model->bytes.size(), intact.size());
+}
+
+class NameWithSeparator : public StorageTest {};
+
+TEST_F(NameWithSeparator, IsRefusedAndReachesNoOtherElement) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"b", "bee");
+  for (const char16_t* name : {u"a/b", u"..\\b", u"/b", u"b/"}) {
+    EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(name, kOpenWrite | kOpenTruncate); }),
+              FileError::BadPath)
+        << tsu::to_utf8(name).c_str();
+  }
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->rename(u"b", u"c/b"); }), FileError::BadPath);
+  EXPECT_THAT(names(storage.get()), ElementsAre(u"b"));
+  EXPECT_EQ(get(storage.get(), u"b"), "bee");
+}
+
+TEST_F(NameWithSeparator, StoredStaysAFlatNameOfItsOwn) {
+  {
+    const auto storage = fresh("s");
+    put(storage.get(), u"a", "eh");
+    put(storage.get(), u"b", "bee");
+  }
+  // "a" becomes "/" in its record; the directory stays in order.
+  std::string bytes = folder_.read("s");
+  patch(bytes, record_of('a'), record_of('/'));
+  folder_.write("s", bytes);
+  unchecked("s");
+  const auto storage = handle();
+  storage->open(host("s").get(), 0);
+  EXPECT_THAT(names(storage.get()), ElementsAre(u"/", u"b"));
+  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"/", kOpenRead); }), FileError::BadPath);
+  EXPECT_EQ(get(storage.get(), u"b"), "bee");
+  storage->rename(u"/", u"a");
+  EXPECT_EQ(get(storage.get(), u"a"), "eh");
+  storage->rename(u"a", u"z");
+  storage->remove(u"z");
+  EXPECT_THAT(names(storage.get()), ElementsAre(u"b"));
+}
+
+class DirectoryGrowth : public StorageTest {};
+
+TEST_F(DirectoryGrowth, TakesTheBlockSizeOnceAnotherHandleHasChangedIt) {
+  const auto first = fresh("s", 512);
+  const auto second = handle();
+  second->open(host("s").get(), 0);
+  put(first.get(), u"a", "x");
+  first->remove(u"a");
+  ASSERT_EQ(fileSize("s"), 20u);
+  // The second reads the storage again, and its directory starts in a block of the storage's block size.
+  put(second.get(), u"b", "y");
+  EXPECT_EQ(fileSize("s"), 20u + (55 + 512) + (55 + 26) + (55 + 512));
+  second->remove(u"b");
+  put(second.get(), u"c", "z");
+  EXPECT_EQ(fileSize("s"), 20u + (55 + 512) + (55 + 26) + (55 + 512));
+  // A handle that has read the storage itself starts its directory in a block of 65536 bytes.
+  second->remove(u"c");
+  const auto third = handle();
+  third->open(host("s").get(), 0);
+  put(third.get(), u"d", "w");
+  EXPECT_EQ(fileSize("s"), 20u + (55 + 65536) + (55 + 26) + (55 + 512));
+}
+
+class OutOfOrder : public StorageTest {
+ protected:
+  /// A storage whose directory holds a, b, c, e, d in this order.
+  void SetUp() override {
+    {
+      const auto storage = fresh("s");
+      for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) put(storage.get(), name, "data");
+    }
+    std::string bytes = folder_.read("s");
+    patch(bytes, record_of('d'), record_of('#'));
+    patch(bytes, record_of('e'), record_of('d'));
+    patch(bytes, record_of('#'), record_of('e'));
+    folder_.write("s", bytes);
+    unchecked("s");
+  }
+
+  std::vector<WString> found(const WString& parameter) {
+    const auto storage = handle();
+    storage->open(folder_.url("s").content() + parameter, kOpenReadWrite | kShareReadWrite);
+    std::vector<WString> result;
+    for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) {
+      if (!storage->list(name).empty()) result.push_back(name);
+    }
+    return result;
+  }
+};
+
+TEST_F(OutOfOrder, IsSearchedInHalvesWithoutTheSortedCheck) {
+  // Between c and the last entry, the search probes e and then c again, and so misses d.
+  EXPECT_THAT(found(u"?NoSortedCheck"), ElementsAre(u"a", u"b", u"c", u"e"));
+  EXPECT_THAT(found(u""), ElementsAre(u"a", u"b", u"c", u"d", u"e"));
+}
+
+}  // namespace
+}  // namespace vorn::test
