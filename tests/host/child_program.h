@@ -31,26 +31,35 @@ class ChildProgram {
  public:
   /// Starts the child test `name` with the extra variables, its standard output in a pipe or, for a `terminal`, a raw
   /// pseudo-terminal.
-  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {},
-                        bool terminal = false) {
+  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {}, bool terminal = false)
+      : ChildProgram(Command{{"/proc/self/exe", "--gtest_filter=HostChild." + name}},
+                     with(variables, std::string(kChildVariable) + "=1"), terminal) {}
+
+  /// A program's path and its arguments.
+  struct Command {
+    std::vector<std::string> words;
+  };
+
+  /// Starts another program with the extra variables. Standard error goes where standard output goes.
+  ChildProgram(Command command, const std::vector<std::string>& variables, bool terminal = false) {
     int ends[2];
     if (terminal ? !open_terminal(ends) : pipe(ends) != 0) throw std::runtime_error("no pipe");
     // The first of two settings of one variable wins.
     std::vector<std::string> environment(variables);
-    environment.push_back(std::string(kChildVariable) + "=1");
     for (char** each = environ; *each; ++each) environment.emplace_back(*each);
     std::vector<char*> envp;
     for (std::string& each : environment) envp.push_back(each.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=HostChild." + name;
-    std::string exe = "/proc/self/exe";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& each : command.words) argv.push_back(each.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const int failed = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (failed) throw std::runtime_error("no child");
@@ -85,6 +94,9 @@ class ChildProgram {
 
   pid_t id() const { return pid_; }
 
+  /// Everything that the child writes until it closes its output, or a minute has passed.
+  void readToEnd() { readUntil(std::string(1, '\0')); }
+
   /// The child's status as waitpid() tells it.
   int wait() {
     int status = 0;
@@ -105,6 +117,11 @@ class ChildProgram {
     if (ends[1] < 0 || tcgetattr(ends[1], &mode) != 0) return false;
     cfmakeraw(&mode);
     return tcsetattr(ends[1], TCSANOW, &mode) == 0;
+  }
+
+  static std::vector<std::string> with(std::vector<std::string> variables, std::string variable) {
+    variables.push_back(std::move(variable));
+    return variables;
   }
 
   pid_t pid_ = 0;

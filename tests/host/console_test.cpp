@@ -109,10 +109,10 @@ TEST_F(ConsoleTest, EachThreadHasItsConsole) {
 TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   ChildProgram child("ConsoleApplication");
   const std::string line = "Mirqon (x86-64)  (1.0.0.0) Test application";
-  ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\r\n")) << child.output;
+  ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\n")) << child.output;
   child.signal(SIGINT);
   ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
-  EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\r\n"));
+  EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\n"));
   const auto count = [&](const std::string& text) {
     size_t found = 0;
     for (size_t at = child.output.find(text); at != std::string::npos; at = child.output.find(text, at + 1)) ++found;
@@ -132,10 +132,10 @@ TEST_F(ConsoleTest, RedirectedTextIsInTheLocalesCharacterSet) {
     const char* locale;
     std::string bytes;
   } const cases[] = {
-      {"LC_ALL=ru_RU.KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4\r\n"},
-      {"LC_ALL=ru_RU.CP866", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n"},
-      {"LC_ALL=xx_XX.NO-SUCH-SET", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},
-      {"LC_ALL=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},
+      {"LC_ALL=ru_RU.KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4\n"},
+      {"LC_ALL=ru_RU.CP866", "\x8F\xE0\xA8\xA2\xA5\xE2\n"},
+      {"LC_ALL=xx_XX.NO-SUCH-SET", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"},
+      {"LC_ALL=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"},
   };
   for (const Case& each : cases) {
     ChildProgram child("Greeting", {each.locale, "LC_CTYPE=", "LANG="});

@@ -163,6 +163,55 @@ TEST_F(ServiceTest, TheTextOfAnApplicationException) {
   EXPECT_EQ(ApplicationException(WString(u"disk full")).descr(), general + u"\ndisk full");
 }
 
+#ifdef HOST_PROGRAM
+// The guide's program, with its Process on the stack of main, in each mode, on its main thread and on a thread of its
+// own, stopped by each signal; its settings carry the greeting of the first run to the others.
+TEST_F(ServiceTest, TheGuidesProgramRunsInEachModeAndEndsWell) {
+  const ScratchFolder folder;
+  const std::string settings = "--settings=" + folder.path("greeter.prf").string();
+  NotifySocket notify("/tmp/vorn-host-guide-" + std::to_string(getpid()));
+  struct Case {
+    std::vector<std::string> words;
+    int signal;
+  } const cases[] = {
+      {{"console", "--greeting=Hi there"}, SIGINT},
+      {{"console", "--on-thread"}, SIGINT},
+      {{"console"}, SIGTERM},
+      {{"service"}, SIGTERM},
+      {{"service", "--on-thread"}, SIGTERM},
+  };
+  for (const Case& each : cases) {
+    std::vector<std::string> words = {HOST_PROGRAM, settings};
+    words.insert(words.end(), each.words.begin(), each.words.end());
+    const std::string name = words[2] + " " + words.back();
+    const bool service = words[2] == "service";
+    ChildProgram child(ChildProgram::Command{words}, {"NOTIFY_SOCKET=" + notify.path(), "LC_ALL=C.UTF-8"});
+    if (service) {
+      ASSERT_THAT(notify.receiveUntil("READY=1"), testing::Contains("READY=1")) << name;
+    } else {
+      ASSERT_TRUE(child.readUntil("Greeter started. Ctrl+C to exit.\n")) << name << child.output;
+    }
+    ASSERT_TRUE(child.readUntil("Hi there\n")) << name << child.output;
+    child.signal(each.signal);
+    child.readToEnd();
+    const int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " " << status << child.output;
+    EXPECT_THAT(child.output, testing::EndsWith(service ? "Hi there\nGoodbye.\n" : "Greeter stopped.\nGoodbye.\n"))
+        << name;
+  }
+}
+
+TEST_F(ServiceTest, TheGuidesProgramPrintsItsHelpAndVersionInLines) {
+  for (const char* word : {"--help", "--version", "help", "--help=yes"}) {
+    ChildProgram child(ChildProgram::Command{{HOST_PROGRAM, word}}, {"LC_ALL=C.UTF-8"});
+    child.readToEnd();
+    child.wait();
+    EXPECT_THAT(child.output, testing::Not(HasSubstr("\r"))) << word;
+    EXPECT_THAT(child.output, testing::EndsWith("\n")) << word;
+  }
+}
+#endif
+
 TEST_F(HostChild, ServiceApplication) {
   SKIP_UNLESS_CHILD();
   TestApplication application;

@@ -34,8 +34,8 @@ VORN_API void ox_console_revoke_handler(IOxConsoleEventHandler* handler);
 
 /// The calling thread's standard streams.
 ///
-/// A stream that is a terminal ends its lines in "\n", any other (a file or a pipe) in "\r\n". Text is written in the
-/// character set of the user's locale, the codeset of LC_ALL, LC_CTYPE or LANG, else UTF-8. A writer holds back at
+/// Lines end in "\n" whether a stream is a terminal, a file or a pipe. Text is written in the character set of the
+/// user's locale, the codeset of LC_ALL, LC_CTYPE or LANG, else UTF-8. A writer holds back at
 /// most 256 units before it writes, and after its first 256 units it writes at every call.
 struct IConsole : IUnknown {
   static constexpr GUID kIid = "abeb3d89-674d-4a0b-8692-491989e83a98"_guid;
