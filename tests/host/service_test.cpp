@@ -1,15 +1,19 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <vorn/base/scope_exit.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/errors/tech_log.h>
 #include <vorn/host/service.h>
 #include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 
 #include "host/child_program.h"
@@ -62,6 +66,56 @@ class NotifySocket {
 
 class ServiceTest : public ProcessTest {};
 
+std::mutex g_reportsMutex;
+std::vector<WString> g_reports;
+
+/// Keeps the reports to the tech log, with their extra texts.
+class ReportHandler final : public Implements<ReportHandler, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString& extra) override {
+    const std::lock_guard lock(g_reportsMutex);
+    g_reports.push_back(extra + u"|" + exception.descr());
+  }
+};
+
+const ClassEntry<ReportHandler> kReportHandlerClass{"5b0c8e1d-7a42-4f39-b6e0-3d9a21c7f854"_guid,
+                                                    {.categories = {ITechLogHandler::kIid}}};
+
+/// A socket at `path` that never reads: a datagram socket with a full queue, or a stream socket.
+class DeafManager {
+ public:
+  DeafManager(const std::string& path, int type) : path_(path), fd_(socket(AF_UNIX, type | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    unlink(path.c_str());
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("bind");
+    if (type == SOCK_STREAM) {
+      listen(fd_, 1);
+      return;
+    }
+    const int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const std::string filler(1024, 'x');
+    for (int count = 0; count < 1'000'000; ++count) {
+      if (sendto(sender, filler.data(), filler.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) <
+          0) {
+        break;
+      }
+    }
+    close(sender);
+  }
+  DeafManager(const DeafManager&) = delete;
+  DeafManager& operator=(const DeafManager&) = delete;
+  ~DeafManager() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
 // ThreadSanitizer takes every signal first and hands it on at a moment of its own choosing; now and then a SIGTERM
 // never reaches the program's handler at all.
 #if defined(__SANITIZE_THREAD__)
@@ -90,6 +144,26 @@ TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
   ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
   const int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
+  for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+    const std::string path = "/tmp/vorn-host-deaf-" + std::to_string(getpid());
+    const DeafManager manager(path, type);
+    setenv("NOTIFY_SOCKET", path.c_str(), 1);
+    const ScopeExit unset([] { unsetenv("NOTIFY_SOCKET"); });
+    {
+      const std::lock_guard lock(g_reportsMutex);
+      g_reports.clear();
+    }
+    TestApplication application;
+    application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+    run_service(&application, true);  // returns rather than waiting for the manager
+    EXPECT_EQ(application.runs, 1);
+    const std::lock_guard lock(g_reportsMutex);
+    ASSERT_EQ(g_reports.size(), 2u) << type;  // starting, then running
+    for (const WString& report : g_reports) EXPECT_THAT(utf8(report), HasSubstr("sendto('NOTIFY_SOCKET'")) << type;
+  }
 }
 
 TEST_F(ServiceTest, AFailingApplicationStillLetsRunServiceReturn) {
