@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -97,10 +98,18 @@ class ChildProgram {
   /// Everything that the child writes until it closes its output, or a minute has passed.
   void readToEnd() { readUntil(std::string(1, '\0')); }
 
-  /// The child's status as waitpid() tells it.
+  /// The child's status as waitpid() tells it. A child that hasn't ended within a minute is killed.
   int wait() {
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      usleep(10'000);
+    }
     pid_ = 0;
     return status;
   }

@@ -66,6 +66,18 @@ class NotifySocket {
 
 class ServiceTest : public ProcessTest {};
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 std::mutex g_reportsMutex;
 std::vector<WString> g_reports;
 
@@ -116,21 +128,7 @@ class DeafManager {
   int fd_;
 };
 
-// ThreadSanitizer takes every signal first and hands it on at a moment of its own choosing; now and then a SIGTERM
-// never reaches the program's handler at all.
-#if defined(__SANITIZE_THREAD__)
-#define VORN_SIGNALS_REACH_HANDLERS 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VORN_SIGNALS_REACH_HANDLERS 0
-#endif
-#endif
-#ifndef VORN_SIGNALS_REACH_HANDLERS
-#define VORN_SIGNALS_REACH_HANDLERS 1
-#endif
-
 TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
-  if (!VORN_SIGNALS_REACH_HANDLERS) GTEST_SKIP() << "ThreadSanitizer may hold the signal back";
   NotifySocket notify("/tmp/vorn-host-notify-" + std::to_string(getpid()));
   ChildProgram child("ServiceApplication", {"NOTIFY_SOCKET=" + notify.path()});
   const std::vector<std::string> starting = notify.receiveUntil("READY=1");
@@ -258,6 +256,10 @@ TEST_F(ServiceTest, TheGuidesProgramRunsInEachModeAndEndsWell) {
     std::vector<std::string> words = {HOST_PROGRAM, settings};
     words.insert(words.end(), each.words.begin(), each.words.end());
     const std::string name = words[2] + " " + words.back();
+    // ThreadSanitizer runs a signal's handler only once the thread that took the signal calls a function that it
+    // watches, which a main thread that waits in join() never does; the module's own thread takes a signal directly
+    // only from threads that block it.
+    if (kThreadSanitizer && words.back() == "--on-thread") continue;
     const bool service = words[2] == "service";
     ChildProgram child(ChildProgram::Command{words}, {"NOTIFY_SOCKET=" + notify.path(), "LC_ALL=C.UTF-8"});
     if (service) {

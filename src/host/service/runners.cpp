@@ -263,6 +263,8 @@ InterfacePtr<IServiceRunner> new_runner(const GUID& clsid, IServiceApplication* 
 
 void run_service(IServiceApplication* application, bool asService) {
   assert_argument(application != nullptr, u"app != nullptr");
+  // The stop signals go to the module's own thread, neither to this one nor to the service thread that it starts.
+  const platform::ControlSignalMask mask;
   const InterfacePtr<IServiceRunner> runner =
       host::new_runner(asService ? kServiceRunnerClsid : kConsoleServiceRunnerClsid, application);
   // The callback and the stop handler hold the runner until they are detached.
@@ -285,11 +287,7 @@ void run_service(IServiceApplication* application, bool asService) {
     os_detail(static_cast<int32_t>(platform::last_error()), detail);
     throw ApplicationException(detail);
   }
-  {
-    // The signals go to the threads that work, rather than to this one, which only waits.
-    const platform::ControlSignalMask mask;
-    runner->waitFinished();
-  }
+  runner->waitFinished();
   serviceThread.join();
 }
 
