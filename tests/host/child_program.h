@@ -79,11 +79,13 @@ class ChildProgram {
   /// Everything that the child has written up to `marker`; false when it hasn't come within a minute.
   bool readUntil(const std::string& marker) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (output.find(marker) == std::string::npos) {
+    // Only what came since the last look is searched, so that a long output takes linear time.
+    for (size_t from = 0; output.find(marker, from) == std::string::npos;) {
+      from = output.size() < marker.size() ? 0 : output.size() - marker.size() + 1;
       pollfd ready{out_, POLLIN, 0};
       if (std::chrono::steady_clock::now() > deadline || poll(&ready, 1, 1000) < 0) return false;
       if (ready.revents == 0) continue;
-      char bytes[4096];
+      char bytes[65536];
       const ssize_t count = read(out_, bytes, sizeof bytes);
       if (count <= 0) return false;
       output.append(bytes, static_cast<size_t>(count));

@@ -263,8 +263,11 @@ class HelpWriter {
     out_.write(u':');
   }
   void indent(size_t level) { spaces(level * kIndentWidth); }
+  /// In runs, since a console writes at every call.
   void spaces(size_t count) {
-    for (; count > 0; --count) out_.write(u' ');
+    constexpr std::u16string_view kRun = u"                                                                ";
+    for (; count > kRun.size(); count -= kRun.size()) out_.write(kRun);
+    if (count > 0) out_.write(kRun.substr(0, count));
   }
   void newline() { put_new_line(out_.writer()); }
 
