@@ -15,6 +15,8 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
+#include <vorn/threads/current.h>
+#include <vorn/threads/thread.h>
 
 #include "host/child_program.h"
 #include "host/test_application.h"
@@ -161,6 +163,26 @@ TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
     const std::lock_guard lock(g_reportsMutex);
     ASSERT_EQ(g_reports.size(), 2u) << type;  // starting, then running
     for (const WString& report : g_reports) EXPECT_THAT(utf8(report), HasSubstr("sendto('NOTIFY_SOCKET'")) << type;
+  }
+}
+
+TEST_F(ServiceTest, RunServiceLeavesTheCallingThreadAsItFoundIt) {
+  for (const bool asService : {false, true}) {
+    Thread* const thread = current_thread();
+    SCOM_Process* const process = current_process();
+    const int32_t count = thread->refcount();
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    TestApplication application;
+    application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+    run_service(&application, asService);
+    EXPECT_EQ(current_thread(), thread) << asService;
+    EXPECT_EQ(current_process(), process) << asService;
+    EXPECT_EQ(thread->refcount(), count) << asService;
+    sigset_t after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    for (const int number : {SIGINT, SIGTERM}) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+    EXPECT_TRUE(create_instance<IServiceRunner>(kConsoleServiceRunnerClsid)) << asService;  // the library still works
   }
 }
 
