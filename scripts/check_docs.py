@@ -7,7 +7,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-GUIDES = ("docs/hosting.md", "docs/components.md")
+GUIDES = ("docs/hosting.md", "docs/components.md", "docs/host_programs.md")
 CODE = re.compile(r"^```(cpp|cmake|text)\n(.*?)^```$", re.S | re.M)
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -31,26 +32,35 @@ class ChildProgram {
  public:
   /// Starts the child test `name` with the extra variables, its standard output in a pipe or, for a `terminal`, a raw
   /// pseudo-terminal.
-  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {},
-                        bool terminal = false) {
+  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {}, bool terminal = false)
+      : ChildProgram(Command{{"/proc/self/exe", "--gtest_filter=HostChild." + name}},
+                     with(variables, std::string(kChildVariable) + "=1"), terminal) {}
+
+  /// A program's path and its arguments.
+  struct Command {
+    std::vector<std::string> words;
+  };
+
+  /// Starts another program with the extra variables. Standard error goes where standard output goes.
+  ChildProgram(Command command, const std::vector<std::string>& variables, bool terminal = false) {
     int ends[2];
     if (terminal ? !open_terminal(ends) : pipe(ends) != 0) throw std::runtime_error("no pipe");
     // The first of two settings of one variable wins.
     std::vector<std::string> environment(variables);
-    environment.push_back(std::string(kChildVariable) + "=1");
     for (char** each = environ; *each; ++each) environment.emplace_back(*each);
     std::vector<char*> envp;
     for (std::string& each : environment) envp.push_back(each.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=HostChild." + name;
-    std::string exe = "/proc/self/exe";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& each : command.words) argv.push_back(each.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const int failed = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (failed) throw std::runtime_error("no child");
@@ -69,11 +79,13 @@ class ChildProgram {
   /// Everything that the child has written up to `marker`; false when it hasn't come within a minute.
   bool readUntil(const std::string& marker) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (output.find(marker) == std::string::npos) {
+    // Only what came since the last look is searched, so that a long output takes linear time.
+    for (size_t from = 0; output.find(marker, from) == std::string::npos;) {
+      from = output.size() < marker.size() ? 0 : output.size() - marker.size() + 1;
       pollfd ready{out_, POLLIN, 0};
       if (std::chrono::steady_clock::now() > deadline || poll(&ready, 1, 1000) < 0) return false;
       if (ready.revents == 0) continue;
-      char bytes[4096];
+      char bytes[65536];
       const ssize_t count = read(out_, bytes, sizeof bytes);
       if (count <= 0) return false;
       output.append(bytes, static_cast<size_t>(count));
@@ -85,10 +97,21 @@ class ChildProgram {
 
   pid_t id() const { return pid_; }
 
-  /// The child's status as waitpid() tells it.
+  /// Everything that the child writes until it closes its output, or a minute has passed.
+  void readToEnd() { readUntil(std::string(1, '\0')); }
+
+  /// The child's status as waitpid() tells it. A child that hasn't ended within a minute is killed.
   int wait() {
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      usleep(10'000);
+    }
     pid_ = 0;
     return status;
   }
@@ -105,6 +128,11 @@ class ChildProgram {
     if (ends[1] < 0 || tcgetattr(ends[1], &mode) != 0) return false;
     cfmakeraw(&mode);
     return tcsetattr(ends[1], TCSANOW, &mode) == 0;
+  }
+
+  static std::vector<std::string> with(std::vector<std::string> variables, std::string variable) {
+    variables.push_back(std::move(variable));
+    return variables;
   }
 
   pid_t pid_ = 0;

@@ -79,10 +79,10 @@ TEST_F(CommandLineTest, AWordThatNamesNoOptionIsRefusedWhole) {
     ASSERT_TRUE(error) << utf8(word);
     EXPECT_THAT(utf8(*error), HasSubstr(utf8(word)));
   }
-  // A switch given a value is named without its dashes.
+  // A switch given a value is named without its dashes, and not as unknown.
   const auto error = error_of<CommandLineException>([&] { parse({u"--verbose=1"}); });
   ASSERT_TRUE(error);
-  EXPECT_THAT(utf8(*error), HasSubstr(": verbose"));
+  EXPECT_EQ(*error, u"The command line switch verbose takes no value");
   EXPECT_TRUE(raised<IllegalStateException>([&] { parse({u"a", u""}); }));
 }
 
@@ -275,6 +275,18 @@ TEST_F(CommandLineTest, HelpOfAProgramWithoutModes) {
             u"\n    --level=<value>\n        (required) How much\n"
             u"\nCommon arguments:\n\n"
             u"    FILE\n        Input\n        \n        \n        file\n        \n");
+}
+
+TEST_F(CommandLineTest, HelpAndErrorsInRussian) {
+  useLocale(u"ru_RU");
+  EXPECT_EQ(help("prog"), u"Использование:\n\n\tprog [команда] [параметры] [аргументы]\n\n");
+  cli_add_switch_help(ctor.get());
+  mode(u"db");
+  EXPECT_THAT(utf8(help("prog")), HasSubstr("\tprog [режим] [параметры]\n"));
+  EXPECT_THAT(utf8(help("prog", u"db")), HasSubstr("\tprog db [параметры]\n"));
+  const auto error = error_of<CommandLineException>([&] { parse({u"--help=yes"}); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, u"Параметр командной строки help не принимает значения");
 }
 
 TEST_F(CommandLineTest, HelpOfModesAndCommands) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -6,9 +8,11 @@
 #include <gmock/gmock.h>
 
 #include <vorn/errors/exceptions.h>
+#include <vorn/host/command_line.h>
 #include <vorn/host/console.h>
 #include <vorn/host/service.h>
 #include <vorn/scom/instances.h>
+#include <vorn/streams/output_stream.h>
 
 #include "host/child_program.h"
 #include "host/test_application.h"
@@ -109,10 +113,10 @@ TEST_F(ConsoleTest, EachThreadHasItsConsole) {
 TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   ChildProgram child("ConsoleApplication");
   const std::string line = "Mirqon (x86-64)  (1.0.0.0) Test application";
-  ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\r\n")) << child.output;
+  ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\n")) << child.output;
   child.signal(SIGINT);
   ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
-  EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\r\n"));
+  EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\n"));
   const auto count = [&](const std::string& text) {
     size_t found = 0;
     for (size_t at = child.output.find(text); at != std::string::npos; at = child.output.find(text, at + 1)) ++found;
@@ -132,16 +136,45 @@ TEST_F(ConsoleTest, RedirectedTextIsInTheLocalesCharacterSet) {
     const char* locale;
     std::string bytes;
   } const cases[] = {
-      {"LC_ALL=ru_RU.KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4\r\n"},
-      {"LC_ALL=ru_RU.CP866", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n"},
-      {"LC_ALL=xx_XX.NO-SUCH-SET", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},
-      {"LC_ALL=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},
+      {"LC_ALL=ru_RU.KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4\n"},
+      {"LC_ALL=ru_RU.CP866", "\x8F\xE0\xA8\xA2\xA5\xE2\n"},
+      {"LC_ALL=xx_XX.NO-SUCH-SET", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"},
+      {"LC_ALL=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"},
   };
   for (const Case& each : cases) {
     ChildProgram child("Greeting", {each.locale, "LC_CTYPE=", "LANG="});
     ASSERT_TRUE(child.readUntil("<end>")) << each.locale;
     EXPECT_THAT(child.output, testing::HasSubstr("<start>" + each.bytes + "<end>")) << each.locale;
   }
+}
+
+TEST_F(ConsoleTest, LoneSurrogatesAndHugeTextsArriveWhole) {
+  for (const bool terminal : {false, true}) {
+    ChildProgram child("Surrogates", {"LC_ALL=C.UTF-8"}, terminal);
+    ASSERT_TRUE(child.readUntil("<end>")) << terminal;
+    EXPECT_THAT(child.output, testing::HasSubstr("<start>a?b?c\xF0\x9F\x98\x80\xF0\x9F\x98\x80?<end>")) << terminal;
+
+    const auto start = std::chrono::steady_clock::now();
+    ChildProgram huge("HugeText", {"LC_ALL=C.UTF-8"}, terminal);
+    ASSERT_TRUE(huge.readUntil("<end>")) << terminal;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << terminal;
+    // Every unit arrives, each lone surrogate as '?'.
+    const size_t end = huge.output.find("<end>");
+    ASSERT_GE(end, 10'000'000u);
+    const std::string_view got = std::string_view(huge.output).substr(end - 10'000'000, 10'000'000);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 'x'), 9'990'000) << terminal;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '?'), 10'000) << terminal;
+  }
+}
+
+TEST_F(ConsoleTest, TheHelpOfHugeNamesIsWrittenInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  ChildProgram child("HugeHelp", {"LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(child.readUntil("<end>"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // The mode list pads "b" to the huge name's width.
+  EXPECT_THAT(child.output, testing::HasSubstr("\nb" + std::string(10'000'003, ' ') + "B\n"));
+  EXPECT_THAT(child.output, testing::HasSubstr("\n    --mmmmm?"));
 }
 
 TEST_F(ConsoleTest, ATerminalGetsLineFeedsAndLongTextWhole) {
@@ -168,6 +201,48 @@ TEST_F(HostChild, Greeting) {
   IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
   out->write(u"<start>Привет\n<end>");
   out->flush();
+}
+
+TEST_F(HostChild, Surrogates) {
+  SKIP_UNLESS_CHILD();
+  IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
+  out->write(
+      u"<start>a\xD800"
+      u"b\xDC00"
+      u"c\U0001F600");
+  out->write(u'\xD83D');
+  out->write(u'\xDE00');
+  out->write(u"\xD800<end>");
+  out->flush();
+}
+
+/// Ten million units, every thousandth a lone surrogate, in one write.
+TEST_F(HostChild, HugeText) {
+  SKIP_UNLESS_CHILD();
+  std::u16string text(10'000'000, u'x');
+  for (size_t at = 999; at < text.size(); at += 1000) text[at] = at % 2000 == 999 ? u'\xD800' : u'\xDFFF';
+  IWriter* const out = current_service<IConsoleService>()->threadConsole()->out();
+  out->write(text);
+  out->write(u"<end>");
+  out->flush();
+}
+
+/// The help of a command line whose names and texts are ten million units long, lone surrogates among them.
+TEST_F(HostChild, HugeHelp) {
+  SKIP_UNLESS_CHILD();
+  const InterfacePtr<ICommandLine> line = create_instance<ICommandLine>(kCommandLineClsid);
+  const InterfacePtr<ICommandLineCtor> ctor = query<ICommandLineCtor>(line);
+  std::u16string huge(10'000'000, u'm');
+  huge[5] = u'\xDC00';
+  InterfacePtr<ICommandLineModeCtor> mode;
+  ctor->addMode(mode, huge, {}, WString(huge));
+  ctor->addMode(mode, u"b", {}, u"B");
+  mode->addOption({huge}, {huge}, 0, nullptr, WString(huge));
+  FormattedOutputStream out(current_service<IConsoleService>()->threadConsole()->out());
+  line->printHelp(out, "prog", {});
+  line->printHelp(out, "prog", u"b");
+  out.write(u"<end>");
+  out.flush();
 }
 
 TEST_F(HostChild, LongLine) {

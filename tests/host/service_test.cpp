@@ -1,16 +1,22 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <vorn/base/scope_exit.h>
 #include <vorn/errors/exceptions.h>
+#include <vorn/errors/tech_log.h>
 #include <vorn/host/service.h>
 #include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
+#include <vorn/threads/current.h>
+#include <vorn/threads/thread.h>
 
 #include "host/child_program.h"
 #include "host/test_application.h"
@@ -62,21 +68,69 @@ class NotifySocket {
 
 class ServiceTest : public ProcessTest {};
 
-// ThreadSanitizer takes every signal first and hands it on at a moment of its own choosing; now and then a SIGTERM
-// never reaches the program's handler at all.
 #if defined(__SANITIZE_THREAD__)
-#define VORN_SIGNALS_REACH_HANDLERS 0
+constexpr bool kThreadSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define VORN_SIGNALS_REACH_HANDLERS 0
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
 #endif
-#endif
-#ifndef VORN_SIGNALS_REACH_HANDLERS
-#define VORN_SIGNALS_REACH_HANDLERS 1
+#else
+constexpr bool kThreadSanitizer = false;
 #endif
 
+std::mutex g_reportsMutex;
+std::vector<WString> g_reports;
+
+/// Keeps the reports to the tech log, with their extra texts.
+class ReportHandler final : public Implements<ReportHandler, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString& extra) override {
+    const std::lock_guard lock(g_reportsMutex);
+    g_reports.push_back(extra + u"|" + exception.descr());
+  }
+};
+
+const ClassEntry<ReportHandler> kReportHandlerClass{"5b0c8e1d-7a42-4f39-b6e0-3d9a21c7f854"_guid,
+                                                    {.categories = {ITechLogHandler::kIid}}};
+
+/// A socket at `path` that never reads: a datagram socket with a full queue, or a stream socket.
+class DeafManager {
+ public:
+  DeafManager(const std::string& path, int type) : path_(path), fd_(socket(AF_UNIX, type | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    unlink(path.c_str());
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("bind");
+    if (type == SOCK_STREAM) {
+      listen(fd_, 1);
+      return;
+    }
+    const int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const std::string filler(1024, 'x');
+    for (int count = 0; count < 1'000'000; ++count) {
+      if (sendto(sender, filler.data(), filler.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) <
+          0) {
+        break;
+      }
+    }
+    close(sender);
+  }
+  DeafManager(const DeafManager&) = delete;
+  DeafManager& operator=(const DeafManager&) = delete;
+  ~DeafManager() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
 TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
-  if (!VORN_SIGNALS_REACH_HANDLERS) GTEST_SKIP() << "ThreadSanitizer may hold the signal back";
   NotifySocket notify("/tmp/vorn-host-notify-" + std::to_string(getpid()));
   ChildProgram child("ServiceApplication", {"NOTIFY_SOCKET=" + notify.path()});
   const std::vector<std::string> starting = notify.receiveUntil("READY=1");
@@ -90,6 +144,46 @@ TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
   ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
   const int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
+  for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+    const std::string path = "/tmp/vorn-host-deaf-" + std::to_string(getpid());
+    const DeafManager manager(path, type);
+    setenv("NOTIFY_SOCKET", path.c_str(), 1);
+    const ScopeExit unset([] { unsetenv("NOTIFY_SOCKET"); });
+    {
+      const std::lock_guard lock(g_reportsMutex);
+      g_reports.clear();
+    }
+    TestApplication application;
+    application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+    run_service(&application, true);  // returns rather than waiting for the manager
+    EXPECT_EQ(application.runs, 1);
+    const std::lock_guard lock(g_reportsMutex);
+    ASSERT_EQ(g_reports.size(), 2u) << type;  // starting, then running
+    for (const WString& report : g_reports) EXPECT_THAT(utf8(report), HasSubstr("sendto('NOTIFY_SOCKET'")) << type;
+  }
+}
+
+TEST_F(ServiceTest, RunServiceLeavesTheCallingThreadAsItFoundIt) {
+  for (const bool asService : {false, true}) {
+    Thread* const thread = current_thread();
+    SCOM_Process* const process = current_process();
+    const int32_t count = thread->refcount();
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    TestApplication application;
+    application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+    run_service(&application, asService);
+    EXPECT_EQ(current_thread(), thread) << asService;
+    EXPECT_EQ(current_process(), process) << asService;
+    EXPECT_EQ(thread->refcount(), count) << asService;
+    sigset_t after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    for (const int number : {SIGINT, SIGTERM}) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+    EXPECT_TRUE(create_instance<IServiceRunner>(kConsoleServiceRunnerClsid)) << asService;  // the library still works
+  }
 }
 
 TEST_F(ServiceTest, AFailingApplicationStillLetsRunServiceReturn) {
@@ -162,6 +256,59 @@ TEST_F(ServiceTest, TheTextOfAnApplicationException) {
   EXPECT_EQ(ApplicationException(WString()).descr(), general);
   EXPECT_EQ(ApplicationException(WString(u"disk full")).descr(), general + u"\ndisk full");
 }
+
+#ifdef HOST_PROGRAM
+// The guide's program, with its Process on the stack of main, in each mode, on its main thread and on a thread of its
+// own, stopped by each signal; its settings carry the greeting of the first run to the others.
+TEST_F(ServiceTest, TheGuidesProgramRunsInEachModeAndEndsWell) {
+  const ScratchFolder folder;
+  const std::string settings = "--settings=" + folder.path("greeter.prf").string();
+  NotifySocket notify("/tmp/vorn-host-guide-" + std::to_string(getpid()));
+  struct Case {
+    std::vector<std::string> words;
+    int signal;
+  } const cases[] = {
+      {{"console", "--greeting=Hi there"}, SIGINT},
+      {{"console", "--on-thread"}, SIGINT},
+      {{"console"}, SIGTERM},
+      {{"service"}, SIGTERM},
+      {{"service", "--on-thread"}, SIGTERM},
+  };
+  for (const Case& each : cases) {
+    std::vector<std::string> words = {HOST_PROGRAM, settings};
+    words.insert(words.end(), each.words.begin(), each.words.end());
+    const std::string name = words[2] + " " + words.back();
+    // ThreadSanitizer runs a signal's handler only once the thread that took the signal calls a function that it
+    // watches, which a main thread that waits in join() never does; the module's own thread takes a signal directly
+    // only from threads that block it.
+    if (kThreadSanitizer && words.back() == "--on-thread") continue;
+    const bool service = words[2] == "service";
+    ChildProgram child(ChildProgram::Command{words}, {"NOTIFY_SOCKET=" + notify.path(), "LC_ALL=C.UTF-8"});
+    if (service) {
+      ASSERT_THAT(notify.receiveUntil("READY=1"), testing::Contains("READY=1")) << name;
+    } else {
+      ASSERT_TRUE(child.readUntil("Greeter started. Ctrl+C to exit.\n")) << name << child.output;
+    }
+    ASSERT_TRUE(child.readUntil("Hi there\n")) << name << child.output;
+    child.signal(each.signal);
+    child.readToEnd();
+    const int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " " << status << child.output;
+    EXPECT_THAT(child.output, testing::EndsWith(service ? "Hi there\nGoodbye.\n" : "Greeter stopped.\nGoodbye.\n"))
+        << name;
+  }
+}
+
+TEST_F(ServiceTest, TheGuidesProgramPrintsItsHelpAndVersionInLines) {
+  for (const char* word : {"--help", "--version", "help", "--help=yes"}) {
+    ChildProgram child(ChildProgram::Command{{HOST_PROGRAM, word}}, {"LC_ALL=C.UTF-8"});
+    child.readToEnd();
+    child.wait();
+    EXPECT_THAT(child.output, testing::Not(HasSubstr("\r"))) << word;
+    EXPECT_THAT(child.output, testing::EndsWith("\n")) << word;
+  }
+}
+#endif
 
 TEST_F(HostChild, ServiceApplication) {
   SKIP_UNLESS_CHILD();

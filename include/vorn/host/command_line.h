@@ -161,6 +161,13 @@ class VORN_API CommandLineException : public ExceptionOf<CommandLineException> {
   CommandLineException();
   /// Names the offending word.
   explicit CommandLineException(const char16_t* word);
+
+  /// Names a switch, without its dashes, that was given a value.
+  static CommandLineException switchWithValue(const char16_t* name);
+
+ private:
+  struct Described {};
+  CommandLineException(Described, WString descr) : ExceptionOf(std::move(descr)) {}
 };
 
 /// The text of a command-line error that names `word` (null: empty).

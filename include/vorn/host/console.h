@@ -9,8 +9,11 @@
 // The process's standard output and standard error as writers, and the console's control events.
 //
 // The control events are signals: Ctrl+C (SIGINT) and SIGQUIT give kConsoleEventInterrupt, SIGHUP kConsoleEventClose
-// and SIGTERM kConsoleEventShutdown. Handlers run on a thread of the module, never in signal context. When none of them
-// handles a signal, it acts as it would have without them: an unhandled Ctrl+C ends the program.
+// and SIGTERM kConsoleEventShutdown. Handlers run on a thread of the module, never in signal context, which takes the
+// signals with sigwaitinfo: the threads that the module starts, and a thread while it runs run_service, block them and
+// so leave them to it, and any other thread passes on a signal that reaches it. A child process started from a thread
+// that blocks them inherits the block unless it is given a signal mask of its own. When no handler handles a signal, it
+// acts as it would have without them: an unhandled Ctrl+C ends the program.
 
 namespace vorn {
 
@@ -34,8 +37,8 @@ VORN_API void ox_console_revoke_handler(IOxConsoleEventHandler* handler);
 
 /// The calling thread's standard streams.
 ///
-/// A stream that is a terminal ends its lines in "\n", any other (a file or a pipe) in "\r\n". Text is written in the
-/// character set of the user's locale, the codeset of LC_ALL, LC_CTYPE or LANG, else UTF-8. A writer holds back at
+/// Lines end in "\n" whether a stream is a terminal, a file or a pipe. Text is written in the character set of the
+/// user's locale, the codeset of LC_ALL, LC_CTYPE or LANG, else UTF-8. A writer holds back at
 /// most 256 units before it writes, and after its first 256 units it writes at every call.
 struct IConsole : IUnknown {
   static constexpr GUID kIid = "abeb3d89-674d-4a0b-8692-491989e83a98"_guid;

@@ -16,14 +16,12 @@
 #include <vorn/threads/thread.h>
 
 #include "platform/console/standard_streams.h"
-#include "tsu/text_search.h"
 
 namespace vorn {
 namespace {
 
 /// Units held back before the first write; after that every call writes.
 constexpr uint32_t kHeldBack = 256;
-constexpr std::u16string_view kNewLine = u"\n";
 /// The largest piece handed to the system at once: units for a terminal, bytes for anything else.
 constexpr size_t kPiece = 8192;
 
@@ -39,14 +37,12 @@ StreamConverterFromUnicode locale_converter() {
   return StreamConverterFromUnicode();
 }
 
-/// Standard output or standard error. A terminal takes pieces of text, anything else pieces of bytes.
+/// Standard output or standard error. A terminal takes pieces of text, anything else pieces of bytes; lines end in
+/// "\n" on both, as the tools that read them expect.
 class StandardWriter final : public Implements<StandardWriter, IWriter> {
  public:
   explicit StandardWriter(platform::StandardStream stream)
-      : stream_(stream),
-        terminal_(platform::is_terminal(stream)),
-        lineEnd_(terminal_ ? kNewLine : kWindowsLineSeparator),
-        converter_(locale_converter()) {}
+      : stream_(stream), terminal_(platform::is_terminal(stream)), converter_(locale_converter()) {}
 
   ~StandardWriter() {
     try {
@@ -102,18 +98,8 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
   }
 
  private:
-  /// Adds `units` to what waits for the next flush, each line end in the form that the stream takes.
+  /// Adds `units` to what waits for the next flush.
   void append(std::u16string_view units) {
-    for (;;) {
-      const size_t length = tsu::find_either(units, 0, u'\n', u'\n');
-      put(units.substr(0, length));
-      if (length == units.size()) return;
-      put(lineEnd_);
-      units.remove_prefix(length + 1);
-    }
-  }
-
-  void put(std::u16string_view units) {
     if (text_.size() - length_ < units.size()) text_.resize(std::max(2 * text_.size(), length_ + units.size()));
     std::char_traits<char16_t>::copy(text_.data() + length_, units.data(), units.size());
     length_ += units.size();
@@ -126,7 +112,6 @@ class StandardWriter final : public Implements<StandardWriter, IWriter> {
 
   const platform::StandardStream stream_;
   const bool terminal_;
-  const std::u16string_view lineEnd_;
   StreamConverterFromUnicode converter_;  ///< Keeps a character split between two flushes.
   uint32_t written_ = 0;                  ///< Never reset.
   halvo::Vector<char16_t> text_;          ///< Its first `length_` units wait for the next flush.

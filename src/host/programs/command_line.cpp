@@ -278,7 +278,7 @@ class Parser {
 
     ValueMap& values = owner ? owner->values : result_.values;
     if (found->isSwitch()) {
-      if (hasValue) throw CommandLineException(WString(name).c_str());
+      if (hasValue) throw CommandLineException::switchWithValue(WString(name).c_str());
       values[found];
       return;
     }
@@ -395,6 +395,12 @@ const ExceptionClass<CommandLineException> kCommandLineExceptionClass;
 CommandLineException::CommandLineException() : ExceptionOf(load_own_wstring("IDS_ERR_CLI")) {}
 
 CommandLineException::CommandLineException(const char16_t* word) : ExceptionOf(cli_error_descr(word)) {}
+
+CommandLineException CommandLineException::switchWithValue(const char16_t* name) {
+  WString text;
+  string_printf(text, load_own_wstring("IDS_ERR_CLI_SWITCH_VALUE").c_str(), name ? name : u"");
+  return {Described{}, std::move(text)};
+}
 
 WString cli_error_descr(const char16_t* word) {
   WString text;

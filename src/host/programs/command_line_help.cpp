@@ -52,17 +52,21 @@ class HelpWriter {
       const auto some = [this](auto test) {
         return std::any_of(source_.modes.begin(), source_.modes.end(), [&](const auto& each) { return test(*each); });
       };
-      out_.write(u" [mode]");
-      if (some([](const CommandDef& each) { return !each.commands.empty(); })) out_.write(u" [command]");
-      if (some([](const CommandDef& each) { return defines(each, &CommandDef::options); })) out_.write(u" [options]");
+      usageWord("IDS_CLI_USAGE_MODE");
+      if (some([](const CommandDef& each) { return !each.commands.empty(); })) usageWord("IDS_CLI_USAGE_COMMAND");
+      if (some([](const CommandDef& each) { return defines(each, &CommandDef::options); })) {
+        usageWord("IDS_CLI_USAGE_OPTIONS");
+      }
       if (some([](const CommandDef& each) { return defines(each, &CommandDef::arguments); })) {
-        out_.write(u" [arguments]");
+        usageWord("IDS_CLI_USAGE_ARGUMENTS");
       }
       newline();
       newline();
       printModeList();
     } else {
-      out_.write(u" [command] [options] [arguments]");
+      usageWord("IDS_CLI_USAGE_COMMAND");
+      usageWord("IDS_CLI_USAGE_OPTIONS");
+      usageWord("IDS_CLI_USAGE_ARGUMENTS");
       newline();
       newline();
     }
@@ -81,9 +85,9 @@ class HelpWriter {
     };
     out_.write(u' ');
     out_.write(mode.name);
-    if (!mode.commands.empty()) out_.write(u" [command]");
-    if (either(&CommandDef::options)) out_.write(u" [options]");
-    if (either(&CommandDef::arguments)) out_.write(u" [arguments]");
+    if (!mode.commands.empty()) usageWord("IDS_CLI_USAGE_COMMAND");
+    if (either(&CommandDef::options)) usageWord("IDS_CLI_USAGE_OPTIONS");
+    if (either(&CommandDef::arguments)) usageWord("IDS_CLI_USAGE_ARGUMENTS");
     newline();
     if (defaultMode) printCommon(*defaultMode);
     newline();
@@ -247,13 +251,23 @@ class HelpWriter {
     }
   }
 
+  /// One of the words of the usage line, in brackets after a space.
+  void usageWord(const char* key) {
+    out_.write(u" [");
+    out_.write(load_own_wstring(key));
+    out_.write(u']');
+  }
+
   void heading(const char* key) {
     out_.write(load_own_wstring(key));
     out_.write(u':');
   }
   void indent(size_t level) { spaces(level * kIndentWidth); }
+  /// In runs, since a console writes at every call.
   void spaces(size_t count) {
-    for (; count > 0; --count) out_.write(u' ');
+    constexpr std::u16string_view kRun = u"                                                                ";
+    for (; count > kRun.size(); count -= kRun.size()) out_.write(kRun);
+    if (count > 0) out_.write(kRun.substr(0, count));
   }
   void newline() { put_new_line(out_.writer()); }
 

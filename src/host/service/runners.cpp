@@ -36,6 +36,7 @@ constexpr char16_t kProcessorText[] = u" (arm64) ";
 constexpr char16_t kProcessorText[] = u" (x86-64) ";
 #endif
 constexpr uint32_t kMicrosecondsPerMillisecond = 1000;
+constexpr char16_t kNotifySocketVariable[] = u"NOTIFY_SOCKET";
 
 /// The description of the exception, then of each of its causes, a line each.
 WString describe_exception_chain(IExceptionObject* cause) {
@@ -127,14 +128,14 @@ class WindowsServiceRunner final : public ImplementsAggregatable<WindowsServiceR
     switch (state) {
       case kServiceStartPending:
         ++checkPoint_;
-        platform::notify_service_manager("STATUS=Starting\n" + extension);
+        notify("STATUS=Starting\n" + extension);
         break;
       case kServiceStopPending:
         ++checkPoint_;
-        platform::notify_service_manager("STOPPING=1\n" + extension);
+        notify("STOPPING=1\n" + extension);
         break;
       case kServiceRunning:
-        platform::notify_service_manager("READY=1");
+        notify("READY=1");
         break;
       default:
         break;
@@ -154,6 +155,13 @@ class WindowsServiceRunner final : public ImplementsAggregatable<WindowsServiceR
   }
 
  private:
+  /// A manager that can't take the message at once misses it; the run goes on, and the tech log tells.
+  static void notify(const std::string& message) {
+    if (const uint32_t error = platform::notify_service_manager(message)) {
+      log_os_error(u"sendto", kNotifySocketVariable, 0, error);
+    }
+  }
+
   std::atomic<uint32_t> checkPoint_ = 0;  ///< Kept, and told to nobody: the service manager has no use for it.
   HandlerSlot<ServiceControlHandler> control_;
 };
@@ -255,6 +263,8 @@ InterfacePtr<IServiceRunner> new_runner(const GUID& clsid, IServiceApplication* 
 
 void run_service(IServiceApplication* application, bool asService) {
   assert_argument(application != nullptr, u"app != nullptr");
+  // The stop signals go to the module's own thread, neither to this one nor to the service thread that it starts.
+  const platform::ControlSignalMask mask;
   const InterfacePtr<IServiceRunner> runner =
       host::new_runner(asService ? kServiceRunnerClsid : kConsoleServiceRunnerClsid, application);
   // The callback and the stop handler hold the runner until they are detached.
@@ -277,11 +287,7 @@ void run_service(IServiceApplication* application, bool asService) {
     os_detail(static_cast<int32_t>(platform::last_error()), detail);
     throw ApplicationException(detail);
   }
-  {
-    // The signals go to the threads that work, rather than to this one, which only waits.
-    const platform::ControlSignalMask mask;
-    runner->waitFinished();
-  }
+  runner->waitFinished();
   serviceThread.join();
 }
 

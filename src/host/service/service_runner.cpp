@@ -15,14 +15,14 @@ void KeptProcess::keep() {
   Thread* const thread = current_thread();
   const ExclusiveLock lock(mutex_);
   data_ = CountedPtr<SCOM_ProcessData>(current_process_data());
-  root_ = SharedPtr<Process>(thread ? thread->rootProcess() : nullptr);
+  root_ = thread ? thread->rootProcess() : nullptr;
 }
 
 bool KeptProcess::release() noexcept {
   const ExclusiveLock lock(mutex_);
   if (!data_) return false;
   data_.reset();
-  root_.reset();
+  root_ = nullptr;
   return true;
 }
 
@@ -34,13 +34,13 @@ bool KeptProcess::held() const noexcept {
 void KeptProcess::call(const std::function<void()>& body) {
   ExclusiveLock lock(mutex_);
   const CountedPtr<SCOM_ProcessData> data = data_;
-  const SharedPtr<Process> root = root_;
+  Process* const root = root_;
   lock.release();
   if (!data || !root || current_process_data() == data.get()) {
     body();
     return;
   }
-  const SharedPtr<CallingThread> visitor(new CallingThread(root.get(), data->process()));
+  const SharedPtr<CallingThread> visitor(new CallingThread(root, data->process()));
   visitor->call(body);
 }
 

@@ -26,6 +26,9 @@ namespace vorn::host {
 inline constexpr uint32_t kPendingWaitHint = 30000;
 
 /// The process that the application works for, which the runner enters on threads of its own.
+///
+/// It counts the process's data but borrows the `Process` object that the calling thread has as its root, which may
+/// live on a stack: a thread that enters joins that object's threads, so the object waits for it when it ends.
 class KeptProcess {
  public:
   /// The calling thread's process.
@@ -40,7 +43,7 @@ class KeptProcess {
  private:
   mutable IMutexImpl mutex_;
   CountedPtr<SCOM_ProcessData> data_;
-  SharedPtr<Process> root_;
+  Process* root_ = nullptr;
 };
 
 /// A counted reference to a runner that its owner can take away at any time.

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// Ctrl+C and its relatives. A handler of the system only notes the signal; a thread of the module then hands it to
-// the routine, so the routine never runs in signal context and may take locks.
+// Ctrl+C and its relatives. A thread of the module, which blocks them, takes them with sigwaitinfo and hands them to
+// the routine, so the routine never runs in signal context and may take locks. A thread that blocks them too leaves
+// them to that thread; in any other, a handler only passes the signal on to it.
 
 namespace vorn::platform {
 
@@ -17,7 +18,7 @@ class ControlSignals {
   /// an unhandled Ctrl+C ends the program as it would have.
   using Routine = bool (*)(ControlSignal signal);
 
-  /// Installs the handlers and starts the thread that runs `routine`. Without a thread or a pipe nothing is installed.
+  /// Starts the thread that runs `routine` and installs the handlers. Without a thread nothing is installed.
   explicit ControlSignals(Routine routine) noexcept;
   ControlSignals(const ControlSignals&) = delete;
   ControlSignals& operator=(const ControlSignals&) = delete;
@@ -28,14 +29,13 @@ class ControlSignals {
 
  private:
   Routine routine_;
-  int pipe_[2] = {-1, -1};
   uintptr_t thread_ = 0;
 
   static void* serve(void* self) noexcept;
 };
 
-/// Keeps the control signals away from the calling thread while it lives, so that a thread that only waits leaves them
-/// to the others.
+/// Keeps the control signals away from the calling thread, and from the threads that it starts meanwhile, while it
+/// lives: they are left to the thread of ControlSignals.
 class ControlSignalMask {
  public:
   ControlSignalMask() noexcept;

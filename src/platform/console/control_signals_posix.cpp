@@ -1,13 +1,11 @@
 #include <array>
+#include <atomic>
 #include <cerrno>
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include "platform/console/control_signals.h"
-#include "platform/files/posix_calls.h"
 
 namespace vorn::platform {
 namespace {
@@ -15,19 +13,18 @@ namespace {
 constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 constexpr std::array<ControlSignal, 4> kMeanings = {ControlSignal::Interrupt, ControlSignal::Quit,
                                                     ControlSignal::HangUp, ControlSignal::Terminate};
-/// Tells the thread to end; no signal has the number 0.
-constexpr unsigned char kStop = 0;
 
 // Written by the constructor before any handler is installed, and read by the handlers.
-int g_notifyFd = -1;
+pthread_t g_waiter;
 struct sigaction g_previous[kSignals.size()];
 struct sigaction g_own;
+std::atomic<bool> g_ending = false;
 
-void note_signal(int number) {
+/// A thread that doesn't block the signals hands them to the waiting thread, which blocks them and so takes them
+/// with sigwaitinfo.
+void forward(int number) {
   const int saved = errno;
-  const auto byte = static_cast<unsigned char>(number);
-  // The pipe doesn't block: a signal that finds it full is one of many that are waiting already.
-  [[maybe_unused]] const ssize_t written = write(g_notifyFd, &byte, 1);
+  pthread_kill(g_waiter, number);
   errno = saved;
 }
 
@@ -60,19 +57,18 @@ void pass_on(size_t index) noexcept {
 }  // namespace
 
 ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
-  if (pipe2(pipe_, O_CLOEXEC) != 0) return;
-  fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, &ControlSignals::serve, this) != 0) {
-    close(pipe_[0]);
-    close(pipe_[1]);
-    pipe_[0] = pipe_[1] = -1;
-    return;
+  bool started = false;
+  {
+    // The thread is born with the signals blocked, so that none reaches it but through sigwaitinfo.
+    const ControlSignalMask mask;
+    started = pthread_create(&thread, nullptr, &ControlSignals::serve, this) == 0;
   }
+  if (!started) return;
   thread_ = static_cast<uintptr_t>(thread);
-  g_notifyFd = pipe_[1];
+  g_waiter = thread;
   g_own = {};
-  g_own.sa_handler = &note_signal;
+  g_own.sa_handler = &forward;
   g_own.sa_flags = SA_RESTART;
   sigemptyset(&g_own.sa_mask);
   for (size_t index = 0; index < kSignals.size(); ++index) sigaction(kSignals[index], &g_own, &g_previous[index]);
@@ -81,11 +77,9 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
 ControlSignals::~ControlSignals() {
   if (!thread_) return;
   for (size_t index = 0; index < kSignals.size(); ++index) sigaction(kSignals[index], &g_previous[index], nullptr);
-  const unsigned char stop = kStop;
-  uninterrupted([&] { return write(pipe_[1], &stop, 1); });
+  g_ending = true;
+  pthread_kill(static_cast<pthread_t>(thread_), kSignals[0]);
   pthread_join(static_cast<pthread_t>(thread_), nullptr);
-  close(pipe_[0]);
-  close(pipe_[1]);
 }
 
 ControlSignalMask::ControlSignalMask() noexcept {
@@ -100,14 +94,13 @@ ControlSignalMask::~ControlSignalMask() {
 
 void* ControlSignals::serve(void* self) noexcept {
   auto& signals = *static_cast<ControlSignals*>(self);
-  // The handlers run on other threads, so that this one can always raise a signal again.
-  const sigset_t blocked = control_set();
-  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  const sigset_t awaited = control_set();
   for (;;) {
-    unsigned char byte = kStop;
-    const ssize_t read = uninterrupted([&] { return ::read(signals.pipe_[0], &byte, 1); });
-    if (read != 1 || byte == kStop) return nullptr;
-    const size_t index = index_of(byte);
+    siginfo_t info{};
+    const int number = sigwaitinfo(&awaited, &info);
+    if (g_ending) return nullptr;
+    if (number < 0) continue;  // EINTR
+    const size_t index = index_of(number);
     if (index == kSignals.size()) continue;
     if (!signals.routine_(kMeanings[index])) pass_on(index);
   }

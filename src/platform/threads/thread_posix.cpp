@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/console/control_signals.h"
 #include "platform/threads/thread.h"
 
 namespace vorn::platform {
@@ -75,6 +76,8 @@ int create_pthread(pthread_t& thread, std::function<void()>* body) noexcept {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kThreadStackSize);
+  // Born with the control signals blocked, which leaves them to the module's thread that waits for them.
+  const ControlSignalMask mask;
   const int error = pthread_create(&thread, &attributes, run_body, body);
   pthread_attr_destroy(&attributes);
   return error;
