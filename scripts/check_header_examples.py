@@ -4,7 +4,8 @@
 An example is a run of comment lines indented by four more blanks than the text around it, holding a ';' or a '{'.
 Examples may use names that they don't declare, such as `file` or `value`, which stand for what the reader has at hand,
 so an example is compiled twice: with its header alone and with every public header. A name that the second knows and
-the first doesn't is one that the header should include, or that the example should not use.
+the first doesn't is one that the header should include, or that the example should not use; an example may
+include the headers of other areas that it needs, which then come first.
 
   scripts/check_header_examples.py [JOBS]
 """
@@ -22,25 +23,8 @@ COMPILER = ["g++", "-std=c++20", "-fsyntax-only", "-fmax-errors=50", f"-I{INCLUD
 EXAMPLE_LINE = re.compile(r"^\s*//+ {5}(.*)$")
 BLANK_COMMENT = re.compile(r"^\s*//+\s*$")
 UNKNOWN = re.compile(r"error: ‘([\w:]+)’ (?:was not declared in this scope|does not name a type|has not been declared)")
-# Headers whose examples don't compile with them yet. The list only shrinks; an entry that compiles is only noted.
-KNOWN = {
-    "vorn/automation/type_library_builder.h",
-    "vorn/base/com/implements.h",
-    "vorn/editor/rich_document.h",
-    "vorn/errors/coded_exception.h",
-    "vorn/errors/exception.h",
-    "vorn/errors/exception_class.h",
-    "vorn/files/storages.h",
-    "vorn/functions/global_context.h",
-    "vorn/host/command_line.h",
-    "vorn/host/table_formatters.h",
-    "vorn/presentation/style.h",
-    "vorn/scom/class_map.h",
-    "vorn/storage/compound_persistence.h",
-    "vorn/storage/storage_file.h",
-    "vorn/storage/storage_scheme.h",
-    "vorn/values/type_domain_pattern.h",
-}
+# An example may show the headers of other areas that it needs.
+INCLUDE_LINE = re.compile(r"^\s*#include <[\w/.]+>\s*$")
 # A line of nothing but "..." stands for code that the example leaves out.
 ELISION = re.compile(r"^\s*\.\.\.(\s*//.*)?$")
 
@@ -67,9 +51,14 @@ def namespace_of(header):
 
 
 def forms(header, example):
-    """The example as declarations and as the statements of a function, in its header's namespace."""
+    """The example as declarations and as the statements of a function, in its header's namespace. The headers that
+    an example includes itself come first."""
     space = namespace_of(header)
-    return [f"namespace {space} {{\n{example}\n}}\n", f"namespace {space} {{\ninline void example() {{\n{example}\n}}\n}}\n"]
+    lines = example.splitlines()
+    includes = "".join(f"{line}\n" for line in lines if INCLUDE_LINE.match(line))
+    body = "\n".join(line for line in lines if not INCLUDE_LINE.match(line))
+    return [f"{includes}namespace {space} {{\n{body}\n}}\n",
+            f"{includes}namespace {space} {{\ninline void example() {{\n{body}\n}}\n}}\n"]
 
 
 def unknown_names(include, source):
@@ -107,15 +96,10 @@ def main():
     for (header, _), names in zip(work, found):
         if names:
             failing.setdefault(str(header.relative_to(INCLUDE)), set()).update(names)
-    problems = 0
     for header, names in sorted(failing.items()):
-        if header not in KNOWN:
-            problems += 1
-            print(f"include/{header}: its example uses {', '.join(sorted(names))}, which the header doesn't include",
-                  file=sys.stderr)
-    for header in sorted(KNOWN - failing.keys()):
-        print(f"include/{header}: its example compiles now; take it off the list in {Path(__file__).name}")
-    return 1 if problems else 0
+        print(f"include/{header}: its example uses {', '.join(sorted(names))}, which the header doesn't include",
+              file=sys.stderr)
+    return 1 if failing else 0
 
 
 if __name__ == "__main__":

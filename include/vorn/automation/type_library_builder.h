@@ -5,6 +5,8 @@
 
 // The process service that describes platform classes to automation clients, in a type library held in memory.
 //
+//     #include <vorn/scom/instances.h>
+//
 //     auto* builder = current_service<ICOMTypeLibBuilder>();
 //     builder->build_type_library();
 //     ITypeInfo* info = builder->get_class_type_info(clsid, nullptr);

@@ -8,6 +8,8 @@
 // The text under the code editor: UTF-16 units in lines, changed only inside actions, with undo and redo of whole
 // actions, and with keyed data blocks beside the text.
 //
+//     #include <vorn/scom/instances.h>
+//
 //     const InterfacePtr<IRichDocument> document = create_instance<IRichDocument>(kRichDocumentClsid);
 //     document->openAction(true);
 //     document->replace({0, 0}, {0, 0}, u"one\r\ntwo", 8);

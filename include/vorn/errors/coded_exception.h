@@ -15,6 +15,8 @@ namespace vorn {
 ///
 ///     enum class ThreadError : int32_t { None, Interrupted, Cancelled };
 ///
+///     constexpr const char* kKeys[] = {"IDS_ERR_THREAD_INTERRUPTED", "IDS_ERR_THREAD_CANCELLED"};
+///
 ///     class VORN_API ThreadException : public CodedException<ThreadException, ThreadError> {
 ///      public:
 ///       static constexpr GUID kClsid = "02448a5a-7cfb-471a-b57e-788f9497303c"_guid;

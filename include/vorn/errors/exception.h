@@ -146,6 +146,8 @@ class VORN_API Exception {
 /// The base of every exception class `Self`, which must declare its `kClsid`. For a class with an error code see
 /// CodedException; for its exception object see ExceptionClass.
 ///
+///     #include <vorn/resources/texts.h>
+///
 ///     class VORN_API LocaleException : public ExceptionOf<LocaleException> {
 ///      public:
 ///       static constexpr GUID kClsid = "a5ac9977-cc6b-4878-95b5-4969293f7ed5"_guid;

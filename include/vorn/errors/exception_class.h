@@ -34,6 +34,8 @@ class ExceptionObject final : public Implements<ExceptionObject<E>, IExceptionOb
 
 /// Enters the exception object of `E` into the class map. Each exception class needs one, in one source file:
 ///
+///     #include <vorn/threads/thread_exception.h>
+///
 ///     const ExceptionClass<ThreadException> kThreadExceptionClass;
 template <class E>
 class ExceptionClass : public ClassEntry<ExceptionObject<E>> {

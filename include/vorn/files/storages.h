@@ -6,6 +6,8 @@
 
 // The persistence storages over a byte file, in three forms (see docs/formats/storages.md).
 //
+//     #include <vorn/scom/stream_adapter.h>
+//
 //     const auto adapter = create_stream_adapter(kOutPersistenceStorageClsid);
 //     adapter->open(file);
 //     value.serialize(query<IOutPersistenceStorage>(adapter).get());

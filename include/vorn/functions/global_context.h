@@ -9,6 +9,8 @@
 // creates the definition and the context by their class IDs, or finds them by the categories of their classes. Both are
 // one per process and may be used by any thread.
 //
+//     #include <vorn/scom/instances.h>
+//
 //     const auto context = create_instance<IContext_>(kGlobalContextClsid);
 //     context->call(context->findMethod(u"СтрНайти"), &result, args);
 

@@ -15,6 +15,8 @@
 
 // A host program describes its command line once and then parses words against it and prints help from it:
 //
+//     #include <vorn/scom/instances.h>
+//
 //     InterfacePtr<ICommandLine> line = create_instance<ICommandLine>(kCommandLineClsid);
 //     InterfacePtr<ICommandLineCtor> ctor = query<ICommandLineCtor>(line);
 //     cli_add_switch_help(ctor.get());

@@ -8,6 +8,8 @@
 // Aligned plain text from rows of cell texts. Create the column titles, give them to a formatter once, add the values
 // and write; a formatter keeps what it collected, so writing twice prints it twice:
 //
+//     #include <vorn/scom/instances.h>
+//
 //     InterfacePtr<ITableColumns> columns = create_instance<ITableColumns>(kTableColumnsClsid);
 //     columns->add(u"Name");
 //     columns->add(u"Size");

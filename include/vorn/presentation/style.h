@@ -23,6 +23,8 @@
 // A style holds colours, fonts, borders and lines under the ids of its items. A value of kind StyleItem names such an
 // item, and the presentation service looks it up in the current style, the style nested in it and their parents.
 //
+//     #include <vorn/presentation/constants.h>
+//
 //     InterfacePtr<IStyleEdit> style = ...;  // made through kStyleClsid
 //     style->setColor(CompositeID(-1), absolute_color(0x112233));
 

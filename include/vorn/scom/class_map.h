@@ -12,6 +12,9 @@
 
 // A class joins the class map of its library with one line beside its definition:
 //
+//     #include <vorn/collections/array.h>
+//     #include <vorn/scom/events.h>
+//
 //     const ClassEntry<Reader> kReaderClass{kReaderClsid};
 //     const SingletonEntry<ArrayType> kArrayClass{kArrayClsid, {.names = {u"Array", u"Массив"}}};
 //     const ServiceEntry<EventService, IEventService> kEventServiceClass{kEventServiceClsid};

@@ -15,6 +15,8 @@ class ListOutStream;
 /// A type description as it was declared and as it is stored. Its types need not be known to any process; TypeDomain
 /// is the resolved form, which checks values.
 ///
+///     #include <vorn/values/primitives.h>
+///
 ///     TypeDomainPattern amount{kNumberTypeId, kNullTypeId};
 ///     amount.setNumericQualifiers({15, 2});
 class VORN_API TypeDomainPattern : public QualifiedTypes {

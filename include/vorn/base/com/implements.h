@@ -11,6 +11,8 @@
 
 // A class names its interfaces once, and gets lookup and counting from the lifetime that it chooses:
 //
+//     #include <vorn/url/scheme.h>
+//
 //     class FileScheme final : public Implements<FileScheme, ISchemeEx, IFileRename> { ... };
 //
 //     InterfacePtr<IFileRename> scheme = make<FileScheme>();
