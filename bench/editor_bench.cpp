@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ constexpr int kFindLines = 1000;  // of 5,000 units: 10 MB
 constexpr int kFollowLines = 100000;
 constexpr int kFollowInsertions = 1000;
 constexpr int kKeystrokes = 2500;
+constexpr int kLabelledLines = 20000;
+constexpr int kLineInsertions = 200;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -204,6 +207,31 @@ void type_into_line(State& state) {
   }
 }
 
+/// Inserts lines at random into a text with a source-line mark on every line, each in an action of its own. Only
+/// the insertions are timed.
+template <int Scale>
+void insert_labelled_lines(State& state) {
+  const test::TestProcess process;
+  std::u16string text;
+  for (int line = 0; line < kLabelledLines * Scale; ++line) text += u"int value = 0; //\r\n";
+  const WString inserted(u"inserted line\r\n");
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.reset();  // the last round's, untimed
+    manager.emplace();
+    manager->load(text.c_str());
+    manager->markStartsOfEachLine(MarkType{20});
+    std::mt19937 random(7);
+    state.ResumeTiming();
+    for (int step = 0; step < kLineInsertions; ++step) {
+      const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
+      EditAction action(*manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
+      manager->insertLine(line, inserted);
+    }
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -212,6 +240,8 @@ const Comparison kTypingAtEnd{"editor-typing/line-end-growth16", 20.0, type_into
                               type_into_line<1, false, false>};
 const Comparison kTypingInMiddle{"editor-typing/line-middle-growth16", 20.0, type_into_line<16, true, true>,
                                  type_into_line<1, true, true>};
+const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, insert_labelled_lines<16>,
+                                insert_labelled_lines<1>};
 
 }  // namespace
 }  // namespace vorn::bench
