@@ -6,6 +6,7 @@
 #include <vorn/base/io/persistence.h>
 #include <vorn/collections/array.h>
 #include <vorn/collections/map.h>
+#include <vorn/collections/structure.h>
 #include <vorn/streams/memory_file.h>
 #include <vorn/text/printf.h>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int32_t kElementCount = 1'000'000;
 constexpr int32_t kKeyCount = 100'000;
 constexpr int32_t kRecordCount = 100'000;
+constexpr int32_t kFieldCount = 250;
 
 /// "Order 0", "Order 1" and so on, each as `convert` makes it.
 template <class T>
@@ -62,6 +64,14 @@ void add_get_qt(benchmark::State& state) {
   }
 }
 
+/// Calls a method with each key in turn as the first of `args`.
+void call_with_each(IContext_& context, int32_t method, Arguments& args, std::vector<Value>& keys) {
+  for (Value& key : keys) {
+    args[0] = &key;
+    context.call(method, nullptr, args);
+  }
+}
+
 /// Calls Insert and then Get for each key, as a script does.
 void insert_get(benchmark::State& state, std::vector<Value> keys) {
   const test::TestProcess process;
@@ -72,10 +82,7 @@ void insert_get(benchmark::State& state, std::vector<Value> keys) {
     const int32_t get = map->findMethod(u"Get");
 
     Arguments args{nullptr, &stored};
-    for (Value& key : keys) {
-      args[0] = &key;
-      map->call(insert, nullptr, args);
-    }
+    call_with_each(*map, insert, args, keys);
     args.pop_back();
     for (Value& key : keys) {
       Value found;
@@ -147,10 +154,40 @@ void store_qt(benchmark::State& state) {
   }
 }
 
+/// Deletes the keys of a Structure, as a script does: every other key from the first one on, then the rest from the
+/// last one back. Only the deletions are timed.
+template <int32_t Scale>
+void insert_delete(benchmark::State& state) {
+  const test::TestProcess process;
+  std::vector<Value> keys;
+  std::vector<Value> deletions;
+  for (int32_t i = 0; i < kFieldCount * Scale; ++i) {
+    WString key;
+    string_printf(key, u"Field%d", i);
+    keys.emplace_back(key);
+    if (i % 2 == 0) deletions.emplace_back(key);
+  }
+  for (size_t i = keys.size() - keys.size() % 2; i > 0; i -= 2) deletions.push_back(keys[i - 1]);
+
+  Value stored = 42;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto structure = query_context(Type(kStructureTypeId).createIValue());
+    Arguments args{nullptr, &stored};
+    call_with_each(*structure, structure->findMethod(u"Insert"), args, keys);
+    args.pop_back();
+    state.ResumeTiming();
+    call_with_each(*structure, structure->findMethod(u"Delete"), args, deletions);
+    if (structure->getNProps() != 0) state.SkipWithError("A key was left.");
+  }
+}
+
 const Comparison kAddGet{"array/add-get", 1.0, add_get_ours, add_get_qt};
 const Comparison kInsertGet{"map/insert-get", 1.0, string_keys_ours, string_keys_qt};
 const Comparison kFractions{"map/fractions", 2.0, number_keys<kKeyCount>, number_keys<1>};
 const Comparison kStore{"collection/store", 1.0, store_ours, store_qt};
+// The peer is the same work at a sixteenth of the size.
+const Comparison kStructureDelete{"collections-structure/delete-growth16", 20.0, insert_delete<16>, insert_delete<1>};
 
 }  // namespace
 }  // namespace vorn::bench

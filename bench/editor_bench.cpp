@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr int kTypingSteps = 100000;
 constexpr int kFindLines = 1000;  // of 5,000 units: 10 MB
 constexpr int kFollowLines = 100000;
 constexpr int kFollowInsertions = 1000;
+constexpr int kKeystrokes = 2500;
+constexpr int kLabelledLines = 20000;
+constexpr int kLineInsertions = 200;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -187,9 +191,57 @@ void follow_peer(State& state) {
   }
 }
 
+/// Types into one line a character at a time, each in an action of its own: at the line's end, or at its middle.
+template <int Scale, bool Undoable, bool AtMiddle>
+void type_into_line(State& state) {
+  const test::TestProcess process;
+  for (auto _ : state) {
+    const auto document = create_instance<IRichDocument>(kRichDocumentClsid);
+    for (uint64_t typed = 0; typed < uint64_t{kKeystrokes} * Scale; ++typed) {
+      const IRichDocument::TextPos place{0, AtMiddle ? typed / 2 : typed};
+      document->openAction(Undoable);
+      document->replace(place, place, u"x", 1);
+      document->closeAction();
+    }
+    if (document->getLength() != uint64_t{kKeystrokes} * Scale) state.SkipWithError("A keystroke was lost.");
+  }
+}
+
+/// Inserts lines at random into a text with a source-line mark on every line, each in an action of its own. Only
+/// the insertions are timed.
+template <int Scale>
+void insert_labelled_lines(State& state) {
+  const test::TestProcess process;
+  std::u16string text;
+  for (int line = 0; line < kLabelledLines * Scale; ++line) text += u"int value = 0; //\r\n";
+  const WString inserted(u"inserted line\r\n");
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.reset();  // the last round's, untimed
+    manager.emplace();
+    manager->load(text.c_str());
+    manager->markStartsOfEachLine(MarkType{20});
+    std::mt19937 random(7);
+    state.ResumeTiming();
+    for (int step = 0; step < kLineInsertions; ++step) {
+      const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
+      EditAction action(*manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
+      manager->insertLine(line, inserted);
+    }
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
+// The peers are the same work at a sixteenth of the size.
+const Comparison kTypingAtEnd{"editor-typing/line-end-growth16", 20.0, type_into_line<16, false, false>,
+                              type_into_line<1, false, false>};
+const Comparison kTypingInMiddle{"editor-typing/line-middle-growth16", 20.0, type_into_line<16, true, true>,
+                                 type_into_line<1, true, true>};
+const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, insert_labelled_lines<16>,
+                                insert_labelled_lines<1>};
 
 }  // namespace
 }  // namespace vorn::bench

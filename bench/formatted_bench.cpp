@@ -25,6 +25,7 @@ using benchmark::State;
 
 constexpr int kParseTags = 50'000;
 constexpr int kHighlightMatches = 5'000;
+constexpr int kFindOccurrences = 1'000;
 constexpr std::u16string_view kWords[] = {u"alpha", u"beta", u"gamma"};
 
 /// Pieces of 20 units, each with one tag: 1 MB of mark-up. The XML form closes its tags by name.
@@ -127,8 +128,35 @@ void highlight_peer(State& state) {
   }
 }
 
+/// Each occurrence of "ab" runs across two runs of a different record, so that the whole text is one stretch of text
+/// runs, as long as it is.
+WString find_markup(int occurrences) {
+  std::u16string markup;
+  for (int i = 0; i < occurrences; ++i) markup += u"<b>xa</>by ";
+  return WString(markup);
+}
+
+/// Finds every occurrence in turn, each search starting where the last one ended.
+template <int Scale>
+void find_each(State& state) {
+  const test::TestProcess process;
+  const InterfacePtr<IFmtString> text = create_fmt_string(find_markup(kFindOccurrences * Scale), true);
+  const WString pattern(u"ab");
+  for (auto _ : state) {
+    FmtSearchOptions options{.position = 0, .caseSensitive = true};
+    int found = 0;
+    for (auto range = text->find(pattern, options); range; range = text->find(pattern, options)) {
+      options.position = range->getBounds().end;
+      ++found;
+    }
+    if (found != kFindOccurrences * Scale) state.SkipWithError("An occurrence was missed.");
+  }
+}
+
 const Comparison kParseWrite{"markup/parse-write", 1.0, parse_write_ours, parse_write_peer};
 const Comparison kHighlight{"markup/highlight", 1.0, highlight_ours, highlight_peer};
+// The peer is the same work at a sixteenth of the size.
+const Comparison kFindEach{"formatted-find/each-growth16", 20.0, find_each<16>, find_each<1>};
 
 }  // namespace
 }  // namespace vorn::bench

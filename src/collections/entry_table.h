@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -13,21 +14,101 @@
 
 namespace vorn {
 
+/// Which places of a sequence hold an entry: the number of entries before a place, and the place of the nth entry, in
+/// logarithmic time. A tree of partial counts: node i (from 1) counts the places (i - lowest bit of i, i].
+class Occupancy {
+ public:
+  size_t places() const noexcept { return held_.size(); }
+  bool holds(size_t place) const noexcept { return held_[place] != 0; }
+
+  /// Every one of `places` holds an entry. Raises std::bad_alloc and stays as it was when memory runs out.
+  void fill(size_t places) {
+    halvo::Vector<uint32_t> counts(places);
+    for (size_t node = 1; node <= places; ++node) counts[node - 1] = static_cast<uint32_t>(node & (~node + 1));
+    halvo::Vector<uint8_t> held(places, 1);
+    counts_ = std::move(counts);
+    held_ = std::move(held);
+  }
+
+  /// Makes room for one more place; raises std::bad_alloc when memory runs out.
+  void reserveOne() {
+    if (counts_.size() == counts_.capacity()) counts_.reserve(2 * counts_.size() + 1);
+    if (held_.size() == held_.capacity()) held_.reserve(2 * held_.size() + 1);
+  }
+
+  /// Adds a place that holds an entry, in the room that reserveOne() made.
+  void push() noexcept {
+    const size_t node = counts_.size() + 1;
+    const size_t lowest = node & (~node + 1);
+    counts_.push_back(static_cast<uint32_t>(1 + before(node - 1) - before(node - lowest)));
+    held_.push_back(1);
+  }
+
+  void pop() noexcept {
+    counts_.pop_back();
+    held_.pop_back();
+  }
+
+  void vacate(size_t place) noexcept {
+    held_[place] = 0;
+    for (size_t node = place + 1; node <= counts_.size(); node += node & (~node + 1)) --counts_[node - 1];
+  }
+
+  /// The entries before `place`.
+  size_t before(size_t place) const noexcept {
+    size_t count = 0;
+    for (size_t node = place; node > 0; node -= node & (~node + 1)) count += counts_[node - 1];
+    return count;
+  }
+
+  /// The place of the entry with `rank` entries before it.
+  size_t placeOf(size_t rank) const noexcept {
+    size_t place = 0;
+    for (size_t step = std::bit_floor(counts_.size()); step > 0; step >>= 1) {
+      if (place + step <= counts_.size() && counts_[place + step - 1] <= rank) {
+        place += step;
+        rank -= counts_[place - 1];
+      }
+    }
+    return place;
+  }
+
+  void clear() noexcept {
+    counts_ = {};
+    held_ = {};
+  }
+
+ private:
+  halvo::Vector<uint32_t> counts_;
+  halvo::Vector<uint8_t> held_;
+};
+
 /// A sequence of entries that can also be searched by their member `uint32_t hash`.
 ///
 /// The entries lie in one vector, the first `kInline` of them inside the table itself. A few are simply scanned; more
-/// get an index of their positions, with linear probing and at most half full. If memory runs out, the table stays as
-/// it was.
+/// get an index of their places, with linear probing and at most half full. Removing an entry in order leaves a gap
+/// in the vector, which an Occupancy counts past, until the gaps are as many as the entries or the table is iterated;
+/// so removing every entry, from either end, costs time in proportion to the entries. If memory runs out, the table
+/// stays as it was.
 template <class Entry, size_t kInline = 0>
 class EntryTable {
  public:
-  size_t size() const noexcept { return entries_.size(); }
-  Entry& operator[](size_t position) noexcept { return entries_[position]; }
-  const Entry& operator[](size_t position) const noexcept { return entries_[position]; }
-  auto begin() noexcept { return entries_.begin(); }
-  auto end() noexcept { return entries_.end(); }
+  size_t size() const noexcept { return entries_.size() - gaps_; }
+  Entry& operator[](size_t position) noexcept { return entries_[placeOf(position)]; }
+  const Entry& operator[](size_t position) const noexcept { return entries_[placeOf(position)]; }
+  /// Iteration first closes the gaps, which costs no more than the iteration.
+  auto begin() noexcept {
+    closeGaps();
+    return entries_.begin();
+  }
+  auto end() noexcept {
+    closeGaps();
+    return entries_.end();
+  }
 
-  size_t positionOf(const Entry& entry) const noexcept { return static_cast<size_t>(&entry - entries_.data()); }
+  size_t positionOf(const Entry& entry) const noexcept {
+    return gaps_ == 0 ? placeOf(entry) : occupancy_.before(placeOf(entry));
+  }
 
   /// The entry with that hash which `matches`, or null. It is valid until an entry is added or removed.
   Entry* find(uint32_t hash, auto matches) {
@@ -38,7 +119,7 @@ class EntryTable {
       return nullptr;
     }
     for (size_t at = homeOf(hash); !slots_[at].isFree(); at = after(at)) {
-      if (slots_[at].hash == hash && matches(entries_[slots_[at].position])) return &entries_[slots_[at].position];
+      if (slots_[at].hash == hash && matches(entries_[slots_[at].place])) return &entries_[slots_[at].place];
     }
     return nullptr;
   }
@@ -49,33 +130,49 @@ class EntryTable {
       indexAll();
     }
     if (entries_.empty()) entries_.reserve(kFirstCapacity);
+    const bool counted = occupancy_.places() != 0;
+    if (counted) occupancy_.reserveOne();
     entries_.push_back(std::move(entry));
-    if (!slots_.empty()) index(size() - 1);
+    if (counted) occupancy_.push();
+    if (!slots_.empty()) index(entries_.size() - 1);
   }
 
-  /// Removes an entry in linear time, and keeps the order of the rest.
+  /// Removes an entry and keeps the order of the rest.
   Entry takeInOrder(Entry& entry) noexcept {
-    const auto place = begin() + static_cast<ptrdiff_t>(positionOf(entry));
-    Entry taken = std::move(*place);
-    entries_.erase(place);
-    if (!slots_.empty()) {
-      std::ranges::fill(slots_, Slot());
-      indexAll();
+    const size_t place = placeOf(entry);
+    if (slots_.empty()) {
+      Entry taken = std::move(entry);
+      entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(place));
+      return taken;
+    }
+    vacate(slotOf(entry));
+    Entry taken = std::move(entry);
+    if (place + 1 == entries_.size()) {
+      dropLast();
+    } else if (leaveGap(place)) {
+      if (2 * gaps_ > entries_.size()) closeGaps();
+    } else {
+      // Without the memory to count gaps, the later entries move down at once.
+      entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(place));
+      reindex();
     }
     return taken;
   }
 
   /// Removes an entry in constant time: the last one takes its place.
-  Entry take(Entry& entry) noexcept {
+  Entry take(Entry& taken) noexcept {
+    const size_t position = positionOf(taken);
+    closeGaps();
+    Entry& entry = entries_[position];
     Entry& last = entries_.back();
     const bool isLast = &entry == &last;
     if (!slots_.empty()) {
       vacate(slotOf(entry));
-      if (!isLast) slots_[slotOf(last)].position = static_cast<uint32_t>(positionOf(entry));
+      if (!isLast) slots_[slotOf(last)].place = static_cast<uint32_t>(placeOf(entry));
     }
-    Entry taken = isLast ? std::move(last) : std::exchange(entry, std::move(last));
-    entries_.pop_back();
-    return taken;
+    Entry result = isLast ? std::move(last) : std::exchange(entry, std::move(last));
+    dropPlace();
+    return result;
   }
 
   /// The table is already empty when its entries are destroyed.
@@ -86,11 +183,15 @@ class EntryTable {
   static constexpr size_t kMostScanned = 8;
 
   struct Slot {
-    bool isFree() const noexcept { return position == UINT32_MAX; }
+    bool isFree() const noexcept { return place == UINT32_MAX; }
 
     uint32_t hash = 0;
-    uint32_t position = UINT32_MAX;
+    uint32_t place = UINT32_MAX;  ///< In the vector, gaps included.
   };
+
+  size_t placeOf(const Entry& entry) const noexcept { return static_cast<size_t>(&entry - entries_.data()); }
+  size_t placeOf(size_t position) const noexcept { return gaps_ == 0 ? position : occupancy_.placeOf(position); }
+  bool holds(size_t place) const noexcept { return gaps_ == 0 || occupancy_.holds(place); }
 
   /// Hash codes such as small numbers and addresses are far from random, so their bits are mixed first.
   size_t homeOf(uint32_t hash) const noexcept {
@@ -104,19 +205,26 @@ class EntryTable {
 
   size_t slotOf(const Entry& entry) const noexcept {
     size_t at = homeOf(entry.hash);
-    while (slots_[at].position != positionOf(entry)) at = after(at);
+    while (slots_[at].place != placeOf(entry)) at = after(at);
     return at;
   }
 
-  void index(size_t position) noexcept {
-    const uint32_t hash = entries_[position].hash;
+  void index(size_t place) noexcept {
+    const uint32_t hash = entries_[place].hash;
     size_t at = homeOf(hash);
     while (!slots_[at].isFree()) at = after(at);
-    slots_[at] = {hash, static_cast<uint32_t>(position)};
+    slots_[at] = {hash, static_cast<uint32_t>(place)};
   }
 
   void indexAll() noexcept {
-    for (size_t position = 0; position < size(); ++position) index(position);
+    for (size_t place = 0; place < entries_.size(); ++place) {
+      if (holds(place)) index(place);
+    }
+  }
+
+  void reindex() noexcept {
+    std::ranges::fill(slots_, Slot());
+    indexAll();
   }
 
   /// A search stops at a free slot, so the slots that were probed past the gap move back into it.
@@ -127,11 +235,58 @@ class EntryTable {
     slots_[gap] = Slot();
   }
 
+  /// Drops the last place, and the gaps before it. The gaps go on being counted, since more may follow.
+  void dropLast() noexcept {
+    dropPlace();
+    while (gaps_ > 0 && !occupancy_.holds(entries_.size() - 1)) {
+      dropPlace();
+      --gaps_;
+    }
+    if (entries_.empty()) occupancy_.clear();
+  }
+
+  void dropPlace() noexcept {
+    entries_.pop_back();
+    if (occupancy_.places() != 0) occupancy_.pop();
+  }
+
+  /// Leaves the place of a taken entry empty; false when there is no memory to count it.
+  bool leaveGap(size_t place) noexcept {
+    if (occupancy_.places() == 0) {
+      try {
+        occupancy_.fill(entries_.size());
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+    occupancy_.vacate(place);
+    ++gaps_;
+    return true;
+  }
+
+  /// Moves the entries down over the gaps, in order.
+  void closeGaps() noexcept {
+    if (gaps_ == 0) return;
+    size_t kept = 0;
+    for (size_t place = 0; place < entries_.size(); ++place) {
+      if (!occupancy_.holds(place)) continue;
+      if (kept != place) entries_[kept] = std::move(entries_[place]);
+      ++kept;
+    }
+    entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(kept), entries_.end());
+    occupancy_.clear();
+    gaps_ = 0;
+    reindex();
+  }
+
   using Entries = std::conditional_t<kInline == 0, halvo::Vector<Entry>,
                                      boost::container::small_vector<Entry, kInline, halvo::Allocator<Entry>>>;
 
   Entries entries_;
   halvo::Vector<Slot> slots_;  ///< None, or a power of two.
+  /// Counted once an entry has been taken from the middle, until the gaps are closed.
+  Occupancy occupancy_;
+  size_t gaps_ = 0;
 };
 
 }  // namespace vorn

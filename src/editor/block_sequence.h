@@ -18,18 +18,28 @@ void reserve_room(Vector& vector, size_t count) {
   if (count > vector.capacity()) vector.reserve(std::max(count, vector.capacity() + vector.capacity() / 2));
 }
 
+/// How a BlockSequence weighs its elements: not at all.
+struct Unweighed {};
+
+/// Each element weighs its value.
+struct WeighedByValue {
+  uint64_t operator()(auto item) const noexcept { return static_cast<uint64_t>(item); }
+};
+
 /// A sequence of plain elements kept in blocks, with running sums over the blocks, so that an insertion or removal
-/// copies at most a block's worth and finds its place by a logarithmic search. With `Weighed` it also sums the
-/// elements themselves: the weight before an index, and the index at which a running weight falls.
+/// copies at most a block's worth and finds its place by a logarithmic search. With a `Weight` it also sums what
+/// that gives for each element: the weight before an index, the index at which a running weight falls, and the next
+/// element that weighs something.
 ///
 /// Only the reserve operations allocate. insert() reserves first and then cannot fail; erase() never fails. A caller
 /// that reserves blocks for taking its changes back can therefore always take them back. Blocks come from malloc.
-template <class T, bool Weighed = false, size_t BlockBytes = 4096>
+template <class T, class Weight = Unweighed, size_t BlockBytes = 4096>
 class BlockSequence {
   static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr bool kWeighed = !std::is_same_v<Weight, Unweighed>;
 
  public:
-  static constexpr uint64_t kCapacity = (BlockBytes - sizeof(uint64_t)) / sizeof(T);
+  static constexpr uint64_t kCapacity = (BlockBytes - 2 * sizeof(uint64_t)) / sizeof(T);
   /// How full a block is left when one is split, so that the next insertions find room.
   static constexpr uint64_t kFill = kCapacity * 3 / 4;
 
@@ -54,7 +64,7 @@ class BlockSequence {
     reserve_room(spare_, total);
     reserve_room(blocks_, total);
     reserve_room(counts_, total + 1);
-    if constexpr (Weighed) reserve_room(weights_, total + 1);
+    if constexpr (kWeighed) reserve_room(weights_, total + 1);
     while (spare_.size() < count) {
       void* const block = std::malloc(sizeof(Block));
       if (!block) throw std::bad_alloc();
@@ -89,8 +99,9 @@ class BlockSequence {
       std::memmove(block->items + offset + count, block->items + offset, (block->size - offset) * sizeof(T));
       std::memcpy(block->items + offset, items, count * sizeof(T));
       block->size += count;
+      block->weight += added;
       add(counts_, place, count);
-      if constexpr (Weighed) add(weights_, place, added);
+      if constexpr (kWeighed) add(weights_, place, added);
     } else {
       split(place, offset, items, count);
     }
@@ -110,6 +121,7 @@ class BlockSequence {
       const uint64_t removed = weigh(block->items + offset, taken);
       std::memmove(block->items + offset, block->items + offset + taken, (block->size - offset - taken) * sizeof(T));
       block->size -= taken;
+      block->weight -= removed;
       weight_ -= removed;
       count -= taken;
       if (block->size == 0) {
@@ -119,7 +131,7 @@ class BlockSequence {
       } else {
         if (!reshaped) {
           add(counts_, place, -static_cast<int64_t>(taken));
-          if constexpr (Weighed) add(weights_, place, -static_cast<int64_t>(removed));
+          if constexpr (kWeighed) add(weights_, place, -static_cast<int64_t>(removed));
         }
         ++place;
       }
@@ -158,7 +170,7 @@ class BlockSequence {
 
   /// The sum of the elements before `index`.
   uint64_t weightBefore(uint64_t index) const noexcept
-    requires Weighed
+    requires kWeighed
   {
     if (index >= size_) return weight_;
     const auto [place, offset] = locate(index);
@@ -168,7 +180,7 @@ class BlockSequence {
   /// The index of the element within which the running weight reaches `weight`, and the weight before it; size() and
   /// weight() when `weight` is the whole weight or more. Elements that weigh nothing are passed over.
   std::pair<uint64_t, uint64_t> indexAtWeight(uint64_t weight) const noexcept
-    requires Weighed
+    requires kWeighed
   {
     if (weight >= weight_) return {size_, weight_};
     uint64_t rest = weight;
@@ -176,23 +188,45 @@ class BlockSequence {
     const Block* const block = blocks_[place];
     uint64_t index = prefix(counts_, place);
     for (uint64_t i = 0;; ++i, ++index) {
-      const auto item = static_cast<uint64_t>(block->items[i]);
+      const uint64_t item = Weight()(block->items[i]);
       if (rest < item) return {index, weight - rest};
       rest -= item;
+    }
+  }
+
+  /// The index of the first element from `index` on that weighs something; size() when there is none. The blocks
+  /// between the two are passed over by their weights.
+  uint64_t nextWeighed(uint64_t index) const noexcept
+    requires kWeighed
+  {
+    if (index >= size_) return size_;
+    auto [place, offset] = locate(index);
+    uint64_t first = index - offset;  // of the block
+    for (;;) {
+      const Block* const block = blocks_[place];
+      for (uint64_t i = offset; i < block->size; ++i) {
+        if (Weight()(block->items[i]) != 0) return first + i;
+      }
+      uint64_t before = prefix(weights_, place + 1);
+      if (before >= weight_) return size_;
+      place = descend(weights_, before);  // the next block that weighs something
+      first = prefix(counts_, place);
+      offset = 0;
     }
   }
 
  private:
   struct Block {
     uint64_t size;
+    uint64_t weight;  ///< of its elements
     T items[kCapacity];
   };
   using Tree = halvo::Vector<uint64_t>;
 
   static uint64_t weigh(const T* items, uint64_t count) noexcept {
-    if constexpr (Weighed) {
+    if constexpr (kWeighed) {
       uint64_t sum = 0;
-      for (uint64_t i = 0; i < count; ++i) sum += static_cast<uint64_t>(items[i]);
+      for (uint64_t i = 0; i < count; ++i) sum += Weight()(items[i]);
       return sum;
     } else {
       return 0;
@@ -203,6 +237,7 @@ class BlockSequence {
     Block* const block = spare_.back();
     spare_.pop_back();
     block->size = 0;
+    block->weight = 0;
     return block;
   }
 
@@ -239,7 +274,7 @@ class BlockSequence {
 
   void rebuild() noexcept {
     rebuild(counts_, [](const Block* block) { return block->size; });
-    if constexpr (Weighed) rebuild(weights_, [](const Block* block) { return weigh(block->items, block->size); });
+    if constexpr (kWeighed) rebuild(weights_, [](const Block* block) { return block->weight; });
   }
 
   void rebuild(Tree& tree, auto measure) noexcept {
@@ -259,6 +294,7 @@ class BlockSequence {
     if (block->size + next->size > kFill) return false;
     std::memcpy(block->items + block->size, next->items, next->size * sizeof(T));
     block->size += next->size;
+    block->weight += next->weight;
     spare_.push_back(next);
     blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(place) + 1);
     return true;
@@ -287,6 +323,7 @@ class BlockSequence {
         const uint64_t taken = std::min(source.count - done, quota - target->size);
         std::memcpy(target->items + target->size, source.items + done, taken * sizeof(T));
         target->size += taken;
+        target->weight += weigh(source.items + done, taken);
         done += taken;
       }
     }

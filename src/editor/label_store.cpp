@@ -138,20 +138,19 @@ LabelData LabelInfo::view(const Entry& entry) const {
           static_cast<uint16_t>(column > length ? column - length : 0)};
 }
 
-LabelInfo::Entry* LabelInfo::index(Entry entry) {
+LabelInfo::Entry* LabelInfo::index(const Entry& entry) {
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = ++nextSerial_;
   Entry* const label = owned.get();
   const auto name = labels_.byName.insert(label);
   try {
-    labels_.byLine.insert(label);
+    enterLine(label);
     try {
       if (label->offset != kUnlogged) labels_.logged.emplace(label->offset, label);
       labels_.entries.emplace(label, std::move(owned));
     } catch (...) {
       labels_.logged.erase(label->offset);
-      const auto [first, last] = labels_.byLine.equal_range(label);
-      labels_.byLine.erase(std::find(first, last, label));
+      extractLine(label);
       throw;
     }
   } catch (...) {
@@ -166,8 +165,7 @@ std::unique_ptr<LabelInfo::Entry> LabelInfo::unindex(Entry* entry) noexcept {
   if (found == labels_.entries.end()) return nullptr;
   const auto [nameFirst, nameLast] = labels_.byName.equal_range(entry);
   labels_.byName.erase(std::find(nameFirst, nameLast, entry));
-  const auto [lineFirst, lineLast] = labels_.byLine.equal_range(entry);
-  labels_.byLine.erase(std::find(lineFirst, lineLast, entry));
+  extractLine(entry);
   if (entry->offset != kUnlogged) labels_.logged.erase(entry->offset);
   auto owned = std::move(found->second);
   labels_.entries.erase(found);
@@ -213,10 +211,91 @@ void LabelInfo::place(Entry& entry, uint64_t line, int32_t column) {
   }
   entry.column = column;
   if (entry.line == line) return;
-  const auto [first, last] = labels_.byLine.equal_range(&entry);
-  auto node = labels_.byLine.extract(std::find(first, last, &entry));
+  auto node = extractLine(&entry);
   entry.line = line;
-  labels_.byLine.insert(std::move(node));
+  enterLine(std::move(node));
+}
+
+void LabelInfo::enterLine(Entry* label) { joinGroup(labels_.byLine.insert(label)); }
+
+void LabelInfo::enterLine(LineIndex::node_type node) noexcept { joinGroup(labels_.byLine.insert(std::move(node))); }
+
+LabelInfo::LineIndex::node_type LabelInfo::extractLine(Entry* label) noexcept {
+  const auto [first, last] = labels_.byLine.equal_range(label);
+  const auto at = std::find(first, last, label);
+  leaveGroup(at);
+  return labels_.byLine.extract(at);
+}
+
+void LabelInfo::joinGroup(LineIndex::iterator at) noexcept {
+  Entry& label = **at;
+  const uint64_t line = label.line;
+  LineGroup* group = nullptr;
+  if (at != labels_.byLine.begin()) {
+    group = (*std::prev(at))->line.group_;
+  } else if (std::next(at) != labels_.byLine.end()) {
+    // The next label begins its group, if it has one.
+    group = (*std::next(at))->line.group_;
+    if (group) group->first = at;
+  } else {
+    try {
+      group = &labels_.groups.emplace_back();
+      group->self = std::prev(labels_.groups.end());
+      group->first = at;
+    } catch (const std::bad_alloc&) {
+      group = nullptr;
+    }
+  }
+  if (!group) {
+    ++labels_.ungrouped;
+    return;
+  }
+  label.line.group_ = group;
+  label.line.stored_ = line - group->shift;
+  ++group->count;
+  if (label.offset != kUnlogged) ++group->logged;
+  if (group->count > 2 * LineGroup::kSize) splitGroup(*group);
+}
+
+void LabelInfo::leaveGroup(LineIndex::iterator at) noexcept {
+  Entry& label = **at;
+  LineGroup* const group = label.line.group_;
+  if (!group) {
+    --labels_.ungrouped;
+    return;
+  }
+  const uint64_t line = label.line;
+  label.line.group_ = nullptr;
+  label.line.stored_ = line;
+  --group->count;
+  if (label.offset != kUnlogged) --group->logged;
+  if (group->count == 0) {
+    labels_.groups.erase(group->self);
+  } else if (group->first == at) {
+    group->first = std::next(at);
+  }
+}
+
+void LabelInfo::splitGroup(LineGroup& group) noexcept {
+  LineGroups::iterator added;
+  try {
+    added = labels_.groups.emplace(std::next(group.self));
+  } catch (const std::bad_alloc&) {
+    return;  // The group stays larger.
+  }
+  LineGroup& second = *added;
+  second.self = added;
+  second.shift = group.shift;
+  auto at = group.first;
+  std::advance(at, group.count / 2);
+  second.first = at;
+  second.count = group.count - group.count / 2;
+  group.count /= 2;
+  for (size_t i = 0; i < second.count; ++i, ++at) {
+    (*at)->line.group_ = &second;
+    if ((*at)->offset != kUnlogged) ++second.logged;
+  }
+  group.logged -= second.logged;
 }
 
 void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
@@ -549,24 +628,56 @@ void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
                                                   [](const Entry* entry) { return entry->offset != kUnlogged; });
   if (everyLabel && delta > 0) {
     // Every line from `from` on moves up alike, so the order stands.
-    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
+    logged = shiftTail(first, from, static_cast<uint64_t>(delta));
   } else {
     // The labels that move are entered again, behind those already on their new lines.
     halvo::Vector<LineIndex::node_type> moved;
     for (auto it = first; it != labels_.byLine.end();) {
       auto next = std::next(it);
-      if (!replay || (*it)->offset == kUnlogged) moved.push_back(labels_.byLine.extract(it));
+      if (!replay || (*it)->offset == kUnlogged) {
+        leaveGroup(it);
+        moved.push_back(labels_.byLine.extract(it));
+      }
       it = next;
     }
     for (auto& node : moved) {
       shift(*node.value());
-      labels_.byLine.insert(std::move(node));
+      enterLine(std::move(node));
     }
   }
   if (logged) {
     labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta)});
     clearCache();
   }
+}
+
+bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, uint64_t delta) noexcept {
+  size_t logged = 0;
+  const auto shift = [&](Entry& entry) {
+    entry.line = entry.line + delta;
+    if (entry.offset != kUnlogged) ++logged;
+  };
+  if (labels_.ungrouped > 0) {
+    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
+  } else if (first != labels_.byLine.end()) {
+    LineGroup* const group = (*first)->line.group_;
+    for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
+    for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
+      later->shift += delta;
+      logged += later->logged;
+    }
+  }
+  // A pending record holds the line of its label; the others that moved count.
+  size_t pendingMoved = 0;
+  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
+    Record& record = labels_.pending[slot];
+    if (record.type < 0) continue;
+    const auto found = labels_.logged.find(pendingOffset(slot));
+    if (found == labels_.logged.end()) continue;
+    record.line = found->second->line;
+    if (record.line >= from + delta) ++pendingMoved;
+  }
+  return logged > pendingMoved;
 }
 
 void LabelInfo::flushNotices() {

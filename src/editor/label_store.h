@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,11 +45,34 @@ class LabelInfo {
   /// Line labels are storage 1, column labels storage 2.
   enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
 
+  struct LineGroup;
+
+  /// A label's line. The labels of a LineGroup keep their lines less the group's shift, so that moving every label
+  /// of the group costs one addition; a copy holds the line itself, and belongs to no group.
+  class LabelLine {
+   public:
+    LabelLine(uint64_t line = 0) noexcept : stored_(line) {}
+    LabelLine(const LabelLine& other) noexcept : stored_(other) {}
+    LabelLine& operator=(const LabelLine& other) noexcept { return *this = static_cast<uint64_t>(other); }
+    LabelLine& operator=(uint64_t line) noexcept {
+      stored_ = line - shift();
+      return *this;
+    }
+    operator uint64_t() const noexcept { return stored_ + shift(); }
+
+   private:
+    friend class LabelInfo;
+    uint64_t shift() const noexcept;
+
+    uint64_t stored_;
+    LineGroup* group_ = nullptr;
+  };
+
   /// A label as the indexes hold it.
   struct Entry {
     int32_t type = 0;
     std::array<char, LabelData::kTextSize> text{};
-    uint64_t line = 0;
+    LabelLine line;
     int32_t column = -1;
     /// The record's place in the log, or kUnlogged.
     uint64_t offset = 0;
@@ -139,7 +163,24 @@ class LabelInfo {
   using NameIndex = std::multiset<Entry*, ByName, halvo::Allocator<Entry*>>;
   using LineIndex = std::multiset<Entry*, ByLine, halvo::Allocator<Entry*>>;
   using Records = halvo::Vector<Record>;
+  using LineGroups = std::list<LineGroup, halvo::Allocator<LineGroup>>;
 
+ public:
+  /// Neighbours in `byLine` whose lines a shift of every later line moves alike: a line shift moves the labels of
+  /// the group that it starts in one by one, and those of the groups after it by their shifts.
+  struct LineGroup {
+    /// Groups split at twice this many labels.
+    static constexpr size_t kSize = 256;
+
+    uint64_t shift = 0;
+    size_t count = 0;
+    /// Of the labels whose records are in the log.
+    size_t logged = 0;
+    LineIndex::iterator first;
+    LineGroups::iterator self;
+  };
+
+ private:
   /// What a reload sets aside.
   struct Labels {
     std::unordered_map<const Entry*, std::unique_ptr<Entry>, std::hash<const Entry*>, std::equal_to<>,
@@ -147,6 +188,9 @@ class LabelInfo {
         entries;
     NameIndex byName;
     LineIndex byLine;
+    LineGroups groups;
+    /// The labels in `byLine` that no group took for want of memory; a line shift then moves each by itself.
+    size_t ungrouped = 0;
     std::map<uint64_t, Entry*, std::less<>, halvo::Allocator<std::pair<const uint64_t, Entry*>>> logged;
     halvo::Vector<Shift> shifts;
     size_t loggedShifts = 0;
@@ -161,7 +205,19 @@ class LabelInfo {
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> ofKind(int32_t type) const;
   std::pair<LineIndex::const_iterator, LineIndex::const_iterator> onLine(uint64_t line) const;
   TextPosition reported(const Entry& entry) const noexcept;
-  Entry* index(Entry entry);
+  Entry* index(const Entry& entry);
+  /// Puts a label that was just entered in `byLine` in a group, or takes a label that is about to leave it out.
+  void joinGroup(LineIndex::iterator at) noexcept;
+  void leaveGroup(LineIndex::iterator at) noexcept;
+  void splitGroup(LineGroup& group) noexcept;
+  /// Enters the label in `byLine`, and in a group; raises std::bad_alloc with nothing changed.
+  void enterLine(Entry* label);
+  /// Takes the label out of `byLine` and its group.
+  LineIndex::node_type extractLine(Entry* label) noexcept;
+  void enterLine(LineIndex::node_type node) noexcept;
+  /// Moves every label in `byLine` from `first` on by `delta` lines, `delta` being positive; true when one of them
+  /// has its record in the undo data.
+  bool shiftTail(LineIndex::iterator first, uint64_t from, uint64_t delta) noexcept;
   /// Takes the label out of the indexes; the caller gets the entry.
   std::unique_ptr<Entry> unindex(Entry* entry) noexcept;
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
@@ -247,5 +303,7 @@ class LabelInfo {
   std::unique_ptr<Record> cachedRecord_;
   uint64_t cachedOffset_ = kUnlogged;
 };
+
+inline uint64_t LabelInfo::LabelLine::shift() const noexcept { return group_ ? group_->shift : 0; }
 
 }  // namespace vorn

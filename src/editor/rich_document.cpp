@@ -335,19 +335,10 @@ WString RichDocument::textOf(uint64_t offset, uint64_t count) const {
 }
 
 uint64_t RichDocument::delimiterEnd(uint64_t offset, uint64_t count) const {
-  uint64_t found = kNone;
-  uint64_t at = 0;
-  bool afterCR = false;
-  store_.text().read(offset, count, [&](const char16_t* units, uint64_t n) {
-    for (uint64_t i = 0; i < n && found == kNone; ++i, ++at) {
-      if (afterCR) found = units[i] == kLF ? at + 1 : at;
-      if (found == kNone) {
-        if (units[i] == kLF) found = at + 1;
-        afterCR = units[i] == kCR;
-      }
-    }
-  });
-  return found == kNone && afterCR ? count : found;
+  const uint64_t at = store_.text().nextWeighed(offset);
+  if (at - offset >= count) return kNone;
+  if (unitAt(at) == kLF) return at - offset + 1;
+  return at - offset + 1 < count && unitAt(at + 1) == kLF ? at - offset + 2 : at - offset + 1;
 }
 
 RichDocument::Place RichDocument::normalize(const TextPos& position) const {

@@ -16,8 +16,13 @@ namespace vorn::editor {
 /// count as modifications.
 enum class Stream : uint8_t { Text, Lines, TrackedData, UntrackedData };
 
-using TextUnits = BlockSequence<char16_t>;
-using LineLengths = BlockSequence<uint64_t, true, 1024>;
+/// Weighs the units that may end a line, so that the next one is found without reading the units between.
+struct LineEndUnits {
+  uint64_t operator()(char16_t unit) const noexcept { return unit == u'\r' || unit == u'\n' ? 1 : 0; }
+};
+
+using TextUnits = BlockSequence<char16_t, LineEndUnits>;
+using LineLengths = BlockSequence<uint64_t, WeighedByValue, 1024>;
 using DataBytes = BlockSequence<std::byte>;
 
 /// The streams of a document and their history. Changes are made inside a transaction, which either ends in a commit

@@ -11,8 +11,11 @@
 
 namespace vorn::fmt {
 
-/// The span between two positions in either order, each limited to the length of the text.
-Span span_of(const FmtText& text, uint64_t a, uint64_t b);
+inline constexpr size_t kNoRun = SIZE_MAX;
+
+/// The span between two positions in either order, each limited to the length of the text. With `from`, the span
+/// starts in that run or a later one.
+Span span_of(const FmtText& text, uint64_t a, uint64_t b, size_t from = kNoRun);
 FmtBounds bounds_of(const FmtText& text, const Span& span);
 
 /// Cuts the text into pieces [from, to) of its runs, each wholly inside or outside `inside`: ranges of positions in

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -78,21 +79,37 @@ Span line_around(const FmtText& text, size_t run) {
   return {first, 0, last, runs[last].length};
 }
 
-/// The first occurrence in the units of adjacent text runs, at or after `from`; the position in the text or -1.
-int64_t find_in_segment(const FmtText& text, size_t first, size_t last, View pattern, uint64_t from,
-                        bool caseSensitive) {
-  WString joined;
-  for (size_t at = first; at < last; ++at) joined.append(text.runs[at].text);
-  const uint64_t start = text.runs[first].start;
-  const size_t begin = from > start ? static_cast<size_t>(from - start) : 0;
-  if (caseSensitive) {
-    const size_t found = joined.find(pattern, begin);
-    return found == WString::npos ? -1 : static_cast<int64_t>(start + found);
+/// Where a search of one stretch of adjacent text runs ended: the occurrence found, or the run after the stretch.
+struct SegmentFinding {
+  std::optional<uint64_t> found;
+  size_t end = 0;
+};
+
+/// The first occurrence in the stretch of text runs from `first` on, at or after `from`. The units are gathered from
+/// `from` on, a run at a time, only as far as the search needs them.
+SegmentFinding find_in_segment(const FmtText& text, size_t first, View pattern, uint64_t from, bool caseSensitive) {
+  const auto& runs = text.runs;
+  const uint64_t origin = std::max(from, runs[first].start);
+  WString gathered;
+  size_t next = 0;  // the first place in `gathered` where an occurrence may still start
+  size_t at = first;
+  for (; at < runs.size() && runs[at].type == FmtRunType::Text; ++at) {
+    const FmtRun& run = runs[at];
+    if (run.start + run.length <= origin) continue;
+    gathered.append(run.text.view().substr(origin > run.start ? static_cast<size_t>(origin - run.start) : 0));
+    if (gathered.size() < pattern.size()) continue;
+    const size_t end = gathered.size() - pattern.size() + 1;  // past the last place where one can start yet
+    if (caseSensitive) {
+      const size_t found = gathered.view().find(pattern, next);
+      if (found != View::npos) return {origin + found, at};
+    } else {
+      for (size_t place = next; place < end; ++place) {
+        if (compare_nocase(gathered.view().substr(place, pattern.size()), pattern) == 0) return {origin + place, at};
+      }
+    }
+    next = end;
   }
-  for (size_t at = begin; at + pattern.size() <= joined.size(); ++at) {
-    if (compare_nocase(joined.view().substr(at, pattern.size()), pattern) == 0) return static_cast<int64_t>(start + at);
-  }
-  return -1;
+  return {std::nullopt, at};
 }
 
 class FmtRange final : public Implements<FmtRange, IFmtStringRange> {
@@ -174,15 +191,14 @@ FmtBounds bounds_of(const FmtText& text, const Span& span) {
   return {text.runs[span.startRun].start + span.startOffset, text.runs[span.endRun].start + span.endOffset};
 }
 
-Span span_of(const FmtText& text, uint64_t a, uint64_t b) {
+Span span_of(const FmtText& text, uint64_t a, uint64_t b, size_t from) {
   const uint64_t length = text.length();
   const uint64_t lower = std::min({a, b, length});
   const uint64_t higher = std::min(std::max(a, b), length);
-  const size_t startRun = text.runAt(lower);
+  const size_t startRun = from == kNoRun ? text.runAt(lower) : text.runAt(lower, from);
   // The last run that starts below the higher position, or the start run.
-  const auto below = std::lower_bound(text.runs.begin() + startRun + 1, text.runs.end(), higher,
-                                      [](const FmtRun& run, uint64_t position) { return run.start < position; });
-  const size_t endRun = static_cast<size_t>(below - text.runs.begin()) - 1;
+  const size_t endRun =
+      first_run_after(text.runs, startRun + 1, [higher](const FmtRun& run) { return run.start >= higher; }) - 1;
   return {startRun, lower - text.runs[startRun].start, endRun, higher - text.runs[endRun].start};
 }
 
@@ -271,21 +287,14 @@ InterfacePtr<IFmtStringRange> FmtText::getWordRange(uint64_t position, bool whol
 }
 
 InterfacePtr<IFmtStringRange> FmtText::find(const WString& pattern, const FmtSearchOptions& options) {
-  for (size_t first = 0; first < runs.size();) {
-    size_t last = first;
-    while (last < runs.size() && runs[last].type == FmtRunType::Text) ++last;
-    const uint64_t end = last > first ? runs[last - 1].start + runs[last - 1].length : 0;
-    if (last > first && end > options.position) {
-      const uint64_t from = std::max(options.position, runs[first].start);
-      if (pattern.empty()) {
-        if (from < end) return getRange(from, from);
-      } else if (const int64_t found =
-                     find_in_segment(*this, first, last, pattern.view(), options.position, options.caseSensitive);
-                 found >= 0) {
-        return getRange(static_cast<uint64_t>(found), static_cast<uint64_t>(found) + pattern.size());
-      }
-    }
-    first = std::max(last, first + 1);
+  // The runs before the one at the position end at or before it. An empty run holds no position.
+  for (size_t at = runAt(options.position); at < runs.size(); ++at) {
+    const FmtRun& run = runs[at];
+    if (run.type != FmtRunType::Text || run.length == 0 || run.start + run.length <= options.position) continue;
+    if (pattern.empty()) return getRange(std::max(options.position, run.start), std::max(options.position, run.start));
+    const SegmentFinding finding = find_in_segment(*this, at, pattern.view(), options.position, options.caseSensitive);
+    if (finding.found) return make_range(*this, span_of(*this, *finding.found, *finding.found + pattern.size(), at));
+    at = finding.end;
   }
   return nullptr;
 }

@@ -184,6 +184,10 @@ size_t FmtText::runAt(uint64_t position) const {
   return static_cast<size_t>(after - runs.begin()) - 1;
 }
 
+size_t FmtText::runAt(uint64_t position, size_t from) const {
+  return first_run_after(runs, from + 1, [position](const FmtRun& run) { return position < run.start; }) - 1;
+}
+
 void FmtText::addRun(const Record& record) {
   if (!runs.empty() && is_empty_text(runs.back())) {
     runs.back().attributes = record;

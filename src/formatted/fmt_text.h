@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include <halvo/vector.h>
@@ -25,6 +27,23 @@ struct FmtRun {
   /// Of the text for a Text run, 1 for the others.
   uint64_t length = 0;
 };
+
+/// The first run from `from` on for which `after` holds, or the number of runs, where `after` holds for every run
+/// that follows one for which it holds. The search doubles its steps from `from`, so a run near it is found in few.
+template <class After>
+size_t first_run_after(std::span<const FmtRun> runs, size_t from, After after) {
+  size_t low = from;  // `after` holds for none before it
+  size_t high = from;
+  for (size_t step = 1; high < runs.size() && !after(runs[high]); step *= 2) {
+    low = high + 1;
+    high = from + step;
+  }
+  high = std::min(high, runs.size());
+  const auto found =
+      std::partition_point(runs.begin() + static_cast<ptrdiff_t>(low), runs.begin() + static_cast<ptrdiff_t>(high),
+                           [&after](const FmtRun& run) { return !after(run); });
+  return static_cast<size_t>(found - runs.begin());
+}
 
 /// A part of a text: from an offset into one run to an offset into the same or a later run.
 struct Span {
@@ -59,6 +78,9 @@ class FmtText final : public Implements<FmtText, IFmtString> {
   const WString* linkOf(const FmtAttributes& record) const;
   /// The last run that starts at or before `position`.
   size_t runAt(uint64_t position) const;
+  /// The same, searched from run `from` on, which starts at or before `position`: in time logarithmic in the
+  /// distance between the two runs.
+  size_t runAt(uint64_t position, size_t from) const;
   /// The whole text.
   Span whole() const { return {0, 0, runs.size() - 1, runs.back().length}; }
 

@@ -1,10 +1,14 @@
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <vorn/base/com/implements.h>
 #include <vorn/collections/structure.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/script/value_changes.h>
+#include <vorn/text/compare.h>
 
 #include "collection_test.h"
 #include "support/change_sink.h"
@@ -70,6 +74,71 @@ TEST_F(StructureTest, DeletingRenumbersTheLaterKeys) {
     EXPECT_EQ(context->getNProps(), count - 1);
     EXPECT_EQ(context->findProp(u"b"), kNoMember);
     for (int32_t i = 2; i < count; ++i) EXPECT_EQ(context->findProp(keyOf(i)), i - 1);
+  }
+}
+
+TEST_F(StructureTest, KeysStayInOrderThroughAnyMixOfInsertionsAndDeletions) {
+  // A plain model, in order: each key as first written and as last written, and its value.
+  struct Field {
+    std::u16string key;
+    std::u16string pairKey;
+    int32_t value;
+  };
+  std::vector<Field> model;
+  const auto structure = as_interface<IStructureValue>(construct(u"Structure"));
+  const auto context = query_context(structure);
+  const auto keyOf = [](uint32_t n, bool upper) {
+    std::u16string key(1, upper ? u'K' : u'k');
+    for (const char digit : std::to_string(n)) key += static_cast<char16_t>(digit);
+    return key;
+  };
+  const auto placeOf = [&](std::u16string_view key) {
+    const auto found = std::ranges::find_if(model, [&](const Field& f) { return equal_nocase(f.key, key); });
+    return found == model.end() ? kNoMember : static_cast<int32_t>(found - model.begin());
+  };
+
+  std::mt19937 random(41);
+  for (int32_t step = 0; step < 20000; ++step) {
+    // Long runs of insertions or of deletions let the structure grow to a few hundred keys and shrink again.
+    const bool growing = step / 1500 % 2 == 0;
+    const uint32_t choice = random() % 10;
+    const std::u16string key = keyOf(random() % 400, random() % 2 == 0);
+    const int32_t value = step % 1000;  // shown without a group separator
+    if (choice < (growing ? 6u : 2u)) {
+      structure->insert(key, Value(value));
+      const int32_t at = placeOf(key);
+      if (at == kNoMember) {
+        model.push_back({key, key, value});
+      } else {
+        model[static_cast<size_t>(at)].pairKey = key;
+        model[static_cast<size_t>(at)].value = value;
+      }
+    } else if (choice < 8 && !model.empty()) {
+      const size_t at = random() % 3 == 0 ? random() % 2 * (model.size() - 1) : random() % model.size();
+      structure->erase(model[at].key);
+      model.erase(model.begin() + static_cast<ptrdiff_t>(at));
+    } else if (choice == 8 && !model.empty()) {
+      const size_t at = random() % model.size();
+      ASSERT_TRUE(context->setPropVal(static_cast<int32_t>(at), Value(value)));
+      model[at].value = value;
+    } else {
+      ASSERT_EQ(context->findProp(key), placeOf(key)) << step;
+    }
+
+    ASSERT_EQ(context->getNProps(), static_cast<int32_t>(model.size())) << step;
+    if (!model.empty()) {
+      const size_t at = random() % model.size();
+      ASSERT_EQ(WString(context->getPropName(static_cast<int32_t>(at), 0)), model[at].key) << step;
+      Value found;
+      ASSERT_TRUE(context->getPropVal(static_cast<int32_t>(at), found) && found.equals(model[at].value)) << step;
+    }
+    if (step % 97 == 0) {
+      std::string expected = "Structure(";
+      for (const Field& field : model) {
+        expected += (&field == model.data() ? "" : " ") + utf8(field.pairKey) + ':' + std::to_string(field.value);
+      }
+      ASSERT_EQ(shown(Value(structure)), expected + ')') << step;
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -185,6 +186,110 @@ TEST_F(LabelStoreTest, SourceLineMarksFollowInsertedLines) {
   ASSERT_TRUE(redo());
   ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(3, current));
   EXPECT_EQ(current, 5);
+}
+
+TEST_F(LabelStoreTest, LabelsFollowInsertedAndDeletedLinesAsAPlainModelDoes) {
+  // Enough lines that their labels fall into many groups: a source-line mark on each, and on some a line label that
+  // goes with its text and a logged column label. Lines are inserted anywhere and deleted where they hold no named
+  // label, each in an action of its own, and undone and redone; the model keeps what each line holds.
+  struct Line {
+    std::vector<int32_t> sources;
+    std::vector<std::string> names;  // "v..." line labels, "k..." column labels at column 1
+  };
+  constexpr int32_t kLines = 1500;
+  std::u16string text = u"line";
+  for (int32_t line = 1; line < kLines; ++line) text += u"\nline";
+  manager.load(text.c_str());
+  manager.markStartsOfEachLine(kSourceLine);
+  std::vector<Line> model(kLines);
+  std::mt19937 random(12);
+  for (int32_t i = 0; i < 300; ++i) {
+    const int32_t line = static_cast<int32_t>(random() % kLines);
+    const std::string name = (i % 2 == 0 ? "v" : "k") + std::to_string(i);
+    if (i % 2 == 0) {
+      ASSERT_TRUE(manager.insertStringLabel(kVanishing, name.c_str(), line + 1, false));
+    } else {
+      column(kLogged, name.c_str(), line + 1, 1);
+    }
+    model[static_cast<size_t>(line)].names.push_back(name);
+  }
+  for (int32_t line = 0; line < kLines; ++line) model[static_cast<size_t>(line)].sources.push_back(line + 1);
+
+  const auto check = [&](int32_t step) {
+    ASSERT_EQ(manager.getLinesCount(), static_cast<int32_t>(model.size())) << step;
+    for (size_t line = 0; line < model.size(); ++line) {
+      const std::string expected = std::to_string(line + 1) + ",1";
+      for (const int32_t source : model[line].sources) {
+        int32_t current = 0;
+        ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(source, current)) << step;
+        ASSERT_EQ(current, static_cast<int32_t>(line + 1)) << "source " << source << " at step " << step;
+      }
+      for (const std::string& name : model[line].names) {
+        const bool lineLabel = name[0] == 'v';
+        ASSERT_EQ(at(lineLabel ? kVanishing : kLogged, name.c_str(), lineLabel ? Storage::Line : Storage::Column),
+                  expected)
+            << name << " at step " << step;
+      }
+    }
+  };
+
+  std::vector<std::vector<Line>> undone;
+  std::vector<std::vector<Line>> redone;
+  for (int32_t step = 0; step < 400; ++step) {
+    const uint32_t choice = random() % 10;
+    if (choice == 0 && !undone.empty()) {
+      ASSERT_TRUE(undo());
+      redone.push_back(std::exchange(model, undone.back()));
+      undone.pop_back();
+    } else if (choice == 1 && !redone.empty()) {
+      ASSERT_TRUE(redo());
+      undone.push_back(std::exchange(model, redone.back()));
+      redone.pop_back();
+    } else {
+      const auto line = static_cast<size_t>(random() % model.size());
+      std::vector<Line> before = model;
+      if (choice < 6) {
+        edit({static_cast<int32_t>(line + 1), 1}, {static_cast<int32_t>(line + 1), 1}, u"x\n");
+        model.insert(model.begin() + static_cast<ptrdiff_t>(line), Line{});
+      } else {
+        if (line + 1 == model.size() || !model[line].names.empty()) continue;
+        {
+          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+          ASSERT_TRUE(manager.deleteLine(static_cast<int32_t>(line + 1)));
+        }
+        // The marks of a deleted line go on to the next one.
+        auto& next = model[line + 1].sources;
+        next.insert(next.begin(), model[line].sources.begin(), model[line].sources.end());
+        model.erase(model.begin() + static_cast<ptrdiff_t>(line));
+      }
+      undone.push_back(std::move(before));
+      redone.clear();
+    }
+    if (step % 20 == 0) check(step);
+  }
+  check(-1);
+}
+
+TEST_F(LabelStoreTest, ALineShiftIsLoggedOnlyWhenItMovesLabelsOfEarlierActions) {
+  manager.load(u"a\nb\nc");
+  IRichDocument& document = *manager.getRichDocument();
+  const auto addAndShift = [&](const char* name) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, name, 3, 1);
+    manager.insertLine(1, u"x\n");
+  };
+  // Only the new label moves, and its record holds where it went.
+  addAndShift("a");
+  EXPECT_EQ(document.getDataSize(1, kOwnLog), 8u + 48u);
+  EXPECT_EQ(at(kLogged, "a"), "4,1");
+  // Now the first label's record is in the log, so the shift is logged after the second label's record.
+  addAndShift("b");
+  EXPECT_EQ(document.getDataSize(1, kOwnLog), 8u + 3 * 48u);
+  EXPECT_EQ(at(kLogged, "a"), "5,1");
+  EXPECT_EQ(at(kLogged, "b"), "4,1");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "a"), "4,1");
+  EXPECT_EQ(at(kLogged, "b"), "none");
 }
 
 TEST_F(LabelStoreTest, UndoAndRedoTakeLoggedLabelsWithTheText) {

@@ -58,6 +58,8 @@ class RichDocument : public ProcessTest {
     return {changes, end};
   }
 
+  void editRandomly(uint32_t seed, std::u16string_view alphabet, std::u16string model, int rounds);
+
   const InterfacePtr<IRichDocument> document = new_document();
   const InterfacePtr<DocumentSink> sink = make<DocumentSink>();
 
@@ -317,10 +319,11 @@ TEST_F(RichDocument, UndoesAnEmptyActionWithNoChanges) {
                                                  DocumentSink::Heard{Event::Undone, {}}));
 }
 
-TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEdits) {
-  std::mt19937 random(26);
-  const std::u16string alphabet = u"ab\r\n\r\nxy z";
-  std::u16string model;
+/// Edits, undoes, redoes and cancels at random, from `model`, with units of `alphabet`, and holds the document
+/// against a plain string all the way.
+void RichDocument::editRandomly(uint32_t seed, std::u16string_view alphabet, std::u16string model, int rounds) {
+  std::mt19937 random(seed);
+  load(model);
   std::vector<std::u16string> undo;
   std::vector<std::u16string> redo;
   const auto position = [&](uint64_t offset) {
@@ -332,7 +335,7 @@ TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEdits) {
     }
     return TextPos{line, offset};
   };
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     const int choice = static_cast<int>(random() % 10);
     if (choice == 0 && !undo.empty()) {
       ASSERT_TRUE(document->undo(false));
@@ -379,6 +382,15 @@ TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEdits) {
     ASSERT_EQ(text_of(*document), model) << round;
     ASSERT_EQ(line_lengths(*document), model_lines(model)) << round;
   }
+}
+
+TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEdits) { editRandomly(26, u"ab\r\n\r\nxy z", u"", 1000); }
+
+TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEditsOfLongLines) {
+  // Lines much longer than the blocks that hold the text, and delimiters far apart.
+  std::u16string text;
+  for (int line = 0; line < 4; ++line) text += std::u16string(5000 + 1000 * line, u'a') + u"\r\n";
+  editRandomly(41, u"abcdefghijklmnopqrstuvwxyz\r\n", text, 400);
 }
 
 TEST_F(RichDocument, LeavesItselfWholeWhenMemoryRunsOutInAnAction) {

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +101,55 @@ TEST_F(FmtRangeTest, FindsAcrossAdjacentTextRuns) {
   EXPECT_EQ(parsed(u"xAB")->find(u"ab", {.caseSensitive = true}), nullptr);
   EXPECT_EQ(bounds(parsed(u"a<tab>bc")->find(u"", {.position = 1})), (FmtBounds{2, 2}));
   EXPECT_EQ(parsed(u"a<tab>")->find(u"", {.position = 1}), nullptr);
+}
+
+TEST_F(FmtRangeTest, FindAgreesWithASearchOfThePlainUnits) {
+  // Pieces of a, b, A and B, some under a tag and some empty, between tabs and line breaks, each a '|' in the model.
+  std::mt19937 random(9);
+  const std::u16string_view letters = u"abAB";
+  const auto folded = [](char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::u16string markup;
+    std::u16string units;
+    for (uint32_t piece = random() % 12; piece > 0; --piece) {
+      const uint32_t kind = random() % 5;
+      if (kind < 2) {
+        markup += kind == 0 ? u"\n" : u"<tab>";
+        units += u'|';
+        continue;
+      }
+      std::u16string run;
+      for (uint32_t n = random() % 4; n > 0; --n) run += letters[random() % letters.size()];
+      markup += kind == 2 ? u"<b>" + run + u"</>" : run;
+      units += run;
+    }
+    const auto text = parsed(markup.c_str());
+    for (const std::u16string_view pattern : {u"", u"a", u"ab", u"aba", u"bAb"}) {
+      for (const bool caseSensitive : {true, false}) {
+        const auto matches = [&](size_t at) {
+          for (size_t k = 0; k < pattern.size(); ++k) {
+            const char16_t unit = units[at + k];
+            if (caseSensitive ? unit != pattern[k] : folded(unit) != folded(pattern[k])) return false;
+          }
+          return pattern.size() > 0 || units[at] != u'|';
+        };
+        for (uint64_t position = 0; position <= units.size() + 1; ++position) {
+          FmtBounds expected{~0u, ~0u};
+          for (size_t at = position; at + std::max<size_t>(pattern.size(), 1) <= units.size(); ++at) {
+            if (matches(at)) {
+              expected = {at, at + pattern.size()};
+              break;
+            }
+          }
+          EXPECT_EQ(bounds(text->find(WString(pattern), {position, caseSensitive})), expected)
+              << utf8(markup) << " '" << utf8(pattern) << "' from " << position
+              << (caseSensitive ? "" : " in any case");
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FmtRangeTest, ReplacingTextLeavesTheSourceAlone) {
