@@ -100,7 +100,7 @@ REFUSING_BODIES = {
     "src/presentation/values/picture_value.cpp": {"make"},
 }
 # The areas whose bodies still read their arguments by hand, until they are converted.
-REFUSING_AREAS = {"automation", "collections", "formatted", "host", "tables"}
+REFUSING_AREAS = {"automation", "host", "tables"}
 COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", re.DOTALL)
 
 

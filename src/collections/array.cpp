@@ -39,12 +39,24 @@ int32_t whole_part(const Numeric& number) {
   return number > -1 && number < kEnd ? static_cast<int32_t>(number) : -1;
 }
 
-/// The first argument as whole_part() gives it. Unlike get_index(), takes any value that converts to a number.
-int32_t index_argument(const Arguments& args) {
-  Numeric number;
-  if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
-  return whole_part(number);
-}
+/// An index or a length as whole_part() gives it. Unlike get_index(), takes any value that converts to a number.
+struct WholePart {
+  int32_t value = -1;
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<WholePart> {
+  static WholePart read(const Arguments& args, size_t index) {
+    return {whole_part(read_argument<Converted<Numeric>>(args, index))};
+  }
+  static WholePart readCtor(const Arguments& args, size_t index) {
+    return {whole_part(read_ctor_argument<Converted<Numeric>>(args, index))};
+  }
+};
+
+namespace {
 
 /// What Array and FixedArray share: the elements, and everything that only reads them.
 template <class Derived, class... Entries>
@@ -81,7 +93,7 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
   }
 
   int32_t upperBound() const { return static_cast<int32_t>(elements_.size() - 1); }
-  Value elementAt(Arguments& args) const { return elements_[existingIndex(args)]; }
+  Value elementAt(WholePart index) const { return elements_[existingIndex(index)]; }
 
   Value indexOf(const GenericValue& value) const {
     const Element sought = value.getIValue();
@@ -91,10 +103,9 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
     return {};
   }
 
-  size_t existingIndex(const Arguments& args) const {
-    const int32_t index = index_argument(args);
-    if (index < 0 || std::cmp_greater_equal(index, elements_.size())) throw_bad_index();
-    return static_cast<size_t>(index);
+  size_t existingIndex(WholePart index) const {
+    if (index.value < 0 || std::cmp_greater_equal(index.value, elements_.size())) throw_bad_index();
+    return static_cast<size_t>(index.value);
   }
 
   void truncate(size_t count) {
@@ -194,16 +205,12 @@ class Array final : public BasicArray<Array, IValueArray> {
     return args.size() == 1 && args[0]->type().getCLSID() == kFixedArrayTypeId;
   }
 
-  void fromFixedArray(Arguments& args) {
-    convertFrom(*query<IValueCollection>(args[0]->getIValue()), kFixedArrayTypeId);
-  }
+  void fromFixedArray(const Object<IValueCollection>& source) { convertFrom(*source, kFixedArrayTypeId); }
 
   void fromDimensions(Arguments& args) {
     halvo::Vector<uint32_t> dimensions;
     for (size_t i = 0; i < args.size(); ++i) {
-      Numeric number;
-      if (!args[i]->getNumeric(number)) ctor_parameter_type_mismatch(i);
-      const int32_t length = whole_part(number);
+      const int32_t length = read_ctor_argument<WholePart>(args, i).value;
       if (length < 1) ctor_parameter_value_mismatch(i);
       dimensions.push_back(static_cast<uint32_t>(length));
     }
@@ -226,16 +233,15 @@ class Array final : public BasicArray<Array, IValueArray> {
     }
   }
 
-  void insertAt(Arguments& args) {
-    const int32_t index = index_argument(args);
-    if (index < 0) parameter_value_mismatch(0);
-    insert(static_cast<uint64_t>(index), *args[1]);
+  void insertAt(WholePart index, const GenericValue& value) {
+    if (index.value < 0) parameter_value_mismatch(0);
+    insert(static_cast<uint64_t>(index.value), value);
   }
 
   void add(const GenericValue& value) { elements_.push_back(value.getIValue()); }
-  void deleteAt(Arguments& args) { erase(existingIndex(args)); }
+  void deleteAt(WholePart index) { erase(existingIndex(index)); }
   void clear() { truncate(0); }
-  void setAt(Arguments& args) { set(existingIndex(args), *args[1]); }
+  void setAt(WholePart index, const GenericValue& value) { set(existingIndex(index), value); }
 };
 
 constinit const TypeTable Array::kType{
@@ -289,11 +295,7 @@ class FixedArray final : public BasicArray<FixedArray, IFixedArrayValue, ICopyab
   }
 
  private:
-  void fromArray(Arguments& args) {
-    const auto source = query_value_array(args[0]->getIValue());
-    if (!source) ctor_parameter_type_mismatch(0);
-    convertFrom(*source, kArrayTypeId);
-  }
+  void fromArray(const Object<IValueArray>& source) { convertFrom(*source, kArrayTypeId); }
 };
 
 constinit const TypeTable FixedArray::kType{

@@ -75,11 +75,9 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
     StoredPair pair;
   };
 
-  /// Takes the pairs of the first argument, which is a map of the other kind.
+  /// Takes the pairs of a map of the other kind.
   template <class SourceInterface>
-  void from(Arguments& args) {
-    const auto source = query<SourceInterface>(args[0]->getIValue());
-    if (!source) ctor_parameter_type_mismatch(0);
+  void from(const Object<SourceInterface>& source) {
     for (const auto& pair : pairs_of(*source)) insert(pair->key(), pair->value());
   }
 

@@ -31,13 +31,25 @@ constexpr size_t kInlineFields = 4;
 /// Up to this version, the properties of a FixedStructure claim to be writable. Assigning to one fails all the same.
 constexpr int32_t kLastVersionClaimingWritable = 80214;
 
-/// The first argument as a key: its text, trimmed.
-WString key_argument(const Arguments& args) {
+/// A key that a method is given: the text of any value, trimmed, which must be a valid name.
+struct Key {
   WString text;
-  const std::u16string_view key = args[0]->getString(text) ? trim_view(text) : std::u16string_view();
-  if (!is_valid_name(key)) throw ContextException(load_own_wstring("IDS_VS_BADPROPNAME_ERROR"));
-  return key.size() == text.size() ? text : WString(key);
-}
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<Key> {
+  /// A value without a text has an empty key, which is no name either.
+  static Key read(const Arguments& args, size_t index) {
+    WString text;
+    const std::u16string_view key = args[index]->getString(text) ? trim_view(text) : std::u16string_view();
+    if (!is_valid_name(key)) throw ContextException(load_own_wstring("IDS_VS_BADPROPNAME_ERROR"));
+    return {key.size() == text.size() ? text : WString(key)};
+  }
+};
+
+namespace {
 
 const WString& text_of(IValue& string) { return *static_cast<const WString*>(string.getDataPtr()); }
 
@@ -110,8 +122,7 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
   /// New Structure("a, b", 1, 2)
   void fromKeys(Arguments& args) {
     if (args.empty()) return;
-    WString keys;
-    if (!args[0]->getString(keys)) ctor_parameter_type_mismatch(0);
+    const WString keys = read_ctor_argument<Converted<WString>>(args, 0);
 
     size_t next = 1;
     for (const WString& piece : string_split(keys, u",")) {
@@ -122,15 +133,13 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
     }
   }
 
-  /// Takes the pairs of the first argument, which is a structure of the other kind.
+  /// Takes the pairs of a structure of the other kind.
   template <class SourceInterface>
-  void from(Arguments& args) {
-    const auto source = query<SourceInterface>(args[0]->getIValue());
-    if (!source) ctor_parameter_type_mismatch(0);
+  void from(const Object<SourceInterface>& source) {
     for (const auto& pair : pairs_of(*source)) insertByText({pair->key().detachIValue(), pair->value().detachIValue()});
   }
 
-  bool property(Arguments& args) { return find(key_argument(args), *args[1]); }
+  bool property(const Key& key, GenericValue& found) { return find(key.text, found); }
 
   Field* fieldAt(int32_t prop) {
     return prop >= 0 && prop < getNProps() ? &fields_[static_cast<size_t>(prop)] : nullptr;
@@ -227,8 +236,8 @@ class Structure final : public BasicStructure<Structure, IStructureValue, Connec
     return query<IFixedStructureValue>(args[0]->getIValue()) != nullptr;
   }
 
-  void insertKey(Arguments& args) { insert(key_argument(args), *args[1]); }
-  void deleteKey(Arguments& args) { erase(key_argument(args)); }
+  void insertKey(const Key& key, const GenericValue& value) { insert(key.text, value); }
+  void deleteKey(const Key& key) { erase(key.text); }
 
   bool notifies_ = false;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
@@ -53,6 +54,23 @@ bool absent_or(const Arguments& args, size_t index, const GUID& type) {
   return given == kUndefinedTypeId || given == type;
 }
 
+/// An argument of a content type, which the constructor writes as text.
+struct Content {
+  const GenericValue& value;
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<Content> {
+  static Content readCtor(const Arguments& args, size_t index) {
+    if (!is_content_type(args[index]->type().getCLSID())) ctor_parameter_type_mismatch(index);
+    return {*args[index]};
+  }
+};
+
+namespace {
+
 /// Assembles the mark-up of the constructor's arguments, and counts the tags it opens.
 class MarkupBuilder {
  public:
@@ -79,7 +97,8 @@ class MarkupBuilder {
     for (; opened_ > 0; --opened_) text.append(u"</>");
   }
 
-  /// Argument `index`, which must be content; Arrays nest, each at most once on the way down.
+  /// Argument `index`, or an element within it, whose type is a content type; Arrays nest, each at most once on the
+  /// way down.
   void appendContent(const GenericValue& value, size_t index) {
     const GUID type = value.type().getCLSID();
     if (type == kStringTypeId) {
@@ -101,10 +120,8 @@ class MarkupBuilder {
         text.append(to_string(shown.id));
         text.append(u"/>");
       }
-    } else if (type == kArrayTypeId) {
-      appendArray(value, index);
     } else {
-      ctor_parameter_type_mismatch(index);
+      appendArray(value, index);
     }
   }
 
@@ -131,11 +148,9 @@ class MarkupBuilder {
   halvo::Vector<IUnknown*> path_;
 };
 
-void append_font(MarkupBuilder& out, const GenericValue& argument) {
-  const auto value = query<IOxFontValue>(argument.getIValue());
-  if (!value) return;
+void append_font(MarkupBuilder& out, IOxFontValue& value) {
   Font font;
-  value->getFont(font);
+  value.getFont(font);
   if (font.kind == Font::StyleItem) {
     out.open(u"<fontstyle ", to_string(font.id));
   } else if (ISystemPresentation* service = get_system_presentation()) {
@@ -158,12 +173,11 @@ void append_font(MarkupBuilder& out, const GenericValue& argument) {
   if (font.scale >= 1 && font.scale != 100) out.openNumber(u"<fontsize ", font.scale, u"%>");
 }
 
-void append_color(MarkupBuilder& out, const GenericValue& argument, View name) {
-  const auto value = query<IOxColorValue>(argument.getIValue());
+void append_color(MarkupBuilder& out, IOxColorValue& value, View name) {
   ISystemPresentation* service = get_system_presentation();
-  if (!value || !service) return;
+  if (!service) return;
   Color color;
-  value->getColor(color);
+  value.getColor(color);
   const CompositeID id = color.kind == Color::StyleItem ? color.id : kNullCompositeID;
   if (id != kNullCompositeID) {
     out.open(WString(u"<") + name + u"style ", to_string(id));
@@ -220,17 +234,16 @@ class FormattedStringValue final : public ScriptObject<FormattedStringValue, IFo
 
   static InterfacePtr<IValue> construct(Arguments& args) {
     if (args.empty()) ctor_parameter_value_mismatch(0);
-    if (!is_content_type(args[0]->type().getCLSID())) ctor_parameter_type_mismatch(0);
+    const Content first = read_ctor_argument<Content>(args, 0);
     MarkupBuilder built;
     if (takesAttributes(args)) {
       if (args.size() > kMostVariant0Arguments) ctor_parameter_value_mismatch(kLinkArgument);
       appendAttributes(built, args);
-      built.appendContent(*args[0], 0);
+      built.appendContent(first.value, 0);
       built.closeAll();
     } else {
       for (size_t index = 0; index < args.size(); ++index) {
-        if (!is_content_type(args[index]->type().getCLSID())) ctor_parameter_type_mismatch(index);
-        built.appendContent(*args[index], index);
+        built.appendContent(read_ctor_argument<Content>(args, index).value, index);
       }
     }
     const auto value = create_formatted_string_value();
@@ -247,20 +260,24 @@ class FormattedStringValue final : public ScriptObject<FormattedStringValue, IFo
            absent_or(args, kBackColorArgument, kOxColorTypeId) && absent_or(args, kLinkArgument, kStringTypeId);
   }
 
+  /// Each attribute is omitted, Undefined or of its type.
   static void appendAttributes(MarkupBuilder& built, const Arguments& args) {
-    if (args.size() > kFontArgument) append_font(built, *args[kFontArgument]);
-    if (args.size() > kTextColorArgument) append_color(built, *args[kTextColorArgument], u"color");
-    if (args.size() > kBackColorArgument) append_color(built, *args[kBackColorArgument], u"bgcolor");
-    if (args.size() == kMostVariant0Arguments) {
-      WString target;
-      args[kLinkArgument]->getString(target);
-      if (!target.empty()) {
-        built.text.append(u"<link ");
-        for (const char16_t unit : target.view()) {
-          unit == u'>' ? built.text.append(u"%3E") : built.text.append(1, unit);
-        }
-        built.open(u">");
+    using FontArgument = std::optional<Object<IOxFontValue>>;
+    using ColorArgument = std::optional<Object<IOxColorValue>>;
+    if (const auto font = read_ctor_argument<FontArgument>(args, kFontArgument)) append_font(built, **font);
+    if (const auto color = read_ctor_argument<ColorArgument>(args, kTextColorArgument)) {
+      append_color(built, **color, u"color");
+    }
+    if (const auto color = read_ctor_argument<ColorArgument>(args, kBackColorArgument)) {
+      append_color(built, **color, u"bgcolor");
+    }
+    const auto target = read_ctor_argument<std::optional<WString>>(args, kLinkArgument);
+    if (target && !target->empty()) {
+      built.text.append(u"<link ");
+      for (const char16_t unit : target->view()) {
+        unit == u'>' ? built.text.append(u"%3E") : built.text.append(1, unit);
       }
+      built.open(u">");
     }
   }
 

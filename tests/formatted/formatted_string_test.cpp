@@ -217,6 +217,9 @@ TEST_F(FormattedStringTest, RefusesWhatIsNoContent) {
   EXPECT_EQ(refusal_of_new(u"FormattedString", {u"a", u"b", Value(5)}), wrong_ctor_type(2));
   EXPECT_EQ(refusal_of_new(u"FormattedString", {u"a", font_value(Font()), Value(), Value(), Value(), Value()}),
             wrong_ctor_value(4));
+  // The content is refused before the count of attributes.
+  EXPECT_EQ(refusal_of_new(u"FormattedString", {Value(5), font_value(Font()), Value(), Value(), Value(), Value()}),
+            wrong_ctor_type(0));
 }
 
 TEST_F(FormattedStringTest, DescribesBothFormsOfTheConstructor) {
