@@ -12,6 +12,7 @@
 #include <vorn/values/value.h>
 
 #include "host/profile_fixture.h"
+#include "support/child_process.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -124,6 +125,33 @@ TEST_F(ProfileHostileFilesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
     EXPECT_EQ(utf8(setting), "kept");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
   }
+}
+
+TEST_F(ProfileHostileFilesTest, AFolderAtTheProfilesPathIsRefused) {
+  fs::create_directories(folder.path("p.prf"));
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); }));
+  WString setting(u"kept");
+  EXPECT_FALSE(read_setting_from_file(folder.url("p.prf"), u"key", setting));
+  EXPECT_EQ(utf8(setting), "kept");
+}
+
+TEST_F(ProfileHostileFilesTest, AReadOnlyProfileIsSavedByItsOwnerAndStaysReadOnly) {
+  // The owner, and not one who may write anything, must be the saver: as root, the test saves as nobody.
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(folder.path(), fs::perms::all);
+  ChildProcess owner([&](int64_t step) -> int64_t {
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return -1;
+    if (step == 0) {
+      saveValue(u"v", 1);
+      fs::permissions(folder.path("p.prf"), fs::perms(0400));
+    }
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(2));
+    return raised<ProfileSrcException>([&] { profile->save(); }) ? 1 : 0;
+  });
+  EXPECT_EQ(owner.ask(0), 0);
+  EXPECT_EQ(permissions(folder.path("p.prf")), 0400u);
+  EXPECT_EQ(value(*open(), u"v"), "2");
 }
 
 }  // namespace
