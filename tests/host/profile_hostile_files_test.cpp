@@ -57,6 +57,14 @@ class ProfileHostileFilesTest : public ProfileFileFixture {
     return std::ranges::any_of(failures, [&](const WString& text) { return text.view().find(words) != WString::npos; });
   }
 
+  /// Makes this process one that the permissions of the files it makes apply to: as root, it becomes nobody. Only for
+  /// a child process.
+  bool becomeAnOwner() const {
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(folder.path(), fs::perms::all);
+    return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+  }
+
   // Nothing that a save creates may depend on the creator's mask.
   const mode_t umask_ = ::umask(0);
 };
@@ -136,22 +144,42 @@ TEST_F(ProfileHostileFilesTest, AFolderAtTheProfilesPathIsRefused) {
 }
 
 TEST_F(ProfileHostileFilesTest, AReadOnlyProfileIsSavedByItsOwnerAndStaysReadOnly) {
-  // The owner, and not one who may write anything, must be the saver: as root, the test saves as nobody.
-  constexpr uid_t kNobody = 65534;
-  fs::permissions(folder.path(), fs::perms::all);
-  ChildProcess owner([&](int64_t step) -> int64_t {
-    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return -1;
-    if (step == 0) {
-      saveValue(u"v", 1);
-      fs::permissions(folder.path("p.prf"), fs::perms(0400));
-    }
+  ChildProcess owner([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return -1;
+    saveValue(u"v", 1);
+    fs::permissions(folder.path("p.prf"), fs::perms(0400));
     const auto profile = open();
     profile->setValue(u"v", kSource, Value(2));
     return raised<ProfileSrcException>([&] { profile->save(); }) ? 1 : 0;
   });
-  EXPECT_EQ(owner.ask(0), 0);
+  EXPECT_EQ(owner.ask(), 0);
   EXPECT_EQ(permissions(folder.path("p.prf")), 0400u);
   EXPECT_EQ(value(*open(), u"v"), "2");
+}
+
+TEST_F(ProfileHostileFilesTest, ASaveIntoAFolderThatCantBeWrittenFailsAtOnceAndKeepsItsValues) {
+  ChildProcess owner([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return -1;
+    const char* name = "locked/p.prf";
+    InterfacePtr<IProfile> profile = open(name);
+    profile->setValue(u"v", kSource, Value(1));
+    profile->save();
+    profile->setValue(u"v", kSource, Value(2));
+    fs::permissions(folder.path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t faults = raised<ProfileSrcException>([&] { profile->save(); }) ? 0 : 1;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) faults |= 2;
+    if (value(*open(name), u"v") != "1") faults |= 4;
+    for (const auto& entry : fs::directory_iterator(folder.path("locked"))) {
+      if (entry.path().filename() != "p.prf" && entry.path().filename() != "p.prf~") faults |= 8;
+    }
+    // Let go once the folder may be written again, the profile saves what the failed save left.
+    fs::permissions(folder.path("locked"), fs::perms::owner_all);
+    profile = nullptr;
+    if (value(*open(name), u"v") != "2") faults |= 16;
+    return faults;
+  });
+  EXPECT_EQ(owner.ask(), 0);
 }
 
 }  // namespace
