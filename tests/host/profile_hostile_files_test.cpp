@@ -57,6 +57,9 @@ class ProfileHostileFilesTest : public ProfileFileFixture {
     return std::ranges::any_of(failures, [&](const WString& text) { return text.view().find(words) != WString::npos; });
   }
 
+  /// What a child answers when it can't become an owner.
+  static constexpr int64_t kNoOwner = -1;
+
   /// Makes this process one that the permissions of the files it makes apply to: as root, it becomes nobody. Only for
   /// a child process.
   bool becomeAnOwner() const {
@@ -145,7 +148,7 @@ TEST_F(ProfileHostileFilesTest, AFolderAtTheProfilesPathIsRefused) {
 
 TEST_F(ProfileHostileFilesTest, AReadOnlyProfileIsSavedByItsOwnerAndStaysReadOnly) {
   ChildProcess owner([&](int64_t) -> int64_t {
-    if (!becomeAnOwner()) return -1;
+    if (!becomeAnOwner()) return kNoOwner;
     saveValue(u"v", 1);
     fs::permissions(folder.path("p.prf"), fs::perms(0400));
     const auto profile = open();
@@ -159,7 +162,7 @@ TEST_F(ProfileHostileFilesTest, AReadOnlyProfileIsSavedByItsOwnerAndStaysReadOnl
 
 TEST_F(ProfileHostileFilesTest, ASaveIntoAFolderThatCantBeWrittenFailsAtOnceAndKeepsItsValues) {
   ChildProcess owner([&](int64_t) -> int64_t {
-    if (!becomeAnOwner()) return -1;
+    if (!becomeAnOwner()) return kNoOwner;
     const char* name = "locked/p.prf";
     InterfacePtr<IProfile> profile = open(name);
     profile->setValue(u"v", kSource, Value(1));
@@ -179,7 +182,9 @@ TEST_F(ProfileHostileFilesTest, ASaveIntoAFolderThatCantBeWrittenFailsAtOnceAndK
     if (value(*open(name), u"v") != "2") faults |= 16;
     return faults;
   });
-  EXPECT_EQ(owner.ask(), 0);
+  const int64_t faults = owner.ask();
+  if (faults == kNoOwner) GTEST_SKIP() << "root can't become another user here";
+  EXPECT_EQ(faults, 0);
 }
 
 }  // namespace
