@@ -238,6 +238,18 @@ TEST_F(ProfileFileTest, AWriteDoesNotReplaceAFileThatChangedSinceItWasRead) {
   EXPECT_EQ(folder.read("p.prf"), std::string(kBom) + std::string(kEmptyProfile));
 }
 
+TEST_F(ProfileFileTest, WritingEmptyReplacesWhateverIsThere) {
+  const auto file = source();
+  file->openRead();
+  file->commit();
+  {
+    const auto other = open();
+    other->setValue(u"theirs", kSource, Value(1));
+  }
+  file->writeEmpty();
+  EXPECT_EQ(folder.read("p.prf"), std::string(kBom) + std::string(kEmptyProfile));
+}
+
 TEST_F(ProfileFileTest, ADestroyedProfileThatCantSaveDoesNotThrow) {
   auto profile = open();
   profile->setValue(u"v", kSource, Value(1));

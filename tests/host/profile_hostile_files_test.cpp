@@ -12,6 +12,7 @@
 #include <vorn/values/value.h>
 
 #include "host/profile_fixture.h"
+#include "support/child_process.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -54,6 +55,17 @@ class ProfileHostileFilesTest : public ProfileFileFixture {
   /// Whether the technological log has heard of a failure whose text holds `words` since the test began.
   static bool logged(std::u16string_view words) {
     return std::ranges::any_of(failures, [&](const WString& text) { return text.view().find(words) != WString::npos; });
+  }
+
+  /// What a child answers when it can't become an owner.
+  static constexpr int64_t kNoOwner = -1;
+
+  /// Makes this process one that the permissions of the files it makes apply to: as root, it becomes nobody. Only for
+  /// a child process.
+  bool becomeAnOwner() const {
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(folder.path(), fs::perms::all);
+    return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
   }
 
   // Nothing that a save creates may depend on the creator's mask.
@@ -124,6 +136,55 @@ TEST_F(ProfileHostileFilesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
     EXPECT_EQ(utf8(setting), "kept");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
   }
+}
+
+TEST_F(ProfileHostileFilesTest, AFolderAtTheProfilesPathIsRefused) {
+  fs::create_directories(folder.path("p.prf"));
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); }));
+  WString setting(u"kept");
+  EXPECT_FALSE(read_setting_from_file(folder.url("p.prf"), u"key", setting));
+  EXPECT_EQ(utf8(setting), "kept");
+}
+
+TEST_F(ProfileHostileFilesTest, AReadOnlyProfileIsSavedByItsOwnerAndStaysReadOnly) {
+  ChildProcess owner([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    saveValue(u"v", 1);
+    fs::permissions(folder.path("p.prf"), fs::perms(0400));
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(2));
+    return raised<ProfileSrcException>([&] { profile->save(); }) ? 1 : 0;
+  });
+  EXPECT_EQ(owner.ask(), 0);
+  EXPECT_EQ(permissions(folder.path("p.prf")), 0400u);
+  EXPECT_EQ(value(*open(), u"v"), "2");
+}
+
+TEST_F(ProfileHostileFilesTest, ASaveIntoAFolderThatCantBeWrittenFailsAtOnceAndKeepsItsValues) {
+  ChildProcess owner([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    const char* name = "locked/p.prf";
+    InterfacePtr<IProfile> profile = open(name);
+    profile->setValue(u"v", kSource, Value(1));
+    profile->save();
+    profile->setValue(u"v", kSource, Value(2));
+    fs::permissions(folder.path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t faults = raised<ProfileSrcException>([&] { profile->save(); }) ? 0 : 1;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) faults |= 2;
+    if (value(*open(name), u"v") != "1") faults |= 4;
+    for (const auto& entry : fs::directory_iterator(folder.path("locked"))) {
+      if (entry.path().filename() != "p.prf" && entry.path().filename() != "p.prf~") faults |= 8;
+    }
+    // Let go once the folder may be written again, the profile saves what the failed save left.
+    fs::permissions(folder.path("locked"), fs::perms::owner_all);
+    profile = nullptr;
+    if (value(*open(name), u"v") != "2") faults |= 16;
+    return faults;
+  });
+  const int64_t faults = owner.ask();
+  if (faults == kNoOwner) GTEST_SKIP() << "root can't become another user here";
+  EXPECT_EQ(faults, 0);
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ struct VORN_API IProfileSrc : IUnknown {
   virtual void removeSubFolder(const WString& name) = 0;
   /// Removes the data at the current location.
   virtual void removeFile() = 0;
-  /// Makes the data an empty tree.
+  /// Makes the data an empty tree, whatever it holds: also data that changed since it was read, or that couldn't be.
   virtual void writeEmpty() = 0;
 };
 
@@ -198,7 +198,8 @@ inline constexpr GUID kFileProfileSrcClsid = "9cd0ca02-5bc0-11d4-9418-008048da11
 
 /// A loaded profile kept in the file `url`, attached under `sourceId`. Folders of the path that are missing are made
 /// for their owner alone, as the file is (0700 and 0600); an existing file keeps its permissions. Releasing the profile
-/// saves it. Throws FileException and ProfileSrcException, also for a file that is no regular file, such as a pipe.
+/// saves it. Throws FileException and ProfileSrcException, also for a file that is no regular file, such as a folder or
+/// a pipe.
 VORN_API InterfacePtr<IProfile> open_specific_profile(const URL& url, const GUID& sourceId);
 
 /// Keys of the process settings profile.

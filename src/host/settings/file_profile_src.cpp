@@ -6,6 +6,7 @@
 #include <tsu/utf8.h>
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/base/com/uuid.h>
+#include <vorn/base/io/file_stat.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/base/scope_exit.h>
@@ -126,6 +127,7 @@ class FileProfileSrc final
     reader_ = nullptr;
     writer_ = nullptr;
     target_ = nullptr;
+    freshHandle_.close();
     // An unfinished save has a name that nobody else reads, so nothing of it is kept.
     if (!fresh_.empty()) {
       try {
@@ -310,6 +312,11 @@ class FileProfileSrc final
   }
 
   void writeEmpty() override {
+    // Whatever is there is replaced, whether it changed since it was read or couldn't be read at all.
+    if (!loaded_ && !writing_) {
+      readVersion_.reset();
+      unreadable_ = false;
+    }
     openWrite();
     commit();
   }
@@ -369,23 +376,30 @@ class FileProfileSrc final
       WString name = companion(kTemporarySuffix).content();
       name += tsu::from_utf8(to_cstring(create_UUID()).view());
       const URL url = URL::prepareURL(name, false);
-      platform::File made;
+      // Kept open, without writing, to give the file its permissions once it is written.
       const platform::ErrorCode error =
-          made.open(native_path_of(url),
-                    {.access = platform::Access::Write, .creation = platform::Creation::CreateNew, .isPrivate = true});
+          freshHandle_.open(native_path_of(url), {.access = platform::Access::Read,
+                                                  .sharing = platform::Access::ReadWrite,
+                                                  .creation = platform::Creation::CreateNew,
+                                                  .isPrivate = true});
       if (error == platform::kErrorFileExists && attempt < kAttempts) continue;
       check(error, url);
       fresh_ = url;
-      platform::FileStatus old;
-      if (platform::file_status(native_path_of(this->url()), platform::Links::Follow, old) == 0 &&
-          old.kind == platform::FileKind::Regular) {
-        check(made.setPermissions(old.permissions), url);
-      }
-      made.close();
       // Opened again through the file system, which neither follows a link nor opens what is no regular file, should
       // something else have taken the name meanwhile.
       return file_system().openURL(url, kOpenWrite | kOpenKeep | kOpenTemporary | kOpenRegularOnly | kShareRead);
     }
+  }
+
+  /// Gives the written file the permissions of the file that it is to replace, if any, and lets it go. Only once it is
+  /// written, so that a file that its owner may only read is replaced as well.
+  void keepPermissions() {
+    platform::FileStatus old;
+    if (platform::file_status(native_path_of(url()), platform::Links::Follow, old) == 0 &&
+        old.kind == platform::FileKind::Regular) {
+      check(freshHandle_.setPermissions(old.permissions), fresh_);
+    }
+    freshHandle_.close();
   }
 
   /// Reads the file that a read takes, choosing again while a saver is moving it. Nothing when there is none.
@@ -415,13 +429,20 @@ class FileProfileSrc final
   URL chooseFile() const {
     IFileSystem& files = file_system();
     for (URL candidate : {url(), companion(kTemporarySuffix), companion(kBackupSuffix)}) {
-      if (files.findFile(candidate)) return candidate;
+      if (isThere(files, candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
       URL fallback = URL::prepareURL(defaultPath_, false);
-      if (files.findFile(fallback)) return fallback;
+      if (isThere(files, fallback)) return fallback;
     }
     return URL();
+  }
+
+  /// Whether anything has the name; a folder is refused as no file.
+  static bool isThere(IFileSystem& files, const URL& url) {
+    const InterfacePtr<IFileStat> found = files.findFile(url);
+    if (found && (found->attributes() & kAttributeFolder) != 0) check(platform::kErrorNotAFile, url);
+    return found != nullptr;
   }
 
   void needRead() const {
@@ -471,6 +492,7 @@ class FileProfileSrc final
     const bool replaced = readVersion_ && !isStill(*readVersion_);
     const PathVersion content = version_of(read_whole(files, written, kShareReadWrite));
     target_ = nullptr;
+    keepPermissions();
     if (replaced) {
       metAnotherSaver_ = true;
       throw ProfileSrcException();
@@ -565,6 +587,7 @@ class FileProfileSrc final
   /// The file that a save writes, under a name of its own until it is complete.
   URL fresh_;
   InterfacePtr<IFile> target_;
+  platform::File freshHandle_;
   /// The saver's lock, held until the source closes.
   platform::File lock_;
   InterfacePtr<IInPersistenceStorage> reader_;
