@@ -463,6 +463,52 @@ TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
   v.vt = VT_ARRAY | VT_I4;
 }
 
+TEST_F(ValueConversions, AnArrayWhoseDescriptorBeliesItsElementTypeIsRefused) {
+  // Each array is made of `made` elements, then its descriptor is changed to claim elements of `size` bytes, and it
+  // is read as VT_ARRAY | `read`; the descriptor doesn't name its own type, so that the VARIANT's type counts.
+  struct Case {
+    VARTYPE made;
+    VARTYPE read;
+    ULONG size;
+  };
+  const Case cases[] = {
+      {VT_I8, VT_BSTR, 8},      // numbers as strings
+      {VT_I8, VT_DISPATCH, 8},  // numbers as objects
+      {VT_BSTR, VT_I8, 8},      // strings as numbers, whose copies nothing would free
+      {VT_VARIANT, VT_I4, 24},  // VARIANTs as numbers, each copied into four bytes
+      {VT_I4, VT_I4, 64},       // elements larger than the data holds
+      {VT_I4, VT_I4, 0},
+  };
+  for (const auto& [made, readAs, size] : cases) {
+    const SAFEARRAYBOUND bound{2, 0};
+    SAFEARRAY* psa = SafeArrayCreate(made, 1, &bound);
+    ASSERT_NE(psa, nullptr);
+    const OwnedSafeArray owned(psa);
+    if (made == VT_I8) static_cast<int64_t*>(psa->pvData)[1] = 0x1234;
+    if (made == VT_BSTR) static_cast<BSTR*>(psa->pvData)[0] = SysAllocString(u"kept");
+    if (made == VT_VARIANT) static_cast<VARIANT*>(psa->pvData)[0] = test::text(u"kept").release();
+    const USHORT features = psa->fFeatures;
+    const ULONG real = psa->cbElements;
+    psa->fFeatures &= ~FADF_HAVEVARTYPE;
+    psa->cbElements = size;
+    VARIANT v;
+    v.vt = VT_ARRAY | readAs;
+    v.parray = psa;
+    EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_BADVARTYPE) << made << " " << readAs << " " << size;
+    EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), DISP_E_BADVARTYPE) << made << " " << readAs;
+    psa->fFeatures = features;
+    psa->cbElements = real;
+  }
+  // Read as what it is, such an array is read.
+  const SAFEARRAYBOUND bound{1, 0};
+  const OwnedSafeArray plain(SafeArrayCreate(VT_I4, 1, &bound));
+  plain.get()->fFeatures &= ~FADF_HAVEVARTYPE;
+  VARIANT v;
+  v.vt = VT_ARRAY | VT_INT;
+  v.parray = plain.get();
+  EXPECT_EQ(numbers(read(v, kVariantArraysAsValues)), std::vector<int64_t>{0});
+}
+
 TEST_F(ValueConversions, FailingEachAllocationWhileBuildingAnArrayLeaksNothing) {
   const Value value = array_of({array_of({WString(u"a"), WString(u"b")}), array_of({WString(u"c")})});
   for (uint64_t failAt = 0;; ++failAt) {
