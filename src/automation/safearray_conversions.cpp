@@ -88,6 +88,8 @@ VARTYPE value_vartype(IValue* value) {
     case TypeCode::Date:
       return VT_DATE;
     case TypeCode::Object:
+      // An array goes as the array it holds, which only a VARIANT element takes.
+      if (const auto array = query<ICOMSafeArray>(value)) return array->variantType();
       return VT_DISPATCH;
     default:
       return VT_EMPTY;

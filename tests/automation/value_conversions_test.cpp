@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/bstr.h>
@@ -431,6 +432,26 @@ TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
   value_to_safearray(Value(Numeric(12))._getIValue(), out);
   ASSERT_EQ(out.vt, VT_ARRAY | VT_BSTR);
   EXPECT_EQ(bstr_view(static_cast<BSTR*>(out.parray->pvData)[0]), u"12");
+}
+
+TEST_F(ValueConversions, AnArrayObjectAmongTheElementsMakesThemVariants) {
+  OwnedVariant numbersHolder;
+  VARIANT& numbers = numbersHolder.get();
+  numbers.vt = VT_ARRAY | VT_I4;
+  const SAFEARRAYBOUND bound{2, 0};
+  numbers.parray = SafeArrayCreate(VT_I4, 1, &bound);
+  const Value held = read(numbers);
+  ASSERT_NE(query<ICOMSafeArray>(held._getIValue()), nullptr);
+  for (const Value& other : {Value(create_null_value()), Value(7)}) {
+    OwnedVariant outHolder;
+    VARIANT& out = outHolder.get();
+    value_to_safearray(array_of({other, held})._getIValue(), out);
+    ASSERT_EQ(out.vt, VT_ARRAY | VT_VARIANT);
+    EXPECT_EQ(static_cast<VARIANT*>(out.parray->pvData)[1].vt, VT_ARRAY | VT_I4);
+  }
+  // Alone, the element type would be an array type, which no array has.
+  OwnedVariant outHolder;
+  EXPECT_EQ(failure_of([&] { value_to_safearray(array_of({held})._getIValue(), outHolder.get()); }), DISP_E_BADVARTYPE);
 }
 
 TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
