@@ -59,6 +59,15 @@ std::vector<int64_t> numbers(const Value& value) {
   return out;
 }
 
+/// A VARIANT holding a new one-dimensional VT_I4 array of `count` zeros.
+OwnedVariant int_array(ULONG count) {
+  OwnedVariant v;
+  const SAFEARRAYBOUND bound{count, 0};
+  v.get().vt = VT_ARRAY | VT_I4;
+  v.get().parray = SafeArrayCreate(VT_I4, 1, &bound);
+  return v;
+}
+
 TEST_F(ValueConversions, ReadsScalarVariants) {
   OwnedVariant vHolder;
   VARIANT& v = vHolder.get();
@@ -134,11 +143,8 @@ TEST_F(ValueConversions, ANullReferenceIsAnErrorUnlessItRefersToNothing) {
     EXPECT_EQ(failure_of([&] { read(outer, kVariantArraysAsValues); }), test::null_reference_result(vt)) << vt;
   }
   // Written back, a null array reference is left alone, and a null source array reference refused.
-  OwnedVariant numbersHolder;
+  OwnedVariant numbersHolder = int_array(1);
   VARIANT& numbers = numbersHolder.get();
-  numbers.vt = VT_ARRAY | VT_I4;
-  const SAFEARRAYBOUND bound{1, 0};
-  numbers.parray = SafeArrayCreate(VT_I4, 1, &bound);
   VARIANT target;
   target.vt = VT_ARRAY | VT_I4 | VT_BYREF;
   target.pparray = nullptr;
@@ -435,12 +441,8 @@ TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
 }
 
 TEST_F(ValueConversions, AnArrayObjectAmongTheElementsMakesThemVariants) {
-  OwnedVariant numbersHolder;
-  VARIANT& numbers = numbersHolder.get();
-  numbers.vt = VT_ARRAY | VT_I4;
-  const SAFEARRAYBOUND bound{2, 0};
-  numbers.parray = SafeArrayCreate(VT_I4, 1, &bound);
-  const Value held = read(numbers);
+  OwnedVariant numbers = int_array(2);
+  const Value held = read(numbers.get());
   ASSERT_NE(query<ICOMSafeArray>(held._getIValue()), nullptr);
   for (const Value& other : {Value(create_null_value()), Value(7)}) {
     OwnedVariant outHolder;
@@ -473,11 +475,8 @@ TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
 }
 
 TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
-  OwnedVariant vHolder;
+  OwnedVariant vHolder = int_array(1);
   VARIANT& v = vHolder.get();
-  v.vt = VT_ARRAY | VT_I4;
-  const SAFEARRAYBOUND bound{1, 0};
-  v.parray = SafeArrayCreate(VT_I4, 1, &bound);
   v.parray->fFeatures &= ~FADF_HAVEVARTYPE;
   v.vt = VT_ARRAY | VT_RECORD;
   EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), DISP_E_TYPEMISMATCH);
@@ -521,12 +520,10 @@ TEST_F(ValueConversions, AnArrayWhoseDescriptorBeliesItsElementTypeIsRefused) {
     psa->cbElements = real;
   }
   // Read as what it is, such an array is read.
-  const SAFEARRAYBOUND bound{1, 0};
-  const OwnedSafeArray plain(SafeArrayCreate(VT_I4, 1, &bound));
-  plain.get()->fFeatures &= ~FADF_HAVEVARTYPE;
-  VARIANT v;
+  OwnedVariant plain = int_array(1);
+  VARIANT& v = plain.get();
+  v.parray->fFeatures &= ~FADF_HAVEVARTYPE;
   v.vt = VT_ARRAY | VT_INT;
-  v.parray = plain.get();
   EXPECT_EQ(numbers(read(v, kVariantArraysAsValues)), std::vector<int64_t>{0});
 }
 
