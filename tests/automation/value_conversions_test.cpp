@@ -465,6 +465,20 @@ TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
   array->erase(0);
 }
 
+TEST_F(ValueConversions, ArraysNestedTooDeepInVariantsAreRefused) {
+  const SAFEARRAYBOUND one{1, 0};
+  // Read as Arrays, each element is copied with the arrays inside it, one level fewer than the array it is in.
+  OwnedVariant nest;
+  for (int i = 0; i <= kMaxArrayNesting + 1; ++i) {
+    SAFEARRAY* psa = SafeArrayCreate(VT_VARIANT, 1, &one);
+    static_cast<VARIANT*>(psa->pvData)[0] = nest.release();
+    nest.get().vt = VT_ARRAY | VT_VARIANT;
+    nest.get().parray = psa;
+  }
+  EXPECT_EQ(failure_of([&] { read(nest.get()); }), E_INVALIDARG);
+  EXPECT_EQ(failure_of([&] { read(nest.get(), kVariantArraysAsValues); }), E_INVALIDARG);
+}
+
 TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
   OwnedVariant vHolder;
   VARIANT& v = vHolder.get();
