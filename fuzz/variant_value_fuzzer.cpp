@@ -45,12 +45,17 @@ void scalar(fuzz::ByteReader& in, VARIANT& v) {
   v.vt = vt;
 }
 
+/// One of the types that an array holds.
+VARTYPE element_type(fuzz::ByteReader& in) {
+  constexpr VARTYPE kTypes[] = {VT_I2,    VT_I4,   VT_R4,      VT_R8,      VT_CY,   VT_DATE,     VT_BSTR,
+                                VT_ERROR, VT_BOOL, VT_VARIANT, VT_DECIMAL, VT_I1,   VT_UI1,      VT_UI2,
+                                VT_UI4,   VT_I8,   VT_UI8,     VT_INT,     VT_UINT, VT_DISPATCH, VT_UNKNOWN};
+  return kTypes[in.byte() % std::size(kTypes)];
+}
+
 /// A SAFEARRAY with bounds, features and elements from the input.
 SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
-  constexpr VARTYPE kTypes[] = {VT_I2,    VT_I4,   VT_R4,      VT_R8,      VT_CY,  VT_DATE, VT_BSTR,
-                                VT_ERROR, VT_BOOL, VT_VARIANT, VT_DECIMAL, VT_I1,  VT_UI1,  VT_UI2,
-                                VT_UI4,   VT_I8,   VT_UI8,     VT_INT,     VT_UINT};
-  vt = kTypes[in.byte() % std::size(kTypes)];
+  vt = element_type(in);
   SAFEARRAYBOUND bounds[kMaxDims];
   const UINT dims = 1 + in.byte() % kMaxDims;
   for (UINT i = 0; i < dims; ++i) bounds[i] = {in.byte() % (kMaxCount + 1), in.next<LONG>()};
@@ -61,7 +66,9 @@ SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
   auto* data = static_cast<char*>(psa->pvData);
   for (uint64_t i = 0; i < elements; ++i) {
     char* element = data + i * psa->cbElements;
-    if (vt == VT_BSTR) {
+    if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+      // Left null: the input makes no objects.
+    } else if (vt == VT_BSTR) {
       *reinterpret_cast<BSTR*>(element) = text(in);
     } else if (vt == VT_VARIANT) {
       scalar(in, *reinterpret_cast<VARIANT*>(element));
@@ -77,7 +84,8 @@ SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
 }  // namespace
 }  // namespace vorn::fuzz
 
-// The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data.
+// The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data or
+// read as another element type than it holds.
 // Reading it either gives a value or raises COMException; a value read writes back as a VARIANT again.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
@@ -99,6 +107,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (shape == 2) {
     VARTYPE vt;
     v.parray = fuzz::array(in, vt);
+    // A descriptor that doesn't name its element type may be read as a VARIANT of another.
+    if (v.parray && !(v.parray->fFeatures & FADF_HAVEVARTYPE) && (in.byte() & 1)) vt = fuzz::element_type(in);
     v.vt = VT_ARRAY | vt;
   } else if (shape == 3) {
     // A reference of any type that points nowhere.

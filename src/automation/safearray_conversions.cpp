@@ -11,6 +11,7 @@
 #include <vorn/values/primitives.h>
 
 #include "automation/conversions.h"
+#include "ole/element_size.h"
 
 namespace vorn {
 namespace {
@@ -87,6 +88,8 @@ VARTYPE value_vartype(IValue* value) {
     case TypeCode::Date:
       return VT_DATE;
     case TypeCode::Object:
+      // An array goes as the array it holds, which only a VARIANT element takes.
+      if (const auto array = query<ICOMSafeArray>(value)) return array->variantType();
       return VT_DISPATCH;
     default:
       return VT_EMPTY;
@@ -133,6 +136,20 @@ constexpr USHORT kOwningElements = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FA
 /// in place, by a running pointer.
 bool has_plain_elements(const SAFEARRAY* psa, VARTYPE vt) {
   return !(psa->fFeatures & kOwningElements) && variant_owns_nothing(vt) && is_readable_element(vt);
+}
+
+/// Whether the descriptor of `psa` lays out elements of `vt`: their size, and the kind that says what each owns. A
+/// caller's descriptor may say otherwise, and its elements would then be read as what they are not. The types that no
+/// VARIANT takes whole are refused when they are read.
+bool lays_out(const SAFEARRAY* psa, VARTYPE vt) {
+  if (!is_readable_element(vt)) return true;
+  const USHORT kinds = psa->fFeatures & kOwningElements;
+  bool kindFits = kinds == 0;
+  if (vt == VT_BSTR) kindFits = kinds == FADF_BSTR;
+  if (vt == VT_VARIANT) kindFits = kinds == FADF_VARIANT;
+  // Both hold counted interface pointers.
+  if (vt == VT_UNKNOWN || vt == VT_DISPATCH) kindFits = kinds == FADF_UNKNOWN || kinds == FADF_DISPATCH;
+  return kindFits && psa->cbElements == ole::element_size(vt);
 }
 
 /// The bytes of an element inside a VARIANT of its type.
@@ -297,7 +314,7 @@ void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags
   if (!psa) return out.clear();
   const VARTYPE stored = safearray_get_vartype(psa);
   const VARTYPE element = stored != VT_EMPTY ? stored : vt;
-  if (element == VT_EMPTY) throw COMException(DISP_E_BADVARTYPE);
+  if (element == VT_EMPTY || !lays_out(psa, element)) throw COMException(DISP_E_BADVARTYPE);
   if (!(flags & kVariantArraysAsValues)) {
     // The value gets a copy: the VARIANT keeps its own array.
     return out.assign(make_com_safe_array(SafeArrayHolder::copy(psa, element), typeCache));

@@ -1,3 +1,4 @@
+#include <limits>
 #include <unordered_set>
 
 #include <halvo/vector.h>
@@ -52,10 +53,16 @@ class UnknownObjectType final : public ImplementsStatic<UnknownObjectType, Objec
 /// Adds one function of a dispatch interface at `index`; the first failure raises the HRESULT as it stands.
 class Functions {
  public:
+  /// What the 16-bit counts of a type and of a function can say. A class of another module may claim more, and is
+  /// refused before it is described any further.
+  static constexpr UINT kMostFunctions = 0xFFFF;
+  static constexpr int32_t kMostParameters = std::numeric_limits<SHORT>::max();
+
   explicit Functions(ICreateTypeInfo& type) : type_(type) {}
 
   void add(MEMBERID memid, INVOKEKIND kind, VARTYPE result, std::span<ELEMDESC> params, std::span<LPOLESTR> names,
            const WString& doc) {
+    if (next_ >= kMostFunctions || params.size() > static_cast<size_t>(kMostParameters)) step(TYPE_E_SIZETOOBIG);
     FUNCDESC desc{};
     desc.memid = memid;
     desc.funckind = FUNC_DISPATCH;
@@ -124,6 +131,7 @@ void add_members(Functions& functions, IContextDef& definition) {
   }
   for (int32_t m = 0; m < definition.getNMethods(); ++m) {
     const int32_t count = std::max(definition.getNParams(m), 0);
+    if (count > Functions::kMostParameters) Functions::step(TYPE_E_SIZETOOBIG);
     WString name = name_of(definition.getMethodName(m, kEnglish), definition.getMethodName(m, kRussian));
     halvo::Vector<ELEMDESC> params(static_cast<size_t>(count));
     halvo::Vector<TYPEDESC> pointed(static_cast<size_t>(count));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -252,9 +253,11 @@ HRESULT ValueDispatch::invokeMethod(int32_t method, WORD flags, DISPPARAMS* para
   if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
   const UINT count = params ? params->cArgs : 0;
   if (params && params->cNamedArgs) return DISP_E_NONAMEDARGS;
-  // Parameter i is the argument that the client listed i-th, which automation stores from the back.
-  boost::container::small_vector<VARIANT*, kFewArguments> arguments(count);
-  for (UINT i = 0; i < count; ++i) arguments[i] = &params->rgvarg[count - 1 - i];
+  // Parameter i is the argument that the client listed i-th, which automation stores from the back. Only the
+  // arguments that meet a parameter are taken: the count is the client's word, and sizes nothing beyond them.
+  const auto taken = std::min<size_t>(count, static_cast<size_t>(std::max(context_->getNParams(method), 0)));
+  boost::container::small_vector<VARIANT*, kFewArguments> arguments(taken);
+  for (UINT i = 0; i < taken; ++i) arguments[i] = &params->rgvarg[count - 1 - i];
   return invoke_context_method(*context_, method, arguments, true, out);
 }
 

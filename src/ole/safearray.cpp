@@ -153,6 +153,23 @@ HRESULT copy_element(SAFEARRAY* psa, const void* from, void* to) {
   return S_OK;
 }
 
+/// Counts the copies of arrays that this thread has under way, each inside the last.
+class CopyNesting {
+ public:
+  CopyNesting() noexcept { ++depth(); }
+  ~CopyNesting() { --depth(); }
+  CopyNesting(const CopyNesting&) = delete;
+  CopyNesting& operator=(const CopyNesting&) = delete;
+
+  static bool tooDeep() noexcept { return depth() > kMaxArrayNesting; }
+
+ private:
+  static int& depth() noexcept {
+    thread_local int copies = 0;
+    return copies;
+  }
+};
+
 /// Whether the bounds of `psa` name elements that it has no data for, as a caller's descriptor may.
 bool lacks_data(const SAFEARRAY* psa) {
   uint64_t count;
@@ -261,6 +278,9 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
   *out = nullptr;
   if (!psa) return S_OK;
   if (psa->cbElements == 0 || lacks_data(psa)) return E_INVALIDARG;
+  // A caller's array may hold arrays to any depth, which a copy would follow until the stack ran out.
+  const CopyNesting nesting;
+  if (CopyNesting::tooDeep()) return E_INVALIDARG;
   SAFEARRAY* copy;
   if (const HRESULT result = allocate_descriptor(psa->cDims, &copy); failed(result)) return result;
   std::memcpy(copy->rgsabound, psa->rgsabound, psa->cDims * sizeof(SAFEARRAYBOUND));

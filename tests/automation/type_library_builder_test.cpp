@@ -68,6 +68,7 @@ const SingletonEntry<UnknownNamed> kUnknownNamedClass{kUnknownNamedClsid};
 class WideType final : public ImplementsStatic<WideType, ObjectTypeVorn, IContextDef, IExportableType> {
  public:
   static inline int32_t members = 0;
+  static inline int32_t parameters = 1;
   static constexpr CLSID kClsid = "5b0c7d2e-8f41-4a63-9e15-2d7c4b8a0f14"_guid;
 
   WideType() {
@@ -86,14 +87,15 @@ class WideType final : public ImplementsStatic<WideType, ObjectTypeVorn, IContex
 
   int32_t getNProps() override { return members; }
   const char16_t* getPropName(int32_t prop, int32_t alias) override {
-    return alias == kEnglish ? names_[static_cast<size_t>(prop)].c_str() : nullptr;
+    // A class may claim more members than it has names for; those repeat.
+    return alias == kEnglish ? names_[static_cast<size_t>(prop) % names_.size()].c_str() : nullptr;
   }
   bool isPropReadable(int32_t) override { return true; }
   bool isPropWritable(int32_t) override { return true; }
   int32_t findProp(std::u16string_view) override { return kNoMember; }
   int32_t getNMethods() override { return members; }
   const char16_t* getMethodName(int32_t method, int32_t alias) override { return getPropName(method, alias); }
-  int32_t getNParams(int32_t) override { return 1; }
+  int32_t getNParams(int32_t) override { return parameters; }
   bool isParamIn(int32_t, int32_t) override { return true; }
   bool isParamOut(int32_t, int32_t) override { return false; }
   bool getParamDefValue(int32_t, int32_t, GenericValue*) override { return false; }
@@ -204,6 +206,7 @@ TEST_F(TypeLibraryBuilder, RefusesTypesWithoutADescription) {
 TEST_F(TypeLibraryBuilder, DescribesAClassOfManyMembersAndALongName) {
   builder.build_type_library();
   WideType::members = 10000;
+  WideType::parameters = 1;
   ITypeInfo* info = builder.get_class_type_info(WideType::kClsid, nullptr);
   ASSERT_NE(info, nullptr);
   TYPEATTR* attr;
@@ -213,15 +216,24 @@ TEST_F(TypeLibraryBuilder, DescribesAClassOfManyMembersAndALongName) {
   EXPECT_EQ(name_of(*info, kFirstPropertyId + 9999), u"Member9999");
   EXPECT_EQ(name_of(*info, kFirstMethodId + 9999), u"Member9999");
 
-  // More functions than a type's count can say are refused, not shown in part.
-  builder.build_type_library();
-  WideType::members = WideType::kMostMembers;
-  try {
-    builder.get_class_type_info(WideType::kClsid, nullptr);
-    ADD_FAILURE() << "a type of more than 65535 functions was described";
-  } catch (const COMTypeException& e) {
-    EXPECT_EQ(e.hresult(), TYPE_E_SIZETOOBIG);
-  }
+  // More functions or parameters than the counts of a type and a function can say are refused, not shown in part,
+  // and a class that claims far more is refused as soon as it passes that.
+  const auto refusal = [&](int32_t members, int32_t parameters) {
+    builder.build_type_library();
+    WideType::members = members;
+    WideType::parameters = parameters;
+    try {
+      builder.get_class_type_info(WideType::kClsid, nullptr);
+    } catch (const COMTypeException& e) {
+      return e.hresult();
+    }
+    return S_OK;
+  };
+  EXPECT_EQ(refusal(WideType::kMostMembers, 1), TYPE_E_SIZETOOBIG);
+  EXPECT_EQ(refusal(INT32_MAX, 1), TYPE_E_SIZETOOBIG);
+  EXPECT_EQ(refusal(1, 40000), TYPE_E_SIZETOOBIG);
+  EXPECT_EQ(refusal(1, INT32_MAX), TYPE_E_SIZETOOBIG);
+  WideType::parameters = 1;
 }
 
 TEST_F(TypeLibraryBuilder, AfterARebuildDescribesClassesAgain) {

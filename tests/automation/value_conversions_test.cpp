@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/automation/com_exception.h>
+#include <vorn/automation/com_safe_array.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/collections/array.h>
 #include <vorn/ole/bstr.h>
@@ -56,6 +57,15 @@ std::vector<int64_t> numbers(const Value& value) {
     out.push_back(static_cast<int64_t>(n));
   }
   return out;
+}
+
+/// A VARIANT holding a new one-dimensional VT_I4 array of `count` zeros.
+OwnedVariant int_array(ULONG count) {
+  OwnedVariant v;
+  const SAFEARRAYBOUND bound{count, 0};
+  v.get().vt = VT_ARRAY | VT_I4;
+  v.get().parray = SafeArrayCreate(VT_I4, 1, &bound);
+  return v;
 }
 
 TEST_F(ValueConversions, ReadsScalarVariants) {
@@ -133,11 +143,8 @@ TEST_F(ValueConversions, ANullReferenceIsAnErrorUnlessItRefersToNothing) {
     EXPECT_EQ(failure_of([&] { read(outer, kVariantArraysAsValues); }), test::null_reference_result(vt)) << vt;
   }
   // Written back, a null array reference is left alone, and a null source array reference refused.
-  OwnedVariant numbersHolder;
+  OwnedVariant numbersHolder = int_array(1);
   VARIANT& numbers = numbersHolder.get();
-  numbers.vt = VT_ARRAY | VT_I4;
-  const SAFEARRAYBOUND bound{1, 0};
-  numbers.parray = SafeArrayCreate(VT_I4, 1, &bound);
   VARIANT target;
   target.vt = VT_ARRAY | VT_I4 | VT_BYREF;
   target.pparray = nullptr;
@@ -433,6 +440,22 @@ TEST_F(ValueConversions, ArraysTakeTheMergedElementType) {
   EXPECT_EQ(bstr_view(static_cast<BSTR*>(out.parray->pvData)[0]), u"12");
 }
 
+TEST_F(ValueConversions, AnArrayObjectAmongTheElementsMakesThemVariants) {
+  OwnedVariant numbers = int_array(2);
+  const Value held = read(numbers.get());
+  ASSERT_NE(query<ICOMSafeArray>(held._getIValue()), nullptr);
+  for (const Value& other : {Value(create_null_value()), Value(7)}) {
+    OwnedVariant outHolder;
+    VARIANT& out = outHolder.get();
+    value_to_safearray(array_of({other, held})._getIValue(), out);
+    ASSERT_EQ(out.vt, VT_ARRAY | VT_VARIANT);
+    EXPECT_EQ(static_cast<VARIANT*>(out.parray->pvData)[1].vt, VT_ARRAY | VT_I4);
+  }
+  // Alone, the element type would be an array type, which no array has.
+  OwnedVariant outHolder;
+  EXPECT_EQ(failure_of([&] { value_to_safearray(array_of({held})._getIValue(), outHolder.get()); }), DISP_E_BADVARTYPE);
+}
+
 TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
   const auto array = create_value_array();
   array->insert(0, Value(array.get()));
@@ -440,6 +463,20 @@ TEST_F(ValueConversions, AnArrayThatHoldsItselfIsRefused) {
   VARIANT& out = outHolder.get();
   EXPECT_EQ(failure_of([&] { value_to_safearray(query<IValue>(array.get()).get(), out); }), DISP_E_BADINDEX);
   array->erase(0);
+}
+
+TEST_F(ValueConversions, ArraysNestedTooDeepInVariantsAreRefused) {
+  const SAFEARRAYBOUND one{1, 0};
+  // Read as Arrays, each element is copied with the arrays inside it, one level fewer than the array it is in.
+  OwnedVariant nest;
+  for (int i = 0; i <= kMaxArrayNesting + 1; ++i) {
+    SAFEARRAY* psa = SafeArrayCreate(VT_VARIANT, 1, &one);
+    static_cast<VARIANT*>(psa->pvData)[0] = nest.release();
+    nest.get().vt = VT_ARRAY | VT_VARIANT;
+    nest.get().parray = psa;
+  }
+  EXPECT_EQ(failure_of([&] { read(nest.get()); }), E_INVALIDARG);
+  EXPECT_EQ(failure_of([&] { read(nest.get(), kVariantArraysAsValues); }), E_INVALIDARG);
 }
 
 TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
@@ -452,15 +489,56 @@ TEST_F(ValueConversions, ReadsDimensionsWhoseUpperBoundWraps) {
 }
 
 TEST_F(ValueConversions, RecordElementsAreRefusedBeforeTheyAreRead) {
-  OwnedVariant vHolder;
+  OwnedVariant vHolder = int_array(1);
   VARIANT& v = vHolder.get();
-  v.vt = VT_ARRAY | VT_I4;
-  const SAFEARRAYBOUND bound{1, 0};
-  v.parray = SafeArrayCreate(VT_I4, 1, &bound);
   v.parray->fFeatures &= ~FADF_HAVEVARTYPE;
   v.vt = VT_ARRAY | VT_RECORD;
   EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), DISP_E_TYPEMISMATCH);
   v.vt = VT_ARRAY | VT_I4;
+}
+
+TEST_F(ValueConversions, AnArrayWhoseDescriptorBeliesItsElementTypeIsRefused) {
+  // Each array is made of `made` elements, then its descriptor is changed to claim elements of `size` bytes, and it
+  // is read as VT_ARRAY | `read`; the descriptor doesn't name its own type, so that the VARIANT's type counts.
+  struct Case {
+    VARTYPE made;
+    VARTYPE read;
+    ULONG size;
+  };
+  const Case cases[] = {
+      {VT_I8, VT_BSTR, 8},      // numbers as strings
+      {VT_I8, VT_DISPATCH, 8},  // numbers as objects
+      {VT_BSTR, VT_I8, 8},      // strings as numbers, whose copies nothing would free
+      {VT_VARIANT, VT_I4, 24},  // VARIANTs as numbers, each copied into four bytes
+      {VT_I4, VT_I4, 64},       // elements larger than the data holds
+      {VT_I4, VT_I4, 0},
+  };
+  for (const auto& [made, readAs, size] : cases) {
+    const SAFEARRAYBOUND bound{2, 0};
+    SAFEARRAY* psa = SafeArrayCreate(made, 1, &bound);
+    ASSERT_NE(psa, nullptr);
+    const OwnedSafeArray owned(psa);
+    if (made == VT_I8) static_cast<int64_t*>(psa->pvData)[1] = 0x1234;
+    if (made == VT_BSTR) static_cast<BSTR*>(psa->pvData)[0] = SysAllocString(u"kept");
+    if (made == VT_VARIANT) static_cast<VARIANT*>(psa->pvData)[0] = test::text(u"kept").release();
+    const USHORT features = psa->fFeatures;
+    const ULONG real = psa->cbElements;
+    psa->fFeatures &= ~FADF_HAVEVARTYPE;
+    psa->cbElements = size;
+    VARIANT v;
+    v.vt = VT_ARRAY | readAs;
+    v.parray = psa;
+    EXPECT_EQ(failure_of([&] { read(v); }), DISP_E_BADVARTYPE) << made << " " << readAs << " " << size;
+    EXPECT_EQ(failure_of([&] { read(v, kVariantArraysAsValues); }), DISP_E_BADVARTYPE) << made << " " << readAs;
+    psa->fFeatures = features;
+    psa->cbElements = real;
+  }
+  // Read as what it is, such an array is read.
+  OwnedVariant plain = int_array(1);
+  VARIANT& v = plain.get();
+  v.parray->fFeatures &= ~FADF_HAVEVARTYPE;
+  v.vt = VT_ARRAY | VT_INT;
+  EXPECT_EQ(numbers(read(v, kVariantArraysAsValues)), std::vector<int64_t>{0});
 }
 
 TEST_F(ValueConversions, FailingEachAllocationWhileBuildingAnArrayLeaksNothing) {

@@ -147,6 +147,18 @@ TEST_F(ValueDispatchTest, ServesAnArrayAndGivesItBack) {
   EXPECT_EQ(wrapped.pdispVal, served.get());
 }
 
+TEST_F(ValueDispatchTest, ACountOfArgumentsBeyondTheParametersSizesNothing) {
+  // Count has no parameter, so none of the four thousand million arguments that the client claims is read.
+  const auto served = value_to_dispatch(query<IValue>(create_value_array()).get());
+  OwnedVariant one = test::number(1);
+  DISPPARAMS params{&one.get(), nullptr, UINT32_MAX, 0};
+  OwnedVariant count;
+  EXPECT_EQ(served->Invoke(id_of(served.get(), u"Count"), kNullGuid, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,
+                           count.out(), nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(count.get().lVal, 0);
+}
+
 TEST_F(ValueDispatchTest, ObjectsAndTypesCrossAsTheirServedDispatchObjects) {
   const Value probeValue(make<Probe>());
   const Value typeValue(static_cast<IValue*>(Type(u"Array").getITypeValue()));

@@ -196,6 +196,35 @@ TEST(SafeArray, ElementsWithoutDataAreRefusedWhereverTheyWouldBeRead) {
   EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
 }
 
+TEST(SafeArray, ArraysNestedTooDeepInTheirVariantsAreNotCopied) {
+  // Each array holds the one before in its only element.
+  const SAFEARRAYBOUND one{1, 0};
+  VARIANT nest;
+  VariantInit(&nest);
+  const auto deepen = [&] {
+    SAFEARRAY* psa = SafeArrayCreate(VT_VARIANT, 1, &one);
+    static_cast<VARIANT*>(psa->pvData)[0] = nest;
+    nest.vt = VT_ARRAY | VT_VARIANT;
+    nest.parray = psa;
+  };
+  for (int i = 0; i < kMaxArrayNesting; ++i) deepen();
+  VARIANT copy;
+  VariantInit(&copy);
+  ASSERT_EQ(VariantCopy(&copy, &nest), S_OK);
+  EXPECT_EQ(VariantClear(&copy), S_OK);
+  deepen();
+  EXPECT_EQ(VariantCopy(&copy, &nest), E_INVALIDARG);
+  EXPECT_EQ(copy.vt, VT_EMPTY);
+  SAFEARRAY* copied = nullptr;
+  EXPECT_EQ(SafeArrayCopy(nest.parray, &copied), E_INVALIDARG);
+  EXPECT_EQ(copied, nullptr);
+  // The count of copies under way came back down: the shallower nest copies again.
+  SAFEARRAY* inner = static_cast<VARIANT*>(nest.parray->pvData)[0].parray;
+  ASSERT_EQ(SafeArrayCopy(inner, &copied), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(copied), S_OK);
+  EXPECT_EQ(VariantClear(&nest), S_OK);
+}
+
 TEST(SafeArray, FailingEachAllocationOfACopyLeaksNothing) {
   Array a = make(VT_VARIANT, {{3, 0}});
   auto* items = static_cast<VARIANT*>(a->pvData);

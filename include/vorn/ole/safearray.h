@@ -37,7 +37,11 @@ VORN_API HRESULT SafeArrayDestroyData(SAFEARRAY* psa) noexcept;
 VORN_API HRESULT SafeArrayDestroy(SAFEARRAY* psa) noexcept;
 VORN_API HRESULT SafeArrayDestroyDescriptor(SAFEARRAY* psa) noexcept;
 
-/// A deep copy; `*out` is null for a null `psa`.
+/// How deep arrays may hold each other in their VARIANT elements and still be copied, since each level of a copy is
+/// a call inside the last.
+inline constexpr int kMaxArrayNesting = 512;
+
+/// A deep copy; `*out` is null for a null `psa`. Arrays nested deeper than kMaxArrayNesting give E_INVALIDARG.
 VORN_API HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept;
 /// Copies the elements into `target`, which must have as many dimensions, elements in each and the same element size;
 /// its old elements are freed and its lower bounds stay.
