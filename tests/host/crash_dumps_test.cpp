@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ namespace vorn::test {
 namespace {
 
 constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
-/// What a child puts at the names that its dump may take: "link", "dangling" or "file".
+/// What a child puts at the names that its dump may take, and at which of its files: "link", "dangling", "file" or
+/// "fifo", a colon, and an extension.
 constexpr char kPlantVariable[] = "VORN_DUMP_PLANT";
 constexpr char kSecretConnection[] = "Srvr=db;Ref=base;Pwd=hidden";
 /// The crash filter allocates and reports as it runs, as it is meant to, so ThreadSanitizer needn't say so.
@@ -145,31 +147,43 @@ TEST_F(HostChild, CrashesWithAFakeDumper) {
   crash_by_null_pointer();
 }
 
-/// The names that the dump of an uncaught exception may have in the next seconds, which a planter could foresee.
+/// The base names that the dump of an uncaught exception may have in the next seconds, which a planter could foresee.
 std::vector<std::filesystem::path> coming_dump_names(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> names;
   const Date now = Date::getCurrentDate();
   for (int64_t second = -1; second <= 30; ++second) {
     names.push_back(folder /
                     ("host_test_1.0.0.0_00000000_" + utf8((now + DateSpan(second * kTicksPerSecond)).toString()) + "_" +
-                     std::to_string(getpid()) + ".core"));
+                     std::to_string(getpid())));
   }
   return names;
 }
+
+/// A host that writes its log where it is told, as a plain stream does: through a link, over a file.
+struct NaiveUILog final : ICrashDumpUILogSupport {
+  void writeUILog(const WString& path) override { std::ofstream(utf8(path)) << "ui log"; }
+};
 
 TEST_F(HostChild, PlantsOverItsComingDumpNamesAndThrows) {
   SKIP_UNLESS_CHILD();
   const std::filesystem::path folder = std::getenv(kFolderVariable);
   const std::string plant = std::getenv(kPlantVariable);
-  for (const std::filesystem::path& name : coming_dump_names(folder)) {
-    if (plant == "file") {
+  const std::string kind = plant.substr(0, plant.find(':'));
+  const std::string extension = plant.substr(plant.find(':') + 1);
+  for (const std::filesystem::path& base : coming_dump_names(folder)) {
+    const std::string name = base.string() + extension;
+    if (kind == "file") {
       std::ofstream(name) << "earlier";
       std::filesystem::permissions(name, std::filesystem::perms(0644));
+    } else if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
     } else {
-      std::filesystem::create_symlink(folder / (plant == "link" ? "victim" : "absent"), name);
+      std::filesystem::create_symlink(folder / (kind == "link" ? "victim" : "absent"), name);
     }
   }
   DumpSettings settings(folder.string());
+  static NaiveUILog uiLog;
+  set_uilog_handler(&uiLog);
   prepare_child(settings, true);
   std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
 }
@@ -307,8 +321,9 @@ TEST_F(CrashDumpTest, ACrashLeavesNamedCoresThatGdbReadsAndEndsWithExitCode1) {
   }
 }
 
-TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDump) {
-  for (const char* plant : {"link", "dangling", "file"}) {
+TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDumpOrItsCompanions) {
+  for (const char* plant : {"link:.core", "dangling:.core", "file:.core", "fifo:.core", "link:.uilog.txt",
+                            "dangling:.uilog.txt", "file:.uilog.txt"}) {
     const ScratchFolder each;
     each.write("victim", "untouched");
     std::filesystem::permissions(each.path("victim"), std::filesystem::perms(0644));
@@ -320,19 +335,25 @@ TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDump) {
 
     EXPECT_EQ(each.read("victim"), "untouched") << plant;
     EXPECT_FALSE(each.has("absent")) << plant;
-    std::vector<std::filesystem::path> cores;
-    for (const auto& core : files_in(each.path(), ".core")) {
-      if (std::filesystem::is_symlink(core)) continue;
-      if (std::string(plant) == "file" && each.read(core.filename().string()) == "earlier") {
-        EXPECT_EQ(std::filesystem::status(core).permissions(), std::filesystem::perms(0644)) << core;
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(each.path())) {
+      const std::filesystem::path& file = entry.path();
+      if (!entry.is_regular_file() || entry.is_symlink() || file.filename() == "victim") continue;
+      if (each.read(file.filename().string()) == "earlier") {
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0644)) << file;
         continue;
       }
-      cores.push_back(core);
+      written.push_back(file);
     }
-    ASSERT_EQ(cores.size(), 1u) << plant;
-    EXPECT_TRUE(std::regex_match(cores[0].filename().string(), std::regex("host_test_.*_[0-9]+_2\\.core"))) << cores[0];
-    EXPECT_EQ(std::filesystem::status(cores[0]).permissions(),
+    // The core and the log share the first base name that none of a dump's files has.
+    std::ranges::sort(written);
+    ASSERT_EQ(written.size(), 2u) << plant;
+    EXPECT_TRUE(std::regex_match(written[0].filename().string(), std::regex("host_test_.*_[0-9]+_2\\.core")))
+        << written[0];
+    EXPECT_EQ(std::filesystem::status(written[0]).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(written[1], each.path() / (written[0].stem().string() + ".uilog.txt"));
+    EXPECT_EQ(each.read(written[1].filename().string()), "ui log") << plant;
   }
 }
 
