@@ -43,6 +43,7 @@ constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
 /// "fifo", a colon, and an extension.
 constexpr char kPlantVariable[] = "VORN_DUMP_PLANT";
 constexpr char kSecretConnection[] = "Srvr=db;Ref=base;Pwd=hidden";
+constexpr int kHostDescriptor = 47;
 /// The crash filter allocates and reports as it runs, as it is meant to, so ThreadSanitizer needn't say so.
 constexpr char kQuietSanitizer[] = "TSAN_OPTIONS=report_signal_unsafe=0";
 
@@ -143,6 +144,8 @@ TEST_F(HostChild, CrashesWithAFakeDumper) {
   IProfile* profile = current_service<IProfile>();
   profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(std::getenv(kFolderVariable))));
   profile->setValue(kPropDatabaseLastConnectionString, kProfileSrcNull, Value(tsu::from_utf8(kSecretConnection)));
+  // A descriptor that the host left inheritable, as a program's own files and sockets often are.
+  ASSERT_EQ(dup2(STDIN_FILENO, kHostDescriptor), kHostDescriptor);
   prepare_child(settings, true);
   crash_by_null_pointer();
 }
@@ -372,12 +375,12 @@ TEST_F(CrashDumpTest, AWrittenDumpNeverFollowsOrReplacesAnotherFile) {
   EXPECT_FALSE(folder.has("absent"));
 }
 
-TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheSecretsInItsEnvironment) {
+TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsTheSecretsInItsEnvironmentAndNoDescriptorOfTheHost) {
   const std::filesystem::path arguments = folder.path("arguments.txt");
   folder.write("sekrum",
                "#!/bin/sh\nfor a in \"$@\" \"$VORN_DUMPER_COMMAND_LINE\" \"$VORN_DUMPER_CONNECTION_STRING\"; do "
                "printf '%s\\n' \"$a\"; done > '" +
-                   arguments.string() + "'\n");
+                   arguments.string() + "'\nls /proc/$$/fd >> '" + arguments.string() + "'\n");
   std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
   const int status = crash("CrashesWithAFakeDumper");
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -385,7 +388,10 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheSecretsInItsEnviron
   std::ifstream file(arguments);
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_GE(lines.size(), 14u);
+  // The dumper has the standard descriptors, but none of the host's.
+  EXPECT_EQ(std::count(lines.begin() + 14, lines.end(), std::to_string(kHostDescriptor)), 0);
+  EXPECT_EQ(std::count(lines.begin() + 14, lines.end(), "2"), 1);
   EXPECT_EQ(lines[1], "0");  // the dump type
   EXPECT_TRUE(
       std::regex_match(lines[2], std::regex(".*/host_test_1\\.0\\.0\\.0_[0-9a-f]+_[0-9]{14}_" + lines[0] + "\\.core")))
