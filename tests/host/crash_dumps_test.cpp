@@ -482,14 +482,13 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   EXPECT_TRUE(settings.events[0].starts_with("OSException: host_test_")) << settings.events[0];
   EXPECT_TRUE(settings.events[0].ends_with(" enabled")) << settings.events[0];
   EXPECT_TRUE(settings.events[1].starts_with("DumpError: Created dump file: ")) << settings.events[1];
-  // The dumper that isn't there is named by its path alone, which the report of its failed start ends with.
-  EXPECT_EQ(std::ranges::count_if(
-                settings.events,
-                [](const std::string& event) {
-                  return std::regex_match(
-                      event, std::regex("DumpError: The call CreateProcess\\(/[^ ]*/sekrum\\) has failed: .*"));
-                }),
-            1);
+  // The report of the dumper that isn't there names it and its command line.
+  const std::regex failedStart("DumpError: The call CreateProcessW\\((/[^ ]*/sekrum), \"\\1\" " + number +
+                               " 0 \"/[^\"]*_" + number + "\\.core\" [0-9]+ 0 [01]\\) has failed: .*");
+  EXPECT_EQ(std::ranges::count_if(settings.events,
+                                  [&](const std::string& event) { return std::regex_match(event, failedStart); }),
+            1)
+      << testing::PrintToString(settings.events);
   ASSERT_EQ(uiLog.paths.size(), 3u);
   EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
 }
