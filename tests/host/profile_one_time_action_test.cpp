@@ -1,10 +1,19 @@
+#include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <vorn/errors/tech_log.h>
 #include <vorn/host/one_time_actions.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 
+#include "host/child_program.h"
+#include "host/test_application.h"
 #include "support/environment.h"
 #include "support/process_test.h"
 #include "support/scratch_folder.h"
@@ -15,6 +24,22 @@ namespace {
 constexpr GUID kSource = "b0c4f4a3-61f5-47a8-9d53-26c0a4b8e701"_guid;
 
 void count(void* runs) { ++*static_cast<int*>(runs); }
+
+/// The reports that reach the tech-log handlers, with their extra texts.
+std::vector<std::string>& reports() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+class ReportLog final : public Implements<ReportLog, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString& extra) override {
+    reports().push_back("[" + utf8(exception.descr()) + "][" + utf8(extra) + "]");
+  }
+};
+
+const ClassEntry<ReportLog> kReportLogClass{"7a663ed6-cf88-42bb-a2ff-2a4379ab22f1"_guid,
+                                            {.categories = {ITechLogHandler::kIid}}};
 
 class OneTimeActionTest : public ProcessTest {
  protected:
@@ -66,6 +91,28 @@ TEST_F(OneTimeActionTest, TheSystemIsAskedAboutTheHostAndTheUser) {
   EXPECT_EQ(utf8(get_computer_name(false)), name);
   EXPECT_FALSE(get_computer_name(true).empty());
   EXPECT_EQ(isCurrentOSUserAdmin(), geteuid() == 0);
+}
+
+TEST_F(HostChild, AsksForTheNameOfAHostWithoutOne) {
+  SKIP_UNLESS_CHILD();
+  // A name space of its own, where the host has no name.
+  if (unshare(CLONE_NEWUTS) != 0 || sethostname("", 0) != 0) {
+    std::puts("no name space\ndone");
+    return;
+  }
+  const WString name = get_computer_name(false);
+  for (const std::string& report : reports()) std::printf("%s\n", report.c_str());
+  std::printf("name [%s]\ndone\n", utf8(name).c_str());
+}
+
+TEST_F(OneTimeActionTest, AHostWithoutANameIsReportedOnTheTechLog) {
+  ChildProgram child("AsksForTheNameOfAHostWithoutOne");
+  ASSERT_TRUE(child.readUntil("done\n"));
+  child.wait();
+  if (child.output.find("no name space") != std::string::npos) GTEST_SKIP() << "a host's name can't be taken away here";
+  EXPECT_TRUE(std::regex_search(child.output, std::regex("\n\\[GetComputerName\\(\\.\\.\\.\\): [^\n]*\\]\\[\\]\n")))
+      << child.output;
+  EXPECT_NE(child.output.find("name []"), std::string::npos) << child.output;
 }
 
 TEST_F(OneTimeActionTest, AURLIsOpenedByTheDesktopsOpener) {

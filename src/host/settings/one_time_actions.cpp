@@ -79,10 +79,14 @@ void reset_one_time_action(const URL& profileFile, const GUID& sourceId, const W
 WString get_computer_name(bool fullyQualified) {
   uint32_t error = 0;
   WString name = tsu::from_utf8(platform::computer_name(fullyQualified, error));
-  if (error != 0) report_failure(u"gethostname(...): ", error);
+  if (error != 0) {
+    report_failure(fullyQualified ? u"GetComputerNameEx(ComputerNameDnsFullyQualified, ...): "
+                                  : u"GetComputerNameEx(ComputerNameDnsHostname, ...): ",
+                   error);
+  }
   if (is_blank_string(name)) {
     name = tsu::from_utf8(platform::node_name());
-    if (name.empty()) report_failure(u"uname(...): ", platform::last_error());
+    if (name.empty()) report_failure(u"GetComputerName(...): ", platform::last_error());
   }
   return name;
 }
