@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -90,7 +92,32 @@ TEST_F(OneTimeActionTest, TheSystemIsAskedAboutTheHostAndTheUser) {
   gethostname(name, sizeof name - 1);
   EXPECT_EQ(utf8(get_computer_name(false)), name);
   EXPECT_FALSE(get_computer_name(true).empty());
-  EXPECT_EQ(isCurrentOSUserAdmin(), geteuid() == 0);
+  EXPECT_TRUE(geteuid() != 0 || isCurrentOSUserAdmin());
+}
+
+constexpr char kGroupVariable[] = "VORN_TEST_GROUP";
+constexpr uid_t kNobody = 65534;
+
+TEST_F(HostChild, AsksWhetherAnOrdinaryUserIsAnAdministrator) {
+  SKIP_UNLESS_CHILD();
+  std::vector<gid_t> groups;
+  if (const group* found = getgrnam(std::getenv(kGroupVariable))) groups.push_back(found->gr_gid);
+  if (setgroups(groups.size(), groups.data()) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+    std::puts("not root\ndone");
+    return;
+  }
+  std::printf("administrator %d\ndone\n", isCurrentOSUserAdmin());
+}
+
+TEST_F(OneTimeActionTest, AMemberOfTheGroupThatMayBecomeTheSuperuserIsAnAdministrator) {
+  if (!getgrnam("sudo")) GTEST_SKIP() << "no group sudo here";
+  for (const auto& [group, expected] : {std::pair{"sudo", "administrator 1"}, std::pair{"users", "administrator 0"}}) {
+    ChildProgram child("AsksWhetherAnOrdinaryUserIsAnAdministrator", {std::string(kGroupVariable) + "=" + group});
+    ASSERT_TRUE(child.readUntil("done\n"));
+    child.wait();
+    if (child.output.find("not root") != std::string::npos) GTEST_SKIP() << "only the superuser can be another user";
+    EXPECT_NE(child.output.find(expected), std::string::npos) << group << child.output;
+  }
 }
 
 TEST_F(HostChild, AsksForTheNameOfAHostWithoutOne) {

@@ -91,7 +91,7 @@ WString get_computer_name(bool fullyQualified) {
   return name;
 }
 
-bool isCurrentOSUserAdmin() { return platform::is_superuser(); }
+bool isCurrentOSUserAdmin() { return platform::is_administrator(); }
 
 ShellOpenStatus shell_open_url(const WString& url) {
   std::string target(tsu::to_utf8(url).view());
