@@ -162,16 +162,37 @@ TEST_F(OneTimeActionTest, ATextThatStartsWithADashReachesTheOpenerOnlyAsAFile) {
   folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder.path("given").string() + "'\n");
   std::filesystem::permissions(folder.path("bin/xdg-open"), std::filesystem::perms::owner_all);
   const EnvironmentOverride path("PATH", folder.path("bin").c_str());
-  EXPECT_EQ(shell_open_url(u"--help"), ShellOpenStatus::Failed);
-  EXPECT_FALSE(folder.has("given"));
-
   folder.write("-notes.txt", "");
-  const std::filesystem::path working = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
-  const ShellOpenStatus status = shell_open_url(u"-notes.txt");
-  std::filesystem::current_path(working);
-  EXPECT_EQ(status, ShellOpenStatus::Opened);
-  EXPECT_EQ(folder.read("given"), "./-notes.txt");
+  std::filesystem::create_directory(folder.path("-x"));
+  std::filesystem::create_symlink(folder.path("absent"), folder.path("-gone"));
+  struct WorkingFolder {
+    explicit WorkingFolder(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+    ~WorkingFolder() { std::filesystem::current_path(earlier); }
+    std::filesystem::path earlier = std::filesystem::current_path();
+  } const working(folder.path());
+
+  const struct {
+    const char16_t* text;
+    ShellOpenStatus status;
+    const char* given;  ///< what the opener gets, or null
+  } cases[] = {
+      {u"--help", ShellOpenStatus::Failed, nullptr},
+      {u"--", ShellOpenStatus::Failed, nullptr},
+      {u"-", ShellOpenStatus::Failed, nullptr},
+      {u"-gone", ShellOpenStatus::Failed, nullptr},
+      {u"-notes.txt", ShellOpenStatus::Opened, "./-notes.txt"},
+      {u"-x", ShellOpenStatus::Opened, "./-x"},
+      {u"a b\n-c", ShellOpenStatus::Opened, "a b\n-c"},
+  };
+  for (const auto& test : cases) {
+    std::filesystem::remove(folder.path("given"));
+    EXPECT_EQ(shell_open_url(test.text), test.status) << utf8(test.text);
+    if (test.given) {
+      EXPECT_EQ(folder.read("given"), test.given);
+    } else {
+      EXPECT_FALSE(folder.has("given")) << utf8(test.text);
+    }
+  }
 }
 
 }  // namespace
