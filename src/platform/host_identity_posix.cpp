@@ -74,8 +74,13 @@ bool is_administrator() {
 OpenResult open_with_desktop(const std::string& target) {
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(target.c_str()), nullptr};
+  // Neither the opener nor the application that it starts gets a descriptor of this process but the standard three.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
+  const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (spawned == ENOENT) return OpenResult::NoHandler;
   if (spawned != 0) return OpenResult::Failed;
   int status = 0;

@@ -156,6 +156,14 @@ TEST_F(OneTimeActionTest, AURLIsOpenedByTheDesktopsOpener) {
   EXPECT_EQ(shell_open_url(u"x"), ShellOpenStatus::NoAssociation);
   opener("exit 4\n");
   EXPECT_EQ(shell_open_url(u"x"), ShellOpenStatus::Failed);
+
+  // Nor does it get a descriptor of the process that it didn't ask for, as one a host left inheritable.
+  const int inheritable = dup(STDIN_FILENO);
+  ASSERT_GE(inheritable, 0);
+  opener(("[ -e /proc/$$/fd/" + std::to_string(inheritable) + " ] && exit 9\nexit 0\n").c_str());
+  const ShellOpenStatus alone = shell_open_url(u"x");
+  close(inheritable);
+  EXPECT_EQ(alone, ShellOpenStatus::Opened);
 }
 
 TEST_F(OneTimeActionTest, ATextThatStartsWithADashReachesTheOpenerOnlyAsAFile) {
