@@ -573,6 +573,15 @@ TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
   EXPECT_LT(sizes[1], sizes[2]);
 }
 
+TEST_F(CrashDumpTest, ADumpFolderThatTheDumpMakesIsItsOwnersAlone) {
+  DumpSettings settings(folder.path("new/dumps").string());
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  set_handler(nullptr);
+  EXPECT_EQ(files_in(folder.path("new/dumps"), ".core").size(), 1u);
+  EXPECT_EQ(std::filesystem::status(folder.path("new/dumps")).permissions(), std::filesystem::perms::owner_all);
+}
+
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {
   ErrDescr errors;
   EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path("missing/x.core").string()), nullptr, 0, 0, errors));
