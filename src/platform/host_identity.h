@@ -15,6 +15,10 @@ std::string node_name();
 /// Whether the effective user is the superuser.
 bool is_superuser() noexcept;
 
+/// Whether the user is the superuser or may become it: the effective user is root, or a member of one of the groups
+/// that the systems give that right ("sudo", "wheel", "admin").
+bool is_administrator();
+
 /// How opening something with the desktop's opener went.
 enum class OpenResult { Opened, NoHandler, Failed };
 

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <vector>
 
+#include <grp.h>
 #include <netdb.h>
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -19,6 +22,10 @@ namespace {
 constexpr int kNoApplicationExit = 3;
 /// What a spawned program that can't be run ends with.
 constexpr int kNotRunExit = 127;
+/// The groups whose members may become the superuser, on the systems that have them.
+constexpr const char* kAdministratorGroups[] = {"sudo", "wheel", "admin"};
+/// Room for one group's record with its members.
+constexpr size_t kGroupRecordBytes = 1 << 16;
 
 }  // namespace
 
@@ -48,11 +55,32 @@ std::string node_name() {
 
 bool is_superuser() noexcept { return geteuid() == 0; }
 
+bool is_administrator() {
+  if (is_superuser()) return true;
+  const int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<size_t>(count) : 0);
+  if (count > 0 && getgroups(count, groups.data()) < 0) groups.clear();
+  groups.push_back(getegid());
+  std::vector<char> buffer(kGroupRecordBytes);
+  for (const char* name : kAdministratorGroups) {
+    group record{};
+    group* found = nullptr;
+    if (getgrnam_r(name, &record, buffer.data(), buffer.size(), &found) != 0 || !found) continue;
+    if (std::ranges::find(groups, found->gr_gid) != groups.end()) return true;
+  }
+  return false;
+}
+
 OpenResult open_with_desktop(const std::string& target) {
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(target.c_str()), nullptr};
+  // Neither the opener nor the application that it starts gets a descriptor of this process but the standard three.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
+  const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (spawned == ENOENT) return OpenResult::NoHandler;
   if (spawned != 0) return OpenResult::Failed;
   int status = 0;

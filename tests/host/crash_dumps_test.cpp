@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +39,11 @@ namespace vorn::test {
 namespace {
 
 constexpr char kFolderVariable[] = "VORN_DUMP_FOLDER";
-/// What a child puts at the names that its dump may take: "link", "dangling" or "file".
+/// What a child puts at the names that its dump may take, and at which of its files: "link", "dangling", "file" or
+/// "fifo", a colon, and an extension.
 constexpr char kPlantVariable[] = "VORN_DUMP_PLANT";
 constexpr char kSecretConnection[] = "Srvr=db;Ref=base;Pwd=hidden";
+constexpr int kHostDescriptor = 47;
 /// The crash filter allocates and reports as it runs, as it is meant to, so ThreadSanitizer needn't say so.
 constexpr char kQuietSanitizer[] = "TSAN_OPTIONS=report_signal_unsafe=0";
 
@@ -141,35 +144,49 @@ TEST_F(HostChild, CrashesWithAFakeDumper) {
   IProfile* profile = current_service<IProfile>();
   profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(std::getenv(kFolderVariable))));
   profile->setValue(kPropDatabaseLastConnectionString, kProfileSrcNull, Value(tsu::from_utf8(kSecretConnection)));
+  // A descriptor that the host left inheritable, as a program's own files and sockets often are.
+  ASSERT_EQ(dup2(STDIN_FILENO, kHostDescriptor), kHostDescriptor);
   prepare_child(settings, true);
   crash_by_null_pointer();
 }
 
-/// The names that the dump of an uncaught exception may have in the next seconds, which a planter could foresee.
+/// The base names that the dump of an uncaught exception may have in the next seconds, which a planter could foresee.
 std::vector<std::filesystem::path> coming_dump_names(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> names;
   const Date now = Date::getCurrentDate();
   for (int64_t second = -1; second <= 30; ++second) {
     names.push_back(folder /
                     ("host_test_1.0.0.0_00000000_" + utf8((now + DateSpan(second * kTicksPerSecond)).toString()) + "_" +
-                     std::to_string(getpid()) + ".core"));
+                     std::to_string(getpid())));
   }
   return names;
 }
+
+/// A host that writes its log where it is told, as a plain stream does: through a link, over a file.
+struct NaiveUILog final : ICrashDumpUILogSupport {
+  void writeUILog(const WString& path) override { std::ofstream(utf8(path)) << "ui log"; }
+};
 
 TEST_F(HostChild, PlantsOverItsComingDumpNamesAndThrows) {
   SKIP_UNLESS_CHILD();
   const std::filesystem::path folder = std::getenv(kFolderVariable);
   const std::string plant = std::getenv(kPlantVariable);
-  for (const std::filesystem::path& name : coming_dump_names(folder)) {
-    if (plant == "file") {
+  const std::string kind = plant.substr(0, plant.find(':'));
+  const std::string extension = plant.substr(plant.find(':') + 1);
+  for (const std::filesystem::path& base : coming_dump_names(folder)) {
+    const std::string name = base.string() + extension;
+    if (kind == "file") {
       std::ofstream(name) << "earlier";
       std::filesystem::permissions(name, std::filesystem::perms(0644));
+    } else if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
     } else {
-      std::filesystem::create_symlink(folder / (plant == "link" ? "victim" : "absent"), name);
+      std::filesystem::create_symlink(folder / (kind == "link" ? "victim" : "absent"), name);
     }
   }
   DumpSettings settings(folder.string());
+  static NaiveUILog uiLog;
+  set_uilog_handler(&uiLog);
   prepare_child(settings, true);
   std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
 }
@@ -307,8 +324,9 @@ TEST_F(CrashDumpTest, ACrashLeavesNamedCoresThatGdbReadsAndEndsWithExitCode1) {
   }
 }
 
-TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDump) {
-  for (const char* plant : {"link", "dangling", "file"}) {
+TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDumpOrItsCompanions) {
+  for (const char* plant : {"link:.core", "dangling:.core", "file:.core", "fifo:.core", "link:.uilog.txt",
+                            "dangling:.uilog.txt", "file:.uilog.txt"}) {
     const ScratchFolder each;
     each.write("victim", "untouched");
     std::filesystem::permissions(each.path("victim"), std::filesystem::perms(0644));
@@ -320,19 +338,25 @@ TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDump) {
 
     EXPECT_EQ(each.read("victim"), "untouched") << plant;
     EXPECT_FALSE(each.has("absent")) << plant;
-    std::vector<std::filesystem::path> cores;
-    for (const auto& core : files_in(each.path(), ".core")) {
-      if (std::filesystem::is_symlink(core)) continue;
-      if (std::string(plant) == "file" && each.read(core.filename().string()) == "earlier") {
-        EXPECT_EQ(std::filesystem::status(core).permissions(), std::filesystem::perms(0644)) << core;
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(each.path())) {
+      const std::filesystem::path& file = entry.path();
+      if (!entry.is_regular_file() || entry.is_symlink() || file.filename() == "victim") continue;
+      if (each.read(file.filename().string()) == "earlier") {
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0644)) << file;
         continue;
       }
-      cores.push_back(core);
+      written.push_back(file);
     }
-    ASSERT_EQ(cores.size(), 1u) << plant;
-    EXPECT_TRUE(std::regex_match(cores[0].filename().string(), std::regex("host_test_.*_[0-9]+_2\\.core"))) << cores[0];
-    EXPECT_EQ(std::filesystem::status(cores[0]).permissions(),
+    // The core and the log share the first base name that none of a dump's files has.
+    std::ranges::sort(written);
+    ASSERT_EQ(written.size(), 2u) << plant;
+    EXPECT_TRUE(std::regex_match(written[0].filename().string(), std::regex("host_test_.*_[0-9]+_2\\.core")))
+        << written[0];
+    EXPECT_EQ(std::filesystem::status(written[0]).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(written[1], each.path() / (written[0].stem().string() + ".uilog.txt"));
+    EXPECT_EQ(each.read(written[1].filename().string()), "ui log") << plant;
   }
 }
 
@@ -351,12 +375,12 @@ TEST_F(CrashDumpTest, AWrittenDumpNeverFollowsOrReplacesAnotherFile) {
   EXPECT_FALSE(folder.has("absent"));
 }
 
-TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheSecretsInItsEnvironment) {
+TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsTheSecretsInItsEnvironmentAndNoDescriptorOfTheHost) {
   const std::filesystem::path arguments = folder.path("arguments.txt");
   folder.write("sekrum",
                "#!/bin/sh\nfor a in \"$@\" \"$VORN_DUMPER_COMMAND_LINE\" \"$VORN_DUMPER_CONNECTION_STRING\"; do "
                "printf '%s\\n' \"$a\"; done > '" +
-                   arguments.string() + "'\n");
+                   arguments.string() + "'\nls /proc/$$/fd >> '" + arguments.string() + "'\n");
   std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
   const int status = crash("CrashesWithAFakeDumper");
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -364,7 +388,10 @@ TEST_F(CrashDumpTest, TheExternalDumperGetsItsArgumentsAndTheSecretsInItsEnviron
   std::ifstream file(arguments);
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_GE(lines.size(), 14u);
+  // The dumper has the standard descriptors, but none of the host's.
+  EXPECT_EQ(std::count(lines.begin() + 14, lines.end(), std::to_string(kHostDescriptor)), 0);
+  EXPECT_EQ(std::count(lines.begin() + 14, lines.end(), "2"), 1);
   EXPECT_EQ(lines[1], "0");  // the dump type
   EXPECT_TRUE(
       std::regex_match(lines[2], std::regex(".*/host_test_1\\.0\\.0\\.0_[0-9a-f]+_[0-9]{14}_" + lines[0] + "\\.core")))
@@ -455,14 +482,13 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   EXPECT_TRUE(settings.events[0].starts_with("OSException: host_test_")) << settings.events[0];
   EXPECT_TRUE(settings.events[0].ends_with(" enabled")) << settings.events[0];
   EXPECT_TRUE(settings.events[1].starts_with("DumpError: Created dump file: ")) << settings.events[1];
-  // The dumper that isn't there is named by its path alone, which the report of its failed start ends with.
-  EXPECT_EQ(std::ranges::count_if(
-                settings.events,
-                [](const std::string& event) {
-                  return std::regex_match(
-                      event, std::regex("DumpError: The call CreateProcess\\(/[^ ]*/sekrum\\) has failed: .*"));
-                }),
-            1);
+  // The report of the dumper that isn't there names it and its command line.
+  const std::regex failedStart("DumpError: The call CreateProcessW\\((/[^ ]*/sekrum), \"\\1\" " + number +
+                               " 0 \"/[^\"]*_" + number + "\\.core\" [0-9]+ 0 [01]\\) has failed: .*");
+  EXPECT_EQ(std::ranges::count_if(settings.events,
+                                  [&](const std::string& event) { return std::regex_match(event, failedStart); }),
+            1)
+      << testing::PrintToString(settings.events);
   ASSERT_EQ(uiLog.paths.size(), 3u);
   EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
 }
@@ -545,6 +571,15 @@ TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
   waitpid(child, nullptr, 0);
   EXPECT_LT(sizes[0], sizes[1]);
   EXPECT_LT(sizes[1], sizes[2]);
+}
+
+TEST_F(CrashDumpTest, ADumpFolderThatTheDumpMakesIsItsOwnersAlone) {
+  DumpSettings settings(folder.path("new/dumps").string());
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  set_handler(nullptr);
+  EXPECT_EQ(files_in(folder.path("new/dumps"), ".core").size(), 1u);
+  EXPECT_EQ(std::filesystem::status(folder.path("new/dumps")).permissions(), std::filesystem::perms::owner_all);
 }
 
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {

@@ -42,7 +42,8 @@ inline constexpr GUID kOneTimeActionServiceClsid = "0864d9fb-ddf9-4462-9a6b-7bf1
 /// The host's name; with `fullyQualified`, its canonical name. A failure goes to the technological log.
 VORN_API WString get_computer_name(bool fullyQualified);
 
-/// Whether the effective user is the superuser.
+/// Whether the user counts as an administrator: the effective user is the superuser, or a member of a group whose
+/// members may become it ("sudo", "wheel" or "admin"), whether or not it has done so.
 VORN_API bool isCurrentOSUserAdmin();
 
 enum class ShellOpenStatus : int32_t {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -112,11 +113,23 @@ bool name_taken(const WString& path) {
   return platform::file_status(utf8(path), platform::Links::Keep, status) == 0;
 }
 
-/// A dump never replaces what another has put in its place, so it takes a name that nothing has yet. The creation
-/// refuses a name that is taken meanwhile.
+/// The files of one dump: the core, then the companions that the host's handlers write.
+constexpr char16_t kCoreExtension[] = u".core";
+constexpr char16_t kScreenshotExtension[] = u".png";
+constexpr char16_t kUILogExtension[] = u".uilog.txt";
+constexpr const char16_t* kDumpExtensions[] = {kCoreExtension, kScreenshotExtension, kUILogExtension};
+
+bool any_taken(const WString& folder, const WString& name) {
+  return std::ranges::any_of(kDumpExtensions,
+                             [&](const char16_t* extension) { return name_taken(folder + name + extension); });
+}
+
+/// A dump never replaces what another has put in its place, so it takes a base name that none of its files has yet:
+/// a handler given the path of a companion need not look for a planted link. The creation of the core refuses a name
+/// that is taken meanwhile.
 WString free_base_name(const WString& folder, const WString& base) {
   WString name = base;
-  for (uint32_t number = 2; number <= kMostDumpNames && name_taken(folder + name + u".core"); ++number) {
+  for (uint32_t number = 2; number <= kMostDumpNames && any_taken(folder, name); ++number) {
     name = base;
     name += u'_';
     string_uito(number, name);
@@ -124,8 +137,18 @@ WString free_base_name(const WString& folder, const WString& base) {
   return name;
 }
 
+/// Makes the dump folder `folder` (ending in '/') and those above it that are missing. A core holds the process's
+/// memory and a screenshot its screen, so a dump folder made here is its owner's alone.
 void create_folder(const WString& folder) {
-  if (IFileSystem* files = current_file_system_service()) files->createDirectory(URL(u"file", folder));
+  IFileSystem* files = current_file_system_service();
+  if (!files) return;
+  const WString own = folder.substr(0, folder.size() - 1);
+  if (const size_t parent = own.rfind(u'/'); parent != 0 && parent != WString::npos) {
+    files->createDirectory(URL(u"file", own.substr(0, parent)));
+  }
+  // One that exists keeps its mode; the service below refuses a name that is no folder.
+  [[maybe_unused]] const platform::ErrorCode made = platform::create_folder(utf8(own), true);
+  files->createDirectory(URL(u"file", folder));
 }
 
 void call_handler(auto call) {
@@ -207,17 +230,17 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
     if (uiStarted) call_handler([&] { ui->onDumpStart(); });
     if (settings.screenshot && frame) {
       if (ICrashDumpTechLogSupport* handler = get_handler()) {
-        call_handler([&] { handler->saveScreenshot(folder + name + u".png"); });
+        call_handler([&] { handler->saveScreenshot(folder + name + kScreenshotExtension); });
       }
     }
     if (settings.enabled) {
-      write_core(settings, external, processId, exception, folder + name + u".core");
+      write_core(settings, external, processId, exception, folder + name + kCoreExtension);
     } else if (external) {
       start_external_dumper(settings.type, WString(), processId, exception, !terminateAfterDump,
                             settings.dumperParameters);
     }
     if (ICrashDumpUILogSupport* uiLog = get_uilog_handler()) {
-      call_handler([&] { uiLog->writeUILog(folder + name + u".uilog.txt"); });
+      call_handler([&] { uiLog->writeUILog(folder + name + kUILogExtension); });
     }
     if (uiStarted) call_handler([&] { ui->onDumpEnd(); });
   } catch (...) {  // NOLINT(bugprone-empty-catch): a crash's dump must not raise where the crash is handled

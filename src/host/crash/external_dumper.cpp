@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -57,36 +58,59 @@ std::vector<uint64_t> crash_frames(const CrashRecord* exception) {
 
 std::string number(uint64_t value) { return std::to_string(value); }
 
-struct DumperCall {
+/// The dumper's arguments, its own name first, and the variables that it gets besides this process's environment.
+class DumperCall {
+ public:
+  void add(std::string text) { arguments.push_back(std::move(text)); }
+  /// A path or a text, which the command line of a report shows between double quotes.
+  void addQuoted(std::string text) {
+    quoted_.push_back(arguments.size());
+    add(std::move(text));
+  }
+
+  /// The arguments as one line, those quoted between double quotes, with a blank between them when empty.
+  WString commandLine() const {
+    std::string line;
+    for (size_t index = 0; index < arguments.size(); ++index) {
+      if (index != 0) line += ' ';
+      const std::string& text = arguments[index];
+      const bool quote = std::ranges::find(quoted_, index) != quoted_.end();
+      line += quote ? '"' + (text.empty() ? std::string(" ") : text) + '"' : text;
+    }
+    return tsu::from_utf8(line);
+  }
+
   std::vector<std::string> arguments;
   std::vector<std::string> variables;
+
+ private:
+  std::vector<size_t> quoted_;
 };
 
-/// The dumper's arguments, its own name first, and the variables that it gets besides this process's environment.
 DumperCall dumper_call(const std::string& path, uint32_t type, const WString& dumpPath, uint32_t processId,
                        const CrashRecord* exception, bool continuesSearch, const WString& parameters,
                        IProfile* profile) {
-  std::vector<std::string> arguments = {path,
-                                        number(processId),
-                                        number(type),
-                                        utf8(dumpPath),
-                                        number(platform::current_thread_id()),
-                                        number(reinterpret_cast<uintptr_t>(exception)),
-                                        continuesSearch ? "1" : "0"};
+  DumperCall call;
+  call.addQuoted(path);
+  call.add(number(processId));
+  call.add(number(type));
+  call.addQuoted(utf8(dumpPath));
+  call.add(number(platform::current_thread_id()));
+  call.add(number(reinterpret_cast<uintptr_t>(exception)));
+  call.add(continuesSearch ? "1" : "0");
   const WString userProfile = profile_text(profile, kLocalDatabaseUserProfileDir);
-  if (userProfile.empty() && parameters.empty()) return {std::move(arguments), {}};
+  if (userProfile.empty() && parameters.empty()) return call;
   const bool frame = frame_module_loaded() && !profile_flag(profile, kPropIsHiddenMode);
   const bool quiet = profile_flag(profile, kPropDisableUnrecoverableErrorMessage);
-  arguments.emplace_back(frame && !quiet ? "1" : "0");
-  arguments.emplace_back();  // the command line
-  arguments.emplace_back();  // the connection string
-  arguments.push_back(utf8(userProfile));
-  arguments.push_back(utf8(stack_modules_text(crash_frames(exception))));
-  arguments.push_back(utf8(parameters));
-  std::vector<std::string> variables = {
-      kCommandLineVariable + platform::process_command_line(platform::current_process_id()),
-      kConnectionStringVariable + utf8(profile_text(profile, kPropDatabaseLastConnectionString))};
-  return {std::move(arguments), std::move(variables)};
+  call.add(frame && !quiet ? "1" : "0");
+  call.addQuoted({});  // the command line
+  call.addQuoted({});  // the connection string
+  call.addQuoted(utf8(userProfile));
+  call.addQuoted(utf8(stack_modules_text(crash_frames(exception))));
+  call.addQuoted(utf8(parameters));
+  call.variables = {kCommandLineVariable + platform::process_command_line(platform::current_process_id()),
+                    kConnectionStringVariable + utf8(profile_text(profile, kPropDatabaseLastConnectionString))};
+  return call;
 }
 
 }  // namespace
@@ -114,8 +138,9 @@ bool start_external_dumper(uint32_t type, const WString& dumpPath, uint32_t proc
   uint32_t error = 0;
   const bool dumpsThisProcess = processId == platform::current_process_id();
   if (!platform::run_program(path, call.arguments, call.variables, kDumperWait, dumpsThisProcess, error)) {
-    // The arguments may hold a connection string, so the report names the program alone.
-    report_api_call_error(error, WString(u"CreateProcess(") + tsu::from_utf8(path) + u")", dump_error_log());
+    // The secrets are in the environment, which the report leaves out.
+    report_api_call_error(error, WString(u"CreateProcessW(") + tsu::from_utf8(path) + u", " + call.commandLine() + u")",
+                          dump_error_log());
     return false;
   }
   return true;

@@ -79,15 +79,19 @@ void reset_one_time_action(const URL& profileFile, const GUID& sourceId, const W
 WString get_computer_name(bool fullyQualified) {
   uint32_t error = 0;
   WString name = tsu::from_utf8(platform::computer_name(fullyQualified, error));
-  if (error != 0) report_failure(u"gethostname(...): ", error);
+  if (error != 0) {
+    report_failure(fullyQualified ? u"GetComputerNameEx(ComputerNameDnsFullyQualified, ...): "
+                                  : u"GetComputerNameEx(ComputerNameDnsHostname, ...): ",
+                   error);
+  }
   if (is_blank_string(name)) {
     name = tsu::from_utf8(platform::node_name());
-    if (name.empty()) report_failure(u"uname(...): ", platform::last_error());
+    if (name.empty()) report_failure(u"GetComputerName(...): ", platform::last_error());
   }
   return name;
 }
 
-bool isCurrentOSUserAdmin() { return platform::is_superuser(); }
+bool isCurrentOSUserAdmin() { return platform::is_administrator(); }
 
 ShellOpenStatus shell_open_url(const WString& url) {
   std::string target(tsu::to_utf8(url).view());

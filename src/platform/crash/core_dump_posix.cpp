@@ -542,8 +542,14 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
   // The program may attach as soon as it runs, before its id is known here. Without a security module that
   // restricts tracing these calls fail, and nothing needs them.
   if (mayTraceUs) prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+  // The program inherits no descriptor but the standard three: not the process's files, sockets or locks.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
-  if (const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), envp.data())) {
+  const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
     if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     error = system_error_from_errno(failed);
     return false;
