@@ -181,6 +181,31 @@ TEST_F(ProfileFailuresTest, AFileThatSomebodyPutsAtTheNameOfTheSavesFileGetsNoth
   EXPECT_EQ(contents("p.prf"), "secret=connection;");
 }
 
+TEST_F(ProfileFailuresTest, AReadThatASaveOvertakesTakesTheNewFile) {
+  // A saver has moved the old file aside as the reader looks at the path, moves its new file in as it looks at the
+  // temporary file, and removes the old one as it looks at the backup.
+  namespace fs = std::filesystem;
+  for (const auto& [name, number] : {std::pair{"p.prf", 1}, {"new.prf", 2}}) {
+    const auto profile = open_specific_profile(folder.url(name), kSource);
+    profile->setValue(u"v", kSource, Value(number));
+    profile->save();
+  }
+  fs::rename(folder.path("new.prf"), folder.path("p.prf_"));
+  ASSERT_EQ(contents("p.prf_"), "v=2;");
+  const std::pair<std::string, std::function<void()>> saver[] = {
+      {"p.prf", [&] { fs::rename(folder.path("p.prf"), folder.path("p.prf$")); }},
+      {"p.prf_", [&] { fs::rename(folder.path("p.prf_"), folder.path("p.prf")); }},
+      {"p.prf$", [&] { fs::remove(folder.path("p.prf$")); }},
+  };
+  size_t done = 0;
+  const auto scheme = make<FaultyScheme>();
+  scheme->before = [&](const std::string& name) {
+    if (done < std::size(saver) && saver[done].first == name) saver[done++].second();
+  };
+  EXPECT_EQ(through(*scheme, [&] { return contents("p.prf"); }), "v=2;");
+  EXPECT_EQ(done, std::size(saver));
+}
+
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
   constexpr int kKeys = 200;
   // Each saves after every key, then lets the profile go, which saves once more. A save that meets the other's waits

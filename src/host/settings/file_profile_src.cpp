@@ -428,9 +428,13 @@ class FileProfileSrc final
   /// The file that a read takes: the profile, else what a save left unfinished, else the previous file that a save
   /// has moved aside, else the default. Empty for none. Taking nothing while a backup holds the profile would let a
   /// save merge an empty tree and drop every clean value.
+  ///
+  /// The profile is looked for once more last: a saver that finishes its swap while the three are looked at leaves
+  /// none of them at the names already passed but the new file at the path.
   URL chooseFile() const {
     IFileSystem& files = file_system();
-    for (URL candidate : {url(), companion(kTemporarySuffix), companion(kBackupSuffix)}) {
+    const URL path = url();
+    for (URL candidate : {path, companion(kTemporarySuffix), companion(kBackupSuffix), path}) {
       if (isThere(files, candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
