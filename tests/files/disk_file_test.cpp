@@ -97,6 +97,21 @@ TEST_P(AnyDiskFile, ReportsThatThereIsNoRoom) {
   EXPECT_TRUE(scratch.read("f").starts_with(std::string(90'000, 'a')));
 }
 
+TEST_P(AnyDiskFile, ANewOneIsMadeByTheOpeningOrNotAtAll) {
+  for (const int32_t mode : {kOpenWrite | kOpenNew, kOpenReadWrite | kOpenNew}) {
+    SCOPED_TRACE(mode);
+    write_bytes(open("f", mode | GetParam()).get(), "made");
+    EXPECT_EQ(scratch.read("f"), "made");
+    EXPECT_EQ(failureToOpen("f", mode | GetParam()), FileError::Access);
+    EXPECT_EQ(scratch.read("f"), "made");
+    fs::create_symlink("missing", scratch.path("link"));
+    EXPECT_EQ(failureToOpen("link", mode | GetParam()), FileError::Access);
+    EXPECT_FALSE(fs::exists(scratch.path("missing")));
+    fs::remove(scratch.path("f"));
+    fs::remove(scratch.path("link"));
+  }
+}
+
 using DiskFile = test::DiskTest;
 
 TEST_F(DiskFile, TellsWhyItCannotBeOpened) {

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include <tsu/utf8.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/host/profile.h>
 #include <vorn/scom/instances.h>
@@ -55,10 +57,13 @@ class FaultyWrites final : public Implements<FaultyWrites, ListedAs<IFileEx, IFi
 /// The "file" scheme of the calling thread, failing one of its operations or one on a file that it opens for writing.
 class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
  public:
-  FaultyScheme(uint64_t failAt, uint64_t writeFailAt)
+  explicit FaultyScheme(uint64_t failAt = UINT64_MAX, uint64_t writeFailAt = UINT64_MAX)
       : real_(query<ISchemeEx>(file_system().findScheme(kFileScheme))), own_{0, failAt}, writes_{0, writeFailAt} {}
 
   bool hasFailed() const { return own_.hasFailed() || writes_.hasFailed(); }
+
+  /// What another process does before each operation on the URL, whose last segment it is given.
+  std::function<void(const std::string& name)> before;
 
   std::u16string_view schemeName() override { return real_->schemeName(); }
   WString createURLString(std::u16string_view specific) override { return real_->createURLString(specific); }
@@ -85,6 +90,10 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
 
  private:
   ISchemeEx* call(const URL& url) {
+    if (before) {
+      const std::string text = utf8(url.content());
+      before(text.substr(text.rfind('/') + 1));
+    }
     own_.call(url);
     return real_.get();
   }
@@ -97,6 +106,14 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
 class ProfileFailuresTest : public ProfileFileFixture {
  protected:
   InterfacePtr<IProfile> open() { return open_specific_profile(folder.url("p.prf"), kSource); }
+
+  /// Runs `work` with `scheme` as this thread's "file" scheme.
+  template <class Work>
+  static auto through(FaultyScheme& scheme, Work work) {
+    EXPECT_TRUE(file_system().registerThreadScheme(&scheme));
+    const ScopeExit unregister([] { file_system().unregisterThreadScheme(kFileScheme); });
+    return work();
+  }
 
   /// The values of a file that reads whole, as "name=text;" in order; nothing for a file that doesn't.
   std::optional<std::string> contents(const char* name) {
@@ -130,9 +147,8 @@ TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {
       profile->setValue(u"new", kSource, Value(2));
 
       const auto faults = make<FaultyScheme>(inWrites ? UINT64_MAX : failAt, inWrites ? failAt : UINT64_MAX);
-      ASSERT_TRUE(file_system().registerThreadScheme(faults.get()));
-      const bool failed = raised<ProfileSrcException>([&] { profile->save(); }).has_value();
-      file_system().unregisterThreadScheme(kFileScheme);
+      const bool failed =
+          through(*faults, [&] { return raised<ProfileSrcException>([&] { profile->save(); }).has_value(); });
       EXPECT_TRUE(!failed || faults->hasFailed()) << failAt;
 
       const std::optional<std::string> atPath = contents("p.prf");
@@ -145,6 +161,49 @@ TEST_F(ProfileFailuresTest, ASaveThatFailsAnywhereLeavesAWholeFile) {
       if (!faults->hasFailed()) break;
     }
   }
+}
+
+TEST_F(ProfileFailuresTest, AFileThatSomebodyPutsAtTheNameOfTheSavesFileGetsNothing) {
+  const auto profile = open();
+  profile->setValue(u"secret", kSource, Value(u"connection"));
+  std::string planted;
+  const auto scheme = make<FaultyScheme>();
+  scheme->before = [&](const std::string& name) {
+    // The save's file is the temporary file's name and a unique ending.
+    if (!planted.empty() || !name.starts_with("p.prf_") || name == "p.prf_") return;
+    planted = name;
+    std::filesystem::remove(folder.path(name));
+    folder.write(name, "theirs");
+  };
+  through(*scheme, [&] { profile->save(); });
+  ASSERT_FALSE(planted.empty());
+  EXPECT_EQ(folder.read(planted), "theirs");
+  EXPECT_EQ(contents("p.prf"), "secret=connection;");
+}
+
+TEST_F(ProfileFailuresTest, AReadThatASaveOvertakesTakesTheNewFile) {
+  // A saver has moved the old file aside as the reader looks at the path, moves its new file in as it looks at the
+  // temporary file, and removes the old one as it looks at the backup.
+  namespace fs = std::filesystem;
+  for (const auto& [name, number] : {std::pair{"p.prf", 1}, {"new.prf", 2}}) {
+    const auto profile = open_specific_profile(folder.url(name), kSource);
+    profile->setValue(u"v", kSource, Value(number));
+    profile->save();
+  }
+  fs::rename(folder.path("new.prf"), folder.path("p.prf_"));
+  ASSERT_EQ(contents("p.prf_"), "v=2;");
+  const std::pair<std::string, std::function<void()>> saver[] = {
+      {"p.prf", [&] { fs::rename(folder.path("p.prf"), folder.path("p.prf$")); }},
+      {"p.prf_", [&] { fs::rename(folder.path("p.prf_"), folder.path("p.prf")); }},
+      {"p.prf$", [&] { fs::remove(folder.path("p.prf$")); }},
+  };
+  size_t done = 0;
+  const auto scheme = make<FaultyScheme>();
+  scheme->before = [&](const std::string& name) {
+    if (done < std::size(saver) && saver[done].first == name) saver[done++].second();
+  };
+  EXPECT_EQ(through(*scheme, [&] { return contents("p.prf"); }), "v=2;");
+  EXPECT_EQ(done, std::size(saver));
 }
 
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {

@@ -14,4 +14,9 @@ InterfacePtr<IFile> open_disk_file(const URL& url, int32_t mode) {
   return file;
 }
 
+platform::File* system_file_of(IFile* file) noexcept {
+  auto* disk = dynamic_cast<FileObject*>(file);
+  return disk ? &disk->systemFile() : nullptr;
+}
+
 }  // namespace vorn

@@ -18,7 +18,7 @@ using platform::SeekFrom;
 
 /// Nothing for a combination of bits that has no meaning.
 std::optional<Creation> creation_of(int32_t mode) {
-  switch (mode & (kOpenReadWrite | kOpenKeep | kOpenTruncate)) {
+  switch (mode & (kOpenReadWrite | kOpenKeep | kOpenTruncate | kOpenNew)) {
     case kOpenRead:
     case kOpenReadWrite:
     case kOpenReadWrite | kOpenKeep:
@@ -29,6 +29,9 @@ std::optional<Creation> creation_of(int32_t mode) {
     case kOpenWrite | kOpenTruncate:
     case kOpenReadWrite | kOpenTruncate:
       return Creation::EmptyOrCreate;
+    case kOpenWrite | kOpenNew:
+    case kOpenReadWrite | kOpenNew:
+      return Creation::CreateNew;
     default:
       return std::nullopt;
   }

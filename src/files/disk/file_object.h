@@ -22,6 +22,9 @@ class FileObject final : public Implements<FileObject, ITimedLockFile, INativeFi
   /// Gives it only once, since the place may be another file's afterwards.
   std::optional<uint32_t> takeSharingSlot() noexcept { return std::exchange(sharingSlot_, std::nullopt); }
 
+  /// For what the interfaces don't offer. Closed once close() has been called.
+  platform::File& systemFile() noexcept { return handle_.file(); }
+
   URL url() override { return handle_.url(); }
   size_t read(void* buffer, size_t count) override;
   void write(const void* buffer, size_t count) override;

@@ -22,6 +22,7 @@
 #include <vorn/streams/memory_file.h>
 #include <vorn/values/value.h>
 
+#include "files/disk/disk_files.h"
 #include "files/disk/local_path.h"
 #include "host/settings/save_contention.h"
 #include "platform/files/file.h"
@@ -69,12 +70,11 @@ struct PathVersion {
   friend bool operator==(const PathVersion&, const PathVersion&) = default;
 };
 
-/// Reads a regular file whole; anything else, such as a pipe or a device, is refused without waiting for it.
-std::string read_whole(IFileSystem& files, const URL& url, int32_t sharing = kShareRead) {
-  const InterfacePtr<IFile> file = files.openURL(url, kOpenRead | kOpenRegularOnly | sharing);
+/// Reads a file whole from where it stands.
+std::string read_whole(IFile& file) {
   constexpr size_t kPiece = 64 << 10;
   std::string bytes;
-  if (const auto seekable = query<IFileEx>(file)) {
+  if (const auto seekable = query<IFileEx>(&file)) {
     // Room for what is there now and the last piece, so that a large file isn't copied as it grows; a file that grows
     // meanwhile still reads whole.
     bytes.reserve(seekable->seek(0, SeekOrigin::End) + kPiece);
@@ -83,10 +83,15 @@ std::string read_whole(IFileSystem& files, const URL& url, int32_t sharing = kSh
   for (size_t read = kPiece; read == kPiece;) {
     const size_t used = bytes.size();
     bytes.resize(used + kPiece);
-    read = file->read(bytes.data() + used, kPiece);
+    read = file.read(bytes.data() + used, kPiece);
     bytes.resize(used + read);
   }
   return bytes;
+}
+
+/// Reads a regular file whole; anything else, such as a pipe or a device, is refused without waiting for it.
+std::string read_whole(IFileSystem& files, const URL& url) {
+  return read_whole(*files.openURL(url, kOpenRead | kOpenRegularOnly | kShareRead));
 }
 
 PathVersion version_of(std::string_view bytes) { return {true, bytes.size(), std::hash<std::string_view>{}(bytes)}; }
@@ -127,7 +132,6 @@ class FileProfileSrc final
     reader_ = nullptr;
     writer_ = nullptr;
     target_ = nullptr;
-    freshHandle_.close();
     // An unfinished save has a name that nobody else reads, so nothing of it is kept.
     if (!fresh_.empty()) {
       try {
@@ -368,38 +372,36 @@ class FileProfileSrc final
     });
   }
 
-  /// Makes the file that a save writes, under a name that nothing has: for its owner alone, or with the permissions of
-  /// the file that it is to replace.
+  /// Makes the file that a save writes, under a name that nothing has, for its owner alone and never through a link.
+  /// The save writes through this opening, so that nobody who can write the folder can hand it a file of theirs.
   InterfacePtr<IFile> createTarget() {
     constexpr int kAttempts = 8;
+    IFileSystem& files = file_system();
     for (int attempt = 1;; ++attempt) {
       WString name = companion(kTemporarySuffix).content();
       name += tsu::from_utf8(to_cstring(create_UUID()).view());
       const URL url = URL::prepareURL(name, false);
-      // Kept open, without writing, to give the file its permissions once it is written.
-      const platform::ErrorCode error =
-          freshHandle_.open(native_path_of(url), {.access = platform::Access::Read,
-                                                  .sharing = platform::Access::ReadWrite,
-                                                  .creation = platform::Creation::CreateNew,
-                                                  .isPrivate = true});
-      if (error == platform::kErrorFileExists && attempt < kAttempts) continue;
-      check(error, url);
-      fresh_ = url;
-      // Opened again through the file system, which neither follows a link nor opens what is no regular file, should
-      // something else have taken the name meanwhile.
-      return file_system().openURL(url, kOpenWrite | kOpenKeep | kOpenTemporary | kOpenRegularOnly | kShareRead);
+      try {
+        InterfacePtr<IFile> made = files.openURL(url, kOpenReadWrite | kOpenNew | kOpenTemporary | kShareRead);
+        fresh_ = url;
+        return made;
+      } catch (const FileException&) {
+        // Only a name that something has already is worth another try.
+        if (attempt == kAttempts || !files.findFile(url)) throw;
+      }
     }
   }
 
-  /// Gives the written file the permissions of the file that it is to replace, if any, and lets it go. Only once it is
-  /// written, so that a file that its owner may only read is replaced as well.
+  /// Gives the written file the permissions of the file that it is to replace, if any. Only once it is written, so
+  /// that a file that its owner may only read is replaced as well.
   void keepPermissions() {
     platform::FileStatus old;
-    if (platform::file_status(native_path_of(url()), platform::Links::Follow, old) == 0 &&
-        old.kind == platform::FileKind::Regular) {
-      check(freshHandle_.setPermissions(old.permissions), fresh_);
+    if (platform::file_status(native_path_of(url()), platform::Links::Follow, old) != 0 ||
+        old.kind != platform::FileKind::Regular) {
+      return;
     }
-    freshHandle_.close();
+    // A file that a scheme of the caller's stands in for has no permissions of the system's.
+    if (platform::File* made = system_file_of(target_.get())) check(made->setPermissions(old.permissions), fresh_);
   }
 
   /// Reads the file that a read takes, choosing again while a saver is moving it. Nothing when there is none.
@@ -426,9 +428,13 @@ class FileProfileSrc final
   /// The file that a read takes: the profile, else what a save left unfinished, else the previous file that a save
   /// has moved aside, else the default. Empty for none. Taking nothing while a backup holds the profile would let a
   /// save merge an empty tree and drop every clean value.
+  ///
+  /// The profile is looked for once more last: a saver that finishes its swap while the three are looked at leaves
+  /// none of them at the names already passed but the new file at the path.
   URL chooseFile() const {
     IFileSystem& files = file_system();
-    for (URL candidate : {url(), companion(kTemporarySuffix), companion(kBackupSuffix)}) {
+    const URL path = url();
+    for (URL candidate : {path, companion(kTemporarySuffix), companion(kBackupSuffix), path}) {
       if (isThere(files, candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
@@ -490,9 +496,9 @@ class FileProfileSrc final
     // A file that another saver has put at the path since it was read would be lost: the profile reads it again and
     // merges it before it writes once more.
     const bool replaced = readVersion_ && !isStill(*readVersion_);
-    const PathVersion content = version_of(read_whole(files, written, kShareReadWrite));
-    target_ = nullptr;
+    const PathVersion content = version_of(read_whole(*target_));
     keepPermissions();
+    target_ = nullptr;
     if (replaced) {
       metAnotherSaver_ = true;
       throw ProfileSrcException();
@@ -587,7 +593,6 @@ class FileProfileSrc final
   /// The file that a save writes, under a name of its own until it is complete.
   URL fresh_;
   InterfacePtr<IFile> target_;
-  platform::File freshHandle_;
   /// The saver's lock, held until the source closes.
   platform::File lock_;
   InterfacePtr<IInPersistenceStorage> reader_;

@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-// The bits of the mode that a file is opened with. Disk files take these combinations of the first four:
+// The bits of the mode that a file is opened with. Disk files take these combinations of the first four and kOpenNew:
 //
 //   kOpenRead                                    the file must exist
 //   kOpenWrite [| kOpenTruncate]                 emptied or created
 //   kOpenWrite | kOpenKeep                       kept or created
 //   kOpenReadWrite [| kOpenKeep]                 the file must exist; a mapped file refuses kOpenKeep
 //   kOpenReadWrite | kOpenTruncate               emptied or created
+//   kOpenWrite | kOpenNew, kOpenReadWrite | kOpenNew
+//                                                created; fails if anything has the name, a symbolic link included
 
 namespace vorn {
 
@@ -32,6 +34,9 @@ inline constexpr int32_t kOpenRandomAccess = 0x1000;
 /// Only a regular file opens, and the opening never waits, as it would for a pipe: a device, a pipe or a socket fails
 /// it. Schemes without such things ignore it.
 inline constexpr int32_t kOpenRegularOnly = 0x2000;
+/// The opening makes the file, and fails if anything has the name, a symbolic link included: what is written goes only
+/// where nobody else can have put a file of theirs. INativeFile::reopen, which repeats the mode, fails for such a file.
+inline constexpr int32_t kOpenNew = 0x4000;
 
 /// The extended modes of IFileSystem::openURLLocked. Only openings of one and the same shared kind go together.
 inline constexpr int32_t kLockedRead = 0x10000;
