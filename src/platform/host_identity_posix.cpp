@@ -2,11 +2,11 @@
 #include <climits>
 
 #include <netdb.h>
-#include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/console/control_signals.h"
 #include "platform/host_identity.h"
 #include "platform/system_error.h"
 
@@ -51,8 +51,8 @@ bool is_superuser() noexcept { return geteuid() == 0; }
 OpenResult open_with_desktop(const std::string& target) {
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(target.c_str()), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
+  int child = 0;
+  const int spawned = spawn_unmasked(child, program, true, arguments, environ);
   if (spawned == ENOENT) return OpenResult::NoHandler;
   if (spawned != 0) return OpenResult::Failed;
   int status = 0;
