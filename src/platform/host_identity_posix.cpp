@@ -5,11 +5,11 @@
 
 #include <grp.h>
 #include <netdb.h>
-#include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/console/control_signals.h"
 #include "platform/host_identity.h"
 #include "platform/system_error.h"
 
@@ -74,13 +74,8 @@ bool is_administrator() {
 OpenResult open_with_desktop(const std::string& target) {
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(target.c_str()), nullptr};
-  // Neither the opener nor the application that it starts gets a descriptor of this process but the standard three.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
-  posix_spawn_file_actions_destroy(&actions);
+  int child = 0;
+  const int spawned = spawn_unmasked(child, program, true, arguments, environ);
   if (spawned == ENOENT) return OpenResult::NoHandler;
   if (spawned != 0) return OpenResult::Failed;
   int status = 0;

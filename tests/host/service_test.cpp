@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/tech_log.h>
+#include <vorn/host/one_time_actions.h>
 #include <vorn/host/service.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
@@ -20,6 +22,7 @@
 
 #include "host/child_program.h"
 #include "host/test_application.h"
+#include "support/environment.h"
 #include "support/process_test.h"
 #include "support/raised.h"
 #include "support/scratch_folder.h"
@@ -146,6 +149,17 @@ TEST_F(ServiceTest, AServiceTellsTheServiceManagerAndStopsAtSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST_F(ServiceTest, ASecondSigtermWhileTheServiceWindsDownIsIgnored) {
+  ChildProgram child("WindingDownService");
+  ASSERT_TRUE(child.readUntil("running\n")) << child.output;
+  child.signal(SIGTERM);
+  ASSERT_TRUE(child.readUntil("winding down\n")) << child.output;
+  child.signal(SIGTERM);
+  EXPECT_TRUE(child.readUntil("run_service returned\n")) << child.output;
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
   for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
     const std::string path = "/tmp/vorn-host-deaf-" + std::to_string(getpid());
@@ -184,6 +198,27 @@ TEST_F(ServiceTest, RunServiceLeavesTheCallingThreadAsItFoundIt) {
     for (const int number : {SIGINT, SIGTERM}) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
     EXPECT_TRUE(create_instance<IServiceRunner>(kConsoleServiceRunnerClsid)) << asService;  // the library still works
   }
+}
+
+// run_service keeps the control signals away from its thread, and a program started there must not inherit that.
+TEST_F(ServiceTest, AProgramThatTheLibraryStartsDuringARunHearsTheControlSignals) {
+  const ScratchFolder folder;
+  const std::filesystem::path mask = folder.path("mask");
+  // Built-ins only: the opener's own signal mask, as the kernel shows it.
+  folder.write("bin/xdg-open",
+               "#!/bin/sh\nwhile read -r name value; do [ \"$name\" = SigBlk: ] && echo $value; done < "
+               "/proc/$$/status > '" +
+                   mask.string() + "'\nexit 0\n");
+  std::filesystem::permissions(folder.path("bin/xdg-open"), std::filesystem::perms::owner_all);
+  const EnvironmentOverride path("PATH", folder.path("bin").c_str());
+  TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    EXPECT_EQ(shell_open_url(u"https://example.org/"), ShellOpenStatus::Opened);
+  };
+  run_service(&application, false);
+  const uint64_t blocked = std::stoull(folder.read("mask"), nullptr, 16);
+  for (const int number : {SIGINT, SIGTERM}) EXPECT_EQ(blocked & (uint64_t{1} << (number - 1)), 0u) << number;
 }
 
 TEST_F(ServiceTest, AFailingApplicationStillLetsRunServiceReturn) {
@@ -316,6 +351,25 @@ TEST_F(HostChild, ServiceApplication) {
   run_service(&application, true);
   std::fputs("run_service returned\n", stdout);
   std::fflush(stdout);
+}
+
+/// Takes a while to finish once stopped, as an application that saves its work does.
+TEST_F(HostChild, WindingDownService) {
+  SKIP_UNLESS_CHILD();
+  const auto say = [](const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  };
+  TestApplication application;
+  application.onRun = [&](TestApplication& self) {
+    self.host()->reportRunning();
+    say("running\n");
+    self.awaitStop();
+    say("winding down\n");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  };
+  run_service(&application, true);
+  say("run_service returned\n");
 }
 
 }  // namespace

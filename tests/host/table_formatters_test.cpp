@@ -110,6 +110,10 @@ TEST_F(TableFormattersTest, ATableKeepsTheColumnsThatItWasGiven) {
   table->newRow();
   table->addValue(u"1");
   EXPECT_EQ(written(table.get()), "A | B\n-----\nx | y\n-----\n1 |  \n-----\n");
+  // Columns given again keep the widths of the values that the rows hold.
+  table->addValue(u"wide");
+  formatter->setColumns(columns_of({u"A", u"B"}).get());
+  EXPECT_EQ(written(table.get()), "A |  B  \n--------\nx |    y\n--------\n1 | wide\n--------\n");
 }
 
 TEST_F(TableFormattersTest, ALabelListAlignsItsColons) {
@@ -120,6 +124,8 @@ TEST_F(TableFormattersTest, ALabelListAlignsItsColons) {
             "Id   : 7\nName : a"
             "   "
             ""
+            "   "
+            ""  // the second of two line feeds gives a piece of its own
             "   "
             "b"
             "   "

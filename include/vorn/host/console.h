@@ -12,8 +12,8 @@
 // and SIGTERM kConsoleEventShutdown. Handlers run on a thread of the module, never in signal context, which takes the
 // signals with sigwaitinfo: the threads that the module starts, and a thread while it runs run_service, block them and
 // so leave them to it, and any other thread passes on a signal that reaches it. A child process started from a thread
-// that blocks them inherits the block unless it is given a signal mask of its own. When no handler handles a signal, it
-// acts as it would have without them: an unhandled Ctrl+C ends the program.
+// that blocks them inherits the block unless it is given a signal mask of its own; those that the module starts are.
+// When no handler handles a signal, it acts as it would have without them: an unhandled Ctrl+C ends the program.
 
 namespace vorn {
 

@@ -7,6 +7,7 @@
 #include <vorn/text/stream_text.h>
 
 #include "host/programs/command_line_tree.h"
+#include "host/programs/text_lines.h"
 
 namespace vorn::cli {
 namespace {
@@ -232,23 +233,13 @@ class HelpWriter {
     }
   }
 
-  /// Each line of `text` after the indent of `level`. A line feed that follows another one, or the start, gives an
-  /// empty line of its own, and so does one at the end.
+  /// Each line of `text` after the indent of `level`.
   void printLines(std::u16string_view text, size_t level) {
-    size_t start = 0;
-    size_t end = 0;
-    while (end != text.size()) {
-      if (start == end && text[end] == u'\n') {
-        ++start;
-        ++end;
-      } else {
-        if (text[end] == u'\n') start = end + 1;
-        end = std::min(text.find(u'\n', start), text.size());
-      }
+    for_each_line(text, [&](std::u16string_view line) {
       indent(level);
-      out_.write(text.substr(start, end - start));
+      out_.write(line);
       newline();
-    }
+    });
   }
 
   /// One of the words of the usage line, in brackets after a space.

@@ -11,6 +11,8 @@
 #include <vorn/streams/output_stream.h>
 #include <vorn/text/stream_text.h>
 
+#include "host/programs/text_lines.h"
+
 namespace vorn {
 namespace {
 
@@ -66,13 +68,18 @@ class ColumnsHolder : public IColumnsFormatter {
 class TableFormatter final
     : public ImplementsAggregatable<TableFormatter, IRowFormatter, ColumnsHolder<TableFormatter>> {
  public:
-  /// The table has the columns that it was given: a row begun before them gets them too.
+  /// The table has the columns that it was given: a row begun before them gets them too, and a column is as wide as
+  /// the values that it holds already.
   void takeColumns(ITableColumns& columns) {
     halvo::Vector<size_t> widths;
     for (uint32_t index = 0; index < columns.count(); ++index) {
       widths.push_back(std::max<size_t>(columns.column(index).length(), 1));
     }
-    for (halvo::Vector<WString>& row : rows_) row.resize(widths.size());
+    for (halvo::Vector<WString>& row : rows_) {
+      row.resize(widths.size());
+      for (size_t index = 0; index < widths.size(); ++index)
+        widths[index] = std::max(widths[index], row[index].length());
+    }
     widths_ = std::move(widths);
   }
 
@@ -165,11 +172,11 @@ class LabelListFormatter final : public ImplementsAggregatable<LabelListFormatte
       out.write(u": ");
       if (join_ && !values_[index].empty()) {
         bool first = true;
-        for (const std::u16string_view piece : lines_of(values_[index])) {
+        cli::for_each_line(values_[index], [&](std::u16string_view piece) {
           if (!first) spaces(out, widest - name.length() + 3);
           first = false;
           out.write(piece);
-        }
+        });
       } else {
         out.write(values_[index]);
       }

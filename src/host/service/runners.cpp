@@ -147,11 +147,22 @@ class WindowsServiceRunner final : public ImplementsAggregatable<WindowsServiceR
     platform::log_service_error(narrow(serviceName()).c_str(), narrow(describe_exception_chain(cause)).c_str());
   }
 
+  /// The stop control stays taken until the run is over, as the service manager's handler does: a second SIGTERM
+  /// while the application winds down finds the runner stopping, rather than ending the program.
+  void run() override {
+    running_ = true;
+    const ScopeExit over([this] {
+      running_ = false;
+      control_.remove();
+    });
+    ServiceRunnerBase::run();
+  }
+
   void registerControlHandler(const WString& /*name*/) override { control_.install(this); }
 
   void cleanup() override {
     ServiceRunnerBase::cleanup();
-    control_.remove();
+    if (!running_) control_.remove();
   }
 
  private:
@@ -163,6 +174,7 @@ class WindowsServiceRunner final : public ImplementsAggregatable<WindowsServiceR
   }
 
   std::atomic<uint32_t> checkPoint_ = 0;  ///< Kept, and told to nobody: the service manager has no use for it.
+  std::atomic<bool> running_ = false;
   HandlerSlot<ServiceControlHandler> control_;
 };
 

@@ -47,4 +47,11 @@ class ControlSignalMask {
   alignas(8) unsigned char previous_[128];  ///< The thread's signal mask before.
 };
 
+/// Starts a program as posix_spawn does (posix_spawnp when `searchPath`), but with no signal blocked and no descriptor
+/// of this process but the standard three: a thread that keeps the control signals away would otherwise hand that
+/// mask down, and the program would never hear Ctrl+C or SIGTERM; nor does it get the process's files, sockets or
+/// locks. Returns 0 with the child's id in `child`, or the error number.
+int spawn_unmasked(int& child, const char* program, bool searchPath, char* const* arguments,
+                   char* const* environment) noexcept;
+
 }  // namespace vorn::platform

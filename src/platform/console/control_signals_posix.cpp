@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include "platform/console/control_signals.h"
 
@@ -90,6 +92,27 @@ ControlSignalMask::ControlSignalMask() noexcept {
 
 ControlSignalMask::~ControlSignalMask() {
   pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
+}
+
+int spawn_unmasked(int& child, const char* program, bool searchPath, char* const* arguments,
+                   char* const* environment) noexcept {
+  static_assert(sizeof(pid_t) == sizeof(int));
+  posix_spawnattr_t attributes;
+  if (const int error = posix_spawnattr_init(&attributes)) return error;
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  pid_t id = 0;
+  const int error = searchPath ? posix_spawnp(&id, program, &actions, &attributes, arguments, environment)
+                               : posix_spawn(&id, program, &actions, &attributes, arguments, environment);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  child = id;
+  return error;
 }
 
 void* ControlSignals::serve(void* self) noexcept {

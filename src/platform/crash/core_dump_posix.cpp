@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/procfs.h>
@@ -19,6 +18,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "platform/console/control_signals.h"
 #include "platform/crash/core_dump.h"
 #include "platform/system_error.h"
 
@@ -542,14 +542,8 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
   // The program may attach as soon as it runs, before its id is known here. Without a security module that
   // restricts tracing these calls fail, and nothing needs them.
   if (mayTraceUs) prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-  // The program inherits no descriptor but the standard three: not the process's files, sockets or locks.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
+  int child = 0;
+  if (const int failed = spawn_unmasked(child, path.c_str(), false, argv.data(), envp.data())) {
     if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     error = system_error_from_errno(failed);
     return false;
