@@ -322,23 +322,27 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     replaceEntries(Fill::current);
   }
 
+  /// Entries not yet filled are filled first, so that the line goes after the rows and is refused if it is one.
   void addLine(const LineIterator& line) override {
+    refresh();
     ownEntries();
     entries_->addLine(table(), line);
   }
 
   void removeLine(const LineIterator& line) noexcept override {
     try {
+      refresh();
       ownEntries();
-    } catch (const std::bad_alloc&) {
-      // Without entries of its own, the index can't follow the change alone: all that share them forget them.
+    } catch (...) {
+      // Unfilled, or without entries of its own, the index can't follow the change: all that share them forget them.
       entries_->leaveOut(Fill::forgotten);
       return;
     }
     entries_->removeLine(line);
   }
 
-  void clearEntries() override { replaceEntries(entries_->fill()); }
+  /// The index stays empty until lines are added, however its entries stood.
+  void clearEntries() override { replaceEntries(Fill::current); }
 
   InterfacePtr<IVTRowRO> findRow(const GenericValue& value) override {
     refresh();
