@@ -650,7 +650,7 @@ class ValueTable final
         }
       }
     };
-    changeWholesale(fill, [&] { indexes_->rebuild(ids); });
+    changeWholesale(fill, [&] { indexes_->rebuild(); });
   }
 
   Value chooseRow(Arguments& args) { return choose_row(*this, args); }

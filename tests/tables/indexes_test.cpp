@@ -130,6 +130,16 @@ TEST_F(IndexesTest, RowsOfOneKeyAreFoundInTheOrderTheyEntered) {
   EXPECT_EQ(shown(call_method(table, u"Find", {9, u"A"})), "?");
 }
 
+TEST_F(IndexesTest, FillingValuesRefillsEveryIndexInRowOrder) {
+  const Value table = table_of({u"A", u"B"}, {{7, 0}, {7, 0}});
+  add_index(table, u"A");
+  set_property(call_method(table, u"Get", {0}), u"A", 7);
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 1U);
+  // Even though no key column is filled.
+  call_method(table, u"FillValues", {1, u"B"});
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 0U);
+}
+
 TEST_F(IndexesTest, DeleteTakesAPositionOrAnIndexOfThisCollection) {
   const Value table = table_of({u"A"});
   const Value other = table_of({u"A"});
