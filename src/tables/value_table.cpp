@@ -111,7 +111,6 @@ class ValueTable final
 
   InterfacePtr<IVTRowRO> baseInsertRow(const LineIterator& parent, uint32_t index) override {
     if (indexes_->empty()) return ValueTableBase::baseInsertRow(parent, index);
-    indexes_->settle();
     InterfacePtr<IVTRowRO> row;
     {
       const HeldNotifications held(*this);
@@ -146,7 +145,6 @@ class ValueTable final
     if (indexes_->empty() || offset == 0 || index >= page->size()) {
       return ValueTableBase::baseMoveRow(parent, index, offset);
     }
-    indexes_->settle();
     const LineIterator line = page->line(index);
     indexes_->removeLine(line);
     changeWholesale([&] { ValueTableBase::baseMoveRow(parent, index, offset); }, [&] { indexes_->addLine(line); });
@@ -360,7 +358,6 @@ class ValueTable final
   template <class Set>
   bool setCell(const LineIterator& line, const int32_t& columnID, Set&& set) {
     if (row_is_deleted(line) || !indexes_->isColumnIndexed(columnID)) return set();
-    indexes_->settle();
     indexes_->removeLine(line);
     bool written = false;
     {

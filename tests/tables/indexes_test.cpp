@@ -518,6 +518,16 @@ WString body_of(const Value& table) {
       write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
 }
 
+/// The body once every cell is read. A line holds a cell it lacked once read, which filling an index does for its key
+/// cells, whenever the index is filled.
+WString filled_body(const Value& table) {
+  const auto rows = as_interface<IValueTableBaseRO>(table);
+  for (uint32_t r = 0; r < rows->getRowCount(); ++r) {
+    for (uint32_t c = 0; c < rows->columnCount(); ++c) static_cast<void>(rows->getValueAt(r, c));
+  }
+  return body_of(table);
+}
+
 Value table_from_body(std::u16string_view body) {
   const Value table = construct(u"ValueTable");
   read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
@@ -595,19 +605,18 @@ TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryC
       if (outcomes.size() == 2) {
         ASSERT_EQ(outcomes[0], outcomes[1]);
       }
-      ASSERT_EQ(body_of(read), body_of(written));
+      ASSERT_EQ(filled_body(read), filled_body(written));
       // A search fills the indexes, so most changes pile up before one.
       if (pick(4) == 0) {
         ASSERT_EQ(searched(read), searched(written));
       }
       if (pick(6) == 0) {
-        // Both read again over themselves, one filled at once as the table was read. Filling reads the key cells,
-        // which a line that lacks them then holds, so the other reads the lines as filled.
-        read_text(body_of(written),
-                  [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(written)->read(in); });
+        // Both read again over themselves, and one filled at once as the table was read.
+        const WString body = body_of(written);
+        for (const Value& table : {written, read}) {
+          read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+        }
         searched(written);
-        read_text(body_of(written),
-                  [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(read)->read(in); });
       }
     }
   }
