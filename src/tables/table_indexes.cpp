@@ -691,10 +691,6 @@ void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) {
   });
 }
 
-void CollectionIndexes::refillLater() noexcept {
-  for (const auto& index : list_) index->entries().leaveOut(Fill::forgotten);
-}
-
 void CollectionIndexes::fillLater() noexcept {
   journal_.clear();
   refill([](const CollectionIndex&) { return true; });

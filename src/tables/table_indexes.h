@@ -100,8 +100,6 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void rebuild();
   /// Refills the indexes that have one of these columns in their key.
   void rebuild(std::span<const int32_t> columnIDs);
-  /// Lets every index forget its entries until its next search, after a change that failed halfway.
-  void refillLater() noexcept;
   /// Makes every index pending, as after a read.
   void fillLater() noexcept;
   /// Before the column goes: takes it out of every key and refills the indexes that had it.

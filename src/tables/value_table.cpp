@@ -295,7 +295,8 @@ class ValueTable final
     try {
       readBody(*storage);
     } catch (...) {
-      indexes_->refillLater();
+      // What was read stays, and the indexes stand as if filled from it.
+      indexes_->fillLater();
       throw;
     }
     // The indexes are filled when first needed, so that the work stays in proportion to the body.
