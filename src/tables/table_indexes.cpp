@@ -681,19 +681,16 @@ void CollectionIndexes::clearEntries() noexcept {
              [](CollectionIndex& index) { index.entries().leaveOut(Fill::current); });
 }
 
-void CollectionIndexes::rebuild() {
+void CollectionIndexes::rebuild() noexcept {
+  // No index has use for the lines entered so far.
+  journal_.clear();
   refill([](const CollectionIndex&) { return true; });
 }
 
-void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) {
+void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) noexcept {
   refill([&](const CollectionIndex& index) {
     return std::ranges::any_of(columnIDs, [&](int32_t id) { return index.keyHas(id); });
   });
-}
-
-void CollectionIndexes::fillLater() noexcept {
-  journal_.clear();
-  refill([](const CollectionIndex&) { return true; });
 }
 
 void CollectionIndexes::columnDeleted(const int32_t& columnID) {

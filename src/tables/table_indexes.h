@@ -96,12 +96,10 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void removeLine(const LineIterator& line) noexcept;
   /// Every line has gone.
   void clearEntries() noexcept;
-  /// Refills every index from the rows.
-  void rebuild();
-  /// Refills the indexes that have one of these columns in their key.
-  void rebuild(std::span<const int32_t> columnIDs);
-  /// Makes every index pending, as after a read.
-  void fillLater() noexcept;
+  /// Lets every index stand as filled from the rows as they are, which its next search does.
+  void rebuild() noexcept;
+  /// The same for the indexes that have one of these columns in their key.
+  void rebuild(std::span<const int32_t> columnIDs) noexcept;
   /// Before the column goes: takes it out of every key and refills the indexes that had it.
   void columnDeleted(const int32_t& columnID);
   /// Before every column and line goes: the indexes stay, without key columns.

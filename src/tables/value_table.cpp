@@ -296,11 +296,11 @@ class ValueTable final
       readBody(*storage);
     } catch (...) {
       // What was read stays, and the indexes stand as if filled from it.
-      indexes_->fillLater();
+      indexes_->rebuild();
       throw;
     }
-    // The indexes are filled when first needed, so that the work stays in proportion to the body.
-    indexes_->fillLater();
+    // Each index is filled at its first search, so that the work stays in proportion to the body.
+    indexes_->rebuild();
     notifyChangeColumns();
     notifyChangeAll();
   }
