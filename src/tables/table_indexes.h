@@ -38,7 +38,10 @@ class IndexJournal {
   /// Throws std::bad_alloc.
   void entered(const LineIterator& line);
   void left(const ValueTableLine* line) noexcept { lines_.erase(line); }
-  void clear() noexcept { lines_.clear(); }
+  void clear() noexcept {
+    // Upkeep clears it at every entry once no index waits for it, and a cleared map may still have many buckets.
+    if (!lines_.empty()) lines_.clear();
+  }
   /// When the line last entered; 0 when it hasn't since the journal was cleared.
   uint64_t enteredAt(const ValueTableLine* line) const noexcept;
   /// The lines that entered after `time`, in the order they last did.
