@@ -33,6 +33,29 @@ const Value kNoCell;
 
 }  // namespace
 
+void IndexJournal::entered(const LineIterator& line) {
+  if (!line.line()) return;
+  lines_.insert_or_assign(line.line(), Entry{line, clock_ + 1});
+  ++clock_;
+}
+
+uint64_t IndexJournal::enteredAt(const ValueTableLine* line) const noexcept {
+  const auto found = lines_.find(line);
+  return found == lines_.end() ? 0 : found->second.time;
+}
+
+halvo::Vector<LineIterator> IndexJournal::since(uint64_t time) const {
+  halvo::Vector<const Entry*> later;
+  for (const auto& [line, entry] : lines_) {
+    if (entry.time > time) later.push_back(&entry);
+  }
+  std::ranges::sort(later, {}, &Entry::time);
+  halvo::Vector<LineIterator> lines;
+  lines.reserve(later.size());
+  for (const Entry* entry : later) lines.push_back(entry->line);
+  return lines;
+}
+
 /// The link through which an index reaches its collection and table. The collection cuts it when it lets its indexes
 /// go, so that those handed out before no longer count as attached.
 class IndexOwnerLink final : public Implements<IndexOwnerLink, IVTIndexOwner> {
@@ -60,6 +83,9 @@ class IndexOwnerLink final : public Implements<IndexOwnerLink, IVTIndexOwner> {
 
   void cut() noexcept { indexes_ = nullptr; }
 
+  /// Null once cut.
+  const IndexJournal* journal() const noexcept { return indexes_ ? &indexes_->journal() : nullptr; }
+
   /// Null once cut, or when the collection has no table.
   ValueTableBase* table() const noexcept { return indexes_ ? indexes_->table() : nullptr; }
 
@@ -67,8 +93,9 @@ class IndexOwnerLink final : public Implements<IndexOwnerLink, IVTIndexOwner> {
   CollectionIndexes* indexes_;
 };
 
-/// How far a set of entries follows the lines. Forgotten entries are filled at the next search; pending ones, which
-/// would hold the rows in their order, also before a change touches a line.
+/// How far a set of entries follows the lines. Pending and forgotten entries are filled at the next search: pending
+/// ones as if they had been filled from the rows when they were left unfilled and had followed every change since,
+/// forgotten ones, which lost track after a failure, from the rows in their order.
 enum class IndexFill : uint8_t { current, pending, forgotten };
 using Fill = IndexFill;
 
@@ -101,14 +128,16 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     Lines lines;
   };
 
-  IndexEntries(ColumnIDs columns, Fill fill) : columns_(std::move(columns)), fill_(fill) {
+  /// Pending entries stand as filled at the journal's time `since`.
+  IndexEntries(ColumnIDs columns, Fill fill, uint64_t since = 0)
+      : columns_(std::move(columns)), fill_(fill), since_(since) {
     keys_.max_load_factor(1.0F);
     lines_.max_load_factor(1.0F);
   }
 
   /// The same entries, which from now on change apart.
   SharedPtr<IndexEntries> copy() const {
-    auto made = SharedPtr<IndexEntries>::make(columns_, fill_);
+    auto made = SharedPtr<IndexEntries>::make(columns_, fill_, since_);
     for (const auto& [hash, groups] : keys_) {
       Groups& copied = made->keys_[hash];
       for (const Group& group : groups) {
@@ -162,12 +191,21 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     lines_.erase(found);
   }
 
-  /// Enters every row of `table` again, in row order; forgets them all when that fails.
-  void rebuild(ValueTableBase* table) {
+  /// Enters every row of `table` again, in row order. Pending entries, given the table's journal, put the lines that
+  /// entered since they were left unfilled last, in the order they entered. Forgets them all when that fails.
+  void rebuild(ValueTableBase* table, const IndexJournal* journal) {
+    const IndexJournal* since = pending() ? journal : nullptr;
+    const uint64_t time = since_;
     leaveOut(Fill::current);
     if (!table) return;
     try {
-      for (LineIterator line = table->table().begin(); line.line(); ++line) addLine(table, line);
+      for (LineIterator line = table->table().begin(); line.line(); ++line) {
+        if (!since || since->enteredAt(line.line()) <= time) addLine(table, line);
+      }
+      if (!since) return;
+      for (const LineIterator& line : since->since(time)) {
+        if (!row_is_deleted(line)) addLine(table, line);
+      }
     } catch (...) {
       leaveOut(Fill::forgotten);
       throw;
@@ -253,24 +291,27 @@ class IndexEntries final : public Refcountable<IndexEntries> {
   KeyMap keys_;
   LineMap lines_;
   Fill fill_;
+  uint64_t since_;
 };
 
 /// Hands out one set of entries for each set of key columns, to indexes that are filled together.
 class EntriesByColumns {
  public:
-  explicit EntriesByColumns(Fill fill) : fill_(fill) {}
+  /// Pending entries stand as filled at the journal's time `since`.
+  explicit EntriesByColumns(Fill fill, uint64_t since = 0) : fill_(fill), since_(since) {}
 
   SharedPtr<IndexEntries> operator()(std::span<const int32_t> sortedKey) {
     ColumnIDs columns = distinct_columns(sortedKey);
     const auto found = made_.find(columns);
     if (found != made_.end()) return found->second;
-    auto entries = SharedPtr<IndexEntries>::make(columns, fill_);
+    auto entries = SharedPtr<IndexEntries>::make(columns, fill_, since_);
     made_.emplace(std::move(columns), entries);
     return entries;
   }
 
  private:
   Fill fill_;
+  uint64_t since_;
   std::map<ColumnIDs, SharedPtr<IndexEntries>, std::less<>,
            halvo::Allocator<std::pair<const ColumnIDs, SharedPtr<IndexEntries>>>>
       made_;
@@ -322,23 +363,27 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
     replaceEntries(Fill::current);
   }
 
+  /// Entries not yet filled are filled first, so that the line goes after the rows and is refused if it is one.
   void addLine(const LineIterator& line) override {
+    refresh();
     ownEntries();
     entries_->addLine(table(), line);
   }
 
   void removeLine(const LineIterator& line) noexcept override {
     try {
+      refresh();
       ownEntries();
-    } catch (const std::bad_alloc&) {
-      // Without entries of its own, the index can't follow the change alone: all that share them forget them.
+    } catch (...) {
+      // Unfilled, or without entries of its own, the index can't follow the change: all that share them forget them.
       entries_->leaveOut(Fill::forgotten);
       return;
     }
     entries_->removeLine(line);
   }
 
-  void clearEntries() override { replaceEntries(entries_->fill()); }
+  /// The index stays empty until lines are added, however its entries stood.
+  void clearEntries() override { replaceEntries(Fill::current); }
 
   InterfacePtr<IVTRowRO> findRow(const GenericValue& value) override {
     refresh();
@@ -350,8 +395,8 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   InterfacePtr<IValueArray> findRows(std::span<const VTFindParam> conditions) override;
 
   void rebuild() override {
-    replaceEntries(Fill::pending);
-    entries_->rebuild(table());
+    replaceEntries(Fill::current);
+    entries_->rebuild(table(), nullptr);
   }
 
   bool matches(std::span<const int32_t> sortedColumns) override {
@@ -411,11 +456,7 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   bool sharesEntries() const noexcept { return entries_->refcount() > 1; }
   /// Fills entries that are left out, for all who share them.
   void refresh() {
-    if (!entries_->current()) entries_->rebuild(table());
-  }
-  /// Fills pending entries, so that the lines that a change touches next go to the end of their groups.
-  void settle() {
-    if (entries_->pending()) entries_->rebuild(table());
+    if (!entries_->current()) entries_->rebuild(table(), owner_ ? owner_->journal() : nullptr);
   }
   /// Leaves the key without columns; the entries are the collection's business.
   void dropKeyColumns() noexcept {
@@ -528,7 +569,7 @@ void CollectionIndexes::remove(uint32_t position) {
     return;
   }
   // A removed index keeps the entries that it had, and stops following the lines; those that shared them go on.
-  forEntries([&](const IndexEntries& entries) { return &entries == &removed->entries(); }, &CollectionIndex::settle);
+  forEntries([&](const IndexEntries& entries) { return &entries == &removed->entries(); }, &CollectionIndex::refresh);
   const bool shared = std::ranges::any_of(
       list_, [&](const auto& each) { return each != removed && &each->entries() == &removed->entries(); });
   SharedPtr<IndexEntries> own = shared ? removed->entries().copy() : SharedPtr<IndexEntries>();
@@ -543,6 +584,7 @@ void CollectionIndexes::clear() {
   link_ = std::move(fresh);
   uses_.clear();
   list_.clear();
+  journal_.clear();
 }
 
 InterfacePtr<IVTIndex> CollectionIndexes::findIndex(std::span<const int32_t> columnIDs) {
@@ -592,9 +634,9 @@ void CollectionIndexes::forEntries(Chosen chosen, Step step) {
   }
 }
 
-void CollectionIndexes::regroup(Fill fill, const std::function<bool(const CollectionIndex&)>& chosen) noexcept {
+void CollectionIndexes::refill(const std::function<bool(const CollectionIndex&)>& chosen) noexcept {
   try {
-    EntriesByColumns entries(fill);
+    EntriesByColumns entries(Fill::pending, journal_.now());
     for (size_t at = 0; at < list_.size(); ++at) {
       CollectionIndex& index = *list_[at];
       if (chosen(index)) index.setEntries(entries(index.sortedKey()));
@@ -606,44 +648,50 @@ void CollectionIndexes::regroup(Fill fill, const std::function<bool(const Collec
   }
 }
 
-void CollectionIndexes::refill(const std::function<bool(const CollectionIndex&)>& chosen) {
-  regroup(Fill::pending, chosen);
-  forEntries(&IndexEntries::pending, &CollectionIndex::settle);
-}
-
 void CollectionIndexes::addLine(const LineIterator& line) {
-  forEntries(&IndexEntries::current, [&](CollectionIndex& index) { index.entries().addLine(table_, line); });
+  bool unfilled = false;
+  forEntries(
+      [&](const IndexEntries& entries) {
+        unfilled = unfilled || entries.pending();
+        return entries.current();
+      },
+      [&](CollectionIndex& index) { index.entries().addLine(table_, line); });
+  if (!unfilled) {
+    journal_.clear();
+    return;
+  }
+  try {
+    journal_.entered(line);
+  } catch (const std::bad_alloc&) {
+    for (const auto& index : list_) {
+      if (index->entries().pending()) index->entries().leaveOut(Fill::forgotten);
+    }
+  }
 }
 
 void CollectionIndexes::removeLine(const LineIterator& line) noexcept {
+  journal_.left(line.line());
   forEntries([](const IndexEntries&) { return true; },
              [&](CollectionIndex& index) { index.entries().removeLine(line); });
 }
 
 void CollectionIndexes::clearEntries() noexcept {
+  journal_.clear();
   forEntries([](const IndexEntries&) { return true; },
              [](CollectionIndex& index) { index.entries().leaveOut(Fill::current); });
 }
 
-void CollectionIndexes::rebuild() {
+void CollectionIndexes::rebuild() noexcept {
+  // No index has use for the lines entered so far.
+  journal_.clear();
   refill([](const CollectionIndex&) { return true; });
 }
 
-void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) {
+void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) noexcept {
   refill([&](const CollectionIndex& index) {
     return std::ranges::any_of(columnIDs, [&](int32_t id) { return index.keyHas(id); });
   });
 }
-
-void CollectionIndexes::refillLater() noexcept {
-  for (const auto& index : list_) index->entries().leaveOut(Fill::forgotten);
-}
-
-void CollectionIndexes::fillLater() noexcept {
-  regroup(Fill::pending, [](const CollectionIndex&) { return true; });
-}
-
-void CollectionIndexes::settle() { forEntries(&IndexEntries::pending, &CollectionIndex::settle); }
 
 void CollectionIndexes::columnDeleted(const int32_t& columnID) {
   if (!isColumnIndexed(columnID)) return;
@@ -664,13 +712,14 @@ void CollectionIndexes::columnDeleted(const int32_t& columnID) {
 
 void CollectionIndexes::dropAllColumns() noexcept {
   for (const auto& index : list_) index->dropKeyColumns();
+  journal_.clear();
   forEntries([](const IndexEntries&) { return true; },
              [](CollectionIndex& index) { index.entries().dropAllColumns(); });
   uses_.clear();
 }
 
 void CollectionIndexes::copyFrom(CollectionIndexes& source) {
-  EntriesByColumns entries(Fill::pending);
+  EntriesByColumns entries(Fill::pending, journal_.now());
   IndexesByColumns made;
   for (const auto& index : source.list_) appendShared(index->keyColumns(), entries, made);
 }
@@ -692,7 +741,7 @@ void CollectionIndexes::write(ListOutStream& out) const {
 
 void CollectionIndexes::read(ListInStream& in) {
   clear();
-  EntriesByColumns entries(Fill::pending);
+  EntriesByColumns entries(Fill::pending, journal_.now());
   IndexesByColumns made;
   in.getRecord([&] {
     in.next<uint32_t>();
@@ -715,6 +764,7 @@ void CollectionIndexes::detach() noexcept {
   if (link_) link_->cut();
   uses_.clear();
   list_.clear();
+  journal_.clear();
   table_ = nullptr;
 }
 

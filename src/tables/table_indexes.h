@@ -5,6 +5,8 @@
 #include <map>
 #include <span>
 
+#include <boost/unordered/unordered_map.hpp>
+
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/io/list_stream.h>
@@ -14,25 +16,58 @@
 #include <vorn/script/script_class.h>
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table_base.h>
+#include <vorn/tables/value_table_line.h>
 
 namespace vorn {
 
 class CollectionIndex;
+class IndexJournal;
 class EntriesByColumns;
 class IndexEntries;
 class IndexesByColumns;
 class IndexOwnerLink;
 enum class IndexFill : uint8_t;
 
+/// When each line of a table last entered its indexes, for the indexes that are filled only at their first search:
+/// filled from the rows, those put last the lines that entered after they were left unfilled, in the order they
+/// entered, where they would stand had they been filled at once.
+class IndexJournal {
+ public:
+  /// The time of the latest entry; it only grows.
+  uint64_t now() const noexcept { return clock_; }
+  /// Throws std::bad_alloc.
+  void entered(const LineIterator& line);
+  void left(const ValueTableLine* line) noexcept { lines_.erase(line); }
+  void clear() noexcept {
+    // Upkeep clears it at every entry once no index waits for it, and a cleared map may still have many buckets.
+    if (!lines_.empty()) lines_.clear();
+  }
+  /// When the line last entered; 0 when it hasn't since the journal was cleared.
+  uint64_t enteredAt(const ValueTableLine* line) const noexcept;
+  /// The lines that entered after `time`, in the order they last did.
+  halvo::Vector<LineIterator> since(uint64_t time) const;
+
+ private:
+  struct Entry {
+    LineIterator line;
+    uint64_t time = 0;
+  };
+
+  uint64_t clock_ = 0;
+  boost::unordered_map<const ValueTableLine*, Entry, boost::hash<const ValueTableLine*>, std::equal_to<>,
+                       halvo::Allocator<std::pair<const ValueTableLine* const, Entry>>>
+      lines_;
+};
+
 /// The indexes of one value table, which a script reaches as the table's Indexes: a list of indexes and, for each
 /// column, the number of key columns of the listed indexes that name it.
 ///
 /// The table keeps its indexes in step through the upkeep operations below, and only for columns that an index uses.
-/// Indexes that were read or copied are pending: they are filled from the rows at their first search, or before the
-/// first change that would put a line at the end of its group, so that reading a table costs what its body holds,
-/// whatever its index list asks for. Upkeep never fails for want of memory: an index that can't follow a change
-/// forgets its entries and is filled again from the rows at its next search, whose failure then passes out. Used on
-/// the table's thread.
+/// Indexes that were read, copied or told to refill are pending: each is filled from the rows at its own first search,
+/// the lines that entered since taking their places from the journal, so that reading a table and changing it cost
+/// what its body and the changes hold, whatever its index list asks for. Upkeep never fails for want of memory: an
+/// index that can't follow a change forgets its entries and is filled again from the rows at its next search, whose
+/// failure then passes out. Used on the table's thread.
 class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexManager, IValueCollection,
                                                     IEnumValueSource, ForwardingContextDefExt> {
  public:
@@ -64,16 +99,10 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void removeLine(const LineIterator& line) noexcept;
   /// Every line has gone.
   void clearEntries() noexcept;
-  /// Refills every index from the rows.
-  void rebuild();
-  /// Refills the indexes that have one of these columns in their key.
-  void rebuild(std::span<const int32_t> columnIDs);
-  /// Lets every index forget its entries until its next search, after a change that failed halfway.
-  void refillLater() noexcept;
-  /// Makes every index pending, as after a read.
-  void fillLater() noexcept;
-  /// Fills the pending indexes; the table calls it before a change that enters a line.
-  void settle();
+  /// Lets every index stand as filled from the rows as they are, which its next search does.
+  void rebuild() noexcept;
+  /// The same for the indexes that have one of these columns in their key.
+  void rebuild(std::span<const int32_t> columnIDs) noexcept;
   /// Before the column goes: takes it out of every key and refills the indexes that had it.
   void columnDeleted(const int32_t& columnID);
   /// Before every column and line goes: the indexes stay, without key columns.
@@ -90,6 +119,7 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void detach() noexcept;
 
   ValueTableBase* table() const noexcept { return table_; }
+  const IndexJournal& journal() const noexcept { return journal_; }
   /// Lowers the column's use count, when `index` is in the list.
   void columnReleased(IVTIndex* index, const int32_t& columnID) noexcept;
 
@@ -108,10 +138,8 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   /// step runs out of memory are filled again at their next search.
   template <class Chosen, class Step>
   void forEntries(Chosen chosen, Step step);
-  /// Gives the chosen indexes fresh entries in the state `fill`, shared by those of the same columns.
-  void regroup(IndexFill fill, const std::function<bool(const CollectionIndex&)>& chosen) noexcept;
-  /// Fills the chosen indexes again from the rows.
-  void refill(const std::function<bool(const CollectionIndex&)>& chosen);
+  /// Gives the chosen indexes fresh pending entries, shared by those of the same columns.
+  void refill(const std::function<bool(const CollectionIndex&)>& chosen) noexcept;
 
   // The script's members.
   uint64_t indexCount() { return count(); }
@@ -122,6 +150,7 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   InterfacePtr<IndexOwnerLink> link_;
   halvo::Vector<InterfacePtr<CollectionIndex>> list_;
   uint64_t mark_ = 0;
+  IndexJournal journal_;
   std::map<int32_t, uint32_t, std::less<>, halvo::Allocator<std::pair<const int32_t, uint32_t>>> uses_;
 };
 

@@ -111,7 +111,6 @@ class ValueTable final
 
   InterfacePtr<IVTRowRO> baseInsertRow(const LineIterator& parent, uint32_t index) override {
     if (indexes_->empty()) return ValueTableBase::baseInsertRow(parent, index);
-    indexes_->settle();
     InterfacePtr<IVTRowRO> row;
     {
       const HeldNotifications held(*this);
@@ -146,7 +145,6 @@ class ValueTable final
     if (indexes_->empty() || offset == 0 || index >= page->size()) {
       return ValueTableBase::baseMoveRow(parent, index, offset);
     }
-    indexes_->settle();
     const LineIterator line = page->line(index);
     indexes_->removeLine(line);
     changeWholesale([&] { ValueTableBase::baseMoveRow(parent, index, offset); }, [&] { indexes_->addLine(line); });
@@ -297,11 +295,12 @@ class ValueTable final
     try {
       readBody(*storage);
     } catch (...) {
-      indexes_->refillLater();
+      // What was read stays, and the indexes stand as if filled from it.
+      indexes_->rebuild();
       throw;
     }
-    // The indexes are filled when first needed, so that the work stays in proportion to the body.
-    indexes_->fillLater();
+    // Each index is filled at its first search, so that the work stays in proportion to the body.
+    indexes_->rebuild();
     notifyChangeColumns();
     notifyChangeAll();
   }
@@ -360,7 +359,6 @@ class ValueTable final
   template <class Set>
   bool setCell(const LineIterator& line, const int32_t& columnID, Set&& set) {
     if (row_is_deleted(line) || !indexes_->isColumnIndexed(columnID)) return set();
-    indexes_->settle();
     indexes_->removeLine(line);
     bool written = false;
     {
@@ -650,7 +648,7 @@ class ValueTable final
         }
       }
     };
-    changeWholesale(fill, [&] { indexes_->rebuild(ids); });
+    changeWholesale(fill, [&] { indexes_->rebuild(); });
   }
 
   Value chooseRow(Arguments& args) { return choose_row(*this, args); }

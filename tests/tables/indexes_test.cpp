@@ -130,6 +130,16 @@ TEST_F(IndexesTest, RowsOfOneKeyAreFoundInTheOrderTheyEntered) {
   EXPECT_EQ(shown(call_method(table, u"Find", {9, u"A"})), "?");
 }
 
+TEST_F(IndexesTest, FillingValuesRefillsEveryIndexInRowOrder) {
+  const Value table = table_of({u"A", u"B"}, {{7, 0}, {7, 0}});
+  add_index(table, u"A");
+  set_property(call_method(table, u"Get", {0}), u"A", 7);
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 1U);
+  // Even though no key column is filled.
+  call_method(table, u"FillValues", {1, u"B"});
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 0U);
+}
+
 TEST_F(IndexesTest, DeleteTakesAPositionOrAnIndexOfThisCollection) {
   const Value table = table_of({u"A"});
   const Value other = table_of({u"A"});
@@ -483,6 +493,133 @@ TEST_F(IndexesTest, TheIndexCollectionDescribesItsMethods) {
   EXPECT_EQ(described->getMethodParamInfos(2, 2, &variant), -1);
   EXPECT_TRUE(variant.params.empty());
   EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), -1);
+}
+
+/// The positions of the rows that each search through the indexes of the table of `randomChanges` gives, in its order.
+std::string searched(const Value& table) {
+  const auto positions = [](const Value& found) {
+    std::string text = "[";
+    for (const Value& row : items_of(found)) text += std::to_string(as_interface<IVTRowRO>(row)->index()) + " ";
+    return text + "]";
+  };
+  std::string text = positions(call_method(table, u"FindRows", {filter_of({})}));
+  for (const int32_t a : {0, 1, 2}) {
+    const Value found = call_method(table, u"Find", {a, u"A"});
+    text += is_undefined_value(found) ? "-" : std::to_string(as_interface<IVTRowRO>(found)->index());
+    text += positions(call_method(table, u"FindRows", {filter_of({u"A", a})}));
+    for (const int32_t b : {0, 1, 2})
+      text += positions(call_method(table, u"FindRows", {filter_of({u"A", a, u"B", b})}));
+  }
+  return text;
+}
+
+WString body_of(const Value& table) {
+  return on_one_line(
+      write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
+}
+
+/// The body once every cell is read. A line holds a cell it lacked once read, which filling an index does for its key
+/// cells, whenever the index is filled.
+WString filled_body(const Value& table) {
+  const auto rows = as_interface<IValueTableBaseRO>(table);
+  for (uint32_t r = 0; r < rows->getRowCount(); ++r) {
+    for (uint32_t c = 0; c < rows->columnCount(); ++c) static_cast<void>(rows->getValueAt(r, c));
+  }
+  return body_of(table);
+}
+
+Value table_from_body(std::u16string_view body) {
+  const Value table = construct(u"ValueTable");
+  read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+  return table;
+}
+
+TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryChange) {
+  std::mt19937 random(5);
+  const auto pick = [&](uint32_t count) { return static_cast<int32_t>(random() % count); };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::vector<Value>> cells;
+    for (int i = 0; i < 8; ++i) cells.push_back({pick(3), pick(3), pick(3), pick(3)});
+    Value written = table_of({u"A", u"B", u"C", u"D"}, cells);
+    for (const char16_t* key : {u"A", u"A", u"B, A", u"C", u"", u"A, B", u"A"}) add_index(written, key);
+    Value read = table_from_body(body_of(written));
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(step);
+      const auto count = static_cast<int32_t>(as_interface<IValueTableBaseRO>(written)->getRowCount());
+      const int32_t choice = pick(18);
+      const int32_t row = count > 0 ? pick(static_cast<uint32_t>(count)) : 0;
+      const int32_t cell = pick(3);
+      const auto position = static_cast<uint64_t>(
+          pick(static_cast<uint32_t>(as_interface<IValueCollection>(indexes_of(written))->count() + 1)));
+      std::vector<std::string> outcomes;
+      for (Value* table : {&written, &read}) {
+        const Value indexValue = index_at(*table, position);
+        const auto index = as_interface<IVTIndex>(indexValue);
+        const auto line = [&] {
+          return *as_interface<IVTRowIterator>(call_method(*table, u"Get", {row}))->lineIterator();
+        };
+        if (count == 0 || choice == 0) {
+          call_method(*table, u"Insert", {row});
+        } else if (choice <= 2) {
+          set_property(call_method(*table, u"Get", {row}), cell == 0 ? u"D" : u"A", cell);
+        } else if (choice == 3) {
+          set_property(call_method(*table, u"Get", {row}), u"C", cell);
+        } else if (choice == 4) {
+          call_method(*table, u"Delete", {row});
+        } else if (choice == 5) {
+          call_method(*table, u"Move", {row, (count - 1 - row) / 2});
+        } else if (choice == 6) {
+          call_method(*table, u"Sort", {u"B, D Desc"});
+        } else if (choice == 7) {
+          *table = call_method(*table, u"Copy");
+        } else if (choice == 8) {
+          std::vector<Value> column(static_cast<size_t>(count), Value(cell));
+          call_method(*table, u"LoadColumn", {array_of(column), cell == 0 ? u"A" : u"D"});
+        } else if (choice == 9) {
+          call_method(*table, u"FillValues", {cell, u"D"});
+        } else if (choice == 10 && index) {
+          outcomes.push_back(raised<IllegalStateException>([&] { index->addLine(line()); }) ? "refused" : "entered");
+        } else if (choice == 11 && index) {
+          index->removeLine(line());
+        } else if (choice == 12 && index) {
+          index->clearEntries();
+        } else if (choice == 13 && index) {
+          call_method(indexes_of(*table), u"Delete", {indexValue});
+        } else if (choice == 14) {
+          call_method(*table, u"Add");
+        } else if (choice == 15) {
+          // A column that leaves its indexes, and one of the same name in its place.
+          const Value columns = get_property(*table, u"Columns");
+          const char16_t* name = cell == 0 ? u"C" : u"D";
+          call_method(columns, u"Delete", {name});
+          call_method(columns, u"Add", {name});
+        } else if (choice == 16) {
+          add_index(*table, cell == 0 ? u"C, A" : u"A");
+        } else if (choice == 17 && cell == 0) {
+          call_method(*table, u"GroupBy", {u"A, B, C", u"D"});
+        } else if (choice == 17) {
+          call_method(*table, u"Clear");
+        }
+      }
+      if (outcomes.size() == 2) {
+        ASSERT_EQ(outcomes[0], outcomes[1]);
+      }
+      ASSERT_EQ(filled_body(read), filled_body(written));
+      // A search fills the indexes, so most changes pile up before one.
+      if (pick(4) == 0) {
+        ASSERT_EQ(searched(read), searched(written));
+      }
+      if (pick(6) == 0) {
+        // Both read again over themselves, and one filled at once as the table was read.
+        const WString body = body_of(written);
+        for (const Value& table : {written, read}) {
+          read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+        }
+        searched(written);
+      }
+    }
+  }
 }
 
 TEST_F(IndexesTest, ALineEnteredTwiceIsRefusedAndLeavesTheIndexAsItWas) {

@@ -72,6 +72,27 @@ class StoredBodyCostTest : public ProcessTest {
     return body + u"}}";
   }
 
+  /// A body of a table of many columns, A the first, over many lines that hold a cell of A, with an index on A and
+  /// one on each pair of columns.
+  static WString pairs_body(int columns) {
+    WString body = u"{9,{" + number(columns);
+    for (int c = 0; c < columns; ++c) {
+      const WString name = c == 0 ? WString(u"A") : u"C" + number(c);
+      body += u",{" + number(c) + u",\"" + name + u"\",{\"Pattern\"},\"\",0}";
+    }
+    body += u"},{2," + number(columns);
+    for (int c = 0; c < columns; ++c) body += u"," + number(c) + u"," + number(c);
+    body += u",{1," + number(kLineCount);
+    for (int l = 0; l < kLineCount; ++l) body += u",{2," + number(l) + u",1,{\"N\"," + number(l) + u"},0}";
+    body += u"}," + number(columns - 1) + u"," + number(kLineCount - 1) + u"},";
+    WString indexes = u",{0,1,0}";
+    int count = 1;
+    for (int a = 0; a < columns; ++a) {
+      for (int b = a + 1; b < columns; ++b, ++count) indexes += u",{0,2," + number(a) + u"," + number(b) + u"}";
+    }
+    return body + u"{0," + number(count) + indexes + u"}}";
+  }
+
   /// What reading a body, then changing and searching the table once, costs for each unit of the body.
   static Cost read_cost(const WString& body) {
     const Value table = construct(u"ValueTable");
@@ -100,6 +121,14 @@ TEST_F(StoredBodyCostTest, ReadingCostsInProportionToTheBodyWhateverItsIndexesAs
       EXPECT_LT(cost.nanosecondsPerUnit, 10 * small.nanosecondsPerUnit);
     }
   }
+}
+
+TEST_F(StoredBodyCostTest, AChangeAfterReadingFillsNoIndexThatNobodySearches) {
+  const Cost small = read_cost(pairs_body(8));
+  // Two thousand indexes over the lines, of which the search fills one.
+  const Cost cost = read_cost(pairs_body(64));
+  EXPECT_LT(cost.bytesPerUnit, 3 * small.bytesPerUnit);
+  EXPECT_LT(cost.nanosecondsPerUnit, 10 * small.nanosecondsPerUnit);
 }
 
 }  // namespace
