@@ -96,11 +96,12 @@ def core_problems(uses):
 # or by one of these bodies, whose arguments change their meaning with the others or are read only when they are needed.
 REFUSAL = re.compile(r"\b(?:ctor_)?parameter_type_mismatch\(")
 REFUSING_BODIES = {
+    "src/automation/com_safe_array.cpp": {"indicesOf"},
     "src/lists/value_list_script.cpp": {"requireCallback"},
     "src/presentation/values/picture_value.cpp": {"make"},
 }
 # The areas whose bodies still read their arguments by hand, until they are converted.
-REFUSING_AREAS = {"automation", "host", "tables"}
+REFUSING_AREAS = {"tables"}
 COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", re.DOTALL)
 
 

@@ -224,15 +224,6 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
   bool typeCache_;
 };
 
-/// Whether `value` is a String: the constructor takes nothing else.
-WString string_argument(const Arguments& args, size_t index) {
-  const InterfacePtr<IValue> value = args[index] ? args[index]->getIValue() : nullptr;
-  IType* type = value ? value->getIType() : nullptr;
-  WString text;
-  if (!type || type->getTypeCode() != TypeCode::String || !value->getString(text)) ctor_parameter_type_mismatch(index);
-  return text;
-}
-
 class COMObjectType final : public ImplementsOwned<COMObjectType, IType, IValueDeserializer> {
  public:
   TypeCode getTypeCode() override { return TypeCode::Object; }
@@ -245,8 +236,9 @@ class COMObjectType final : public ImplementsOwned<COMObjectType, IType, IValueD
   bool hasCtor(uint32_t count) override { return count == 1 || count == 2; }
 
   InterfacePtr<IValue> ctor(Arguments& args) override {
-    const WString progId = string_argument(args, 0);
-    const WString server = args.size() > 1 ? string_argument(args, 1) : WString();
+    // Both are Strings and nothing else.
+    const auto progId = read_ctor_argument<WString>(args, 0);
+    const auto server = read_ctor_argument<Given<WString>>(args, 1).value_or(WString());
     if (auto* guard = current_service<IUnsafeOperationGuard>()) guard->checkAttachBinary(progId);
     try {
       CLSID clsid{};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <vorn/automation/com_exception.h>
 #include <vorn/automation/com_safe_array.h>
@@ -60,13 +61,76 @@ bool is_type(const GenericValue* value, const GUID& typeId) {
 
 bool is_number(const GenericValue* value) { return is_type(value, kNumberTypeId); }
 bool is_array(const GenericValue* value) { return is_type(value, kArrayTypeId); }
-bool is_undefined(const GenericValue* value) {
-  IType* type = value ? value->getIValue()->getIType() : nullptr;
-  return !type || type->getTypeCode() == TypeCode::Undefined;
+
+/// The integer part of a number as a signed 32-bit number.
+int32_t integer_of(const Numeric& number) { return static_cast<int32_t>(number); }
+
+/// The integer parts of the elements of an Array of Numbers; nothing for any other value.
+std::optional<halvo::Vector<int32_t>> integers_of(const GenericValue& value) {
+  if (!is_array(&value)) return std::nullopt;
+  const auto list = query<IValueArray>(value.getIValue().get());
+  halvo::Vector<int32_t> numbers;
+  for (uint64_t i = 0; i < list->count(); ++i) {
+    const Value item = list->get(i);
+    if (!is_number(&item)) return std::nullopt;
+    numbers.push_back(integer_of(*payload_of<Numeric>(*item._getIValue())));
+  }
+  return numbers;
 }
 
-/// The integer part of a Number as a signed 32-bit number.
-int32_t integer_of(const GenericValue& value) { return static_cast<int32_t>(*payload_of<Numeric>(*value.getIValue())); }
+/// A Number's integer part, as a signed 32-bit number. Any other value is of the wrong type, and so is none.
+struct Integer {
+  int32_t value = 0;
+};
+
+/// An Array of Numbers, as their integer parts. Any other value is of the wrong type.
+struct Integers {
+  halvo::Vector<int32_t> values;
+};
+
+/// An element type by its name in kVtNames, in any letter case. Any other value is of the wrong type.
+struct ElementType {
+  VARTYPE vt = VT_EMPTY;
+};
+
+}  // namespace
+
+template <>
+struct ArgumentReader<Integer> {
+  static Integer read(const Arguments& args, size_t index) {
+    if (index >= args.size()) parameter_type_mismatch(index);
+    return {integer_of(read_argument<Numeric>(args, index))};
+  }
+  static Integer readCtor(const Arguments& args, size_t index) {
+    if (index >= args.size()) ctor_parameter_type_mismatch(index);
+    return {integer_of(read_ctor_argument<Numeric>(args, index))};
+  }
+};
+
+template <>
+struct ArgumentReader<Integers> {
+  static Integers read(const Arguments& args, size_t index) {
+    auto numbers = integers_of(*args[index]);
+    if (!numbers) parameter_type_mismatch(index);
+    return {std::move(*numbers)};
+  }
+  static Integers readCtor(const Arguments& args, size_t index) {
+    auto numbers = integers_of(*args[index]);
+    if (!numbers) ctor_parameter_type_mismatch(index);
+    return {std::move(*numbers)};
+  }
+};
+
+template <>
+struct ArgumentReader<ElementType> {
+  static ElementType readCtor(const Arguments& args, size_t index) {
+    ElementType type;
+    if (!vt_of(read_ctor_argument<WString>(args, index).view(), type.vt)) ctor_parameter_type_mismatch(index);
+    return type;
+  }
+};
+
+namespace {
 
 [[noreturn]] void too_many() { throw CtorException(load_own_wstring("IDS_TOO_MANY_PARAMETERS")); }
 [[noreturn]] void not_enough() { throw CtorException(load_own_wstring("IDS_NOT_ENOUGH_PARAMETERS")); }
@@ -245,10 +309,9 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
   }
   void resize(Arguments& args) {
     if (args.size() > 2) too_many();
-    if (!is_number(args[0])) parameter_type_mismatch(0);
-    if (!is_undefined(args[1]) && !is_number(args[1])) parameter_type_mismatch(1);
-    const int32_t lower = is_number(args[1]) ? integer_of(*args[1]) : 0;
-    redim(lower, static_cast<ULONG>(integer_of(*args[0])));
+    const Integer count = read_argument<Integer>(args, 0);
+    const Integer lower = read_argument<std::optional<Integer>>(args, 1).value_or(Integer{});
+    redim(lower.value, static_cast<ULONG>(count.value));
   }
   int32_t getDimensions() { return static_cast<int32_t>(dimensions()); }
 
@@ -275,34 +338,26 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
   /// The script's dimension named by the only argument, 0 by default.
   SAFEARRAYBOUND dimensionBound(Arguments& args) {
     if (args.size() > 1) too_many();
-    if (!is_undefined(args[0]) && !is_number(args[0])) parameter_type_mismatch(0);
-    const int32_t d = is_number(args[0]) ? integer_of(*args[0]) : 0;
+    const int32_t d = read_argument<std::optional<Integer>>(args, 0).value_or(Integer{}).value;
     SAFEARRAY* psa = existingUnwrapped();
     if (d < 0 || static_cast<uint32_t>(d) >= psa->cDims) bad_index();
     return psa->rgsabound[d];
   }
 
-  /// The indices of GetValue or SetValue in automation's order; `fixed` arguments follow an Array of indices.
+  /// The indices of GetValue or SetValue in automation's order: an Array of one for each dimension, which `fixed`
+  /// arguments follow and no more, or one Number for each dimension.
   halvo::Vector<LONG> indicesOf(Arguments& args, size_t fixed) {
     SAFEARRAY* psa = existingUnwrapped();
     const size_t n = psa->cDims;
-    halvo::Vector<LONG> script(n);
+    halvo::Vector<int32_t> script;
     if (is_array(args[0])) {
-      const auto list = query<IValueArray>(args[0]->getIValue().get());
-      if (list->count() != n) parameter_type_mismatch(0);
-      for (size_t i = 0; i < n; ++i) {
-        const Value item = list->get(i);
-        if (!is_number(&item)) parameter_type_mismatch(0);
-        script[i] = integer_of(item);
-      }
+      script = read_argument<Integers>(args, 0).values;
+      if (script.size() != n) parameter_type_mismatch(0);
       for (size_t i = fixed; i < args.size(); ++i) {
-        if (!is_undefined(args[i])) parameter_type_mismatch(i);
+        if (defined(args, i)) parameter_type_mismatch(i);
       }
     } else {
-      for (size_t i = 0; i < n; ++i) {
-        if (i >= args.size() || !is_number(args[i])) parameter_type_mismatch(i);
-        script[i] = integer_of(*args[i]);
-      }
+      for (size_t i = 0; i < n; ++i) script.push_back(read_argument<Integer>(args, i).value);
     }
     halvo::Vector<LONG> indices(n);
     for (size_t i = n; i-- > 0;) {
@@ -318,25 +373,15 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
   [[no_unique_address]] LeaksCounter leaks_{kType.name.english, kType.name.russian};
 };
 
-/// Reads the sizes and perhaps lower bounds from argument `k` on, in the script's order.
-Bounds bounds_from(Arguments& args, size_t k) {
+/// Reads the sizes and perhaps lower bounds from argument `k` on, in the script's order: an Array of sizes and
+/// perhaps one of lower bounds, or a Number for each size.
+Bounds bounds_from(const Arguments& args, size_t k) {
   Bounds bounds;
-  const auto sizes_of = [&](size_t at) {
-    const auto list = query<IValueArray>(args[at]->getIValue().get());
-    halvo::Vector<int32_t> numbers;
-    for (uint64_t i = 0; i < list->count(); ++i) {
-      const Value item = list->get(i);
-      if (!is_number(&item)) ctor_parameter_type_mismatch(at);
-      numbers.push_back(integer_of(item));
-    }
-    return numbers;
-  };
   if (is_array(args[k])) {
-    const halvo::Vector<int32_t> sizes = sizes_of(k);
+    const halvo::Vector<int32_t> sizes = read_ctor_argument<Integers>(args, k).values;
     halvo::Vector<int32_t> lowers(sizes.size(), 0);
     if (k + 1 < args.size()) {
-      if (!is_array(args[k + 1])) ctor_parameter_type_mismatch(k + 1);
-      lowers = sizes_of(k + 1);
+      lowers = read_ctor_argument<Integers>(args, k + 1).values;
       if (lowers.size() != sizes.size()) {
         WString text;
         string_printf(text, load_own_wstring("IDS_ERROR_SIZESNOTEQUAL").c_str(), static_cast<int>(k + 1),
@@ -345,45 +390,38 @@ Bounds bounds_from(Arguments& args, size_t k) {
       }
     }
     for (size_t i = 0; i < sizes.size(); ++i) bounds.push_back({static_cast<ULONG>(sizes[i]), lowers[i]});
-  } else if (is_number(args[k])) {
-    for (size_t i = k; i < args.size(); ++i) {
-      if (!is_number(args[i])) ctor_parameter_type_mismatch(i);
-      bounds.push_back({static_cast<ULONG>(integer_of(*args[i])), 0});
-    }
   } else {
-    ctor_parameter_type_mismatch(k);
+    for (size_t i = k; i < args.size(); ++i) {
+      bounds.push_back({static_cast<ULONG>(read_ctor_argument<Integer>(args, i).value), 0});
+    }
   }
   return bounds;
 }
 
 void COMSafeArray::construct(Arguments& args) {
   try {
-    const GenericValue* first = args.empty() ? nullptr : args[0];
+    // The table passes no call without arguments.
+    const GenericValue* first = args[0];
     if (is_type(first, kStringTypeId)) {
       VARTYPE vt;
-      if (!vt_of(payload_of<WString>(*first->getIValue())->view(), vt)) parameter_value_mismatch(0);
+      if (!vt_of(read_ctor_argument<WString>(args, 0).view(), vt)) parameter_value_mismatch(0);
       if (args.size() < 2) not_enough();
       if (is_array(args[1]) && args.size() > 3) too_many();
       create(vt, bounds_from(args, 1));
     } else if (is_array(first)) {
       if (args.size() < 2) not_enough();
-      VARTYPE vt;
-      if (!is_type(args[1], kStringTypeId) || !vt_of(payload_of<WString>(*args[1]->getIValue())->view(), vt)) {
-        ctor_parameter_type_mismatch(1);
-      }
+      const VARTYPE vt = read_ctor_argument<ElementType>(args, 1).vt;
       Bounds bounds;
       if (args.size() > 2) {
         if (is_array(args[2]) && args.size() > 4) too_many();
-        if (!is_array(args[2]) && !is_number(args[2])) ctor_parameter_type_mismatch(2);
         bounds = bounds_from(args, 2);
         std::ranges::reverse(bounds);  // declared bounds run from dimension 1
       }
       assignFromArray(*first, vt, bounds);
-    } else if (const auto source = first ? query<ICOMSafeArray>(first->getIValue().get()) : nullptr) {
+    } else {
+      const auto source = read_ctor_argument<Object<ICOMSafeArray>>(args, 0);
       if (args.size() > 1) too_many();
       copyFrom(source.get());
-    } else {
-      ctor_parameter_type_mismatch(0);
     }
   } catch (const COMException& e) {
     throw CtorException(e.object().get());

@@ -236,7 +236,8 @@ TEST_F(COMObjects, TheConstructorTakesOnlyStrings) {
     std::vector<Value> args;
     size_t wrong;
   };
-  for (Case& c : std::vector<Case>{{{Value(5)}, 0}, {{Value(u"Test.Calc"), Value(5)}, 1}, {{Value(true)}, 0}}) {
+  for (Case& c : std::vector<Case>{
+           {{Value(5)}, 0}, {{Value(u"Test.Calc"), Value(5)}, 1}, {{Value(true)}, 0}, {{Value(5), Value(5)}, 0}}) {
     try {
       construct(c.args);
       ADD_FAILURE() << "created";

@@ -18,6 +18,7 @@
 
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/refusals.h"
 #include "support/script.h"
 
 namespace vorn {
@@ -144,6 +145,70 @@ TEST_F(COMSafeArrayTest, RefusesBadConstructions) {
   const Value source = construct(u"COMSafeArray", {WString(u"VT_BSTR"), array_of({2}), array_of({5})});
   const Value copy = construct(u"COMSafeArray", {source});
   EXPECT_EQ(number_of(call_method(copy, u"GetLowerBound")).compare(5), 0);
+}
+
+// Where several arguments are wrong, the first in the order in which the form reads them is the one named.
+TEST_F(COMSafeArrayTest, NamesTheArgumentThatAConstructorRefuses) {
+  using test::text_of;
+  using test::wrong_ctor_type;
+  const WString i4(u"VT_I4");
+  const WString other(u"x");
+  const Value source = construct(u"COMSafeArray", {i4, 1});
+  const struct {
+    std::vector<Value> args;
+    test::Refusal refusal;
+  } cases[] = {
+      {{i4}, text_of("IDS_NOT_ENOUGH_PARAMETERS")},
+      {{i4, other, 2}, wrong_ctor_type(1)},
+      {{i4, 2, other, true}, wrong_ctor_type(2)},
+      {{i4, array_of({2, WString(u"2")})}, wrong_ctor_type(1)},
+      {{i4, array_of({2}), 0}, wrong_ctor_type(2)},
+      {{i4, array_of({2}), array_of({true})}, wrong_ctor_type(2)},
+      {{i4, array_of({2}), array_of({0}), 1}, text_of("IDS_TOO_MANY_PARAMETERS")},
+      {{array_of({1})}, text_of("IDS_NOT_ENOUGH_PARAMETERS")},
+      {{array_of({1}), 5, other}, wrong_ctor_type(1)},
+      {{array_of({1}), WString(u"VT_NONE")}, wrong_ctor_type(1)},
+      {{array_of({1}), i4, true, other}, wrong_ctor_type(2)},
+      {{array_of({1}), i4, 1, other}, wrong_ctor_type(3)},
+      {{array_of({1}), i4, array_of({1}), 0}, wrong_ctor_type(3)},
+      {{array_of({1}), i4, array_of({1}), array_of({0}), 1}, text_of("IDS_TOO_MANY_PARAMETERS")},
+      {{true, other}, wrong_ctor_type(0)},
+      {{source, other}, text_of("IDS_TOO_MANY_PARAMETERS")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test::refusal_of_new(u"COMSafeArray", c.args), c.refusal) << &c - cases;
+
+  // An unknown element type comes as the inner error, as what creating the array raises does.
+  const auto unknown = test::caught<CtorException>([&] { construct(u"COMSafeArray", {WString(u"VT_NONE"), other}); });
+  ASSERT_TRUE(unknown.inner());
+  EXPECT_EQ(unknown.inner()->exception()->descr(), test::wrong_value(0));
+}
+
+TEST_F(COMSafeArrayTest, NamesTheArgumentThatAMethodRefuses) {
+  using test::wrong_type;
+  const Value array = construct(u"COMSafeArray", {WString(u"VT_I4"), 2, 3});
+  const WString other(u"x");
+  const struct {
+    std::u16string_view method;
+    std::vector<Value> args;
+    test::Refusal refusal;
+  } cases[] = {
+      {u"GetLength", {other}, wrong_type(0)},
+      {u"GetLowerBound", {2}, collect_error_bad_index()},
+      {u"GetValue", {other, other}, wrong_type(0)},
+      {u"GetValue", {1, other}, wrong_type(1)},
+      {u"GetValue", {1}, wrong_type(1)},
+      {u"GetValue", {1, 3}, collect_error_bad_index()},
+      {u"GetValue", {array_of({1, other})}, wrong_type(0)},
+      {u"GetValue", {array_of({1})}, wrong_type(0)},
+      {u"GetValue", {array_of({1, 2}), 0}, wrong_type(1)},
+      {u"SetValue", {other, 1, 5}, wrong_type(0)},
+      {u"SetValue", {array_of({1, 2}), 5, 6}, wrong_type(2)},
+      {u"Resize", {other, other}, wrong_type(0)},
+      {u"Resize", {2, other}, wrong_type(1)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::refusal_of_call(array, c.method, c.args), c.refusal) << &c - cases;
+  }
 }
 
 TEST_F(COMSafeArrayTest, AValueWithoutAnArrayFailsAsANullArrayDoes) {
