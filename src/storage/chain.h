@@ -465,7 +465,10 @@ class DirectoryStream {
     }
     change([&] {
       bytes_.insert(bytes_.begin() + static_cast<ptrdiff_t>(position), put.begin(), put.end());
-      store(position + count, end + count, true);
+      // The stream grows first, so that a file that can't grow has lost nothing.
+      const uint64_t grown = std::max(end, position + count);
+      store(grown, end + count, false);
+      store(position + count, grown, true);
       store(position, position + count, false);
     });
   }
@@ -526,15 +529,27 @@ class DirectoryStream {
     }
   }
 
-  /// Writes the copy's [begin, end) to the chain, in pieces from the start or from the end.
+  /// Writes the copy's [begin, end) to the chain, in pieces from the start or from the end. Bytes that move up are
+  /// written from the end, a block at a time, so that a failed write leaves each entry at its old place or its new.
   void store(uint64_t begin, uint64_t end, bool fromEnd) {
     while (begin < end) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(kPiece, end - begin));
+      const uint64_t from = fromEnd ? std::max(end - std::min<uint64_t>(kPiece, end - begin), blockStart(end - 1)) : 0;
+      const auto piece = static_cast<size_t>(fromEnd ? end - std::max(begin, from) : std::min(kPiece, end - begin));
       const uint64_t at = fromEnd ? end - piece : begin;
       chain_->seek(at);
       chain_->write(bytes_.data() + at, piece);
       (fromEnd ? end : begin) = fromEnd ? end - piece : begin + piece;
     }
+  }
+
+  /// Where the block that holds the stream's byte `position` begins in the stream.
+  uint64_t blockStart(uint64_t position) const {
+    uint64_t start = 0;
+    for (const auto& block : chain_->blocks()) {
+      if (position < start + block.size) break;
+      start += block.size;
+    }
+    return start;
   }
 
   void reread() {
