@@ -185,5 +185,21 @@ TEST_F(OutOfOrder, IsSearchedInHalvesWithoutTheSortedCheck) {
   EXPECT_THAT(found(u""), ElementsAre(u"a", u"b", u"c", u"d", u"e"));
 }
 
+TEST_F(OutOfOrder, CountsAnEntryWithoutElementAsTheEmptyName) {
+  {
+    const auto storage = fresh("t");
+    for (const char16_t* name : {u"b", u"c"}) put(storage.get(), name, "");
+  }
+  // The second entry loses its header chain: b and then the empty name are out of order.
+  std::string bytes = folder_.read("t");
+  bytes.replace(20 + 55 + 24, 8, std::string(8, '\xFF'));
+  folder_.write("t", bytes);
+  unchecked("t");
+  const auto storage = handle();
+  storage->open(host("t").get(), 0);
+  put(storage.get(), u"a", "");
+  EXPECT_THAT(names(storage.get()), ElementsAre(u"b", u"a"));
+}
+
 }  // namespace
 }  // namespace vorn::test
