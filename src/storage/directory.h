@@ -215,7 +215,7 @@ class Directory {
   /// Gives the chains of the element whose header chain is `header` to the free list, unless an entry still names
   /// it: an interrupted change can leave an entry twice, and the chains go with the last of them.
   void release(ElementChains& chains, uint64_t header) {
-    if (count() > 0 && !named(header)) free(chains);
+    if (count() > 0 && !(dir_.holdsTwice() && named(header))) free(chains);
   }
 
   /// The length of a chain's stream.
@@ -287,7 +287,7 @@ class Directory {
     }
     if (count() > 0) {
       std::set<uint64_t> kept;
-      for (uint64_t at = 0; at < count() * kEntry; at += kEntry) kept.insert(entryAt(at).header);
+      for (uint64_t at = 0; dir_.holdsTwice() && at < count() * kEntry; at += kEntry) kept.insert(entryAt(at).header);
       for (auto& [header, chains] : dropped) {
         if (!kept.contains(header)) free(chains);
       }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -280,6 +281,26 @@ TEST(FailingHost, LosesNoEntryWhenTheDirectoryCannotGrow) {
           EXPECT_EQ(StorageTest::names(storage, name).size(), 1u) << "call " << call << tsu::to_utf8(name).c_str();
         }
       });
+}
+
+TEST(FailingHost, LosesNoEntryThatARenameMoves) {
+  const TestProcess process;
+  const struct {
+    const char16_t* from;
+    const char16_t* to;
+  } kCases[] = {{u"h", u"a"}, {u"b", u"i"}};
+  for (const auto& c : kCases) {
+    fail_each_call(
+        storage_of_full_directory_blocks(), [&](IStorageFile* storage) { storage->rename(c.from, c.to); },
+        [&](IStorageFile* storage, uint64_t call) {
+          std::vector<WString> names = StorageTest::names(storage);
+          std::replace(names.begin(), names.end(), WString(c.to), WString(c.from));
+          // An entry may stand twice, but none is lost.
+          std::sort(names.begin(), names.end());
+          names.erase(std::unique(names.begin(), names.end()), names.end());
+          EXPECT_THAT(names, testing::ElementsAre(u"b", u"d", u"f", u"h")) << "call " << call;
+        });
+  }
 }
 
 TEST(FailingHost, FreesTheChainsOfAnEntryLeftTwiceOnlyWithTheLastOfThem) {

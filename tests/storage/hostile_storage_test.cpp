@@ -100,13 +100,13 @@ TEST(HostileHeader, RefusesAFileShorterThanItsBlocksSay) {
     storage->close();
     const size_t header = clsid == kStorage64FileClsid ? 20 : 16;
     for (const size_t cut : {header - 1, header + 1, header + 100}) {
-      EXPECT_EQ(reason_raised<StorageException>(
-                    [&] { opened(clsid, make<ModelFile>(model->bytes.substr(0, cut)).get()); }),
-                StorageError::BadFormat)
+      EXPECT_EQ(
+          reason_raised<StorageException>([&] { opened(clsid, make<ModelFile>(model->bytes.substr(0, cut)).get()); }),
+          StorageError::BadFormat)
           << cut;
     }
-    // The data block of "a" comes last: the storage opens, but neither lists nor opens the element. A block's header bytes don't count
-    // when its end is compared with the file's.
+    // The data block of "a" comes last: the storage opens, but neither lists nor opens the element. A block's header
+    // bytes don't count when its end is compared with the file's.
     const size_t blockHeader = clsid == kStorage64FileClsid ? 55 : 31;
     const auto cutShort =
         opened(clsid, make<ModelFile>(model->bytes.substr(0, model->bytes.size() - blockHeader - 1)).get());
