@@ -62,6 +62,8 @@ class Chain {
   uint64_t length() const noexcept { return length_; }
   uint64_t position() const noexcept { return position_; }
   const std::vector<Block>& blocks() const noexcept { return blocks_; }
+  /// Where the block that holds the stream's byte `position` begins in the stream; 0 without blocks.
+  uint64_t blockStart(uint64_t position) const { return starts_.empty() ? 0 : starts_[indexOf(position)]; }
 
   /// Reads the block headers. A loop raises ChainError 3; a malformed header, a block past the end of the file or a
   /// length beyond the blocks raises 2.
@@ -426,10 +428,14 @@ class DirectoryStream {
     while (const size_t read = chain_->read(piece.data(), piece.size())) {
       bytes_.insert(bytes_.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(read));
     }
+    findTwice();
     return true;
   }
 
   uint64_t length() const noexcept { return bytes_.size(); }
+  /// Whether two entries named one header chain when the stream was last read: an interrupted change leaves an entry
+  /// twice. The changes here make no new pair.
+  bool holdsTwice() const noexcept { return twice_; }
   const char* data() const noexcept { return bytes_.data(); }
   Chain<F>& chain() noexcept { return *chain_; }
 
@@ -465,7 +471,10 @@ class DirectoryStream {
     }
     change([&] {
       bytes_.insert(bytes_.begin() + static_cast<ptrdiff_t>(position), put.begin(), put.end());
-      store(position + count, end + count, true);
+      // The stream grows first, so that a file that can't grow has lost nothing.
+      const uint64_t grown = std::max(end, position + count);
+      store(grown, end + count, false);
+      store(position + count, grown, true);
       store(position, position + count, false);
     });
   }
@@ -482,20 +491,14 @@ class DirectoryStream {
   }
 
   /// Moves [from, from + count) to the insertion point `to`, as it is in the stream before the move, moving the bytes
-  /// between. An insertion point at or right after the bytes leaves them where they are.
+  /// between. An insertion point at or right after the bytes leaves them where they are. The bytes go in at their new
+  /// place before they leave the old one, so that an interruption leaves them twice rather than nowhere.
   void move(uint64_t from, uint64_t to, size_t count) {
-    const auto at = [&](uint64_t offset) { return bytes_.begin() + static_cast<ptrdiff_t>(offset); };
-    change([&] {
-      if (to < from) {
-        std::rotate(at(to), at(from), at(from + count));
-        store(to + count, from + count, true);
-        store(to, to + count, false);
-      } else if (to > from + count) {
-        std::rotate(at(from), at(from + count), at(to));
-        store(from, to - count, false);
-        store(to - count, to, false);
-      }
-    });
+    if (to >= from && to <= from + count) return;
+    const std::vector<char> moved(bytes_.begin() + static_cast<ptrdiff_t>(from),
+                                  bytes_.begin() + static_cast<ptrdiff_t>(from + count));
+    insert(to, moved.data(), count);
+    erase(to < from ? from + count : from, count);
   }
 
   void setLength(uint64_t length) {
@@ -526,10 +529,13 @@ class DirectoryStream {
     }
   }
 
-  /// Writes the copy's [begin, end) to the chain, in pieces from the start or from the end.
+  /// Writes the copy's [begin, end) to the chain, in pieces from the start or from the end. Bytes that move up are
+  /// written from the end, a block at a time, so that a failed write leaves each entry at its old place or its new.
   void store(uint64_t begin, uint64_t end, bool fromEnd) {
     while (begin < end) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(kPiece, end - begin));
+      const uint64_t from =
+          fromEnd ? std::max(end - std::min<uint64_t>(kPiece, end - begin), chain_->blockStart(end - 1)) : 0;
+      const auto piece = static_cast<size_t>(fromEnd ? end - std::max(begin, from) : std::min(kPiece, end - begin));
       const uint64_t at = fromEnd ? end - piece : begin;
       chain_->seek(at);
       chain_->write(bytes_.data() + at, piece);
@@ -541,11 +547,23 @@ class DirectoryStream {
     bytes_.resize(static_cast<size_t>(chain_->length()));
     chain_->place(0);
     chain_->read(bytes_.data(), bytes_.size());
+    findTwice();
+  }
+
+  void findTwice() {
+    std::vector<uint64_t> headers;
+    for (uint64_t at = 0; at + Entry<F>::kSize <= bytes_.size(); at += Entry<F>::kSize) {
+      const Entry<F> entry = Entry<F>::parse(bytes_.data() + at);
+      if (entry.isElement()) headers.push_back(entry.header);
+    }
+    std::sort(headers.begin(), headers.end());
+    twice_ = std::adjacent_find(headers.begin(), headers.end()) != headers.end();
   }
 
   std::optional<Chain<F>> chain_;
   std::vector<char> bytes_;
   bool stale_ = false;
+  bool twice_ = false;
 };
 
 }  // namespace vorn::storage

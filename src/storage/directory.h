@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -209,6 +212,12 @@ class Directory {
     }
   }
 
+  /// Gives the chains of the element whose header chain is `header` to the free list, unless an entry still names
+  /// it: an interrupted change can leave an entry twice, and the chains go with the last of them.
+  void release(ElementChains& chains, uint64_t header) {
+    if (count() > 0 && !(dir_.holdsTwice() && named(header))) free(chains);
+  }
+
   /// The length of a chain's stream.
   uint64_t streamLength(uint64_t head) {
     if (head == F::kNone) return 0;
@@ -243,13 +252,13 @@ class Directory {
     remove(found.position);
     changed = true;
     // Without entries the file is its bare header: the chains went with the rest.
-    if (count() > 0) free(chains);
+    release(chains, found.entry.header);
   }
 
   /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
   /// keeps its entry; the pass ends, and then raises.
   void removeMatching(const char16_t* mask, bool& changed, FileException& refusal) {
-    std::vector<ElementChains> dropped;
+    std::map<uint64_t, ElementChains> dropped;
     uint64_t kept = 0;
     bool malformed = false;
     const uint64_t end = count() * kEntry;
@@ -260,7 +269,7 @@ class Directory {
           const ElementRecord found = record(entry.header);
           if (match_mask(found.name, mask)) {
             if (!s_.busy(found.name, entry.header)) {
-              dropped.push_back(loadChains(entry));
+              if (!dropped.contains(entry.header)) dropped.emplace(entry.header, loadChains(entry));
               continue;
             }
             refuse(refusal, found.name);
@@ -277,13 +286,26 @@ class Directory {
       changed = true;
     }
     if (count() > 0) {
-      for (auto& chains : dropped) free(chains);
+      std::set<uint64_t> kept;
+      for (uint64_t at = 0; dir_.holdsTwice() && at < count() * kEntry; at += kEntry) kept.insert(entryAt(at).header);
+      for (auto& [header, chains] : dropped) {
+        if (!kept.contains(header)) free(chains);
+      }
     }
     if (malformed) chain_error(ChainError::Malformed);
   }
 
  private:
   static constexpr uint64_t kNone = F::kNone;
+
+  bool named(uint64_t header) const {
+    std::array<char, kEntry> bytes = Entry<F>{header, kNone, kNone}.bytes();
+    constexpr size_t kField = sizeof(typename F::Offset);
+    for (uint64_t at = 0; at + kEntry <= dir_.length(); at += kEntry) {
+      if (std::memcmp(dir_.data() + at, bytes.data(), kField) == 0) return true;
+    }
+    return false;
+  }
 
   void refuse(FileException& refusal, const WString& name) const {
     if (refusal.reason() == FileError::None) refusal = FileException(FileError::Access, s_.elementURL(name));

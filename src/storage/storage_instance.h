@@ -384,8 +384,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   bool namesAreSorted() {
     WString previous;
     for (uint64_t at = 0; at + Entry<F>::kSize <= directory_.length(); at += Entry<F>::kSize) {
+      // An entry without a header chain reads as the empty name.
       const Entry<F> entry = Entry<F>::parse(directory_.data() + at);
-      if (!entry.isElement()) continue;
       ChainType header(chains_, entry.header, 1);
       header.load();
       const auto record = ElementRecord::read(header);

@@ -276,7 +276,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     if (!replaces) return directory.move(source.position, target.insertion);
     directory.writeEntry(target.position, source.entry);
     directory.remove(source.position);
-    Directory<F>::free(replaced);
+    directory.release(replaced, target.entry.header);
   }
 
   /// Copies the bytes, then the times and attributes; the copy is flushed before the source may go.

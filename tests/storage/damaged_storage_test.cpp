@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -253,6 +254,76 @@ TEST(FailingHost, GoesOnWithTheDirectoryThatTheFileHolds) {
     const auto reread = StorageTest::handle();
     reread->open(make<ModelFile>(copy->bytes).get(), 0);
     EXPECT_EQ(StorageTest::names(storage.get()), StorageTest::names(reread.get())) << "call " << call;
+  }
+}
+
+/// A storage in memory whose directory holds b, d, f and h, each entry in a full block of its own, the last one at
+/// the end of the file.
+std::string storage_of_full_directory_blocks() {
+  const auto model = make<ModelFile>();
+  const auto first = StorageTest::handle();
+  first->create(model.get(), kStorageCreate, 24);
+  const auto second = StorageTest::handle();
+  second->open(model.get(), 0);
+  StorageTest::put(second.get(), u"x", "");
+  second->remove(u"x");
+  // The first handle reads the storage again, and its directory grows by blocks of 24 bytes.
+  for (const char16_t* name : {u"b", u"d", u"f", u"h"}) StorageTest::put(first.get(), name, "");
+  return model->bytes;
+}
+
+TEST(FailingHost, LosesNoEntryWhenTheDirectoryCannotGrow) {
+  const TestProcess process;
+  fail_each_call(
+      storage_of_full_directory_blocks(), [](IStorageFile* storage) { StorageTest::put(storage, u"a", "a"); },
+      [](IStorageFile* storage, uint64_t call) {
+        for (const char16_t* name : {u"b", u"d", u"f", u"h"}) {
+          EXPECT_EQ(StorageTest::names(storage, name).size(), 1u) << "call " << call << tsu::to_utf8(name).c_str();
+        }
+      });
+}
+
+TEST(FailingHost, LosesNoEntryThatARenameMoves) {
+  const TestProcess process;
+  const struct {
+    const char16_t* from;
+    const char16_t* to;
+  } kCases[] = {{u"h", u"a"}, {u"b", u"i"}};
+  for (const auto& c : kCases) {
+    fail_each_call(
+        storage_of_full_directory_blocks(), [&](IStorageFile* storage) { storage->rename(c.from, c.to); },
+        [&](IStorageFile* storage, uint64_t call) {
+          std::vector<WString> names = StorageTest::names(storage);
+          std::replace(names.begin(), names.end(), WString(c.to), WString(c.from));
+          // An entry may stand twice, but none is lost.
+          std::sort(names.begin(), names.end());
+          names.erase(std::unique(names.begin(), names.end()), names.end());
+          EXPECT_THAT(names, testing::ElementsAre(u"b", u"d", u"f", u"h")) << "call " << call;
+        });
+  }
+}
+
+TEST(FailingHost, FreesTheChainsOfAnEntryLeftTwiceOnlyWithTheLastOfThem) {
+  const TestProcess process;
+  // "f" is the last entry, and empty.
+  const std::string bytes = storage_with_a_free_block([](IStorageFile* storage) {
+    for (const char16_t* name : {u"a", u"b", u"c"}) StorageTest::put(storage, name, std::string(100, char(name[0])));
+  });
+  for (const char16_t* mask : {u"f", u"*"}) {
+    // A removal interrupted while it moves the entries down leaves an entry twice.
+    fail_each_call(
+        bytes, [](IStorageFile* storage) { storage->remove(u"a"); },
+        [&](IStorageFile* storage, uint64_t call) {
+          while (!StorageTest::names(storage, u"f").empty()) storage->remove(mask);
+          for (const char16_t* name : {u"d", u"e", u"g"}) StorageTest::put(storage, name, std::string(300, 'n'));
+          for (const char16_t* name : {u"d", u"e", u"g"}) {
+            EXPECT_EQ(StorageTest::get(storage, name), std::string(300, 'n')) << "call " << call;
+          }
+          for (const char16_t* name : {u"b", u"c"}) {
+            if (StorageTest::names(storage, name).empty()) continue;
+            EXPECT_EQ(StorageTest::get(storage, name), std::string(100, char(name[0]))) << "call " << call;
+          }
+        });
   }
 }
 

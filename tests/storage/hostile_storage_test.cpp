@@ -72,6 +72,49 @@ TEST(HostileHeader, RefusesAPageSizeThatNoFileOfItsFormatHolds) {
   EXPECT_EQ(reason_raised<StorageException>([&] { storage->list(u"*"); }), StorageError::BadFormat);
 }
 
+TEST(HostileHeader, GivesABlockSizeOfZeroBlocksAsLargeAsEachWrite) {
+  const TestProcess process;
+  for (const GUID& clsid : {kStorage64FileClsid, kStorage32FileClsid}) {
+    const auto model = make<ModelFile>();
+    const auto first = create_instance<IStorageFile>(clsid);
+    first->create(model.get(), kStorageCreate, 0);
+    const auto second = opened(clsid, model.get());
+    StorageTest::put(first.get(), u"b", "bee");
+    // The second reads the storage again, and its directory grows by blocks of the write's size.
+    for (const char16_t* name : {u"a", u"c", u"d"}) StorageTest::put(second.get(), name, std::string(1000, 'x'));
+    StorageTest::put(first.get(), u"e", "");
+    const auto again = opened(clsid, make<ModelFile>(model->bytes).get());
+    EXPECT_THAT(StorageTest::names(again.get()), ElementsAre(u"a", u"b", u"c", u"d", u"e"));
+    EXPECT_EQ(StorageTest::get(again.get(), u"b"), "bee");
+    EXPECT_EQ(StorageTest::get(again.get(), u"d"), std::string(1000, 'x'));
+  }
+}
+
+TEST(HostileHeader, RefusesAFileShorterThanItsBlocksSay) {
+  const TestProcess process;
+  for (const GUID& clsid : {kStorage64FileClsid, kStorage32FileClsid}) {
+    const auto model = make<ModelFile>();
+    const auto storage = create_instance<IStorageFile>(clsid);
+    storage->create(model.get(), kStorageCreate, 512);
+    StorageTest::put(storage.get(), u"a", "hello");
+    storage->close();
+    const size_t header = clsid == kStorage64FileClsid ? 20 : 16;
+    for (const size_t cut : {header - 1, header + 1, header + 100}) {
+      EXPECT_EQ(
+          reason_raised<StorageException>([&] { opened(clsid, make<ModelFile>(model->bytes.substr(0, cut)).get()); }),
+          StorageError::BadFormat)
+          << cut;
+    }
+    // The data block of "a" comes last: the storage opens, but neither lists nor opens the element. A block's header
+    // bytes don't count when its end is compared with the file's.
+    const size_t blockHeader = clsid == kStorage64FileClsid ? 55 : 31;
+    const auto cutShort =
+        opened(clsid, make<ModelFile>(model->bytes.substr(0, model->bytes.size() - blockHeader - 1)).get());
+    EXPECT_EQ(reason_raised<StorageException>([&] { StorageTest::names(cutShort.get()); }), StorageError::BadFormat);
+    EXPECT_EQ(reason_raised<FileException>([&] { cutShort->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
+  }
+}
+
 TEST(HostileHeader, LeavesADirectoryThatItCannotReadAgainAsItWas) {
   const TestProcess process;
   const auto model = make<ModelFile>();
@@ -183,6 +226,22 @@ TEST_F(OutOfOrder, IsSearchedInHalvesWithoutTheSortedCheck) {
   // Between c and the last entry, the search probes e and then c again, and so misses d.
   EXPECT_THAT(found(u"?NoSortedCheck"), ElementsAre(u"a", u"b", u"c", u"e"));
   EXPECT_THAT(found(u""), ElementsAre(u"a", u"b", u"c", u"d", u"e"));
+}
+
+TEST_F(OutOfOrder, CountsAnEntryWithoutElementAsTheEmptyName) {
+  {
+    const auto storage = fresh("t");
+    for (const char16_t* name : {u"b", u"c"}) put(storage.get(), name, "");
+  }
+  // The second entry loses its header chain: b and then the empty name are out of order.
+  std::string bytes = folder_.read("t");
+  bytes.replace(20 + 55 + 24, 8, std::string(8, '\xFF'));
+  folder_.write("t", bytes);
+  unchecked("t");
+  const auto storage = handle();
+  storage->open(host("t").get(), 0);
+  put(storage.get(), u"a", "");
+  EXPECT_THAT(names(storage.get()), ElementsAre(u"b", u"a"));
 }
 
 }  // namespace
