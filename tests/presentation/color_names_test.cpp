@@ -181,7 +181,7 @@ TEST_F(ColorNamesTest, NamesWindowsAndWebColoursInBothLanguages) {
 }
 
 TEST_F(ColorNamesTest, ListsWebColoursByAppearanceExceptInTheOldestModes) {
-  std::vector<ColorDescription> colors;
+  halvo::Vector<ColorDescription> colors;
   service.getColorList(0, colors);
   ASSERT_EQ(colors.size(), 146u);
   EXPECT_EQ(colors.front().color, web(143));

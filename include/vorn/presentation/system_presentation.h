@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
@@ -89,7 +89,7 @@ struct VORN_API ISystemPresentation : IUnknown {
   /// A style border item by name; `kind` must be 1.
   virtual bool parseBorderName(int32_t kind, const WString& name, CompositeID& id, IOxStyle* style) = 0;
   /// Appends the web colours (`list` 0), the Windows colours (1) or the standard palette (2), names left empty.
-  virtual void getColorList(int32_t list, std::vector<ColorDescription>& colors) = 0;
+  virtual void getColorList(int32_t list, halvo::Vector<ColorDescription>& colors) = 0;
   virtual bool getWebColorRGB(int32_t id, COLORREF& rgb) = 0;
   /// A colour of one kind: 0 absolute ('#RRGGBB' or three numbers), 1 Windows, 2 web, 3 style item. `color` changes
   /// only on success.

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <span>
 #include <string_view>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/presentation/border.h>
 #include <vorn/presentation/borders_lines.h>
 #include <vorn/resources/texts.h>
@@ -54,7 +54,7 @@ class BordersLinesClassRegistry final : public ImplementsAggregatable<BordersLin
   }
 
   IMutexImpl lock_;
-  std::vector<InterfacePtr<IBordersLinesClass>> classes_;
+  halvo::Vector<InterfacePtr<IBordersLinesClass>> classes_;
   std::atomic<uint32_t> classCount_ = 0;
 };
 

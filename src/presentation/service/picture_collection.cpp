@@ -1,7 +1,7 @@
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/presentation/picture_collection.h>
 #include <vorn/scom/class_map.h>
@@ -112,13 +112,15 @@ class PictureColService final : public ImplementsAggregatable<PictureColService,
                         const WString& thirdName, const WString& fourthName, const ResourceText& description,
                         const URL& url, bool hasCell, const Point& cell, bool hasPixel, const Point& pixel,
                         uint32_t flags) override {
-    auto entry = std::make_shared<PictureColEntry>(PictureColEntry{
-        .id = id,
-        .info = {.names = {englishName, russianName, thirdName, fourthName},
-                 .description = description,
-                 .flags = flags},
-        .picture = OxPicture(OxPicture::AtUrl, kNullCompositeID, url, nullptr, pixel, hasPixel, hasCell, cell, {}),
-    });
+    auto entry = std::allocate_shared<PictureColEntry>(
+        halvo::Allocator<PictureColEntry>(),
+        PictureColEntry{
+            .id = id,
+            .info = {.names = {englishName, russianName, thirdName, fourthName},
+                     .description = description,
+                     .flags = flags},
+            .picture = OxPicture(OxPicture::AtUrl, kNullCompositeID, url, nullptr, pixel, hasPixel, hasCell, cell, {}),
+        });
     const ExclusiveLock hold(lock_);
     entries_.push_back(entry);
     names_.insert_or_assign(englishName, id);
@@ -138,10 +140,16 @@ class PictureColService final : public ImplementsAggregatable<PictureColService,
     return found == ids_.end() ? nullptr : found->second.get();
   }
 
+  using EntryPtr = std::shared_ptr<const PictureColEntry>;
+
   RWMutex lock_;
-  std::vector<std::shared_ptr<const PictureColEntry>> entries_;
-  std::unordered_map<CompositeID, std::shared_ptr<const PictureColEntry>> ids_;
-  std::unordered_map<WString, CompositeID, NocaseHash, NocaseEqual> names_;
+  halvo::Vector<EntryPtr> entries_;
+  std::unordered_map<CompositeID, EntryPtr, std::hash<CompositeID>, std::equal_to<>,
+                     halvo::Allocator<std::pair<const CompositeID, EntryPtr>>>
+      ids_;
+  std::unordered_map<WString, CompositeID, NocaseHash, NocaseEqual,
+                     halvo::Allocator<std::pair<const WString, CompositeID>>>
+      names_;
 };
 
 /// Without a current process it answers as an empty collection.

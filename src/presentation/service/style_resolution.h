@@ -2,6 +2,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <halvo/memory.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/presentation/border.h>
 #include <vorn/presentation/color.h>
@@ -60,7 +61,7 @@ class StylePath {
  protected:
   bool contains(IOxStyle* style) const noexcept;
 
-  boost::container::small_vector<IOxStyle*, 16> path_;
+  boost::container::small_vector<IOxStyle*, 16, halvo::Allocator<IOxStyle*>> path_;
 };
 
 }  // namespace vorn

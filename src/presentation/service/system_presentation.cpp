@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include <halvo/vector.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/locale/current_formats.h>
 #include <vorn/locale/date_format.h>
@@ -115,8 +116,10 @@ class DescriptionNames {
   }
 
  private:
-  std::vector<OxStyleItem> items_;
-  std::unordered_map<std::u16string_view, const OxStyleItem*, HashNocase, CompareNocase> names_;
+  halvo::Vector<OxStyleItem> items_;
+  std::unordered_map<std::u16string_view, const OxStyleItem*, HashNocase, CompareNocase,
+                     halvo::Allocator<std::pair<const std::u16string_view, const OxStyleItem*>>>
+      names_;
 };
 
 class SystemPresentation final : public ImplementsAggregatable<SystemPresentation, ISystemPresentation> {
@@ -192,7 +195,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
     return kind == kBorderStyleItem && findItemOfKind(name, kBorderStyleEntry, id, style);
   }
 
-  void getColorList(int32_t list, std::vector<ColorDescription>& colors) override {
+  void getColorList(int32_t list, halvo::Vector<ColorDescription>& colors) override {
     const auto add = [&colors](Color::ColorKind kind, int32_t number, const char* key) {
       colors.push_back(
           {.presentation = key ? load_own_wstring(key) : WString(), .color = Color(kind, CompositeID(number))});
@@ -472,8 +475,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
 
   InterfacePtr<IOxStyleDescription> getStyleDescription(IOxStyle* style) override {
     const InterfacePtr<IOxStyleDescription> standard = copy(standardDescription_);
-    std::vector<OxStyleItem> entries;
-    std::unordered_set<CompositeID> listed;
+    halvo::Vector<OxStyleItem> entries;
+    IdSet listed;
     bool changed = false;
     const auto collect = [&](IOxStyle& visited) {
       IOxStyleDescription* description = visited.getDescription();
@@ -543,6 +546,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
  private:
+  using IdSet = std::unordered_set<CompositeID, std::hash<CompositeID>, std::equal_to<>, halvo::Allocator<CompositeID>>;
+
   SCOM_Process* process() const noexcept { return process_ ? process_ : current_process(); }
 
   Locale processLocale() const {
@@ -602,8 +607,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
   /// Appends the entries of `description` whose ids are not listed yet; true when it appended any.
-  static bool append(IOxStyleDescription& description, std::vector<OxStyleItem>& entries,
-                     std::unordered_set<CompositeID>& listed) {
+  static bool append(IOxStyleDescription& description, halvo::Vector<OxStyleItem>& entries, IdSet& listed) {
     bool appended = false;
     const uint32_t count = description.entriesCount();
     for (uint32_t at = 0; at < count; ++at) {
@@ -704,7 +708,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   WString textSetting_;
   InterfacePtr<IOxStyle> currentStyle_;
   InterfacePtr<IOxStyle> standardStyle_;
-  std::vector<InterfacePtr<IOxStyle>> formerStandardStyles_;
+  halvo::Vector<InterfacePtr<IOxStyle>> formerStandardStyles_;
   /// The standard style, read without the lock.
   std::atomic<IOxStyle*> standardView_;
   /// Whether a provider is set, and whether a style or a provider is; read without the lock.
@@ -716,7 +720,9 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   InterfacePtr<IUnknown> attachment_;
   InterfacePtr<IPresentationSettingsProvider> provider_;
   std::atomic<bool> substitutesLoaded_ = false;
-  std::unordered_map<WString, WString> fontSubstitutes_;
+  std::unordered_map<WString, WString, std::hash<WString>, std::equal_to<>,
+                     halvo::Allocator<std::pair<const WString, WString>>>
+      fontSubstitutes_;
 };
 
 const ServiceEntry<SystemPresentation, ISystemPresentation> kSystemPresentationClass{kSystemPresentationClsid};

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/objects/value_field_info.h>
 #include <vorn/presentation/type_catalogue.h>
@@ -99,7 +100,7 @@ class TypeCatalogueMulticaster final
     return {};
   }
 
-  std::vector<InterfacePtr<ITypeCatalogue>> providers_;
+  halvo::Vector<InterfacePtr<ITypeCatalogue>> providers_;
 };
 
 const ClassEntry<TypeCatalogueMulticaster> kTypeCatalogueMulticasterClass{kTypeCatalogueMulticasterClsid};
