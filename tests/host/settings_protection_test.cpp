@@ -53,9 +53,12 @@ const ServiceEntry<Settings, IUnsafeProtectionSettings> kSettingsClass{kSettings
 const ServiceEntry<Permissions, IUnsafeOperationPermissions> kPermissionsClass{kPermissionsClsid};
 const ServiceEntry<SecondChance, IUnsafeOperationSecondChance> kSecondChanceClass{kSecondChanceClsid};
 
-/// Runs a minute ahead of the one before, so that each test reads the patterns afresh.
+/// Starts a minute after the latest time that the clock before it showed, so that each test reads the patterns afresh.
 class LaterClock final : public platform::Clock {
  public:
+  LaterClock() { base += 61'000; }
+  ~LaterClock() { base += extra; }
+
   uint64_t monotonicNanoseconds() const noexcept override {
     return Clock::monotonicNanoseconds() + (base + extra) * 1'000'000;
   }
@@ -68,7 +71,6 @@ class SettingsProtectionTest : public ProcessTest {
  protected:
   SettingsProtectionTest() {
     host = Host{};
-    LaterClock::base += 61'000;
     current_service<IProfile>()->setValue(kPropDirConf, kProfileSrcNull,
                                           Value(WString(folder.url().fullPathName()) + u"/"));
   }

@@ -41,10 +41,13 @@ class ScratchHome {
   std::filesystem::path root_;
 };
 
+/// Made as the program starts rather than with the first process, so that it never overwrites the variables of a test
+/// whose process happens to be the program's first, and every test's overrides give back the same home.
+const ScratchHome kScratchHome;
+
 }  // namespace
 
 TestProcess::TestProcess() : rootProcess_(SharedPtr<Process>::make(&this_module())) {
-  static const ScratchHome home;
   rootProcess_->init();
   useLocale(u"en_US");
   process().setTimeZone(TimeZone::utc());
