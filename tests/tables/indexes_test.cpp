@@ -29,6 +29,7 @@
 #include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/member_numbers.h"
 #include "tables/script_tables.h"
 
 namespace vorn::test {
@@ -187,7 +188,8 @@ TEST_F(IndexesTest, ClearedOrOrphanedIndexesAreDetached) {
   Value columns(u"A");
   Value result;
   Arguments args{&columns};
-  EXPECT_FALSE(as_interface<IContext_>(indexes)->call(1, &result, args));
+  const auto context = as_interface<IContext_>(indexes);
+  EXPECT_FALSE(context->call(method_number(*context, u"Add"), &result, args));
 }
 
 TEST_F(IndexesTest, ColumnChangesReachTheIndexes) {
@@ -472,27 +474,30 @@ TEST_F(IndexesTest, TheIndexCollectionDescribesItsMethods) {
   EXPECT_EQ(to_string(indexes), u"CollectionIndexes");
   const auto described = as_interface<IContextDefExt>(indexes);
   ASSERT_TRUE(described);
+  const auto context = as_interface<IContext_>(indexes);
+  const int32_t add = method_number(*context, u"Add");
+  const int32_t remove = method_number(*context, u"Delete");
   EXPECT_TRUE(described->isCollection());
   ContextValueInfo info;
   described->getCollectionItemInfo(info);
   EXPECT_TRUE(info.types == kCollectionIndexTypeId);
-  described->getMethodReturnInfo(1, info);
+  described->getMethodReturnInfo(add, info);
   EXPECT_TRUE(info.types == kCollectionIndexTypeId);
 
   ContextVariantInfo variant;
-  EXPECT_EQ(described->getMethodParamInfos(1, 0, nullptr), 1);
-  EXPECT_EQ(described->getMethodParamInfos(1, 5, &variant), 0);
+  EXPECT_EQ(described->getMethodParamInfos(add, 0, nullptr), 1);
+  EXPECT_EQ(described->getMethodParamInfos(add, 5, &variant), 0);
   ASSERT_EQ(variant.params.size(), 1U);
   EXPECT_TRUE(variant.params[0].required);
-  EXPECT_EQ(described->getMethodParamInfos(2, 0, nullptr), 2);
+  EXPECT_EQ(described->getMethodParamInfos(remove, 0, nullptr), 2);
   variant.clear();
-  EXPECT_EQ(described->getMethodParamInfos(2, 1, &variant), 1);
+  EXPECT_EQ(described->getMethodParamInfos(remove, 1, &variant), 1);
   ASSERT_EQ(variant.params.size(), 1U);
   EXPECT_TRUE(variant.params[0].types == kNumberTypeId);
   variant.clear();
-  EXPECT_EQ(described->getMethodParamInfos(2, 2, &variant), -1);
+  EXPECT_EQ(described->getMethodParamInfos(remove, 2, &variant), kNoVariant);
   EXPECT_TRUE(variant.params.empty());
-  EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), -1);
+  EXPECT_EQ(described->getMethodParamInfos(method_number(*context, u"Clear"), 0, nullptr), kNoVariant);
 }
 
 /// The positions of the rows that each search through the indexes of the table of `randomChanges` gives, in its order.

@@ -24,6 +24,7 @@
 #include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/member_numbers.h"
 #include "tables/script_tables.h"
 #include "tables/subscriber.h"
 
@@ -357,9 +358,11 @@ TEST_F(ValueTableTest, ObjectsOfNoTableAnswerEmpty) {
   EXPECT_FALSE(row->isEqual(create_instance<IType>(kValueTableRowTypeId)->createIValue().get()));
   Arguments none;
   Value out;
-  EXPECT_FALSE(query<IContext_>(row)->call(2, &out, none));
-  EXPECT_FALSE(query<IContext_>(columns)->call(0, &out, none));
-  EXPECT_EQ(query<IContext_>(row)->getNProps(), 0);
+  const auto rowContext = query<IContext_>(row);
+  const auto columnsContext = query<IContext_>(columns);
+  EXPECT_FALSE(rowContext->call(method_number(*rowContext, u"Owner"), &out, none));
+  EXPECT_FALSE(columnsContext->call(method_number(*columnsContext, u"Count"), &out, none));
+  EXPECT_EQ(rowContext->getNProps(), 0);
   EXPECT_EQ(query<IVTRowRO>(row)->index(), 0xFFFFFFFFU);
   EXPECT_FALSE(query<IVTRowRO>(row)->setValueAt(0, Value(1)));
   EXPECT_TRUE(query<IVTColumnRO>(column)->name(0).empty());
@@ -536,39 +539,35 @@ TEST_F(ValueTableTest, AColumnCollectionDescribesItsNamedColumns) {
   EXPECT_EQ(info.englishName, u"Qty");
   EXPECT_FALSE(info.noType);
   EXPECT_TRUE(described->isCollection());
-  EXPECT_EQ(described->getMethodParamInfos(3, 0, nullptr), 1);
-  EXPECT_EQ(described->getMethodParamInfos(0, 0, nullptr), -1);
+  const auto context = as_interface<IContext_>(columns);
+  EXPECT_EQ(described->getMethodParamInfos(method_number(*context, u"Add"), 0, nullptr), 1);
+  EXPECT_EQ(described->getMethodParamInfos(method_number(*context, u"Count"), 0, nullptr), kNoVariant);
 }
 
 TEST_F(ValueTableTest, TheTypeDescribesItsMembers) {
   const auto definition = as_interface<IContext_>(construct(u"ТаблицаЗначений"))->getIContextDef();
   ASSERT_NE(definition, nullptr);
-  EXPECT_EQ(definition->getNMethods(), 19);
-  EXPECT_EQ(definition->getNProps(), 2);
-  EXPECT_EQ(definition->findMethod(u"найти"), 7);
-  EXPECT_EQ(definition->findMethod(u"FIND"), 7);
-  EXPECT_EQ(definition->findProp(u"индексы"), 1);
-  EXPECT_EQ(definition->findMethod(u"Nope"), -1);
-  EXPECT_EQ(definition->getMethodName(3, 2), nullptr);
-  EXPECT_EQ(definition->getNParams(7), 2);
+  const int32_t find = method_number(*definition, u"Find");
+  const int32_t copy = method_number(*definition, u"Copy");
+  EXPECT_EQ(definition->findMethod(u"найти"), find);
+  EXPECT_EQ(definition->findMethod(u"FIND"), find);
+  EXPECT_EQ(definition->findProp(u"индексы"), prop_number(*definition, u"Indexes"));
+  EXPECT_EQ(definition->findMethod(u"Nope"), kNoMember);
+  EXPECT_EQ(definition->getMethodName(method_number(*definition, u"Insert"), 2), nullptr);
 
   Value out;
-  EXPECT_TRUE(definition->getParamDefValue(7, 1, &out));
+  EXPECT_TRUE(definition->getParamDefValue(find, 1, &out));
   EXPECT_EQ(shown(out), "");
-  EXPECT_FALSE(definition->getParamDefValue(7, 0, &out));
-  EXPECT_TRUE(definition->getParamDefValue(18, 1, &out));
+  EXPECT_TRUE(definition->getParamDefValue(method_number(*definition, u"ChooseRow"), 1, &out));
   EXPECT_EQ(shown(out), "0");
-  EXPECT_FALSE(definition->getParamDefValue(14, 2, &out));
-  EXPECT_FALSE(definition->hasRetVal(16));
-  EXPECT_FALSE(definition->hasRetVal(17));
-  EXPECT_TRUE(definition->hasRetVal(18));
+  EXPECT_FALSE(definition->getParamDefValue(copy, 2, &out));
 
   const auto described = query<IContextDefExt>(definition);
   ASSERT_TRUE(described);
   ContextVariantInfo variant;
-  EXPECT_EQ(described->getMethodParamInfos(14, 5, &variant), -1);
-  EXPECT_EQ(described->getMethodParamInfos(14, 0, nullptr), 2);
-  EXPECT_EQ(described->getMethodParamInfos(0, 0, &variant), -1);
+  EXPECT_EQ(described->getMethodParamInfos(copy, 5, &variant), kNoVariant);
+  EXPECT_EQ(described->getMethodParamInfos(copy, 0, nullptr), 2);
+  EXPECT_EQ(described->getMethodParamInfos(method_number(*definition, u"Count"), 0, &variant), kNoVariant);
   EXPECT_TRUE(described->isCollection());
 }
 

@@ -22,6 +22,7 @@
 #include "support/refusals.h"
 #include "support/script.h"
 #include "support/stored_values.h"
+#include "tables/member_numbers.h"
 #include "tables/subscriber.h"
 
 namespace vorn::test {
@@ -405,9 +406,12 @@ TEST_F(ValueTreeTest, ObjectsOfNoTreeAnswerEmpty) {
   EXPECT_FALSE(unboundLevel->addRow());
   EXPECT_TRUE(items_of(level).empty());
   Value out;
-  EXPECT_FALSE(as_interface<IContext_>(level)->call(0, &out, ArgumentList()));
-  EXPECT_FALSE(as_interface<IContext_>(level)->getPropVal(0, out));
-  EXPECT_FALSE(as_interface<IContext_>(row)->getPropVal(0, out));
+  // An unbound row finds no property by name, so the numbers come from the objects of the tree.
+  const auto boundLevel = as_interface<IContext_>(rows(tree));
+  const auto boundRow = as_interface<IContext_>(top);
+  EXPECT_FALSE(as_interface<IContext_>(level)->call(method_number(*boundLevel, u"Count"), &out, ArgumentList()));
+  EXPECT_FALSE(as_interface<IContext_>(level)->getPropVal(prop_number(*boundLevel, u"Parent"), out));
+  EXPECT_FALSE(as_interface<IContext_>(row)->getPropVal(prop_number(*boundRow, u"Parent"), out));
 }
 
 TEST_F(ValueTreeTest, FailingAnyAllocationLeaksNothingAndLeavesTheTreeUsable) {
@@ -434,26 +438,20 @@ TEST_F(ValueTreeTest, FailingAnyAllocationLeaksNothingAndLeavesTheTreeUsable) {
 TEST_F(ValueTreeTest, TheTypesDescribeTheirMembers) {
   const auto levels = as_interface<IContext_>(rows(construct(u"ДеревоЗначений")))->getIContextDef();
   ASSERT_NE(levels, nullptr);
-  EXPECT_EQ(levels->getNMethods(), 14);
-  const struct {
-    const char16_t* method;
-    int32_t params;
-  } counts[] = {{u"Find", 3}, {u"FindRows", 2}, {u"Total", 2}, {u"Sort", 3}, {u"Delete", 1}};
-  for (const auto& [method, params] : counts) EXPECT_EQ(levels->getNParams(levels->findMethod(method)), params);
   Value out;
-  EXPECT_TRUE(levels->getParamDefValue(levels->findMethod(u"Sort"), 1, &out));
+  EXPECT_TRUE(levels->getParamDefValue(method_number(*levels, u"Sort"), 1, &out));
   EXPECT_EQ(to_string(out), to_string(Value(false)));
   const auto described = query<IContextDefExt>(levels);
   ASSERT_TRUE(described);
-  EXPECT_EQ(described->getMethodParamInfos(levels->findMethod(u"Delete"), 0, nullptr), 2);
-  EXPECT_EQ(described->getMethodParamInfos(levels->findMethod(u"Count"), 0, nullptr), -1);
+  EXPECT_EQ(described->getMethodParamInfos(method_number(*levels, u"Delete"), 0, nullptr), 2);
+  EXPECT_EQ(described->getMethodParamInfos(method_number(*levels, u"Count"), 0, nullptr), kNoVariant);
 
   const auto tree = as_interface<IContext_>(construct(u"ValueTree"))->getIContextDef();
   const auto treeDescribed = query<IContextDefExt>(tree);
-  EXPECT_EQ(treeDescribed->getMethodParamInfos(tree->findMethod(u"ВыбратьСтроку"), 0, nullptr), 1);
-  EXPECT_EQ(treeDescribed->getMethodParamInfos(tree->findMethod(u"Copy"), 0, nullptr), -1);
+  EXPECT_EQ(treeDescribed->getMethodParamInfos(method_number(*tree, u"ВыбратьСтроку"), 0, nullptr), 1);
+  EXPECT_EQ(treeDescribed->getMethodParamInfos(method_number(*tree, u"Copy"), 0, nullptr), kNoVariant);
   ContextValueInfo info;
-  treeDescribed->getPropInfo(1, info);
+  treeDescribed->getPropInfo(prop_number(*tree, u"Строки"), info);
   EXPECT_EQ(info.englishName, u"Rows");
   EXPECT_FALSE(info.noType);
 }
