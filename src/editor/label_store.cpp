@@ -615,26 +615,20 @@ void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
   Entry key = probe(0, nullptr, from);
   const auto first = labels_.byLine.lower_bound(&key);
   bool logged = false;
-  const auto shift = [&](Entry& entry) {
-    entry.line = static_cast<uint64_t>(static_cast<int64_t>(entry.line) + delta);
-    if (entry.offset == kUnlogged) return;
-    if (pending(entry)) {
-      labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize].line = entry.line;
-    } else {
-      logged = true;
-    }
-  };
-  const bool everyLabel = !replay || std::none_of(first, labels_.byLine.end(),
-                                                  [](const Entry* entry) { return entry->offset != kUnlogged; });
-  if (everyLabel && delta > 0) {
-    // Every line from `from` on moves up alike, so the order stands.
-    logged = shiftTail(first, from, static_cast<uint64_t>(delta));
+  if (!replay || !loggedFrom(first)) {
+    // Every line from `from` on moves alike, so the order of their labels stands.
+    logged = shiftTail(first, from, delta);
   } else {
-    // The labels that move are entered again, behind those already on their new lines.
+    // The unlogged labels move, and are entered again behind those already on their new lines.
+    const auto shift = [&](Entry& entry) {
+      entry.line = static_cast<uint64_t>(static_cast<int64_t>(entry.line) + delta);
+    };
     halvo::Vector<LineIndex::node_type> moved;
+    moved.reserve(static_cast<size_t>(
+        std::count_if(first, labels_.byLine.end(), [](const Entry* entry) { return entry->offset == kUnlogged; })));
     for (auto it = first; it != labels_.byLine.end();) {
       auto next = std::next(it);
-      if (!replay || (*it)->offset == kUnlogged) {
+      if ((*it)->offset == kUnlogged) {
         leaveGroup(it);
         moved.push_back(labels_.byLine.extract(it));
       }
@@ -651,10 +645,36 @@ void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
   }
 }
 
-bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, uint64_t delta) noexcept {
+bool LabelInfo::loggedFrom(LineIndex::iterator first) const noexcept {
+  const auto isLogged = [](const Entry* entry) { return entry->offset != kUnlogged; };
+  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) return std::any_of(first, labels_.byLine.end(), isLogged);
+  const LineGroup* const group = (*first)->line.group_;
+  for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) {
+    if (isLogged(*it)) return true;
+  }
+  return std::any_of(LineGroups::const_iterator(std::next(group->self)), labels_.groups.cend(),
+                     [](const LineGroup& later) { return later.logged > 0; });
+}
+
+bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, int64_t delta) {
+  const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(from) + delta);
+  // The labels on the lines that the later ones move down onto stay in front of them.
+  halvo::Vector<LineIndex::node_type> staying;
+  if (delta < 0) {
+    Entry key = probe(0, nullptr, target);
+    const auto stay = labels_.byLine.lower_bound(&key);
+    staying.reserve(static_cast<size_t>(std::distance(stay, first)));
+    for (auto it = stay; it != first;) {
+      const auto next = std::next(it);
+      leaveGroup(it);
+      staying.push_back(labels_.byLine.extract(it));
+      it = next;
+    }
+  }
+  const size_t pendingMoved = shiftPending(from, delta);
   size_t logged = 0;
   const auto shift = [&](Entry& entry) {
-    entry.line = entry.line + delta;
+    entry.line = entry.line + static_cast<uint64_t>(delta);
     if (entry.offset != kUnlogged) ++logged;
   };
   if (labels_.ungrouped > 0) {
@@ -663,21 +683,29 @@ bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, uint64_t del
     LineGroup* const group = (*first)->line.group_;
     for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
     for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-      later->shift += delta;
+      later->shift += static_cast<uint64_t>(delta);
       logged += later->logged;
     }
   }
-  // A pending record holds the line of its label; the others that moved count.
-  size_t pendingMoved = 0;
-  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
-    Record& record = labels_.pending[slot];
-    if (record.type < 0) continue;
-    const auto found = labels_.logged.find(pendingOffset(slot));
-    if (found == labels_.logged.end()) continue;
-    record.line = found->second->line;
-    if (record.line >= from + delta) ++pendingMoved;
+  // Each goes in front of the moved labels on its line, and the last first, so that they keep their order.
+  for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
+    const auto hint = labels_.byLine.lower_bound(node->value());
+    joinGroup(labels_.byLine.insert(hint, std::move(*node)));
   }
   return logged > pendingMoved;
+}
+
+size_t LabelInfo::shiftPending(uint64_t from, int64_t delta) noexcept {
+  size_t moved = 0;
+  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
+    Record& record = labels_.pending[slot];
+    if (record.type < 0) continue;  // a freed slot
+    const auto found = labels_.logged.find(pendingOffset(slot));
+    if (found == labels_.logged.end() || found->second->line < from) continue;
+    record.line = found->second->line + static_cast<uint64_t>(delta);
+    ++moved;
+  }
+  return moved;
 }
 
 void LabelInfo::flushNotices() {
