@@ -612,71 +612,55 @@ void LabelInfo::settle(ChangePass& pass) {
 
 void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
   if (delta == 0) return;
-  Entry key = probe(0, nullptr, from);
-  const auto first = labels_.byLine.lower_bound(&key);
-  bool logged = false;
-  if (!replay || !loggedFrom(first)) {
-    // Every line from `from` on moves alike, so the order of their labels stands.
-    logged = shiftTail(first, from, delta);
-  } else {
-    // The unlogged labels move, and are entered again behind those already on their new lines.
-    const auto shift = [&](Entry& entry) {
-      entry.line = static_cast<uint64_t>(static_cast<int64_t>(entry.line) + delta);
-    };
-    halvo::Vector<LineIndex::node_type> moved;
-    moved.reserve(static_cast<size_t>(
-        std::count_if(first, labels_.byLine.end(), [](const Entry* entry) { return entry->offset == kUnlogged; })));
-    for (auto it = first; it != labels_.byLine.end();) {
-      auto next = std::next(it);
-      if ((*it)->offset == kUnlogged) {
-        leaveGroup(it);
-        moved.push_back(labels_.byLine.extract(it));
-      }
-      it = next;
-    }
-    for (auto& node : moved) {
-      shift(*node.value());
-      enterLine(std::move(node));
-    }
-  }
-  if (logged) {
+  if (shiftTail(from, delta, replay)) {
     labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta)});
     clearCache();
   }
 }
 
-bool LabelInfo::loggedFrom(LineIndex::iterator first) const noexcept {
-  const auto isLogged = [](const Entry* entry) { return entry->offset != kUnlogged; };
-  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) return std::any_of(first, labels_.byLine.end(), isLogged);
-  const LineGroup* const group = (*first)->line.group_;
-  for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) {
-    if (isLogged(*it)) return true;
+void LabelInfo::gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const {
+  const auto gather = [&](LineIndex::iterator it, const LineGroup* group) {
+    for (; it != labels_.byLine.end() && (!group || (*it)->line.group_ == group); ++it) {
+      if ((*it)->offset != kUnlogged) gathered.push_back(it);
+    }
+  };
+  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) {
+    gather(first, nullptr);
+    return;
   }
-  return std::any_of(LineGroups::const_iterator(std::next(group->self)), labels_.groups.cend(),
-                     [](const LineGroup& later) { return later.logged > 0; });
+  const LineGroup* const group = (*first)->line.group_;
+  gather(first, group);
+  for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
+    if (later->logged > 0) gather(later->first, &*later);
+  }
 }
 
-bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, int64_t delta) {
-  const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(from) + delta);
-  // The labels on the lines that the later ones move down onto stay in front of them.
-  halvo::Vector<LineIndex::node_type> staying;
+bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay) {
+  // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
+  // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
+  Entry key = probe(0, nullptr, from);
+  halvo::Vector<LineIndex::iterator> stay;
   if (delta < 0) {
-    Entry key = probe(0, nullptr, target);
-    const auto stay = labels_.byLine.lower_bound(&key);
-    staying.reserve(static_cast<size_t>(std::distance(stay, first)));
-    for (auto it = stay; it != first;) {
-      const auto next = std::next(it);
-      leaveGroup(it);
-      staying.push_back(labels_.byLine.extract(it));
-      it = next;
-    }
+    Entry low = probe(0, nullptr, static_cast<uint64_t>(static_cast<int64_t>(from) + delta));
+    const auto first = labels_.byLine.lower_bound(&key);
+    for (auto it = labels_.byLine.lower_bound(&low); it != first; ++it) stay.push_back(it);
   }
-  const size_t pendingMoved = shiftPending(from, delta);
+  if (replay) gatherLogged(labels_.byLine.lower_bound(&key), stay);
+  halvo::Vector<LineIndex::node_type> staying;
+  staying.reserve(stay.size());
+  for (const LineIndex::iterator it : stay) {
+    leaveGroup(it);
+    staying.push_back(labels_.byLine.extract(it));
+  }
+
+  // In a replay no label that moves is logged.
+  const size_t pendingMoved = replay ? 0 : shiftPending(from, delta);
   size_t logged = 0;
   const auto shift = [&](Entry& entry) {
     entry.line = entry.line + static_cast<uint64_t>(delta);
     if (entry.offset != kUnlogged) ++logged;
   };
+  const auto first = labels_.byLine.lower_bound(&key);
   if (labels_.ungrouped > 0) {
     for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
   } else if (first != labels_.byLine.end()) {
@@ -687,7 +671,7 @@ bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, int64_t delt
       logged += later->logged;
     }
   }
-  // Each goes in front of the moved labels on its line, and the last first, so that they keep their order.
+  // The last first, each in front of the labels on its line, so that they keep their order.
   for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
     const auto hint = labels_.byLine.lower_bound(node->value());
     joinGroup(labels_.byLine.insert(hint, std::move(*node)));
