@@ -207,10 +207,10 @@ void type_into_line(State& state) {
   }
 }
 
-/// Inserts lines at random into a text with a source-line mark on every line, each in an action of its own. Only
-/// the insertions are timed.
-template <int Scale>
-void insert_labelled_lines(State& state) {
+/// Inserts or deletes lines at random in a text with a source-line mark on every line, each in an action of its own.
+/// Only the edits are timed.
+template <int Scale, bool Deleting>
+void edit_labelled_lines(State& state) {
   const test::TestProcess process;
   std::u16string text;
   for (int line = 0; line < kLabelledLines * Scale; ++line) text += u"int value = 0; //\r\n";
@@ -227,7 +227,11 @@ void insert_labelled_lines(State& state) {
     for (int step = 0; step < kLineInsertions; ++step) {
       const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
       EditAction action(*manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
-      manager->insertLine(line, inserted);
+      if (Deleting) {
+        manager->deleteLine(line);
+      } else {
+        manager->insertLine(line, inserted);
+      }
     }
   }
 }
@@ -240,8 +244,10 @@ const Comparison kTypingAtEnd{"editor-typing/line-end-growth16", 20.0, type_into
                               type_into_line<1, false, false>};
 const Comparison kTypingInMiddle{"editor-typing/line-middle-growth16", 20.0, type_into_line<16, true, true>,
                                  type_into_line<1, true, true>};
-const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, insert_labelled_lines<16>,
-                                insert_labelled_lines<1>};
+const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, edit_labelled_lines<16, false>,
+                                edit_labelled_lines<1, false>};
+const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_labelled_lines<16, true>,
+                               edit_labelled_lines<1, true>};
 
 }  // namespace
 }  // namespace vorn::bench

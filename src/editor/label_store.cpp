@@ -612,72 +612,84 @@ void LabelInfo::settle(ChangePass& pass) {
 
 void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
   if (delta == 0) return;
-  Entry key = probe(0, nullptr, from);
-  const auto first = labels_.byLine.lower_bound(&key);
-  bool logged = false;
-  const auto shift = [&](Entry& entry) {
-    entry.line = static_cast<uint64_t>(static_cast<int64_t>(entry.line) + delta);
-    if (entry.offset == kUnlogged) return;
-    if (pending(entry)) {
-      labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize].line = entry.line;
-    } else {
-      logged = true;
-    }
-  };
-  const bool everyLabel = !replay || std::none_of(first, labels_.byLine.end(),
-                                                  [](const Entry* entry) { return entry->offset != kUnlogged; });
-  if (everyLabel && delta > 0) {
-    // Every line from `from` on moves up alike, so the order stands.
-    logged = shiftTail(first, from, static_cast<uint64_t>(delta));
-  } else {
-    // The labels that move are entered again, behind those already on their new lines.
-    halvo::Vector<LineIndex::node_type> moved;
-    for (auto it = first; it != labels_.byLine.end();) {
-      auto next = std::next(it);
-      if (!replay || (*it)->offset == kUnlogged) {
-        leaveGroup(it);
-        moved.push_back(labels_.byLine.extract(it));
-      }
-      it = next;
-    }
-    for (auto& node : moved) {
-      shift(*node.value());
-      enterLine(std::move(node));
-    }
-  }
-  if (logged) {
+  if (shiftTail(from, delta, replay)) {
     labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta)});
     clearCache();
   }
 }
 
-bool LabelInfo::shiftTail(LineIndex::iterator first, uint64_t from, uint64_t delta) noexcept {
+void LabelInfo::gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const {
+  const auto gather = [&](LineIndex::iterator it, const LineGroup* group) {
+    for (; it != labels_.byLine.end() && (!group || (*it)->line.group_ == group); ++it) {
+      if ((*it)->offset != kUnlogged) gathered.push_back(it);
+    }
+  };
+  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) {
+    gather(first, nullptr);
+    return;
+  }
+  const LineGroup* const group = (*first)->line.group_;
+  gather(first, group);
+  for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
+    if (later->logged > 0) gather(later->first, &*later);
+  }
+}
+
+bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay) {
+  // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
+  // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
+  Entry key = probe(0, nullptr, from);
+  halvo::Vector<LineIndex::iterator> stay;
+  if (delta < 0) {
+    Entry low = probe(0, nullptr, static_cast<uint64_t>(static_cast<int64_t>(from) + delta));
+    const auto first = labels_.byLine.lower_bound(&key);
+    for (auto it = labels_.byLine.lower_bound(&low); it != first; ++it) stay.push_back(it);
+  }
+  if (replay) gatherLogged(labels_.byLine.lower_bound(&key), stay);
+  halvo::Vector<LineIndex::node_type> staying;
+  staying.reserve(stay.size());
+  for (const LineIndex::iterator it : stay) {
+    leaveGroup(it);
+    staying.push_back(labels_.byLine.extract(it));
+  }
+
+  // In a replay no label that moves is logged.
+  const size_t pendingMoved = replay ? 0 : shiftPending(from, delta);
   size_t logged = 0;
   const auto shift = [&](Entry& entry) {
-    entry.line = entry.line + delta;
+    entry.line = entry.line + static_cast<uint64_t>(delta);
     if (entry.offset != kUnlogged) ++logged;
   };
+  const auto first = labels_.byLine.lower_bound(&key);
   if (labels_.ungrouped > 0) {
     for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
   } else if (first != labels_.byLine.end()) {
     LineGroup* const group = (*first)->line.group_;
     for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
     for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-      later->shift += delta;
+      later->shift += static_cast<uint64_t>(delta);
       logged += later->logged;
     }
   }
-  // A pending record holds the line of its label; the others that moved count.
-  size_t pendingMoved = 0;
-  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
-    Record& record = labels_.pending[slot];
-    if (record.type < 0) continue;
-    const auto found = labels_.logged.find(pendingOffset(slot));
-    if (found == labels_.logged.end()) continue;
-    record.line = found->second->line;
-    if (record.line >= from + delta) ++pendingMoved;
+  // The last first, each in front of the labels on its line, so that they keep their order.
+  for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
+    const auto hint = labels_.byLine.lower_bound(node->value());
+    joinGroup(labels_.byLine.insert(hint, std::move(*node)));
   }
   return logged > pendingMoved;
+}
+
+size_t LabelInfo::shiftPending(uint64_t from, int64_t delta) noexcept {
+  size_t moved = 0;
+  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
+    Record& record = labels_.pending[slot];
+    if (record.type < 0) continue;  // a freed slot
+    const auto found = labels_.logged.find(pendingOffset(slot));
+    if (found == labels_.logged.end() || found->second->line < from) continue;
+    record.line = found->second->line + static_cast<uint64_t>(delta);
+    ++moved;
+  }
+  return moved;
 }
 
 void LabelInfo::flushNotices() {

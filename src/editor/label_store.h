@@ -215,9 +215,14 @@ class LabelInfo {
   /// Takes the label out of `byLine` and its group.
   LineIndex::node_type extractLine(Entry* label) noexcept;
   void enterLine(LineIndex::node_type node) noexcept;
-  /// Moves every label in `byLine` from `first` on by `delta` lines, `delta` being positive; true when one of them
-  /// has its record in the undo data.
-  bool shiftTail(LineIndex::iterator first, uint64_t from, uint64_t delta) noexcept;
+  /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
+  /// them has its record in the undo data. Raises std::bad_alloc with nothing changed.
+  bool shiftTail(uint64_t from, int64_t delta, bool replay);
+  /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
+  /// labels; the number of them.
+  size_t shiftPending(uint64_t from, int64_t delta) noexcept;
+  /// Appends the labels from `first` on whose records are in the log, in `byLine` order.
+  void gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const;
   /// Takes the label out of the indexes; the caller gets the entry.
   std::unique_ptr<Entry> unindex(Entry* entry) noexcept;
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.

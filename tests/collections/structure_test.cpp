@@ -11,7 +11,9 @@
 #include <vorn/text/compare.h>
 
 #include "collection_test.h"
+#include "support/allocation_watch.h"
 #include "support/change_sink.h"
+#include "support/stored_values.h"
 
 namespace vorn::test {
 namespace {
@@ -139,6 +141,48 @@ TEST_F(StructureTest, KeysStayInOrderThroughAnyMixOfInsertionsAndDeletions) {
       }
       ASSERT_EQ(shown(Value(structure)), expected + ')') << step;
     }
+  }
+}
+
+TEST_F(StructureTest, DeletingAmongManyKeysKeepsOrderStoredFormAndCopiesEvenWhenMemoryRunsOut) {
+  constexpr int32_t kKeys = 40;
+  const auto keyOf = [](int32_t i) {
+    std::u16string key = u"k";
+    for (const char digit : std::to_string(i)) key += static_cast<char16_t>(digit);
+    return key;
+  };
+  const std::vector<int32_t> deleted{20, 5, 39, 21, 0, 38};
+  std::u16string keptKeys;
+  std::vector<Value> constructorArguments{Value()};
+  for (int32_t i = 0; i < kKeys; ++i) {
+    if (std::ranges::find(deleted, i) != deleted.end()) continue;
+    keptKeys += (keptKeys.empty() ? u"" : u",") + keyOf(i);
+    constructorArguments.emplace_back(i);
+  }
+  constructorArguments[0] = Value(WString(keptKeys));
+  const Value expected = construct(u"Structure", ArgumentList(std::move(constructorArguments)));
+
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const auto structure = as_interface<IStructureValue>(construct(u"Structure"));
+    for (int32_t i = 0; i < kKeys; ++i) structure->insert(keyOf(i), Value(i));
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      for (const int32_t i : deleted) structure->erase(keyOf(i));
+      failed = watch.hasFailed();
+    }
+    const auto context = query_context(structure);
+    ASSERT_EQ(context->getNProps(), kKeys - static_cast<int32_t>(deleted.size()));
+    EXPECT_EQ(context->findProp(u"k20"), kNoMember);
+    EXPECT_EQ(context->findProp(u"K22"), 18);
+    EXPECT_EQ(WString(context->getPropName(18, 0)), u"k22");
+    ASSERT_EQ(serialized(Value(structure)), serialized(expected));
+    ASSERT_EQ(shown(construct(u"FixedStructure", {Value(structure)})), "Fixed" + shown(expected));
+    // A deleted key comes back at the end.
+    structure->insert(u"K5", Value(5));
+    EXPECT_EQ(context->findProp(u"k5"), kKeys - static_cast<int32_t>(deleted.size()));
+    if (!failed) break;
   }
 }
 

@@ -1,3 +1,4 @@
+#include <deque>
 #include <random>
 #include <set>
 #include <string>
@@ -268,6 +269,74 @@ TEST_F(LabelStoreTest, LabelsFollowInsertedAndDeletedLinesAsAPlainModelDoes) {
     if (step % 20 == 0) check(step);
   }
   check(-1);
+}
+
+TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossManyLabels) {
+  // A source-line mark on every line puts the labels in many groups; a few lines, about where groups meet, hold
+  // several more labels each, kept with the undo steps.
+  constexpr int32_t kLines = 1400;
+  std::u16string text = u"line";
+  for (int32_t line = 1; line < kLines; ++line) text += u"\nline";
+  manager.load(text.c_str());
+  manager.markStartsOfEachLine(kSourceLine);
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    for (const int32_t line : {2, 255, 256, 257, 511, 512, 513, 700, 1000, 1001, 1300}) {
+      for (int32_t n = 0; n < 3; ++n) {
+        const std::string name = "l" + std::to_string(line) + "." + std::to_string(n);
+        column(kLogged, name.c_str(), line, 3 - n);
+      }
+    }
+  }
+  using Lines = std::vector<std::vector<std::string>>;
+  const auto snapshot = [&] {
+    Lines lines;
+    for (int32_t line = 1; line <= manager.getLinesCount(); ++line) {
+      std::deque<LabelData> labels;
+      manager.getLabelsFast(line, labels);
+      auto& shown = lines.emplace_back();
+      for (const LabelData& label : labels) {
+        shown.push_back(std::string(label.getLabel()) + "@" + std::to_string(label.column));
+      }
+    }
+    return lines;
+  };
+  const Lines before = snapshot();
+  // Joining two lines puts the labels of the second behind those of the first.
+  edit({512, 5}, {513, 1}, u"");
+  const Lines joined = snapshot();
+  std::vector<std::string> expected = before[511];
+  for (const std::string& label : before[512]) {
+    const size_t at = label.find('@');
+    expected.push_back(label.substr(0, at + 1) + std::to_string(std::stoi(label.substr(at + 1)) + 4));
+  }
+  EXPECT_EQ(joined[511], expected);
+  for (size_t line = 0; line < joined.size(); ++line) {
+    if (line != 511) {
+      ASSERT_EQ(joined[line], before[line < 511 ? line : line + 1]) << line + 1;
+    }
+  }
+
+  // Deleting lines that span several groups, then undoing and redoing it.
+  edit({254, 2}, {1001, 2}, u"");
+  const Lines deleted = snapshot();
+  ASSERT_EQ(deleted.size(), joined.size() - 747);
+  for (size_t line = 0; line < deleted.size(); ++line) {
+    if (line != 253) {
+      ASSERT_EQ(deleted[line], joined[line < 253 ? line : line + 747]) << line + 1;
+    }
+  }
+  // Undo and redo give each line its labels back, though not always in their order.
+  const auto sorted = [](Lines lines) {
+    for (auto& line : lines) std::ranges::sort(line);
+    return lines;
+  };
+  const auto undone = [&] { return undo() ? sorted(snapshot()) : Lines(); };
+  const auto redone = [&] { return redo() ? sorted(snapshot()) : Lines(); };
+  EXPECT_EQ(undone(), sorted(joined));
+  EXPECT_EQ(undone(), sorted(before));
+  EXPECT_EQ(redone(), sorted(joined));
+  EXPECT_EQ(redone(), sorted(deleted));
 }
 
 TEST_F(LabelStoreTest, ALineShiftIsLoggedOnlyWhenItMovesLabelsOfEarlierActions) {

@@ -393,6 +393,35 @@ TEST_F(RichDocument, AgreesWithAPlainStringThroughRandomEditsOfLongLines) {
   editRandomly(41, u"abcdefghijklmnopqrstuvwxyz\r\n", text, 400);
 }
 
+TEST_F(RichDocument, EditsAtACarriageReturnAndLineFeedWhoseHalvesLieInTwoBlocks) {
+  // 3,000 units lie in two blocks of 1,500, so in one of these texts the pair begins at the last unit of a block.
+  struct Edit {
+    uint64_t from;  // after the units before the pair: 0 before the CR, 1 between the two, 2 after the LF
+    uint64_t to;
+    std::u16string_view with;
+  };
+  constexpr Edit kEdits[] = {{1, 1, u"z"}, {1, 1, u"\r"}, {1, 1, u"\n"}, {1, 1, u"\n\r"},
+                             {0, 1, u""},  {1, 2, u""},   {0, 1, u"a"},  {1, 2, u"\r"}};
+  for (const uint64_t before : {1498u, 1499u, 1500u}) {
+    const std::u16string text = std::u16string(before, u'x') + u"\r\n" + std::u16string(2998 - before, u'y');
+    const auto position = [&](uint64_t offset) {
+      return offset <= before + 1 ? IRichDocument::TextPos{0, offset} : IRichDocument::TextPos{1, offset - before - 2};
+    };
+    for (const Edit& edit : kEdits) {
+      load(text);
+      std::u16string changed = text;
+      changed.replace(before + edit.from, edit.to - edit.from, edit.with);
+      document->openAction(true);
+      document->replace(position(before + edit.from), position(before + edit.to), edit.with.data(), edit.with.size());
+      document->closeAction();
+      EXPECT_EQ(text_of(*document), changed) << before << ' ' << edit.from;
+      EXPECT_EQ(line_lengths(*document), model_lines(changed)) << before << ' ' << edit.from;
+      ASSERT_TRUE(document->undo(false));
+      EXPECT_EQ(line_lengths(*document), model_lines(text)) << before << ' ' << edit.from;
+    }
+  }
+}
+
 TEST_F(RichDocument, LeavesItselfWholeWhenMemoryRunsOutInAnAction) {
   const std::u16string before = u"one\r\ntwo\nthree";
   const std::u16string after = u"1\r\nwo\nth\rx\nree";
