@@ -16,12 +16,12 @@
 #include <zlib.h>
 
 #include <tsu/utf8.h>
-#include <vorn/host/checksum.h>
-#include <vorn/host/command_line.h>
-#include <vorn/host/config_files.h>
-#include <vorn/host/console.h>
-#include <vorn/host/network.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/bytes/checksum.h>
+#include <vorn/host/console/console.h>
+#include <vorn/host/network/network.h>
+#include <vorn/host/programs/command_line.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 

@@ -1,5 +1,5 @@
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/command_line.h>
+#include <vorn/host/programs/command_line.h>
 #include <vorn/scom/instances.h>
 
 #include "fuzzer.h"

@@ -1,6 +1,6 @@
 #include <tsu/utf8.h>
-#include <vorn/host/config_files.h>
-#include <vorn/host/directory_settings.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/directory_settings.h>
 #include <vorn/text/compare.h>
 #include <vorn/text/split.h>
 

@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include <vorn/host/network.h>
+#include <vorn/host/network/network.h>
 #include <vorn/scom/instances.h>
 
 #include "fuzzer.h"

@@ -1,6 +1,6 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/file_exception.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 
 #include "fuzzer.h"

@@ -1,5 +1,5 @@
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/sockaddr.h>
 
 #include "fuzzer.h"
 #include "platform/network/socket_address.h"

@@ -1,4 +1,4 @@
-#include <vorn/host/version.h>
+#include <vorn/host/programs/version.h>
 
 #include "fuzzer.h"
 

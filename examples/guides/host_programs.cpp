@@ -7,12 +7,12 @@
 
 #include <vorn/base/com/implements.h>
 #include <vorn/errors/exception.h>
-#include <vorn/host/command_line.h>
-#include <vorn/host/console.h>
-#include <vorn/host/directory_settings.h>
-#include <vorn/host/profile.h>
-#include <vorn/host/service.h>
-#include <vorn/host/version.h>
+#include <vorn/host/console/console.h>
+#include <vorn/host/programs/command_line.h>
+#include <vorn/host/programs/version.h>
+#include <vorn/host/service/service.h>
+#include <vorn/host/settings/directory_settings.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
 #include <vorn/threads/create_thread.h>

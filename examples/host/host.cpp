@@ -11,7 +11,7 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/storages.h>
 #include <vorn/formatted/fmt_string.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/locale/locale.h>
 #include <vorn/presentation/color.h>
 #include <vorn/scom/folders.h>

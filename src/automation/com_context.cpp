@@ -17,7 +17,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/version.h>
+#include <vorn/host/programs/version.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/error_info.h>
 #include <vorn/ole/owned.h>

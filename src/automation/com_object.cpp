@@ -11,7 +11,7 @@
 #include <vorn/base/sync/mutex.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/unsafe_operations.h>
+#include <vorn/host/settings/unsafe_operations.h>
 #include <vorn/ole/objects.h>
 #include <vorn/ole/owned.h>
 #include <vorn/ole/variant.h>

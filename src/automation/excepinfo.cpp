@@ -3,7 +3,7 @@
 #include <vector>
 
 #include <vorn/automation/excepinfo.h>
-#include <vorn/host/version.h>
+#include <vorn/host/programs/version.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/text/split.h>
 

@@ -1,5 +1,5 @@
 #include <vorn/automation/com_object.h>
-#include <vorn/host/directory_settings.h>
+#include <vorn/host/settings/directory_settings.h>
 #include <vorn/presentation/borders_lines.h>
 #include <vorn/presentation/picture_collection.h>
 #include <vorn/scom/instances.h>

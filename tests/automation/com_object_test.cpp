@@ -12,7 +12,7 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/exception_object.h>
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/unsafe_operations.h>
+#include <vorn/host/settings/unsafe_operations.h>
 #include <vorn/ole/owned.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/instances.h>

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <tsu/utf8.h>
-#include <vorn/host/checksum.h>
-#include <vorn/host/host_braces.h>
+#include <vorn/host/bytes/checksum.h>
+#include <vorn/host/network/host_braces.h>
 
 #include "support/printers.h"
 

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/command_line.h>
+#include <vorn/host/programs/command_line.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
 

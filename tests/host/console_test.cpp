@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/command_line.h>
-#include <vorn/host/console.h>
-#include <vorn/host/service.h>
+#include <vorn/host/console/console.h>
+#include <vorn/host/programs/command_line.h>
+#include <vorn/host/service/service.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
 

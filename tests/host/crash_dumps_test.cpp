@@ -21,9 +21,9 @@
 #include <tsu/utf8.h>
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/calendar/date.h>
-#include <vorn/host/crash_dumps.h>
-#include <vorn/host/processes.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/crash/crash_dumps.h>
+#include <vorn/host/processes/processes.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/threads/crash_readiness.h>
 #include <vorn/values/value.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vorn/host/labels_mac.h>
+#include <vorn/host/security/labels_mac.h>
 
 #include "support/printers.h"
 

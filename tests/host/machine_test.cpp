@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <tsu/utf8.h>
-#include <vorn/host/machine.h>
+#include <vorn/host/machine/machine.h>
 #include <vorn/locale/locale.h>
 
 #include "platform/clock.h"

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 
 #include <tsu/utf8.h>
-#include <vorn/host/network_adapters.h>
+#include <vorn/host/network/network_adapters.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/context.h>

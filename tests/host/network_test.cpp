@@ -10,8 +10,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <vorn/host/network.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/network.h>
+#include <vorn/host/network/sockaddr.h>
 #include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

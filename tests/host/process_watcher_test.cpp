@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include <vorn/base/com/implements.h>
-#include <vorn/host/process_watcher.h>
+#include <vorn/host/processes/process_watcher.h>
 #include <vorn/scom/instances.h>
 
 #include "support/printers.h"

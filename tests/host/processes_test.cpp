@@ -11,7 +11,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/processes.h>
+#include <vorn/host/processes/processes.h>
 #include <vorn/scom/class_map.h>
 
 #include "platform/processes/process.h"

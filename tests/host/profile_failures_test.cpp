@@ -7,7 +7,7 @@
 #include <vorn/base/io/open_mode.h>
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/file_exception.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/url/scheme.h>
 #include <vorn/values/value.h>

@@ -1,6 +1,6 @@
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 

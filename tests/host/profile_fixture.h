@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 
 #include "support/printers.h"

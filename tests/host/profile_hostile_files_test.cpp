@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/config_files.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/values/value.h>
 

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include <tsu/utf8.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/one_time_actions.h>
+#include <vorn/host/settings/one_time_actions.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 

@@ -1,4 +1,4 @@
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 

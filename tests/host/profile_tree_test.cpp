@@ -1,7 +1,7 @@
 #include <thread>
 
 #include <vorn/calendar/date.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/objects/fixed_collection.h>
 #include <vorn/scom/instances.h>

@@ -12,8 +12,8 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/one_time_actions.h>
-#include <vorn/host/service.h>
+#include <vorn/host/service/service.h>
+#include <vorn/host/settings/one_time_actions.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

@@ -1,5 +1,5 @@
-#include <vorn/host/config_files.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <vorn/host/directory_settings.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/directory_settings.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/locale/locale.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>

@@ -1,7 +1,7 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/storages.h>
-#include <vorn/host/profile.h>
-#include <vorn/host/unsafe_operations.h>
+#include <vorn/host/settings/profile.h>
+#include <vorn/host/settings/unsafe_operations.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/scom/stream_adapter.h>

@@ -1,5 +1,5 @@
-#include <vorn/host/external_resources_mode.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/external_resources_mode.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/locale/locale.h>
 #include <vorn/locale/ox_locale_info.h>
 #include <vorn/scom/class_map.h>

@@ -6,7 +6,7 @@
 #include <netinet/in.h>
 
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/sockaddr.h>
 
 #include "support/printers.h"
 

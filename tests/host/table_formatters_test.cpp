@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/table_formatters.h>
+#include <vorn/host/programs/table_formatters.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
 

@@ -9,7 +9,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/errors/exceptions.h>
-#include <vorn/host/service.h>
+#include <vorn/host/service/service.h>
 
 #include "support/process_test.h"
 

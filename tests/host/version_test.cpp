@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vorn/host/version.h>
+#include <vorn/host/programs/version.h>
 
 #include "support/printers.h"
 

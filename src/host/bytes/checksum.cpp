@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include <vorn/host/checksum.h>
+#include <vorn/host/bytes/checksum.h>
 
 namespace vorn {
 namespace {

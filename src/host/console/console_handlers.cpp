@@ -4,7 +4,7 @@
 #include <tsu/immortal.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/sync/mutex.h>
-#include <vorn/host/console.h>
+#include <vorn/host/console/console.h>
 
 #include "platform/console/control_signals.h"
 

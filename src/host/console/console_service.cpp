@@ -7,7 +7,7 @@
 #include <vorn/base/io/failures.h>
 #include <vorn/base/string_buffer.h>
 #include <vorn/files/file_streams.h>
-#include <vorn/host/console.h>
+#include <vorn/host/console/console.h>
 #include <vorn/locale/converter_exception.h>
 #include <vorn/locale/stream_converter.h>
 #include <vorn/scom/class_map.h>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <vorn/base/strings.h>
-#include <vorn/host/crash_dumps.h>
+#include <vorn/host/crash/crash_dumps.h>
 #include <vorn/threads/crash_handlers.h>
 
 namespace vorn {

@@ -7,8 +7,8 @@
 #include <vorn/base/io/url.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
-#include <vorn/host/crash_dumps.h>
-#include <vorn/host/version.h>
+#include <vorn/host/crash/crash_dumps.h>
+#include <vorn/host/programs/version.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/number_text.h>
 #include <vorn/threads/crash_readiness.h>

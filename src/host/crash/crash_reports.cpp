@@ -1,7 +1,7 @@
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/errors/description.h>
 #include <vorn/errors/exception.h>
-#include <vorn/host/crash_dumps.h>
+#include <vorn/host/crash/crash_dumps.h>
 #include <vorn/resources/texts.h>
 #include <vorn/text/printf.h>
 

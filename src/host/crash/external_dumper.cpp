@@ -3,7 +3,7 @@
 #include <map>
 
 #include <tsu/utf8.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/compare.h>
 #include <vorn/text/number_text.h>

@@ -11,7 +11,7 @@
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/machine.h>
+#include <vorn/host/machine/machine.h>
 #include <vorn/locale/locale.h>
 #include <vorn/text/split.h>
 #include <vorn/threads/environment.h>

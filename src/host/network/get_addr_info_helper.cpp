@@ -1,6 +1,6 @@
 #include <tsu/utf8.h>
-#include <vorn/host/network.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/network.h>
+#include <vorn/host/network/sockaddr.h>
 #include <vorn/logging/logger.h>
 #include <vorn/text/number_text.h>
 #include <vorn/text/widen.h>

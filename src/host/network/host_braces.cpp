@@ -1,4 +1,4 @@
-#include <vorn/host/host_braces.h>
+#include <vorn/host/network/host_braces.h>
 
 namespace vorn {
 

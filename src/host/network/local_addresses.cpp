@@ -6,7 +6,7 @@
 #include <tsu/utf8.h>
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
-#include <vorn/host/network.h>
+#include <vorn/host/network/network.h>
 #include <vorn/logging/logger.h>
 #include <vorn/text/number_text.h>
 

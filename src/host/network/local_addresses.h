@@ -5,7 +5,7 @@
 
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/strings.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/sockaddr.h>
 
 // The process-wide list of this computer's adapters and their addresses, read on first use. Any thread may ask.
 

@@ -2,7 +2,7 @@
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/exception_record.h>
 #include <vorn/errors/tech_log_event.h>
-#include <vorn/host/network.h>
+#include <vorn/host/network/network.h>
 #include <vorn/text/number_text.h>
 
 #include "platform/network/sockets.h"

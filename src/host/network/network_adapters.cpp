@@ -1,4 +1,4 @@
-#include <vorn/host/network_adapters.h>
+#include <vorn/host/network/network_adapters.h>
 #include <vorn/scom/compatibility.h>
 #include <vorn/scom/instances.h>
 #include <vorn/script/script_class.h>

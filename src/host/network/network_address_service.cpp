@@ -7,7 +7,7 @@
 #include <vorn/base/sync/mutex.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/errors/tech_log_event.h>
-#include <vorn/host/network.h>
+#include <vorn/host/network/network.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/text/compare.h>
 #include <vorn/threads/environment.h>

@@ -5,7 +5,7 @@
 #include <tsu/utf8.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/failures.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/sockaddr.h>
 #include <vorn/scom/class_map.h>
 
 #include "platform/network/socket_address.h"

@@ -4,7 +4,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
-#include <vorn/host/process_watcher.h>
+#include <vorn/host/processes/process_watcher.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/threads/environment.h>

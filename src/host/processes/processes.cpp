@@ -1,7 +1,7 @@
 #include <unicode/uchar.h>
 
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/processes.h>
+#include <vorn/host/processes/processes.h>
 
 #include "host/crash/crash_dump_writer.h"
 #include "platform/processes/process.h"

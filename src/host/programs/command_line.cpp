@@ -6,7 +6,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/base/empty_string.h>
 #include <vorn/errors/exception_class.h>
-#include <vorn/host/command_line.h>
+#include <vorn/host/programs/command_line.h>
 #include <vorn/locale/converter.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>

@@ -12,7 +12,7 @@
 #include <halvo/memory.h>
 #include <halvo/vector.h>
 #include <vorn/base/strings.h>
-#include <vorn/host/command_line.h>
+#include <vorn/host/programs/command_line.h>
 #include <vorn/text/compare.h>
 
 // The definition tree of a command line: modes, their commands at any depth, options and arguments. The command line

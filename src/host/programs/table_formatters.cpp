@@ -5,7 +5,7 @@
 #include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/failures.h>
-#include <vorn/host/table_formatters.h>
+#include <vorn/host/programs/table_formatters.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>

@@ -6,7 +6,7 @@
 
 #include <tsu/immortal.h>
 #include <vorn/base/sync/mutex.h>
-#include <vorn/host/version.h>
+#include <vorn/host/programs/version.h>
 #include <vorn/scom/platform_version.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/printf.h>

@@ -2,7 +2,7 @@
 #include <string>
 
 #include <tsu/utf8.h>
-#include <vorn/host/labels_mac.h>
+#include <vorn/host/security/labels_mac.h>
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 #include <vorn/errors/description.h>
 #include <vorn/errors/exception_class.h>
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/console.h>
-#include <vorn/host/service.h>
-#include <vorn/host/version.h>
+#include <vorn/host/console/console.h>
+#include <vorn/host/programs/version.h>
+#include <vorn/host/service/service.h>
 #include <vorn/logging/logger.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>

@@ -8,7 +8,7 @@
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/sync/mutex.h>
-#include <vorn/host/service.h>
+#include <vorn/host/service/service.h>
 #include <vorn/scom/process_data.h>
 #include <vorn/threads/process.h>
 

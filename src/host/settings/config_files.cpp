@@ -6,8 +6,8 @@
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/io_exception.h>
 #include <vorn/files/file_streams.h>
-#include <vorn/host/config_files.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/text/compare.h>
 #include <vorn/text/split.h>

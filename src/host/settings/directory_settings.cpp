@@ -6,9 +6,9 @@
 #include <vorn/base/io/open_mode.h>
 #include <vorn/errors/exception.h>
 #include <vorn/files/file_streams.h>
-#include <vorn/host/config_files.h>
-#include <vorn/host/directory_settings.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/directory_settings.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/locale/bool_format.h>
 #include <vorn/locale/locale.h>
 #include <vorn/locale/locale_exception.h>

@@ -1,9 +1,9 @@
 #include <atomic>
 #include <string_view>
 
-#include <vorn/host/config_files.h>
-#include <vorn/host/external_resources_mode.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/external_resources_mode.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/locale/locale.h>
 #include <vorn/locale/ox_locale_info.h>
 #include <vorn/scom/class_map.h>

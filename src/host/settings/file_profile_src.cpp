@@ -15,7 +15,7 @@
 #include <vorn/errors/lse_helper.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/files/storages.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/logging/logger.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/stream_adapter.h>

@@ -5,8 +5,8 @@
 #include <vorn/errors/description.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/one_time_actions.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/one_time_actions.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/text/split.h>
 #include <vorn/values/value.h>

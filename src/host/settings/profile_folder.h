@@ -4,7 +4,7 @@
 
 #include <vorn/base/sync/mutex.h>
 #include <vorn/calendar/date.h>
-#include <vorn/host/profile.h>
+#include <vorn/host/settings/profile.h>
 #include <vorn/numeric/numeric.h>
 
 #include "host/settings/profile_tree.h"

@@ -1,6 +1,6 @@
 #include <vorn/base/io/list_stream.h>
 #include <vorn/base/io/persistence.h>
-#include <vorn/host/unsafe_operations.h>
+#include <vorn/host/settings/unsafe_operations.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/script_class.h>
 #include <vorn/values/interfaces.h>

@@ -7,9 +7,9 @@
 #include <vorn/errors/exception_record.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/tech_log.h>
-#include <vorn/host/config_files.h>
-#include <vorn/host/profile.h>
-#include <vorn/host/unsafe_operations.h>
+#include <vorn/host/settings/config_files.h>
+#include <vorn/host/settings/profile.h>
+#include <vorn/host/settings/unsafe_operations.h>
 #include <vorn/patterns/regex.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include <vorn/host/machine.h>
+#include <vorn/host/machine/machine.h>
 #include <vorn/locale/locale.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/presentation/constants.h>

@@ -8,9 +8,9 @@
 #include <vorn/threads/crash_handlers.h>
 
 // Crash dumps: ELF cores that gdb reads, written when a thread crashes or the run time ends the process, and on
-// request for another process (dump_process in <vorn/host/processes.h>). Names, contents and the external dumper's
-// arguments are described in docs/formats/crash_dumps.md. Nothing here raises: every failure is reported on an error
-// log and to the tech-log handler.
+// request for another process (dump_process in <vorn/host/processes/processes.h>). Names, contents and the external
+// dumper's arguments are described in docs/formats/crash_dumps.md. Nothing here raises: every failure is reported on an
+// error log and to the tech-log handler.
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
-#include <vorn/host/sockaddr.h>
+#include <vorn/host/network/sockaddr.h>
 #include <vorn/values/interfaces.h>
 
 namespace vorn {

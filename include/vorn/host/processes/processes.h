@@ -24,8 +24,8 @@ VORN_API void trimWorkingSet() noexcept;
 /// code here, so it ends by SIGKILL.
 VORN_API void kill_process(const WString& id, bool dump);
 
-/// Writes a crash dump of the process, as a crash of this one would (<vorn/host/crash_dumps.h>): `dev` gives it dump
-/// type 0 and "_dev" in its name, `forceExternal` leaves it to the external dumper. Dumping another process needs
+/// Writes a crash dump of the process, as a crash of this one would (<vorn/host/crash/crash_dumps.h>): `dev` gives it
+/// dump type 0 and "_dev" in its name, `forceExternal` leaves it to the external dumper. Dumping another process needs
 /// the right to trace it; a refusal is reported on the dump error log.
 VORN_API void dump_process(const WString& id, bool dev, bool forceExternal);
 
