@@ -333,7 +333,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
 
   /// The column that an argument names.
   int32_t columnOf(Arguments& args, size_t index) {
-    const int32_t id = named_column_argument(*table_, args, index);
+    const int32_t id = named_column_argument(*table_, read_argument<ColumnArgument>(args, index));
     if (id == -1) parameter_value_mismatch(index);
     return id;
   }

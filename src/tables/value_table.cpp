@@ -523,7 +523,9 @@ class ValueTable final
     return findRows(conditions, false);
   }
 
-  Value total(Arguments& args) { return columnTotal(column_argument(*this, args, 0), false); }
+  Value total(Arguments& args) {
+    return columnTotal(column_argument(*this, read_argument<ColumnArgument>(args, 0)), false);
+  }
 
   void sort(Arguments& args) {
     WString text;
@@ -555,11 +557,11 @@ class ValueTable final
   void loadColumnOf(Arguments& args) {
     const auto values = query_value_array(args[0]->getIValue());
     if (!values) parameter_type_mismatch(0);
-    loadColumn({}, column_argument(*this, args, 1), values.get());
+    loadColumn({}, column_argument(*this, read_argument<ColumnArgument>(args, 1)), values.get());
   }
 
   InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) {
-    return unloadColumn({}, column_argument(*this, args, 0));
+    return unloadColumn({}, column_argument(*this, read_argument<ColumnArgument>(args, 0)));
   }
 
   InterfacePtr<IVTRowRO> rowAt(Arguments& args) {
@@ -651,7 +653,9 @@ class ValueTable final
     changeWholesale(fill, [&] { indexes_->rebuild(); });
   }
 
-  Value chooseRow(Arguments& args) { return choose_row(*this, args); }
+  Value chooseRow(const std::optional<Converted<WString>>& title, const ItemOrPosition<IVTRow>& initial) {
+    return choose_row(*this, title, initial);
+  }
 
   IType* rowType_ = nullptr;
   const InterfacePtr<CollectionIndexes> indexes_ = make<CollectionIndexes>(*this);

@@ -363,7 +363,7 @@ class ValueTreeRowCollection final
     if (!args[1]->getString(text)) parameter_type_mismatch(1);
     // The names in the list stand as they are, untrimmed.
     const ColumnIDs ids = named_columns(*tree_, string_tokenize(text, u","));
-    const bool deep = boolean_argument(args, 2);
+    const bool deep = read_argument<Converted<bool>>(args, 2);
     const InterfacePtr<IVTRowRO> found = findValue(*args[0], ids, deep);
     return found ? Value(found) : Value();
   }
@@ -372,19 +372,19 @@ class ValueTreeRowCollection final
     const auto filter = query_structure(args[0]->getIValue());
     if (!filter) parameter_type_mismatch(0);
     const Conditions conditions = filter_conditions(*tree_, *filter, 0);
-    return findRows(conditions, boolean_argument(args, 1));
+    return findRows(conditions, read_argument<Converted<bool>>(args, 1));
   }
 
   Value total(Arguments& args) {
-    const int32_t id = column_argument(*tree_, args, 0);
-    return columnTotal(id, boolean_argument(args, 1));
+    const int32_t id = column_argument(*tree_, read_argument<ColumnArgument>(args, 0));
+    return columnTotal(id, read_argument<Converted<bool>>(args, 1));
   }
 
   void sort(Arguments& args) {
     WString text;
     if (!args[0]->getString(text)) parameter_type_mismatch(0);
     const halvo::Vector<VTSortParam> keys = sort_keys(*tree_, text);
-    const bool deep = boolean_argument(args, 1);
+    const bool deep = read_argument<Converted<bool>>(args, 1);
     InterfacePtr<ICompareValues> compare;
     if (defined(args, 2)) {
       compare = query<ICompareValues>(args[2]->getIValue());
@@ -396,11 +396,11 @@ class ValueTreeRowCollection final
   void loadColumnOf(Arguments& args) {
     const auto values = query_value_array(args[0]->getIValue());
     if (!values) parameter_type_mismatch(0);
-    tree_->loadColumn(parentLine_, column_argument(*tree_, args, 1), values.get());
+    tree_->loadColumn(parentLine_, column_argument(*tree_, read_argument<ColumnArgument>(args, 1)), values.get());
   }
 
   InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) {
-    return tree_->unloadColumn(parentLine_, column_argument(*tree_, args, 0));
+    return tree_->unloadColumn(parentLine_, column_argument(*tree_, read_argument<ColumnArgument>(args, 0)));
   }
 
   InterfacePtr<IVTRowRO> rowAt(Arguments& args) {
