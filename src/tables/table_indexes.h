@@ -20,6 +20,8 @@
 #include <vorn/tables/value_table_base.h>
 #include <vorn/tables/value_table_line.h>
 
+#include "tables/table_arguments.h"
+
 namespace vorn {
 
 class CollectionIndex;
@@ -146,7 +148,7 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   // The script's members.
   uint64_t indexCount() { return count(); }
   InterfacePtr<IVTIndex> addOf(const std::optional<Converted<WString>>& columns);
-  void erase(Arguments& args);
+  void erase(const ItemOrPosition<IVTIndex>& index);
 
   ValueTableBase* table_ = nullptr;
   InterfacePtr<IndexOwnerLink> link_;
