@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <halvo/vector.h>
+#include <vorn/collections/array.h>
 #include <vorn/collections/structure.h>
 #include <vorn/script/arguments.h>
 #include <vorn/tables/value_table_base.h>
@@ -38,6 +39,12 @@ template <class I>
 struct ItemOrPosition {
   InterfacePtr<I> item;
   Numeric position;
+};
+
+/// Which rows to take: those that a filter structure finds, or an array of rows.
+struct RowSelection {
+  InterfacePtr<IStructureValue> filter;
+  InterfacePtr<IValueArray> rows;
 };
 
 /// The ID of the column of `table` that `column` names; a value mismatch of that argument when it names none of the
@@ -71,6 +78,15 @@ Value choose_row(ValueTableBase& table, const std::optional<Converted<WString>>&
 template <>
 struct ArgumentReader<ColumnArgument> {
   static ColumnArgument read(const Arguments& args, size_t index);
+};
+
+/// A structure is a filter; anything else has to be an array.
+template <>
+struct ArgumentReader<RowSelection> {
+  static RowSelection read(const Arguments& args, size_t index) {
+    if (auto filter = query_structure(args[index]->getIValue())) return {std::move(filter), nullptr};
+    return {nullptr, read_argument<Object<IValueArray>>(args, index)};
+  }
 };
 
 template <class I>

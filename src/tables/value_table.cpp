@@ -554,14 +554,12 @@ class ValueTable final
   }
 
   InterfacePtr<IValueTableChain> copyOf(Arguments& args) {
+    // The filter finds its columns before the list of columns is read.
+    const auto selection = read_argument<std::optional<RowSelection>>(args, 0);
+    const bool allRows = !selection;
     InterfacePtr<IValueArray> rows;
-    bool allRows = !defined(args, 0);
-    if (const auto filter = query_structure(args[0]->getIValue())) {
-      const Conditions conditions = filter_conditions(*this, *filter, 0);
-      rows = findRows(conditions, false);
-    } else if (!allRows) {
-      rows = read_argument<Object<IValueArray>>(args, 0);
-    }
+    if (selection)
+      rows = selection->filter ? findRows(filter_conditions(*this, *selection->filter, 0), false) : selection->rows;
     const ColumnIDs ids = uniqueColumnList(read_argument<std::optional<Converted<WString>>>(args, 1));
     if (allRows && ids.empty()) return query<IValueTableChain>(copy());
 
