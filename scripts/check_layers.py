@@ -100,8 +100,6 @@ REFUSING_BODIES = {
     "src/lists/value_list_script.cpp": {"requireCallback"},
     "src/presentation/values/picture_value.cpp": {"make"},
 }
-# The areas whose bodies still read their arguments by hand, until they are converted.
-REFUSING_AREAS = {"tables"}
 COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", re.DOTALL)
 
 
@@ -125,7 +123,7 @@ def refusal_problems():
         for file in sorted((ROOT / tree).rglob("*")):
             name = file.relative_to(ROOT).as_posix()
             area = area_of(file.relative_to(ROOT / tree).as_posix())
-            if file.suffix not in (".h", ".cpp") or area in REFUSING_AREAS | {"script"}:
+            if file.suffix not in (".h", ".cpp") or area == "script":
                 continue
             code = COMMENT_OR_LITERAL.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), file.read_text())
             bodies = REFUSING_BODIES.get(name, set())

@@ -83,8 +83,8 @@ class RowObject : public ScriptObject<Self, Entries..., IVTRowIterator, IWritabl
   }
 
   // The script's Get, Set and Owner.
-  Value cell(Arguments& args) { return getValueAt(cellIndex(args)); }
-  void setCell(Arguments& args) { set(cellIndex(args), *args[1]); }
+  Value cell(const Converted<Numeric>& index) { return getValueAt(cellIndex(index)); }
+  void setCell(const Converted<Numeric>& index, const GenericValue& value) { set(cellIndex(index), value); }
   InterfacePtr<IValueTableBaseRO> ownerValue() { return owner_; }
 
   ValueTableBase* table_ = nullptr;
@@ -92,9 +92,7 @@ class RowObject : public ScriptObject<Self, Entries..., IVTRowIterator, IWritabl
   LineIterator line_;
 
  private:
-  uint32_t cellIndex(const Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  uint32_t cellIndex(const Numeric& number) {
     uint32_t index = 0;
     if (!exact_index(number, columnCount(), index)) throw_bad_index();
     return index;

@@ -16,21 +16,32 @@ void throw_context_text(const char* key) { throw ContextException(load_own_wstri
 
 void throw_unknown_row(size_t index) { parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")); }
 
-int32_t named_column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
-  int32_t id = -1;
-  switch (table.columnIDByValue(args[index], id)) {
-    case ValueTableBase::kNotAColumn:
-      parameter_type_mismatch(index);
-    case ValueTableBase::kNoSuchColumn:
-      parameter_value_mismatch(index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
-    case ValueTableBase::kColumnFound:
+ColumnArgument ArgumentReader<ColumnArgument>::read(const Arguments& args, size_t index) {
+  const GenericValue& value = *args[index];
+  switch (value.type().getTypeCode()) {
+    case TypeCode::Number:
+    case TypeCode::String:
       break;
+    case TypeCode::Object:
+      if (!query<IVTColumnRO>(value.getIValue())) parameter_type_mismatch(index);
+      break;
+    default:
+      parameter_type_mismatch(index);
+  }
+  return {&value, index};
+}
+
+int32_t named_column_argument(ValueTableBase& table, const ColumnArgument& column) {
+  int32_t id = -1;
+  // The reader has refused what names no column of any table.
+  if (table.columnIDByValue(column.value, id) != ValueTableBase::kColumnFound) {
+    parameter_value_mismatch(column.index, load_own_wstring("IDS_VT_UNKNOWN_COLUMN_ERROR"));
   }
   return id;
 }
 
-int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index) {
-  const int32_t id = named_column_argument(table, args, index);
+int32_t column_argument(ValueTableBase& table, const ColumnArgument& column) {
+  const int32_t id = named_column_argument(table, column);
   if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
   return id;
 }
@@ -65,23 +76,13 @@ Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, siz
   return conditions;
 }
 
-bool boolean_argument(const Arguments& args, size_t index) {
-  bool flag = false;
-  if (!args[index]->getBoolean(flag)) parameter_type_mismatch(index);
-  return flag;
-}
-
-Value choose_row(ValueTableBase& table, const Arguments& args) {
-  WString title;
-  const bool titled = defined(args, 0);
-  if (titled && !args[0]->getString(title)) parameter_type_mismatch(0);
-
+Value choose_row(ValueTableBase& table, const std::optional<Converted<WString>>& title,
+                 const ItemOrPosition<IVTRow>& initialArgument) {
   IValueTableBaseRO* owner = table.tableInterface();
-  InterfacePtr<IVTRow> initial = query<IVTRow>(args[1]->getIValue());
+  InterfacePtr<IVTRow> initial = initialArgument.item;
   if (initial && initial->owner().get() != owner) throw_unknown_row(1);
   if (!initial) {
-    Numeric number;
-    if (!args[1]->getNumeric(number)) parameter_type_mismatch(1);
+    const Numeric& number = initialArgument.position;
     const uint32_t count = owner->getRowCount();
     uint32_t index = 0;
     if (number.sign() < 0) throw_bad_index();
@@ -97,7 +98,7 @@ Value choose_row(ValueTableBase& table, const Arguments& args) {
   const auto service = services.empty() ? nullptr : create_instance<IRowChoice>(services.front());
   Value chosen;
   // A registered service that can't be made chooses nothing, as when there is none.
-  if (service) service->chooseRow(chosen, owner, initial.get(), titled ? &title : nullptr);
+  if (service) service->chooseRow(chosen, owner, initial.get(), title ? &title->value : nullptr);
   return chosen;
 }
 

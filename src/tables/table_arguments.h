@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include <halvo/vector.h>
+#include <vorn/collections/array.h>
 #include <vorn/collections/structure.h>
 #include <vorn/script/arguments.h>
 #include <vorn/tables/value_table_base.h>
@@ -23,12 +26,33 @@ using Conditions = halvo::Vector<VTFindParam>;
 /// Throws the value mismatch of argument `index` that names a row of another table or level.
 [[noreturn]] void throw_unknown_row(size_t index);
 
-/// The ID of the column that argument `index` names by its position, its name or itself; a type or value mismatch of
-/// that argument when it names none of the table's, and -1 for a column object of the table without an ID.
-int32_t named_column_argument(ValueTableBase& table, const Arguments& args, size_t index);
+/// An argument that names a column by its position, its name or itself: a Number, a String or a column object. Which
+/// column of a table it names, if any, named_column_argument() says.
+struct ColumnArgument {
+  const GenericValue* value = nullptr;
+  size_t index = 0;
+};
 
-/// The column that argument `index` names, as `named_column_argument` finds it; a ContextException for -1.
-int32_t column_argument(ValueTableBase& table, const Arguments& args, size_t index);
+/// An object with the interface `I`, such as a row, or a position in its collection as any value with a number view.
+/// Only one of the two is set.
+template <class I>
+struct ItemOrPosition {
+  InterfacePtr<I> item;
+  Numeric position;
+};
+
+/// Which rows to take: those that a filter structure finds, or an array of rows.
+struct RowSelection {
+  InterfacePtr<IStructureValue> filter;
+  InterfacePtr<IValueArray> rows;
+};
+
+/// The ID of the column of `table` that `column` names; a value mismatch of that argument when it names none of the
+/// table's, and -1 for a column object of the table without an ID.
+int32_t named_column_argument(ValueTableBase& table, const ColumnArgument& column);
+
+/// The column that `column` names, as `named_column_argument` finds it; a ContextException for -1.
+int32_t column_argument(ValueTableBase& table, const ColumnArgument& column);
 
 /// The names in a list such as "Name, Qty": split at the commas, the empty pieces dropped, each piece trimmed. A piece
 /// of white space alone gives the empty name, which names no column.
@@ -44,12 +68,33 @@ ColumnIDs named_columns(ValueTableBase& table, std::span<const WString> names);
 /// argument `index`.
 Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index);
 
-/// The Boolean of argument `index`, which has to have one.
-bool boolean_argument(const Arguments& args, size_t index);
-
-/// Lets the user choose a row of `table`'s top level, starting at the row or the position in argument 1, under the
-/// title in argument 0. The first service of the row-choice category chooses; with none, or one that can't be made,
+/// Lets the user choose a row of `table`'s top level, starting at the row or the position `initial`, which is argument
+/// 1, under `title`. The first service of the row-choice category chooses; with none, or one that can't be made,
 /// nothing is chosen and the answer is Undefined.
-Value choose_row(ValueTableBase& table, const Arguments& args);
+Value choose_row(ValueTableBase& table, const std::optional<Converted<WString>>& title,
+                 const ItemOrPosition<IVTRow>& initial);
+
+/// Refuses an argument that can't name a column.
+template <>
+struct ArgumentReader<ColumnArgument> {
+  static ColumnArgument read(const Arguments& args, size_t index);
+};
+
+/// A structure is a filter; anything else has to be an array.
+template <>
+struct ArgumentReader<RowSelection> {
+  static RowSelection read(const Arguments& args, size_t index) {
+    if (auto filter = query_structure(args[index]->getIValue())) return {std::move(filter), nullptr};
+    return {nullptr, read_argument<Object<IValueArray>>(args, index)};
+  }
+};
+
+template <class I>
+struct ArgumentReader<ItemOrPosition<I>> {
+  static ItemOrPosition<I> read(const Arguments& args, size_t index) {
+    if (auto item = query<I>(args[index]->getIValue())) return {std::move(item), {}};
+    return {nullptr, read_argument<Converted<Numeric>>(args, index)};
+  }
+};
 
 }  // namespace vorn

@@ -294,17 +294,14 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
 
   uint64_t columnCount() { return count(); }
 
-  int64_t indexOf(Arguments& args) {
-    const auto column = query<IVTColumnRO>(args[0]->getIValue());
-    if (!column) parameter_type_mismatch(0);
+  int64_t indexOf(const Object<IVTColumnRO>& column) {
     return column->owner().get() == owner_.get() ? int64_t{column->index()} : -1;
   }
 
   InterfacePtr<IVTColumnRO> add(Arguments& args) { return insertAt(owner_->columnCount(), args, 0); }
 
   InterfacePtr<IVTColumnRO> insert(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+    const Numeric number = read_argument<Converted<Numeric>>(args, 0);
     // A position outside the columns appends, however far outside it is.
     uint32_t position = 0;
     if (!exact_index(number, owner_->columnCount(), position)) position = owner_->columnCount();
@@ -314,37 +311,32 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
   /// Add's and Insert's description of a column, from the argument `first` on.
   InterfacePtr<IVTColumnRO> insertAt(uint32_t position, Arguments& args, size_t first) {
     VTColumnInfo info;
-    if (defined(args, first) && !args[first]->getString(info.names[0])) parameter_type_mismatch(first);
+    if (const auto name = read_argument<std::optional<Converted<WString>>>(args, first)) info.names[0] = name->value;
     if (!table_->checkNewCode(-1, info.names[0])) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
     info.names[1] = info.names[0];
-    if (defined(args, first + 1)) {
-      const auto type = query<ITypeDomainPatternValue>(args[first + 1]->getIValue());
-      if (!type) parameter_type_mismatch(first + 1);
-      info.type = type->getPattern();
+    if (const auto type = read_argument<std::optional<Object<ITypeDomainPatternValue>>>(args, first + 1)) {
+      info.type = (*type)->getPattern();
     }
-    if (defined(args, first + 2) && !args[first + 2]->getString(info.title)) parameter_type_mismatch(first + 2);
-    if (defined(args, first + 3)) {
-      Numeric width;
-      if (!args[first + 3]->getNumeric(width)) parameter_type_mismatch(first + 3);
-      info.width = static_cast<uint32_t>(width);
+    if (const auto title = read_argument<std::optional<Converted<WString>>>(args, first + 2)) info.title = title->value;
+    if (const auto width = read_argument<std::optional<Converted<Numeric>>>(args, first + 3)) {
+      info.width = static_cast<uint32_t>(width->value);
     }
     return columns_->insertColumn(position, info, -1);
   }
 
   /// The column that an argument names.
-  int32_t columnOf(Arguments& args, size_t index) {
-    const int32_t id = named_column_argument(*table_, args, index);
-    if (id == -1) parameter_value_mismatch(index);
+  int32_t columnOf(const ColumnArgument& column) {
+    const int32_t id = named_column_argument(*table_, column);
+    if (id == -1) parameter_value_mismatch(column.index);
     return id;
   }
 
-  void erase(Arguments& args) { columns_->deleteColumn(columnOf(args, 0)); }
+  void erase(const ColumnArgument& column) { columns_->deleteColumn(columnOf(column)); }
 
+  // The column is sought before the offset is read.
   void move(Arguments& args) {
-    const int32_t id = columnOf(args, 0);
-    Numeric offset;
-    if (!args[1]->getNumeric(offset)) parameter_type_mismatch(1);
-    offset = integer_part(offset);
+    const int32_t id = columnOf(read_argument<ColumnArgument>(args, 0));
+    const Numeric offset = integer_part(read_argument<Converted<Numeric>>(args, 1));
     // The exact sum, so that no offset wraps into the range.
     const Numeric target = Numeric(owner_->columnIndex(id)) + offset;
     if (target.sign() < 0 || target.compare(Numeric(owner_->columnCount())) > 0) throw_bad_offset();
@@ -353,16 +345,12 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
 
   void clear() { columns_->deleteAllColumns(); }
 
-  InterfacePtr<IVTColumnRO> find(Arguments& args) {
-    WString name;
-    if (!args[0]->getString(name)) parameter_type_mismatch(0);
-    const int32_t prop = table_->namedColumnPos(name);
+  InterfacePtr<IVTColumnRO> find(const Converted<WString>& name) {
+    const int32_t prop = table_->namedColumnPos(name.value);
     return prop == -1 ? nullptr : owner_->column(table_->namedColumnID(prop));
   }
 
-  InterfacePtr<IVTColumnRO> columnAt(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  InterfacePtr<IVTColumnRO> columnAt(const Converted<Numeric>& number) {
     uint32_t index = 0;
     if (!exact_index(number, owner_->columnCount(), index)) throw_bad_index();
     return owner_->columnAt(index);

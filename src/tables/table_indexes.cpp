@@ -812,25 +812,16 @@ void CollectionIndexes::lowerUses(std::span<const int32_t> ids) noexcept {
   }
 }
 
-InterfacePtr<IVTIndex> CollectionIndexes::addOf(Arguments& args) {
-  halvo::Vector<WString> names;
-  if (defined(args, 0)) {
-    WString text;
-    if (!args[0]->getString(text)) parameter_type_mismatch(0);
-    names = name_list(text);
-  }
-  return add(names);
+InterfacePtr<IVTIndex> CollectionIndexes::addOf(const std::optional<Converted<WString>>& columns) {
+  return add(columns ? name_list(columns->value) : halvo::Vector<WString>());
 }
 
-void CollectionIndexes::erase(Arguments& args) {
+void CollectionIndexes::erase(const ItemOrPosition<IVTIndex>& index) {
   uint32_t position = kNone;
-  Numeric number;
-  if (args[0]->getNumeric(number)) {
-    if (!exact_index(number, list_.size(), position)) throw_bad_index();
+  if (!index.item) {
+    if (!exact_index(index.position, list_.size(), position)) throw_bad_index();
   } else {
-    const auto index = query<IVTIndex>(args[0]->getIValue());
-    if (!index) parameter_type_mismatch(0);
-    const auto found = std::ranges::find_if(list_, [&](const auto& each) { return each.get() == index.get(); });
+    const auto found = std::ranges::find_if(list_, [&](const auto& each) { return each.get() == index.item.get(); });
     if (found == list_.end()) throw_bad_index();
     position = static_cast<uint32_t>(found - list_.begin());
   }

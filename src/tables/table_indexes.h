@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include <boost/unordered/unordered_map.hpp>
@@ -11,12 +12,15 @@
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/collections/value_collection.h>
+#include <vorn/script/arguments.h>
 #include <vorn/script/context_bases.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table_base.h>
 #include <vorn/tables/value_table_line.h>
+
+#include "tables/table_arguments.h"
 
 namespace vorn {
 
@@ -143,8 +147,8 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
 
   // The script's members.
   uint64_t indexCount() { return count(); }
-  InterfacePtr<IVTIndex> addOf(Arguments& args);
-  void erase(Arguments& args);
+  InterfacePtr<IVTIndex> addOf(const std::optional<Converted<WString>>& columns);
+  void erase(const ItemOrPosition<IVTIndex>& index);
 
   ValueTableBase* table_ = nullptr;
   InterfacePtr<IndexOwnerLink> link_;

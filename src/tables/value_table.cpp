@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <halvo/vector.h>
@@ -437,54 +438,39 @@ class ValueTable final
 
   uint32_t rowCount() { return getRowCount(); }
 
-  int64_t indexOf(Arguments& args) {
-    const auto row = query<IVTRow>(args[0]->getIValue());
-    if (!row) parameter_type_mismatch(0);
+  int64_t indexOf(const Object<IVTRow>& row) {
     return row->owner().get() == tableInterface() ? int64_t{row->index()} : -1;
   }
 
   InterfacePtr<IVTRowRO> add() { return addRow(); }
 
-  InterfacePtr<IVTRowRO> insert(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  InterfacePtr<IVTRowRO> insert(const Converted<Numeric>& number) {
     // Any index outside the rows, however far, appends.
     uint32_t index = kNone;
     if (!exact_index(number, getRowCount(), index)) index = getRowCount();
     return insertRow(index);
   }
 
-  /// A row of this table given as itself; null for an argument that is no row.
-  InterfacePtr<IVTRow> ownRow(const Arguments& args, size_t index) {
-    auto row = query<IVTRow>(args[index]->getIValue());
-    if (row && row->owner().get() != tableInterface()) throw_unknown_row(index);
-    return row;
+  /// The position of a row of this table given as itself or by its position, which may be outside the rows.
+  Numeric ownPosition(const ItemOrPosition<IVTRow>& row, size_t index) {
+    if (!row.item) return row.position;
+    if (row.item->owner().get() != tableInterface()) throw_unknown_row(index);
+    return Numeric(int64_t{row.item->index()});
   }
 
-  void erase(Arguments& args) {
+  void erase(const ItemOrPosition<IVTRow>& row) {
     uint32_t position = kNone;
-    if (const auto row = ownRow(args, 0)) {
-      position = row->index();
-    } else {
-      Numeric number;
-      if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
-      if (!exact_index(number, getRowCount(), position)) throw_bad_index();
-    }
+    if (!exact_index(ownPosition(row, 0), getRowCount(), position)) throw_bad_index();
     if (position >= getRowCount()) throw_bad_index();
     deleteRow(position);
   }
 
   void clear() { deleteRows(); }
 
+  // The row is sought before the offset is read.
   void move(Arguments& args) {
-    Numeric position;
-    if (!args[0]->getNumeric(position)) {
-      const auto row = ownRow(args, 0);
-      if (!row) parameter_type_mismatch(0);
-      position = Numeric(int64_t{row->index()});
-    }
-    Numeric offset;
-    if (!args[1]->getNumeric(offset)) parameter_type_mismatch(1);
+    const Numeric position = ownPosition(read_argument<ItemOrPosition<IVTRow>>(args, 0), 0);
+    const Numeric offset = read_argument<Converted<Numeric>>(args, 1);
     const Numeric count(getRowCount());
     if (position.sign() < 0 || position.compare(count) >= 0) throw_bad_index();
     const Numeric target = position + offset;
@@ -496,46 +482,31 @@ class ValueTable final
   ColumnIDs columnList(std::u16string_view text) { return named_columns(*this, name_list(text)); }
 
   /// A column list from an argument that may be Undefined.
-  ColumnIDs optionalColumnList(const Arguments& args, size_t index) {
-    if (!defined(args, index)) return {};
-    WString text;
-    if (!args[index]->getString(text)) parameter_type_mismatch(index);
-    return columnList(text);
+  ColumnIDs optionalColumnList(const std::optional<Converted<WString>>& text) {
+    return text ? columnList(text->value) : ColumnIDs();
   }
 
-  ColumnIDs uniqueColumnList(const Arguments& args, size_t index) {
-    ColumnIDs ids = optionalColumnList(args, index);
+  ColumnIDs uniqueColumnList(const std::optional<Converted<WString>>& text) {
+    ColumnIDs ids = optionalColumnList(text);
     if (has_repeats(ids)) throw_context_text("IDS_VT_COLUMNS_NOT_UNIQUE");
     return ids;
   }
 
-  InterfacePtr<IVTRowRO> find(Arguments& args) {
-    WString text;
-    if (!args[1]->getString(text)) parameter_type_mismatch(1);
-    const ColumnIDs ids = columnList(text);
-    return findValue(*args[0], ids, false);
+  InterfacePtr<IVTRowRO> find(const GenericValue& value, const Converted<WString>& columns) {
+    return findValue(value, columnList(columns.value), false);
   }
 
-  InterfacePtr<IValueArray> findRowsOf(Arguments& args) {
-    const auto filter = query_structure(args[0]->getIValue());
-    if (!filter) parameter_type_mismatch(0);
+  InterfacePtr<IValueArray> findRowsOf(const Object<IStructureValue>& filter) {
     const Conditions conditions = filter_conditions(*this, *filter, 0);
     return findRows(conditions, false);
   }
 
-  Value total(Arguments& args) { return columnTotal(column_argument(*this, args, 0), false); }
+  Value total(const ColumnArgument& column) { return columnTotal(column_argument(*this, column), false); }
 
-  void sort(Arguments& args) {
-    WString text;
-    if (!args[0]->getString(text)) parameter_type_mismatch(0);
-    InterfacePtr<ICompareValues> compare;
-    if (defined(args, 1)) {
-      compare = query<ICompareValues>(args[1]->getIValue());
-      if (!compare) parameter_type_mismatch(1);
-    }
+  void sort(const Converted<WString>& text, const std::optional<Object<ICompareValues>>& compare) {
     halvo::Vector<VTSortParam> keys;
     // A piece of white space alone is a key without a column, which is refused.
-    for (const WString& piece : string_tokenize(text, u",")) {
+    for (const WString& piece : string_tokenize(text.value, u",")) {
       halvo::Vector<std::u16string_view> words;
       for (std::u16string_view rest = trim_view(piece); !rest.empty();) {
         const size_t end = std::min(rest.find(u' '), rest.size());
@@ -549,22 +520,18 @@ class ValueTable final
       keys.push_back({id, descending ? 1U : 0U});
     }
     if (keys.empty()) parameter_value_mismatch(0);
-    sortTable(keys, false, compare.get());
+    sortTable(keys, false, compare ? compare->get() : nullptr);
   }
 
-  void loadColumnOf(Arguments& args) {
-    const auto values = query_value_array(args[0]->getIValue());
-    if (!values) parameter_type_mismatch(0);
-    loadColumn({}, column_argument(*this, args, 1), values.get());
+  void loadColumnOf(const Object<IValueArray>& values, const ColumnArgument& column) {
+    loadColumn({}, column_argument(*this, column), values.get());
   }
 
-  InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) {
-    return unloadColumn({}, column_argument(*this, args, 0));
+  InterfacePtr<IValueArray> unloadColumnOf(const ColumnArgument& column) {
+    return unloadColumn({}, column_argument(*this, column));
   }
 
-  InterfacePtr<IVTRowRO> rowAt(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  InterfacePtr<IVTRowRO> rowAt(const Converted<Numeric>& number) {
     uint32_t index = 0;
     if (!exact_index(number, getRowCount(), index)) throw_bad_index();
     return row(index);
@@ -587,16 +554,13 @@ class ValueTable final
   }
 
   InterfacePtr<IValueTableChain> copyOf(Arguments& args) {
+    // The filter finds its columns before the list of columns is read.
+    const auto selection = read_argument<std::optional<RowSelection>>(args, 0);
+    const bool allRows = !selection;
     InterfacePtr<IValueArray> rows;
-    bool allRows = !defined(args, 0);
-    if (const auto filter = query_structure(args[0]->getIValue())) {
-      const Conditions conditions = filter_conditions(*this, *filter, 0);
-      rows = findRows(conditions, false);
-    } else if (!allRows) {
-      rows = query_value_array(args[0]->getIValue());
-      if (!rows) parameter_type_mismatch(0);
-    }
-    const ColumnIDs ids = uniqueColumnList(args, 1);
+    if (selection)
+      rows = selection->filter ? findRows(filter_conditions(*this, *selection->filter, 0), false) : selection->rows;
+    const ColumnIDs ids = uniqueColumnList(read_argument<std::optional<Converted<WString>>>(args, 1));
     if (allRows && ids.empty()) return query<IValueTableChain>(copy());
 
     InterfacePtr<IValueTableChain> result = emptyCopy(ids);
@@ -616,13 +580,13 @@ class ValueTable final
     return result;
   }
 
-  InterfacePtr<IValueTableChain> copyColumns(Arguments& args) { return emptyCopy(uniqueColumnList(args, 0)); }
+  InterfacePtr<IValueTableChain> copyColumns(const std::optional<Converted<WString>>& columns) {
+    return emptyCopy(uniqueColumnList(columns));
+  }
 
   void groupByOf(Arguments& args) {
-    WString text;
-    if (!args[0]->getString(text)) parameter_type_mismatch(0);
-    const ColumnIDs groups = sorted_set(columnList(text));
-    const ColumnIDs totals = sorted_set(optionalColumnList(args, 1));
+    const ColumnIDs groups = sorted_set(columnList(read_argument<Converted<WString>>(args, 0).value));
+    const ColumnIDs totals = sorted_set(optionalColumnList(read_argument<std::optional<Converted<WString>>>(args, 1)));
     for (const int32_t id : groups) {
       if (!std::ranges::binary_search(totals, id)) continue;
       WString message;
@@ -632,8 +596,8 @@ class ValueTable final
     groupBy(groups, totals);
   }
 
-  void fillValues(Arguments& args) {
-    ColumnIDs ids = optionalColumnList(args, 1);
+  void fillValues(const GenericValue& value, const std::optional<Converted<WString>>& columns) {
+    ColumnIDs ids = optionalColumnList(columns);
     if (ids.empty()) {
       for (uint32_t i = 0; i < columnCount(); ++i) ids.push_back(columnID(i));
       std::ranges::sort(ids);
@@ -644,14 +608,16 @@ class ValueTable final
         ValueTableLine& line = *lines.lineAt(i);
         for (const int32_t id : ids) {
           const uint32_t index = table().columnIndex(id);
-          if (index != kNone) line.setAt(index, *args[0]);
+          if (index != kNone) line.setAt(index, value);
         }
       }
     };
     changeWholesale(fill, [&] { indexes_->rebuild(); });
   }
 
-  Value chooseRow(Arguments& args) { return choose_row(*this, args); }
+  Value chooseRow(const std::optional<Converted<WString>>& title, const ItemOrPosition<IVTRow>& initial) {
+    return choose_row(*this, title, initial);
+  }
 
   IType* rowType_ = nullptr;
   const InterfacePtr<CollectionIndexes> indexes_ = make<CollectionIndexes>(*this);

@@ -129,7 +129,9 @@ class ValueTree final : public ScriptObject<ValueTree, ICopyableValue, ValueTabl
     return copied ? Value(copied) : Value();
   }
 
-  Value chooseRow(Arguments& args) { return choose_row(*this, args); }
+  Value chooseRow(const std::optional<Converted<WString>>& title, const ItemOrPosition<IVTRow>& initial) {
+    return choose_row(*this, title, initial);
+  }
 
   IType* rowType_ = nullptr;
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTree", u"ДеревоЗначений"};

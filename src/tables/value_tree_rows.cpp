@@ -312,15 +312,13 @@ class ValueTreeRowCollection final
   }
 
   /// The position of the row or index in argument 0, as Delete and Move take it.
-  uint32_t rowPosition(const Arguments& args) {
+  uint32_t rowPosition(const ItemOrPosition<IValueTreeRow>& row) {
     uint32_t position = kEnded;
-    if (const auto row = query<IValueTreeRow>(args[0]->getIValue())) {
-      if (!holds(*row)) throw_unknown_row(0);
-      position = row->index();
-    } else {
-      Numeric number;
-      if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
-      if (!exact_index(number, getRowCount(), position)) throw_bad_index();
+    if (row.item) {
+      if (!holds(*row.item)) throw_unknown_row(0);
+      position = row.item->index();
+    } else if (!exact_index(row.position, getRowCount(), position)) {
+      throw_bad_index();
     }
     if (position >= getRowCount()) throw_bad_index();
     return position;
@@ -328,84 +326,67 @@ class ValueTreeRowCollection final
 
   uint32_t rowCount() { return getRowCount(); }
 
-  int64_t indexOf(Arguments& args) {
-    const auto row = query<IValueTreeRow>(args[0]->getIValue());
-    if (!row) parameter_type_mismatch(0);
-    return holds(*row) ? int64_t{row->index()} : -1;
-  }
+  int64_t indexOf(const Object<IValueTreeRow>& row) { return holds(*row) ? int64_t{row->index()} : -1; }
 
   InterfacePtr<IVTRowRO> add() { return addRow(); }
 
-  InterfacePtr<IVTRowRO> insert(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  InterfacePtr<IVTRowRO> insert(const Converted<Numeric>& number) {
     // Any index outside the rows, however far, appends.
     uint32_t index = kEnded;
     if (!exact_index(number, getRowCount(), index)) index = getRowCount();
     return insertRow(index);
   }
 
-  void erase(Arguments& args) { deleteRow(rowPosition(args)); }
+  void erase(const ItemOrPosition<IValueTreeRow>& row) { deleteRow(rowPosition(row)); }
 
   void clear() { deleteRows(); }
 
+  // The row is sought before the offset is read, and so are the columns of Find, FindRows, Total and Sort before
+  // what follows them.
   void move(Arguments& args) {
-    const uint32_t position = rowPosition(args);
-    Numeric offset;
-    if (!args[1]->getNumeric(offset)) parameter_type_mismatch(1);
+    const uint32_t position = rowPosition(read_argument<ItemOrPosition<IValueTreeRow>>(args, 0));
+    const Numeric offset = read_argument<Converted<Numeric>>(args, 1);
     const Numeric target = Numeric(position) + integer_part(offset);
     if (target.sign() < 0 || target.compare(Numeric(getRowCount())) >= 0) throw_bad_offset();
     moveRow(position, static_cast<int32_t>(integer_part(offset)));
   }
 
   Value find(Arguments& args) {
-    WString text;
-    if (!args[1]->getString(text)) parameter_type_mismatch(1);
+    const WString text = read_argument<Converted<WString>>(args, 1);
     // The names in the list stand as they are, untrimmed.
     const ColumnIDs ids = named_columns(*tree_, string_tokenize(text, u","));
-    const bool deep = boolean_argument(args, 2);
+    const bool deep = read_argument<Converted<bool>>(args, 2);
     const InterfacePtr<IVTRowRO> found = findValue(*args[0], ids, deep);
     return found ? Value(found) : Value();
   }
 
   InterfacePtr<IValueArray> findRowsOf(Arguments& args) {
-    const auto filter = query_structure(args[0]->getIValue());
-    if (!filter) parameter_type_mismatch(0);
+    const auto filter = read_argument<Object<IStructureValue>>(args, 0);
     const Conditions conditions = filter_conditions(*tree_, *filter, 0);
-    return findRows(conditions, boolean_argument(args, 1));
+    return findRows(conditions, read_argument<Converted<bool>>(args, 1));
   }
 
   Value total(Arguments& args) {
-    const int32_t id = column_argument(*tree_, args, 0);
-    return columnTotal(id, boolean_argument(args, 1));
+    const int32_t id = column_argument(*tree_, read_argument<ColumnArgument>(args, 0));
+    return columnTotal(id, read_argument<Converted<bool>>(args, 1));
   }
 
   void sort(Arguments& args) {
-    WString text;
-    if (!args[0]->getString(text)) parameter_type_mismatch(0);
-    const halvo::Vector<VTSortParam> keys = sort_keys(*tree_, text);
-    const bool deep = boolean_argument(args, 1);
-    InterfacePtr<ICompareValues> compare;
-    if (defined(args, 2)) {
-      compare = query<ICompareValues>(args[2]->getIValue());
-      if (!compare) parameter_type_mismatch(2);
-    }
-    sortTable(keys, deep, compare.get());
+    const halvo::Vector<VTSortParam> keys = sort_keys(*tree_, read_argument<Converted<WString>>(args, 0).value);
+    const bool deep = read_argument<Converted<bool>>(args, 1);
+    const auto compare = read_argument<std::optional<Object<ICompareValues>>>(args, 2);
+    sortTable(keys, deep, compare ? compare->get() : nullptr);
   }
 
-  void loadColumnOf(Arguments& args) {
-    const auto values = query_value_array(args[0]->getIValue());
-    if (!values) parameter_type_mismatch(0);
-    tree_->loadColumn(parentLine_, column_argument(*tree_, args, 1), values.get());
+  void loadColumnOf(const Object<IValueArray>& values, const ColumnArgument& column) {
+    tree_->loadColumn(parentLine_, column_argument(*tree_, column), values.get());
   }
 
-  InterfacePtr<IValueArray> unloadColumnOf(Arguments& args) {
-    return tree_->unloadColumn(parentLine_, column_argument(*tree_, args, 0));
+  InterfacePtr<IValueArray> unloadColumnOf(const ColumnArgument& column) {
+    return tree_->unloadColumn(parentLine_, column_argument(*tree_, column));
   }
 
-  InterfacePtr<IVTRowRO> rowAt(Arguments& args) {
-    Numeric number;
-    if (!args[0]->getNumeric(number)) parameter_type_mismatch(0);
+  InterfacePtr<IVTRowRO> rowAt(const Converted<Numeric>& number) {
     uint32_t index = 0;
     if (!exact_index(number, getRowCount(), index)) throw_bad_index();
     return row(index);
