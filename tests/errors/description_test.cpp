@@ -4,6 +4,7 @@
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/io_exception.h>
 
+#include "support/default_locale.h"
 #include "support/printers.h"
 
 namespace vorn {
@@ -50,6 +51,7 @@ TEST(Description, NamesSystemErrors) {
 }
 
 TEST(Description, OfMisuseNeedsNoProcess) {
+  const test::DefaultLocaleOverride english("en_US");
   EXPECT_EQ(IllegalStateException().descr(), u"The operation is not allowed in the current state");
   EXPECT_EQ(UnsupportedOperationException(u"seek").descr(), u"The operation is not supported\nseek");
   EXPECT_EQ(IllegalArgumentException("m", 3, u"a.cpp", nullptr).descr(), u"Illegal argument\n[m - a.cpp (3)]");
@@ -59,6 +61,7 @@ TEST(Description, OfMisuseNeedsNoProcess) {
 }
 
 TEST(Description, OfAMisuseShowsTheCallersPlace) {
+  const test::DefaultLocaleOverride english("en_US");
   const SourcePlace before = std::source_location::current();
   const auto raise = [] { throw_illegal_argument(u"why"); };
   const WString expected =
@@ -67,6 +70,7 @@ TEST(Description, OfAMisuseShowsTheCallersPlace) {
 }
 
 TEST(Description, FromACodeKeepsTheDetailWhenTheCodeHasNoText) {
+  const test::DefaultLocaleOverride english("en_US");
   EXPECT_EQ(IOException(IOError::NoSource, u"d").descr(), u"There is no source to read from\nd");
   EXPECT_EQ(IOException(IOError::None, u"d").descr(), u"d");
   EXPECT_EQ(IOException(IOError{7}).descr(), u"");

@@ -8,6 +8,7 @@
 #include <vorn/locale/idna.h>
 #include <vorn/locale/stream_converter.h>
 
+#include "support/default_locale.h"
 #include "support/printers.h"
 #include "support/raised.h"
 
@@ -57,6 +58,7 @@ TEST(Converter, ConvertsTextsOfAnyLength) {
 }
 
 TEST(Converter, RefusesUnknownNames) {
+  const test::DefaultLocaleOverride english("en_US");
   for (const char16_t* name : {u"no-such", u"utf-8я", u"", static_cast<const char16_t*>(nullptr)}) {
     EXPECT_EQ(test::reason_raised<ConverterException>([&] { Converter{name}; }), ConverterError::BadName);
   }

@@ -9,6 +9,7 @@
 #include <vorn/text/letter_case.h>
 #include <vorn/text/widen.h>
 
+#include "support/default_locale.h"
 #include "support/printers.h"
 
 namespace vorn {
@@ -38,6 +39,7 @@ TEST(Locale, FormerNamesLeadToTheCurrentOnes) {
 }
 
 TEST(Locale, UnknownNamesAreRefusedAndQuoted) {
+  const test::DefaultLocaleOverride english("en_US");
   for (const char16_t* name : {u"xx", u"", u"ru_", u"ru-RU", u"zz", static_cast<const char16_t*>(nullptr)}) {
     EXPECT_FALSE(find_locale_entry(name));
     EXPECT_THROW(Locale{name}, LocaleException);
