@@ -2,6 +2,7 @@
 #include <array>
 #include <span>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/catalogue/builtin_type_catalogue.h>
 #include <vorn/collections/array.h>
@@ -229,7 +230,7 @@ WString group_of(const BuiltinType& row, int32_t language) {
 // Lists and describes the module's built-in types. It holds no lock: one thread uses it at a time.
 class TypeCatalogue final : public ImplementsAggregatable<TypeCatalogue, ITypeCatalogue, ITypeCatalogueSetup> {
  public:
-  void getTypes(const GUID& category, int32_t language, std::vector<TypeCatalogueRecord>& out) override {
+  void getTypes(const GUID& category, int32_t language, halvo::Vector<TypeCatalogueRecord>& out) override {
     const uint32_t places = places_of(category);
     if (places == 0) return;
     for (const Block& block : kBlocks) {

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <unordered_set>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/io/file.h>
 #include <vorn/base/strings.h>
 #include <vorn/calendar/date.h>
@@ -19,6 +20,9 @@
 // Block chains: the byte streams of a storage file. A chain is used under its storage's mutex.
 
 namespace vorn::storage {
+
+/// Bytes read from or meant for a chain; they grow with the file, so they count against the thread's limits.
+using Bytes = halvo::Vector<char>;
 
 /// What the chains of one storage share: the file, the head of its free list and its length as last set.
 struct ChainHost {
@@ -61,7 +65,7 @@ class Chain {
   uint64_t head() const noexcept { return head_; }
   uint64_t length() const noexcept { return length_; }
   uint64_t position() const noexcept { return position_; }
-  const std::vector<Block>& blocks() const noexcept { return blocks_; }
+  const halvo::Vector<Block>& blocks() const noexcept { return blocks_; }
   /// Where the block that holds the stream's byte `position` begins in the stream; 0 without blocks.
   uint64_t blockStart(uint64_t position) const { return starts_.empty() ? 0 : starts_[indexOf(position)]; }
 
@@ -168,16 +172,16 @@ class Chain {
   }
 
   /// Reads a whole stream of at most `limit` bytes from its start; a longer one raises ChainError 1.
-  std::vector<char> readAll(uint64_t limit) {
+  Bytes readAll(uint64_t limit) {
     if (length_ >= limit) chain_error(ChainError::Io);
-    std::vector<char> bytes(static_cast<size_t>(length_));
+    Bytes bytes(static_cast<size_t>(length_));
     position_ = 0;
     read(bytes.data(), bytes.size());
     return bytes;
   }
 
   /// Replaces the whole stream.
-  void rewrite(const std::vector<char>& bytes) {
+  void rewrite(const Bytes& bytes) {
     position_ = 0;
     write(bytes.data(), bytes.size());
     setLength(bytes.size());
@@ -300,7 +304,7 @@ class Chain {
 
   void grow(uint64_t length) {
     static constexpr char kFill[] = "<-UNINITIALIZED->";
-    std::vector<char> fill(kFillPiece);
+    Bytes fill(kFillPiece);
     for (size_t i = 0; i < fill.size(); ++i) fill[i] = kFill[i % (sizeof kFill - 1)];
     position_ = length_;
     while (length_ < length) write(fill.data(), static_cast<size_t>(std::min<uint64_t>(length - length_, kFillPiece)));
@@ -334,9 +338,9 @@ class Chain {
   uint64_t length_ = 0;
   uint64_t position_ = 0;
   uint64_t capacity_ = 0;
-  std::vector<Block> blocks_;
-  std::vector<uint64_t> starts_;
-  std::unordered_set<uint64_t> visited_;
+  halvo::Vector<Block> blocks_;
+  halvo::Vector<uint64_t> starts_;
+  std::unordered_set<uint64_t, std::hash<uint64_t>, std::equal_to<>, halvo::Allocator<uint64_t>> visited_;
 };
 
 /// The element header record: two times, the attributes and the name, then four zero bytes.
@@ -355,7 +359,7 @@ struct ElementRecord {
   static std::optional<ElementRecord> read(Chain<F>& chain) {
     if (chain.length() >= kLimit) chain_error(ChainError::Io);
     if (chain.length() < kFixedSize) return std::nullopt;
-    const std::vector<char> bytes = chain.readAll(kLimit);
+    const Bytes bytes = chain.readAll(kLimit);
     const auto time = [&](size_t at) {
       const auto ticks = get_le<int64_t>(bytes.data() + at);
       return Date(ticks <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(ticks), Date::kMaxTicks));
@@ -369,7 +373,7 @@ struct ElementRecord {
 
   template <class F>
   void write(Chain<F>& chain) const {
-    std::vector<char> bytes(kFixedSize + 2 * name.size(), 0);
+    Bytes bytes(kFixedSize + 2 * name.size(), 0);
     put_le(bytes.data(), created.getTicks());
     put_le(bytes.data() + 8, modified.getTicks());
     put_le(bytes.data() + 16, attributes);
@@ -424,7 +428,7 @@ class DirectoryStream {
     chain_->load();
     if (chain_->length() > host.fileLength) return false;
     chain_->place(0);
-    std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(chain_->length(), kPiece)));
+    Bytes piece(static_cast<size_t>(std::min<uint64_t>(chain_->length(), kPiece)));
     while (const size_t read = chain_->read(piece.data(), piece.size())) {
       bytes_.insert(bytes_.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(read));
     }
@@ -463,7 +467,7 @@ class DirectoryStream {
 
   /// Puts `count` bytes in at `position`, moving the rest up.
   void insert(uint64_t position, const char* bytes, size_t count) {
-    const std::vector<char> put(bytes, bytes + count);
+    const Bytes put(bytes, bytes + count);
     const uint64_t end = bytes_.size();
     if (position > end) {
       write(position, put.data(), count);
@@ -495,8 +499,8 @@ class DirectoryStream {
   /// place before they leave the old one, so that an interruption leaves them twice rather than nowhere.
   void move(uint64_t from, uint64_t to, size_t count) {
     if (to >= from && to <= from + count) return;
-    const std::vector<char> moved(bytes_.begin() + static_cast<ptrdiff_t>(from),
-                                  bytes_.begin() + static_cast<ptrdiff_t>(from + count));
+    const Bytes moved(bytes_.begin() + static_cast<ptrdiff_t>(from),
+                      bytes_.begin() + static_cast<ptrdiff_t>(from + count));
     insert(to, moved.data(), count);
     erase(to < from ? from + count : from, count);
   }
@@ -551,7 +555,7 @@ class DirectoryStream {
   }
 
   void findTwice() {
-    std::vector<uint64_t> headers;
+    halvo::Vector<uint64_t> headers;
     for (uint64_t at = 0; at + Entry<F>::kSize <= bytes_.size(); at += Entry<F>::kSize) {
       const Entry<F> entry = Entry<F>::parse(bytes_.data() + at);
       if (entry.isElement()) headers.push_back(entry.header);
@@ -561,7 +565,7 @@ class DirectoryStream {
   }
 
   std::optional<Chain<F>> chain_;
-  std::vector<char> bytes_;
+  Bytes bytes_;
   bool stale_ = false;
   bool twice_ = false;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include <halvo/memory.h>
 #include <halvo/monitors.h>
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/io/file.h>
@@ -104,7 +105,7 @@ template <class F>
 class StorageInstance : public Refcountable<StorageInstance<F>> {
  public:
   using ChainType = Chain<F>;
-  using Registry = std::map<WString, OpenElement, NoCaseLess>;
+  using Registry = std::map<WString, OpenElement, NoCaseLess, halvo::Allocator<std::pair<const WString, OpenElement>>>;
 
   StorageInstance(IFile* host, IFileEx* io, URL fileURL, URL rootURL, uint64_t blockSize, bool bufferElements,
                   bool useLocks)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include <halvo/memory.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
@@ -299,9 +300,13 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
 
   StorageGrammar grammar_;
   RWMutex mutex_;
-  std::map<WString, SharedPtr<Storage>> roots_;
-  std::map<WString, SharedPtr<Storage>> hosts_;
-  std::map<IUnknown*, SharedPtr<Storage>> files_;
+  template <class Key>
+  using Open =
+      std::map<Key, SharedPtr<Storage>, std::less<Key>, halvo::Allocator<std::pair<const Key, SharedPtr<Storage>>>>;
+
+  Open<WString> roots_;
+  Open<WString> hosts_;
+  Open<IUnknown*> files_;
   std::atomic<uint32_t> counter_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/catalogue/builtin_type_catalogue.h>
 #include <vorn/collections/array.h>
@@ -50,7 +51,7 @@ class FakePictureList final : public Implements<FakePictureList, ITypePictureLis
 
 class TypeCatalogueProviderTest : public ProcessTest {
  protected:
-  static std::string names_of(const std::vector<TypeCatalogueRecord>& records) {
+  static std::string names_of(const halvo::Vector<TypeCatalogueRecord>& records) {
     std::string names;
     for (const TypeCatalogueRecord& record : records) {
       if (!names.empty()) names += ' ';
@@ -59,8 +60,8 @@ class TypeCatalogueProviderTest : public ProcessTest {
     return names;
   }
 
-  std::vector<TypeCatalogueRecord> listed(const GUID& category, int32_t language = kEnglish) {
-    std::vector<TypeCatalogueRecord> records;
+  halvo::Vector<TypeCatalogueRecord> listed(const GUID& category, int32_t language = kEnglish) {
+    halvo::Vector<TypeCatalogueRecord> records;
     provider->getTypes(category, language, records);
     return records;
   }
@@ -74,7 +75,7 @@ TEST_F(TypeCatalogueProviderTest, ClientsFindItThroughTheMulticaster) {
 
   const auto catalogue = create_instance<ITypeCatalogue>(kTypeCatalogueMulticasterClsid);
   ASSERT_TRUE(catalogue);
-  std::vector<TypeCatalogueRecord> records;
+  halvo::Vector<TypeCatalogueRecord> records;
   catalogue->getTypes(kGridTypeInfoCategory, kEnglish, records);
   EXPECT_EQ(names_of(records), "ValueTable ValueTree ValueList");
   TypeCatalogueRecord record;
@@ -135,7 +136,7 @@ TEST_F(TypeCatalogueProviderTest, EveryPlaceListsItsBlocksInOrder) {
   }
   EXPECT_EQ(listed(kNullGuid).size(), 32U);
 
-  std::vector<TypeCatalogueRecord> records{{.code = -1}};
+  halvo::Vector<TypeCatalogueRecord> records{{.code = -1}};
   provider->getTypes(kResourceTypeInfoCategory, kEnglish, records);
   provider->getTypes(kResourceTypeInfoCategory, kEnglish, records);
   ASSERT_EQ(records.size(), 3U);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/catalogue/builtin_type_catalogue.h>
 #include <vorn/objects/value_field_info.h>
@@ -26,7 +27,7 @@ class FakeProvider final : public Implements<FakeProvider, ITypeCatalogue, IType
  public:
   explicit FakeProvider(const ProviderScript* script) : script_(*script) {}
 
-  void getTypes(const GUID&, int32_t, std::vector<TypeCatalogueRecord>& out) override {
+  void getTypes(const GUID&, int32_t, halvo::Vector<TypeCatalogueRecord>& out) override {
     note();
     out.push_back({.code = script_.name});
   }
@@ -108,7 +109,7 @@ class TypeCatalogueMulticasterTest : public ProcessTest {
 TEST_F(TypeCatalogueMulticasterTest, WithoutProvidersAnswersNothing) {
   const auto catalogue = multicaster();
   ASSERT_TRUE(catalogue);
-  std::vector<TypeCatalogueRecord> records;
+  halvo::Vector<TypeCatalogueRecord> records;
   catalogue->getTypes(kNullGuid, 0, records);
   EXPECT_TRUE(records.empty());
   TypeCatalogueRecord record;
@@ -128,7 +129,7 @@ TEST_F(TypeCatalogueMulticasterTest, WithoutProvidersAnswersNothing) {
 TEST_F(TypeCatalogueMulticasterTest, JoinsListsAndTakesTheWidestWidthUpToFifty) {
   addProviders({{10, false}, {70, false}, {20, false}});
   const auto catalogue = multicaster();
-  std::vector<TypeCatalogueRecord> records(1);
+  halvo::Vector<TypeCatalogueRecord> records(1);
   catalogue->getTypes(kNullGuid, 1, records);
   ASSERT_EQ(records.size(), 4U);
   EXPECT_EQ(records[1].code, 'a');

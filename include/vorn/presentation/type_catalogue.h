@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
@@ -33,7 +33,7 @@ struct VORN_API ITypeCatalogue : IUnknown {
   static constexpr GUID kIid = "56898f54-ff42-4894-9232-c001c82a5581"_guid;
 
   /// Appends the types that fit the place named by `category`; the null GUID stands for every place.
-  virtual void getTypes(const GUID& category, int32_t language, std::vector<TypeCatalogueRecord>& out) = 0;
+  virtual void getTypes(const GUID& category, int32_t language, halvo::Vector<TypeCatalogueRecord>& out) = 0;
   virtual bool getTypeInfo(const GUID& type, int32_t language, TypeCatalogueRecord& out) = 0;
   /// Kept for providers of other modules; the meaning is theirs.
   virtual bool reservedQuery(const void* first, const void* second) = 0;

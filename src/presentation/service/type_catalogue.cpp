@@ -27,7 +27,7 @@ class TypeCatalogueMulticaster final
     }
   }
 
-  void getTypes(const GUID& category, int32_t language, std::vector<TypeCatalogueRecord>& out) override {
+  void getTypes(const GUID& category, int32_t language, halvo::Vector<TypeCatalogueRecord>& out) override {
     each([&](ITypeCatalogue& provider) { provider.getTypes(category, language, out); });
   }
 
