@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
+#include <halvo/memory.h>
 #include <halvo/vector.h>
 
 namespace vorn::editor {
@@ -32,7 +32,8 @@ struct WeighedByValue {
 /// element that weighs something.
 ///
 /// Only the reserve operations allocate. insert() reserves first and then cannot fail; erase() never fails. A caller
-/// that reserves blocks for taking its changes back can therefore always take them back. Blocks come from malloc.
+/// that reserves blocks for taking its changes back can therefore always take them back. Blocks come from halvo, so
+/// that the thread's limits see them.
 template <class T, class Weight = Unweighed, size_t BlockBytes = 4096>
 class BlockSequence {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -47,8 +48,8 @@ class BlockSequence {
   BlockSequence(const BlockSequence&) = delete;
   BlockSequence& operator=(const BlockSequence&) = delete;
   ~BlockSequence() {
-    for (Block* block : blocks_) std::free(block);
-    for (Block* block : spare_) std::free(block);
+    for (Block* block : blocks_) halvo_delete_size(block, sizeof(Block));
+    for (Block* block : spare_) halvo_delete_size(block, sizeof(Block));
   }
 
   uint64_t size() const noexcept { return size_; }
@@ -66,7 +67,7 @@ class BlockSequence {
     reserve_room(counts_, total + 1);
     if constexpr (kWeighed) reserve_room(weights_, total + 1);
     while (spare_.size() < count) {
-      void* const block = std::malloc(sizeof(Block));
+      void* const block = halvo_new_nothrow(sizeof(Block));
       if (!block) throw std::bad_alloc();
       spare_.push_back(static_cast<Block*>(block));
     }
@@ -75,7 +76,7 @@ class BlockSequence {
   /// Lets go of spare blocks beyond `keep`.
   void trimSpare(uint64_t keep = 4) noexcept {
     while (spare_.size() > keep) {
-      std::free(spare_.back());
+      halvo_delete_size(spare_.back(), sizeof(Block));
       spare_.pop_back();
     }
   }
