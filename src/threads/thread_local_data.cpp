@@ -27,11 +27,15 @@ class IndexAllocator {
   void free(uint64_t slot) {
     const ExclusiveLock lock(mutex_);
     if (slot >= nextSlot_) return;
-    if (slot + 1 == nextSlot_) {
-      --nextSlot_;
-    } else {
+    if (slot + 1 != nextSlot_) {
       freeSlots_.push_back(slot);
+      return;
     }
+    // Free slots just below go too, so that the counter stays one above the highest slot in use and the slot freed
+    // last is always the first handed out again.
+    do {
+      --nextSlot_;
+    } while (nextSlot_ > 0 && std::erase(freeSlots_, nextSlot_ - 1) > 0);
   }
 
  private:

@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,21 @@ TEST(ThreadLocalData, ReusedSlotDoesNotShowOldData) {
   EXPECT_EQ(deleted, 2);
   EXPECT_EQ(thread.getTLSValue(Thread::TLSIndex()), nullptr);
   Thread::freeTLS(reused);
+}
+
+TEST(ThreadLocalData, SlotFreedLastIsHandedOutFirst) {
+  // More than the program ever holds at once, so that the last of them are new slots at the top.
+  constexpr size_t kHeld = 64;
+  std::vector<Thread::TLSIndex> held(kHeld);
+  for (Thread::TLSIndex& index : held) index = Thread::allocTLS();
+  // Freed in order, the last ones lower the counter onto slots that were freed just before.
+  for (const Thread::TLSIndex& index : held) Thread::freeTLS(index);
+
+  const Thread::TLSIndex freed = Thread::allocTLS();
+  Thread::freeTLS(freed);
+  const Thread::TLSIndex next = Thread::allocTLS();
+  EXPECT_EQ(next.slot, freed.slot);
+  Thread::freeTLS(next);
 }
 
 TEST(ThreadLocalData, DataStoredByADestructorIsDeletedToo) {
