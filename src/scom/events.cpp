@@ -1,7 +1,6 @@
-#include <list>
-
 #include <boost/container/small_vector.hpp>
 
+#include <halvo/list.h>
 #include <halvo/memory.h>
 #include <halvo/unordered_map.h>
 #include <vorn/base/sync/mutex.h>
@@ -51,7 +50,7 @@ class EventService final : public ImplementsAggregatable<EventService, IEventSer
     uint32_t flags;
   };
 
-  using Subscriptions = std::list<Subscription, halvo::Allocator<Subscription>>;
+  using Subscriptions = halvo::List<Subscription>;
   using Recipients =
       boost::container::small_vector<InterfacePtr<IEventRecipient>, 8, halvo::Allocator<InterfacePtr<IEventRecipient>>>;
 
