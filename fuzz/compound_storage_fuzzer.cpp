@@ -60,7 +60,7 @@ void exercise_handle(const Kind& kind, const WString& mask, std::string_view hos
     return;
   }
   tolerate([&] {
-    const std::vector<StorageElementInfo> listed = storage->list(mask.c_str());
+    const halvo::Vector<StorageElementInfo> listed = storage->list(mask.c_str());
     for (const StorageElementInfo& info : listed) {
       require(info.size <= host.size());
       tolerate([&] {

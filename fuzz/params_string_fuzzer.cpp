@@ -13,7 +13,7 @@ void check(const char16_t* text) {
   for (ParamsIterator it(text); it.next();) iterated.try_emplace(it.name(), it.value());
 
   const ParamsWString params(text);
-  std::vector<WString> names;
+  halvo::Vector<WString> names;
   params.names(names);
   fuzz::require(params.paramsString() == text || names.empty());
   for (const WString& name : names) fuzz::require(iterated.contains(name) && iterated[name] == params.param(name));

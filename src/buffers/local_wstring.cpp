@@ -43,7 +43,7 @@ LocalWString::LocalWString(const LocalWString& other) noexcept = default;
 LocalWString& LocalWString::operator=(const LocalWString& other) noexcept = default;
 LocalWString::~LocalWString() = default;
 
-LocalWString::LocalWString(const std::vector<LocalWStringItem>& items) {
+LocalWString::LocalWString(const halvo::Vector<LocalWStringItem>& items) {
   for (const auto& [language, text] : items) {
     if (!text.empty()) addItem(language, text);
   }
@@ -70,8 +70,8 @@ WString LocalWString::selectString(std::u16string_view language, ILangSettings* 
   return text.empty() ? selectLocalString(thread_resource_locale().name()) : text;
 }
 
-std::vector<LocalWStringItem> LocalWString::content() const {
-  std::vector<LocalWStringItem> items;
+halvo::Vector<LocalWStringItem> LocalWString::content() const {
+  halvo::Vector<LocalWStringItem> items;
   items.reserve(count_);
   for (size_t i = 0; i < count_; ++i) items.push_back(getItem(i));
   return items;
@@ -215,8 +215,8 @@ int32_t LocalWString::hashItems(bool foldTexts) const {
   return static_cast<int32_t>(sum);
 }
 
-std::vector<LocalWStringItem>::const_iterator fuzzy_lang_search(const std::vector<LocalWStringItem>& items,
-                                                                std::u16string_view language) {
+halvo::Vector<LocalWStringItem>::const_iterator fuzzy_lang_search(const halvo::Vector<LocalWStringItem>& items,
+                                                                  std::u16string_view language) {
   return find_with_fallback(language, items.end(), [&](std::u16string_view code) {
     return std::ranges::find_if(items, [&](const auto& item) { return equal_nocase(item.language, code); });
   });

@@ -95,7 +95,7 @@ bool ParamsWString::param(const WString& name, WString& value) const {
   return found;
 }
 
-void ParamsWString::names(std::vector<WString>& out) const {
+void ParamsWString::names(halvo::Vector<WString>& out) const {
   out.clear();
   for (const auto& [name, value] : parameters_) out.push_back(name);
 }

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
-#include <vector>
 
+#include <halvo/set.h>
+#include <halvo/vector.h>
 #include <tsu/immortal.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
@@ -19,10 +19,10 @@
 namespace vorn {
 namespace {
 
-using Keys = std::set<std::string>;
+using Keys = halvo::Set<CString>;
 
 struct BundleRecord {
-  std::string name;
+  CString name;
   Keys stringKeys{};
   Keys binaryKeys{};
 };
@@ -30,7 +30,7 @@ struct BundleRecord {
 struct Recording {
   URL folder;
   WString suffix;
-  std::vector<BundleRecord> bundles{};
+  halvo::Vector<BundleRecord> bundles{};
 };
 
 bool is_translatable(std::string_view binaryKey) {
@@ -70,7 +70,7 @@ class Recorder final : public ResourceFallbackListener {
   void record(const char* bundleName, Keys BundleRecord::*keys, const char* key) {
     const ExclusiveLock lock(mutex_);
     if (!recording_) return;
-    std::vector<BundleRecord>& bundles = recording_->bundles;
+    halvo::Vector<BundleRecord>& bundles = recording_->bundles;
     auto found = std::ranges::find(bundles, bundleName, &BundleRecord::name);
     if (found == bundles.end()) found = bundles.insert(found, {bundleName});
     ((*found).*keys).insert(key);
@@ -112,13 +112,13 @@ class BundleDump {
     out_ << kIndent << std::u16string(kRuleLength, u'/') << u'\n' << kIndent << u"// " << title << u'\n';
   }
 
-  void writeEntry(const std::string& key, std::u16string_view type, std::u16string_view value) {
+  void writeEntry(std::string_view key, std::u16string_view type, std::u16string_view value) {
     out_ << kIndent << widen(key) << u':' << type << u"{\"" << value << u"\"}\n";
   }
 
   void writeStrings() {
     writeHeading(u"Strings");
-    for (const std::string& key : bundle_.stringKeys) {
+    for (const CString& key : bundle_.stringKeys) {
       UErrorCode status = U_ZERO_ERROR;
       int32_t length = 0;
       const char16_t* found = ures_getStringByKey(base_.getAlias(), key.c_str(), &length, &status);
@@ -133,7 +133,7 @@ class BundleDump {
     const URL folder = recording_.folder.combinePath(URL(name_));
     file_system().createDirectory(folder);
     writeHeading(u"Forms");
-    for (const std::string& key : bundle_.binaryKeys) {
+    for (const CString& key : bundle_.binaryKeys) {
       UErrorCode status = U_ZERO_ERROR;
       int32_t size = 0;
       const IcuBundle resource(ures_getByKey(base_.getAlias(), key.c_str(), nullptr, &status));

@@ -54,7 +54,7 @@ bool FormattedString::equalTexts(const FormattedString& other, std::u16string_vi
 bool FormattedString::compareExt(const FormattedString& other, const LocaleKeySet& keys) const {
   if (formatted_ != other.formatted_) return false;
   if (!formatted_) return data_.compareExt(other.data_, keys);
-  const std::vector<LocalWStringItem> items = data_.content();
+  const halvo::Vector<LocalWStringItem> items = data_.content();
   if (!keys.inForce) {
     if (items.size() != other.data_.content().size()) return false;
     return std::all_of(items.begin(), items.end(),

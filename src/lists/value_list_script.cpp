@@ -1,5 +1,4 @@
 #include <optional>
-#include <vector>
 
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
@@ -146,8 +145,8 @@ struct ValueListScript {
   static IValueListDialogs& dialogs(ValueList& list) {
     if (!list.dialogs_) {
       SCOM_Process* process = current_process();
-      const std::vector<GUID> classes =
-          process ? process->classesOfCategory(IValueListDialogs::kIid) : std::vector<GUID>();
+      const halvo::Vector<GUID> classes =
+          process ? process->classesOfCategory(IValueListDialogs::kIid) : halvo::Vector<GUID>();
       InterfacePtr<IValueListDialogs> dialogs;
       if (!classes.empty()) dialogs = create_instance<IValueListDialogs>(process, classes.front());
       if (!dialogs) throw_no_dialogs();

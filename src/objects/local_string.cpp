@@ -1,5 +1,4 @@
 #include <utility>
-#include <vector>
 
 #include <vorn/objects/local_string.h>
 #include <vorn/resources/texts.h>
@@ -34,7 +33,7 @@ class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString
 
   // The form is flat, unlike that of LocalWString::serialize.
   void write(IOutPersistenceStorage* storage) override {
-    const std::vector<LocalWStringItem> items = text_.content();
+    const halvo::Vector<LocalWStringItem> items = text_.content();
     ListOutStream& out = *storage->listStream();
     out.putRecord([&] {
       out.put(uint64_t{items.size()});
@@ -47,7 +46,7 @@ class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString
 
   void read(IInPersistenceStorage* storage) override {
     ListInStream& in = *storage->listStream();
-    std::vector<LocalWStringItem> items;
+    halvo::Vector<LocalWStringItem> items;
     in.getRecord([&] {
       for (auto left = in.next<uint32_t>(); left != 0; --left)
         items.push_back({in.next<WString>(), in.next<WString>()});
@@ -66,7 +65,7 @@ class DefaultLangSettings final : public ImplementsStatic<DefaultLangSettings, I
   WString mainLanguage() override { return kLanguage; }
   WString secondLanguage() override { return {}; }
   uint32_t scriptVariant() override { return static_cast<uint32_t>(current_script_language()); }
-  void languages(std::vector<LangDescription>& out) override { out = {{kLanguage, description_, description_}}; }
+  void languages(halvo::Vector<LangDescription>& out) override { out = {{kLanguage, description_, description_}}; }
 
  private:
   static constexpr const char16_t* kLanguage = u"#";

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include <halvo/string.h>
 
 #include "platform/test_seam.h"
 
@@ -34,7 +35,8 @@ class VORN_TEST_SEAM FontSource {
 
   /// Entry `index` of the substitute list: a face name and the data that names its substitute, each of any length.
   /// End past the last entry; Failed when the entry can't be read.
-  virtual FontSubstituteRead substituteAt(uint32_t index, std::u16string& name, std::u16string& data) const;
+  virtual FontSubstituteRead substituteAt(uint32_t index, halvo::String<char16_t>& name,
+                                          halvo::String<char16_t>& data) const;
 
  protected:
   ~FontSource() = default;

@@ -28,8 +28,8 @@ bool FontSource::stockFont(int32_t index, StockFont& font) const noexcept {
   return true;
 }
 
-FontSubstituteRead FontSource::substituteAt(uint32_t /*index*/, std::u16string& /*name*/,
-                                            std::u16string& /*data*/) const {
+FontSubstituteRead FontSource::substituteAt(uint32_t /*index*/, halvo::String<char16_t>& /*name*/,
+                                            halvo::String<char16_t>& /*data*/) const {
   return FontSubstituteRead::End;
 }
 

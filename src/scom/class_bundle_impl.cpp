@@ -8,6 +8,12 @@ namespace {
 /// Room for the classes of every module of the platform.
 constexpr size_t kExpectedClasses = 10000;
 
+std::shared_ptr<ClassRecord> make_record(const GUID& clsid, IClassFactory* factory, ClassKind kind,
+                                         CString moduleName) {
+  return std::allocate_shared<ClassRecord>(halvo::Allocator<ClassRecord>(), clsid, factory, kind,
+                                           std::move(moduleName));
+}
+
 }  // namespace
 
 InterfacePtr<SCOM_ClassRegistrar> create_SCOM_class_bundle(SCOM_ClassBundle* parent,
@@ -65,14 +71,14 @@ bool ClassBundleImpl::createAggregated(const GUID& clsid, IUnknown* outer, IUnkn
       [&] { return parent_->createAggregated(clsid, outer, out); });
 }
 
-std::vector<WString> ClassBundleImpl::namesOfClass(const GUID& clsid) {
+halvo::Vector<WString> ClassBundleImpl::namesOfClass(const GUID& clsid) {
   if (parentHas(clsid)) return parent_->namesOfClass(clsid);
   const ClassRecord* record = find(clsid);
-  return record ? record->names : std::vector<WString>();
+  return record ? record->names : halvo::Vector<WString>();
 }
 
-std::vector<GUID> ClassBundleImpl::classesOfCategory(const GUID& category) {
-  std::vector<GUID> classes = parent_ ? parent_->classesOfCategory(category) : std::vector<GUID>();
+halvo::Vector<GUID> ClassBundleImpl::classesOfCategory(const GUID& category) {
+  halvo::Vector<GUID> classes = parent_ ? parent_->classesOfCategory(category) : halvo::Vector<GUID>();
   if (const auto own = categories_.find(category); own != categories_.end()) {
     classes.insert(classes.end(), own->second.begin(), own->second.end());
   }
@@ -83,10 +89,10 @@ std::vector<GUID> ClassBundleImpl::classesOfCategory(const GUID& category) {
   return classes;
 }
 
-std::vector<GUID> ClassBundleImpl::categoriesOfClass(const GUID& clsid) {
+halvo::Vector<GUID> ClassBundleImpl::categoriesOfClass(const GUID& clsid) {
   if (parentDescribes(clsid)) return parent_->categoriesOfClass(clsid);
   const ClassRecord* record = find(clsid);
-  return record ? std::vector(record->categories.begin(), record->categories.end()) : std::vector<GUID>();
+  return record ? halvo::Vector<GUID>(record->categories.begin(), record->categories.end()) : halvo::Vector<GUID>();
 }
 
 bool ClassBundleImpl::implementsCategory(const GUID& clsid, const GUID& category) {
@@ -103,7 +109,7 @@ CString ClassBundleImpl::classModule(const GUID& clsid) {
 
 void ClassBundleImpl::registerClass(const GUID& clsid, IClassFactory* factory, ClassKind kind, const char* moduleName) {
   if (kind == ClassKind::Service || find(clsid)) return;
-  order_.push_back(std::make_shared<ClassRecord>(clsid, factory, kind, CString(moduleName)));
+  order_.push_back(make_record(clsid, factory, kind, CString(moduleName)));
   records_.emplace(clsid, order_.back());
 }
 
@@ -145,7 +151,7 @@ void ClassBundleImpl::rewriteFactory(const GUID& clsid, IClassFactory* factory) 
   const auto found = records_.find(clsid);
   if (found == records_.end() || found->second->hasSingleObject()) return;
   const RecordPtr old = found->second;
-  found->second = std::make_shared<ClassRecord>(clsid, factory, old->kind(), old->moduleName());
+  found->second = make_record(clsid, factory, old->kind(), old->moduleName());
   std::ranges::replace(order_, old, found->second);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <boost/container/flat_set.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
 
+#include <halvo/vector.h>
 #include <vorn/text/compare.h>
 
 #include "scom/class_record.h"
+#include "scom/flat_hash_map.h"
 
 namespace vorn {
 
@@ -24,9 +24,9 @@ class ClassBundleImpl final : public Implements<ClassBundleImpl, SCOM_ClassBundl
   bool createInstanceByName(std::u16string_view name, const GUID& iid, void** out) override;
   bool createInstance(const GUID& clsid, const GUID& iid, void** out) override;
   bool createAggregated(const GUID& clsid, IUnknown* outer, IUnknown** out) override;
-  std::vector<WString> namesOfClass(const GUID& clsid) override;
-  std::vector<GUID> classesOfCategory(const GUID& category) override;
-  std::vector<GUID> categoriesOfClass(const GUID& clsid) override;
+  halvo::Vector<WString> namesOfClass(const GUID& clsid) override;
+  halvo::Vector<GUID> classesOfCategory(const GUID& category) override;
+  halvo::Vector<GUID> categoriesOfClass(const GUID& clsid) override;
   bool implementsCategory(const GUID& clsid, const GUID& category) override;
   CString classModule(const GUID& clsid) override;
 
@@ -53,10 +53,10 @@ class ClassBundleImpl final : public Implements<ClassBundleImpl, SCOM_ClassBundl
 
   InterfacePtr<SCOM_ClassBundle> parent_;
   ClassBundleSearchStrategy strategy_;
-  boost::unordered_flat_map<GUID, RecordPtr, std::hash<GUID>> records_;
-  std::vector<RecordPtr> order_;
-  boost::unordered_flat_map<WString, RecordPtr, HashNocase, CompareNocase> names_;
-  boost::unordered_flat_map<GUID, boost::container::flat_set<GUID>, std::hash<GUID>> categories_;
+  FlatHashMap<GUID, RecordPtr> records_;
+  halvo::Vector<RecordPtr> order_;
+  FlatHashMap<WString, RecordPtr, HashNocase, CompareNocase> names_;
+  FlatHashMap<GUID, boost::container::flat_set<GUID, std::less<GUID>, halvo::Allocator<GUID>>> categories_;
 };
 
 }  // namespace vorn

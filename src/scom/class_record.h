@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <set>
-#include <vector>
 
+#include <halvo/set.h>
+#include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/scom/class_bundle.h>
 
@@ -33,8 +33,8 @@ class ClassRecord {
   /// Destroys the single object if it is of the sort that doesn't count its references.
   void disposeSingleObject() noexcept;
 
-  std::vector<WString> names;
-  std::set<GUID> categories;
+  halvo::Vector<WString> names;
+  halvo::Set<GUID> categories;
 
  private:
   IUnknown* singleObject();

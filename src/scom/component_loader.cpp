@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 
+#include <halvo/map.h>
 #include <tsu/immortal.h>
 #include <tsu/utf8.h>
 #include <vorn/errors/description.h>
@@ -57,7 +57,7 @@ class LibraryTable {
   };
 
   IMutexImpl mutex_;
-  std::map<CString, Entry> libraries_;
+  halvo::Map<CString, Entry> libraries_;
 };
 
 void call_main(ModuleHandle handle, SCOM_Process* process, SCOM_ClassRegistrar& registrar, ComponentPhase phase) {
@@ -97,7 +97,7 @@ void throw_too_late_to_load(std::string_view name) {
   throw_cannot_open(name, load_own_wstring("IDS_ERR_ILLEGAL_STATE"));
 }
 
-std::vector<ComponentLoader::Component>::iterator ComponentLoader::find(ModuleHandle handle) {
+halvo::Vector<ComponentLoader::Component>::iterator ComponentLoader::find(ModuleHandle handle) {
   return std::ranges::find(components_, handle, &Component::handle);
 }
 

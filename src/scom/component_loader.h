@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/scom/components.h>
 #include <vorn/scom/scom_process.h>
@@ -41,14 +42,14 @@ class ComponentLoader {
     bool withdrawn = false;
   };
 
-  std::vector<Component>::iterator find(ModuleHandle handle);
+  halvo::Vector<Component>::iterator find(ModuleHandle handle);
   void introduce(ModuleHandle handle, std::string_view name);
   void withdraw(Component& component, SCOM_ClassRegistrar& classes);
 
   IMutexImpl mutex_;
   SCOM_Process* process_;  ///< Null once detached.
   SCOM_ClassRegistrar& registrar_;
-  std::vector<Component> components_;               ///< In the order of their first loads.
+  halvo::Vector<Component> components_;             ///< In the order of their first loads.
   std::vector<platform::MappedModule> moduleList_;  ///< Listed on demand; emptied whenever the components change.
 };
 

@@ -1,8 +1,8 @@
-#include <list>
-#include <unordered_map>
-
 #include <boost/container/small_vector.hpp>
 
+#include <halvo/list.h>
+#include <halvo/memory.h>
+#include <halvo/unordered_map.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/events.h>
@@ -50,12 +50,13 @@ class EventService final : public ImplementsAggregatable<EventService, IEventSer
     uint32_t flags;
   };
 
-  using Subscriptions = std::list<Subscription>;
-  using Recipients = boost::container::small_vector<InterfacePtr<IEventRecipient>, 8>;
+  using Subscriptions = halvo::List<Subscription>;
+  using Recipients =
+      boost::container::small_vector<InterfacePtr<IEventRecipient>, 8, halvo::Allocator<InterfacePtr<IEventRecipient>>>;
 
   struct Event {
     Subscriptions latestFirst;
-    std::unordered_map<IEventRecipient*, Subscriptions::iterator> index;
+    halvo::UnorderedMap<IEventRecipient*, Subscriptions::iterator> index;
   };
 
   Recipients recipientsOf(const GUID& event) {
@@ -70,7 +71,7 @@ class EventService final : public ImplementsAggregatable<EventService, IEventSer
   }
 
   IRWMutexSimpleImpl mutex_;
-  std::unordered_map<GUID, Event> events_;
+  halvo::UnorderedMap<GUID, Event> events_;
 };
 
 const ServiceEntry<EventService, IEventService> kEventServiceClass{kEventServiceClsid};

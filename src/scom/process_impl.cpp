@@ -69,22 +69,22 @@ bool SCOM_ProcessImpl::createAggregated(const GUID& clsid, IUnknown* outer, IUnk
   return askEither([&](auto& classes) { return classes.createAggregated(clsid, outer, out); });
 }
 
-std::vector<WString> SCOM_ProcessImpl::namesOfClass(const GUID& clsid) {
+halvo::Vector<WString> SCOM_ProcessImpl::namesOfClass(const GUID& clsid) {
   SCOM_ClassBundle* bundle = bundleOf(clsid);
-  return bundle ? bundle->namesOfClass(clsid) : std::vector<WString>();
+  return bundle ? bundle->namesOfClass(clsid) : halvo::Vector<WString>();
 }
 
-std::vector<GUID> SCOM_ProcessImpl::classesOfCategory(const GUID& category) {
-  std::vector<GUID> classes = classes_ ? classes_->classesOfCategory(category) : std::vector<GUID>();
+halvo::Vector<GUID> SCOM_ProcessImpl::classesOfCategory(const GUID& category) {
+  halvo::Vector<GUID> classes = classes_ ? classes_->classesOfCategory(category) : halvo::Vector<GUID>();
   if (SCOM_ClassRegistrar* registry = threadRegistry()) {
     std::ranges::copy(registry->classesOfCategory(category), std::back_inserter(classes));
   }
   return classes;
 }
 
-std::vector<GUID> SCOM_ProcessImpl::categoriesOfClass(const GUID& clsid) {
+halvo::Vector<GUID> SCOM_ProcessImpl::categoriesOfClass(const GUID& clsid) {
   SCOM_ClassBundle* bundle = bundleOf(clsid);
-  return bundle ? bundle->categoriesOfClass(clsid) : std::vector<GUID>();
+  return bundle ? bundle->categoriesOfClass(clsid) : halvo::Vector<GUID>();
 }
 
 bool SCOM_ProcessImpl::implementsCategory(const GUID& clsid, const GUID& category) {

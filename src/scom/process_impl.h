@@ -1,11 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
+#include <halvo/map.h>
+#include <halvo/set.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/bool_format.h>
@@ -41,9 +41,9 @@ class SCOM_ProcessImpl final : public ImplementsOwned<SCOM_ProcessImpl, SCOM_Pro
   bool createInstanceByName(std::u16string_view name, const GUID& iid, void** out) override;
   bool createInstance(const GUID& clsid, const GUID& iid, void** out) override;
   bool createAggregated(const GUID& clsid, IUnknown* outer, IUnknown** out) override;
-  std::vector<WString> namesOfClass(const GUID& clsid) override;
-  std::vector<GUID> classesOfCategory(const GUID& category) override;
-  std::vector<GUID> categoriesOfClass(const GUID& clsid) override;
+  halvo::Vector<WString> namesOfClass(const GUID& clsid) override;
+  halvo::Vector<GUID> classesOfCategory(const GUID& category) override;
+  halvo::Vector<GUID> categoriesOfClass(const GUID& clsid) override;
   bool implementsCategory(const GUID& clsid, const GUID& category) override;
   CString classModule(const GUID& clsid) override;
 
@@ -157,8 +157,8 @@ class SCOM_ProcessImpl final : public ImplementsOwned<SCOM_ProcessImpl, SCOM_Pro
   TimeZone timeZone_ = TimeZone::system();
   CString version_;
   CString firstModule_;
-  std::map<CString, SCOM_ResourceBundle*, OrderNocase> resourceBundles_;
-  std::set<CString> quietComponents_;
+  halvo::Map<CString, SCOM_ResourceBundle*, OrderNocase> resourceBundles_;
+  halvo::Set<CString> quietComponents_;
 };
 
 }  // namespace vorn

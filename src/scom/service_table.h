@@ -1,11 +1,10 @@
 #pragma once
 
-#include <set>
-#include <vector>
-
-#include <boost/unordered/unordered_flat_map.hpp>
+#include <halvo/set.h>
+#include <halvo/vector.h>
 
 #include "scom/class_record.h"
+#include "scom/flat_hash_map.h"
 
 namespace vorn {
 
@@ -49,10 +48,10 @@ class ServiceTable {
 
   bool canStart(const GUID& clsid, const GUID& iid) const;
 
-  boost::unordered_flat_map<GUID, ServiceClass, std::hash<GUID>> classes_;
-  boost::unordered_flat_map<GUID, Service, std::hash<GUID>> running_;
-  std::vector<GUID> startOrder_;
-  std::set<GUID> refused_;
+  FlatHashMap<GUID, ServiceClass> classes_;
+  FlatHashMap<GUID, Service> running_;
+  halvo::Vector<GUID> startOrder_;
+  halvo::Set<GUID> refused_;
 };
 
 }  // namespace vorn

@@ -7,8 +7,8 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 
+#include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/base/io/file.h>
 #include <vorn/base/strings.h>
@@ -340,7 +340,7 @@ class Chain {
   uint64_t capacity_ = 0;
   halvo::Vector<Block> blocks_;
   halvo::Vector<uint64_t> starts_;
-  std::unordered_set<uint64_t, std::hash<uint64_t>, std::equal_to<>, halvo::Allocator<uint64_t>> visited_;
+  halvo::UnorderedSet<uint64_t> visited_;
 };
 
 /// The element header record: two times, the attributes and the name, then four zero bytes.

@@ -4,12 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <set>
 #include <string_view>
 
-#include <halvo/memory.h>
+#include <halvo/map.h>
+#include <halvo/set.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
@@ -258,7 +257,7 @@ class Directory {
   /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
   /// keeps its entry; the pass ends, and then raises.
   void removeMatching(const char16_t* mask, bool& changed, FileException& refusal) {
-    std::map<uint64_t, ElementChains, std::less<>, halvo::Allocator<std::pair<const uint64_t, ElementChains>>> dropped;
+    halvo::Map<uint64_t, ElementChains> dropped;
     uint64_t kept = 0;
     bool malformed = false;
     const uint64_t end = count() * kEntry;
@@ -286,7 +285,7 @@ class Directory {
       changed = true;
     }
     if (count() > 0) {
-      std::set<uint64_t, std::less<>, halvo::Allocator<uint64_t>> kept;
+      halvo::Set<uint64_t> kept;
       for (uint64_t at = 0; dir_.holdsTwice() && at < count() * kEntry; at += kEntry) kept.insert(entryAt(at).header);
       for (auto& [header, chains] : dropped) {
         if (!kept.contains(header)) free(chains);

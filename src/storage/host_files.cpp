@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <map>
 
 #include <halvo/buffer_pool.h>
+#include <halvo/map.h>
 #include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/url.h>
@@ -129,7 +129,7 @@ class CachingFile final : public Wrapper<CachingFile> {
     halvo::Vector<char> bytes;
     uint64_t end() const { return start + bytes.size(); }
   };
-  using Pieces = std::map<uint64_t, Piece, std::less<>, halvo::Allocator<std::pair<const uint64_t, Piece>>>;
+  using Pieces = halvo::Map<uint64_t, Piece, std::less<>>;
 
   /// The first piece that ends after `offset`: pieces don't overlap, so their ends are ordered as their starts.
   Pieces::iterator firstEndingAfter(uint64_t offset) {

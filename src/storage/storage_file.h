@@ -79,13 +79,13 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     storage_edge(url, [&] { storage_->create(); });
   }
 
-  std::vector<StorageElementInfo> list(const char16_t* maskText) override {
+  halvo::Vector<StorageElementInfo> list(const char16_t* maskText) override {
     Storage& s = require();
     return storage_edge(s.fileURL(), [&] {
       const Guard guard(s);
       Directory<F> directory(s);
       const std::u16string_view mask = maskText ? maskText : u"";
-      std::vector<StorageElementInfo> result;
+      halvo::Vector<StorageElementInfo> result;
       const auto add = [&](const ElementRecord& record, const Entry<F>& entry, WString name) {
         result.push_back(
             {record.attributes, record.created, record.modified, directory.streamLength(entry.data), std::move(name)});

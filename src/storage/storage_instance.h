@@ -4,12 +4,11 @@
 #include <cassert>
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include <halvo/memory.h>
+#include <halvo/map.h>
 #include <halvo/monitors.h>
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/io/file.h>
@@ -105,7 +104,7 @@ template <class F>
 class StorageInstance : public Refcountable<StorageInstance<F>> {
  public:
   using ChainType = Chain<F>;
-  using Registry = std::map<WString, OpenElement, NoCaseLess, halvo::Allocator<std::pair<const WString, OpenElement>>>;
+  using Registry = halvo::Map<WString, OpenElement, NoCaseLess>;
 
   StorageInstance(IFile* host, IFileEx* io, URL fileURL, URL rootURL, uint64_t blockSize, bool bufferElements,
                   bool useLocks)

@@ -2,9 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 
-#include <halvo/memory.h>
+#include <halvo/map.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
@@ -301,8 +300,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
   StorageGrammar grammar_;
   RWMutex mutex_;
   template <class Key>
-  using Open =
-      std::map<Key, SharedPtr<Storage>, std::less<Key>, halvo::Allocator<std::pair<const Key, SharedPtr<Storage>>>>;
+  using Open = halvo::Map<Key, SharedPtr<Storage>>;
 
   Open<WString> roots_;
   Open<WString> hosts_;

@@ -94,7 +94,7 @@ Value choose_row(ValueTableBase& table, const std::optional<Converted<WString>>&
   }
 
   SCOM_ClassBundle* process = current_process();
-  const std::vector<GUID> services = process ? process->classesOfCategory(kRowChoiceCategory) : std::vector<GUID>();
+  const halvo::Vector<GUID> services = process ? process->classesOfCategory(kRowChoiceCategory) : halvo::Vector<GUID>();
   const auto service = services.empty() ? nullptr : create_instance<IRowChoice>(services.front());
   Value chosen;
   // A registered service that can't be made chooses nothing, as when there is none.

@@ -1,8 +1,8 @@
 #include "url/scheme_registry.h"
 
 #include <algorithm>
-#include <unordered_map>
 
+#include <halvo/unordered_map.h>
 #include <vorn/threads/current.h>
 
 #include "errors/assert_argument.h"
@@ -17,7 +17,7 @@ bool is_built_in(std::u16string_view name) {
 }  // namespace
 
 struct SchemeRegistry::ThreadSchemes final : Thread::TLSData {
-  std::unordered_map<std::u16string_view, IScheme*, HashNocase, CompareNocase> byName;
+  halvo::UnorderedMap<std::u16string_view, IScheme*, HashNocase, CompareNocase> byName;
 };
 
 // A handler's destructor may use URLs or wait for a thread that does, so handlers are released outside the lock.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <map>
 #include <string_view>
 
+#include <halvo/map.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/scom/events.h>
 #include <vorn/text/compare.h>
@@ -33,7 +33,7 @@ class SchemeRegistry final : public ImplementsOwned<SchemeRegistry, IEventRecipi
 
  private:
   /// A key is the handler's own name, which lives as long as the handler.
-  using Handlers = std::map<std::u16string_view, InterfacePtr<IScheme>, OrderNocase>;
+  using Handlers = halvo::Map<std::u16string_view, InterfacePtr<IScheme>, OrderNocase>;
   struct ThreadSchemes;
 
   ThreadSchemes* threadSchemes() const;

@@ -8,7 +8,7 @@
 namespace vorn {
 namespace {
 
-using Items = std::vector<LocalWStringItem>;
+using Items = halvo::Vector<LocalWStringItem>;
 using LocalWStringTest = test::ProcessTest;
 
 LocalWString local(const Items& items) { return LocalWString(items); }
@@ -20,7 +20,7 @@ class Settings final : public Implements<Settings, ILangSettings> {
   WString mainLanguage() override { return main_; }
   WString secondLanguage() override { return second_; }
   uint32_t scriptVariant() override { return 0; }
-  void languages(std::vector<LangDescription>&) override {}
+  void languages(halvo::Vector<LangDescription>&) override {}
 
  private:
   WString main_;

@@ -10,7 +10,7 @@ namespace {
 WString parsed(const char16_t* text) {
   const ParamsWString params(text);
   if (params.paramsString() != text) return params.paramsCount() == 0 ? u"error" : u"error with parameters";
-  std::vector<WString> names = {u"stale"};
+  halvo::Vector<WString> names = {u"stale"};
   params.names(names);
   WString pairs;
   for (const WString& name : names) pairs += name + u'<' + params.param(name) + u'>';

@@ -70,7 +70,7 @@ class TypeCatalogueProviderTest : public ProcessTest {
 };
 
 TEST_F(TypeCatalogueProviderTest, ClientsFindItThroughTheMulticaster) {
-  const std::vector<GUID> providers = process().classesOfCategory(ITypeCatalogue::kIid);
+  const halvo::Vector<GUID> providers = process().classesOfCategory(ITypeCatalogue::kIid);
   EXPECT_NE(std::ranges::find(providers, kTypeCatalogueClsid), providers.end());
 
   const auto catalogue = create_instance<ITypeCatalogue>(kTypeCatalogueMulticasterClsid);

@@ -57,7 +57,7 @@ class Settings final : public Implements<Settings, ILangSettings> {
   WString mainLanguage() override { return u"de"; }
   WString secondLanguage() override { return {}; }
   uint32_t scriptVariant() override { return 0; }
-  void languages(std::vector<LangDescription>& /*out*/) override {}
+  void languages(halvo::Vector<LangDescription>& /*out*/) override {}
 };
 
 TEST_F(FormattedStringTest, PlainTextsOfMarkUp) {

@@ -10,7 +10,7 @@ namespace {
 
 using LocalStringTest = ProcessTest;
 
-Value local_string(const std::vector<LocalWStringItem>& items) { return create_local_str_val(LocalWString(items)); }
+Value local_string(const halvo::Vector<LocalWStringItem>& items) { return create_local_str_val(LocalWString(items)); }
 
 TEST_F(LocalStringTest, OffersItsTextsOnlyThroughItsOwnInterface) {
   const Value value = local_string({{u"ru", u"a"}, {u"en", u"b"}});
@@ -72,7 +72,7 @@ TEST_F(LocalStringTest, DefaultSettingsKeepTheirFirstDescriptionButFollowTheScri
 
   EXPECT_EQ(settings->mainLanguage(), u"#");
   EXPECT_EQ(settings->scriptVariant(), 1u);
-  std::vector<LangDescription> languages(3);
+  halvo::Vector<LangDescription> languages(3);
   settings->languages(languages);
   ASSERT_EQ(languages.size(), 1u);
   EXPECT_EQ(languages[0].language, u"#");

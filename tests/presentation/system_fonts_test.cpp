@@ -25,7 +25,8 @@ class ListedSubstitutes final : public platform::FontSource {
 
   explicit ListedSubstitutes(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
-  platform::FontSubstituteRead substituteAt(uint32_t index, std::u16string& name, std::u16string& data) const override {
+  platform::FontSubstituteRead substituteAt(uint32_t index, halvo::String<char16_t>& name,
+                                            halvo::String<char16_t>& data) const override {
     reads.fetch_add(1, std::memory_order_relaxed);
     if (index >= entries_.size()) return platform::FontSubstituteRead::End;
     name = entries_[index].name;

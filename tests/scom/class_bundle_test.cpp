@@ -123,7 +123,7 @@ TEST_F(ClassBundle, TheStrategyChoosesBetweenABundleAndItsParent) {
     ClassBundleSearchStrategy strategy;
     int tag;
     const char* module;
-    std::vector<GUID> listed;
+    halvo::Vector<GUID> listed;
   } cases[] = {
       {ClassBundleSearchStrategy::ParentFirst, 10, "parent", {id(2), id(3), id(1), id(2)}},
       {ClassBundleSearchStrategy::OwnFirst, 20, "child", {id(1), id(2), id(3)}},

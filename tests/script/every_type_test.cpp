@@ -80,7 +80,7 @@ void attempt(const auto& action) {
 class EveryTypeTest : public ProcessTest {
  protected:
   void forEachType(const auto& check) {
-    std::vector<GUID> ids = registrar().classesOfCategory(IType::kIid);
+    halvo::Vector<GUID> ids = registrar().classesOfCategory(IType::kIid);
     ASSERT_FALSE(ids.empty());
     ids.insert(ids.end(), std::begin(kUnlistedTypes), std::end(kUnlistedTypes));
     for (const GUID& id : ids) {

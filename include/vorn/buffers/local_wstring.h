@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string_view>
-#include <vector>
 
+#include <halvo/set.h>
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/com/unknown.h>
@@ -26,7 +26,7 @@ struct LocalWStringItem {
 /// The languages that a comparison or a merge attends to.
 struct LocaleKeySet {
   /// For a merge they must be in upper case.
-  std::set<WString> languages;
+  halvo::Set<WString> languages;
   /// When clear, `languages` is not consulted.
   bool inForce = false;
 };
@@ -46,7 +46,7 @@ struct ILangSettings : IUnknown {
   virtual WString secondLanguage() = 0;
   /// The language of script names: 0 English, 1 Russian.
   virtual uint32_t scriptVariant() = 0;
-  virtual void languages(std::vector<LangDescription>& out) = 0;
+  virtual void languages(halvo::Vector<LangDescription>& out) = 0;
 };
 
 /// A text in several languages, kept in the order in which they were added. No item has an empty text.
@@ -57,7 +57,7 @@ class VORN_API LocalWString {
  public:
   LocalWString() noexcept;
   /// Skips empty texts. Of items with one code all are kept, and lookups find the first.
-  explicit LocalWString(const std::vector<LocalWStringItem>& items);
+  explicit LocalWString(const halvo::Vector<LocalWStringItem>& items);
   LocalWString(const LocalWString& other) noexcept;
   /// Leaves `other` empty.
   LocalWString(LocalWString&& other) noexcept;
@@ -73,7 +73,7 @@ class VORN_API LocalWString {
   /// each falls back to its shorter forms, "en_US" to "en". Empty when none does.
   WString selectString(std::u16string_view language, ILangSettings* settings = nullptr) const;
 
-  std::vector<LocalWStringItem> content() const;
+  halvo::Vector<LocalWStringItem> content() const;
   bool empty() const noexcept { return count_ == 0; }
 
   /// Whether both hold the same texts, in any order; with `keys` in force, in those languages only.
@@ -119,7 +119,7 @@ class VORN_API LocalWString {
 };
 
 /// The item for `language` or, failing that, for the longest of its shorter forms; `items.end()` when there is none.
-VORN_API std::vector<LocalWStringItem>::const_iterator fuzzy_lang_search(const std::vector<LocalWStringItem>& items,
-                                                                         std::u16string_view language);
+VORN_API halvo::Vector<LocalWStringItem>::const_iterator fuzzy_lang_search(const halvo::Vector<LocalWStringItem>& items,
+                                                                           std::u16string_view language);
 
 }  // namespace vorn

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <string_view>
-#include <vector>
 
+#include <halvo/map.h>
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/strings.h>
 #include <vorn/text/compare.h>
@@ -36,12 +36,12 @@ class VORN_API ParamsWString {
   bool param(const WString& name, WString& value) const;
 
   /// Replaces the content of `out` with the names as first spelled, sorted without regard to case.
-  void names(std::vector<WString>& out) const;
+  void names(halvo::Vector<WString>& out) const;
 
  private:
   bool parseParams();
 
-  std::map<WString, WString, OrderNocase> parameters_;
+  halvo::Map<WString, WString, OrderNocase> parameters_;
   WString text_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 
+#include <halvo/unordered_set.h>
 #include <tsu/export.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
@@ -12,7 +12,7 @@
 namespace vorn {
 
 /// The owners that still need their temporary files.
-using LiveOwners = std::unordered_set<GUID>;
+using LiveOwners = halvo::UnorderedSet<GUID>;
 
 /// What a temp-file host and the temp-file service have in common. Safe on any thread.
 ///

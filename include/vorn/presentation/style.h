@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
-#include <halvo/memory.h>
+#include <halvo/unordered_map.h>
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/com/interface_ptr.h>
@@ -189,8 +188,7 @@ class VORN_API BaseStyle : public IOxStyle, public IStyleEdit {
   template <class Entry, class T>
   bool get(const CompositeID& id, T& value) const;
 
-  using EntryMap = std::unordered_map<CompositeID, SharedPtr<StyleEntryBase>, std::hash<CompositeID>, std::equal_to<>,
-                                      halvo::Allocator<std::pair<const CompositeID, SharedPtr<StyleEntryBase>>>>;
+  using EntryMap = halvo::UnorderedMap<CompositeID, SharedPtr<StyleEntryBase>, std::hash<CompositeID>, std::equal_to<>>;
 
   // Destroyed from the last: the parent, the description, then the entries.
   EntryMap entries_;
@@ -240,10 +238,8 @@ class VORN_API BaseStyleDescription : public IOxStyleDescription {
   bool addEntry(const CompositeID& id, const OxStyleEntryInfo& info);
 
  private:
-  std::unordered_map<CompositeID, OxStyleEntryInfo, std::hash<CompositeID>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const CompositeID, OxStyleEntryInfo>>>
-      entries_;
-  std::vector<CompositeID, halvo::Allocator<CompositeID>> order_;
+  halvo::UnorderedMap<CompositeID, OxStyleEntryInfo, std::hash<CompositeID>, std::equal_to<>> entries_;
+  halvo::Vector<CompositeID> order_;
 };
 
 /// A new description: the items of `parent` (which may be null) in its order, then those of `items` whose ids are not

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/base/com/interface_ptr.h>
@@ -39,12 +39,12 @@ struct VORN_API SCOM_ClassBundle : IUnknown {
   virtual bool createAggregated(const GUID& clsid, IUnknown* outer, IUnknown** out) = 0;
 
   /// The script names, in the order of their registration.
-  virtual std::vector<WString> namesOfClass(const GUID& clsid) = 0;
+  virtual halvo::Vector<WString> namesOfClass(const GUID& clsid) = 0;
 
-  virtual std::vector<GUID> classesOfCategory(const GUID& category) = 0;
+  virtual halvo::Vector<GUID> classesOfCategory(const GUID& category) = 0;
 
   /// The categories, in GUID order.
-  virtual std::vector<GUID> categoriesOfClass(const GUID& clsid) = 0;
+  virtual halvo::Vector<GUID> categoriesOfClass(const GUID& clsid) = 0;
 
   virtual bool implementsCategory(const GUID& clsid, const GUID& category) = 0;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <source_location>
 
+#include <halvo/set.h>
 #include <tsu/export.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/base/com/unknown.h>
@@ -73,7 +73,7 @@ class VORN_API EventRecipientImplBase {
 
  private:
   IEventRecipient* recipient_;
-  std::set<GUID> events_;
+  halvo::Set<GUID> events_;
 };
 
 }  // namespace vorn

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/io/file.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/base/io/url.h>
@@ -62,7 +62,7 @@ struct IStorageFile : IUnknown {
   /// The elements whose names match `mask` ('*' and '?'), in directory order. A mask without wildcards names one
   /// element and gives it the mask's case. Masks don't backtrack: "*c" doesn't match "abc", and a mask may be one
   /// character longer than a name that it otherwise matches.
-  virtual std::vector<StorageElementInfo> list(const char16_t* mask) = 0;
+  virtual halvo::Vector<StorageElementInfo> list(const char16_t* mask) = 0;
   /// Opens an element with an open mode of the file-system service; see the format description for the sharing rules.
   virtual InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) = 0;
   /// Removes the elements that match `mask`, or the one that it names. An element that is open here or in another

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
+#include <halvo/map.h>
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/io/file.h>
 #include <vorn/base/io/url.h>
@@ -36,7 +36,7 @@ class CompanionFiles {
   IFileSystem& service_;
   IMutexImpl mutex_;
   /// By path. An entry lasts while it holds a slot or a Use refers to it.
-  std::map<WString, SharedPtr<Companion>> companions_;
+  halvo::Map<WString, SharedPtr<Companion>> companions_;
 };
 
 }  // namespace vorn

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <map>
-#include <vector>
 
+#include <halvo/map.h>
+#include <halvo/vector.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/errors/file_exception.h>
@@ -78,7 +78,7 @@ class AliasTempFileHost final
     GUID profile;
     InterfacePtr<ITempFileHost> host;
   };
-  using Hosts = std::map<WString, Entry, OrderNocase>;
+  using Hosts = halvo::Map<WString, Entry, OrderNocase>;
 
   URL url() const { return {kSafeFileScheme, folder_}; }
 
@@ -119,8 +119,8 @@ class AliasTempFileHost final
   }
 
   /// A copy, so that cancelCleanup() need not wait for the collection that it is meant to stop.
-  std::vector<InterfacePtr<ITempFileHost>> allHosts() {
-    std::vector<InterfacePtr<ITempFileHost>> hosts;
+  halvo::Vector<InterfacePtr<ITempFileHost>> allHosts() {
+    halvo::Vector<InterfacePtr<ITempFileHost>> hosts;
     const SharedLock lock(mutex_);
     if (fallback_) hosts.push_back(fallback_);
     for (const auto& [path, entry] : hosts_) hosts.push_back(entry.host);

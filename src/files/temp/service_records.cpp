@@ -12,7 +12,7 @@ TempFileServiceRecords& TempFileServiceRecords::instance() {
 
 void TempFileServiceRecords::add(ITempFileService* service) {
   if (!service) return;
-  auto record = std::make_shared<Record>(service);
+  auto record = std::allocate_shared<Record>(halvo::Allocator<Record>(), service);
   const ExclusiveLock lock(mutex_);
   records_.try_emplace(service, std::move(record));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <map>
 #include <memory>
 
+#include <halvo/map.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/files/temp_file_service.h>
 
@@ -39,7 +39,7 @@ class TempFileServiceRecords {
   std::shared_ptr<Record> after(ITempFileService* service);
 
   IRWMutexSimpleImpl mutex_;
-  std::map<ITempFileService*, std::shared_ptr<Record>> records_;
+  halvo::Map<ITempFileService*, std::shared_ptr<Record>> records_;
 };
 
 }  // namespace vorn

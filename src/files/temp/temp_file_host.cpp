@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
+#include <halvo/unordered_map.h>
 #include <halvo/vector.h>
 #include <tsu/utf8.h>
 #include <vorn/base/first_failure.h>
@@ -113,7 +113,7 @@ struct OwnedNames {
   uint32_t lastName = 0;
 };
 
-using Owners = std::unordered_map<GUID, OwnedNames>;
+using Owners = halvo::UnorderedMap<GUID, OwnedNames>;
 
 class TempFileHost final : public Implements<TempFileHost, ITempFileHost, IEventRecipient> {
  public:

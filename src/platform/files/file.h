@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include <halvo/vector.h>
 
 #include "platform/files/file_status.h"
 #include "platform/test_seam.h"
@@ -99,11 +100,11 @@ class VORN_TEST_SEAM File {
   ErrorCode openDescriptor(int folder, const std::string& path, const OpenOptions& options);
   ErrorCode admit(int folder, const std::string& path, const OpenOptions& options, bool& removedMeanwhile);
   /// The stretches of `range` that none of this handle's locks covers.
-  std::vector<LockedRange> uncovered(LockedRange range) const;
+  halvo::Vector<LockedRange> uncovered(LockedRange range) const;
 
   int descriptor_ = -1;
   /// Ordered by offset. The system merges one descriptor's locks, so it can't tell these apart.
-  std::vector<LockedRange> locked_;
+  halvo::Vector<LockedRange> locked_;
 };
 
 /// The start of a file, mapped into memory. It stays valid when the file is closed.

@@ -150,7 +150,7 @@ ErrorCode File::lock(uint64_t offset, uint32_t length, LockType type) {
   if (std::ranges::any_of(locked_, conflicts)) return kErrorLockViolation;
 
   // Where this handle holds a shared lock already, the marks are set and must survive a refusal.
-  const std::vector<LockedRange> pieces = uncovered(range);
+  const halvo::Vector<LockedRange> pieces = uncovered(range);
   locked_.insert(std::ranges::upper_bound(locked_, offset, {}, &LockedRange::offset), range);
   for (const LockedRange& piece : pieces) {
     if (const ErrorCode error = claim_marks(descriptor_, Marks::ofRange(piece.offset, piece.length, type),
@@ -174,8 +174,8 @@ bool File::unlock(uint64_t offset, uint32_t length) {
   return true;
 }
 
-std::vector<File::LockedRange> File::uncovered(LockedRange range) const {
-  std::vector<LockedRange> pieces;
+halvo::Vector<File::LockedRange> File::uncovered(LockedRange range) const {
+  halvo::Vector<LockedRange> pieces;
   for (const LockedRange& own : locked_) {
     if (!own.overlaps(range)) continue;
     if (own.offset > range.offset) {

@@ -4,9 +4,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
+
+#include <halvo/map.h>
 
 namespace vorn::platform {
 
@@ -38,7 +39,7 @@ class WorkQueue {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<Ticket, std::function<void()>> items_;
+  halvo::Map<Ticket, std::function<void()>> items_;
   uint64_t lastSerial_ = 0;
   uint32_t idleThreads_ = 0;  ///< At least one whenever an item waits, unless the system refuses.
   bool closed_ = false;

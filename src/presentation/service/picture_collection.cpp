@@ -1,6 +1,6 @@
 #include <memory>
-#include <unordered_map>
 
+#include <halvo/unordered_map.h>
 #include <halvo/vector.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/presentation/picture_collection.h>
@@ -144,12 +144,8 @@ class PictureColService final : public ImplementsAggregatable<PictureColService,
 
   RWMutex lock_;
   halvo::Vector<EntryPtr> entries_;
-  std::unordered_map<CompositeID, EntryPtr, std::hash<CompositeID>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const CompositeID, EntryPtr>>>
-      ids_;
-  std::unordered_map<WString, CompositeID, NocaseHash, NocaseEqual,
-                     halvo::Allocator<std::pair<const WString, CompositeID>>>
-      names_;
+  halvo::UnorderedMap<CompositeID, EntryPtr, std::hash<CompositeID>, std::equal_to<>> ids_;
+  halvo::UnorderedMap<WString, CompositeID, NocaseHash, NocaseEqual> names_;
 };
 
 /// Without a current process it answers as an empty collection.

@@ -4,10 +4,11 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
+#include <halvo/string.h>
+#include <halvo/unordered_map.h>
+#include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/locale/current_formats.h>
@@ -117,9 +118,7 @@ class DescriptionNames {
 
  private:
   halvo::Vector<OxStyleItem> items_;
-  std::unordered_map<std::u16string_view, const OxStyleItem*, HashNocase, CompareNocase,
-                     halvo::Allocator<std::pair<const std::u16string_view, const OxStyleItem*>>>
-      names_;
+  halvo::UnorderedMap<std::u16string_view, const OxStyleItem*, HashNocase, CompareNocase> names_;
 };
 
 class SystemPresentation final : public ImplementsAggregatable<SystemPresentation, ISystemPresentation> {
@@ -546,7 +545,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   }
 
  private:
-  using IdSet = std::unordered_set<CompositeID, std::hash<CompositeID>, std::equal_to<>, halvo::Allocator<CompositeID>>;
+  using IdSet = halvo::UnorderedSet<CompositeID, std::hash<CompositeID>, std::equal_to<>>;
 
   SCOM_Process* process() const noexcept { return process_ ? process_ : current_process(); }
 
@@ -685,8 +684,8 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
 
   void loadFontSubstitutes() {
     const platform::FontSource& source = platform::font_source();
-    std::u16string name;
-    std::u16string data;
+    halvo::String<char16_t> name;
+    halvo::String<char16_t> data;
     for (uint32_t index = 0; source.substituteAt(index, name, data) == platform::FontSubstituteRead::Found; ++index) {
       // Only a value too long for the reader is skipped; any other failure ends the list.
       if (name.size() >= kSubstituteNameRoom || data.size() * sizeof(char16_t) > kSubstituteDataBytes) continue;
@@ -720,9 +719,7 @@ class SystemPresentation final : public ImplementsAggregatable<SystemPresentatio
   InterfacePtr<IUnknown> attachment_;
   InterfacePtr<IPresentationSettingsProvider> provider_;
   std::atomic<bool> substitutesLoaded_ = false;
-  std::unordered_map<WString, WString, std::hash<WString>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const WString, WString>>>
-      fontSubstitutes_;
+  halvo::UnorderedMap<WString, WString, std::hash<WString>, std::equal_to<>> fontSubstitutes_;
 };
 
 const ServiceEntry<SystemPresentation, ISystemPresentation> kSystemPresentationClass{kSystemPresentationClsid};

@@ -20,7 +20,7 @@ class TypeCatalogueMulticaster final
   TypeCatalogueMulticaster() {
     SCOM_Process* process = current_process();
     if (!process) return;
-    const std::vector<GUID> classes = process->classesOfCategory(ITypeCatalogue::kIid);
+    const halvo::Vector<GUID> classes = process->classesOfCategory(ITypeCatalogue::kIid);
     providers_.reserve(classes.size());
     for (const GUID& clsid : classes) {
       if (auto provider = create_instance<ITypeCatalogue>(process, clsid)) providers_.push_back(std::move(provider));

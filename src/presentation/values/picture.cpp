@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <vector>
 
 #include <vorn/base/com/implements.h>
 #include <vorn/base/com/uuid.h>
@@ -215,7 +214,7 @@ bool OxPicture::compareAttribs(const OxPicture& other) const {
   const ParamsWString mine(attributes);
   const ParamsWString theirs(other.attributes);
   if (mine.paramsCount() != theirs.paramsCount()) return false;
-  std::vector<WString> names;
+  halvo::Vector<WString> names;
   mine.names(names);
   WString value;
   return std::ranges::all_of(names, [&](const WString& name) {

@@ -35,7 +35,7 @@ template <class Interface>
 InterfacePtr<Interface> first_of_category() {
   SCOM_Process* process = current_process();
   if (!process) return {};
-  const std::vector<GUID> classes = process->classesOfCategory(Interface::kIid);
+  const halvo::Vector<GUID> classes = process->classesOfCategory(Interface::kIid);
   return classes.empty() ? InterfacePtr<Interface>() : create_instance<Interface>(process, classes.front());
 }
 
