@@ -74,6 +74,18 @@ class RowObject : public ScriptObject<Self, Entries..., IVTRowIterator, IWritabl
         method, result, args);
   }
 
+  /// A new row on `line` of `table`. `rowType` is the row type that the table remembers after its first row, null
+  /// until then: type objects live as long as their process's classes, so the row may borrow it.
+  static InterfacePtr<IVTRowRO> madeFor(ValueTableBase& table, const LineIterator& line, IType*& rowType) {
+    InterfacePtr<Self> row = make<Self>(table, line);
+    if (rowType) {
+      row->borrowIType(rowType);
+    } else {
+      rowType = row->getIType();
+    }
+    return row;
+  }
+
  protected:
   static constexpr uint32_t kEnded = 0xFFFFFFFF;
 

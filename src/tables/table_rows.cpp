@@ -182,14 +182,7 @@ const ClassEntry<TableEnumerator> kTableEnumeratorClass{kValueTableEnumeratorCla
 }  // namespace
 
 InterfacePtr<IVTRowRO> make_table_row(ValueTableBase& table, const LineIterator& line, IType*& rowType) {
-  InterfacePtr<ValueTableRow> row = make<ValueTableRow>(table, line);
-  // Type objects live as long as their process's classes, so the row may borrow the one that the table remembers.
-  if (rowType) {
-    row->borrowIType(rowType);
-  } else {
-    rowType = row->getIType();
-  }
-  return row;
+  return ValueTableRow::madeFor(table, line, rowType);
 }
 
 InterfacePtr<IEnumValue> enumerate_table(IValueTableBaseRO* table, const LineIterator& line, int32_t columnID) {

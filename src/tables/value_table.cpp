@@ -19,14 +19,13 @@
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_base.h>
 #include <vorn/tables/value_table_line.h>
-#include <vorn/text/compare.h>
 #include <vorn/text/printf.h>
-#include <vorn/text/split.h>
 #include <vorn/threads/leaks.h>
 
 #include "tables/column_list.h"
 #include "tables/data_source_of.h"
 #include "tables/notifying_table.h"
+#include "tables/row_collection.h"
 #include "tables/table_arguments.h"
 #include "tables/table_indexes.h"
 #include "tables/table_objects.h"
@@ -174,23 +173,24 @@ class ValueTable final
                     [&] { indexes_->rebuild(); });
   }
 
-  // Searches by exactly the key columns of an index go through it.
+  // Searches of the lines by exactly the key columns of an index go through it.
 
-  InterfacePtr<IVTRowRO> IValueTableBaseRO_findValue(const GenericValue& value, std::span<const int32_t> columns,
-                                                     bool includeChildren) {
-    if (columns.size() == 1) {
+  InterfacePtr<IVTRowRO> baseFindValue(const LineIterator& parent, const GenericValue& value,
+                                       std::span<const int32_t> columns, bool includeChildren) override {
+    if (columns.size() == 1 && getPage(parent) == &table()) {
       if (const auto index = indexes_->findIndex(columns)) return index->findRow(value);
     }
-    return ValueTableBase::IValueTableBaseRO_findValue(value, columns, includeChildren);
+    return ValueTableBase::baseFindValue(parent, value, columns, includeChildren);
   }
 
-  InterfacePtr<IValueArray> IValueTableBaseRO_findRows(std::span<const VTFindParam> filter, bool includeChildren) {
-    if (!indexes_->empty()) {
+  InterfacePtr<IValueArray> baseFindRows(const LineIterator& parent, std::span<const VTFindParam> filter,
+                                         bool includeChildren) override {
+    if (!indexes_->empty() && getPage(parent) == &table()) {
       ColumnIDs ids;
       for (const VTFindParam& condition : filter) ids.push_back(condition.column);
       if (const auto index = indexes_->findIndex(ids)) return index->findRows(filter);
     }
-    return ValueTableBase::IValueTableBaseRO_findRows(filter, includeChildren);
+    return ValueTableBase::baseFindRows(parent, filter, includeChildren);
   }
 
   // Column changes that the indexes follow.
@@ -311,6 +311,9 @@ class ValueTable final
     return make<RowCursor>(this, table());
   }
 
+  /// The rows that the script's row methods reach.
+  RowCollection rows() noexcept { return {*this, {}, kTableRowRules}; }
+
  private:
   friend class NotifyingTable<ValueTable>;
 
@@ -321,39 +324,6 @@ class ValueTable final
   static constexpr uint32_t kFirstVersionWithoutFlag = 7;
   static constexpr uint32_t kFirstVersionWithWidth = 8;
   static constexpr uint32_t kFirstVersionWithIndexes = 9;
-
-  /// Holds the subscribers' notifications back for a scope.
-  class HeldNotifications {
-   public:
-    explicit HeldNotifications(ValueTable& table) noexcept : table_(table) { table_.lockNotification(true); }
-    HeldNotifications(const HeldNotifications&) = delete;
-    HeldNotifications& operator=(const HeldNotifications&) = delete;
-    ~HeldNotifications() { table_.lockNotification(false); }
-
-   private:
-    ValueTable& table_;
-  };
-
-  /// Runs a change of the lines that tells of itself wholesale, then `upkeep`, and only then lets subscribers hear that
-  /// the lines changed, whatever way the change ended.
-  template <class Change, class Upkeep>
-  void changeWholesale(Change&& change, Upkeep&& upkeep) {
-    {
-      const HeldNotifications held(*this);
-      try {
-        change();
-      } catch (...) {
-        upkeep();
-        try {
-          notifyChangeAll();
-        } catch (...) {
-        }
-        throw;
-      }
-    }
-    upkeep();
-    notifyChangeAll();
-  }
 
   /// Writes a cell through `set`. A line in an index for that column leaves it before and comes back after, and only
   /// then does anyone hear of the change.
@@ -436,48 +406,6 @@ class ValueTable final
   Value columnsValue() { return Value(make_column_collection(*this)); }
   Value indexesValue() { return Value(static_cast<IValue*>(indexes_.get())); }
 
-  uint32_t rowCount() { return getRowCount(); }
-
-  int64_t indexOf(const Object<IVTRow>& row) {
-    return row->owner().get() == tableInterface() ? int64_t{row->index()} : -1;
-  }
-
-  InterfacePtr<IVTRowRO> add() { return addRow(); }
-
-  InterfacePtr<IVTRowRO> insert(const Converted<Numeric>& number) {
-    // Any index outside the rows, however far, appends.
-    uint32_t index = kNone;
-    if (!exact_index(number, getRowCount(), index)) index = getRowCount();
-    return insertRow(index);
-  }
-
-  /// The position of a row of this table given as itself or by its position, which may be outside the rows.
-  Numeric ownPosition(const ItemOrPosition<IVTRow>& row, size_t index) {
-    if (!row.item) return row.position;
-    if (row.item->owner().get() != tableInterface()) throw_unknown_row(index);
-    return Numeric(int64_t{row.item->index()});
-  }
-
-  void erase(const ItemOrPosition<IVTRow>& row) {
-    uint32_t position = kNone;
-    if (!exact_index(ownPosition(row, 0), getRowCount(), position)) throw_bad_index();
-    if (position >= getRowCount()) throw_bad_index();
-    deleteRow(position);
-  }
-
-  void clear() { deleteRows(); }
-
-  // The row is sought before the offset is read.
-  void move(Arguments& args) {
-    const Numeric position = ownPosition(read_argument<ItemOrPosition<IVTRow>>(args, 0), 0);
-    const Numeric offset = read_argument<Converted<Numeric>>(args, 1);
-    const Numeric count(getRowCount());
-    if (position.sign() < 0 || position.compare(count) >= 0) throw_bad_index();
-    const Numeric target = position + offset;
-    if (target.sign() < 0 || target.compare(count) >= 0) throw_bad_offset();
-    moveRow(static_cast<uint32_t>(integer_part(position)), static_cast<int32_t>(integer_part(offset)));
-  }
-
   /// The IDs of the columns named in a list such as "Name, Qty"; empty for an empty text.
   ColumnIDs columnList(std::u16string_view text) { return named_columns(*this, name_list(text)); }
 
@@ -490,51 +418,6 @@ class ValueTable final
     ColumnIDs ids = optionalColumnList(text);
     if (has_repeats(ids)) throw_context_text("IDS_VT_COLUMNS_NOT_UNIQUE");
     return ids;
-  }
-
-  InterfacePtr<IVTRowRO> find(const GenericValue& value, const Converted<WString>& columns) {
-    return findValue(value, columnList(columns.value), false);
-  }
-
-  InterfacePtr<IValueArray> findRowsOf(const Object<IStructureValue>& filter) {
-    const Conditions conditions = filter_conditions(*this, *filter, 0);
-    return findRows(conditions, false);
-  }
-
-  Value total(const ColumnArgument& column) { return columnTotal(column_argument(*this, column), false); }
-
-  void sort(const Converted<WString>& text, const std::optional<Object<ICompareValues>>& compare) {
-    halvo::Vector<VTSortParam> keys;
-    // A piece of white space alone is a key without a column, which is refused.
-    for (const WString& piece : string_tokenize(text.value, u",")) {
-      halvo::Vector<std::u16string_view> words;
-      for (std::u16string_view rest = trim_view(piece); !rest.empty();) {
-        const size_t end = std::min(rest.find(u' '), rest.size());
-        if (end > 0) words.push_back(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-      }
-      if (words.empty() || words.size() > 2) parameter_value_mismatch(0);
-      const int32_t id = columnID(words[0]);
-      if (id == -1) throw_context_text("IDS_VT_COLUMNCODE_ERROR");
-      const bool descending = words.size() == 2 && (equal_nocase(words[1], u"Desc") || equal_nocase(words[1], u"Убыв"));
-      keys.push_back({id, descending ? 1U : 0U});
-    }
-    if (keys.empty()) parameter_value_mismatch(0);
-    sortTable(keys, false, compare ? compare->get() : nullptr);
-  }
-
-  void loadColumnOf(const Object<IValueArray>& values, const ColumnArgument& column) {
-    loadColumn({}, column_argument(*this, column), values.get());
-  }
-
-  InterfacePtr<IValueArray> unloadColumnOf(const ColumnArgument& column) {
-    return unloadColumn({}, column_argument(*this, column));
-  }
-
-  InterfacePtr<IVTRowRO> rowAt(const Converted<Numeric>& number) {
-    uint32_t index = 0;
-    if (!exact_index(number, getRowCount(), index)) throw_bad_index();
-    return row(index);
   }
 
   /// A new table with these columns, or every column when the list is empty, and no rows.
@@ -624,16 +507,8 @@ class ValueTable final
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTable", u"ТаблицаЗначений"};
 };
 
-constexpr Term kRowTerm{u"Row", u"Строка"};
-constexpr Term kIndexTerm{u"Index", u"Индекс"};
-constexpr Term kColumnsTerm{u"Columns", u"Колонки"};
-constexpr Term kColumnTerm{u"Column", u"Колонка"};
-constexpr Term kValueTerm{u"Value", u"Значение"};
-constexpr Parameter kRow = required(kRowTerm, kValueTableRowTypeId);
-constexpr Parameter kIndex = required(kIndexTerm, kNumberTypeId);
-constexpr Parameter kColumnArgument = required(kColumnTerm, {kNumberTypeId, kStringTypeId, kValueTableColumnTypeId});
 constexpr Parameter kOptionalColumns = optional(kColumnsTerm, kStringTypeId);
-constexpr Parameter kFilter = required({u"FilterParameters", u"ПараметрыОтбора"}, kStructureTypeId);
+using TableRows = RowMethods<ValueTable, kTableRowRules>;
 
 constinit const TypeTable ValueTable::kType{
     .name = {u"ValueTable", u"ТаблицаЗначений"},
@@ -652,37 +527,20 @@ constinit const TypeTable ValueTable::kType{
                     .indexAccessDisabled = true}},
     .methods =
         {
-            {{u"Count", u"Количество"}, function<&ValueTable::rowCount>, {}, kNumberTypeId},
-            {{u"IndexOf", u"Индекс"}, function<&ValueTable::indexOf>, {kRow}, kNumberTypeId},
-            {{u"Add", u"Добавить"}, function<&ValueTable::add>, {}, kValueTableRowTypeId},
-            {{u"Insert", u"Вставить"}, function<&ValueTable::insert>, {kIndex}, kValueTableRowTypeId},
-            {.name = {u"Delete", u"Удалить"},
-             .body = procedure<&ValueTable::erase>,
-             .params = {kRow},
-             .variants = {{kRow}, {kIndex}}},
-            {{u"Clear", u"Очистить"}, procedure<&ValueTable::clear>},
-            {{u"Move", u"Сдвинуть"},
-             procedure<&ValueTable::move>,
-             {required(kRowTerm, {kNumberTypeId, kValueTableRowTypeId}),
-              required({u"Offset", u"Смещение"}, kNumberTypeId)}},
-            {{u"Find", u"Найти"},
-             function<&ValueTable::find>,
-             {required(kValueTerm), optional(kColumnsTerm, kStringTypeId, u"")},
-             kValueTableRowTypeId},
-            {{u"FindRows", u"НайтиСтроки"}, function<&ValueTable::findRowsOf>, {kFilter}, kArrayTypeId},
-            {{u"Total", u"Итог"}, function<&ValueTable::total>, {required(kColumnTerm, kStringTypeId)}, kNumberTypeId},
-            {{u"Sort", u"Сортировать"},
-             procedure<&ValueTable::sort>,
-             {required(kColumnsTerm, kStringTypeId),
-              optional({u"ObjectOfComparison", u"ОбъектСравнения"}, kCompareValuesTypeId)}},
-            {{u"LoadColumn", u"ЗагрузитьКолонку"},
-             procedure<&ValueTable::loadColumnOf>,
-             {required({u"Array", u"Массив"}, kArrayTypeId), kColumnArgument}},
-            {{u"UnloadColumn", u"ВыгрузитьКолонку"},
-             function<&ValueTable::unloadColumnOf>,
-             {kColumnArgument},
-             kArrayTypeId},
-            {{u"Get", u"Получить"}, function<&ValueTable::rowAt>, {kIndex}, kValueTableRowTypeId},
+            TableRows::kCount,
+            TableRows::kIndexOf,
+            TableRows::kAdd,
+            TableRows::kInsert,
+            TableRows::kDelete,
+            TableRows::kClear,
+            TableRows::kMove,
+            TableRows::kFind,
+            TableRows::kFindRows,
+            TableRows::kTotal,
+            TableRows::kSort,
+            TableRows::kLoadColumn,
+            TableRows::kUnloadColumn,
+            TableRows::kGet,
             {.name = {u"Copy", u"Скопировать"},
              .body = function<&ValueTable::copyOf>,
              .params = {optional({u"Rows", u"Строки"}, kArrayTypeId), kOptionalColumns},

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include <vorn/base/com/implements.h>
@@ -42,28 +41,6 @@ class ValueTableDS::Bookmark final : public Implements<Bookmark, IOxBookmark, IO
  private:
   ValueTableDS* owner_;
   LineIterator line_;
-};
-
-class ValueTableDS::BulkChange {
- public:
-  explicit BulkChange(ValueTableDS& source) noexcept : source_(source) { source_.lockNotification(true); }
-  BulkChange(const BulkChange&) = delete;
-  BulkChange& operator=(const BulkChange&) = delete;
-  ~BulkChange() noexcept(false) {
-    source_.lockNotification(false);
-    // While an error passes out, subscribers still hear of what changed; their own errors then go unreported.
-    if (std::uncaught_exceptions() == 0) {
-      source_.notifyChangeAll();
-      return;
-    }
-    try {
-      source_.notifyChangeAll();
-    } catch (...) {
-    }
-  }
-
- private:
-  ValueTableDS& source_;
 };
 
 bool ValueTableDS::namesLine(const LineIterator& line) {
@@ -247,11 +224,12 @@ InterfacePtr<IValueArray> ValueTableDS::unloadColumn(const LineIterator& parent,
 void ValueTableDS::loadColumn(const LineIterator& parent, const int32_t& columnID, IValueArray* values) {
   const uint32_t index = table_->columnIndex(columnID);
   if (index == 0xFFFFFFFF) return;
-  const BulkChange change(*this);
-  ValueTablePage* page = getPage(parent);
-  const uint64_t count = values ? std::min<uint64_t>(values->count(), page->size()) : 0;
-  LineIterator line = page->begin();
-  for (uint64_t i = 0; i < count; ++i, ++line) line.line()->setAt(index, values->get(i));
+  changeWholesale([&] {
+    ValueTablePage* page = getPage(parent);
+    const uint64_t count = values ? std::min<uint64_t>(values->count(), page->size()) : 0;
+    LineIterator line = page->begin();
+    for (uint64_t i = 0; i < count; ++i, ++line) line.line()->setAt(index, values->get(i));
+  });
 }
 
 Value ValueTableDS::baseColumnTotal(const LineIterator& parent, const int32_t& columnID, bool includeChildren) {
@@ -309,16 +287,17 @@ bool ValueTableDS::baseSetValueAt(const LineIterator& line, uint32_t index, cons
 
 void ValueTableDS::baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type) {
   if (type != kVTLoadValues || !source) return;
-  const BulkChange change(*this);
-  // Deleting the rows first would empty a source that is this table, or a level of this tree.
-  if (readsOwnTable(*source)) return loadCopy(parent, *source);
-  baseDeleteRows(parent);
-  const uint32_t count = source->getRowCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    const auto row = query<IVTRow>(baseAddRow(parent));
-    const InterfacePtr<IVTRowRO> from = source->row(i);
-    if (row && from) row->copyValues(from.get());
-  }
+  changeWholesale([&] {
+    // Deleting the rows first would empty a source that is this table, or a level of this tree.
+    if (readsOwnTable(*source)) return loadCopy(parent, *source);
+    baseDeleteRows(parent);
+    const uint32_t count = source->getRowCount();
+    for (uint32_t i = 0; i < count; ++i) {
+      const auto row = query<IVTRow>(baseAddRow(parent));
+      const InterfacePtr<IVTRowRO> from = source->row(i);
+      if (row && from) row->copyValues(from.get());
+    }
+  });
 }
 
 bool ValueTableDS::readsOwnTable(IValueTableBaseRO& source) const {
@@ -348,8 +327,7 @@ void ValueTableDS::loadCopy(const LineIterator& parent, IValueTableBaseRO& sourc
 
 void ValueTableDS::baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
                                  ICompareValues* compare) {
-  const BulkChange change(*this);
-  getPage(parent)->sort(keys, includeChildren, compare);
+  changeWholesale([&] { getPage(parent)->sort(keys, includeChildren, compare); });
 }
 
 InterfacePtr<IVTRowRO> ValueTableDS::insertTableRow(const LineIterator& parent, uint32_t index) {

@@ -3,17 +3,15 @@
 
 #include <halvo/vector.h>
 #include <vorn/collections/array.h>
-#include <vorn/collections/structure.h>
 #include <vorn/collections/value_collection.h>
 #include <vorn/script/arguments.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/script/script_class.h>
 #include <vorn/tables/value_table.h>
 #include <vorn/tables/value_table_line.h>
-#include <vorn/text/compare.h>
-#include <vorn/text/split.h>
 #include <vorn/threads/leaks.h>
 
+#include "tables/row_collection.h"
 #include "tables/row_object.h"
 #include "tables/table_arguments.h"
 #include "tables/table_objects.h"
@@ -149,43 +147,21 @@ class ValueTreeRow final : public RowObject<ValueTreeRow, IValueTreeRow> {
   [[no_unique_address]] LeaksCounter leaks_{u"ValueTreeRow", u"СтрокаДереваЗначений"};
 };
 
-constexpr Term kIndexTerm{u"Index", u"Индекс"};
-constexpr Term kValueTerm{u"Value", u"Значение"};
-constexpr Parameter kIndex = required(kIndexTerm, kNumberTypeId);
-
 constinit const TypeTable ValueTreeRow::kType{
     .name = {u"ValueTreeRow", u"СтрокаДереваЗначений"},
     .id = kValueTreeRowTypeId,
     .presentation = "IDS_TYPE_PRESENTATION_VALUETREEROW",
     .properties = {{kParentTerm, kValueTreeRowTypeId, getter<&ValueTreeRow::parentValue>},
                    {kRowsTerm, kValueTreeRowCollectionTypeId, getter<&ValueTreeRow::rowsValue>}},
-    .methods = {{{u"Get", u"Получить"}, function<&ValueTreeRow::cell>, {kIndex}},
+    .methods = {{{u"Get", u"Получить"}, function<&ValueTreeRow::cell>, {kIndexParameter}},
                 {{u"Set", u"Установить"},
                  procedure<&ValueTreeRow::setCell>,
-                 {kIndex, optional(kValueTerm).shownRequired()}},
+                 {kIndexParameter, optional(kValueTerm).shownRequired()}},
                 {{u"Level", u"Уровень"}, function<&ValueTreeRow::levelValue>, {}, kNumberTypeId},
                 {{u"Owner", u"Владелец"}, function<&ValueTreeRow::ownerValue>, {}}},
 };
 
 const ScriptClass<ValueTreeRow> kValueTreeRowClass;
-
-/// The keys of a sort text such as "Name Desc, Qty": each piece one column and perhaps a direction.
-halvo::Vector<VTSortParam> sort_keys(ValueTableBase& tree, std::u16string_view text) {
-  halvo::Vector<VTSortParam> keys;
-  for (const WString& piece : string_split(text, u",")) {
-    if (piece.empty()) continue;
-    halvo::Vector<WString> words;
-    for (WString& word : string_split(piece, u" ")) {
-      if (!word.empty()) words.push_back(std::move(word));
-    }
-    if (words.empty() || words.size() > 2) parameter_value_mismatch(0);
-    const int32_t id = named_column(tree, words[0]);
-    const bool descending = words.size() == 2 && (equal_nocase(words[1], u"Desc") || equal_nocase(words[1], u"Убыв"));
-    keys.push_back({id, descending ? 1U : 0U});
-  }
-  if (keys.empty()) parameter_value_mismatch(0);
-  return keys;
-}
 
 /// One level of a tree: its top-level rows, or the children of a row. Once the parent row has left the tree, the
 /// level is empty to other modules and ignores their changes, and its script methods raise the deleted-row error. An
@@ -277,6 +253,9 @@ class ValueTreeRowCollection final
 
   InterfacePtr<IValueTreeRow> parent() override { return parent_; }
 
+  /// The rows that the script's row methods reach, while the level is there.
+  RowCollection rows() noexcept { return {*tree_, parentLine_, kTreeLevelRowRules}; }
+
   uint64_t count() override { return getRowCount(); }
   Value get(uint64_t index) override {
     return index < getRowCount() ? Value(row(static_cast<uint32_t>(index))) : Value();
@@ -303,95 +282,6 @@ class ValueTreeRowCollection final
     return row < lines->size() ? lines->line(row) : LineIterator();
   }
 
-  /// Whether a row of this tree is one of this level's.
-  bool holds(IValueTreeRow& row) {
-    if (row.owner().get() != owner_.get()) return false;
-    const auto held = query<IVTRowIterator>(&row);
-    const LineIterator* line = held ? held->lineIterator() : nullptr;
-    return line && line->line() && line->line()->parent().line() == parentLine_.line();
-  }
-
-  /// The position of the row or index in argument 0, as Delete and Move take it.
-  uint32_t rowPosition(const ItemOrPosition<IValueTreeRow>& row) {
-    uint32_t position = kEnded;
-    if (row.item) {
-      if (!holds(*row.item)) throw_unknown_row(0);
-      position = row.item->index();
-    } else if (!exact_index(row.position, getRowCount(), position)) {
-      throw_bad_index();
-    }
-    if (position >= getRowCount()) throw_bad_index();
-    return position;
-  }
-
-  uint32_t rowCount() { return getRowCount(); }
-
-  int64_t indexOf(const Object<IValueTreeRow>& row) { return holds(*row) ? int64_t{row->index()} : -1; }
-
-  InterfacePtr<IVTRowRO> add() { return addRow(); }
-
-  InterfacePtr<IVTRowRO> insert(const Converted<Numeric>& number) {
-    // Any index outside the rows, however far, appends.
-    uint32_t index = kEnded;
-    if (!exact_index(number, getRowCount(), index)) index = getRowCount();
-    return insertRow(index);
-  }
-
-  void erase(const ItemOrPosition<IValueTreeRow>& row) { deleteRow(rowPosition(row)); }
-
-  void clear() { deleteRows(); }
-
-  // The row is sought before the offset is read, and so are the columns of Find, FindRows, Total and Sort before
-  // what follows them.
-  void move(Arguments& args) {
-    const uint32_t position = rowPosition(read_argument<ItemOrPosition<IValueTreeRow>>(args, 0));
-    const Numeric offset = read_argument<Converted<Numeric>>(args, 1);
-    const Numeric target = Numeric(position) + integer_part(offset);
-    if (target.sign() < 0 || target.compare(Numeric(getRowCount())) >= 0) throw_bad_offset();
-    moveRow(position, static_cast<int32_t>(integer_part(offset)));
-  }
-
-  Value find(Arguments& args) {
-    const WString text = read_argument<Converted<WString>>(args, 1);
-    // The names in the list stand as they are, untrimmed.
-    const ColumnIDs ids = named_columns(*tree_, string_tokenize(text, u","));
-    const bool deep = read_argument<Converted<bool>>(args, 2);
-    const InterfacePtr<IVTRowRO> found = findValue(*args[0], ids, deep);
-    return found ? Value(found) : Value();
-  }
-
-  InterfacePtr<IValueArray> findRowsOf(Arguments& args) {
-    const auto filter = read_argument<Object<IStructureValue>>(args, 0);
-    const Conditions conditions = filter_conditions(*tree_, *filter, 0);
-    return findRows(conditions, read_argument<Converted<bool>>(args, 1));
-  }
-
-  Value total(Arguments& args) {
-    const int32_t id = column_argument(*tree_, read_argument<ColumnArgument>(args, 0));
-    return columnTotal(id, read_argument<Converted<bool>>(args, 1));
-  }
-
-  void sort(Arguments& args) {
-    const halvo::Vector<VTSortParam> keys = sort_keys(*tree_, read_argument<Converted<WString>>(args, 0).value);
-    const bool deep = read_argument<Converted<bool>>(args, 1);
-    const auto compare = read_argument<std::optional<Object<ICompareValues>>>(args, 2);
-    sortTable(keys, deep, compare ? compare->get() : nullptr);
-  }
-
-  void loadColumnOf(const Object<IValueArray>& values, const ColumnArgument& column) {
-    tree_->loadColumn(parentLine_, column_argument(*tree_, column), values.get());
-  }
-
-  InterfacePtr<IValueArray> unloadColumnOf(const ColumnArgument& column) {
-    return tree_->unloadColumn(parentLine_, column_argument(*tree_, column));
-  }
-
-  InterfacePtr<IVTRowRO> rowAt(const Converted<Numeric>& number) {
-    uint32_t index = 0;
-    if (!exact_index(number, getRowCount(), index)) throw_bad_index();
-    return row(index);
-  }
-
   Value parentValue() { return parent_ ? Value(parent_) : Value(); }
 
   ValueTableBase* tree_ = nullptr;
@@ -400,12 +290,7 @@ class ValueTreeRowCollection final
   LineIterator parentLine_;
 };
 
-constexpr Term kRowTerm{u"Row", u"Строка"};
-constexpr Term kColumnTerm{u"Column", u"Колонка"};
-constexpr Term kDeepTerm{u"IncludeSubordinates", u"ВключатьПодчиненные"};
-constexpr Parameter kRow = required(kRowTerm, kValueTreeRowTypeId);
-constexpr Parameter kColumnArgument = required(kColumnTerm, {kNumberTypeId, kStringTypeId, kValueTreeColumnTypeId});
-constexpr Parameter kDeep = optional(kDeepTerm, kBooleanTypeId, false);
+using LevelRows = RowMethods<ValueTreeRowCollection, kTreeLevelRowRules>;
 
 constinit const TypeTable ValueTreeRowCollection::kType{
     .name = {u"ValueTreeRowCollection", u"КоллекцияСтрокДереваЗначений"},
@@ -414,40 +299,20 @@ constinit const TypeTable ValueTreeRowCollection::kType{
     .properties = {{kParentTerm, kValueTreeRowTypeId, getter<&ValueTreeRowCollection::parentValue>}},
     .methods =
         {
-            {{u"Count", u"Количество"}, function<&ValueTreeRowCollection::rowCount>, {}, kNumberTypeId},
-            {{u"IndexOf", u"Индекс"}, function<&ValueTreeRowCollection::indexOf>, {kRow}, kNumberTypeId},
-            {{u"Add", u"Добавить"}, function<&ValueTreeRowCollection::add>, {}, kValueTreeRowTypeId},
-            {{u"Insert", u"Вставить"}, function<&ValueTreeRowCollection::insert>, {kIndex}, kValueTreeRowTypeId},
-            {.name = {u"Delete", u"Удалить"},
-             .body = procedure<&ValueTreeRowCollection::erase>,
-             .params = {kRow},
-             .variants = {{kRow}, {kIndex}}},
-            {{u"Clear", u"Очистить"}, procedure<&ValueTreeRowCollection::clear>},
-            {{u"Move", u"Сдвинуть"},
-             procedure<&ValueTreeRowCollection::move>,
-             {required(kRowTerm, {kNumberTypeId, kValueTreeRowTypeId}),
-              required({u"Offset", u"Смещение"}, kNumberTypeId)}},
-            {{u"Find", u"Найти"},
-             function<&ValueTreeRowCollection::find>,
-             {required(kValueTerm), optional({u"Columns", u"Колонки"}, kStringTypeId, u""), kDeep},
-             kValueTreeRowTypeId},
-            {{u"FindRows", u"НайтиСтроки"},
-             function<&ValueTreeRowCollection::findRowsOf>,
-             {required({u"FilterParameters", u"ПараметрыОтбора"}, kStructureTypeId), kDeep},
-             kArrayTypeId},
-            {{u"Total", u"Итог"}, function<&ValueTreeRowCollection::total>, {kColumnArgument, kDeep}, kNumberTypeId},
-            {{u"Sort", u"Сортировать"},
-             procedure<&ValueTreeRowCollection::sort>,
-             {required({u"SortingLine", u"СтрокаСортировки"}, kStringTypeId), kDeep,
-              optional({u"ObjectOfComparison", u"ОбъектСравнения"}, kCompareValuesTypeId)}},
-            {{u"LoadColumn", u"ЗагрузитьКолонку"},
-             procedure<&ValueTreeRowCollection::loadColumnOf>,
-             {required({u"Array", u"Массив"}, kArrayTypeId), kColumnArgument}},
-            {{u"UnloadColumn", u"ВыгрузитьКолонку"},
-             function<&ValueTreeRowCollection::unloadColumnOf>,
-             {kColumnArgument},
-             kArrayTypeId},
-            {{u"Get", u"Получить"}, function<&ValueTreeRowCollection::rowAt>, {kIndex}, kValueTreeRowTypeId},
+            LevelRows::kCount,
+            LevelRows::kIndexOf,
+            LevelRows::kAdd,
+            LevelRows::kInsert,
+            LevelRows::kDelete,
+            LevelRows::kClear,
+            LevelRows::kMove,
+            LevelRows::kFind,
+            LevelRows::kFindRows,
+            LevelRows::kTotal,
+            LevelRows::kSort,
+            LevelRows::kLoadColumn,
+            LevelRows::kUnloadColumn,
+            LevelRows::kGet,
         },
     .isCollection = true,
     .itemTypes = kValueTreeRowTypeId,
@@ -458,14 +323,7 @@ const ScriptClass<ValueTreeRowCollection> kValueTreeRowCollectionClass;
 }  // namespace
 
 InterfacePtr<IVTRowRO> make_tree_row(ValueTableBase& tree, const LineIterator& line, IType*& rowType) {
-  InterfacePtr<ValueTreeRow> row = make<ValueTreeRow>(tree, line);
-  // Type objects live as long as their process's classes, so the row may borrow the one that the tree remembers.
-  if (rowType) {
-    row->borrowIType(rowType);
-  } else {
-    rowType = row->getIType();
-  }
-  return row;
+  return ValueTreeRow::madeFor(tree, line, rowType);
 }
 
 InterfacePtr<IValueTreeRowCollection> make_tree_level(ValueTableBase& tree, IValueTreeRow* parent) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,23 @@ TEST_F(IndexesTest, SubscribersHearOfAChangeOnceTheIndexesFollowIt) {
   EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"lineAdded [?]", "cellChanged []", "dataChanged [?]",
                                                          "dataChanged []", "lineDeleted []"}));
   EXPECT_EQ(refusal_of([&] { get_property(row, u"A"); }), load_own_wstring("IDS_ERR_DELETED_ROW"));
+}
+
+TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
+  struct Throwing final : Implements<Throwing, ICompareValues> {
+    int32_t compare(IValue*, IValue*) override { throw std::runtime_error("no order"); }
+  };
+  const Value table = table_of({u"A"}, {{2}, {1}});
+  add_index(table, u"A");
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [&] { return "[" + shown(find_rows(table, {u"A", 1})) + "]"; };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+
+  const auto chain = as_interface<IValueTableChain>(table);
+  const InterfacePtr<ICompareValues> comparer = make<Throwing>();
+  const VTSortParam key(chain->columnID(0U), 0);
+  EXPECT_THROW(chain->sortTable({&key, 1}, false, comparer.get()), std::runtime_error);
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"dataChanged [1]"}));
 }
 
 TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {

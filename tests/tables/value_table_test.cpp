@@ -1,5 +1,6 @@
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,71 @@ TEST_F(ValueTableTest, RowPositionsAreCheckedAsTheExactNumber) {
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(table, u"Get", {1})})), "1");
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(other, u"Get", {1})})), "-1");
   EXPECT_EQ(refusal_of_call(table, u"IndexOf", {1}), wrong_type(0));
+}
+
+TEST_F(ValueTableTest, RowsOfLinesBelowATopLevelLineAreNoRowsOfTheTable) {
+  const Value table = names_and_quantities();
+  // The editing interface of the user interface may put lines under a line of a table.
+  const auto edit = as_interface<IOxDataSourceEdit>(table);
+  const InterfacePtr<IOxBookmark> parent = as_interface<IVTRow>(call_method(table, u"Get", {0}))->bookmark();
+  const InterfacePtr<IOxBookmark> added = edit->addLine(nullptr, IOxDataSourceEdit::kAfter, nullptr, parent.get());
+  const Value below(query<IOxBookmarkRow>(added)->row());
+
+  const Refusal unknownRow = wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR"));
+  EXPECT_EQ(shown(call_method(table, u"IndexOf", {below})), "-1");
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {below}), unknownRow);
+  EXPECT_EQ(refusal_of_call(table, u"Move", {below, 1}), unknownRow);
+  EXPECT_EQ(shown(table), "b 1, a 2, a 3");
+}
+
+/// A table, or the top level of a tree, with the rows 1 x, 2 y and 3 z in the columns A and B.
+Value three_rows(bool tree) {
+  if (!tree) return table_of({u"A", u"B"}, {{1, u"x"}, {2, u"y"}, {3, u"z"}});
+  const Value made = construct(u"ValueTree");
+  const Value columns = get_property(made, u"Columns");
+  for (const char16_t* name : {u"A", u"B"}) call_method(columns, u"Add", {name});
+  const Value level = get_property(made, u"Rows");
+  for (const auto& [a, b] : {std::pair{1, u"x"}, {2, u"y"}, {3, u"z"}}) {
+    const Value row = call_method(level, u"Add");
+    call_method(row, u"Set", {0, a});
+    call_method(row, u"Set", {1, b});
+  }
+  return level;
+}
+
+TEST_F(ValueTableTest, TablesAndTreeLevelsDifferOnlyWhereTheirRowsDo) {
+  const auto refused = [](const Refusal& refusal) { return "refused: " + utf8(*refusal); };
+  const struct {
+    const char16_t* method;
+    std::vector<Value> args;
+    std::string table;
+    std::string level;
+  } cases[] = {
+      // Names in a column list or a sort text are trimmed in a table only.
+      {u"Find", {2, u"A, B"}, "2 y | 1 x, 2 y, 3 z", refused(text_of("IDS_VT_COLUMNCODE_ERROR"))},
+      {u"Sort", {u"A DESC\t"}, "? | 3 z, 2 y, 1 x", "? | 1 x, 2 y, 3 z"},
+      // A table moves by the exact numbers, a level by their integer parts.
+      {u"Move", {1.5, 1.5}, refused(collect_error_bad_offset()), "? | 1 x, 3 z, 2 y"},
+      // A table reads every argument before it checks them, a level checks each before it reads the next.
+      {u"Move", {5, u"one"}, refused(wrong_type(1)), refused(collect_error_bad_index())},
+      {u"Sort", {u",", 5}, refused(wrong_type(1)), refused(wrong_value(0))},
+  };
+  for (const auto& [method, args, table, level] : cases) {
+    SCOPED_TRACE(utf8(method) + " " + table);
+    for (const bool tree : {false, true}) {
+      const Value rows = three_rows(tree);
+      Value result;
+      const Refusal refusal = refusal_of([&] { result = call_method(rows, method, ArgumentList(args)); });
+      EXPECT_EQ(refusal ? refused(refusal) : shown(result) + " | " + shown(rows), tree ? level : table);
+    }
+  }
+
+  // A table takes a tree's row for a row of another table; a level takes no table's row for a row.
+  const Value table = three_rows(false);
+  const Value level = three_rows(true);
+  EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(level, u"Get", {0})})), "-1");
+  EXPECT_EQ(refusal_of_call(level, u"IndexOf", {call_method(table, u"Get", {0})}), wrong_type(0));
+  EXPECT_EQ(refusal_of_call(level, u"Delete", {call_method(table, u"Get", {0})}), wrong_type(0));
 }
 
 TEST_F(ValueTableTest, FindSearchesTheListedColumnsOrAll) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <utility>
 
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
@@ -148,11 +149,44 @@ class VORN_API ValueTableDS {
     newLines_.clear();
   }
 
+  /// Holds notifications back while it lives.
+  class HeldNotifications {
+   public:
+    explicit HeldNotifications(ValueTableDS& source) noexcept : source_(source) { source_.lockNotification(true); }
+    HeldNotifications(const HeldNotifications&) = delete;
+    HeldNotifications& operator=(const HeldNotifications&) = delete;
+    ~HeldNotifications() { source_.lockNotification(false); }
+
+   private:
+    ValueTableDS& source_;
+  };
+
+  /// Runs a change of the lines with notifications held back, then `upkeep`, and only then tells that the lines
+  /// changed wholesale, whatever way the change ended. While an error passes out, the subscribers' own errors go
+  /// unreported.
+  template <class Change, class Upkeep>
+  void changeWholesale(Change&& change, Upkeep&& upkeep) {
+    try {
+      const HeldNotifications held(*this);
+      change();
+    } catch (...) {
+      upkeep();
+      try {
+        notifyChangeAll();
+      } catch (...) {
+      }
+      throw;
+    }
+    upkeep();
+    notifyChangeAll();
+  }
+  template <class Change>
+  void changeWholesale(Change&& change) {
+    changeWholesale(std::forward<Change>(change), [] {});
+  }
+
  private:
   class Bookmark;
-  /// Locks notifications for a scope; at its end, whatever way it is left, unlocks them and tells that the lines
-  /// changed wholesale.
-  class BulkChange;
 
   /// Whether an iterator stands at a line that is still in its table.
   static bool namesLine(const LineIterator& line);
