@@ -172,19 +172,7 @@ DISPID ValueDispatch::lookUp(std::u16string_view name) const {
 }
 
 HRESULT ValueDispatch::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) {
-  if (count && (!names || !ids)) return E_POINTER;
-  if (reserved != kNullGuid) {
-    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNINTERFACE;
-  }
-  return in_process(served_, [&] {
-    HRESULT result = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-      ids[i] = lookUp(names[i] ? std::u16string_view(names[i]) : std::u16string_view());
-      if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
-    }
-    return result;
-  });
+  return ids_of_names(served_, reserved, names, count, ids, [&](std::u16string_view name) { return lookUp(name); });
 }
 
 HRESULT ValueDispatch::GetDispID(BSTR name, DWORD /*grfdex*/, DISPID* id) {
