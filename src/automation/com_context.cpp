@@ -347,16 +347,14 @@ int32_t COMContext::find(const Kind& kind, std::u16string_view name) {
   return members.add({std::move(key), id, access});
 }
 
-COMContext::Members& COMContext::counted(const Kind& kind) {
-  Members& members = this->*kind.members;
-  if (members.typeCount == 0) {
-    if (const auto def = definition()) members.typeCount = static_cast<uint32_t>((def.get()->*kind.count)());
-  }
-  return members;
+void COMContext::countType(const Kind& kind) {
+  if (const auto def = definition())
+    (this->*kind.members).typeCount = static_cast<uint32_t>((def.get()->*kind.count)());
 }
 
 COMContext::Members& COMContext::read(const Kind& kind) {
-  Members& members = counted(kind);
+  Members& members = this->*kind.members;
+  if (members.typeCount == 0) countType(kind);
   if (members.toEnumerate) {
     if (IDispatchEx* ex = getDispatchEx()) enumerate(kind, ex);
   }
@@ -370,7 +368,7 @@ bool COMContext::described(const Kind& kind, int32_t number) {
 int32_t COMContext::enumerate(const Kind& kind, IDispatchEx* ex) {
   Members& members = this->*kind.members;
   if (!members.toEnumerate) return static_cast<int32_t>(members.entries.size() + members.typeCount);
-  counted(kind);
+  if (members.typeCount == 0) countType(kind);
   members.entries.clear();
   members.index.clear();
   DISPID id = DISPID_STARTENUM;

@@ -125,8 +125,8 @@ class VORN_API COMContext : public IContext_ {
   int32_t countOf(const Kind& kind);
   const char16_t* nameOf(const Kind& kind, int32_t number, int32_t alias);
   int32_t find(const Kind& kind, std::u16string_view name);
-  /// Reads the type's count once.
-  Members& counted(const Kind& kind);
+  /// Reads how many members of the kind the type describes.
+  void countType(const Kind& kind);
   /// Reads the type's count once, and the members that an IDispatchEx lists.
   Members& read(const Kind& kind);
   /// Whether the type describes member `number`, once the members are read.
