@@ -46,7 +46,7 @@ class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, ID
   }
 
   static ExportedWrapper* make(const void* key, const ServedProcess& served) {
-    return make_counted(new ValueDispatch(static_cast<IValue*>(const_cast<void*>(key)), served));
+    return vorn::make<ValueDispatch>(static_cast<IValue*>(const_cast<void*>(key)), served).detach();
   }
 
   bool acquireIfAlive() noexcept override { return tryAddRef(); }
@@ -91,11 +91,6 @@ class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, ID
   HRESULT GetClassInfo(ITypeInfo** out) override;
 
  private:
-  static ExportedWrapper* make_counted(ValueDispatch* made) {
-    made->AddRef();
-    return made;
-  }
-
   /// A counted enumerator, or null when the value has none.
   InterfacePtr<IEnumValue> enumerator() const;
   bool enumerable() const { return enumerator() != nullptr; }
