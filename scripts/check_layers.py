@@ -152,9 +152,10 @@ def guid_problems():
 
 # Automation data that the code owns is freed by its holder in <vorn/ole/owned.h>. Outside the ole area and its tests
 # these calls stand only where the operation reports their failure, as check_hresult(VariantClear(&out)).
-COM_FREE = re.compile(r"(?<![\w.])(check_hresult\(\s*)?(VariantClear|SysFreeString|SafeArrayDestroy)\s*\(")
-COM_FREE_TREES = ("src", "tests", "fuzz", "bench", "examples")
-COM_FREE_OWNERS = ("src/ole/", "tests/ole/")
+COM_FREE = re.compile(r"(?<![\w.])(VariantClear|SysFreeString|SafeArrayDestroy)\s*\(")
+COM_FREE_TREES = ("include", "src", "tests", "fuzz", "bench", "examples")
+# The ole area, which declares and implements them, and the holders beside its headers.
+COM_FREE_OWNERS = ("include/vorn/ole/", "src/ole/", "tests/ole/")
 
 
 def com_data_problems():
@@ -165,8 +166,8 @@ def com_data_problems():
                 continue
             for number, line in enumerate(file.read_text().splitlines(), 1):
                 for call in COM_FREE.finditer(line.split("//", 1)[0]):
-                    if not call.group(1) or call.group(2) == "SysFreeString":
-                        yield f"{name}:{number}: {call.group(2)} by hand; let an OwnedVariant, OwnedBstr or OwnedSafeArray free it"
+                    yield (f"{name}:{number}: {call.group(1)} by hand; let an OwnedVariant, OwnedBstr or OwnedSafeArray "
+                           "free it, or free_in_place where it lives outside a holder")
 
 
 def problems():

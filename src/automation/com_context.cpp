@@ -213,6 +213,16 @@ struct CallArguments {
 
 WString text_of(const char* key) { return load_own_wstring(key); }
 
+/// Runs `operation`, which gives false on failure with the text of the failure, or an empty one when there is nothing
+/// to tell; raises that text as ContextException.
+template <class Operation>
+bool raising_failure(Operation&& operation) {
+  WString error;
+  if (operation(error)) return true;
+  if (!error.empty()) throw ContextException(std::move(error));
+  return false;
+}
+
 /// Appends " (" `format` ")" of `number`.
 void append_in_parentheses(WString& text, const char16_t* format, uint32_t number) {
   WString formatted;
@@ -243,125 +253,187 @@ uint8_t COMContext::access_of(DWORD properties) {
 
 // ---- Members
 
-int32_t COMContext::getNProps() {
-  if (IDispatchEx* ex = getDispatchEx()) return getNPropsEx(ex);
+struct COMContext::Kind {
+  Members COMContext::*members;
+  const Kind* other;
+  int32_t (IContextDef::*count)();
+  const char16_t* (IContextDef::*name)(int32_t, int32_t);
+  int32_t (IContextDef::*find)(std::u16string_view);
+  /// The properties of which a member of this kind has at least one.
+  DWORD marks;
+  /// What a look-up by name asks an IDispatchEx for.
+  DWORD asked;
+  /// Whether a name that an IDispatchEx lists twice stands for the last member listed, or else for the first.
+  bool lastListedWins;
+};
+
+constinit const COMContext::Kind COMContext::kProperties{
+    .members = &COMContext::properties_,
+    .other = &COMContext::kMethods,
+    .count = &IContextDef::getNProps,
+    .name = &IContextDef::getPropName,
+    .find = &IContextDef::findProp,
+    .marks = fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef,
+    .asked = grfdexPropCanAll,
+    .lastListedWins = false,
+};
+constinit const COMContext::Kind COMContext::kMethods{
+    .members = &COMContext::methods_,
+    .other = &COMContext::kProperties,
+    .count = &IContextDef::getNMethods,
+    .name = &IContextDef::getMethodName,
+    .find = &IContextDef::findMethod,
+    .marks = fdexPropCanCall,
+    .asked = grfdexPropAll,
+    .lastListedWins = true,
+};
+
+const COMContext::Entry* COMContext::Members::entry(int32_t number) const {
+  if (static_cast<uint32_t>(number) < typeCount) return nullptr;
+  const size_t at = static_cast<size_t>(number) - typeCount;
+  return at < entries.size() ? &entries[at] : nullptr;
+}
+
+int32_t COMContext::Members::add(Entry found) {
+  entries.push_back(std::move(found));
+  const auto position = static_cast<uint32_t>(entries.size() - 1);
+  index.try_emplace(entries.back().name, position);
+  return static_cast<int32_t>(typeCount + position);
+}
+
+void COMContext::Members::forgetFound() {
+  if (entries.size() == enumeratedCount) return;
+  for (size_t i = enumeratedCount; i < entries.size(); ++i) {
+    const auto found = index.find(entries[i].name);
+    if (found != index.end() && found->second == i) index.erase(found);
+  }
+  entries.resize(enumeratedCount);
+}
+
+int32_t COMContext::countOf(const Kind& kind) {
+  if (IDispatchEx* ex = getDispatchEx()) return enumerate(kind, ex);
   const auto def = definition();
-  return def ? def->getNProps() : 0;
+  return def ? (def.get()->*kind.count)() : 0;
 }
 
-const char16_t* COMContext::getPropName(int32_t prop, int32_t alias) {
-  readPropCache();
-  if (static_cast<uint32_t>(prop) < typePropCount) return definition()->getPropName(prop, alias);
-  const size_t at = static_cast<size_t>(prop) - typePropCount;
-  return at < propEntries_.size() ? propEntries_[at].name.c_str() : nullptr;
+const char16_t* COMContext::nameOf(const Kind& kind, int32_t number, int32_t alias) {
+  if (described(kind, number)) return (definition().get()->*kind.name)(number, alias);
+  const Entry* entry = (this->*kind.members).entry(number);
+  return entry ? entry->name.c_str() : nullptr;
 }
 
-bool COMContext::isPropReadable(int32_t prop) {
-  readPropCache();
-  if (static_cast<uint32_t>(prop) < typePropCount) return definition()->isPropReadable(prop);
-  const size_t at = static_cast<size_t>(prop) - typePropCount;
-  return at >= propEntries_.size() || (propEntries_[at].access & kReadable);
-}
-
-bool COMContext::isPropWritable(int32_t prop) {
-  readPropCache();
-  if (static_cast<uint32_t>(prop) < typePropCount) return definition()->isPropWritable(prop);
-  const size_t at = static_cast<size_t>(prop) - typePropCount;
-  return at >= propEntries_.size() || (propEntries_[at].access & kWritable);
-}
-
-int32_t COMContext::findProp(std::u16string_view name) {
+int32_t COMContext::find(const Kind& kind, std::u16string_view name) {
   const auto def = definition();
   if (def) {
-    if (const int32_t found = def->findProp(name); found >= 0) return found;
+    if (const int32_t found = (def.get()->*kind.find)(name); found >= 0) return found;
   }
-  readPropCache();
-  if (const auto found = propIndex_.find(name); found != propIndex_.end())
-    return static_cast<int32_t>(typePropCount + found->second);
-  if (def && def->findMethod(name) >= 0) return kNoMember;
-  readMethCache();
-  if (methodIndex_.contains(name)) return kNoMember;
-  const WString key(name);
+  Members& members = read(kind);
+  if (const auto found = members.index.find(name); found != members.index.end())
+    return static_cast<int32_t>(members.typeCount + found->second);
+  // A name that the other kind knows is no member of this one.
+  if (def && (def.get()->*kind.other->find)(name) >= 0) return kNoMember;
+  if (read(*kind.other).index.contains(name)) return kNoMember;
+  WString key(name);
   DISPID id = DISPID_UNKNOWN;
   if (failed(getIDsOfNamesInt(key.c_str(), &id))) return kNoMember;
   uint8_t access = kReadable | kWritable;
   if (IDispatchEx* ex = getDispatchEx()) {
     DWORD properties = 0;
-    if (succeeded(ex->GetMemberProperties(id, grfdexPropCanAll, &properties))) {
-      if (!(properties & (fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef))) return kNoMember;
+    if (succeeded(ex->GetMemberProperties(id, kind.asked, &properties))) {
+      if (!(properties & kind.marks)) return kNoMember;
       access = access_of(properties);
     }
   }
-  propEntries_.push_back({key, id, access});
-  const auto position = static_cast<uint32_t>(propEntries_.size() - 1);
-  propIndex_.try_emplace(key, position);
-  return static_cast<int32_t>(typePropCount + position);
+  return members.add({std::move(key), id, access});
 }
 
-int32_t COMContext::getNMethods() {
-  if (IDispatchEx* ex = getDispatchEx()) return getNMethodsEx(ex);
-  const auto def = definition();
-  return def ? def->getNMethods() : 0;
+void COMContext::countType(const Kind& kind) {
+  if (const auto def = definition())
+    (this->*kind.members).typeCount = static_cast<uint32_t>((def.get()->*kind.count)());
 }
 
-const char16_t* COMContext::getMethodName(int32_t method, int32_t alias) {
-  readMethCache();
-  if (static_cast<uint32_t>(method) < typeMethodCount) return definition()->getMethodName(method, alias);
-  const size_t at = static_cast<size_t>(method) - typeMethodCount;
-  return at < methodEntries_.size() ? methodEntries_[at].name.c_str() : nullptr;
+COMContext::Members& COMContext::read(const Kind& kind) {
+  Members& members = this->*kind.members;
+  if (members.typeCount == 0) countType(kind);
+  if (members.toEnumerate) {
+    if (IDispatchEx* ex = getDispatchEx()) enumerate(kind, ex);
+  }
+  return members;
 }
+
+bool COMContext::described(const Kind& kind, int32_t number) {
+  return static_cast<uint32_t>(number) < read(kind).typeCount;
+}
+
+int32_t COMContext::enumerate(const Kind& kind, IDispatchEx* ex) {
+  Members& members = this->*kind.members;
+  if (!members.toEnumerate) return static_cast<int32_t>(members.entries.size() + members.typeCount);
+  if (members.typeCount == 0) countType(kind);
+  members.entries.clear();
+  members.index.clear();
+  DISPID id = DISPID_STARTENUM;
+  while (ex->GetNextDispID(fdexEnumAll, id, &id) == S_OK) {
+    if (searchInType(id)) continue;
+    DWORD properties = 0;
+    if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) || !(properties & kind.marks)) continue;
+    OwnedBstr name;
+    if (failed(ex->GetMemberName(id, name.out())) || !name.get()) continue;
+    members.entries.push_back({WString(bstr_view(name.get())), id, access_of(properties)});
+    const auto position = static_cast<uint32_t>(members.entries.size() - 1);
+    if (kind.lastListedWins) {
+      members.index.insert_or_assign(members.entries.back().name, position);
+    } else {
+      members.index.try_emplace(members.entries.back().name, position);
+    }
+  }
+  members.enumeratedCount = static_cast<uint32_t>(members.entries.size());
+  members.toEnumerate = false;
+  return static_cast<int32_t>(members.enumeratedCount + members.typeCount);
+}
+
+int32_t COMContext::getNProps() { return countOf(kProperties); }
+
+const char16_t* COMContext::getPropName(int32_t prop, int32_t alias) { return nameOf(kProperties, prop, alias); }
+
+bool COMContext::isPropReadable(int32_t prop) {
+  if (described(kProperties, prop)) return definition()->isPropReadable(prop);
+  const Entry* entry = properties_.entry(prop);
+  return !entry || (entry->access & kReadable);
+}
+
+bool COMContext::isPropWritable(int32_t prop) {
+  if (described(kProperties, prop)) return definition()->isPropWritable(prop);
+  const Entry* entry = properties_.entry(prop);
+  return !entry || (entry->access & kWritable);
+}
+
+int32_t COMContext::findProp(std::u16string_view name) { return find(kProperties, name); }
+
+int32_t COMContext::getNMethods() { return countOf(kMethods); }
+
+const char16_t* COMContext::getMethodName(int32_t method, int32_t alias) { return nameOf(kMethods, method, alias); }
 
 int32_t COMContext::getNParams(int32_t method) {
-  readMethCache();
-  return static_cast<uint32_t>(method) < typeMethodCount ? definition()->getNParams(method) : 0;
+  return described(kMethods, method) ? definition()->getNParams(method) : 0;
 }
 
 bool COMContext::isParamIn(int32_t method, int32_t param) {
-  readMethCache();
-  return static_cast<uint32_t>(method) < typeMethodCount && definition()->isParamIn(method, param);
+  return described(kMethods, method) && definition()->isParamIn(method, param);
 }
 
 bool COMContext::isParamOut(int32_t method, int32_t param) {
-  readMethCache();
-  return static_cast<uint32_t>(method) < typeMethodCount && definition()->isParamOut(method, param);
+  return described(kMethods, method) && definition()->isParamOut(method, param);
 }
 
 bool COMContext::getParamDefValue(int32_t method, int32_t param, GenericValue* out) {
-  readMethCache();
-  if (static_cast<uint32_t>(method) < typeMethodCount) return definition()->getParamDefValue(method, param, out);
+  if (described(kMethods, method)) return definition()->getParamDefValue(method, param, out);
   if (out) out->assign(kMissingArgumentValue);
   return true;
 }
 
-bool COMContext::hasRetVal(int32_t method) {
-  readMethCache();
-  return static_cast<uint32_t>(method) < typeMethodCount && definition()->hasRetVal(method);
-}
+bool COMContext::hasRetVal(int32_t method) { return described(kMethods, method) && definition()->hasRetVal(method); }
 
-int32_t COMContext::findMethod(std::u16string_view name) {
-  const auto def = definition();
-  if (def) {
-    if (const int32_t found = def->findMethod(name); found >= 0) return found;
-  }
-  readMethCache();
-  if (const auto found = methodIndex_.find(name); found != methodIndex_.end())
-    return static_cast<int32_t>(typeMethodCount + found->second);
-  if (def && def->findProp(name) >= 0) return kNoMember;
-  readPropCache();
-  if (propIndex_.contains(name)) return kNoMember;
-  const WString key(name);
-  DISPID id = DISPID_UNKNOWN;
-  if (failed(getIDsOfNamesInt(key.c_str(), &id))) return kNoMember;
-  if (IDispatchEx* ex = getDispatchEx()) {
-    DWORD properties = 0;
-    if (succeeded(ex->GetMemberProperties(id, grfdexPropAll, &properties)) && !(properties & fdexPropCanCall))
-      return kNoMember;
-  }
-  methodEntries_.push_back({key, id});
-  const auto position = static_cast<uint32_t>(methodEntries_.size() - 1);
-  methodIndex_.try_emplace(key, position);
-  return static_cast<int32_t>(typeMethodCount + position);
-}
+int32_t COMContext::findMethod(std::u16string_view name) { return find(kMethods, name); }
 
 IContextDef* COMContext::getIContextDef() {
   if (getDispatchEx()) return nullptr;
@@ -369,84 +441,9 @@ IContextDef* COMContext::getIContextDef() {
   return definition().get();
 }
 
-// ---- Caches
-
 bool COMContext::searchInType(DISPID id) {
   ICOMType* type = getCOMType();
   return type && type->hasMember(id);
-}
-
-void COMContext::readPropCache() {
-  if (typePropCount == 0) {
-    if (const auto def = definition()) typePropCount = static_cast<uint32_t>(def->getNProps());
-  }
-  if (propsToEnumerate) {
-    if (IDispatchEx* ex = getDispatchEx()) getNPropsEx(ex);
-  }
-}
-
-void COMContext::readMethCache() {
-  if (typeMethodCount == 0) {
-    if (const auto def = definition()) typeMethodCount = static_cast<uint32_t>(def->getNMethods());
-  }
-  if (methodsToEnumerate) {
-    if (IDispatchEx* ex = getDispatchEx()) getNMethodsEx(ex);
-  }
-}
-
-int32_t COMContext::getNPropsEx(IDispatchEx* ex) {
-  if (!propsToEnumerate) return static_cast<int32_t>(propEntries_.size() + typePropCount);
-  if (typePropCount == 0) {
-    if (const auto def = definition()) typePropCount = static_cast<uint32_t>(def->getNProps());
-  }
-  propEntries_.clear();
-  propIndex_.clear();
-  DISPID id = DISPID_STARTENUM;
-  while (ex->GetNextDispID(fdexEnumAll, id, &id) == S_OK) {
-    if (searchInType(id)) continue;
-    DWORD properties = 0;
-    if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) ||
-        !(properties & (fdexPropCanGet | fdexPropCanPut | fdexPropCanPutRef)))
-      continue;
-    OwnedBstr name;
-    if (failed(ex->GetMemberName(id, name.out())) || !name.get()) continue;
-    propEntries_.push_back({WString(bstr_view(name.get())), id, access_of(properties)});
-    propIndex_.try_emplace(propEntries_.back().name, static_cast<uint32_t>(propEntries_.size() - 1));
-  }
-  enumeratedPropCount = static_cast<uint32_t>(propEntries_.size());
-  propsToEnumerate = false;
-  return static_cast<int32_t>(enumeratedPropCount + typePropCount);
-}
-
-int32_t COMContext::getNMethodsEx(IDispatchEx* ex) {
-  if (!methodsToEnumerate) return static_cast<int32_t>(methodEntries_.size() + typeMethodCount);
-  if (typeMethodCount == 0) {
-    if (const auto def = definition()) typeMethodCount = static_cast<uint32_t>(def->getNMethods());
-  }
-  methodEntries_.clear();
-  methodIndex_.clear();
-  DISPID id = DISPID_STARTENUM;
-  while (ex->GetNextDispID(fdexEnumAll, id, &id) == S_OK) {
-    if (searchInType(id)) continue;
-    DWORD properties = 0;
-    if (failed(ex->GetMemberProperties(id, grfdexPropAll, &properties)) || !(properties & fdexPropCanCall)) continue;
-    OwnedBstr name;
-    if (failed(ex->GetMemberName(id, name.out())) || !name.get()) continue;
-    methodEntries_.push_back({WString(bstr_view(name.get())), id});
-    methodIndex_.insert_or_assign(methodEntries_.back().name, static_cast<uint32_t>(methodEntries_.size() - 1));
-  }
-  enumeratedMethodCount = static_cast<uint32_t>(methodEntries_.size());
-  methodsToEnumerate = false;
-  return static_cast<int32_t>(enumeratedMethodCount + typeMethodCount);
-}
-
-void COMContext::clearPropCache() {
-  if (propEntries_.size() == enumeratedPropCount) return;
-  for (size_t i = enumeratedPropCount; i < propEntries_.size(); ++i) {
-    const auto found = propIndex_.find(propEntries_[i].name);
-    if (found != propIndex_.end() && found->second == i) propIndex_.erase(found);
-  }
-  propEntries_.resize(enumeratedPropCount);
 }
 
 HRESULT COMContext::getIDsOfNamesInt(const char16_t* name, DISPID* id) {
@@ -459,52 +456,34 @@ HRESULT COMContext::getIDsOfNamesInt(const char16_t* name, DISPID* id) {
 
 // ---- Properties
 
+bool COMContext::propertyDesc(int32_t prop, PropDesc& desc) {
+  if (described(kProperties, prop)) return getCOMType() && getCOMType()->getPropDesc(prop, desc);
+  const Entry* entry = properties_.entry(prop);
+  if (!entry) return false;
+  desc.dispid = desc.putDispid = entry->dispid;
+  desc.putResolved = true;
+  return true;
+}
+
 bool COMContext::getPropVal(int32_t prop, GenericValue& out) {
-  readPropCache();
-  DISPID id = DISPID_UNKNOWN;
-  if (static_cast<uint32_t>(prop) < typePropCount) {
-    PropDesc desc;
-    if (!getCOMType() || !getCOMType()->getPropDesc(prop, desc)) return false;
-    id = desc.dispid;
-  } else {
-    const size_t at = static_cast<size_t>(prop) - typePropCount;
-    if (at >= propEntries_.size()) return false;
-    id = propEntries_[at].dispid;
-  }
-  WString error;
-  if (getProperty(id, out, error)) return true;
-  if (!error.empty()) throw ContextException(std::move(error));
-  return false;
+  PropDesc desc;
+  return propertyDesc(prop, desc) &&
+         raising_failure([&](WString& error) { return getProperty(desc.dispid, out, error); });
 }
 
 bool COMContext::setPropVal(int32_t prop, const GenericValue& value) {
-  readPropCache();
-  DISPID id = DISPID_UNKNOWN;
-  SharedPtr<VariantParamType> type;
-  if (static_cast<uint32_t>(prop) < typePropCount) {
-    ICOMType* described = getCOMType();
-    PropDesc desc;
-    if (!described || !described->getPropDesc(prop, desc)) return false;
-    if (!desc.putResolved) {
-      DISPID put = DISPID_UNKNOWN;
-      desc.putDispid = !is_blank_string(desc.name.view()) && succeeded(getIDsOfNamesInt(desc.name.c_str(), &put)) &&
-                               put != DISPID_UNKNOWN
-                           ? put
-                           : desc.dispid;
-      desc.putResolved = true;
-      described->setPropDesc(prop, desc);
-    }
-    id = desc.putDispid;
-    type = desc.type;
-  } else {
-    const size_t at = static_cast<size_t>(prop) - typePropCount;
-    if (at >= propEntries_.size()) return false;
-    id = propEntries_[at].dispid;
+  PropDesc desc;
+  if (!propertyDesc(prop, desc)) return false;
+  if (!desc.putResolved) {
+    DISPID put = DISPID_UNKNOWN;
+    desc.putDispid = !is_blank_string(desc.name.view()) && succeeded(getIDsOfNamesInt(desc.name.c_str(), &put)) &&
+                             put != DISPID_UNKNOWN
+                         ? put
+                         : desc.dispid;
+    desc.putResolved = true;
+    getCOMType()->setPropDesc(prop, desc);
   }
-  WString error;
-  if (setProperty(id, type.get(), value, error)) return true;
-  if (!error.empty()) throw ContextException(std::move(error));
-  return false;
+  return raising_failure([&](WString& error) { return setProperty(desc.putDispid, desc.type.get(), value, error); });
 }
 
 bool COMContext::getProperty(DISPID id, VARIANT& result, WString& error) {
@@ -566,10 +545,9 @@ bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericVal
 // ---- Calls
 
 bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
-  readMethCache();
-  if (static_cast<uint32_t>(method) >= typeMethodCount) {
-    const size_t at = static_cast<size_t>(method) - typeMethodCount;
-    return at < methodEntries_.size() && callRaising(methodEntries_[at].dispid, nullptr, result, args);
+  if (!described(kMethods, method)) {
+    const Entry* entry = methods_.entry(method);
+    return entry && callRaising(entry->dispid, nullptr, result, args);
   }
   if (ICOMTypeRecords* own = records()) {
     const MethodDesc* described = own->methodRecord(method);
@@ -581,13 +559,9 @@ bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
 }
 
 bool COMContext::callRaising(DISPID id, const MethodDesc* desc, GenericValue* result, Arguments& args) {
-  WString error;
-  if (callMethod(id, desc, result, args, error)) {
-    clearPropCache();
-    return true;
-  }
-  if (!error.empty()) throw ContextException(std::move(error));
-  return false;
+  if (!raising_failure([&](WString& error) { return callMethod(id, desc, result, args, error); })) return false;
+  properties_.forgetFound();
+  return true;
 }
 
 HRESULT COMContext::invokeInt(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepinfo,

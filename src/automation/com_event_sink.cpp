@@ -86,19 +86,8 @@ HRESULT COMEventSink::GetTypeInfoCount(UINT* count) {
 HRESULT COMEventSink::GetTypeInfo(UINT /*index*/, LCID /*lcid*/, ITypeInfo** /*out*/) { return E_NOTIMPL; }
 
 HRESULT COMEventSink::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) {
-  if (count && (!names || !ids)) return E_POINTER;
-  if (reserved != kNullGuid) {
-    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNINTERFACE;
-  }
-  return in_process(state_->served, [&] {
-    HRESULT result = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-      ids[i] = state_->findEvent(names[i] ? std::u16string_view(names[i]) : std::u16string_view());
-      if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
-    }
-    return result;
-  });
+  return ids_of_names(state_->served, reserved, names, count, ids,
+                      [&](std::u16string_view name) { return state_->findEvent(name); });
 }
 
 HRESULT COMEventSink::Invoke(DISPID member, const IID& reserved, LCID /*lcid*/, WORD flags, DISPPARAMS* params,

@@ -90,10 +90,6 @@ class COMObject final : public Implements<COMObject, ListedAs<ObjectValueVorn, I
     if (!dispatch_) return;
     type_ = get_com_type(dispatch_.get(), typeCache_);
     dispatchEx_ = query<IDispatchEx>(dispatch_.get());
-    if (const auto def = query<IContextDef>(type_.get())) {
-      typePropCount = static_cast<uint32_t>(def->getNProps());
-      typeMethodCount = static_cast<uint32_t>(def->getNMethods());
-    }
   }
 
   COMObject(const COMObject&) = delete;

@@ -244,7 +244,7 @@ class COMSafeArray final : public ScriptObject<COMSafeArray, IEnumValueSource, I
       if (target.vt & VT_BYREF) throw COMException(DISP_E_TYPEMISMATCH);
       OwnedSafeArray copy;
       check_hresult(SafeArrayCopy(psa, copy.out()));
-      check_hresult(VariantClear(&target));
+      check_hresult(free_in_place(target));
       target.vt = variantType();
       target.parray = copy.release();
     });

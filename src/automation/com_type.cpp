@@ -162,15 +162,13 @@ class TypeDescription final
 
   // IContextDef
   int32_t getNProps() override { return static_cast<int32_t>(props_.size()); }
-  const char16_t* getPropName(int32_t prop, int32_t alias) override {
-    return alias == kEnglish ? props_[prop].name.c_str() : nullptr;
-  }
+  const char16_t* getPropName(int32_t prop, int32_t alias) override { return english_name(props_, prop, alias); }
   bool isPropReadable(int32_t) override { return true; }
   bool isPropWritable(int32_t prop) override { return !props_[prop].readOnly; }
   int32_t findProp(std::u16string_view name) override { return find(propNames_, name); }
   int32_t getNMethods() override { return static_cast<int32_t>(methods_.size()); }
   const char16_t* getMethodName(int32_t method, int32_t alias) override {
-    return alias == kEnglish ? methods_[method].name.c_str() : nullptr;
+    return english_name(methods_, method, alias);
   }
   int32_t getNParams(int32_t method) override { return static_cast<int32_t>(methods_[method].paramCount); }
   bool isParamIn(int32_t, int32_t) override { return true; }
@@ -187,9 +185,7 @@ class TypeDescription final
 
   // IEventDescription
   int32_t getNEvents() override { return static_cast<int32_t>(events_.size()); }
-  const char16_t* getEventName(int32_t event, int32_t alias) override {
-    return alias == kEnglish ? events_[event].name.c_str() : nullptr;
-  }
+  const char16_t* getEventName(int32_t event, int32_t alias) override { return english_name(events_, event, alias); }
   int32_t getNEventParams(int32_t event) override { return static_cast<int32_t>(events_[event].paramCount); }
   int32_t findEvent(std::u16string_view name) override { return find(eventNames_, name); }
 
@@ -205,20 +201,30 @@ class TypeDescription final
   static bool within(int32_t index, const Vector& items) {
     return index >= 0 && static_cast<size_t>(index) < items.size();
   }
+  /// A type library names its members in English only.
+  template <class Vector>
+  static const char16_t* english_name(const Vector& items, int32_t index, int32_t alias) {
+    return alias == kEnglish ? items[index].name.c_str() : nullptr;
+  }
   static int32_t find(const NameIndex& names, std::u16string_view name) {
     const auto found = names.find(name);
     return found == names.end() ? kNoMember : found->second;
   }
 
-  /// Indexes the names once everything is read: the first member of a name wins.
+  /// The first item of a name wins.
+  template <class Vector>
+  static void index_names(const Vector& items, NameIndex& names) {
+    for (size_t i = 0; i < items.size(); ++i) names.try_emplace(items[i].name, static_cast<int32_t>(i));
+  }
+
+  /// Indexes the names once everything is read.
   void index() {
     puts_ = std::make_unique<std::atomic<uint64_t>[]>(props_.size());
-    for (size_t i = 0; i < props_.size(); ++i) {
+    for (size_t i = 0; i < props_.size(); ++i)
       puts_[i].store(packed_put(props_[i].putDispid, props_[i].putResolved), std::memory_order_relaxed);
-      propNames_.try_emplace(props_[i].name, static_cast<int32_t>(i));
-    }
-    for (size_t i = 0; i < methods_.size(); ++i) methodNames_.try_emplace(methods_[i].name, static_cast<int32_t>(i));
-    for (size_t i = 0; i < events_.size(); ++i) eventNames_.try_emplace(events_[i].name, static_cast<int32_t>(i));
+    index_names(props_, propNames_);
+    index_names(methods_, methodNames_);
+    index_names(events_, eventNames_);
   }
 
   WString name_;

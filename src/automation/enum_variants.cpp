@@ -18,9 +18,7 @@ class ValueEnumVariant final : public Implements<ValueEnumVariant, IEnumVARIANT,
   ValueEnumVariant(IEnumValue* enumerator, const ServedProcess& served) : served_(served), enumerator_(enumerator) {}
 
   static ExportedWrapper* make(const void* key, const ServedProcess& served) {
-    auto* made = new ValueEnumVariant(static_cast<IEnumValue*>(const_cast<void*>(key)), served);
-    made->AddRef();
-    return made;
+    return vorn::make<ValueEnumVariant>(static_cast<IEnumValue*>(const_cast<void*>(key)), served).detach();
   }
 
   bool acquireIfAlive() noexcept override { return tryAddRef(); }

@@ -361,7 +361,7 @@ void value_to_safearray(IValue* value, VARIANT& target, VariantParamType* type) 
   if (!psa.get()) throw COMException(DISP_E_BADVARTYPE);
   Indices outer;
   safearray_fill(value, outer, static_cast<UINT>(bounds.size()), psa.get());
-  check_hresult(VariantClear(&target));
+  check_hresult(free_in_place(target));
   target.vt = VT_ARRAY | vt;
   target.parray = psa.release();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <span>
+#include <string_view>
 
 #include <vorn/automation/com_exception.h>
 #include <vorn/errors/exceptions.h>
@@ -8,8 +10,10 @@
 #include <vorn/script/context.h>
 #include <vorn/threads/thread.h>
 
-// What the dispatch objects that serve platform code share: a call of a method of a platform context made from the
-// arguments of an Invoke, with the by-reference arguments written back.
+#include "automation/export_registry.h"
+
+// What the dispatch objects that serve platform code share: the look-up of names, and a call of a method of a platform
+// context made from the arguments of an Invoke, with the by-reference arguments written back.
 
 namespace vorn {
 
@@ -57,6 +61,26 @@ HRESULT converting(Step&& step) {
 /// value the method replaced, and an array that it changed in place.
 HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARIANT* const> arguments, bool typeCache,
                               const InvokeOutputs& out);
+
+/// Answers GetIDsOfNames in the process of `served`: `look_up` gives the DISPID of one name (empty for a null one), or
+/// DISPID_UNKNOWN. A reserved IID other than the null one names nothing.
+template <class LookUp>
+HRESULT ids_of_names(const ServedProcess& served, const IID& reserved, LPOLESTR* names, UINT count, DISPID* ids,
+                     LookUp&& look_up) {
+  if (count && (!names || !ids)) return E_POINTER;
+  if (reserved != kNullGuid) {
+    std::fill_n(ids, count, DISPID_UNKNOWN);
+    return DISP_E_UNKNOWNINTERFACE;
+  }
+  return in_process(served, [&] {
+    HRESULT result = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+      ids[i] = look_up(names[i] ? std::u16string_view(names[i]) : std::u16string_view());
+      if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
+    }
+    return result;
+  });
+}
 
 /// Runs a platform operation for a client: false from it gives DISP_E_MEMBERNOTFOUND, a platform exception
 /// DISP_E_EXCEPTION described in the EXCEPINFO, and ThreadDeath DISP_E_EXCEPTION with kThreadDeathCode.

@@ -93,7 +93,7 @@ size_t scalar_width(VARTYPE vt) {
 void copy_variant_to_ref(VARIANT& src, VARIANT& into) {
   OwnedVariant copy;
   check_hresult(VariantCopy(copy.out(), &src));
-  check_hresult(VariantClear(&into));
+  check_hresult(free_in_place(into));
   into = copy.release();
 }
 
@@ -119,7 +119,7 @@ void copy_array_to_ref(const VARIANT& src, SAFEARRAY*& into) {
   }
   OwnedSafeArray copy;
   check_hresult(SafeArrayCopy(from, copy.out()));
-  if (into) check_hresult(SafeArrayDestroy(into));
+  check_hresult(free_in_place(into));
   into = copy.release();
 }
 
@@ -300,7 +300,7 @@ void variant_to_date(const double& d, Date& out) {
 }
 
 void variant_deref_copy(const VARIANT& byRef, VARIANT& out) {
-  check_hresult(VariantClear(&out));
+  check_hresult(free_in_place(out));
   const VARTYPE vt = byRef.vt & ~VT_BYREF;
   if (vt == VT_EMPTY || vt == VT_NULL || vt == VT_VOID) return;
   const size_t width = scalar_width(vt);
@@ -321,7 +321,7 @@ void variant_deref_copy(const VARIANT& byRef, VARIANT& out) {
 }
 
 void variant_make_ref(VARIANT& target, VARIANT& out, bool asVariant) {
-  check_hresult(VariantClear(&out));
+  check_hresult(free_in_place(out));
   if (asVariant) {
     out.vt = VT_VARIANT | VT_BYREF;
     out.pvarVal = &target;
@@ -549,8 +549,8 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
 
 void value_to_variant(IValue* value, VariantParamType* type, VARIANT& work, VARIANT& out) {
   // Callers mostly pass empty VARIANTs, which need no clearing.
-  if (work.vt != VT_EMPTY) check_hresult(VariantClear(&work));
-  if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
+  if (work.vt != VT_EMPTY) check_hresult(free_in_place(work));
+  if (out.vt != VT_EMPTY) check_hresult(free_in_place(out));
   IType* valueType = value->getIType();
   const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
   if (primitive_to_variant(value, code, work)) return shape(work, type, out);
@@ -583,7 +583,7 @@ void value_to_variant(IValue* value, VariantParamType* type, VARIANT& work, VARI
 void value_to_variant_val(const GenericValue& v, VARIANT& out) { value_to_variant_val(v.getIValue().get(), out); }
 
 void value_to_variant_val(IValue* value, VARIANT& out) {
-  if (out.vt != VT_EMPTY) check_hresult(VariantClear(&out));
+  if (out.vt != VT_EMPTY) check_hresult(free_in_place(out));
   IType* type = value->getIType();
   const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
   if (!primitive_to_variant(value, code, out)) object_to_variant(value, code, out);

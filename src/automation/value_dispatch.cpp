@@ -46,7 +46,7 @@ class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, ID
   }
 
   static ExportedWrapper* make(const void* key, const ServedProcess& served) {
-    return make_counted(new ValueDispatch(static_cast<IValue*>(const_cast<void*>(key)), served));
+    return vorn::make<ValueDispatch>(static_cast<IValue*>(const_cast<void*>(key)), served).detach();
   }
 
   bool acquireIfAlive() noexcept override { return tryAddRef(); }
@@ -91,11 +91,6 @@ class ValueDispatch final : public Implements<ValueDispatch, IExportedObject, ID
   HRESULT GetClassInfo(ITypeInfo** out) override;
 
  private:
-  static ExportedWrapper* make_counted(ValueDispatch* made) {
-    made->AddRef();
-    return made;
-  }
-
   /// A counted enumerator, or null when the value has none.
   InterfacePtr<IEnumValue> enumerator() const;
   bool enumerable() const { return enumerator() != nullptr; }
@@ -172,19 +167,7 @@ DISPID ValueDispatch::lookUp(std::u16string_view name) const {
 }
 
 HRESULT ValueDispatch::GetIDsOfNames(const IID& reserved, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) {
-  if (count && (!names || !ids)) return E_POINTER;
-  if (reserved != kNullGuid) {
-    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNINTERFACE;
-  }
-  return in_process(served_, [&] {
-    HRESULT result = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-      ids[i] = lookUp(names[i] ? std::u16string_view(names[i]) : std::u16string_view());
-      if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
-    }
-    return result;
-  });
+  return ids_of_names(served_, reserved, names, count, ids, [&](std::u16string_view name) { return lookUp(name); });
 }
 
 HRESULT ValueDispatch::GetDispID(BSTR name, DWORD /*grfdex*/, DISPID* id) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vorn/ole/bstr.h>
+#include <vorn/ole/owned.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 
@@ -150,6 +151,27 @@ TEST(SafeArray, ALockedArrayStays) {
   EXPECT_EQ(SafeArrayRedim(a.get(), &bound), DISP_E_ARRAYISLOCKED);
   EXPECT_EQ(SafeArrayUnaccessData(a.get()), S_OK);
   EXPECT_EQ(SafeArrayUnlock(a.get()), E_UNEXPECTED);
+}
+
+TEST(SafeArray, FreedInPlaceUnlessLocked) {
+  SAFEARRAYBOUND bound{2, 0};
+  SAFEARRAY* psa = SafeArrayCreate(VT_BSTR, 1, &bound);
+  ASSERT_EQ(SafeArrayLock(psa), S_OK);
+  VARIANT v;
+  v.vt = VT_ARRAY | VT_BSTR;
+  v.parray = psa;
+  EXPECT_EQ(free_in_place(v), DISP_E_ARRAYISLOCKED);
+  EXPECT_EQ(v.vt, VT_ARRAY | VT_BSTR);
+  EXPECT_EQ(free_in_place(psa), DISP_E_ARRAYISLOCKED);
+  EXPECT_EQ(psa, v.parray);
+  ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
+  EXPECT_EQ(free_in_place(psa), S_OK);
+  EXPECT_EQ(psa, nullptr);
+  EXPECT_EQ(free_in_place(psa), S_OK);
+
+  v.parray = SafeArrayCreate(VT_BSTR, 1, &bound);
+  EXPECT_EQ(free_in_place(v), S_OK);
+  EXPECT_EQ(v.vt, VT_EMPTY);
 }
 
 TEST(SafeArray, CopyDataNeedsTheSameShape) {

@@ -66,15 +66,8 @@ class VORN_API COMContext : public IContext_ {
   COMContext& operator=(COMContext&&) = default;
   ~COMContext() = default;
 
-  /// Lists the members of `ex` once; the count includes the type's.
-  int32_t getNPropsEx(IDispatchEx* ex);
-  int32_t getNMethodsEx(IDispatchEx* ex);
   /// Whether the type description numbers this DISPID.
   bool searchInType(DISPID id);
-  void readPropCache();
-  void readMethCache();
-  /// Forgets the properties found by name, whose meaning a call may have changed.
-  void clearPropCache();
   HRESULT getIDsOfNamesInt(const char16_t* name, DISPID* id);
 
   // False without an IDispatch, or with `error` set to the text of a failure.
@@ -99,17 +92,50 @@ class VORN_API COMContext : public IContext_ {
  private:
   enum Access : uint8_t { kReadable = 1, kWritable = 2 };
 
-  struct PropEntry {
+  /// A member that the type doesn't describe. Only a property's access is read.
+  struct Entry {
     WString name;
     DISPID dispid;
     uint8_t access;
   };
-  struct MethodEntry {
-    WString name;
-    DISPID dispid;
-  };
   using Index = std::map<WString, uint32_t, OrderNocase, halvo::Allocator<std::pair<const WString, uint32_t>>>;
 
+  /// The properties or the methods: the type description's `typeCount` first, then the entries, those that an
+  /// IDispatchEx listed before those found by name.
+  struct Members {
+    /// The entry numbered `number`; null for a member of the type or one that doesn't exist.
+    const Entry* entry(int32_t number) const;
+    /// Enters a member found by name and gives its number.
+    int32_t add(Entry found);
+    /// Forgets the members found by name.
+    void forgetFound();
+
+    halvo::Vector<Entry> entries;
+    Index index;
+    uint32_t typeCount = 0;
+    uint32_t enumeratedCount = 0;
+    bool toEnumerate = true;
+  };
+
+  /// What tells properties and methods apart; defined with the members.
+  struct Kind;
+  static const Kind kProperties;
+  static const Kind kMethods;
+
+  int32_t countOf(const Kind& kind);
+  const char16_t* nameOf(const Kind& kind, int32_t number, int32_t alias);
+  int32_t find(const Kind& kind, std::u16string_view name);
+  /// Reads how many members of the kind the type describes.
+  void countType(const Kind& kind);
+  /// Reads the type's count once, and the members that an IDispatchEx lists.
+  Members& read(const Kind& kind);
+  /// Whether the type describes member `number`, once the members are read.
+  bool described(const Kind& kind, int32_t number);
+  /// Lists the members of `ex` once; the count includes the type's.
+  int32_t enumerate(const Kind& kind, IDispatchEx* ex);
+
+  /// The description of property `prop`: the type's, or only the DISPID of one found otherwise; false for none.
+  bool propertyDesc(int32_t prop, PropDesc& desc);
   /// callMethod that raises a failure as ContextException, and forgets the properties found by name after a call.
   bool callRaising(DISPID id, const MethodDesc* desc, GenericValue* result, Arguments& args);
   /// The type description's definition, counted, or null.
@@ -118,21 +144,11 @@ class VORN_API COMContext : public IContext_ {
   ICOMTypeRecords* records();
   static uint8_t access_of(DWORD properties);
 
-  halvo::Vector<PropEntry> propEntries_;
-  Index propIndex_;
-  halvo::Vector<MethodEntry> methodEntries_;
-  Index methodIndex_;
+  Members properties_;
+  Members methods_;
   /// The description that `records_` belongs to.
   ICOMType* recordsOf_ = nullptr;
   ICOMTypeRecords* records_ = nullptr;
-
- protected:
-  uint32_t typePropCount = 0;
-  uint32_t typeMethodCount = 0;
-  uint32_t enumeratedPropCount = 0;
-  uint32_t enumeratedMethodCount = 0;
-  bool propsToEnumerate = true;
-  bool methodsToEnumerate = true;
 };
 
 }  // namespace vorn

@@ -17,6 +17,13 @@
 //     variant_to_value(result.get(), value);
 //
 // A VARIANT by reference owns nothing, so a holder may keep one: clearing it only forgets it.
+//
+// Where a VARIANT or a SAFEARRAY that is owned lives outside a holder, in a caller's structure or behind a reference,
+// `free_in_place` frees it and gives the code, for an operation that must fail when the free does:
+//
+//     check_hresult(free_in_place(target));
+//     target.vt = VT_ARRAY | VT_I4;
+//     target.parray = made.release();
 
 namespace vorn {
 
@@ -89,5 +96,17 @@ class OwnedPointer {
 using OwnedBstr = OwnedPointer<BSTR, &SysFreeString>;
 /// A locked array can't be destroyed, and is left as it is.
 using OwnedSafeArray = OwnedPointer<SAFEARRAY*, &SafeArrayDestroy>;
+
+/// Clears `v` as VariantClear does: on success it is VT_EMPTY; a failure (a locked array, a type that no VARIANT
+/// holds) leaves it as it was and gives its code.
+[[nodiscard]] inline HRESULT free_in_place(VARIANT& v) noexcept { return VariantClear(&v); }
+
+/// Destroys the array that `psa` points to, which may be none, and sets `psa` to null; a locked array is left as it is,
+/// and its code given.
+[[nodiscard]] inline HRESULT free_in_place(SAFEARRAY*& psa) noexcept {
+  const HRESULT hr = SafeArrayDestroy(psa);
+  if (succeeded(hr)) psa = nullptr;
+  return hr;
+}
 
 }  // namespace vorn
