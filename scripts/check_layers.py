@@ -150,8 +150,8 @@ def guid_problems():
             yield f"{guid} is written in {', '.join(sorted(files.values()))}; name it from its owner's header"
 
 
-# Automation data that the code owns is freed by its holder in <vorn/ole/owned.h>. Outside the ole area and its tests
-# these calls stand only where the operation reports their failure, as check_hresult(VariantClear(&out)).
+# Automation data that the code owns is freed by its holder in <vorn/ole/owned.h>, or by free_in_place where it lives
+# outside a holder; only the ole area and its tests call these.
 COM_FREE = re.compile(r"(?<![\w.])(VariantClear|SysFreeString|SafeArrayDestroy)\s*\(")
 COM_FREE_TREES = ("include", "src", "tests", "fuzz", "bench", "examples")
 # The ole area, which declares and implements them, and the holders beside its headers.
