@@ -308,7 +308,7 @@ void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
     std::byte bytes[4];
     put(bytes, column);
     document_->replaceData(kUntracked, logKey_, entry->offset + 40, sizeof bytes, bytes, sizeof bytes);
-    if (cachedOffset_ == entry->offset) cachedRecord_->column = column;
+    if (cachedOffset_ == entry->offset) cachedRecord_.column = column;
     entry->column = column;
     return;
   }
@@ -405,7 +405,7 @@ bool LabelInfo::findLabelInLine(MarkType kind, const char* text, int32_t line, T
   return found;
 }
 
-bool LabelInfo::getLineLabels(int32_t line, std::deque<LabelData>& labels) const {
+bool LabelInfo::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
   const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
   for (auto it = first; it != last; ++it)
@@ -413,8 +413,8 @@ bool LabelInfo::getLineLabels(int32_t line, std::deque<LabelData>& labels) const
   return !labels.empty();
 }
 
-void LabelInfo::getSelectionLabels(std::vector<LabelData>& lineLabels, std::vector<LabelData>& columnLabels,
-                                   const std::set<MarkType>& kinds, const TextPosition& from,
+void LabelInfo::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
+                                   const halvo::Set<MarkType>& kinds, const TextPosition& from,
                                    const TextPosition& to) const {
   for (const MarkType kind : kinds) {
     const auto [first, last] = ofKind(static_cast<int32_t>(kind));
@@ -436,7 +436,7 @@ void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)
   for (const Entry& entry : labels) callback(entry.storage(), view(entry));
 }
 
-void LabelInfo::forEachLabelOfTypes(const std::vector<MarkType>& kinds,
+void LabelInfo::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
                                     const std::function<void(Storage, const LabelData&)>& callback) const {
   for (const MarkType kind : kinds) {
     halvo::Vector<Entry> labels;
@@ -446,8 +446,8 @@ void LabelInfo::forEachLabelOfTypes(const std::vector<MarkType>& kinds,
   }
 }
 
-bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t storageMask,
-                             const std::vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
+bool LabelInfo::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
+                             const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
   halvo::Vector<Entry*> gathered;
   const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (kinds.empty()) {
@@ -465,7 +465,7 @@ bool LabelInfo::removeLabels(const std::vector<Predicate>& predicates, uint32_t 
     }
   }
   // A kind listed twice gathers its labels twice; each is removed once.
-  std::set<const Entry*, std::less<>, halvo::Allocator<const Entry*>> seen;
+  halvo::Set<const Entry*> seen;
   std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });
 
   struct Selected {
@@ -589,7 +589,7 @@ void LabelInfo::settle(ChangePass& pass) {
   if (pass.endOfLine.empty() && pass.check.empty()) return;
   const uint64_t lines = document_->getLineCount();
   const auto ordered = [&](halvo::Vector<Entry*>& set) {
-    std::set<const Entry*, std::less<>, halvo::Allocator<const Entry*>> seen;
+    halvo::Set<const Entry*> seen;
     std::erase_if(set,
                   [&](const Entry* entry) { return !seen.insert(entry).second || !labels_.entries.contains(entry); });
     std::stable_sort(set.begin(), set.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
@@ -716,7 +716,7 @@ LabelInfo::Record LabelInfo::readRecord(uint64_t offset) {
     if (record.type < 0) throw_illegal_argument(u"The label log names no label there.");
     return record;
   }
-  if (cachedOffset_ == offset) return *cachedRecord_;
+  if (cachedOffset_ == offset) return cachedRecord_;
   clearCache();
   std::byte bytes[kRecordSize];
   if (document_->readData(kUntracked, logKey_, bytes, offset, kRecordSize) < kRecordSize)
@@ -727,8 +727,7 @@ LabelInfo::Record LabelInfo::readRecord(uint64_t offset) {
                                       [](uint64_t at, const Shift& shift) { return at < shift.epoch; });
   for (auto it = later; it != labels_.shifts.end(); ++it)
     if (it->first <= record.line) record.line = static_cast<uint64_t>(static_cast<int64_t>(record.line) + it->delta);
-  if (!cachedRecord_) cachedRecord_ = std::make_unique<Record>();
-  *cachedRecord_ = record;
+  cachedRecord_ = record;
   cachedOffset_ = offset;
   return record;
 }

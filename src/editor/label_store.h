@@ -2,17 +2,16 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <list>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <unordered_map>
-#include <vector>
 
+#include <halvo/deque.h>
+#include <halvo/list.h>
+#include <halvo/map.h>
 #include <halvo/memory.h>
+#include <halvo/set.h>
+#include <halvo/unordered_map.h>
 #include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/editor/label_data.h>
@@ -37,7 +36,7 @@ class TextManager;
 /// the document closes its action, so a reference to one stays valid.
 ///
 /// Lines and columns of the text manager's operations count from 1, those of the records from 0. Used by one thread.
-class LabelInfo {
+class LabelInfo : public halvo::Allocated {
  public:
   static constexpr uint64_t kHeaderSize = 8;
   static constexpr uint64_t kRecordSize = 48;
@@ -69,7 +68,7 @@ class LabelInfo {
   };
 
   /// A label as the indexes hold it.
-  struct Entry {
+  struct Entry : halvo::Allocated {
     int32_t type = 0;
     std::array<char, LabelData::kTextSize> text{};
     LabelLine line;
@@ -80,9 +79,6 @@ class LabelInfo {
     uint64_t serial = 0;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
-
-    static void* operator new(size_t size) { return halvo_new(size); }
-    static void operator delete(void* block) noexcept { halvo_delete(block); }
   };
   static constexpr uint64_t kUnlogged = ~uint64_t{0};
 
@@ -106,16 +102,16 @@ class LabelInfo {
   bool findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage, const TextPosition* bound,
                  bool forward) const;
   bool findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result, Storage storage) const;
-  bool getLineLabels(int32_t line, std::deque<LabelData>& labels) const;
-  void getSelectionLabels(std::vector<LabelData>& lineLabels, std::vector<LabelData>& columnLabels,
-                          const std::set<MarkType>& kinds, const TextPosition& from, const TextPosition& to) const;
+  bool getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const;
+  void getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
+                          const halvo::Set<MarkType>& kinds, const TextPosition& from, const TextPosition& to) const;
   void forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const;
-  void forEachLabelOfTypes(const std::vector<MarkType>& kinds,
+  void forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
                            const std::function<void(Storage, const LabelData&)>& callback) const;
   /// Removes each label of a storage in `storageMask` that a predicate accepts, gathered from `kinds` (all kinds
   /// when empty) and from `line` (all lines when 0 or less). True when any was removed.
-  bool removeLabels(const std::vector<Predicate>& predicates, uint32_t storageMask, const std::vector<MarkType>& kinds,
-                    int32_t line, const RemoveNotifier& notifier);
+  bool removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
+                    const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier);
   /// Adds a label without looking for one like it; lines and columns count from 0, column -1 for a line label.
   void addLabel(MarkType kind, const char* text, uint64_t line, int32_t column);
 
@@ -138,7 +134,7 @@ class LabelInfo {
 
     static Record of(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
     static Record removal(uint64_t target, bool moved) noexcept;
-    Entry entry(uint64_t offset) const noexcept { return {type, text, line, column, offset}; }
+    Entry entry(uint64_t offset) const noexcept { return {{}, type, text, line, column, offset}; }
     bool movedRemoval() const noexcept;
     void write(std::byte* at) const noexcept;
     static Record read(const std::byte* at) noexcept;
@@ -160,10 +156,10 @@ class LabelInfo {
   struct ByLine {
     bool operator()(const Entry* a, const Entry* b) const noexcept { return a->line < b->line; }
   };
-  using NameIndex = std::multiset<Entry*, ByName, halvo::Allocator<Entry*>>;
-  using LineIndex = std::multiset<Entry*, ByLine, halvo::Allocator<Entry*>>;
+  using NameIndex = halvo::MultiSet<Entry*, ByName>;
+  using LineIndex = halvo::MultiSet<Entry*, ByLine>;
   using Records = halvo::Vector<Record>;
-  using LineGroups = std::list<LineGroup, halvo::Allocator<LineGroup>>;
+  using LineGroups = halvo::List<LineGroup>;
 
  public:
   /// Neighbours in `byLine` whose lines a shift of every later line moves alike: a line shift moves the labels of
@@ -182,22 +178,20 @@ class LabelInfo {
 
  private:
   /// What a reload sets aside.
-  struct Labels {
-    std::unordered_map<const Entry*, std::unique_ptr<Entry>, std::hash<const Entry*>, std::equal_to<>,
-                       halvo::Allocator<std::pair<const Entry* const, std::unique_ptr<Entry>>>>
-        entries;
+  struct Labels : halvo::Allocated {
+    halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries;
     NameIndex byName;
     LineIndex byLine;
     LineGroups groups;
     /// The labels in `byLine` that no group took for want of memory; a line shift then moves each by itself.
     size_t ungrouped = 0;
-    std::map<uint64_t, Entry*, std::less<>, halvo::Allocator<std::pair<const uint64_t, Entry*>>> logged;
+    halvo::Map<uint64_t, Entry*> logged;
     halvo::Vector<Shift> shifts;
     size_t loggedShifts = 0;
     uint64_t lastActionStart = kHeaderSize;
     uint64_t logEnd = kHeaderSize;
     Records pending;
-    std::set<size_t, std::less<>, halvo::Allocator<size_t>> freeSlots;
+    halvo::Set<size_t> freeSlots;
   };
 
   bool isLogged(int32_t type) const noexcept;
@@ -305,7 +299,8 @@ class LabelInfo {
   Records closed_;
   uint64_t closedBase_ = 0;
   uint64_t nextSerial_ = 0;
-  std::unique_ptr<Record> cachedRecord_;
+  /// The record last read from the log, at cachedOffset_; nothing is cached while that is kUnlogged.
+  Record cachedRecord_;
   uint64_t cachedOffset_ = kUnlogged;
 };
 

@@ -246,7 +246,7 @@ bool TextManager::getLine(int32_t line, WString* text) {
   return true;
 }
 
-bool TextManager::getLineFast(int32_t line, WString* text, std::deque<LabelData>* labels) {
+bool TextManager::getLineFast(int32_t line, WString* text, halvo::Deque<LabelData>* labels) {
   if (labels) labels->clear();
   if (getLine(line, text) && labels) labels_->getLineLabels(line, *labels);
   return true;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include <tsu/utf8.h>
@@ -20,9 +21,9 @@ constexpr size_t kMarkSize = 32;
 
 /// Which labels a removal takes: kinds, and a text, a stored line and a stored column where given.
 struct LabelMatch {
-  std::set<MarkType> kinds;
+  TextManager::MarkTypes kinds;
   bool byName = false;
-  std::string name;
+  std::string_view name;
   int32_t nameHash = 0;
   bool byLine = false;
   int32_t line = 0;
@@ -77,7 +78,7 @@ void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& l
 
 }  // namespace
 
-bool TextManager::getLabelsFast(int32_t line, std::deque<LabelData>& labels) {
+bool TextManager::getLabelsFast(int32_t line, halvo::Deque<LabelData>& labels) {
   if (line <= getLinesCount()) labels_->getLineLabels(line, labels);
   return true;
 }
@@ -106,7 +107,7 @@ bool TextManager::insertColumnLabel(MarkType kind, const char* name, int32_t lin
   return true;
 }
 
-void TextManager::insertColumnLabels(const std::vector<LabelData>& labels, bool notify) {
+void TextManager::insertColumnLabels(const halvo::Vector<LabelData>& labels, bool notify) {
   for (const LabelData& label : labels)
     insertColumnLabel(label.getLabelType(), label.getLabel(), label.line, label.column, EraseLabelStrategy::Never,
                       notify);
@@ -138,7 +139,8 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
                        where == TypesOfLabelStorage::Column ? label.column : -1);
     };
   }
-  const std::vector<LabelInfo::Predicate> predicates{match};
+  // The predicate refers to the match, which outlives the removal, rather than copying its kinds.
+  const halvo::Vector<LabelInfo::Predicate> predicates{std::cref(match)};
   return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier)
                             : labels_->removeLabels(predicates, storages, {}, options.line, notifier);
 }
@@ -147,11 +149,11 @@ bool TextManager::removeLabelsBy_Type(MarkType kind, SaveLabelInRedoUndo save, b
   return removeLabelsBy_Types({kind}, save, notify);
 }
 
-bool TextManager::removeLabelsBy_Types(const std::vector<MarkType>& kinds, SaveLabelInRedoUndo save, bool notify) {
+bool TextManager::removeLabelsBy_Types(const halvo::Vector<MarkType>& kinds, SaveLabelInRedoUndo save, bool notify) {
   return removeLabels({.types = kinds, .storages = 3, .saveInRedoUndo = save, .notify = notify});
 }
 
-bool TextManager::removeLabelsBy_Types_Str(const std::vector<MarkType>& kinds, int32_t line, SaveLabelInRedoUndo save,
+bool TextManager::removeLabelsBy_Types_Str(const halvo::Vector<MarkType>& kinds, int32_t line, SaveLabelInRedoUndo save,
                                            bool notify) {
   return removeLabels(
       {.types = kinds, .line = line, .scope = 1, .storages = 2, .saveInRedoUndo = save, .notify = notify});
@@ -206,7 +208,7 @@ bool TextManager::findLabel(MarkType kind, const char* name, TextPosition& place
   return labels_->findLabel(kind, name, place, static_cast<Storage>(storage), nullptr, true);
 }
 
-bool TextManager::findLabel(const std::vector<MarkType>& kinds, const char* name, TextPosition& place,
+bool TextManager::findLabel(const halvo::Vector<MarkType>& kinds, const char* name, TextPosition& place,
                             TypesOfLabelStorage storage) {
   return std::any_of(kinds.begin(), kinds.end(), [&](MarkType kind) { return findLabel(kind, name, place, storage); });
 }
@@ -222,7 +224,7 @@ bool TextManager::findNextLabel(MarkType kind, TextPosition& place) {
   return labels_->findLabel(kind, nullptr, place, LabelInfo::kColumnLabel, &bound, true);
 }
 
-bool TextManager::findNextLabel(const std::vector<MarkType>& kinds, TextPosition& place) {
+bool TextManager::findNextLabel(const halvo::Vector<MarkType>& kinds, TextPosition& place) {
   return std::any_of(kinds.begin(), kinds.end(), [&](MarkType kind) { return findNextLabel(kind, place); });
 }
 
@@ -231,8 +233,8 @@ bool TextManager::findPrevLabel(MarkType kind, TextPosition& place) {
   return labels_->findLabel(kind, nullptr, place, LabelInfo::kColumnLabel, &bound, false);
 }
 
-void TextManager::getLabelsPosition(const std::vector<MarkType>& kinds,
-                                    std::list<std::pair<TextPosition, LabelData>>& out) {
+void TextManager::getLabelsPosition(const halvo::Vector<MarkType>& kinds,
+                                    halvo::List<std::pair<TextPosition, LabelData>>& out) {
   out.clear();
   labels_->forEachLabelOfTypes(kinds, [&](Storage storage, const LabelData& label) {
     if (storage == LabelInfo::kColumnLabel) out.emplace_back(TextPosition(label), label);
@@ -320,10 +322,10 @@ bool TextManager::getCurrentLineNoBySrcLineNo(int32_t sourceLine, int32_t& curre
   return true;
 }
 
-bool TextManager::getSrcLineNoByCurrentLineNo(int32_t currentLine, std::set<int32_t>& sourceLines) {
+bool TextManager::getSrcLineNoByCurrentLineNo(int32_t currentLine, halvo::Set<int32_t>& sourceLines) {
   sourceLines.clear();
   if (currentLine < 1 || empty() || currentLine > getLinesCount()) return false;
-  std::deque<LabelData> labels;
+  halvo::Deque<LabelData> labels;
   labels_->getLineLabels(currentLine, labels);
   for (const LabelData& label : labels)
     if (label.getLabelType() == kSourceLineKind) sourceLines.insert(getSrcLineNoFromLabel(label.getLabel()));
@@ -364,7 +366,7 @@ void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
     }
   }
   if (groups[0].empty() && groups[1].empty()) return;
-  std::vector<MarkType> kinds;
+  halvo::Vector<MarkType> kinds;
   for (int32_t kind = 0; kind < kKindCount; ++kind)
     if (persisted(MarkType{kind})) kinds.push_back(MarkType{kind});
   removeLabelsBy_Types(kinds, SaveLabelInRedoUndo::No, true);

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <ranges>
 
+#include <halvo/memory.h>
 #include <vorn/base/io/failures.h>
 
 namespace vorn::editor {
 
-struct TextStore::Transaction {
+struct TextStore::Transaction : halvo::Allocated {
   Record record;
   bool recordUndo = false;
   bool tracked = false;  ///< The text or the tracked data was written.

@@ -1,11 +1,12 @@
-#include <deque>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include <halvo/deque.h>
+#include <halvo/list.h>
+#include <halvo/set.h>
 #include <tsu/utf8.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/editor/text_manager.h>
@@ -173,7 +174,7 @@ TEST_F(LabelStoreTest, SourceLineMarksFollowInsertedLines) {
   int32_t current = 0;
   ASSERT_TRUE(manager.getCurrentLineNoBySrcLineNo(3, current));
   EXPECT_EQ(current, 4);
-  std::set<int32_t> sources;
+  halvo::Set<int32_t> sources;
   EXPECT_TRUE(manager.getSrcLineNoByCurrentLineNo(2, sources));
   EXPECT_THAT(sources, testing::ElementsAre(1));
   EXPECT_FALSE(manager.getSrcLineNoByCurrentLineNo(1, sources));
@@ -292,7 +293,7 @@ TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossMa
   const auto snapshot = [&] {
     Lines lines;
     for (int32_t line = 1; line <= manager.getLinesCount(); ++line) {
-      std::deque<LabelData> labels;
+      halvo::Deque<LabelData> labels;
       manager.getLabelsFast(line, labels);
       auto& shown = lines.emplace_back();
       for (const LabelData& label : labels) {
@@ -614,7 +615,7 @@ TEST_F(LabelStoreTest, InsertingAColumnLabelReplacesItsNamesakes) {
   column(kLogged, "k", 2, 1);
   column(kLogged, "_u", 1, 1);
   column(kLogged, "_u", 2, 1);
-  std::list<std::pair<TextPosition, LabelData>> labels;
+  halvo::List<std::pair<TextPosition, LabelData>> labels;
   manager.getLabelsPosition({kLogged}, labels);
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(at(kLogged, "k"), "2,1");
@@ -670,7 +671,7 @@ TEST_F(LabelStoreTest, ListsTheLabelsOfALineWithTheirOffsets) {
   column(kVanishing, "far", 1, 7);
   column(kVanishing, "near", 1, 2);
   WString line;
-  std::deque<LabelData> labels;
+  halvo::Deque<LabelData> labels;
   ASSERT_TRUE(manager.getLineFast(1, &line, &labels));
   ASSERT_EQ(labels.size(), 2u);
   EXPECT_STREQ(labels[0].getLabel(), "far");

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <list>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include <halvo/deque.h>
+#include <halvo/list.h>
+#include <halvo/set.h>
+#include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
@@ -75,8 +75,8 @@ class VORN_API TextManager {
     uint8_t flags[4] = {};
   };
 
-  using LabelArray = std::vector<LabelData>;
-  using MarkTypes = std::set<MarkType>;
+  using LabelArray = halvo::Vector<LabelData>;
+  using MarkTypes = halvo::Set<MarkType>;
   /// Whether insertColumnLabel() first removes the column labels of the kind with the same text: unless the text
   /// begins with "_", always, or never (any other).
   enum class EraseLabelStrategy : int32_t { UnlessUnderscore = 0, Always = 1, Never = 2 };
@@ -84,7 +84,7 @@ class VORN_API TextManager {
   /// all lines (scope 0), on `line` (scope 1) or at `line` and `column` (scope 2), with the text `name` unless that
   /// is empty. `notify` reports each to onAddRemoveLabel().
   struct RemoveLabelOptions {
-    std::vector<MarkType> types;
+    halvo::Vector<MarkType> types;
     int32_t line = 0;
     int32_t column = 0;
     uint32_t scope = 0;
@@ -136,7 +136,7 @@ class VORN_API TextManager {
   /// A label went away with the text under it.
   virtual void onTextAreaRemoveLabel(MarkType /*kind*/, const char* /*name*/, int32_t /*line*/, int32_t /*column*/,
                                      TypesOfLabelStorage /*storage*/) {}
-  virtual void onTextAreaRemoveLabels(const LabelArray& /*labels*/, const std::vector<TextPosition>& /*places*/) {}
+  virtual void onTextAreaRemoveLabels(const LabelArray& /*labels*/, const halvo::Vector<TextPosition>& /*places*/) {}
   virtual void onChangeTextStart(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
   virtual void onChangeTextStop(const TextPosition& /*start*/, const TextPosition& /*stop*/) {}
 
@@ -168,9 +168,9 @@ class VORN_API TextManager {
   /// The line with its line end.
   bool getLine(int32_t line, WString* text);
   /// As getLine(), but always true; `labels`, if given, receives the column labels of the line.
-  bool getLineFast(int32_t line, WString* text, std::deque<LabelData>* labels = nullptr);
+  bool getLineFast(int32_t line, WString* text, halvo::Deque<LabelData>* labels = nullptr);
   /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true.
-  bool getLabelsFast(int32_t line, std::deque<LabelData>& labels);
+  bool getLabelsFast(int32_t line, halvo::Deque<LabelData>& labels);
   int32_t getLineLength(int32_t line, bool withLineEnd);
   /// Whether the text ends with a line end.
   bool isLastLineFull();
@@ -210,13 +210,13 @@ class VORN_API TextManager {
   /// A column of -1 makes a line label. Nothing is added for an empty text, but the result is true.
   bool insertColumnLabel(MarkType kind, const char* name, int32_t line, int32_t column, EraseLabelStrategy strategy,
                          bool notify);
-  void insertColumnLabels(const std::vector<LabelData>& labels, bool notify);
+  void insertColumnLabels(const halvo::Vector<LabelData>& labels, bool notify);
   /// True when at least one label was removed; always false on an empty text.
   bool removeLabels(const RemoveLabelOptions& options);
   bool removeLabelsBy_Type(MarkType kind, SaveLabelInRedoUndo save, bool notify);
-  bool removeLabelsBy_Types(const std::vector<MarkType>& kinds, SaveLabelInRedoUndo save, bool notify);
+  bool removeLabelsBy_Types(const halvo::Vector<MarkType>& kinds, SaveLabelInRedoUndo save, bool notify);
   /// The column labels of the kinds on the line.
-  bool removeLabelsBy_Types_Str(const std::vector<MarkType>& kinds, int32_t line, SaveLabelInRedoUndo save,
+  bool removeLabelsBy_Types_Str(const halvo::Vector<MarkType>& kinds, int32_t line, SaveLabelInRedoUndo save,
                                 bool notify);
   /// The line labels of the kind on the line; a null name matches every text.
   bool removeLabelsBy_Type_Name_Str(MarkType kind, const char* name, int32_t line, SaveLabelInRedoUndo save,
@@ -230,15 +230,15 @@ class VORN_API TextManager {
   /// The first label of the kind (and text, unless null) in the storage.
   bool findLabel(MarkType kind, const char* name, TextPosition& place, TypesOfLabelStorage storage);
   /// The first kind of the list that has one wins.
-  bool findLabel(const std::vector<MarkType>& kinds, const char* name, TextPosition& place,
+  bool findLabel(const halvo::Vector<MarkType>& kinds, const char* name, TextPosition& place,
                  TypesOfLabelStorage storage);
   bool findLabelInLine(MarkType kind, const char* name, int32_t line, TextPosition& place, TypesOfLabelStorage storage);
   /// The nearest column label of the kind after `place` (before it, backwards).
   bool findNextLabel(MarkType kind, TextPosition& place);
-  bool findNextLabel(const std::vector<MarkType>& kinds, TextPosition& place);
+  bool findNextLabel(const halvo::Vector<MarkType>& kinds, TextPosition& place);
   bool findPrevLabel(MarkType kind, TextPosition& place);
   /// The column labels of the kinds at their current places.
-  void getLabelsPosition(const std::vector<MarkType>& kinds, std::list<std::pair<TextPosition, LabelData>>& out);
+  void getLabelsPosition(const halvo::Vector<MarkType>& kinds, halvo::List<std::pair<TextPosition, LabelData>>& out);
   /// The labels of the kinds from `from` up to `to`; with `relative`, column labels relative to `from`.
   void getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabels, LabelArray& columnLabels,
                          const TextPosition& from, const TextPosition& to, bool relative);
@@ -253,7 +253,7 @@ class VORN_API TextManager {
   /// Where the line that began as `sourceLine` now is.
   bool getCurrentLineNoBySrcLineNo(int32_t sourceLine, int32_t& currentLine);
   /// The source lines whose marks now lie on the line.
-  bool getSrcLineNoByCurrentLineNo(int32_t currentLine, std::set<int32_t>& sourceLines);
+  bool getSrcLineNoByCurrentLineNo(int32_t currentLine, halvo::Set<int32_t>& sourceLines);
 
   // The selection: `start` is the anchor, `stop` the caret, in either order.
 
