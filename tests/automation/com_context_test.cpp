@@ -33,7 +33,12 @@ class Client final : public Implements<Client, ListedAs<COMContext, IContext_>> 
   IDispatchEx* getDispatchEx() override { return ex_.get(); }
   bool useTypeCache() override { return true; }
 
+  using COMContext::clearPropCache;
   using COMContext::errorHandling;
+  using COMContext::getNMethodsEx;
+  using COMContext::getNPropsEx;
+  using COMContext::readMethCache;
+  using COMContext::readPropCache;
   using COMContext::setProperty;
 
  private:
@@ -198,6 +203,26 @@ TEST_F(COMContexts, ListsTheMembersOfAnExtensibleObjectAndCountsThoseFoundLater)
   ASSERT_TRUE(extensible->call(0, nullptr, none));
   EXPECT_EQ(extensible->findProp(u"Width"), 0) << "an enumerated property keeps its number";
   EXPECT_EQ(extensible->getNProps(), 1);
+}
+
+TEST_F(COMContexts, ADerivedValueReadsAndForgetsTheCachesItself) {
+  const auto ex = make<Scripted>(true);
+  const auto extensible = make<Client>(ex.get());
+  extensible->readPropCache();
+  extensible->readPropCache();
+  EXPECT_EQ(ex->listings, 1) << "an extensible object's properties are listed once";
+  extensible->readMethCache();
+  EXPECT_EQ(ex->listings, 2);
+  EXPECT_EQ(extensible->getNPropsEx(ex.get()), 1);
+  EXPECT_EQ(extensible->getNMethodsEx(ex.get()), 1);
+  EXPECT_EQ(ex->listings, 2);
+  EXPECT_EQ(extensible->findProp(u"Name"), 1);
+  const int lookups = ex->lookups;
+  extensible->clearPropCache();
+  EXPECT_EQ(extensible->getNPropsEx(ex.get()), 1);
+  EXPECT_EQ(extensible->findProp(u"Name"), 1);
+  EXPECT_EQ(ex->lookups, lookups + 1);
+  EXPECT_EQ(extensible->findProp(u"Width"), 0) << "a listed property stays";
 }
 
 TEST_F(COMContexts, NumbersTheTypesMembersFirstAndPassesTypedArgumentsByValue) {

@@ -66,8 +66,16 @@ class VORN_API COMContext : public IContext_ {
   COMContext& operator=(COMContext&&) = default;
   ~COMContext() = default;
 
+  /// Lists the members of `ex` once; the count includes the type's.
+  int32_t getNPropsEx(IDispatchEx* ex);
+  int32_t getNMethodsEx(IDispatchEx* ex);
   /// Whether the type description numbers this DISPID.
   bool searchInType(DISPID id);
+  /// Read the type's count while it is 0, and list the members of an IDispatchEx once.
+  void readPropCache();
+  void readMethCache();
+  /// Forgets the properties found by name, whose meaning a call may have changed.
+  void clearPropCache();
   HRESULT getIDsOfNamesInt(const char16_t* name, DISPID* id);
 
   // False without an IDispatch, or with `error` set to the text of a failure.
