@@ -251,8 +251,6 @@ uint8_t COMContext::access_of(DWORD properties) {
                               ((properties & (fdexPropCanPut | fdexPropCanPutRef)) ? kWritable : 0));
 }
 
-// ---- Members
-
 struct COMContext::Kind {
   Members COMContext::*members;
   const Kind* other;
@@ -391,6 +389,16 @@ int32_t COMContext::enumerate(const Kind& kind, IDispatchEx* ex) {
   return static_cast<int32_t>(members.enumeratedCount + members.typeCount);
 }
 
+int32_t COMContext::getNPropsEx(IDispatchEx* ex) { return enumerate(kProperties, ex); }
+
+int32_t COMContext::getNMethodsEx(IDispatchEx* ex) { return enumerate(kMethods, ex); }
+
+void COMContext::readPropCache() { read(kProperties); }
+
+void COMContext::readMethCache() { read(kMethods); }
+
+void COMContext::clearPropCache() { properties_.forgetFound(); }
+
 int32_t COMContext::getNProps() { return countOf(kProperties); }
 
 const char16_t* COMContext::getPropName(int32_t prop, int32_t alias) { return nameOf(kProperties, prop, alias); }
@@ -453,8 +461,6 @@ HRESULT COMContext::getIDsOfNamesInt(const char16_t* name, DISPID* id) {
   if (IDispatch* dispatch = getDispatch()) return dispatch->GetIDsOfNames(IID{}, names, 1, 0, id);
   return DISP_E_UNKNOWNNAME;
 }
-
-// ---- Properties
 
 bool COMContext::propertyDesc(int32_t prop, PropDesc& desc) {
   if (described(kProperties, prop)) return getCOMType() && getCOMType()->getPropDesc(prop, desc);
@@ -542,16 +548,14 @@ bool COMContext::setProperty(DISPID id, VariantParamType* type, const GenericVal
   return setProperty(id, type ? passed.get() : work.get(), error);
 }
 
-// ---- Calls
-
 bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
   if (!described(kMethods, method)) {
     const Entry* entry = methods_.entry(method);
     return entry && callRaising(entry->dispid, nullptr, result, args);
   }
   if (ICOMTypeRecords* own = records()) {
-    const MethodDesc* described = own->methodRecord(method);
-    return described && callRaising(described->dispid, described, result, args);
+    const MethodDesc* record = own->methodRecord(method);
+    return record && callRaising(record->dispid, record, result, args);
   }
   // Only a description of another module is copied out.
   MethodDesc copy;
@@ -560,7 +564,7 @@ bool COMContext::call(int32_t method, GenericValue* result, Arguments& args) {
 
 bool COMContext::callRaising(DISPID id, const MethodDesc* desc, GenericValue* result, Arguments& args) {
   if (!raising_failure([&](WString& error) { return callMethod(id, desc, result, args, error); })) return false;
-  properties_.forgetFound();
+  clearPropCache();
   return true;
 }
 
@@ -647,8 +651,6 @@ bool COMContext::callMethod(DISPID id, const MethodDesc* desc, GenericValue* ret
   return false;
 }
 
-// ---- Error texts
-
 void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber, WString& error) {
   const ScopeExit release([&] { free_texts(excepinfo); });
   if (hr != DISP_E_EXCEPTION) {
@@ -663,7 +665,7 @@ void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber,
   }
   if (excepinfo.wCode == kThreadDeathCode || excepinfo.scode == kThreadDeathCode) throw ThreadDeath{};
   error = text_of("IDS_DISP_E_EXCEPTION");
-  const auto described = [&](std::u16string_view source, std::u16string_view description) {
+  const auto detailed = [&](std::u16string_view source, std::u16string_view description) {
     if (!source.empty()) {
       error += u" (";
       error += source;
@@ -672,8 +674,7 @@ void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber,
     error += u": ";
     error += description;
   };
-  if (excepinfo.bstrDescription)
-    return described(bstr_view(excepinfo.bstrSource), bstr_view(excepinfo.bstrDescription));
+  if (excepinfo.bstrDescription) return detailed(bstr_view(excepinfo.bstrSource), bstr_view(excepinfo.bstrDescription));
   IErrorInfo* rawInfo = nullptr;
   if (GetErrorInfo(0, &rawInfo) == S_OK && rawInfo) {
     const auto info = InterfacePtr<IErrorInfo>::adopt(rawInfo);
@@ -683,7 +684,7 @@ void COMContext::errorHandling(HRESULT hr, EXCEPINFO& excepinfo, UINT argNumber,
     if (description.get()) {
       OwnedBstr source;
       if (failed(info->GetSource(source.out()))) source.release();
-      described(bstr_view(source.get()), bstr_view(description.get()));
+      detailed(bstr_view(source.get()), bstr_view(description.get()));
       return;
     }
   }

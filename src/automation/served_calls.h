@@ -63,15 +63,16 @@ HRESULT invoke_context_method(IContext_& context, int32_t method, std::span<VARI
                               const InvokeOutputs& out);
 
 /// Answers GetIDsOfNames in the process of `served`: `look_up` gives the DISPID of one name (empty for a null one), or
-/// DISPID_UNKNOWN. A reserved IID other than the null one names nothing.
+/// DISPID_UNKNOWN. A reserved IID other than the null one names nothing, and its names aren't read.
 template <class LookUp>
 HRESULT ids_of_names(const ServedProcess& served, const IID& reserved, LPOLESTR* names, UINT count, DISPID* ids,
                      LookUp&& look_up) {
-  if (count && (!names || !ids)) return E_POINTER;
+  if (count && !ids) return E_POINTER;
   if (reserved != kNullGuid) {
     std::fill_n(ids, count, DISPID_UNKNOWN);
     return DISP_E_UNKNOWNINTERFACE;
   }
+  if (count && !names) return E_POINTER;
   return in_process(served, [&] {
     HRESULT result = S_OK;
     for (UINT i = 0; i < count; ++i) {

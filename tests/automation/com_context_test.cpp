@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vorn/automation/com_context.h>
@@ -33,13 +34,97 @@ class Client final : public Implements<Client, ListedAs<COMContext, IContext_>> 
   IDispatchEx* getDispatchEx() override { return ex_.get(); }
   bool useTypeCache() override { return true; }
 
+  using COMContext::clearPropCache;
   using COMContext::errorHandling;
+  using COMContext::getNMethodsEx;
+  using COMContext::getNPropsEx;
+  using COMContext::readMethCache;
+  using COMContext::readPropCache;
   using COMContext::setProperty;
 
  private:
   InterfacePtr<IDispatch> dispatch_;
   InterfacePtr<IDispatchEx> ex_;
   InterfacePtr<ICOMType> type_;
+};
+
+/// An extensible object whose members are a table; it lists those marked `listed`, finds the others only by name,
+/// and keeps what each question about a member asked.
+class Listed final : public Implements<Listed, IDispatchEx> {
+ public:
+  struct Member {
+    DISPID id;
+    const char16_t* name;
+    DWORD properties;
+    bool listed;
+  };
+
+  explicit Listed(std::vector<Member> members) : members_(std::move(members)) {}
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const IID&, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+    return GetDispID(names[0], fdexNameCaseInsensitive, ids);
+  }
+  HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT GetDispID(BSTR name, DWORD, DISPID* id) override {
+    ++lookups;
+    for (const Member& m : members_) {
+      if (lower(m.name) == lower(bstr_view(name))) {
+        *id = m.id;
+        return S_OK;
+      }
+    }
+    *id = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT InvokeEx(DISPID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, IServiceProvider*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT DeleteMemberByName(BSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT DeleteMemberByDispID(DISPID) override { return E_NOTIMPL; }
+  HRESULT GetMemberProperties(DISPID id, DWORD fetch, DWORD* properties) override {
+    fetches.push_back(fetch);
+    const Member* m = find(id);
+    if (!m) return DISP_E_UNKNOWNNAME;
+    *properties = m->properties;
+    return S_OK;
+  }
+  HRESULT GetMemberName(DISPID id, BSTR* name) override {
+    const Member* m = find(id);
+    *name = m ? SysAllocString(m->name) : nullptr;
+    return m ? S_OK : DISP_E_UNKNOWNNAME;
+  }
+  HRESULT GetNextDispID(DWORD, DISPID id, DISPID* next) override {
+    auto at = members_.begin();
+    if (id != DISPID_STARTENUM) {
+      while (at != members_.end() && at->id != id) ++at;
+      if (at != members_.end()) ++at;
+    }
+    while (at != members_.end() && !at->listed) ++at;
+    if (at == members_.end()) return S_FALSE;
+    *next = at->id;
+    return S_OK;
+  }
+  HRESULT GetNameSpaceParent(IUnknown**) override { return E_NOTIMPL; }
+
+  int lookups = 0;
+  std::vector<DWORD> fetches;
+
+ private:
+  const Member* find(DISPID id) const {
+    for (const Member& m : members_) {
+      if (m.id == id) return &m;
+    }
+    return nullptr;
+  }
+
+  std::vector<Member> members_;
 };
 
 class COMContexts : public test::ProcessTest {
@@ -198,6 +283,71 @@ TEST_F(COMContexts, ListsTheMembersOfAnExtensibleObjectAndCountsThoseFoundLater)
   ASSERT_TRUE(extensible->call(0, nullptr, none));
   EXPECT_EQ(extensible->findProp(u"Width"), 0) << "an enumerated property keeps its number";
   EXPECT_EQ(extensible->getNProps(), 1);
+}
+
+TEST_F(COMContexts, TellsThePropertiesAndMethodsOfAnExtensibleObjectApart) {
+  constexpr DWORD kGetPut = fdexPropCanGet | fdexPropCanPut;
+  const auto listed = make<Listed>(std::vector<Listed::Member>{
+      {30, u"Size", kGetPut, true},
+      {31, u"SIZE", fdexPropCanGet, true},
+      {32, u"Run", fdexPropCanCall, true},
+      {33, u"RUN", fdexPropCanCall, true},
+      {40, u"Extra", fdexPropCanPutRef, false},
+      {41, u"Later", fdexPropCanCall, false},
+      {42, u"Gettable", fdexPropCanGet, false},
+      {43, u"Callable", fdexPropCanCall, false},
+  });
+  const auto context = make<Client>(listed.get());
+  EXPECT_EQ(context->getNProps(), 2);
+  EXPECT_EQ(context->getNMethods(), 2);
+  EXPECT_THAT(listed->fetches, testing::Each(grfdexPropAll)) << "a listed member is asked everything";
+  EXPECT_EQ(context->findProp(u"size"), 0) << "of two listed properties of a name, the first";
+  EXPECT_FALSE(context->isPropWritable(1));
+  EXPECT_EQ(context->findMethod(u"run"), 1) << "of two listed methods of a name, the last";
+
+  struct Case {
+    const char16_t* name;
+    bool asProperty;
+    int32_t number;
+    DWORD asked;
+  };
+  for (const Case& c :
+       {Case{u"Extra", true, 2, grfdexPropCanAll}, Case{u"Later", false, 2, grfdexPropAll},
+        Case{u"Gettable", false, kNoMember, grfdexPropAll}, Case{u"Callable", true, kNoMember, grfdexPropCanAll}}) {
+    SCOPED_TRACE(std::u16string_view(c.name).size());
+    listed->fetches.clear();
+    const int32_t found = c.asProperty ? context->findProp(c.name) : context->findMethod(c.name);
+    EXPECT_EQ(found, c.number);
+    EXPECT_THAT(listed->fetches, testing::ElementsAre(c.asked));
+  }
+  EXPECT_FALSE(context->isPropReadable(2)) << "access from what the object says of a member found by name";
+  EXPECT_TRUE(context->isPropWritable(2));
+  const int lookups = listed->lookups;
+  EXPECT_EQ(context->findMethod(u"Extra"), kNoMember) << "known as a property";
+  EXPECT_EQ(context->findProp(u"Later"), kNoMember) << "known as a method";
+  EXPECT_EQ(listed->lookups, lookups);
+  EXPECT_EQ(context->findMethod(u"Gettable"), kNoMember) << "a refused name isn't remembered";
+  EXPECT_EQ(listed->lookups, lookups + 1);
+}
+
+TEST_F(COMContexts, ADerivedValueReadsAndForgetsTheCachesItself) {
+  const auto ex = make<Scripted>(true);
+  const auto extensible = make<Client>(ex.get());
+  extensible->readPropCache();
+  extensible->readPropCache();
+  EXPECT_EQ(ex->listings, 1) << "an extensible object's properties are listed once";
+  extensible->readMethCache();
+  EXPECT_EQ(ex->listings, 2);
+  EXPECT_EQ(extensible->getNPropsEx(ex.get()), 1);
+  EXPECT_EQ(extensible->getNMethodsEx(ex.get()), 1);
+  EXPECT_EQ(ex->listings, 2);
+  EXPECT_EQ(extensible->findProp(u"Name"), 1);
+  const int lookups = ex->lookups;
+  extensible->clearPropCache();
+  EXPECT_EQ(extensible->getNPropsEx(ex.get()), 1);
+  EXPECT_EQ(extensible->findProp(u"Name"), 1);
+  EXPECT_EQ(ex->lookups, lookups + 1);
+  EXPECT_EQ(extensible->findProp(u"Width"), 0) << "a listed property stays";
 }
 
 TEST_F(COMContexts, NumbersTheTypesMembersFirstAndPassesTypedArgumentsByValue) {

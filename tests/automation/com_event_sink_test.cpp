@@ -134,6 +134,15 @@ TEST_F(COMEventSinkTest, AnswersForTheEventInterfaceAndTheHandlersNames) {
   EXPECT_THAT(ids, testing::ElementsAre(kTick, DISPID_UNKNOWN));
 }
 
+TEST_F(COMEventSinkTest, AnUnknownInterfaceNamesNothingWithoutReadingTheNames) {
+  sink->addHandler(kTick, context(first).get(), kOnTick);
+  DISPID ids[2] = {kTick, kTick};
+  EXPECT_EQ(sink->GetIDsOfNames("00000000-0000-0000-0000-000000000001"_guid, nullptr, 2, 0, ids),
+            DISP_E_UNKNOWNINTERFACE);
+  EXPECT_THAT(ids, testing::ElementsAre(DISPID_UNKNOWN, DISPID_UNKNOWN));
+  EXPECT_EQ(sink->GetIDsOfNames(kNullGuid, nullptr, 2, 0, ids), E_POINTER);
+}
+
 TEST_F(COMEventSinkTest, IsNotMistakenForAServedValue) {
   EXPECT_EQ(exported_value(sink.get()), nullptr);
   EXPECT_NE(query<ICOMObjectAccess>(dispatch_to_value(sink.get())), nullptr);

@@ -376,17 +376,21 @@ class Scripted final : public Implements<Scripted, IDispatchEx, IProvideClassInf
   }
   /// Lists Width and Grow.
   HRESULT GetNextDispID(DWORD, DISPID id, DISPID* next) override {
-    if (id == DISPID_STARTENUM)
+    if (id == DISPID_STARTENUM) {
+      ++listings;
       *next = kWidth;
-    else if (id == kWidth)
+    } else if (id == kWidth) {
       *next = kGrow;
-    else
+    } else {
       return S_FALSE;
+    }
     return S_OK;
   }
   HRESULT GetNameSpaceParent(IUnknown**) override { return E_NOTIMPL; }
 
   int lookups = 0;
+  /// How often the members were listed from the start.
+  int listings = 0;
   int invocations = 0;
   WORD lastFlags = 0;
   std::vector<VARTYPE> argTypes;

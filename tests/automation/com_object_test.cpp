@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -494,6 +495,37 @@ class BareFactory final : public Implements<BareFactory, IClassFactory> {
  private:
   test::CalcLibrary& calc_;
 };
+
+TEST_F(COMObjects, NumbersTheTypesMembersFirstWhateverItIsAskedFirst) {
+  // `listed` is the number of properties, and of methods, that an extensible object lists after the type's.
+  using Question = std::function<void(IContext_&, IContextDef&, int32_t listed)>;
+  const Question questions[] = {
+      [](IContext_& c, IContextDef& def, int32_t listed) { EXPECT_EQ(c.findProp(u"Echo"), def.getNProps() + listed); },
+      [](IContext_& c, IContextDef& def, int32_t) { EXPECT_EQ(c.findMethod(u"Grow"), def.getNMethods()); },
+      [](IContext_& c, IContextDef& def, int32_t) {
+        EXPECT_EQ(c.getPropName(0, kEnglish), def.getPropName(0, kEnglish));
+      },
+      [](IContext_& c, IContextDef& def, int32_t) {
+        const int32_t sub = def.findMethod(u"Sub");
+        EXPECT_EQ(c.getNParams(sub), def.getNParams(sub));
+        EXPECT_TRUE(c.hasRetVal(sub));
+      },
+      [](IContext_& c, IContextDef& def, int32_t listed) { EXPECT_EQ(c.getNProps(), def.getNProps() + listed); },
+  };
+  for (const bool extensible : {false, true}) {
+    for (const Question& ask : questions) {
+      const auto object = make<Scripted>(extensible, calc.calcInfo.get(), calc.classInfo.get());
+      const auto value = dispatch_to_value(object.get(), true);
+      const auto def = query<IContextDef>(query<ICOMObjectAccess>(value.get())->getCOMType());
+      ASSERT_TRUE(def);
+      const auto context = query_context(value);
+      ask(*context, *def, extensible ? 1 : 0);
+      if (extensible) {
+        EXPECT_EQ(context->findProp(u"Width"), def->getNProps());
+      }
+    }
+  }
+}
 
 TEST_F(COMObjects, AnObjectWithoutDispatchHoldsOnlyItsUnknown) {
   const auto bare = make<CalcFactory>(calc);

@@ -81,6 +81,32 @@ TEST_F(COMTypes, TakesEveryVisibleFunctionAsAMethodOnce) {
   EXPECT_FALSE(type->hasMember(test::kSecretId));
 }
 
+TEST_F(COMTypes, NamesEveryMemberInEnglishOnlyAndFindsTheFirstOfAName) {
+  // The derived interface is read before its base, and names a member as the base does.
+  auto base = calc.create(u"IBase", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb40"_guid);
+  CalcLibrary::implement(*base, 0, calc.dispatchInfo.get(), 0);
+  CalcLibrary::function(*base, 0, 50, INVOKE_PROPERTYGET, VT_I4, {}, {u"MARK"});
+  ASSERT_EQ(base->LayOut(), S_OK);
+  auto twice = calc.create(u"ITwice", TKIND_DISPATCH, "6f0d1a20-3b44-4c55-8d66-7e8899aabb41"_guid);
+  CalcLibrary::implement(*twice, 0, query<ITypeInfo>(base.get()).get(), 0);
+  CalcLibrary::function(*twice, 0, 51, INVOKE_PROPERTYGET, VT_I4, {}, {u"Mark"});
+  ASSERT_EQ(twice->LayOut(), S_OK);
+  const auto object = make<DescribedObject>(query<ITypeInfo>(twice.get()).get(), nullptr);
+  const auto type = get_com_type(object.get(), false);
+  ASSERT_TRUE(type);
+  const auto def = query<IContextDef>(type.get());
+  ASSERT_EQ(def->getNProps(), 2);
+  ASSERT_EQ(def->getNMethods(), 2);
+  EXPECT_EQ(def->findProp(u"mark"), 0);
+  EXPECT_EQ(def->findMethod(u"mark"), 0);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::u16string_view(def->getPropName(i, kEnglish)), i == 0 ? u"Mark" : u"MARK");
+    EXPECT_EQ(std::u16string_view(def->getMethodName(i, kEnglish)), i == 0 ? u"Mark" : u"MARK");
+    EXPECT_EQ(def->getPropName(i, kRussian), nullptr);
+    EXPECT_EQ(def->getMethodName(i, kRussian), nullptr);
+  }
+}
+
 TEST_F(COMTypes, GivesOptionalParametersTheirDefaultsOrTheMissingArgument) {
   const auto type = describe();
   const auto def = query<IContextDef>(type.get());

@@ -232,6 +232,15 @@ TEST_F(ValueDispatchTest, FindsNamesInEitherLanguageAndMarksTheUnknown) {
   EXPECT_EQ(ids[0], DISPID_UNKNOWN);
 }
 
+TEST_F(ValueDispatchTest, AnUnknownInterfaceNamesNothingWithoutReadingTheNames) {
+  const auto served = probe();
+  DISPID ids[2] = {kSum, kSum};
+  EXPECT_EQ(served->GetIDsOfNames("00000000-0000-0000-0000-000000000001"_guid, nullptr, 2, 0, ids),
+            DISP_E_UNKNOWNINTERFACE);
+  EXPECT_THAT(ids, testing::ElementsAre(DISPID_UNKNOWN, DISPID_UNKNOWN));
+  EXPECT_EQ(served->GetIDsOfNames(kNullGuid, nullptr, 2, 0, ids), E_POINTER);
+}
+
 TEST_F(ValueDispatchTest, ListsAndDescribesItsMembers) {
   const auto served = query<IDispatchEx>(probe());
   std::vector<DISPID> walk;

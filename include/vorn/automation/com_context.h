@@ -66,8 +66,16 @@ class VORN_API COMContext : public IContext_ {
   COMContext& operator=(COMContext&&) = default;
   ~COMContext() = default;
 
+  /// Lists the members of `ex` once; the count includes the type's.
+  int32_t getNPropsEx(IDispatchEx* ex);
+  int32_t getNMethodsEx(IDispatchEx* ex);
   /// Whether the type description numbers this DISPID.
   bool searchInType(DISPID id);
+  /// Read the type's count while it has none, and list the members of an IDispatchEx once.
+  void readPropCache();
+  void readMethCache();
+  /// Forgets the properties found by name, whose meaning a call may have changed.
+  void clearPropCache();
   HRESULT getIDsOfNamesInt(const char16_t* name, DISPID* id);
 
   // False without an IDispatch, or with `error` set to the text of a failure.
@@ -127,7 +135,7 @@ class VORN_API COMContext : public IContext_ {
   int32_t find(const Kind& kind, std::u16string_view name);
   /// Reads how many members of the kind the type describes.
   void countType(const Kind& kind);
-  /// Reads the type's count once, and the members that an IDispatchEx lists.
+  /// Reads the type's count while it has none, and lists the members of an IDispatchEx once.
   Members& read(const Kind& kind);
   /// Whether the type describes member `number`, once the members are read.
   bool described(const Kind& kind, int32_t number);
