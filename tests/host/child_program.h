@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -41,13 +42,16 @@ class ChildProgram {
     std::vector<std::string> words;
   };
 
-  /// Starts another program with the extra variables. Standard error goes where standard output goes.
+  /// Starts another program with the extra variables. Standard error goes where standard output goes. The child gets
+  /// none of GoogleTest's variables: a child test runs once, whatever repeats or order its parent was given.
   ChildProgram(Command command, const std::vector<std::string>& variables, bool terminal = false) {
     int ends[2];
     if (terminal ? !open_terminal(ends) : pipe(ends) != 0) throw std::runtime_error("no pipe");
     // The first of two settings of one variable wins.
     std::vector<std::string> environment(variables);
-    for (char** each = environ; *each; ++each) environment.emplace_back(*each);
+    for (char** each = environ; *each; ++each) {
+      if (!std::string_view(*each).starts_with("GTEST_")) environment.emplace_back(*each);
+    }
     std::vector<char*> envp;
     for (std::string& each : environment) envp.push_back(each.data());
     envp.push_back(nullptr);
