@@ -10,6 +10,12 @@
 #include "tables/table_objects.h"
 
 namespace vorn {
+namespace {
+
+/// The index of a row that has none.
+constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+
+}  // namespace
 
 uint32_t RowCollection::count() { return engine_.baseGetRowCount(parent_); }
 
@@ -20,7 +26,10 @@ int64_t RowCollection::indexOf(Arguments& args) {
   } else {
     row = read_argument<Object<IVTRow>>(args, 0);
   }
-  return holds(*row) ? int64_t{row->index()} : -1;
+  if (!holds(*row)) return -1;
+  // A row whose line has left the table has no position.
+  const uint32_t index = row->index();
+  return index == kNoPosition ? -1 : int64_t{index};
 }
 
 InterfacePtr<IVTRowRO> RowCollection::add() { return engine_.baseAddRow(parent_); }

@@ -167,6 +167,19 @@ TEST_F(ValueTableTest, TablesAndTreeLevelsDifferOnlyWhereTheirRowsDo) {
   EXPECT_EQ(refusal_of_call(level, u"Delete", {call_method(table, u"Get", {0})}), wrong_type(0));
 }
 
+TEST_F(ValueTableTest, ARowThatLeftIsNoLongerAmongTheRows) {
+  for (const bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "level" : "table");
+    const Value rows = three_rows(tree);
+    const Value gone = call_method(rows, u"Get", {0});
+    call_method(rows, u"Delete", {0});
+    EXPECT_EQ(shown(call_method(rows, u"IndexOf", {gone})), "-1");
+    EXPECT_EQ(refusal_of_call(rows, u"Delete", {gone}), collect_error_bad_index());
+    EXPECT_EQ(refusal_of_call(rows, u"Move", {gone, 1}), collect_error_bad_index());
+    EXPECT_EQ(shown(rows), "2 y, 3 z");
+  }
+}
+
 TEST_F(ValueTableTest, FindSearchesTheListedColumnsOrAll) {
   const Value table = table_of({u"A", u"B", u"C"}, {{1, 2, 5}, {5, 3, 4}, {4, 5, 6}});
   EXPECT_EQ(shown(call_method(table, u"Find", {5})), "1 2 5");
