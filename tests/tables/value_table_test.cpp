@@ -59,6 +59,8 @@ TEST_F(ValueTableTest, SortTakesColumnsWithDirections) {
     EXPECT_EQ(refusal_of_call(table, u"Sort", {Value(WString(keys))}), wrong_value(0)) << utf8(keys);
   }
   EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Price"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  // Only spaces part the words of a key.
+  EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Name\tDesc"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
   EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Name", u"order"}), wrong_type(1));
   EXPECT_EQ(shown(table), "b 1, a 2, a 3");
 }
