@@ -136,7 +136,7 @@ bool RowCollection::subordinates(const Arguments& args, size_t index) const {
 }
 
 ColumnIDs RowCollection::columnList(std::u16string_view text) const {
-  return named_columns(engine_, rules_.trimsNames ? name_list(text) : string_tokenize(text, u","));
+  return rules_.trimsNames ? listed_columns(engine_, text) : named_columns(engine_, string_tokenize(text, u","));
 }
 
 halvo::Vector<VTSortParam> RowCollection::sortKeys(std::u16string_view text) const {
