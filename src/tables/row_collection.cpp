@@ -83,15 +83,11 @@ Value RowCollection::total(Arguments& args) {
 
 void RowCollection::sort(Arguments& args) {
   const WString text = read_argument<Converted<WString>>(args, 0);
-  bool deep = false;
-  std::optional<Object<ICompareValues>> compare;
-  const auto readRest = [&] {
-    deep = subordinates(args, 1);
-    compare = read_argument<std::optional<Object<ICompareValues>>>(args, rules_.includesSubordinates ? 2 : 1);
-  };
-  if (rules_.readsArgumentsFirst) readRest();
-  const halvo::Vector<VTSortParam> keys = sortKeys(text);
-  if (!rules_.readsArgumentsFirst) readRest();
+  halvo::Vector<VTSortParam> keys;
+  if (!rules_.readsArgumentsFirst) keys = sortKeys(text);
+  const bool deep = subordinates(args, 1);
+  const auto compare = read_argument<std::optional<Object<ICompareValues>>>(args, rules_.includesSubordinates ? 2 : 1);
+  if (rules_.readsArgumentsFirst) keys = sortKeys(text);
   engine_.baseSortTable(parent_, keys, deep, compare ? compare->get() : nullptr);
 }
 
