@@ -10,6 +10,12 @@
 #include "tables/table_objects.h"
 
 namespace vorn {
+namespace {
+
+/// The index of a row that has none.
+constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+
+}  // namespace
 
 uint32_t RowCollection::count() { return engine_.baseGetRowCount(parent_); }
 
@@ -20,7 +26,10 @@ int64_t RowCollection::indexOf(Arguments& args) {
   } else {
     row = read_argument<Object<IVTRow>>(args, 0);
   }
-  return holds(*row) ? int64_t{row->index()} : -1;
+  if (!holds(*row)) return -1;
+  // A row whose line has left the table has no position.
+  const uint32_t index = row->index();
+  return index == kNoPosition ? -1 : int64_t{index};
 }
 
 InterfacePtr<IVTRowRO> RowCollection::add() { return engine_.baseAddRow(parent_); }
@@ -74,15 +83,11 @@ Value RowCollection::total(Arguments& args) {
 
 void RowCollection::sort(Arguments& args) {
   const WString text = read_argument<Converted<WString>>(args, 0);
-  bool deep = false;
-  std::optional<Object<ICompareValues>> compare;
-  const auto readRest = [&] {
-    deep = subordinates(args, 1);
-    compare = read_argument<std::optional<Object<ICompareValues>>>(args, rules_.includesSubordinates ? 2 : 1);
-  };
-  if (rules_.readsArgumentsFirst) readRest();
-  const halvo::Vector<VTSortParam> keys = sortKeys(text);
-  if (!rules_.readsArgumentsFirst) readRest();
+  halvo::Vector<VTSortParam> keys;
+  if (!rules_.readsArgumentsFirst) keys = sortKeys(text);
+  const bool deep = subordinates(args, 1);
+  const auto compare = read_argument<std::optional<Object<ICompareValues>>>(args, rules_.includesSubordinates ? 2 : 1);
+  if (rules_.readsArgumentsFirst) keys = sortKeys(text);
   engine_.baseSortTable(parent_, keys, deep, compare ? compare->get() : nullptr);
 }
 
@@ -127,7 +132,7 @@ bool RowCollection::subordinates(const Arguments& args, size_t index) const {
 }
 
 ColumnIDs RowCollection::columnList(std::u16string_view text) const {
-  return named_columns(engine_, rules_.trimsNames ? name_list(text) : string_tokenize(text, u","));
+  return rules_.trimsNames ? listed_columns(engine_, text) : named_columns(engine_, string_tokenize(text, u","));
 }
 
 halvo::Vector<VTSortParam> RowCollection::sortKeys(std::u16string_view text) const {

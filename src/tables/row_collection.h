@@ -30,7 +30,7 @@ struct RowRules {
   /// level's own.
   bool includesSubordinates;
   /// The names in Find's column list and the pieces of a sort text lose the white space at their ends. Otherwise
-  /// they stand as written, and only spaces part the words of a sort key.
+  /// they stand as written. Either way only U+0020 parts the words of a sort key, so a tab is part of a word.
   bool trimsNames;
   /// Move and Sort read all their arguments before they check the position or parse the keys. Otherwise each
   /// argument is checked before the next one is read.

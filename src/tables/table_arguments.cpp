@@ -64,6 +64,10 @@ ColumnIDs named_columns(ValueTableBase& table, std::span<const WString> names) {
   return ids;
 }
 
+ColumnIDs listed_columns(ValueTableBase& table, std::u16string_view text) {
+  return named_columns(table, name_list(text));
+}
+
 Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index) {
   PairList pairs;
   filter.listPairs(pairs);

@@ -64,6 +64,10 @@ int32_t named_column(ValueTableBase& table, std::u16string_view name);
 /// The IDs of the columns named `names`, in their order, each found as `named_column` finds it.
 ColumnIDs named_columns(ValueTableBase& table, std::span<const WString> names);
 
+/// The IDs of the columns named in a list such as "Name, Qty", as `name_list` splits it, in their order; empty for an
+/// empty text.
+ColumnIDs listed_columns(ValueTableBase& table, std::u16string_view text);
+
 /// The conditions of a filter whose keys are column names; a key without a string form is a value mismatch of
 /// argument `index`.
 Conditions filter_conditions(ValueTableBase& table, IStructureValue& filter, size_t index);

@@ -406,12 +406,9 @@ class ValueTable final
   Value columnsValue() { return Value(make_column_collection(*this)); }
   Value indexesValue() { return Value(static_cast<IValue*>(indexes_.get())); }
 
-  /// The IDs of the columns named in a list such as "Name, Qty"; empty for an empty text.
-  ColumnIDs columnList(std::u16string_view text) { return named_columns(*this, name_list(text)); }
-
   /// A column list from an argument that may be Undefined.
   ColumnIDs optionalColumnList(const std::optional<Converted<WString>>& text) {
-    return text ? columnList(text->value) : ColumnIDs();
+    return text ? listed_columns(*this, text->value) : ColumnIDs();
   }
 
   ColumnIDs uniqueColumnList(const std::optional<Converted<WString>>& text) {
@@ -468,7 +465,7 @@ class ValueTable final
   }
 
   void groupByOf(Arguments& args) {
-    const ColumnIDs groups = sorted_set(columnList(read_argument<Converted<WString>>(args, 0).value));
+    const ColumnIDs groups = sorted_set(listed_columns(*this, read_argument<Converted<WString>>(args, 0).value));
     const ColumnIDs totals = sorted_set(optionalColumnList(read_argument<std::optional<Converted<WString>>>(args, 1)));
     for (const int32_t id : groups) {
       if (!std::ranges::binary_search(totals, id)) continue;

@@ -59,6 +59,8 @@ TEST_F(ValueTableTest, SortTakesColumnsWithDirections) {
     EXPECT_EQ(refusal_of_call(table, u"Sort", {Value(WString(keys))}), wrong_value(0)) << utf8(keys);
   }
   EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Price"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
+  // Only spaces part the words of a key.
+  EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Name\tDesc"}), text_of("IDS_VT_COLUMNCODE_ERROR"));
   EXPECT_EQ(refusal_of_call(table, u"Sort", {u"Name", u"order"}), wrong_type(1));
   EXPECT_EQ(shown(table), "b 1, a 2, a 3");
 }
@@ -165,6 +167,19 @@ TEST_F(ValueTableTest, TablesAndTreeLevelsDifferOnlyWhereTheirRowsDo) {
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(level, u"Get", {0})})), "-1");
   EXPECT_EQ(refusal_of_call(level, u"IndexOf", {call_method(table, u"Get", {0})}), wrong_type(0));
   EXPECT_EQ(refusal_of_call(level, u"Delete", {call_method(table, u"Get", {0})}), wrong_type(0));
+}
+
+TEST_F(ValueTableTest, ARowThatLeftIsNoLongerAmongTheRows) {
+  for (const bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "level" : "table");
+    const Value rows = three_rows(tree);
+    const Value gone = call_method(rows, u"Get", {0});
+    call_method(rows, u"Delete", {0});
+    EXPECT_EQ(shown(call_method(rows, u"IndexOf", {gone})), "-1");
+    EXPECT_EQ(refusal_of_call(rows, u"Delete", {gone}), collect_error_bad_index());
+    EXPECT_EQ(refusal_of_call(rows, u"Move", {gone, 1}), collect_error_bad_index());
+    EXPECT_EQ(shown(rows), "2 y, 3 z");
+  }
 }
 
 TEST_F(ValueTableTest, FindSearchesTheListedColumnsOrAll) {
