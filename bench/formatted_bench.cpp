@@ -84,7 +84,7 @@ std::u16string highlight_text(bool asHtml) {
 void highlight_ours(State& state) {
   const test::TestProcess process;
   const WString markup(highlight_text(false));
-  const std::vector<WString> words(std::begin(kWords), std::end(kWords));
+  const halvo::Vector<WString> words(std::begin(kWords), std::end(kWords));
   for (auto _ : state) {
     WString out;
     DoNotOptimize(highlight_formatted_string(markup, words, out, false, true));

@@ -15,7 +15,7 @@ namespace {
 void check_template(const WString& text) {
   constexpr size_t kMostParameters = 3;
   const auto parsed = create_instance<IStringTemplate>(kStringTemplateClsid);
-  std::vector<WString> values;
+  halvo::Vector<WString> values;
   int successes = 0;
   for (size_t count = 0; count <= kMostParameters; ++count) {
     try {

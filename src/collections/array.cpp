@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <limits>
 #include <span>
-#include <unordered_set>
 #include <utility>
 
+#include <halvo/unordered_set.h>
+#include <halvo/vector.h>
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/scom/instances.h>
@@ -132,7 +133,7 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
       halvo::Vector<Element>* to;
     };
     halvo::Vector<Level> path{{&source, &elements_}};
-    std::unordered_set<const IValueCollection*> onPath{&source};
+    halvo::UnorderedSet<const IValueCollection*> onPath{&source};
 
     while (!path.empty()) {
       const auto& [from, to] = path.back();

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
-#include <halvo/memory.h>
+#include <halvo/unordered_map.h>
 
 #include "formatted/fmt_text.h"
 
@@ -61,10 +60,8 @@ class TextBuilder {
   };
 
   InterfacePtr<FmtText> text_;
-  std::unordered_map<Key, Record, KeyHash, std::equal_to<>, halvo::Allocator<std::pair<const Key, Record>>> derived_;
-  std::unordered_map<WString, int64_t, std::hash<WString>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const WString, int64_t>>>
-      linkIndexes_;
+  halvo::UnorderedMap<Key, Record, KeyHash, std::equal_to<>> derived_;
+  halvo::UnorderedMap<WString, int64_t, std::hash<WString>, std::equal_to<>> linkIndexes_;
 };
 
 /// What applyAttributes() changes; null for what stays.

@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <unordered_map>
 
-#include <halvo/memory.h>
+#include <halvo/unordered_map.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/text/characters.h>
 #include <vorn/text/compare.h>
@@ -241,9 +240,7 @@ InterfacePtr<FmtText> apply_attributes(const FmtText& text, std::span<const FmtB
                                        const AttributeChange& change) {
   TextBuilder built;
   // Pieces of one record get one changed record.
-  std::unordered_map<const FmtAttributes*, Record, std::hash<const void*>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const FmtAttributes* const, Record>>>
-      changed;
+  halvo::UnorderedMap<const FmtAttributes*, Record, std::hash<const void*>, std::equal_to<>> changed;
   walk_pieces(text, inside, [&](const FmtRun& run, uint64_t from, uint64_t to, bool in) {
     if (!in) {
       built.append(run, from, to, run.attributes, text);

@@ -122,7 +122,7 @@ void encode_to_formatted_string(WString& text) {
   text = std::move(encoded);
 }
 
-bool highlight_formatted_string(const WString& markup, const std::vector<WString>& words, WString& out, bool allWords,
+bool highlight_formatted_string(const WString& markup, const halvo::Vector<WString>& words, WString& out, bool allWords,
                                 bool mode) {
   const auto state = begin_string_search(words, mode ? kMatchAnywhere : kMatchWordStart, true);
   const StringSearchResult found = state->search(markup, true, nullptr, &out, nullptr);

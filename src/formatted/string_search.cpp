@@ -28,7 +28,7 @@ struct StringSearchWords : Refcountable<StringSearchWords> {
 /// Where found words are recorded: the found set and, when asked for, the ranges.
 struct Findings {
   uint32_t found = 0;
-  std::vector<MatchRange>* ranges = nullptr;
+  halvo::Vector<MatchRange>* ranges = nullptr;
 
   void add(size_t word, size_t start, size_t end) {
     found |= 1u << word;
@@ -89,7 +89,7 @@ const Font kHighlightFont(Font::WindowsFont, OxLogFont(0, 0, 0, 0, 700, 0, 0, 0,
                           CompositeID(0), kFontWeight);
 const Color kHighlightColor(Color::StyleItem, CompositeID(-46));
 
-void sort_and_merge(std::vector<MatchRange>& ranges) {
+void sort_and_merge(halvo::Vector<MatchRange>& ranges) {
   std::sort(ranges.begin(), ranges.end(), [](const MatchRange& a, const MatchRange& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });
@@ -109,8 +109,8 @@ class StringSearchState final : public Implements<StringSearchState, IStringSear
   StringSearchState(SharedPtr<StringSearchWords> words, uint32_t found) : words_(std::move(words)), found_(found) {}
 
   StringSearchResult search(const WString& text, bool formatted, InterfacePtr<IStringSearchState>* next,
-                            WString* highlighted, std::vector<MatchRange>* ranges) override {
-    std::vector<MatchRange> own;
+                            WString* highlighted, halvo::Vector<MatchRange>* ranges) override {
+    halvo::Vector<MatchRange> own;
     Findings findings{0, ranges ? ranges : highlighted ? &own : nullptr};
     if (findings.ranges) findings.ranges->clear();
     InterfacePtr<fmt::FmtText> parsed;
@@ -158,7 +158,7 @@ class StringSearchState final : public Implements<StringSearchState, IStringSear
     if (!segment.empty()) searchPlain(segment.view(), start, findings);
   }
 
-  static void highlight(fmt::FmtText& text, std::vector<MatchRange>& ranges, WString& out) {
+  static void highlight(fmt::FmtText& text, halvo::Vector<MatchRange>& ranges, WString& out) {
     sort_and_merge(ranges);
     if (ranges.empty()) {
       text.toMarkup(out);
@@ -179,7 +179,7 @@ class StringSearchState final : public Implements<StringSearchState, IStringSear
 
 }  // namespace
 
-InterfacePtr<IStringSearchState> begin_string_search(const std::vector<WString>& words, StringMatchMode mode,
+InterfacePtr<IStringSearchState> begin_string_search(const halvo::Vector<WString>& words, StringMatchMode mode,
                                                      bool ignoreCase) {
   auto prepared = SharedPtr<StringSearchWords>::make();
   prepared->mode = mode;
@@ -195,8 +195,7 @@ InterfacePtr<IStringSearchState> begin_string_search(const std::vector<WString>&
 }
 
 InterfacePtr<IStringSearchState> begin_string_search(const WString& text, StringMatchMode mode, bool ignoreCase) {
-  const halvo::Vector<WString> words = string_tokenize(text.view(), u" \t");
-  return begin_string_search(std::vector<WString>(words.begin(), words.end()), mode, ignoreCase);
+  return begin_string_search(string_tokenize(text.view(), u" \t"), mode, ignoreCase);
 }
 
 }  // namespace vorn

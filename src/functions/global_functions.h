@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/collections/value_collection.h>
 #include <vorn/objects/binary_data.h>
 #include <vorn/script/arguments.h>
@@ -23,7 +23,7 @@ struct HighlightedText {
 
 /// The words to highlight: those of a String between blanks and tabs, or the texts of the elements of an Array.
 struct HighlightedWords {
-  std::vector<WString> words;
+  halvo::Vector<WString> words;
 };
 
 /// The strings of StrConcat: an Array or a FixedArray.

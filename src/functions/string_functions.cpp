@@ -179,7 +179,7 @@ WString text_of(const GenericValue& value) {
 Value str_find_and_highlight(Arguments& args) {
   if (args.size() != 2) return {};
   const WString markup = read_argument<HighlightedText>(args, 0).markup;
-  const std::vector<WString> words = read_argument<HighlightedWords>(args, 1).words;
+  const halvo::Vector<WString> words = read_argument<HighlightedWords>(args, 1).words;
   WString highlighted;
   if (!highlight_formatted_string(markup, words, highlighted, true, false)) return {};
   return Value(create_formatted_string(highlighted));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
+#include <halvo/map.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/lists/value_list.h>
 
@@ -58,7 +58,7 @@ class BookmarkMap {
 
  private:
   IValueListBookmarks& source_;
-  std::map<int32_t, ListBookmark*> bookmarks_;
+  halvo::Map<int32_t, ListBookmark*> bookmarks_;
 };
 
 }  // namespace vorn

@@ -3,13 +3,13 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include <unicode/calendar.h>
 #include <unicode/coll.h>
 #include <unicode/decimfmt.h>
 #include <unicode/smpdtfmt.h>
 
+#include <halvo/string.h>
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/strings.h>
 #include <vorn/locale/locale.h>
@@ -26,10 +26,10 @@ struct NumberOverrides {
   std::optional<char16_t> groupingSeparator;
   std::optional<uint32_t> groupingSize;
   std::optional<uint32_t> secondaryGroupingSize;
-  std::optional<std::u16string> positivePrefix;
-  std::optional<std::u16string> positiveSuffix;
-  std::optional<std::u16string> negativePrefix;
-  std::optional<std::u16string> negativeSuffix;
+  std::optional<halvo::String<char16_t>> positivePrefix;
+  std::optional<halvo::String<char16_t>> positiveSuffix;
+  std::optional<halvo::String<char16_t>> negativePrefix;
+  std::optional<halvo::String<char16_t>> negativeSuffix;
 
   bool operator==(const NumberOverrides&) const = default;
 };

@@ -1,3 +1,4 @@
+#include <halvo/vector.h>
 #include <vorn/collections/enumerators.h>
 #include <vorn/collections/value_collection.h>
 #include <vorn/objects/fixed_collection.h>
@@ -122,7 +123,7 @@ class FixedCollection final : public ScriptObject<FixedCollection, ContextDefExt
     return get(index);
   }
 
-  std::vector<Element> elements_;
+  halvo::Vector<Element> elements_;
   _ContextDefCached names_{ContextDefCachedRules::BuiltOnDemand};
 };
 

@@ -1,6 +1,4 @@
-#include <map>
-
-#include <halvo/memory.h>
+#include <halvo/map.h>
 #include <vorn/objects/holders.h>
 #include <vorn/script/script_class.h>
 
@@ -30,7 +28,7 @@ class ValueBag final : public ScriptValue<ValueBag, IValueBag> {
   void set(int32_t key, const GenericValue& value) override { values_[key].assign(value); }
 
  private:
-  std::map<int32_t, Value, std::less<>, halvo::Allocator<std::pair<const int32_t, Value>>> values_;
+  halvo::Map<int32_t, Value, std::less<>> values_;
   GUID guid_ = kNullGuid;
 };
 

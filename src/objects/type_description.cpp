@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/collections/array.h>
 #include <vorn/objects/type_description.h>
@@ -41,7 +41,7 @@ struct NamedType {
 /// The types that an argument names: the Type values of a collection, or the names in a text, cut at commas.
 /// Undefined names none.
 struct NamedTypes {
-  std::vector<GUID> ids;
+  halvo::Vector<GUID> ids;
 };
 
 /// A qualifier of any kind, or none for Undefined.
@@ -126,7 +126,7 @@ void set_qualifiers(const Arguments& args, size_t first, TypeDomainPattern& patt
 /// The description without the types that the argument names, if it named any that the description has.
 void remove_types(const Arguments& args, size_t index, TypeDomainPattern& pattern) {
   const TypeDomain domain(pattern);
-  std::vector<GUID> kept = domain.types();
+  halvo::Vector<GUID> kept = domain.types();
   bool removed = false;
   for (const GUID& type : read_ctor_argument<NamedTypes>(args, index).ids) {
     const auto found = std::find(kept.begin(), kept.end(), type);
@@ -160,7 +160,7 @@ class TypeDescriptionValue final
   }
 
   bool getString(WString& out) override {
-    std::vector<WString> names;
+    halvo::Vector<WString> names;
     domain().forEach([&](const GUID& type) {
       if (!create_instance<IType>(type)) return;
       WString name;

@@ -91,7 +91,7 @@ class Comparator {
  public:
   explicit Comparator(IComparableData& data) : data_(data) {}
 
-  std::list<DiffItem> regionsOf(const Box& box) && {
+  halvo::List<DiffItem> regionsOf(const Box& box) && {
     compare(box);
     return std::move(regions_);
   }
@@ -159,7 +159,7 @@ class Comparator {
   IComparableData& data_;
   halvo::Vector<ptrdiff_t> forwardCells_;
   halvo::Vector<ptrdiff_t> backwardCells_;
-  std::list<DiffItem> regions_;
+  halvo::List<DiffItem> regions_;
   Point lastChangeEnd_{};
 };
 
@@ -169,13 +169,13 @@ Point point_at(size_t a, size_t b) { return {static_cast<ptrdiff_t>(a), static_c
 
 ComparatorException::ComparatorException(Error error) : CodedException(error, describe(error, kKeys)) {}
 
-void create_diff(IComparableData* data, std::list<DiffItem>& out, size_t aFirst, size_t aLast, size_t bFirst,
+void create_diff(IComparableData* data, halvo::List<DiffItem>& out, size_t aFirst, size_t aLast, size_t bFirst,
                  size_t bLast) {
   if (aFirst > aLast || aLast > data->sizeA() || bFirst > bLast || bLast > data->sizeB()) throw_illegal_argument();
   out.splice(out.end(), Comparator(*data).regionsOf({point_at(aFirst, bFirst), point_at(aLast, bLast)}));
 }
 
-void precise_diff(IComparableData* data, const std::list<DiffItem>& coarse, std::list<DiffItem>& out) {
+void precise_diff(IComparableData* data, const halvo::List<DiffItem>& coarse, halvo::List<DiffItem>& out) {
   for (const DiffItem& item : coarse) {
     if (item.countA == 0 || item.countB == 0) {
       out.push_back(item);

@@ -2,9 +2,9 @@
 
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
+#include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/locale/collator.h>
 #include <vorn/text/characters.h>
@@ -36,7 +36,7 @@ class LikeCharSet : public halvo::Allocated {
   bool sortsBefore(char16_t left, char16_t right) const;
 
   /// The units that were named, and those already found inside a range: the collator is slow.
-  std::unordered_set<char16_t, std::hash<char16_t>, std::equal_to<>, halvo::Allocator<char16_t>> members_;
+  halvo::UnorderedSet<char16_t, std::hash<char16_t>, std::equal_to<>> members_;
   halvo::Vector<std::pair<char16_t, char16_t>> ranges_;
   Collator collator_;
   LikeCase letterCase_;

@@ -6,7 +6,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_map>
+
+#include <halvo/unordered_map.h>
 
 #include "patterns/like_pattern.h"
 
@@ -121,9 +122,7 @@ class PatternRunSegment final : public LikeSegment {
     return shift;
   }
 
-  std::unordered_map<char16_t, size_t, std::hash<char16_t>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const char16_t, size_t>>>
-      shifts_;
+  halvo::UnorderedMap<char16_t, size_t, std::hash<char16_t>, std::equal_to<>> shifts_;
 };
 
 template <LikeCase Case>

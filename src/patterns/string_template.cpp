@@ -93,7 +93,7 @@ class StringTemplate final : public ImplementsAggregatable<StringTemplate, IStri
   }
 
   WString fill(const WString& value) override { return fillWith({&value, 1}); }
-  WString fill(const std::vector<WString>& values) override { return fillWith(values); }
+  WString fill(const halvo::Vector<WString>& values) override { return fillWith(values); }
 
  private:
   WString fillWith(std::span<const WString> values) const {

@@ -86,10 +86,10 @@ class StringTokenizer final : public ImplementsAggregatable<StringTokenizer, ISt
     } while (reader.skipDelimiter());
   }
 
-  const std::vector<WString>& tokens() override { return tokens_; }
+  const halvo::Vector<WString>& tokens() override { return tokens_; }
 
  private:
-  std::vector<WString> tokens_;
+  halvo::Vector<WString> tokens_;
 };
 
 const ClassEntry<StringTokenizer> kStringTokenizerClass{kStringTokenizerClsid};

@@ -55,7 +55,7 @@ bool from_string(const WString& text, CompositeID& id) {
   return true;
 }
 
-WString to_string(const std::vector<CompositeID>& ids) {
+WString to_string(const halvo::Vector<CompositeID>& ids) {
   WString text;
   text.reserve(ids.size() * kUsualTextLength);
   for (const CompositeID& id : ids) {
@@ -65,7 +65,7 @@ WString to_string(const std::vector<CompositeID>& ids) {
   return text;
 }
 
-bool from_string(const WString& text, std::vector<CompositeID>& ids) {
+bool from_string(const WString& text, halvo::Vector<CompositeID>& ids) {
   ids.clear();
   for (const WString& piece : string_tokenize(text, kSeparator)) {
     CompositeID id;

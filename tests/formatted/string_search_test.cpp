@@ -11,7 +11,7 @@ using testing::ElementsAre;
 
 struct Search {
   StringSearchResult result;
-  std::vector<MatchRange> ranges;
+  halvo::Vector<MatchRange> ranges;
 };
 
 Search search(const InterfacePtr<IStringSearchState>& state, const WString& text, bool formatted = false) {
@@ -46,7 +46,7 @@ TEST_F(StringSearchTest, MatchesAtWordStarts) {
   const struct {
     const char16_t* word;
     const char16_t* text;
-    std::vector<MatchRange> ranges;
+    halvo::Vector<MatchRange> ranges;
   } cases[] = {
       {u"bar", u"foobar", {}},       {u"bar", u"foo bar", {r(4, 7)}},      {u"bar", u"foo-barn", {r(4, 7)}},
       {u"12", u"a0012b", {r(3, 5)}}, {u"012", u"a0012b", {r(2, 5)}},       {u"0012", u"12", {}},
@@ -59,7 +59,7 @@ TEST_F(StringSearchTest, MatchesAtWordStarts) {
 }
 
 TEST_F(StringSearchTest, KeepsTheFirst32Words) {
-  std::vector<WString> words;
+  halvo::Vector<WString> words;
   WString text;
   for (int n = 0; n < 40; ++n) {
     words.push_back(u"w" + WString(std::u16string_view(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN").substr(n, 1)));
@@ -98,7 +98,7 @@ TEST_F(StringSearchTest, SearchesTheTextRunsOfMarkUp) {
 
 TEST_F(StringSearchTest, HighlightsMergedRanges) {
   WString out;
-  std::vector<MatchRange> ranges;
+  halvo::Vector<MatchRange> ranges;
   const auto state = begin_string_search(u"bc", kMatchAnywhere, true);
   EXPECT_EQ(state->search(u"abcabc", false, nullptr, &out, &ranges), kAllWordsFound);
   EXPECT_THAT(ranges, ElementsAre(r(1, 3), r(4, 6)));

@@ -47,8 +47,8 @@ std::vector<platform::NetworkInterface> listed_adapters() {
 
 class NetworkAdaptersTest : public testing::Test {
  protected:
-  std::vector<InterfacePtr<IValue>> adapters(const std::vector<InterfacePtr<ISockaddr>>& current = {}) {
-    std::vector<InterfacePtr<IValue>> values;
+  halvo::Vector<InterfacePtr<IValue>> adapters(const halvo::Vector<InterfacePtr<ISockaddr>>& current = {}) {
+    halvo::Vector<InterfacePtr<IValue>> values;
     create_instance<INetworkAdapterList>(kNetworkAdapterListClsid)->getAdapters(current, values);
     return values;
   }

@@ -77,7 +77,7 @@ TEST_F(SettingsConfigTest, EachFolderIsSearchedOnce) {
   point(kPropDirConfAdditional, "main");
   point(kPropDirConfCommon, "Main");
 
-  std::vector<URL> found(1);
+  halvo::Vector<URL> found(1);
   get_config_file_URL(u"*.res", &process(), false, found);
   std::vector<std::string> names;
   for (const URL& url : found) names.push_back(utf8(url.fileName()));

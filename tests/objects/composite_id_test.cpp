@@ -52,12 +52,12 @@ TEST(CompositeID, ParsesItsTextAndKeepsTheTargetOnFailure) {
 }
 
 TEST(CompositeID, VectorsAreJoinedBySlashes) {
-  std::vector ids{kNullCompositeID, CompositeID(-2, kLow), CompositeID(3)};
+  halvo::Vector<CompositeID> ids{kNullCompositeID, CompositeID(-2, kLow), CompositeID(3)};
   EXPECT_EQ(to_string(ids), u"0/-2:7fffffff-0efd-494b-b304-524146082716/3");
   EXPECT_TRUE(from_string(u"/1//2/", ids));
-  EXPECT_EQ(ids, (std::vector{CompositeID(1), CompositeID(2)}));
+  EXPECT_EQ(ids, (halvo::Vector<CompositeID>{CompositeID(1), CompositeID(2)}));
   EXPECT_FALSE(from_string(u"1/x/2", ids));
-  EXPECT_EQ(ids, std::vector{CompositeID(1)});
+  EXPECT_EQ(ids, halvo::Vector<CompositeID>{CompositeID(1)});
 }
 
 using CompositeIDValueTest = ProcessTest;

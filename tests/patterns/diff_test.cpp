@@ -13,7 +13,7 @@ namespace vorn {
 namespace {
 
 using DiffTest = test::ProcessTest;
-using Regions = std::list<DiffItem>;
+using Regions = halvo::List<DiffItem>;
 using Texts = test::SequencePair<std::string>;
 
 size_t longest_common_subsequence(const std::string& a, const std::string& b) {

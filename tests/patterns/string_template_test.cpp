@@ -9,7 +9,7 @@ namespace vorn {
 namespace {
 
 using enum StringTemplateError;
-using Values = std::vector<WString>;
+using Values = halvo::Vector<WString>;
 
 class StringTemplateTest : public test::ProcessTest {
  protected:

@@ -16,8 +16,8 @@ struct SequencePair final : ImplementsOwned<SequencePair<Sequence>, IComparableD
   size_t sizeB() override { return b.size(); }
   bool equal(size_t i, size_t j) override { return a.at(i) == b.at(j); }
 
-  std::list<DiffItem> diff() {
-    std::list<DiffItem> regions;
+  halvo::List<DiffItem> diff() {
+    halvo::List<DiffItem> regions;
     create_diff(this, regions, 0, a.size(), 0, b.size());
     return regions;
   }

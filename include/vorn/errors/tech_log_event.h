@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <list>
 #include <string_view>
 #include <utility>
 
+#include <halvo/list.h>
 #include <halvo/memory.h>
 #include <tsu/export.h>
 #include <vorn/base/com/refcount.h>
@@ -35,7 +35,7 @@ class VORN_API TechLogEvent final : public halvo::Allocated {
     WString name;
     WString value;
   };
-  using Properties = std::list<Property, halvo::Allocator<Property>>;
+  using Properties = halvo::List<Property>;
 
   /// A record with one reference, for `owner` to hear of its end.
   static TechLogEvent* create(ITechLogEventOwner* owner) { return new TechLogEvent(owner); }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/base/com/interface_ptr.h>
@@ -94,7 +94,7 @@ VORN_API void encode_to_formatted_string(WString& text);
 /// `out` = `markup` with the found words highlighted, case ignored; `mode` true finds a word anywhere, false only at
 /// the start of a run of letters, digits, spaces or other characters. Whether all words (with `allWords`) or any word
 /// was found.
-VORN_API bool highlight_formatted_string(const WString& markup, const std::vector<WString>& words, WString& out,
+VORN_API bool highlight_formatted_string(const WString& markup, const halvo::Vector<WString>& words, WString& out,
                                          bool allWords, bool mode);
 /// A new FormattedString value with that text; null when the current process can't make one.
 VORN_API InterfacePtr<IFormattedStringValue> create_formatted_string(const WString& markup);

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
@@ -41,7 +41,7 @@ struct VORN_API IStringSearchState : IUnknown {
   /// `ranges` every occurrence, and `highlighted` the text as mark-up with the found places in bold and the colour of
   /// a style item. Both are emptied first; `ranges` is left sorted and merged when `highlighted` is asked for.
   virtual StringSearchResult search(const WString& text, bool formatted, InterfacePtr<IStringSearchState>* next,
-                                    WString* highlighted, std::vector<MatchRange>* ranges) = 0;
+                                    WString* highlighted, halvo::Vector<MatchRange>* ranges) = 0;
   /// What the state has found so far.
   virtual StringSearchResult result() = 0;
 };
@@ -50,7 +50,7 @@ struct VORN_API IStringSearchState : IUnknown {
 /// ignored, sorted, and cut to the first 32.
 VORN_API InterfacePtr<IStringSearchState> begin_string_search(const WString& text, StringMatchMode mode,
                                                               bool ignoreCase);
-VORN_API InterfacePtr<IStringSearchState> begin_string_search(const std::vector<WString>& words, StringMatchMode mode,
+VORN_API InterfacePtr<IStringSearchState> begin_string_search(const halvo::Vector<WString>& words, StringMatchMode mode,
                                                               bool ignoreCase);
 
 }  // namespace vorn

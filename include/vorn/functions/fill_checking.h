@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 
-#include <halvo/memory.h>
+#include <halvo/unordered_set.h>
 #include <vorn/base/strings.h>
 #include <vorn/errors/coded_exception.h>
 #include <vorn/text/compare.h>
@@ -57,7 +56,7 @@ VORN_API bool value_is_filled(const GenericValue& value);
 VORN_API bool value_is_filled_ext(const GenericValue& value);
 
 /// Names of properties, compared and hashed ignoring case. The first spelling that enters stays.
-using NameSet = std::unordered_set<WString, HashNocase, CompareNocase, halvo::Allocator<WString>>;
+using NameSet = halvo::UnorderedSet<WString, HashNocase, CompareNocase>;
 
 /// Whether the set holds `name` or, unless it is empty, `alias`.
 VORN_API bool find_processed_name(const NameSet& names, std::u16string_view name, std::u16string_view alias);

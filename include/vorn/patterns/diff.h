@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 
+#include <halvo/list.h>
 #include <vorn/base/com/unknown.h>
 #include <vorn/errors/coded_exception.h>
 
@@ -46,10 +46,10 @@ class VORN_API ComparatorException : public CodedException<ComparatorException, 
 ///
 /// For N elements and D edits it takes O(N * D) comparisons and O(N) memory. Throws ComparatorException, or
 /// IllegalArgumentException for a range that is not inside its sequence; a call that fails appends nothing.
-VORN_API void create_diff(IComparableData* data, std::list<DiffItem>& out, size_t aFirst, size_t aLast, size_t bFirst,
+VORN_API void create_diff(IComparableData* data, halvo::List<DiffItem>& out, size_t aFirst, size_t aLast, size_t bFirst,
                           size_t bLast);
 
 /// Appends the items of `coarse` to `out`, each replacement refined by create_diff() over its two ranges.
-VORN_API void precise_diff(IComparableData* data, const std::list<DiffItem>& coarse, std::list<DiffItem>& out);
+VORN_API void precise_diff(IComparableData* data, const halvo::List<DiffItem>& coarse, halvo::List<DiffItem>& out);
 
 }  // namespace vorn

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
 #include <vorn/errors/coded_exception.h>
@@ -23,7 +23,7 @@ struct IStringTemplate : IUnknown {
 
   /// Throw StringTemplateException unless there is exactly one value for each parameter.
   virtual WString fill(const WString& value) = 0;
-  virtual WString fill(const std::vector<WString>& values) = 0;
+  virtual WString fill(const halvo::Vector<WString>& values) = 0;
 };
 
 inline constexpr GUID kStringTemplateClsid = "2822fa11-faba-4591-a5e3-6be6f68bb1aa"_guid;

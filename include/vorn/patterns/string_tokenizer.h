@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/unknown.h>
 #include <vorn/base/strings.h>
 #include <vorn/errors/coded_exception.h>
@@ -21,7 +21,7 @@ struct IStringTokenizer : IUnknown {
   /// white space; a unit of both is a quote. Throws StringTokenizerException, keeping the fields before the faulty one.
   virtual void tokenize(const WString& text, const WString& delimiters, const WString& quotes) = 0;
 
-  virtual const std::vector<WString>& tokens() = 0;
+  virtual const halvo::Vector<WString>& tokens() = 0;
 };
 
 inline constexpr GUID kStringTokenizerClsid = "bd6aef06-e870-443e-9e31-3d98ac4956b5"_guid;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/script/context.h>
 
 // Several objects that look like one. A group is filled by one thread, and only then shared.
@@ -46,7 +46,7 @@ class VORN_API GroupContext : public IContext_ {
   IContext_* findContextByMethodPos(int32_t& pos);
 
  private:
-  using Members = std::vector<InterfacePtr<IContext_>>;
+  using Members = halvo::Vector<InterfacePtr<IContext_>>;
 
   Members members_;
 };

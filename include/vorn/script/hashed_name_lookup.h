@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string_view>
-#include <unordered_map>
 
+#include <halvo/unordered_map.h>
 #include <vorn/script/context.h>
 #include <vorn/text/compare.h>
 
@@ -22,7 +22,7 @@ class VORN_API ContextDefHashCached {
 
  private:
   struct Cache {
-    std::unordered_map<WString, int32_t, HashNocase, CompareNocase> members;
+    halvo::UnorderedMap<WString, int32_t, HashNocase, CompareNocase> members;
     bool built = false;
   };
 

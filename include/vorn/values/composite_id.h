@@ -3,8 +3,8 @@
 #include <bit>
 #include <compare>
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/base/strings.h>
 
@@ -76,10 +76,10 @@ VORN_API WString to_string(const CompositeID& id);
 VORN_API bool from_string(const WString& text, CompositeID& id);
 
 /// The identifiers, joined by '/'.
-VORN_API WString to_string(const std::vector<CompositeID>& ids);
+VORN_API WString to_string(const halvo::Vector<CompositeID>& ids);
 
 /// Skips empty pieces. On failure `ids` holds those before the bad one.
-VORN_API bool from_string(const WString& text, std::vector<CompositeID>& ids);
+VORN_API bool from_string(const WString& text, halvo::Vector<CompositeID>& ids);
 
 }  // namespace vorn
 

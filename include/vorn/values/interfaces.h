@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/strings.h>
 
@@ -27,7 +27,7 @@ enum class TypeCode : int32_t {
 };
 
 /// The arguments of a script call, one borrowed holder for each. The callee may assign to them.
-using Arguments = std::vector<GenericValue*>;
+using Arguments = halvo::Vector<GenericValue*>;
 
 /// A value of the script language. Code passes values around in holders; see <vorn/values/value.h>.
 struct VORN_API IValue : IUnknown {

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <map>
-#include <utility>
-
-#include <halvo/memory.h>
+#include <halvo/map.h>
 #include <vorn/text/compare.h>
 #include <vorn/values/value.h>
 
 namespace vorn {
 
 /// Script values by name, in any letter case.
-class ParametersMap : public std::map<WString, Value, OrderNocase, halvo::Allocator<std::pair<const WString, Value>>> {
+class ParametersMap : public halvo::Map<WString, Value, OrderNocase> {
  public:
   using map::map;
 

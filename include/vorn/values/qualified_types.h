@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <vector>
 
 #include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
@@ -28,7 +27,7 @@ class VORN_API QualifiedTypes {
 
   /// The set must not be empty.
   const GUID& front() const noexcept { return *begin(); }
-  std::vector<GUID> types() const { return {begin(), end()}; }
+  halvo::Vector<GUID> types() const { return {begin(), end()}; }
 
   /// Whether `predicate` accepts a type; it is not asked about those after that one.
   template <class Predicate>

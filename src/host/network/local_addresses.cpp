@@ -71,7 +71,7 @@ class LocalAddressesVornImpl {
   }
 
   /// The caller holds the lock shared.
-  std::vector<AdapterEntry> adapters(const std::vector<InterfacePtr<ISockaddr>>& current) const {
+  std::vector<AdapterEntry> adapters(const halvo::Vector<InterfacePtr<ISockaddr>>& current) const {
     std::vector<AdapterEntry> entries;
     for (const Adapter& adapter : adapters_) {
       if (adapter.type != platform::kInterfaceEthernet && adapter.type != platform::kInterfaceWireless) continue;
@@ -109,7 +109,7 @@ class LocalAddressesVornImpl {
     return tsu::from_utf8(text);
   }
 
-  static AdapterEntry entry(const Adapter& adapter, const std::vector<InterfacePtr<ISockaddr>>& current) {
+  static AdapterEntry entry(const Adapter& adapter, const halvo::Vector<InterfacePtr<ISockaddr>>& current) {
     AdapterEntry made{
         adapter.description, mac_text(adapter.physicalAddress), {}, AdapterEntry::State::NoCurrentAddresses};
     bool taken = false;
@@ -176,7 +176,7 @@ bool local_addresses_contain(ISockaddr* address) {
   return addresses.list->contains(address);
 }
 
-std::vector<AdapterEntry> local_adapters(const std::vector<InterfacePtr<ISockaddr>>& current) {
+std::vector<AdapterEntry> local_adapters(const halvo::Vector<InterfacePtr<ISockaddr>>& current) {
   ensure_local_addresses_filled();
   LocalAddresses& addresses = local_addresses();
   const SharedLock shared(addresses.lock);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/strings.h>
 #include <vorn/host/network/sockaddr.h>
@@ -27,7 +28,7 @@ bool local_addresses_contain(ISockaddr* address);
 
 /// The Ethernet and wireless adapters, each marked by whether it carries one of the `current` addresses (an empty
 /// vector marks none). Throws as local_addresses_contain() does.
-std::vector<AdapterEntry> local_adapters(const std::vector<InterfacePtr<ISockaddr>>& current);
+std::vector<AdapterEntry> local_adapters(const halvo::Vector<InterfacePtr<ISockaddr>>& current);
 
 /// Forgets the list; the next question reads it again.
 void reset_local_addresses();

@@ -83,8 +83,8 @@ Value current_flag(AdapterEntry::State state) {
 
 class NetworkAdapterList final : public ImplementsAggregatable<NetworkAdapterList, INetworkAdapterList> {
  public:
-  void getAdapters(const std::vector<InterfacePtr<ISockaddr>>& current,
-                   std::vector<InterfacePtr<IValue>>& adapters) override {
+  void getAdapters(const halvo::Vector<InterfacePtr<ISockaddr>>& current,
+                   halvo::Vector<InterfacePtr<IValue>>& adapters) override {
     for (const AdapterEntry& entry : local_adapters(current)) {
       const auto value = create_instance<INetworkAdapterInformationInit>(kNetworkAdapterInformationClsid);
       if (!value) continue;

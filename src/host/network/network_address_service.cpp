@@ -1,7 +1,6 @@
-#include <unordered_map>
-
 #include <unicode/uchar.h>
 
+#include <halvo/unordered_map.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
@@ -54,9 +53,7 @@ class AnswerCache {
 
  private:
   IRWMutexSimpleImpl lock_;
-  std::unordered_map<WString, CachedAnswer, HashNocase, CompareNocase,
-                     halvo::Allocator<std::pair<const WString, CachedAnswer>>>
-      answers_;
+  halvo::UnorderedMap<WString, CachedAnswer, HashNocase, CompareNocase> answers_;
 };
 
 AnswerCache& answer_cache() {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 
+#include <halvo/unordered_map.h>
 #include <vorn/base/com/implements.h>
 #include <vorn/base/empty_string.h>
 #include <vorn/errors/exception_class.h>
@@ -83,8 +83,7 @@ void DefinitionOps<Derived, Interface>::addCommand(InterfacePtr<ICommandLineComm
   command = make<Definer<ICommandLineCommandCtor>>(definition().addCommand(name, aliases, description));
 }
 
-using ValueMap = std::unordered_map<const OptionDef*, CommandLineTexts, std::hash<const OptionDef*>, std::equal_to<>,
-                                    halvo::Allocator<std::pair<const OptionDef* const, CommandLineTexts>>>;
+using ValueMap = halvo::UnorderedMap<const OptionDef*, CommandLineTexts, std::hash<const OptionDef*>, std::equal_to<>>;
 
 class ParsedCommand;
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
+#include <halvo/map.h>
 #include <halvo/memory.h>
+#include <halvo/unordered_map.h>
+#include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/base/strings.h>
 #include <vorn/host/programs/command_line.h>
@@ -31,8 +31,8 @@ struct ExactEqual {
 };
 
 template <class T>
-using ByName = std::unordered_map<WString, T, ExactHash, ExactEqual, halvo::Allocator<std::pair<const WString, T>>>;
-using NameSet = std::unordered_set<WString, ExactHash, ExactEqual, halvo::Allocator<WString>>;
+using ByName = halvo::UnorderedMap<WString, T, ExactHash, ExactEqual>;
+using NameSet = halvo::UnorderedSet<WString, ExactHash, ExactEqual>;
 
 /// An option, a switch or a positional argument, which has no names.
 struct OptionDef : halvo::Allocated {
@@ -85,8 +85,7 @@ struct CommandDef : halvo::Allocated {
 };
 
 /// Modes by long name and alias, without regard to case.
-using ModesByName =
-    std::map<WString, CommandDef*, OrderNocase, halvo::Allocator<std::pair<const WString, CommandDef*>>>;
+using ModesByName = halvo::Map<WString, CommandDef*, OrderNocase>;
 
 /// The names of a null-terminated array of terminated texts; none for null.
 CommandLineNames names_of(const char16_t* const* array);

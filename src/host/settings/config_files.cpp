@@ -92,7 +92,7 @@ WString get_config_file_data(const char16_t* fileName, const char16_t* key, SCOM
   return WString();
 }
 
-void get_config_file_URL(const char16_t* mask, SCOM_Process* process, bool firstOnly, std::vector<URL>& out) {
+void get_config_file_URL(const char16_t* mask, SCOM_Process* process, bool firstOnly, halvo::Vector<URL>& out) {
   IProfile* settings = get_service<IProfile>(process);
   IFileSystem* files = file_system_service_of(process);
   if (!settings || !files) return;

@@ -189,7 +189,7 @@ void init_directory_settings(SCOM_Process* process) {
 void init_resource_language(SCOM_Process* process) {
   WString name = get_config_file_data(kPropConfFileName, u"SystemLanguage", process);
   if (name.empty()) {
-    std::vector<URL> found;
+    halvo::Vector<URL> found;
     get_config_file_URL(u"*.res", process, true, found);
     if (!found.empty()) name = found.front().file();
   }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <halvo/string.h>
+#include <halvo/vector.h>
 #include <tsu/utf8.h>
 #include <vorn/base/com/guid_forms.h>
 #include <vorn/base/com/uuid.h>
@@ -71,9 +73,9 @@ struct PathVersion {
 };
 
 /// Reads a file whole from where it stands.
-std::string read_whole(IFile& file) {
+halvo::String<char> read_whole(IFile& file) {
   constexpr size_t kPiece = 64 << 10;
-  std::string bytes;
+  halvo::String<char> bytes;
   if (const auto seekable = query<IFileEx>(&file)) {
     // Room for what is there now and the last piece, so that a large file isn't copied as it grows; a file that grows
     // meanwhile still reads whole.
@@ -90,7 +92,7 @@ std::string read_whole(IFile& file) {
 }
 
 /// Reads a regular file whole; anything else, such as a pipe or a device, is refused without waiting for it.
-std::string read_whole(IFileSystem& files, const URL& url) {
+halvo::String<char> read_whole(IFileSystem& files, const URL& url) {
   return read_whole(*files.openURL(url, kOpenRead | kOpenRegularOnly | kShareRead));
 }
 
@@ -148,9 +150,9 @@ class FileProfileSrc final
     try {
       URL chosen;
       PathVersion version;
-      if (const std::optional<std::string> read = readChosen(chosen)) {
+      if (const std::optional<halvo::String<char>> read = readChosen(chosen)) {
         LSEHelper scope;
-        const std::string& bytes = *read;
+        const halvo::String<char>& bytes = *read;
         if (chosen.equal(url())) version = version_of(bytes);
         const InterfacePtr<IFileEx> content = create_memory_file(bytes.size());
         content->write(bytes.data(), bytes.size());
@@ -329,7 +331,7 @@ class FileProfileSrc final
 
   bool metAnotherSaver() override { return metAnotherSaver_; }
 
-  void setPlaceholders(const std::vector<ProfilePathRange>& ranges) override { ranges_ = ranges; }
+  void setPlaceholders(const halvo::Vector<ProfilePathRange>& ranges) override { ranges_ = ranges; }
 
   void substitute(const WString& text) override {
     WString result = path_;
@@ -405,8 +407,8 @@ class FileProfileSrc final
   }
 
   /// Reads the file that a read takes, choosing again while a saver is moving it. Nothing when there is none.
-  std::optional<std::string> readChosen(URL& chosen) const {
-    std::optional<std::string> bytes;
+  std::optional<halvo::String<char>> readChosen(URL& chosen) const {
+    std::optional<halvo::String<char>> bytes;
     profile::patiently(
         [&](bool last) {
           chosen = chooseFile();
@@ -587,7 +589,7 @@ class FileProfileSrc final
 
   WString path_;
   WString defaultPath_;
-  std::vector<ProfilePathRange> ranges_;
+  halvo::Vector<ProfilePathRange> ranges_;
   /// What the last read found at the path; nothing before the first read.
   std::optional<PathVersion> readVersion_;
   /// The file that a save writes, under a name of its own until it is complete.

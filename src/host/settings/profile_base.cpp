@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <halvo/unordered_map.h>
 #include <vorn/base/com/uuid.h>
 #include <vorn/base/io/file_system.h>
 #include <vorn/errors/exception_class.h>
@@ -401,9 +402,7 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     if (const Attached* source = find(attached->second.get())) purge(*this->folder_, id, source->ownId);
   }
 
-  std::unordered_map<GUID, InterfacePtr<IProfileSrc>, std::hash<GUID>, std::equal_to<>,
-                     halvo::Allocator<std::pair<const GUID, InterfacePtr<IProfileSrc>>>>
-      ids_;
+  halvo::UnorderedMap<GUID, InterfacePtr<IProfileSrc>, std::hash<GUID>, std::equal_to<>> ids_;
   halvo::Vector<Attached> sources_;
   halvo::Vector<std::pair<WString, IdSet>> keys_;
   bool loaded_ = false;

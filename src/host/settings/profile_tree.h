@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/base/com/refcount.h>
@@ -25,7 +24,7 @@ enum class State : uint32_t {
   Dead = 3,       ///< a folder that has left the tree
 };
 
-using NameSet = std::unordered_set<WString, HashNocase, CompareNocase, halvo::Allocator<WString>>;
+using NameSet = halvo::UnorderedSet<WString, HashNocase, CompareNocase>;
 
 /// Removes the name from the set; false when it wasn't there.
 inline bool take_name(NameSet& names, std::u16string_view name) {

@@ -13,7 +13,7 @@ EncodingTable& EncodingTable::instance() {
 EncodingTable::EncodingTable() {
   for (const char* predefined : {ucnv_getDefaultName(), "UTF-8", "US-ASCII"}) {
     const std::string_view id = predefined;
-    const std::u16string name(id.begin(), id.end());
+    const halvo::String<char16_t> name(id.begin(), id.end());
     entries_.push_back({name, IcuConverter(name)});
   }
 }
@@ -21,7 +21,7 @@ EncodingTable::EncodingTable() {
 uint32_t EncodingTable::indexOf(std::u16string_view name) {
   if (const SharedLock lock(mutex_); const auto index = find(name)) return *index;
 
-  Entry entry{std::u16string(name), IcuConverter(name)};
+  Entry entry{halvo::String<char16_t>(name), IcuConverter(name)};
   const ExclusiveLock lock(mutex_);
   if (const auto index = find(name)) return *index;
   entries_.push_back(std::move(entry));

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include <halvo/deque.h>
+#include <halvo/string.h>
 #include <tsu/immortal.h>
 #include <vorn/base/sync/mutex.h>
 
@@ -22,7 +22,7 @@ class EncodingTable {
   static constexpr uint32_t kAscii = 2;
 
   struct Entry {
-    std::u16string name;
+    halvo::String<char16_t> name;
     IcuConverter prototype;
   };
 
@@ -41,7 +41,7 @@ class EncodingTable {
   std::optional<uint32_t> find(std::u16string_view name) const noexcept;
 
   RWMutex mutex_;
-  std::deque<Entry> entries_;
+  halvo::Deque<Entry> entries_;
 };
 
 }  // namespace vorn

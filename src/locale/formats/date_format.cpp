@@ -44,8 +44,8 @@ void split_at_years(std::u16string_view pattern, Visit visit) {
 }
 
 /// Puts `replacement` for every year of at most `maxLetters` letters.
-std::u16string replace_years(std::u16string_view pattern, size_t maxLetters, std::u16string_view replacement) {
-  std::u16string result;
+WString replace_years(std::u16string_view pattern, size_t maxLetters, std::u16string_view replacement) {
+  WString result;
   split_at_years(pattern, [&](std::u16string_view piece, bool isYear) {
     result += isYear && piece.size() <= maxLetters ? replacement : piece;
   });
@@ -122,7 +122,7 @@ class ReadyDateFormat {
     calendar_->clear();
     calendar_->set(year, month - 1, day, hour, minute, second);
 
-    const std::u16string marked = replace_years(pattern, 1, kMarkedYear);
+    const WString marked = replace_years(pattern, 1, kMarkedYear);
     format_->applyPattern(icu_alias(marked));
     icu::UnicodeString text;
     icu::FieldPosition ignored;

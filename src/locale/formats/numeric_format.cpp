@@ -85,7 +85,7 @@ class ReadyNumberFormat {
   }
 
   /// The number in the form "-1.5E+3"; empty unless only white space follows it.
-  std::string parse(std::u16string_view text) const {
+  CString parse(std::u16string_view text) const {
     icu::Formattable value;
     icu::ParsePosition position;
     format_->parse(icu_alias(text), value, position);
@@ -93,7 +93,7 @@ class ReadyNumberFormat {
     if (end == 0 || !is_blank_string(text.substr(end))) return {};
     UErrorCode status = U_ZERO_ERROR;
     const icu::StringPiece decimal = value.getDecimalNumber(status);
-    return {decimal.data(), static_cast<size_t>(decimal.size())};
+    return CString(decimal.data(), static_cast<size_t>(decimal.size()));
   }
 
  private:
@@ -115,8 +115,8 @@ CString decimal_text(const Numeric& number) {
   return text;
 }
 
-std::string nines(bool negative, uint32_t integerDigits, uint32_t fractionDigits) {
-  std::string text = negative ? "-" : "";
+CString nines(bool negative, uint32_t integerDigits, uint32_t fractionDigits) {
+  CString text = negative ? "-" : "";
   text.append(integerDigits, '9');
   if (fractionDigits != 0) text.append(1, '.').append(fractionDigits, '9');
   return text;
@@ -133,7 +133,7 @@ std::optional<int32_t> read_exponent(std::string_view text) {
 }
 
 /// Gives nothing for the empty text, "NaN" and "Infinity".
-std::optional<Numeric> read_decimal(const std::string& decimal) {
+std::optional<Numeric> read_decimal(const CString& decimal) {
   Numeric number;
   const char* end = nullptr;
   number.fromString(decimal.c_str(), &end);
@@ -161,7 +161,7 @@ char16_t symbol_of(const NumberFormatHandle& handle, Symbols::ENumberFormatSymbo
   return handle.prototype->getDecimalFormatSymbols()->getConstSymbol(symbol).charAt(0);
 }
 
-WString affix_of(const NumberFormatHandle& handle, std::optional<std::u16string> NumberOverrides::*setting,
+WString affix_of(const NumberFormatHandle& handle, std::optional<halvo::String<char16_t>> NumberOverrides::*setting,
                  icu::UnicodeString& (icu::DecimalFormat::*getter)(icu::UnicodeString&) const) {
   if (const auto& text = handle.overrides.*setting) return WString(std::u16string_view(*text));
   icu::UnicodeString text;
@@ -198,12 +198,12 @@ WString NumericFormat::format(const Numeric& number, uint32_t maxIntegerDigits, 
   if (digits.integer <= maxIntegerDigits) {
     return format_decimal(locale_, *handle_, decimal_text(rounded), digits.fraction, padding);
   }
-  const std::string largest = nines(rounded.sign() < 0, maxIntegerDigits, maxFractionDigits);
+  const CString largest = nines(rounded.sign() < 0, maxIntegerDigits, maxFractionDigits);
   return format_decimal(locale_, *handle_, largest, maxFractionDigits, padding);
 }
 
 bool NumericFormat::parse(std::u16string_view text, Numeric& number) const {
-  const std::string decimal = Borrowed<ReadyNumberFormat>(locale_, *handle_, Padding{})->parse(trim_left_view(text));
+  const CString decimal = Borrowed<ReadyNumberFormat>(locale_, *handle_, Padding{})->parse(trim_left_view(text));
   std::optional<Numeric> parsed = read_decimal(decimal);
   if (parsed) number = std::move(*parsed);
   return parsed.has_value();

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <string>
 
+#include <halvo/string.h>
 #include <vorn/locale/date_format.h>
 
 namespace vorn {
@@ -86,7 +86,7 @@ class IcuPatternBuilder {
     return month;
   }
 
-  std::u16string pattern_;
+  halvo::String<char16_t> pattern_;
   Field previous_;
 };
 

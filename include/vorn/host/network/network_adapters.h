@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/com/unknown.h>
 #include <vorn/host/network/sockaddr.h>
@@ -24,8 +23,8 @@ struct INetworkAdapterList : IUnknown {
   /// are none; its IPAddress is that address then, and otherwise its second address (its IPv4 one, after the IPv6
   /// link-local one), else its first, else empty. Throws NetDataExchangeException when the system can't list the
   /// adapters.
-  virtual void getAdapters(const std::vector<InterfacePtr<ISockaddr>>& current,
-                           std::vector<InterfacePtr<IValue>>& adapters) = 0;
+  virtual void getAdapters(const halvo::Vector<InterfacePtr<ISockaddr>>& current,
+                           halvo::Vector<InterfacePtr<IValue>>& adapters) = 0;
 };
 
 inline constexpr GUID kNetworkAdapterListClsid = "208cdc05-ecb5-4f35-8ecd-87810f3ae037"_guid;

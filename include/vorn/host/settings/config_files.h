@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/io/url.h>
 #include <vorn/base/strings.h>
@@ -30,6 +29,6 @@ VORN_API WString get_config_file_data(const char16_t* fileName, const char16_t* 
 
 /// Appends the URLs of the files that match `mask` in each configuration folder, each folder once; with `firstOnly`,
 /// only the first that is found.
-VORN_API void get_config_file_URL(const char16_t* mask, SCOM_Process* process, bool firstOnly, std::vector<URL>& out);
+VORN_API void get_config_file_URL(const char16_t* mask, SCOM_Process* process, bool firstOnly, halvo::Vector<URL>& out);
 
 }  // namespace vorn

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
+#include <halvo/vector.h>
 #include <tsu/export.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/io/url.h>
@@ -183,7 +183,7 @@ struct VORN_API IProfileSrcPath : IUnknown {
   static constexpr GUID kIid = "1bfaf9f1-62d3-46c0-8e23-c06cc6faf123"_guid;
 
   virtual void url(URL& out) = 0;
-  virtual void setPlaceholders(const std::vector<ProfilePathRange>& ranges) = 0;
+  virtual void setPlaceholders(const halvo::Vector<ProfilePathRange>& ranges) = 0;
   /// Replaces each range of the path by `text`, in order, each on the result of the ones before; a range that ends
   /// past the result is skipped. Then closes the source.
   virtual void substitute(const WString& text) = 0;
