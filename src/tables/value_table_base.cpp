@@ -22,15 +22,22 @@ bool index_of_number(const Numeric& number, uint32_t count, uint32_t& index) {
   return true;
 }
 
+/// Whether a column's second name needs an entry of its own in the name index: it is most often the first name again,
+/// which the index already holds for one column or another.
+bool second_name_distinct(const WString (&names)[2]) noexcept {
+  return !equal_nocase(names[1].view(), names[0].view());
+}
+
 }  // namespace
 
 ValueTableBase::ValueTableBase(const ValueTableBase& source) : ValueTableDS(source) {
-  for (const auto& [id, record] : source.columns_) {
-    const ColumnPtr copy(new Column(id, record->info));
-    columns_.emplace(id, copy);
-    if (!named(copy->info)) continue;
-    named_.emplace(id, copy);
-    for (const WString& name : copy->info.names) enterName(name, *copy);
+  columns_.reserve(source.columns_.size());
+  for (const auto& [id, record] : source.columns_) columns_.emplace(id, ColumnPtr(new Column(id, record->info)));
+  // Names go in by ID, so that a name that two columns share stays with the lower ID.
+  for (const auto& [id, record] : source.named_) {
+    const ColumnPtr& copy = columns_.find(id)->second;
+    named_.emplace_hint(named_.end(), id, copy);
+    enterNames(copy->info.names, *copy);
   }
 }
 
@@ -134,6 +141,11 @@ void ValueTableBase::enterName(const WString& name, Column& column) {
   names_->try_emplace(name, &column);
 }
 
+void ValueTableBase::enterNames(const WString (&names)[2], Column& column) {
+  enterName(names[0], column);
+  if (second_name_distinct(names)) enterName(names[1], column);
+}
+
 void ValueTableBase::dropName(const WString& name, const Column& column) noexcept {
   if (!names_ || name.empty()) return;
   // A name that another column had first stays that column's.
@@ -141,13 +153,20 @@ void ValueTableBase::dropName(const WString& name, const Column& column) noexcep
   if (found != names_->end() && found->second.get() == &column) names_->erase(found);
 }
 
+void ValueTableBase::dropNames(const Column& column) noexcept {
+  const auto& names = column.info.names;
+  dropName(names[0], column);
+  if (second_name_distinct(names)) dropName(names[1], column);
+}
+
 void ValueTableBase::forget(const int32_t& columnID) noexcept {
   const auto found = columns_.find(columnID);
   if (found == columns_.end()) return;
   const ColumnPtr column = found->second;
-  for (const WString& name : column->info.names) dropName(name, *column);
-  named_.erase(columnID);
+  dropNames(*column);
   columns_.erase(found);
+  if (!named(column->info)) return;
+  if (const auto entry = named_.find(columnID); entry != named_.end()) named_.erase(entry);
 }
 
 void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTColumnInfo>> records) {
@@ -163,7 +182,7 @@ void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTCol
     }
     const ColumnPtr column(new Column(id, info));
     columns_.emplace(id, column);
-    for (const WString& name : info.names) enterName(name, *column);
+    enterNames(info.names, *column);
     if (named(info)) named_.emplace(id, column);
   }
   halvo::Vector<int32_t> undescribed;
@@ -196,7 +215,7 @@ InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, cons
   if (!added.valid()) return {};
   column->id = added.id();
   columns_.emplace(column->id, column);
-  for (const WString& name : info.names) enterName(name, *column);
+  enterNames(info.names, *column);
   if (named(info)) named_.emplace(column->id, column);
   notifyAddColumn(column->id);
   return createColumn(column->id);
@@ -278,8 +297,8 @@ void ValueTableBase::IValueTableColumns_setColumnInfo(const int32_t& columnID, c
   // Converting the cells may fail; the names change only after it.
   const bool retyped = !(info.type == column->info.type);
   if (retyped) table().setTypeDomainPattern(columnID, info.type);
-  for (const WString& name : column->info.names) dropName(name, *column);
-  for (const WString& name : info.names) enterName(name, *column);
+  dropNames(*column);
+  enterNames(info.names, *column);
   if (named(info)) {
     named_.try_emplace(columnID, column);
   } else {

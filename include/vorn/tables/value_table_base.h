@@ -143,6 +143,8 @@ class VORN_API ValueTableBase : public ValueTableDS {
  private:
   using ColumnPtr = SharedPtr<Column>;
   using ColumnMap = std::map<int32_t, ColumnPtr, std::less<>, halvo::Allocator<std::pair<const int32_t, ColumnPtr>>>;
+  using ColumnTable = std::unordered_map<int32_t, ColumnPtr, std::hash<int32_t>, std::equal_to<>,
+                                         halvo::Allocator<std::pair<const int32_t, ColumnPtr>>>;
   using NameIndex = std::unordered_map<WString, ColumnPtr, HashNocase, CompareNocase,
                                        halvo::Allocator<std::pair<const WString, ColumnPtr>>>;
 
@@ -151,13 +153,18 @@ class VORN_API ValueTableBase : public ValueTableDS {
   Column* holderOf(std::u16string_view name) const;
   /// Enters a non-empty name unless another column has it.
   void enterName(const WString& name, Column& column);
+  /// Enters both names of a description for `column`.
+  void enterNames(const WString (&names)[2], Column& column);
   /// Takes a name out of the index if it is this column's there.
   void dropName(const WString& name, const Column& column) noexcept;
+  /// Takes both of the column's names out of the index where they are its own.
+  void dropNames(const Column& column) noexcept;
   /// Takes a column out of the maps and the name index.
   void forget(const int32_t& columnID) noexcept;
   const Column* namedAt(int32_t n) const;
 
-  ColumnMap columns_;
+  /// Every column by ID, in no order; `named_` keeps the named ones in ID order.
+  ColumnTable columns_;
   ColumnMap named_;
   /// Made with the first name.
   std::optional<NameIndex> names_;
