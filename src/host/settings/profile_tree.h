@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,14 +28,36 @@ enum class State : uint32_t {
 
 using NameSet = std::unordered_set<WString, HashNocase, CompareNocase, halvo::Allocator<WString>>;
 
-/// Removes the name from the set; false when it wasn't there.
-inline bool take_name(NameSet& names, std::u16string_view name) {
-  if (names.empty()) return false;
-  const auto found = names.find(name);
-  if (found == names.end()) return false;
-  names.erase(found);
-  return true;
-}
+/// Names removed from a folder. Few folders ever remove one, so the set is made with the first name.
+class RemovedNames {
+ public:
+  bool empty() const noexcept { return !held_ || held_->names.empty(); }
+  bool contains(std::u16string_view name) const { return held_ && held_->names.find(name) != held_->names.end(); }
+
+  void insert(const WString& name) {
+    if (!held_) held_ = std::make_unique<Held>();
+    held_->names.insert(name);
+  }
+
+  /// Removes the name; false when it wasn't there.
+  bool take(std::u16string_view name) {
+    if (empty()) return false;
+    const auto found = held_->names.find(name);
+    if (found == held_->names.end()) return false;
+    held_->names.erase(found);
+    return true;
+  }
+
+  auto begin() const noexcept { return held_ ? held_->names.begin() : NameSet::const_iterator(); }
+  auto end() const noexcept { return held_ ? held_->names.end() : NameSet::const_iterator(); }
+
+ private:
+  struct Held : halvo::Allocated {
+    NameSet names;
+  };
+
+  std::unique_ptr<Held> held_;
+};
 
 /// Items in the order in which they came, found by name in any letter case. A name that several items share finds the
 /// last of them to come, and none once that one has gone, until another comes.
@@ -45,9 +68,9 @@ template <class T>
 class NamedList {
  public:
   T* find(std::u16string_view name) const {
-    if (indexed_) {
-      const auto found = map_.find(Key{name, HashNocase{}(name)});
-      return found == map_.end() ? nullptr : found->second;
+    if (index_) {
+      const auto found = index_->map.find(Key{name, HashNocase{}(name)});
+      return found == index_->map.end() ? nullptr : found->second;
     }
     for (auto item = list_.rbegin(); item != list_.rend(); ++item) {
       if (equal_nocase((*item)->name, name)) return isHidden(item->get()) ? nullptr : item->get();
@@ -65,10 +88,10 @@ class NamedList {
   void append(SharedPtr<T> item) {
     // Room first, so that a failure changes nothing; by doubling, so that appends stay linear.
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(kFirstCapacity, list_.size() * 2));
-    if (!indexed_ && list_.size() == kLongestSearch) index();
+    if (!index_ && list_.size() == kLongestSearch) index();
     const std::u16string_view name(item->name);
-    if (indexed_) {
-      map_.insert_or_assign(Key{name, HashNocase{}(name)}, item.get());
+    if (index_) {
+      index_->map.insert_or_assign(Key{name, HashNocase{}(name)}, item.get());
     } else if (T* previous = find(name)) {
       hidden_.push_back(previous);
     }
@@ -102,21 +125,19 @@ class NamedList {
   }
 
   /// Whether the list holds an item that its name doesn't find, as when a name stands for several.
-  bool hasRepeats() const noexcept { return indexed_ ? map_.size() != list_.size() : !hidden_.empty(); }
+  bool hasRepeats() const noexcept { return index_ ? index_->map.size() != list_.size() : !hidden_.empty(); }
 
   /// Takes the items of `other` into this empty list, in their order.
   void takeOver(NamedList& other) noexcept {
-    map_ = std::exchange(other.map_, {});
+    index_ = std::move(other.index_);
     list_ = std::exchange(other.list_, {});
     hidden_ = std::exchange(other.hidden_, {});
-    indexed_ = std::exchange(other.indexed_, false);
   }
 
   /// Takes every item out, in list order.
   halvo::Vector<SharedPtr<T>> takeAll() noexcept {
-    map_.clear();
+    index_.reset();
     hidden_.clear();
-    indexed_ = false;
     return std::exchange(list_, {});
   }
 
@@ -138,38 +159,43 @@ class NamedList {
 
   bool isHidden(const T* item) const noexcept { return std::ranges::find(hidden_, item) != hidden_.end(); }
 
+  using Map = boost::unordered_flat_map<Key, T*, KeyTraits, KeyTraits, halvo::Allocator<std::pair<const Key, T*>>>;
+
+  /// The map from each name to the item that it finds, which only a long list has.
+  struct Index : halvo::Allocated {
+    Map map;
+  };
+
   /// The map of a list that has grown long.
   void index() {
-    Map map;
+    auto made = std::make_unique<Index>();
+    Map& map = made->map;
     map.reserve(list_.size() * 2);
     for (const SharedPtr<T>& item : list_) {
       if (isHidden(item.get())) continue;
       const std::u16string_view name(item->name);
       map.emplace(Key{name, HashNocase{}(name)}, item.get());
     }
-    map_ = std::move(map);
+    index_ = std::move(made);
     hidden_.clear();
-    indexed_ = true;
   }
 
   /// Takes an item that leaves the list out of what finds it.
   void forget(T* item) {
-    if (!indexed_) {
+    if (!index_) {
       std::erase(hidden_, item);
       return;
     }
     const std::u16string_view name(item->name);
-    const auto found = map_.find(Key{name, HashNocase{}(name)});
-    if (found != map_.end() && found->second == item) map_.erase(found);
+    const auto found = index_->map.find(Key{name, HashNocase{}(name)});
+    if (found != index_->map.end() && found->second == item) index_->map.erase(found);
   }
 
-  using Map = boost::unordered_flat_map<Key, T*, KeyTraits, KeyTraits, halvo::Allocator<std::pair<const Key, T*>>>;
-
-  Map map_;
   halvo::Vector<SharedPtr<T>> list_;
   /// Items of a short list that their name no longer finds.
   halvo::Vector<T*> hidden_;
-  bool indexed_ = false;
+  /// Null while the list is short.
+  std::unique_ptr<Index> index_;
 };
 
 struct FolderNode;
@@ -188,7 +214,7 @@ struct ValueEntry : Refcountable<ValueEntry> {
 };
 
 struct FolderNode : Refcountable<FolderNode> {
-  FolderNode(WString name, State state, FolderNode* parent) : name(std::move(name)), state(state), parent(parent) {}
+  FolderNode(WString name, State state, FolderNode* parent) : name(std::move(name)), parent(parent), state(state) {}
   FolderNode(const FolderNode&) = delete;
   FolderNode& operator=(const FolderNode&) = delete;
   ~FolderNode() { retire(); }
@@ -212,14 +238,14 @@ struct FolderNode : Refcountable<FolderNode> {
   const WString name;
   /// Nearly always one.
   boost::container::small_vector<GUID, 1, halvo::Allocator<GUID>> sourceIds;
-  State state;
   NamedList<ValueEntry> values;
   NamedList<FolderNode> folders;
   /// Names removed here, which a merge doesn't bring back.
-  NameSet deletedValues;
-  NameSet deletedFolders;
+  RemovedNames deletedValues;
+  RemovedNames deletedFolders;
   /// Null for the root, and once the folder has left the tree.
   FolderNode* parent;
+  State state;
   bool merge = false;
 };
 
