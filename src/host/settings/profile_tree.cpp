@@ -24,9 +24,14 @@ void FolderNode::markModifiedUp() noexcept {
 }
 
 void FolderNode::retire() noexcept {
-  // The folder lists taken out of detached nodes, each let go from its end; their number is the depth of the tree, so
-  // a wide tree is never copied into one long list.
-  halvo::Vector<halvo::Vector<FolderPtr>> pending;
+  // The folder lists taken out of detached nodes, each with the place of its next folder. Their number is the depth of
+  // the tree, so a wide tree is never copied into one long list; and each is let go in its order, which is the order in
+  // which its folders were made, so that the memory comes back as it was taken.
+  struct Taken {
+    NamedList<FolderNode>::Items folders;
+    size_t next = 0;
+  };
+  halvo::Vector<Taken> pending;
   const auto detach = [&pending](FolderNode& node) {
     node.state = State::Dead;
     node.parent = nullptr;
@@ -35,17 +40,17 @@ void FolderNode::retire() noexcept {
       entry->owner = nullptr;
       entry.reset();
     }
-    if (!node.folders.empty()) pending.push_back(node.folders.takeAll());
+    if (!node.folders.empty()) pending.push_back({node.folders.takeAll()});
   };
   detach(*this);
   // A child is emptied before its last owner goes, so no destructor recurses.
   while (!pending.empty()) {
-    if (pending.back().empty()) {
+    Taken& top = pending.back();
+    if (top.next == top.folders.size()) {
       pending.pop_back();
       continue;
     }
-    const FolderPtr child = std::move(pending.back().back());
-    pending.back().pop_back();
+    const FolderPtr child = std::move(top.folders[top.next++]);
     detach(*child);
   }
 }

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include <boost/container/small_vector.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
@@ -67,10 +67,13 @@ class RemovedNames {
 template <class T>
 class NamedList {
  public:
+  /// The items in their order; the first lives inside the list, since most folders hold one value or none.
+  using Items = boost::container::small_vector<SharedPtr<T>, 1, halvo::Allocator<SharedPtr<T>>>;
+
   T* find(std::u16string_view name) const {
-    if (index_) {
-      const auto found = index_->map.find(Key{name, HashNocase{}(name)});
-      return found == index_->map.end() ? nullptr : found->second;
+    if (indexed()) {
+      const auto found = lookup_->map.find(Key{name, HashNocase{}(name)});
+      return found == lookup_->map.end() ? nullptr : found->item;
     }
     for (auto item = list_.rbegin(); item != list_.rend(); ++item) {
       if (equal_nocase((*item)->name, name)) return isHidden(item->get()) ? nullptr : item->get();
@@ -88,12 +91,13 @@ class NamedList {
   void append(SharedPtr<T> item) {
     // Room first, so that a failure changes nothing; by doubling, so that appends stay linear.
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(kFirstCapacity, list_.size() * 2));
-    if (!index_ && list_.size() == kLongestSearch) index();
+    if (!indexed() && list_.size() == kLongestSearch) index();
     const std::u16string_view name(item->name);
-    if (index_) {
-      index_->map.insert_or_assign(Key{name, HashNocase{}(name)}, item.get());
+    if (indexed()) {
+      const auto [place, added] = lookup_->map.insert(Slot{item.get(), HashNocase{}(name)});
+      if (!added) place->item = item.get();
     } else if (T* previous = find(name)) {
-      hidden_.push_back(previous);
+      madeLookup().hidden.push_back(previous);
     }
     list_.push_back(std::move(item));
   }
@@ -125,19 +129,20 @@ class NamedList {
   }
 
   /// Whether the list holds an item that its name doesn't find, as when a name stands for several.
-  bool hasRepeats() const noexcept { return index_ ? index_->map.size() != list_.size() : !hidden_.empty(); }
+  bool hasRepeats() const noexcept {
+    if (!lookup_) return false;
+    return lookup_->indexed ? lookup_->map.size() != list_.size() : !lookup_->hidden.empty();
+  }
 
   /// Takes the items of `other` into this empty list, in their order.
   void takeOver(NamedList& other) noexcept {
-    index_ = std::move(other.index_);
+    lookup_ = std::move(other.lookup_);
     list_ = std::exchange(other.list_, {});
-    hidden_ = std::exchange(other.hidden_, {});
   }
 
   /// Takes every item out, in list order.
-  halvo::Vector<SharedPtr<T>> takeAll() noexcept {
-    index_.reset();
-    hidden_.clear();
+  Items takeAll() noexcept {
+    lookup_.reset();
     return std::exchange(list_, {});
   }
 
@@ -145,57 +150,78 @@ class NamedList {
   static constexpr size_t kFirstCapacity = 4;
   static constexpr size_t kLongestSearch = 8;
 
-  /// A name with its hash, so that a map that grows never reads the names again.
+  /// An item of the map with the hash of its name, so that a map that grows never reads the names again. A later item
+  /// of the same name takes the place of the one there.
+  struct Slot {
+    mutable T* item;
+    size_t hash;
+  };
+  /// A name looked up, with its hash.
   struct Key {
     std::u16string_view name;
     size_t hash;
   };
-  struct KeyTraits {
-    size_t operator()(const Key& key) const noexcept { return key.hash; }
-    bool operator()(const Key& a, const Key& b) const noexcept {
-      return a.hash == b.hash && equal_nocase(a.name, b.name);
+  struct SlotTraits {
+    using is_transparent = void;
+
+    static std::u16string_view nameOf(const Slot& slot) noexcept { return slot.item->name; }
+    static std::u16string_view nameOf(const Key& key) noexcept { return key.name; }
+
+    size_t operator()(const auto& either) const noexcept { return either.hash; }
+    bool operator()(const auto& a, const auto& b) const noexcept {
+      return a.hash == b.hash && equal_nocase(nameOf(a), nameOf(b));
     }
   };
 
-  bool isHidden(const T* item) const noexcept { return std::ranges::find(hidden_, item) != hidden_.end(); }
+  using Map = boost::unordered_flat_set<Slot, SlotTraits, SlotTraits, halvo::Allocator<Slot>>;
 
-  using Map = boost::unordered_flat_map<Key, T*, KeyTraits, KeyTraits, halvo::Allocator<std::pair<const Key, T*>>>;
-
-  /// The map from each name to the item that it finds, which only a long list has.
-  struct Index : halvo::Allocated {
+  /// What a search from the end can't tell, made when first needed: for a short list, the items that a later one of
+  /// their name has hidden; for a long one, the map from each name to the item that it finds.
+  struct Lookup : halvo::Allocated {
+    halvo::Vector<T*> hidden;
     Map map;
+    bool indexed = false;
   };
+
+  bool indexed() const noexcept { return lookup_ && lookup_->indexed; }
+
+  bool isHidden(const T* item) const noexcept {
+    return lookup_ && std::ranges::find(lookup_->hidden, item) != lookup_->hidden.end();
+  }
+
+  Lookup& madeLookup() {
+    if (!lookup_) lookup_ = std::make_unique<Lookup>();
+    return *lookup_;
+  }
 
   /// The map of a list that has grown long.
   void index() {
-    auto made = std::make_unique<Index>();
-    Map& map = made->map;
+    Map map;
     map.reserve(list_.size() * 2);
     for (const SharedPtr<T>& item : list_) {
-      if (isHidden(item.get())) continue;
-      const std::u16string_view name(item->name);
-      map.emplace(Key{name, HashNocase{}(name)}, item.get());
+      if (!isHidden(item.get())) map.insert(Slot{item.get(), HashNocase{}(std::u16string_view(item->name))});
     }
-    index_ = std::move(made);
-    hidden_.clear();
+    Lookup& lookup = madeLookup();
+    lookup.map = std::move(map);
+    lookup.hidden = {};
+    lookup.indexed = true;
   }
 
   /// Takes an item that leaves the list out of what finds it.
   void forget(T* item) {
-    if (!index_) {
-      std::erase(hidden_, item);
+    if (!lookup_) return;
+    if (!lookup_->indexed) {
+      std::erase(lookup_->hidden, item);
       return;
     }
     const std::u16string_view name(item->name);
-    const auto found = index_->map.find(Key{name, HashNocase{}(name)});
-    if (found != index_->map.end() && found->second == item) index_->map.erase(found);
+    const auto found = lookup_->map.find(Key{name, HashNocase{}(name)});
+    if (found != lookup_->map.end() && found->item == item) lookup_->map.erase(found);
   }
 
-  halvo::Vector<SharedPtr<T>> list_;
-  /// Items of a short list that their name no longer finds.
-  halvo::Vector<T*> hidden_;
-  /// Null while the list is short.
-  std::unique_ptr<Index> index_;
+  Items list_;
+  /// Null until a name is repeated or the list grows long.
+  std::unique_ptr<Lookup> lookup_;
 };
 
 struct FolderNode;
