@@ -112,7 +112,7 @@ class FolderOperations : public Interface {
       const std::u16string_view name = names.next();
       FolderNode* child = folder->folders.find(name);
       if (!child) {
-        take_name(folder->deletedFolders, name);
+        folder->deletedFolders.take(name);
         FolderPtr made = FolderPtr::make(WString(name), State::Transient, folder);
         made->sourceIds.push_back(sourceId);
         child = made.get();
@@ -238,7 +238,7 @@ class FolderOperations : public Interface {
       FolderNode* parent = make_parent(folder_.get(), path, sourceId, last);
       entry = EntryPtr(parent->values.find(last));
       if (!entry) {
-        const bool wasDeleted = take_name(parent->deletedValues, last);
+        const bool wasDeleted = parent->deletedValues.take(last);
         entry = EntryPtr::make(WString(last), sourceId, wasDeleted ? State::Modified : State::Transient, parent);
         parent->values.append(entry);
         created = true;

@@ -24,7 +24,14 @@ void FolderNode::markModifiedUp() noexcept {
 }
 
 void FolderNode::retire() noexcept {
-  halvo::Vector<FolderPtr> pending;
+  // The folder lists taken out of detached nodes, each with the place of its next folder. Their number is the depth of
+  // the tree, so a wide tree is never copied into one long list; and each is let go in its order, which is the order in
+  // which its folders were made, so that the memory comes back as it was taken.
+  struct Taken {
+    NamedList<FolderNode>::Items folders;
+    size_t next = 0;
+  };
+  halvo::Vector<Taken> pending;
   const auto detach = [&pending](FolderNode& node) {
     node.state = State::Dead;
     node.parent = nullptr;
@@ -33,13 +40,17 @@ void FolderNode::retire() noexcept {
       entry->owner = nullptr;
       entry.reset();
     }
-    for (FolderPtr& child : node.folders.takeAll()) pending.push_back(std::move(child));
+    if (!node.folders.empty()) pending.push_back({node.folders.takeAll()});
   };
   detach(*this);
   // A child is emptied before its last owner goes, so no destructor recurses.
   while (!pending.empty()) {
-    const FolderPtr child = std::move(pending.back());
-    pending.pop_back();
+    Taken& top = pending.back();
+    if (top.next == top.folders.size()) {
+      pending.pop_back();
+      continue;
+    }
+    const FolderPtr child = std::move(top.folders[top.next++]);
     detach(*child);
   }
 }
@@ -70,7 +81,7 @@ FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID
     FolderNode* child = folder->folders.find(last);
     if (!child) {
       // A name deleted earlier comes back as a change, so that the save writes it again.
-      const bool wasDeleted = take_name(folder->deletedFolders, last);
+      const bool wasDeleted = folder->deletedFolders.take(last);
       FolderPtr made = FolderPtr::make(WString(last), wasDeleted ? State::Modified : State::Transient, folder);
       made->sourceIds.push_back(sourceId);
       child = made.get();

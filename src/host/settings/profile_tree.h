@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include <boost/container/small_vector.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include <halvo/unordered_set.h>
 #include <halvo/vector.h>
@@ -26,14 +27,36 @@ enum class State : uint32_t {
 
 using NameSet = halvo::UnorderedSet<WString, HashNocase, CompareNocase>;
 
-/// Removes the name from the set; false when it wasn't there.
-inline bool take_name(NameSet& names, std::u16string_view name) {
-  if (names.empty()) return false;
-  const auto found = names.find(name);
-  if (found == names.end()) return false;
-  names.erase(found);
-  return true;
-}
+/// Names removed from a folder. Few folders ever remove one, so the set is made with the first name.
+class RemovedNames {
+ public:
+  bool empty() const noexcept { return !held_ || held_->names.empty(); }
+  bool contains(std::u16string_view name) const { return held_ && held_->names.find(name) != held_->names.end(); }
+
+  void insert(const WString& name) {
+    if (!held_) held_ = std::make_unique<Held>();
+    held_->names.insert(name);
+  }
+
+  /// Removes the name; false when it wasn't there.
+  bool take(std::u16string_view name) {
+    if (empty()) return false;
+    const auto found = held_->names.find(name);
+    if (found == held_->names.end()) return false;
+    held_->names.erase(found);
+    return true;
+  }
+
+  auto begin() const noexcept { return held_ ? held_->names.begin() : NameSet::const_iterator(); }
+  auto end() const noexcept { return held_ ? held_->names.end() : NameSet::const_iterator(); }
+
+ private:
+  struct Held : halvo::Allocated {
+    NameSet names;
+  };
+
+  std::unique_ptr<Held> held_;
+};
 
 /// Items in the order in which they came, found by name in any letter case. A name that several items share finds the
 /// last of them to come, and none once that one has gone, until another comes.
@@ -43,10 +66,13 @@ inline bool take_name(NameSet& names, std::u16string_view name) {
 template <class T>
 class NamedList {
  public:
+  /// The items in their order; the first lives inside the list, since most folders hold one value or none.
+  using Items = boost::container::small_vector<SharedPtr<T>, 1, halvo::Allocator<SharedPtr<T>>>;
+
   T* find(std::u16string_view name) const {
-    if (indexed_) {
-      const auto found = map_.find(Key{name, HashNocase{}(name)});
-      return found == map_.end() ? nullptr : found->second;
+    if (indexed()) {
+      const auto found = lookup_->map.find(Key{name, HashNocase{}(name)});
+      return found == lookup_->map.end() ? nullptr : found->item;
     }
     for (auto item = list_.rbegin(); item != list_.rend(); ++item) {
       if (equal_nocase((*item)->name, name)) return isHidden(item->get()) ? nullptr : item->get();
@@ -64,12 +90,13 @@ class NamedList {
   void append(SharedPtr<T> item) {
     // Room first, so that a failure changes nothing; by doubling, so that appends stay linear.
     if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(kFirstCapacity, list_.size() * 2));
-    if (!indexed_ && list_.size() == kLongestSearch) index();
+    if (!indexed() && list_.size() == kLongestSearch) index();
     const std::u16string_view name(item->name);
-    if (indexed_) {
-      map_.insert_or_assign(Key{name, HashNocase{}(name)}, item.get());
+    if (indexed()) {
+      const auto [place, added] = lookup_->map.insert(Slot{item.get(), HashNocase{}(name)});
+      if (!added) place->item = item.get();
     } else if (T* previous = find(name)) {
-      hidden_.push_back(previous);
+      madeLookup().hidden.push_back(previous);
     }
     list_.push_back(std::move(item));
   }
@@ -101,21 +128,20 @@ class NamedList {
   }
 
   /// Whether the list holds an item that its name doesn't find, as when a name stands for several.
-  bool hasRepeats() const noexcept { return indexed_ ? map_.size() != list_.size() : !hidden_.empty(); }
+  bool hasRepeats() const noexcept {
+    if (!lookup_) return false;
+    return lookup_->indexed ? lookup_->map.size() != list_.size() : !lookup_->hidden.empty();
+  }
 
   /// Takes the items of `other` into this empty list, in their order.
   void takeOver(NamedList& other) noexcept {
-    map_ = std::exchange(other.map_, {});
+    lookup_ = std::move(other.lookup_);
     list_ = std::exchange(other.list_, {});
-    hidden_ = std::exchange(other.hidden_, {});
-    indexed_ = std::exchange(other.indexed_, false);
   }
 
   /// Takes every item out, in list order.
-  halvo::Vector<SharedPtr<T>> takeAll() noexcept {
-    map_.clear();
-    hidden_.clear();
-    indexed_ = false;
+  Items takeAll() noexcept {
+    lookup_.reset();
     return std::exchange(list_, {});
   }
 
@@ -123,52 +149,78 @@ class NamedList {
   static constexpr size_t kFirstCapacity = 4;
   static constexpr size_t kLongestSearch = 8;
 
-  /// A name with its hash, so that a map that grows never reads the names again.
+  /// An item of the map with the hash of its name, so that a map that grows never reads the names again. A later item
+  /// of the same name takes the place of the one there.
+  struct Slot {
+    mutable T* item;
+    size_t hash;
+  };
+  /// A name looked up, with its hash.
   struct Key {
     std::u16string_view name;
     size_t hash;
   };
-  struct KeyTraits {
-    size_t operator()(const Key& key) const noexcept { return key.hash; }
-    bool operator()(const Key& a, const Key& b) const noexcept {
-      return a.hash == b.hash && equal_nocase(a.name, b.name);
+  struct SlotTraits {
+    using is_transparent = void;
+
+    static std::u16string_view nameOf(const Slot& slot) noexcept { return slot.item->name; }
+    static std::u16string_view nameOf(const Key& key) noexcept { return key.name; }
+
+    size_t operator()(const auto& either) const noexcept { return either.hash; }
+    bool operator()(const auto& a, const auto& b) const noexcept {
+      return a.hash == b.hash && equal_nocase(nameOf(a), nameOf(b));
     }
   };
 
-  bool isHidden(const T* item) const noexcept { return std::ranges::find(hidden_, item) != hidden_.end(); }
+  using Map = boost::unordered_flat_set<Slot, SlotTraits, SlotTraits, halvo::Allocator<Slot>>;
+
+  /// What a search from the end can't tell, made when first needed: for a short list, the items that a later one of
+  /// their name has hidden; for a long one, the map from each name to the item that it finds.
+  struct Lookup : halvo::Allocated {
+    halvo::Vector<T*> hidden;
+    Map map;
+    bool indexed = false;
+  };
+
+  bool indexed() const noexcept { return lookup_ && lookup_->indexed; }
+
+  bool isHidden(const T* item) const noexcept {
+    return lookup_ && std::ranges::find(lookup_->hidden, item) != lookup_->hidden.end();
+  }
+
+  Lookup& madeLookup() {
+    if (!lookup_) lookup_ = std::make_unique<Lookup>();
+    return *lookup_;
+  }
 
   /// The map of a list that has grown long.
   void index() {
     Map map;
     map.reserve(list_.size() * 2);
     for (const SharedPtr<T>& item : list_) {
-      if (isHidden(item.get())) continue;
-      const std::u16string_view name(item->name);
-      map.emplace(Key{name, HashNocase{}(name)}, item.get());
+      if (!isHidden(item.get())) map.insert(Slot{item.get(), HashNocase{}(std::u16string_view(item->name))});
     }
-    map_ = std::move(map);
-    hidden_.clear();
-    indexed_ = true;
+    Lookup& lookup = madeLookup();
+    lookup.map = std::move(map);
+    lookup.hidden = {};
+    lookup.indexed = true;
   }
 
   /// Takes an item that leaves the list out of what finds it.
   void forget(T* item) {
-    if (!indexed_) {
-      std::erase(hidden_, item);
+    if (!lookup_) return;
+    if (!lookup_->indexed) {
+      std::erase(lookup_->hidden, item);
       return;
     }
     const std::u16string_view name(item->name);
-    const auto found = map_.find(Key{name, HashNocase{}(name)});
-    if (found != map_.end() && found->second == item) map_.erase(found);
+    const auto found = lookup_->map.find(Key{name, HashNocase{}(name)});
+    if (found != lookup_->map.end() && found->item == item) lookup_->map.erase(found);
   }
 
-  using Map = boost::unordered_flat_map<Key, T*, KeyTraits, KeyTraits, halvo::Allocator<std::pair<const Key, T*>>>;
-
-  Map map_;
-  halvo::Vector<SharedPtr<T>> list_;
-  /// Items of a short list that their name no longer finds.
-  halvo::Vector<T*> hidden_;
-  bool indexed_ = false;
+  Items list_;
+  /// Null until a name is repeated or the list grows long.
+  std::unique_ptr<Lookup> lookup_;
 };
 
 struct FolderNode;
@@ -187,7 +239,7 @@ struct ValueEntry : Refcountable<ValueEntry> {
 };
 
 struct FolderNode : Refcountable<FolderNode> {
-  FolderNode(WString name, State state, FolderNode* parent) : name(std::move(name)), state(state), parent(parent) {}
+  FolderNode(WString name, State state, FolderNode* parent) : name(std::move(name)), parent(parent), state(state) {}
   FolderNode(const FolderNode&) = delete;
   FolderNode& operator=(const FolderNode&) = delete;
   ~FolderNode() { retire(); }
@@ -211,14 +263,14 @@ struct FolderNode : Refcountable<FolderNode> {
   const WString name;
   /// Nearly always one.
   boost::container::small_vector<GUID, 1, halvo::Allocator<GUID>> sourceIds;
-  State state;
   NamedList<ValueEntry> values;
   NamedList<FolderNode> folders;
   /// Names removed here, which a merge doesn't bring back.
-  NameSet deletedValues;
-  NameSet deletedFolders;
+  RemovedNames deletedValues;
+  RemovedNames deletedFolders;
   /// Null for the root, and once the folder has left the tree.
   FolderNode* parent;
+  State state;
   bool merge = false;
 };
 
