@@ -582,6 +582,33 @@ TEST_F(CrashDumpTest, ADumpFolderThatTheDumpMakesIsItsOwnersAlone) {
   EXPECT_EQ(std::filesystem::status(folder.path("new/dumps")).permissions(), std::filesystem::perms::owner_all);
 }
 
+TEST_F(CrashDumpTest, ADumpWhoseNamesAreAllTakenWritesNothingAndCallsNoHandler) {
+  folder.write("victim", "untouched");
+  for (const std::filesystem::path& base : coming_dump_names(folder.path())) {
+    std::filesystem::create_symlink(folder.path("victim"), base.string() + ".uilog.txt");
+    for (uint32_t number = 2; number <= 100; ++number) {
+      std::filesystem::create_symlink(folder.path("victim"),
+                                      base.string() + "_" + std::to_string(number) + ".uilog.txt");
+    }
+  }
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  UILog uiLog;
+  set_uilog_handler(&uiLog);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  set_handler(nullptr);
+  set_uilog_handler(nullptr);
+
+  EXPECT_EQ(uiLog.paths, std::vector<std::string>{});
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
+  EXPECT_EQ(folder.read("victim"), "untouched");
+  ASSERT_EQ(settings.events.size(), 1u) << testing::PrintToString(settings.events);
+  EXPECT_TRUE(std::regex_match(settings.events[0],
+                               std::regex("DumpError: Every name of the dump is taken: " + folder.path().string() +
+                                          "/host_test_[^/]*_" + std::to_string(getpid()))))
+      << settings.events[0];
+}
+
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {
   ErrDescr errors;
   EXPECT_FALSE(WriteDump(0, tsu::from_utf8(folder.path("missing/x.core").string()), nullptr, 0, 0, errors));

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include <tsu/utf8.h>
 #include <vorn/base/io/file_system.h>
@@ -126,15 +127,16 @@ bool any_taken(const WString& folder, const WString& name) {
 
 /// A dump never replaces what another has put in its place, so it takes a base name that none of its files has yet:
 /// a handler given the path of a companion need not look for a planted link. The creation of the core refuses a name
-/// that is taken meanwhile.
-WString free_base_name(const WString& folder, const WString& base) {
-  WString name = base;
-  for (uint32_t number = 2; number <= kMostDumpNames && any_taken(folder, name); ++number) {
-    name = base;
+/// that is taken meanwhile. Nothing when all of them are taken.
+std::optional<WString> free_base_name(const WString& folder, const WString& base) {
+  if (!any_taken(folder, base)) return base;
+  for (uint32_t number = 2; number <= kMostDumpNames; ++number) {
+    WString name = base;
     name += u'_';
     string_uito(number, name);
+    if (!any_taken(folder, name)) return name;
   }
-  return name;
+  return std::nullopt;
 }
 
 /// Makes the dump folder `folder` (ending in '/') and those above it that are missing. A core holds the process's
@@ -222,7 +224,13 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
     const bool frame = frame_module_loaded();
     if (dev) settings.type = 0;
     const bool external = forceExternal || frame || !settings.dumperParameters.empty();
-    const WString name = free_base_name(folder, base_name(processId, exception, dev));
+    const WString base = base_name(processId, exception, dev);
+    const std::optional<WString> free = free_base_name(folder, base);
+    if (!free) {
+      report_dump_error(WString(u"Every name of the dump is taken: ") + folder + base, dump_error_log());
+      return;
+    }
+    const WString& name = *free;
     record_dump_mode(name, settings.enabled, external, settings.screenshot);
 
     ICrashDumpTechLogSupportUI* ui = get_handlerUI();
