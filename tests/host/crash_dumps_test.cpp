@@ -573,13 +573,20 @@ TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
   EXPECT_LT(sizes[1], sizes[2]);
 }
 
-TEST_F(CrashDumpTest, ADumpFolderThatTheDumpMakesIsItsOwnersAlone) {
-  DumpSettings settings(folder.path("new/dumps").string());
+TEST_F(CrashDumpTest, EveryFolderThatTheDumpMakesIsItsOwnersAloneWhateverTheUmask) {
+  std::filesystem::create_directory(folder.path("kept"));
+  std::filesystem::permissions(folder.path("kept"), std::filesystem::perms(0755));
+  DumpSettings settings(folder.path("kept/new/deeper/dumps").string());
   set_handler(&settings);
+  const mode_t umasked = umask(0);
   dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  umask(umasked);
   set_handler(nullptr);
-  EXPECT_EQ(files_in(folder.path("new/dumps"), ".core").size(), 1u);
-  EXPECT_EQ(std::filesystem::status(folder.path("new/dumps")).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(files_in(folder.path("kept/new/deeper/dumps"), ".core").size(), 1u);
+  for (const char* made : {"kept/new", "kept/new/deeper", "kept/new/deeper/dumps"}) {
+    EXPECT_EQ(std::filesystem::status(folder.path(made)).permissions(), std::filesystem::perms::owner_all) << made;
+  }
+  EXPECT_EQ(std::filesystem::status(folder.path("kept")).permissions(), std::filesystem::perms(0755));
 }
 
 TEST_F(CrashDumpTest, ADumpWhoseNamesAreAllTakenWritesNothingAndCallsNoHandler) {

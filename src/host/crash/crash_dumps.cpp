@@ -139,17 +139,14 @@ std::optional<WString> free_base_name(const WString& folder, const WString& base
   return std::nullopt;
 }
 
-/// Makes the dump folder `folder` (ending in '/') and those above it that are missing. A core holds the process's
-/// memory and a screenshot its screen, so a dump folder made here is its owner's alone.
+/// Makes the dump folder `folder` (absolute, ending in '/') and those above it that are missing. A core holds the
+/// process's memory and a screenshot its screen, so every folder made here is its owner's alone, whatever the umask;
+/// one that exists keeps its mode.
 void create_folder(const WString& folder) {
   IFileSystem* files = current_file_system_service();
   if (!files) return;
-  const WString own = folder.substr(0, folder.size() - 1);
-  if (const size_t parent = own.rfind(u'/'); parent != 0 && parent != WString::npos) {
-    files->createDirectory(URL(u"file", own.substr(0, parent)));
-  }
-  // One that exists keeps its mode; the service below refuses a name that is no folder.
-  [[maybe_unused]] const platform::ErrorCode made = platform::create_folder(utf8(own), true);
+  [[maybe_unused]] const uint32_t made = platform::create_private_folders(utf8(folder).c_str());
+  // The service refuses a name on the way that is no folder.
   files->createDirectory(URL(u"file", folder));
 }
 

@@ -42,6 +42,11 @@ bool read_process_memory(uint32_t id, uint64_t address, void* out, size_t size) 
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
                          uint32_t* error) noexcept;
 
+/// Makes the folder `path` and every folder above it that is missing, each readable, writable and searchable by its
+/// owner alone whatever the umask; those that exist keep their mode. Allocates nothing and takes no lock, so a signal
+/// handler may call it. 0, or the system error of the last folder that couldn't be made.
+uint32_t create_private_folders(const char* path) noexcept;
+
 }  // namespace vorn::platform
 
 namespace vorn::platform {

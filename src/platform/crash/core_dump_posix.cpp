@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/procfs.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/user.h>
@@ -501,6 +502,23 @@ bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, 
   prctl(PR_SET_PTRACER, 0, 0, 0, 0);
   *error = buffers.helperError;
   return *error == 0;
+}
+
+uint32_t create_private_folders(const char* path) noexcept {
+  char folder[PATH_MAX];
+  const size_t length = strnlen(path, sizeof folder);
+  if (length == sizeof folder) return system_error_from_errno(ENAMETOOLONG);
+  std::memcpy(folder, path, length + 1);
+  uint32_t error = 0;
+  for (size_t end = 1; end <= length; ++end) {
+    if (folder[end] != '/' && folder[end] != 0) continue;
+    if (folder[end - 1] == '/') continue;  // "//"
+    const char kept = folder[end];
+    folder[end] = 0;
+    error = mkdir(folder, S_IRWXU) == 0 || errno == EEXIST ? 0 : last_error();
+    folder[end] = kept;
+  }
+  return error;
 }
 
 }  // namespace vorn::platform
