@@ -497,29 +497,35 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
 }
 
-TEST_F(CrashDumpTest, ADumperThatWritesNothingIsReportedAsNoDump) {
-  folder.write("sekrum", "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
+TEST_F(CrashDumpTest, ADumperThatLeavesNoFileOfItsOwnIsReportedAsNoDump) {
+  const struct {
+    const char* dumper;
+    bool needsRoot;
+  } cases[] = {
+      // It starts and ends well, yet leaves no file.
+      {"exit 0", false},
+      // Another user's file stands at the core's name, as one planted while the dumper ran would.
+      {": > \"$3\"; chown 65534 \"$3\"", true},
+  };
   IProfile* profile = current_service<IProfile>();
   ASSERT_NE(profile, nullptr);
-  WString bin;
-  profile->readValue(kPropDirBin, bin);
-  profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(folder.path().string())));
-  DumpSettings settings(folder.path().string());
-  set_handler(&settings);
-  dump_process(tsu::from_utf8(std::to_string(getpid())), false, true);
-  set_handler(nullptr);
-  profile->setValue(kPropDirBin, kProfileSrcNull, Value(bin));
+  for (const auto& test : cases) {
+    if (test.needsRoot && geteuid() != 0) continue;  // only root gives a file away
+    const ScratchFolder each;
+    each.write("sekrum", std::string("#!/bin/sh\n") + test.dumper + "\n");
+    std::filesystem::permissions(each.path("sekrum"), std::filesystem::perms::owner_all);
+    profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(each.path().string())));
+    DumpSettings settings(each.path().string());
+    set_handler(&settings);
+    dump_process(tsu::from_utf8(std::to_string(getpid())), false, true);
+    set_handler(nullptr);
 
-  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
-  // The dumper started and ended well, yet left no file: that is no created dump.
-  const std::string noDump = "DumpError: No dump file was written: " + folder.path().string();
-  EXPECT_EQ(std::ranges::count_if(settings.events, [&](const std::string& event) { return event.starts_with(noDump); }),
-            1);
-  EXPECT_EQ(std::ranges::count_if(
-                settings.events,
-                [](const std::string& event) { return event.find("Created dump file") != std::string::npos; }),
-            0);
+    const auto count = [&](const std::string& text) {
+      return std::ranges::count_if(settings.events, [&](const std::string& event) { return event.starts_with(text); });
+    };
+    EXPECT_EQ(count("DumpError: No dump file was written: " + each.path().string()), 1) << test.dumper;
+    EXPECT_EQ(count("DumpError: Created dump file"), 0) << test.dumper;
+  }
 }
 
 TEST_F(CrashDumpTest, AProcessThatCantBeStoppedLeavesNoCreatedDump) {

@@ -166,9 +166,7 @@ void write_core(const DumpSettings& settings, bool external, uint32_t processId,
     bool written = false;
     if (external &&
         start_external_dumper(settings.type, path, processId, exception, continuesSearch, settings.dumperParameters)) {
-      platform::FileStatus status;
-      written = platform::file_status(utf8(path), platform::Links::Keep, status) == 0 &&
-                status.kind == platform::FileKind::Regular;
+      written = platform::is_own_regular_file(utf8(path).c_str());
     } else {
       // A failed write can leave the file that it created behind, which is no dump.
       written = WriteDump(settings.type, path, exception, processId, 0, dump_error_log());

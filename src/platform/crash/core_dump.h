@@ -49,6 +49,10 @@ bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, 
 /// handler may call it. 0, or the system error of the last folder that couldn't be made.
 uint32_t create_private_folders(const char* path) noexcept;
 
+/// Whether `path` names a regular file, no link, that this process's user owns: a core that a dumper started by this
+/// process wrote, and not one that another user put at its name. Allocates nothing and takes no lock.
+bool is_own_regular_file(const char* path) noexcept;
+
 }  // namespace vorn::platform
 
 namespace vorn::platform {

@@ -564,6 +564,15 @@ uint32_t create_private_folders(const char* path) noexcept {
   return error;
 }
 
+bool is_own_regular_file(const char* path) noexcept {
+  const int file = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return false;
+  struct stat found {};
+  const bool own = fstat(file, &found) == 0 && S_ISREG(found.st_mode) && found.st_uid == geteuid();
+  close(file);
+  return own;
+}
+
 }  // namespace vorn::platform
 
 namespace vorn::platform {
