@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -493,29 +497,35 @@ TEST_F(CrashDumpTest, AnotherProcessIsDumpedWithItsThreadsAndThenKilled) {
   EXPECT_EQ(uiLog.paths[0], dev.string().substr(0, dev.string().size() - 5) + ".uilog.txt");
 }
 
-TEST_F(CrashDumpTest, ADumperThatWritesNothingIsReportedAsNoDump) {
-  folder.write("sekrum", "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(folder.path("sekrum"), std::filesystem::perms::owner_all);
+TEST_F(CrashDumpTest, ADumperThatLeavesNoFileOfItsOwnIsReportedAsNoDump) {
+  const struct {
+    const char* dumper;
+    bool needsRoot;
+  } cases[] = {
+      // It starts and ends well, yet leaves no file.
+      {"exit 0", false},
+      // Another user's file stands at the core's name, as one planted while the dumper ran would.
+      {": > \"$3\"; chown 65534 \"$3\"", true},
+  };
   IProfile* profile = current_service<IProfile>();
   ASSERT_NE(profile, nullptr);
-  WString bin;
-  profile->readValue(kPropDirBin, bin);
-  profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(folder.path().string())));
-  DumpSettings settings(folder.path().string());
-  set_handler(&settings);
-  dump_process(tsu::from_utf8(std::to_string(getpid())), false, true);
-  set_handler(nullptr);
-  profile->setValue(kPropDirBin, kProfileSrcNull, Value(bin));
+  for (const auto& test : cases) {
+    if (test.needsRoot && geteuid() != 0) continue;  // only root gives a file away
+    const ScratchFolder each;
+    each.write("sekrum", std::string("#!/bin/sh\n") + test.dumper + "\n");
+    std::filesystem::permissions(each.path("sekrum"), std::filesystem::perms::owner_all);
+    profile->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(each.path().string())));
+    DumpSettings settings(each.path().string());
+    set_handler(&settings);
+    dump_process(tsu::from_utf8(std::to_string(getpid())), false, true);
+    set_handler(nullptr);
 
-  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
-  // The dumper started and ended well, yet left no file: that is no created dump.
-  const std::string noDump = "DumpError: No dump file was written: " + folder.path().string();
-  EXPECT_EQ(std::ranges::count_if(settings.events, [&](const std::string& event) { return event.starts_with(noDump); }),
-            1);
-  EXPECT_EQ(std::ranges::count_if(
-                settings.events,
-                [](const std::string& event) { return event.find("Created dump file") != std::string::npos; }),
-            0);
+    const auto count = [&](const std::string& text) {
+      return std::ranges::count_if(settings.events, [&](const std::string& event) { return event.starts_with(text); });
+    };
+    EXPECT_EQ(count("DumpError: No dump file was written: " + each.path().string()), 1) << test.dumper;
+    EXPECT_EQ(count("DumpError: Created dump file"), 0) << test.dumper;
+  }
 }
 
 TEST_F(CrashDumpTest, AProcessThatCantBeStoppedLeavesNoCreatedDump) {
@@ -573,13 +583,47 @@ TEST_F(CrashDumpTest, EachBitOfTheDumpTypeKeepsMoreMemory) {
   EXPECT_LT(sizes[1], sizes[2]);
 }
 
-TEST_F(CrashDumpTest, ADumpFolderThatTheDumpMakesIsItsOwnersAlone) {
-  DumpSettings settings(folder.path("new/dumps").string());
+TEST_F(CrashDumpTest, EveryFolderThatTheDumpMakesIsItsOwnersAloneWhateverTheUmask) {
+  std::filesystem::create_directory(folder.path("kept"));
+  std::filesystem::permissions(folder.path("kept"), std::filesystem::perms(0755));
+  DumpSettings settings(folder.path("kept/new/deeper/dumps").string());
   set_handler(&settings);
+  const mode_t umasked = umask(0);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  umask(umasked);
+  set_handler(nullptr);
+  EXPECT_EQ(files_in(folder.path("kept/new/deeper/dumps"), ".core").size(), 1u);
+  for (const char* made : {"kept/new", "kept/new/deeper", "kept/new/deeper/dumps"}) {
+    EXPECT_EQ(std::filesystem::status(folder.path(made)).permissions(), std::filesystem::perms::owner_all) << made;
+  }
+  EXPECT_EQ(std::filesystem::status(folder.path("kept")).permissions(), std::filesystem::perms(0755));
+}
+
+TEST_F(CrashDumpTest, ADumpWhoseNamesAreAllTakenWritesNothingAndCallsNoHandler) {
+  folder.write("victim", "untouched");
+  for (const std::filesystem::path& base : coming_dump_names(folder.path())) {
+    std::filesystem::create_symlink(folder.path("victim"), base.string() + ".uilog.txt");
+    for (uint32_t number = 2; number <= 100; ++number) {
+      std::filesystem::create_symlink(folder.path("victim"),
+                                      base.string() + "_" + std::to_string(number) + ".uilog.txt");
+    }
+  }
+  DumpSettings settings(folder.path().string());
+  set_handler(&settings);
+  UILog uiLog;
+  set_uilog_handler(&uiLog);
   dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
   set_handler(nullptr);
-  EXPECT_EQ(files_in(folder.path("new/dumps"), ".core").size(), 1u);
-  EXPECT_EQ(std::filesystem::status(folder.path("new/dumps")).permissions(), std::filesystem::perms::owner_all);
+  set_uilog_handler(nullptr);
+
+  EXPECT_EQ(uiLog.paths, std::vector<std::string>{});
+  EXPECT_TRUE(files_in(folder.path(), ".core").empty());
+  EXPECT_EQ(folder.read("victim"), "untouched");
+  ASSERT_EQ(settings.events.size(), 1u) << testing::PrintToString(settings.events);
+  EXPECT_TRUE(std::regex_match(settings.events[0],
+                               std::regex("DumpError: Every name of the dump is taken: " + folder.path().string() +
+                                          "/host_test_[^/]*_" + std::to_string(getpid()))))
+      << settings.events[0];
 }
 
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {
@@ -602,6 +646,99 @@ TEST_F(CrashDumpTest, TheFirstPreparationOfAThreadIsTold) {
   }).join();
   set_handler(nullptr);
   EXPECT_EQ(settings.events, std::vector<std::string>{"setTerminateHandler: setTerminateHandler"});
+}
+
+// Whether another process of the dumped one's user may trace it while its dump is written. Where the system lets a
+// process trace only its descendants and those that it names, neither the process's own helper nor its external
+// dumper is an ancestor, so the process names it, and no other process of the user may be named meanwhile.
+
+/// Both processes of such a test run as this user, which has no privilege to trace another's process.
+constexpr uid_t kOtherUser = 65534;
+constexpr char kTargetVariable[] = "VORN_TRACE_TARGET";
+constexpr char kExternalVariable[] = "VORN_DUMP_EXTERNAL";
+constexpr int kOwnDumps = 50;
+/// An address that nothing maps: a read that is allowed fails with EFAULT, one that isn't with EPERM.
+constexpr uintptr_t kUnmapped = 0x1000;
+
+/// Why a test can't see whether the rule holds, or nothing.
+std::string why_the_tracing_rule_cant_be_seen() {
+  std::ifstream scope("/proc/sys/kernel/yama/ptrace_scope");
+  int value = -1;
+  if (!(scope >> value)) return "the system doesn't limit tracing to a process's ancestors";
+  if (value != 1) return "the system's tracing scope is " + std::to_string(value) + ", not the ancestors'";
+  if (geteuid() != 0) return "a second user takes root, whose processes may trace any other";
+  return {};
+}
+
+/// The child test `name` of this program, run as the other user.
+ChildProgram::Command as_other_user(const std::string& name) {
+  const std::string user = std::to_string(kOtherUser);
+  return {{"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
+           std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=HostChild." + name}};
+}
+
+/// Reads process `target` as a tracer may, again and again until it has ended, then writes how often it was allowed
+/// to. It writes "watching" after the first try.
+TEST_F(HostChild, ReadsAnotherProcessUntilItEnds) {
+  SKIP_UNLESS_CHILD();
+  const pid_t target = std::atoi(std::getenv(kTargetVariable));
+  int allowed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (bool first = true; std::chrono::steady_clock::now() < deadline; first = false) {
+    char byte = 0;
+    iovec local{&byte, 1};
+    iovec remote{reinterpret_cast<void*>(kUnmapped), 1};
+    const bool read = process_vm_readv(target, &local, 1, &remote, 1, 0) == 1;
+    if (!read && errno == ESRCH) break;
+    if (read || errno == EFAULT) ++allowed;
+    if (first) {
+      std::fputs("watching\n", stdout);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("allowed %d\n", allowed);
+}
+
+/// Once the file "go" is in its folder, dumps itself again and again: through its own helper, or through a dumper
+/// that writes nothing.
+TEST_F(HostChild, DumpsItselfAgainAndAgain) {
+  SKIP_UNLESS_CHILD();
+  const std::filesystem::path folder = std::getenv(kFolderVariable);
+  const bool external = std::getenv(kExternalVariable) != nullptr;
+  if (external) {
+    current_service<IProfile>()->setValue(kPropDirBin, kProfileSrcNull, Value(tsu::from_utf8(folder.string())));
+  }
+  DumpSettings settings(folder.string());
+  set_handler(&settings);
+  while (!std::filesystem::exists(folder / "go")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int dump = 0; dump < kOwnDumps; ++dump) dump_process(tsu::from_utf8(std::to_string(getpid())), false, external);
+  set_handler(nullptr);
+  EXPECT_EQ(files_in(folder, ".core").size(), external ? 0u : size_t{kOwnDumps});
+}
+
+TEST_F(CrashDumpTest, NoOtherProcessOfTheUserMayTraceAProcessWhileItIsDumped) {
+  if (const std::string why = why_the_tracing_rule_cant_be_seen(); !why.empty()) GTEST_SKIP() << why;
+  for (const bool external : {false, true}) {
+    const ScratchFolder each;
+    each.write("sekrum", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(each.path("sekrum"), std::filesystem::perms(0755));
+    ASSERT_EQ(chown(each.path().c_str(), kOtherUser, kOtherUser), 0);
+    std::vector<std::string> variables = {std::string(kChildVariable) + "=1",
+                                          std::string(kFolderVariable) + "=" + each.path().string()};
+    if (external) variables.push_back(std::string(kExternalVariable) + "=1");
+    ChildProgram dumped(as_other_user("DumpsItselfAgainAndAgain"), variables);
+    ChildProgram watcher(
+        as_other_user("ReadsAnotherProcessUntilItEnds"),
+        {std::string(kChildVariable) + "=1", std::string(kTargetVariable) + "=" + std::to_string(dumped.id())});
+    ASSERT_TRUE(watcher.readUntil("watching\n")) << watcher.output;
+    each.write("go", "");
+    dumped.readToEnd();
+    const int status = dumped.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << external << dumped.output;
+    watcher.readToEnd();
+    watcher.wait();
+    EXPECT_NE(watcher.output.find("allowed 0\n"), std::string::npos) << external << watcher.output;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include <tsu/utf8.h>
 #include <vorn/base/io/file_system.h>
@@ -126,28 +127,26 @@ bool any_taken(const WString& folder, const WString& name) {
 
 /// A dump never replaces what another has put in its place, so it takes a base name that none of its files has yet:
 /// a handler given the path of a companion need not look for a planted link. The creation of the core refuses a name
-/// that is taken meanwhile.
-WString free_base_name(const WString& folder, const WString& base) {
-  WString name = base;
-  for (uint32_t number = 2; number <= kMostDumpNames && any_taken(folder, name); ++number) {
-    name = base;
+/// that is taken meanwhile. Nothing when all of them are taken.
+std::optional<WString> free_base_name(const WString& folder, const WString& base) {
+  if (!any_taken(folder, base)) return base;
+  for (uint32_t number = 2; number <= kMostDumpNames; ++number) {
+    WString name = base;
     name += u'_';
     string_uito(number, name);
+    if (!any_taken(folder, name)) return name;
   }
-  return name;
+  return std::nullopt;
 }
 
-/// Makes the dump folder `folder` (ending in '/') and those above it that are missing. A core holds the process's
-/// memory and a screenshot its screen, so a dump folder made here is its owner's alone.
+/// Makes the dump folder `folder` (absolute, ending in '/') and those above it that are missing. A core holds the
+/// process's memory and a screenshot its screen, so every folder made here is its owner's alone, whatever the umask;
+/// one that exists keeps its mode.
 void create_folder(const WString& folder) {
   IFileSystem* files = current_file_system_service();
   if (!files) return;
-  const WString own = folder.substr(0, folder.size() - 1);
-  if (const size_t parent = own.rfind(u'/'); parent != 0 && parent != WString::npos) {
-    files->createDirectory(URL(u"file", own.substr(0, parent)));
-  }
-  // One that exists keeps its mode; the service below refuses a name that is no folder.
-  [[maybe_unused]] const platform::ErrorCode made = platform::create_folder(utf8(own), true);
+  [[maybe_unused]] const uint32_t made = platform::create_private_folders(utf8(folder).c_str());
+  // The service refuses a name on the way that is no folder.
   files->createDirectory(URL(u"file", folder));
 }
 
@@ -167,9 +166,7 @@ void write_core(const DumpSettings& settings, bool external, uint32_t processId,
     bool written = false;
     if (external &&
         start_external_dumper(settings.type, path, processId, exception, continuesSearch, settings.dumperParameters)) {
-      platform::FileStatus status;
-      written = platform::file_status(utf8(path), platform::Links::Keep, status) == 0 &&
-                status.kind == platform::FileKind::Regular;
+      written = platform::is_own_regular_file(utf8(path).c_str());
     } else {
       // A failed write can leave the file that it created behind, which is no dump.
       written = WriteDump(settings.type, path, exception, processId, 0, dump_error_log());
@@ -222,7 +219,13 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
     const bool frame = frame_module_loaded();
     if (dev) settings.type = 0;
     const bool external = forceExternal || frame || !settings.dumperParameters.empty();
-    const WString name = free_base_name(folder, base_name(processId, exception, dev));
+    const WString base = base_name(processId, exception, dev);
+    const std::optional<WString> free = free_base_name(folder, base);
+    if (!free) {
+      report_dump_error(WString(u"Every name of the dump is taken: ") + folder + base, dump_error_log());
+      return;
+    }
+    const WString& name = *free;
     record_dump_mode(name, settings.enabled, external, settings.screenshot);
 
     ICrashDumpTechLogSupportUI* ui = get_handlerUI();

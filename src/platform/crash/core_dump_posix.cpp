@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/procfs.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/user.h>
@@ -121,6 +122,46 @@ bool write_all(int file, const void* data, size_t length) {
   }
   return true;
 }
+
+/// A pipe at which a forked child waits, before it reads this process or runs a program, until this process has named
+/// it as the one process that may trace it: where the system lets a process trace only its descendants and those
+/// named so, no other process of the user may trace this one meanwhile. Allocates nothing and takes no lock, so a
+/// signal handler may use it.
+class TracerGate {
+ public:
+  TracerGate() = default;
+  TracerGate(const TracerGate&) = delete;
+  TracerGate& operator=(const TracerGate&) = delete;
+
+  /// False, with errno set, when the pipe can't be made.
+  bool open() noexcept { return pipe2(ends_, O_CLOEXEC) == 0; }
+
+  /// In the child: true once the parent has named it; false when the parent closed the gate without.
+  bool await() noexcept {
+    close(ends_[1]);
+    char go = 0;
+    ssize_t got = 0;
+    while ((got = read(ends_[0], &go, 1)) < 0 && errno == EINTR) {
+    }
+    close(ends_[0]);
+    return got == 1;
+  }
+
+  /// In the parent: names `child` the one tracer of this process and lets it go; with no child (-1), closes the gate.
+  /// PR_SET_PTRACER(0) takes the name back.
+  void admit(pid_t child) noexcept {
+    close(ends_[0]);
+    if (child > 0) {
+      // Without a security module that restricts tracing this fails, and nothing needs it.
+      prctl(PR_SET_PTRACER, static_cast<unsigned long>(child), 0, 0, 0);
+      write_all(ends_[1], "", 1);
+    }
+    close(ends_[1]);
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
 
 uint64_t hex_number(const char*& at, const char* end) {
   uint64_t value = 0;
@@ -480,27 +521,56 @@ bool read_process_memory(uint32_t id, uint64_t address, void* out, size_t size) 
 
 bool write_own_core_dump(int file, uint32_t type, const CrashedThread& crashed, CoreDumpBuffers& buffers,
                          uint32_t* error) noexcept {
-  // The helper's id isn't known before it runs, so any process of the user may trace this one until it is done.
-  // Without a security module that restricts tracing this fails, and nothing needs it.
-  prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+  TracerGate gate;
+  if (!gate.open()) {
+    *error = last_error();
+    return false;
+  }
   const pid_t self = getpid();
   buffers.helperError = kErrorInvalidParameter;
   const pid_t helper = _Fork();
   if (helper == 0) {
-    buffers.helperError = write_core_dump(static_cast<uint32_t>(self), file, type, crashed, buffers);
+    if (gate.await()) buffers.helperError = write_core_dump(static_cast<uint32_t>(self), file, type, crashed, buffers);
     _exit(0);
   }
   if (helper < 0) {
     *error = last_error();
-    prctl(PR_SET_PTRACER, 0, 0, 0, 0);
+    gate.admit(-1);
     return false;
   }
+  gate.admit(helper);
   int status = 0;
   while (waitpid(helper, &status, 0) < 0 && errno == EINTR) {
   }
   prctl(PR_SET_PTRACER, 0, 0, 0, 0);
   *error = buffers.helperError;
   return *error == 0;
+}
+
+uint32_t create_private_folders(const char* path) noexcept {
+  char folder[PATH_MAX];
+  const size_t length = strnlen(path, sizeof folder);
+  if (length == sizeof folder) return system_error_from_errno(ENAMETOOLONG);
+  std::memcpy(folder, path, length + 1);
+  uint32_t error = 0;
+  for (size_t end = 1; end <= length; ++end) {
+    if (folder[end] != '/' && folder[end] != 0) continue;
+    if (folder[end - 1] == '/') continue;  // "//"
+    const char kept = folder[end];
+    folder[end] = 0;
+    error = mkdir(folder, S_IRWXU) == 0 || errno == EEXIST ? 0 : last_error();
+    folder[end] = kept;
+  }
+  return error;
+}
+
+bool is_own_regular_file(const char* path) noexcept {
+  const int file = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return false;
+  struct stat found {};
+  const bool own = fstat(file, &found) == 0 && S_ISREG(found.st_mode) && found.st_uid == geteuid();
+  close(file);
+  return own;
 }
 
 }  // namespace vorn::platform
@@ -532,6 +602,71 @@ std::vector<std::string> environment_with(const std::vector<std::string>& variab
   return environment;
 }
 
+/// Resets the handlers that a forked child inherited, so that none of this process's runs in it before it runs its
+/// program; what is ignored stays ignored, as a program that this process starts expects.
+void default_caught_signals() noexcept {
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction action {};
+    if (sigaction(number, nullptr, &action) != 0) continue;
+    const bool caught =
+        (action.sa_flags & SA_SIGINFO) != 0 || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+    if (!caught) continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(number, &action, nullptr);
+  }
+}
+
+/// Starts `path` as spawn_unmasked() does, with an empty signal mask and only the standard descriptors, but lets it
+/// run only once it has been named the tracer of this process (TracerGate). 0 or the errno of the failure, the
+/// program's own when it couldn't be run. Allocates nothing and takes no lock, so a signal handler may call it.
+int spawn_as_tracer(int& child, const char* path, char* const* arguments, char* const* environment) noexcept {
+  TracerGate gate;
+  if (!gate.open()) return errno;
+  int failure[2];
+  if (pipe2(failure, O_CLOEXEC) != 0) {
+    const int error = errno;
+    gate.admit(-1);
+    return error;
+  }
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  child = _Fork();
+  if (child == 0) {
+    close(failure[0]);
+    default_caught_signals();
+    if (gate.await()) {
+      close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+      sigset_t none;
+      sigemptyset(&none);
+      pthread_sigmask(SIG_SETMASK, &none, nullptr);
+      execve(path, arguments, environment);
+      const int error = errno;
+      write_all(failure[1], &error, sizeof error);
+    }
+    _exit(127);
+  }
+  int error = child < 0 ? errno : 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  close(failure[1]);
+  gate.admit(child);
+  if (child > 0) {
+    int ran = 0;
+    ssize_t got = 0;
+    while ((got = read(failure[0], &ran, sizeof ran)) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof ran) {
+      error = ran;
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  close(failure[0]);
+  return error;
+}
+
 }  // namespace
 
 bool run_program(const std::string& path, const std::vector<std::string>& arguments,
@@ -539,16 +674,14 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
   const std::vector<char*> argv = text_array(arguments);
   const std::vector<std::string> environment = environment_with(variables);
   const std::vector<char*> envp = text_array(environment);
-  // The program may attach as soon as it runs, before its id is known here. Without a security module that
-  // restricts tracing these calls fail, and nothing needs them.
-  if (mayTraceUs) prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
   int child = 0;
-  if (const int failed = spawn_unmasked(child, path.c_str(), false, argv.data(), envp.data())) {
+  const int failed = mayTraceUs ? spawn_as_tracer(child, path.c_str(), argv.data(), envp.data())
+                                : spawn_unmasked(child, path.c_str(), false, argv.data(), envp.data());
+  if (failed) {
     if (mayTraceUs) prctl(PR_SET_PTRACER, 0, 0, 0, 0);
     error = system_error_from_errno(failed);
     return false;
   }
-  if (mayTraceUs) prctl(PR_SET_PTRACER, static_cast<unsigned long>(child), 0, 0, 0);
   constexpr uint32_t kPoll = 10;
   for (uint32_t waited = 0;; waited += kPoll) {
     int status = 0;
