@@ -1,27 +1,77 @@
 #!/usr/bin/env python3
-"""Checks that every piece of code in the guides, and every text bundle, is part of an example, which the build
-compiles and runs. Other text blocks show what the examples print."""
+"""Checks that a newcomer can type in each guide block by block.
 
+The C++ blocks of a guide, joined in order with an empty line between them, are word for word the programs of
+examples/ that the build compiles and runs; a line `<!-- program: PATH -->` starts the blocks of the program PATH.
+Every block compiles as typed: each run of blocks from the start of its program to the end of a block passes
+g++ -fsyntax-only against include/. Every CMake block, and every text block that is a text bundle, is part of a file
+of examples/. Other text blocks show what the programs print."""
+
+import os
 import re
+import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 GUIDES = ("docs/hosting.md", "docs/components.md", "docs/host_programs.md")
-CODE = re.compile(r"^```(cpp|cmake|text)\n(.*?)^```$", re.S | re.M)
+BLOCK = re.compile(r"^<!-- program: (\S+) -->$|^```(cpp|cmake|text)\n(.*?)^```$", re.S | re.M)
+COMPILE = ("g++", "-std=c++20", "-fsyntax-only", f"-I{ROOT / 'include'}", "-xc++", "-")
+
+
+def compiles(source):
+    run = subprocess.run(COMPILE, input=source, capture_output=True, text=True, check=False)
+    return run.returncode == 0, run.stderr
+
+
+def read_guide(guide, examples, problems):
+    """The guide's programs, each as its blocks with their lines; checks the other blocks on the way."""
+    text = (ROOT / guide).read_text()
+    programs = {}
+    program = None
+    for block in BLOCK.finditer(text):
+        line = text.count("\n", 0, block.start()) + 1
+        if block[1]:
+            program = block[1]
+            programs.setdefault(program, [])
+        elif block[2] == "cpp":
+            if program is None:
+                problems.append(f"{guide}:{line}: a cpp block before any <!-- program: PATH --> line")
+            else:
+                programs[program].append((line, block[3]))
+        elif block[2] == "cmake" or block[3].split("\n", 1)[0].endswith(" {"):
+            if not any(block[3] in example for example in examples):
+                problems.append(f"{guide}:{line}: this {block[2]} block is in no file of examples/")
+    return programs
+
+
+def check_program(guide, program, blocks, problems):
+    path = ROOT / program
+    if not path.is_file():
+        problems.append(f"{guide}: {program} is no file")
+        return []
+    joined = "\n".join(block for _, block in blocks)
+    if joined != path.read_text():
+        problems.append(f"{guide}: the cpp blocks for {program}, joined in order, are not that file word for word")
+    return [(program, f"{guide}:{line}", "\n".join(block for _, block in blocks[: number + 1]))
+            for number, (line, _) in enumerate(blocks)]
 
 
 def main():
     examples = [path.read_text() for path in sorted((ROOT / "examples").rglob("*")) if path.is_file()]
     problems = []
+    steps = []
     for guide in GUIDES:
-        text = (ROOT / guide).read_text()
-        for block in CODE.finditer(text):
-            if block[1] == "text" and not block[2].split("\n", 1)[0].endswith(" {"):
-                continue
-            if not any(block[2] in example for example in examples):
-                line = text.count("\n", 0, block.start()) + 1
-                problems.append(f"{guide}:{line}: this {block[1]} block is in no file of examples/")
+        for program, blocks in read_guide(guide, examples, problems).items():
+            steps += check_program(guide, program, blocks, problems)
+    failing = set()
+    with ThreadPoolExecutor(int(os.environ.get("JOBS", "3"))) as pool:
+        for (program, place, _), (passed, errors) in zip(steps, pool.map(lambda step: compiles(step[2]), steps)):
+            # The blocks after the first that fails fail with it.
+            if not passed and program not in failing:
+                failing.add(program)
+                problems.append(f"{place}: typed in up to this block, the program doesn't compile:\n{errors}")
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

@@ -1,11 +1,15 @@
-// Loads the component library greeter and greets in both languages, as docs/components.md tells.
+// Loads the component library greeter, and greets in both languages as a script does and as an automation client does.
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <tsu/utf8.h>
+#include <vorn/automation/com_exception.h>
 #include <vorn/errors/exception.h>
 #include <vorn/locale/locale.h>
+#include <vorn/ole/dispatch.h>
+#include <vorn/ole/objects.h>
+#include <vorn/ole/owned.h>
 #include <vorn/scom/scom_process.h>
 #include <vorn/script/context.h>
 #include <vorn/threads/process.h>
@@ -14,8 +18,7 @@
 
 using namespace vorn;
 
-namespace {
-
+/// Greets as an interpreter does: makes the type by one of its names, and calls its method by name.
 WString greet(std::u16string_view language, Value name) {
   current_process()->setResourceLocale(Locale(language));
   Arguments none;
@@ -27,15 +30,33 @@ WString greet(std::u16string_view language, Value name) {
   return to_string(greeting);
 }
 
-}  // namespace
+/// Greets as an automation client does: makes the class that the ProgID names, and invokes its method by name.
+WString greet_by_automation(const char16_t* name) {
+  CLSID clsid{};
+  check_hresult(CLSIDFromProgID(u"Greeter.Greeter", &clsid));
+  InterfacePtr<IDispatch> greeter;
+  check_hresult(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IDispatch::kIid, greeter.putVoid()));
+  OLECHAR method[] = u"Greet";
+  LPOLESTR names[] = {method};
+  DISPID greet = 0;
+  check_hresult(greeter->GetIDsOfNames(kNullGuid, names, 1, 0, &greet));
+  OwnedVariant argument;
+  argument.get().vt = VT_BSTR;
+  argument.get().bstrVal = SysAllocString(name);
+  DISPPARAMS params{&argument.get(), nullptr, 1, 0};
+  OwnedVariant result;
+  check_hresult(greeter->Invoke(greet, kNullGuid, 0, DISPATCH_METHOD, &params, result.out(), nullptr, nullptr));
+  return WString(result.get().bstrVal);
+}
 
 int main() {
   Process process;
   try {
     process.init();
     current_process()->loadComponentEx("greeter");
-    std::printf("%s\n", tsu::to_utf8(greet(u"en", u"Ada")).c_str());   // Hello, Ada!
-    std::printf("%s\n", tsu::to_utf8(greet(u"ru", u"Анна")).c_str());  // Здравствуйте, Анна!
+    std::printf("%s\n", tsu::to_utf8(greet(u"en", u"Ada")).c_str());           // Hello, Ada!
+    std::printf("%s\n", tsu::to_utf8(greet(u"ru", u"Анна")).c_str());          // Здравствуйте, Анна!
+    std::printf("%s\n", tsu::to_utf8(greet_by_automation(u"Boris")).c_str());  // Здравствуйте, Boris!
   } catch (const Exception& error) {
     std::fprintf(stderr, "%s\n", tsu::to_utf8(error.descr()).c_str());
     return EXIT_FAILURE;

@@ -1,5 +1,4 @@
-// The pieces of docs/host_programs.md, as one program: a greeter that runs until it is stopped, in the console or
-// under a service manager, with its command line, its help and its settings.
+// A greeter that runs until it is stopped, in the console or under a service manager.
 
 #include <condition_variable>
 #include <cstdlib>
@@ -7,24 +6,24 @@
 
 #include <vorn/base/com/implements.h>
 #include <vorn/errors/exception.h>
+#include <vorn/errors/tech_log.h>
 #include <vorn/host/console/console.h>
 #include <vorn/host/programs/command_line.h>
 #include <vorn/host/programs/version.h>
 #include <vorn/host/service/service.h>
 #include <vorn/host/settings/directory_settings.h>
 #include <vorn/host/settings/profile.h>
+#include <vorn/resources/texts.h>
+#include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
+#include <vorn/scom/scom_module.h>
 #include <vorn/streams/output_stream.h>
+#include <vorn/text/printf.h>
 #include <vorn/threads/create_thread.h>
 #include <vorn/threads/process.h>
 #include <vorn/values/value.h>
 
 using namespace vorn;
-
-namespace {
-
-/// The source of the greeter's settings in its profile.
-constexpr GUID kSettings = "0c1f6a52-3d47-4e8b-9a65-2f08d7c4b1e3"_guid;
 
 IConsole* console() { return current_service<IConsoleService>()->threadConsole(); }
 
@@ -61,6 +60,24 @@ void print_help(ICommandLine& line, const char* program, IParsedCommandLine* par
   FormattedOutputStream out(console()->out());
   line.printHelp(out, program, mode);
   out.flush();
+}
+
+/// What is wrong with words that the parser took, in the language of the messages; empty if nothing is.
+WString mistake_in(IParsedCommandLine& parsed) {
+  WString mistake;
+  if (!parsed.arguments().empty()) {
+    const char* key = parsed.modeName().empty() ? "IDS_CLI_UNKNOWN_MODE" : "IDS_CLI_UNEXPECTED_ARGUMENT";
+    string_printf(mistake, load_vorn_wstring(key).c_str(), parsed.arguments().front().c_str());
+    return mistake;
+  }
+  for (const char16_t* option : {u"settings", u"greeting"}) {
+    CommandLineTexts values;
+    if (parsed.getValues(option, values) && values.empty()) {
+      string_printf(mistake, load_vorn_wstring("IDS_CLI_OPTION_NEEDS_VALUE").c_str(), option);
+      return mistake;
+    }
+  }
+  return mistake;
 }
 
 /// Greets when it has started, then waits until it is stopped.
@@ -109,6 +126,9 @@ class Greeter final : public ImplementsOwned<Greeter, IServiceApplication> {
   bool stopping_ = false;
 };
 
+/// The source of the greeter's settings in its profile.
+constexpr GUID kSettings = "0c1f6a52-3d47-4e8b-9a65-2f08d7c4b1e3"_guid;
+
 URL settings_file(IParsedCommandLine& parsed) {
   WString path = get_data_folder(kUserDataFolder) + u"greeter.prf";
   parsed.getValue(u"settings", path);
@@ -127,8 +147,32 @@ WString greeting(IParsedCommandLine& parsed, IProfile& settings) {
   return text;
 }
 
+/// Writes what the library reports to its technological log to standard error, a line each.
+class TechLog final : public Implements<TechLog, ITechLogHandler> {
+ public:
+  void write(const Exception& exception, const WString& /*extra*/) override {
+    print(console()->err(), u"tech log: " + exception.descr());
+  }
+};
+
+const ClassEntry<TechLog> kTechLogClass{"5d7c2e90-4b1a-4f63-8e05-b9a3d61f7c24"_guid,
+                                        {.categories = {ITechLogHandler::kIid}}};
+
+SCOM_Module& vorn::this_module() noexcept {
+  static constinit SCOM_Module module{"host_programs"};
+  return module;
+}
+
 void serve(IParsedCommandLine& parsed) {
-  const InterfacePtr<IProfile> settings = open_specific_profile(settings_file(parsed), kSettings);
+  const URL file = settings_file(parsed);
+  InterfacePtr<IProfile> settings;
+  try {
+    settings = open_specific_profile(file, kSettings);
+  } catch (const ProfileSrcException&) {
+    WString complaint;
+    string_printf(complaint, load_vorn_wstring("IDS_SETTINGS_UNREADABLE").c_str(), file.fullPathName().c_str());
+    throw Exception(complaint);
+  }
   Greeter greeter(greeting(parsed, *settings));
   const bool asService = parsed.modeName() == u"service";
   if (!parsed.hasFlag(u"on-thread")) {
@@ -140,10 +184,8 @@ void serve(IParsedCommandLine& parsed) {
   thread->join();
 }
 
-}  // namespace
-
 int main(int argc, char** argv) {
-  Process process;
+  Process process{&this_module()};
   try {
     process.init();
     const InterfacePtr<ICommandLine> line = define_command_line();
@@ -156,6 +198,10 @@ int main(int argc, char** argv) {
     if (parsed->hasFlag(u"version")) {
       print(console()->out(), Version::getCurrentVersion().toString());
       return EXIT_SUCCESS;
+    }
+    if (const WString mistake = mistake_in(*parsed); !mistake.empty()) {
+      print(console()->err(), mistake);
+      return EXIT_FAILURE;
     }
     serve(*parsed);
     print(console()->out(), u"Goodbye.");

@@ -1,15 +1,15 @@
-// The pieces of docs/hosting.md, as one program.
+// A platform process from its start to its end: threads, locales, components and errors.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <tsu/utf8.h>
 #include <vorn/errors/exception.h>
-#include <vorn/locale/current_formats.h>
 #include <vorn/locale/locale.h>
 #include <vorn/locale/numeric_format.h>
-#include <vorn/resources/texts.h>
 #include <vorn/scom/scom_process.h>
 #include <vorn/threads/attached_thread.h>
 #include <vorn/threads/create_thread.h>
@@ -19,8 +19,6 @@
 
 using namespace vorn;
 
-namespace {
-
 void print(std::u16string_view text) { std::printf("%s\n", tsu::to_utf8(text).c_str()); }
 
 void print_unknown_locale() {
@@ -29,6 +27,39 @@ void print_unknown_locale() {
   } catch (const Exception& error) {
     print(error.descr());
   }
+}
+
+void show_threads(Process& process) {
+  const SharedPtr<Thread> worker = create_thread([] {
+    current_thread()->setResourceLocale(Locale(u"en"));  // for this thread only
+    print_unknown_locale();                              // in English
+    print(format(Value(Numeric::parse("0.5")), u""));    // in the process's format: 0.5 under LANG=C
+  });
+  worker->start();
+  worker->join();
+
+  SCOM_Process* joined = current_process();
+  std::thread foreign([&] {
+    // A system thread of its own has no process until it attaches to one.
+    const SharedPtr<CallingThread> calling(new CallingThread(&process, joined));
+    calling->call([] { print(current_process() ? u"attached" : u"alone"); });
+  });
+  foreign.join();
+}
+
+/// Runs `jobs` pieces of work on `workers` threads, however many pieces there are.
+void run_bounded(int jobs, int workers) {
+  std::atomic<int> next = 0;
+  std::atomic<int> done = 0;
+  std::vector<SharedPtr<Thread>> threads;
+  for (int i = 0; i < workers; ++i) {
+    threads.push_back(create_thread([&] {
+      while (next.fetch_add(1) < jobs) done.fetch_add(1);  // one piece of work
+    }));
+    threads.back()->start();
+  }
+  for (const SharedPtr<Thread>& thread : threads) thread->join();
+  std::printf("%d jobs on %d threads\n", done.load(), workers);
 }
 
 void show_locales() {
@@ -43,22 +74,12 @@ void show_locales() {
   print_unknown_locale();             // in Russian
 }
 
-void show_threads(Process& host) {
-  const SharedPtr<Thread> worker = create_thread([] {
-    current_thread()->setResourceLocale(Locale(u"en"));  // for this thread only
-    print_unknown_locale();                              // in English
-    print(format(Value(Numeric::parse("0.5")), u""));    // in the process's format: 0,5
-  });
-  worker->start();
-  worker->join();
-
-  SCOM_Process* process = current_process();
-  std::thread foreign([&] {
-    // A system thread of its own has no process until it attaches to one.
-    const SharedPtr<CallingThread> calling(new CallingThread(&host, process));
-    calling->call([] { print(current_process() ? u"attached" : u"alone"); });
-  });
-  foreign.join();
+void load_ledger() {
+  try {
+    current_process()->loadComponentEx("ledger");
+  } catch (const Exception& cause) {
+    throw Exception(u"The ledger can't be opened", cause.object().get());
+  }
 }
 
 void show_error(const Exception& error) {
@@ -68,22 +89,13 @@ void show_error(const Exception& error) {
   }
 }
 
-void load_ledger() {
-  try {
-    current_process()->loadComponentEx("ledger");
-  } catch (const Exception& cause) {
-    throw Exception(u"The ledger can't be opened", cause.object().get());
-  }
-}
-
-}  // namespace
-
 int main() {
   Process process;
   try {
     process.init();
-    show_locales();
     show_threads(process);
+    run_bounded(400, 2);
+    show_locales();
     load_ledger();
   } catch (const Exception& error) {
     show_error(error);

@@ -106,6 +106,33 @@ TEST(Implements, AnAggregatedObjectSharesTheOuterIdentityAndCount) {
   EXPECT_EQ(ModuleLock::count(), locks);
 }
 
+// A class may use the names that the library's own members have.
+struct Tally final : ImplementsAggregatable<Tally, SquareBase> {
+  explicit Tally(int& alive) : ImplementsAggregatable(alive) {}
+
+  int count_ = 7;
+  const char* outer_ = "outer";
+  void queryOwn() {}
+  int releaseOwn() const { return count_; }
+};
+
+TEST(Implements, AClassWithMembersNamedAsTheLibrarysStillCounts) {
+  int alive = 0;
+  InterfacePtr<IShape> alone = make<Tally>(alive);
+  EXPECT_EQ(alone->AddRef(), 2u);
+  EXPECT_EQ(alone->Release(), 1u);
+
+  const auto outer = make<Square<Implements>>(alive);
+  InterfacePtr<IUnknown> inner = make_aggregated<Tally>(outer->asUnknown(), alive);
+  void* found = nullptr;
+  ASSERT_EQ(inner->QueryInterface(INamed::kIid, &found), S_OK);
+  static_cast<INamed*>(found)->Release();
+  EXPECT_EQ(alive, 3);
+  inner.reset();
+  alone.reset();
+  EXPECT_EQ(alive, 1);
+}
+
 TEST(Implements, AnObjectWhoseLastReleaseThrowsIsStillDestroyed) {
   struct Failing final : Implements<Failing, SquareBase> {
     explicit Failing(int& alive) : Implements(alive) {}

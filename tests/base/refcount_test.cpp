@@ -21,6 +21,28 @@ TEST(Refcountable, CopiesDoNotTakeOverTheCount) {
   EXPECT_EQ(node->refcount(), 2);
 }
 
+// A lock-like class has an acquire and a release of its own, which sharing it must leave alone.
+struct Permit final : Refcountable<Permit> {
+  explicit Permit(int& alive) : alive(alive) { ++alive; }
+  ~Permit() { --alive; }
+  void acquire() { ++held; }
+  void release() { --held; }
+
+  int& alive;
+  int held = 0;
+};
+
+TEST(Refcountable, SharingAClassWithAcquireAndReleaseOfItsOwnCountsTheReferences) {
+  int alive = 0;
+  auto permit = SharedPtr<Permit>::make(alive);
+  auto second = permit;
+  permit.reset();
+  EXPECT_EQ(second->held, 0);
+  EXPECT_EQ(alive, 1);
+  second.reset();
+  EXPECT_EQ(alive, 0);
+}
+
 TEST(Refcountable, DestructionLeavesMarks) {
   alignas(Node) char nodeBytes[sizeof(Node)];
   std::destroy_at(new (nodeBytes) Node);

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -331,6 +333,47 @@ TEST_F(ServiceTest, TheGuidesProgramRunsInEachModeAndEndsWell) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " " << status << child.output;
     EXPECT_THAT(child.output, testing::EndsWith(service ? "Hi there\nGoodbye.\n" : "Greeter stopped.\nGoodbye.\n"))
         << name;
+  }
+}
+
+// The parser takes a mistyped mode for an argument and an option without its value for an empty one; the guide's
+// program refuses both, and says which settings file it can't read, in the language of the messages.
+TEST_F(ServiceTest, TheGuidesProgramRefusesWhatItCannotUse) {
+  const ScratchFolder folder;
+  const std::string empty = folder.path("empty.prf").string();
+  std::ofstream(empty).flush();
+  const std::string damaged = folder.path("damaged.prf").string();
+  std::ofstream(damaged) << "{not a profile";
+  struct Case {
+    std::vector<std::string> words;
+    const char* locale;
+    std::string says;
+  } const cases[] = {
+      {{"servce"}, "C.UTF-8", "Unknown mode: servce\n"},
+      {{"console", "now"}, "C.UTF-8", "Unexpected argument: now\n"},
+      {{"console", "--greeting"}, "C.UTF-8", "The option --greeting needs a value\n"},
+      {{"service", "--greeting="}, "C.UTF-8", "The option --greeting needs a value\n"},
+      {{"console", "--settings"}, "C.UTF-8", "The option --settings needs a value\n"},
+      {{"servce"}, "ru_RU.UTF-8", "Неизвестный режим: servce\n"},
+      {{"console", "--settings=" + empty},
+       "C.UTF-8",
+       "The settings file " + empty + " can't be read; the tech log line above tells why\n"},
+      {{"console", "--settings=" + damaged},
+       "ru_RU.UTF-8",
+       "Не удается прочитать файл настроек " + damaged + "; причину называет строка технологического журнала выше\n"},
+  };
+  for (const Case& each : cases) {
+    std::vector<std::string> words = {HOST_PROGRAM};
+    words.insert(words.end(), each.words.begin(), each.words.end());
+    ChildProgram child(ChildProgram::Command{words}, {std::string("LC_ALL=") + each.locale});
+    child.readToEnd();
+    const int status = child.wait();
+    const std::string name = words.back() + " " + each.locale;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_FAILURE) << name << " " << status;
+    EXPECT_THAT(child.output, testing::EndsWith(each.says)) << name;
+    if (each.words.back().starts_with("--settings=")) {
+      EXPECT_THAT(child.output, testing::StartsWith("tech log: ")) << name;
+    }
   }
 }
 

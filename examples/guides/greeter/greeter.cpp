@@ -1,5 +1,7 @@
-// A component library with a script type of its own, Greeter, whose greeting speaks the resource locale's language.
+// A component library with a script type of its own, Greeter, whose greeting speaks the language of the messages.
 
+#include <vorn/automation/exported_objects.h>
+#include <vorn/ole/objects.h>
 #include <vorn/resources/resource_bundle.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/components.h>
@@ -7,8 +9,6 @@
 #include <vorn/script/script_class.h>
 
 using namespace vorn;
-
-namespace {
 
 class Greeter final : public ScriptObject<Greeter> {
  public:
@@ -32,7 +32,25 @@ constinit const TypeTable Greeter::kType{
 
 const ScriptClass<Greeter> kGreeterClass;
 
-}  // namespace
+/// Makes Greeters for automation clients, each served as a dispatch object in the client's process.
+class GreeterFactory final : public ImplementsOwned<GreeterFactory, IClassFactory> {
+ public:
+  static constexpr CLSID kClsid = "9e4d1b73-28c6-4f05-a1e7-3c5b80d92f16"_guid;
+  static constexpr const char16_t* kProgId = u"Greeter.Greeter";
+
+  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    try {
+      const InterfacePtr<Greeter> greeter = make<Greeter>();
+      return value_to_dispatch(static_cast<IValue*>(greeter.get()))->QueryInterface(iid, out);
+    } catch (...) {
+      return E_FAIL;
+    }
+  }
+  HRESULT LockServer(bool /*lock*/) override { return S_OK; }
+};
 
 SCOM_Module& vorn::this_module() noexcept {
   static SCOM_ResourceBundle texts{"greeter"};  // greeter/root.res and greeter/ru.res beside libvornmod.so
@@ -42,5 +60,18 @@ SCOM_Module& vorn::this_module() noexcept {
 
 int32_t SCOM_Main(SCOM_Process* process, SCOM_ClassRegistrar* registrar, ComponentPhase phase) {
   this_module().handlePhase(process, registrar, phase);
+  // The class table serves every process, so the factory is registered for the first and revoked after the last.
+  static GreeterFactory factory;
+  static int processes = 0;
+  static DWORD cookie = 0;
+  if (phase == ComponentPhase::Load && processes++ == 0) {
+    const HRESULT registered = CoRegisterClassObject(GreeterFactory::kClsid, &factory, CLSCTX_INPROC_SERVER, &cookie);
+    if (failed(registered)) return registered;
+    return RegisterProgID(GreeterFactory::kProgId, GreeterFactory::kClsid);
+  }
+  if (phase == ComponentPhase::Unload && --processes == 0) {
+    RevokeProgID(GreeterFactory::kProgId);
+    CoRevokeClassObject(cookie);
+  }
   return 0;
 }

@@ -2,10 +2,11 @@
 
 #include <vorn/ole/types.h>
 
-// Creating and finding objects. Every class lives in this process: a component library registers a factory for each of
-// its classes when it loads and revokes it when it unloads, together with the ProgIDs that name them. Objects that
-// other programs serve can't be reached, so the out-of-process contexts find nothing that the in-process ones don't.
-// All of these may be called from any thread.
+// Creating and finding objects. Every class lives in this process. Loading a component library registers its classes
+// with the process, not here: a library whose classes automation clients create registers a factory for each, and the
+// ProgIDs that name them, in its SCOM_Main, and revokes them when it unloads (docs/components.md shows one). Objects
+// that other programs serve can't be reached, so the out-of-process contexts find nothing that the in-process ones
+// don't. All of these may be called from any thread.
 
 namespace vorn {
 

@@ -31,6 +31,10 @@ VORN_API IThreadRunner& thread_runner(Thread::PoolType type);
 /// A new pool starts with `maximumIdle` workers. Workers beyond that number end after 20 idle seconds; -1 keeps them
 /// all. With a `minimumIdle` above 0, workers are made ahead of need in the background, and a start waits for one.
 /// `highPriority` applies to workers made from now on, where the system grants it.
+///
+/// There is no maximum of running workers: a start that finds no idle worker makes one, so 400 threads started in a
+/// loop may run on as many system threads. To bound the work, start as many threads as may run at once and let each
+/// take the next piece of work from a shared counter or queue until none is left.
 VORN_API void set_thread_mode(Thread::PoolType type, int32_t minimumIdle, int32_t maximumIdle, bool highPriority);
 
 }  // namespace vorn

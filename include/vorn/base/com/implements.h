@@ -269,19 +269,27 @@ class Aggregate final : public Implements<Aggregate<T>, IUnknown> {
  public:
   template <class... Args>
   explicit Aggregate(IUnknown* outer, Args&&... args) : object_(new T(std::forward<Args>(args)...)) {
-    object_->count_.increment();
-    object_->outer_.object = outer;
+    inner().count_.increment();
+    inner().outer_.object = outer;
   }
 
   void* queryOther(const IID& iid) {
     void* found = nullptr;
-    object_->queryOwn(iid, &found);
+    inner().queryOwn(iid, &found);
     return found;
   }
 
-  void finalRelease() { object_->releaseOwn(); }
+  void finalRelease() { inner().releaseOwn(); }
 
  private:
+  // The members are reached through the base that declares them, so that a `T` may have members of the same names.
+  template <class Derived, class... Entries>
+  static ImplementsAggregatable<Derived, Entries...>& base(
+      ImplementsAggregatable<Derived, Entries...>& object) noexcept {
+    return object;
+  }
+  auto& inner() noexcept { return base(*object_); }
+
   ModuleLock moduleLock_;
   T* const object_;
 };

@@ -69,9 +69,9 @@ class VORN_API Refcountable : public halvo::Allocated {
 /// The counting policy of a `Refcountable`.
 template <class T>
 struct IntrusiveRefcount {
-  static void acquire(T* object) noexcept { object->acquire(); }
+  static void acquire(T* object) noexcept { counted(*object).acquire(); }
   static void release(T* object) noexcept {
-    if (object->release() == 0) destroy(object);
+    if (counted(*object).release() == 0) destroy(object);
   }
 
   template <class... Args>
@@ -80,6 +80,12 @@ struct IntrusiveRefcount {
   }
 
  private:
+  // The count is reached through the base that holds it, so that `T` may have an `acquire` or `release` of its own.
+  template <class Counted, class Counter>
+  static const Refcountable<Counted, Counter>& counted(const Refcountable<Counted, Counter>& object) noexcept {
+    return object;
+  }
+
   [[gnu::noinline]] static void destroy(T* object) noexcept { delete object; }
 };
 
