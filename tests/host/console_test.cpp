@@ -49,52 +49,14 @@ CountingHandler g_churning[4];
 
 void keep_signals() { ox_console_register_handler(&g_keeper); }
 
+// The signals that these send themselves may have been ignored when this program started, and would then stay so: they
+// run in a program of their own, which starts with the defaults.
 TEST(ConsoleHandlersTest, SignalsReachEveryHandlerOnItsThread) {
-  keep_signals();
-  ox_console_register_handler(&g_declining);
-  ox_console_register_handler(&g_declining);  // once is enough
-
-  const std::pair<int, uint32_t> signals[] = {{SIGINT, kConsoleEventInterrupt},
-                                              {SIGQUIT, kConsoleEventInterrupt},
-                                              {SIGHUP, kConsoleEventClose},
-                                              {SIGTERM, kConsoleEventShutdown}};
-  for (const auto& [number, event] : signals) {
-    const int before = g_keeper.events[event];
-    const int declined = g_declining.total;
-    ASSERT_EQ(raise(number), 0);
-    EXPECT_TRUE(eventually([&, event = event] { return g_keeper.events[event] == before + 1; }));
-    EXPECT_TRUE(eventually([&] { return g_declining.total == declined + 1; }));
-  }
-  ox_console_revoke_handler(&g_declining);
-  const int declined = g_declining.total;
-  const int kept = g_keeper.total;
-  raise(SIGINT);
-  EXPECT_TRUE(eventually([&] { return g_keeper.total == kept + 1; }));
-  EXPECT_EQ(g_declining.total, declined);
-
-  CountingHandler stranger;
-  ox_console_revoke_handler(&stranger);  // never registered: nothing happens
+  EXPECT_TRUE(passes_as_child("SignalsReachEveryHandlerOnItsThread"));
 }
 
 TEST(ConsoleHandlersTest, HandlersComeAndGoWhileSignalsArrive) {
-  keep_signals();
-  std::atomic<bool> sending = true;
-  std::thread sender([&] {
-    for (int count = 0; count < 100; ++count) {
-      const int before = g_keeper.total;
-      raise(SIGINT);
-      if (!eventually([&] { return g_keeper.total > before; })) break;
-    }
-    sending = false;
-  });
-  run_concurrently(4, [&](int index) {
-    while (sending) {
-      ox_console_register_handler(&g_churning[index]);
-      ox_console_revoke_handler(&g_churning[index]);
-    }
-  });
-  sender.join();
-  EXPECT_GE(g_keeper.total, 100);
+  EXPECT_TRUE(passes_as_child("HandlersComeAndGoWhileSignalsArrive"));
 }
 
 class ConsoleTest : public ProcessTest {};
@@ -185,6 +147,56 @@ TEST_F(ConsoleTest, ATerminalGetsLineFeedsAndLongTextWhole) {
   ChildProgram longer("LongLine", {}, true);
   ASSERT_TRUE(longer.readUntil("<end>"));
   EXPECT_THAT(longer.output, testing::HasSubstr("<start>" + std::string(20000, 'x') + "<end>"));
+}
+
+TEST_F(HostChild, SignalsReachEveryHandlerOnItsThread) {
+  SKIP_UNLESS_CHILD();
+  keep_signals();
+  ox_console_register_handler(&g_declining);
+  ox_console_register_handler(&g_declining);  // once is enough
+
+  const std::pair<int, uint32_t> signals[] = {{SIGINT, kConsoleEventInterrupt},
+                                              {SIGQUIT, kConsoleEventInterrupt},
+                                              {SIGHUP, kConsoleEventClose},
+                                              {SIGTERM, kConsoleEventShutdown}};
+  for (const auto& [number, event] : signals) {
+    const int before = g_keeper.events[event];
+    const int declined = g_declining.total;
+    ASSERT_EQ(raise(number), 0);
+    EXPECT_TRUE(eventually([&, event = event] { return g_keeper.events[event] == before + 1; }));
+    EXPECT_TRUE(eventually([&] { return g_declining.total == declined + 1; }));
+  }
+  ox_console_revoke_handler(&g_declining);
+  const int declined = g_declining.total;
+  const int kept = g_keeper.total;
+  raise(SIGINT);
+  EXPECT_TRUE(eventually([&] { return g_keeper.total == kept + 1; }));
+  EXPECT_EQ(g_declining.total, declined);
+
+  CountingHandler stranger;
+  ox_console_revoke_handler(&stranger);  // never registered: nothing happens
+}
+
+TEST_F(HostChild, HandlersComeAndGoWhileSignalsArrive) {
+  SKIP_UNLESS_CHILD();
+  keep_signals();
+  std::atomic<bool> sending = true;
+  std::thread sender([&] {
+    for (int count = 0; count < 100; ++count) {
+      const int before = g_keeper.total;
+      raise(SIGINT);
+      if (!eventually([&] { return g_keeper.total > before; })) break;
+    }
+    sending = false;
+  });
+  run_concurrently(4, [&](int index) {
+    while (sending) {
+      ox_console_register_handler(&g_churning[index]);
+      ox_console_revoke_handler(&g_churning[index]);
+    }
+  });
+  sender.join();
+  EXPECT_GE(g_keeper.total, 100);
 }
 
 TEST_F(HostChild, ConsoleApplication) {
