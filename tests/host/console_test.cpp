@@ -2,6 +2,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <vorn/host/console/console.h>
 #include <vorn/host/programs/command_line.h>
 #include <vorn/host/service/service.h>
+#include <vorn/host/settings/one_time_actions.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
 
@@ -18,6 +21,7 @@
 #include "host/test_application.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/scratch_folder.h"
 #include "support/waiting.h"
 
 namespace vorn::test {
@@ -91,6 +95,33 @@ TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   child.signal(SIGINT);
   const int status = child.wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+// Started as `nohup` starts a program, in the background of a shell: those signals are the user's wish to go on, and
+// the programs that the application starts inherit them ignored, with no signal blocked.
+TEST_F(ConsoleTest, ControlSignalsIgnoredAtTheStartStayIgnored) {
+  const ScratchFolder folder;
+  folder.write("bin/xdg-open",
+               "#!/bin/sh\nwhile read -r name value; do case $name in SigIgn:|SigBlk:) echo \"$name $value\";; esac; "
+               "done < /proc/$$/status\n");
+  std::filesystem::permissions(folder.path("bin/xdg-open"), std::filesystem::perms::owner_all);
+  ChildProgram child("IgnoringConsoleApplication", {"PATH=" + folder.path("bin").string()}, false, "HUP INT QUIT");
+  ASSERT_TRUE(child.readUntil("opened\n")) << child.output;
+  const auto mask = [&](const std::string& name) {
+    const size_t at = child.output.find(name + " ");
+    return at == std::string::npos ? ~uint64_t{0} : std::stoull(child.output.substr(at + name.size() + 1), nullptr, 16);
+  };
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT}) {
+    EXPECT_NE(mask("SigIgn:") & (uint64_t{1} << (number - 1)), 0u) << number << child.output;
+    EXPECT_EQ(mask("SigBlk:") & (uint64_t{1} << (number - 1)), 0u) << number << child.output;
+  }
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) child.signal(number);
+  ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
+  EXPECT_THAT(child.output, testing::Not(testing::HasSubstr("event 1\n")));
+  EXPECT_THAT(child.output, testing::Not(testing::HasSubstr("event 2\n")));
+  EXPECT_THAT(child.output, testing::HasSubstr("event 8\n"));
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << child.output;
 }
 
 TEST_F(ConsoleTest, RedirectedTextIsInTheLocalesCharacterSet) {
@@ -199,6 +230,11 @@ TEST_F(HostChild, HandlersComeAndGoWhileSignalsArrive) {
   EXPECT_GE(g_keeper.total, 100);
 }
 
+void say(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
 TEST_F(HostChild, ConsoleApplication) {
   SKIP_UNLESS_CHILD();
   TestApplication application;
@@ -206,6 +242,32 @@ TEST_F(HostChild, ConsoleApplication) {
   std::fputs("run_service returned\n", stdout);
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::minutes(1));  // until the second Ctrl+C
+}
+
+/// Tells of each event that it hears, and handles none.
+class TellingHandler final : public ImplementsOwned<TellingHandler, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t event) override {
+    say(("event " + std::to_string(event) + "\n").c_str());
+    return 0;
+  }
+};
+
+TellingHandler g_telling;
+
+/// Opens a page, whose opener tells what it ignores and blocks, then runs until it is stopped.
+TEST_F(HostChild, IgnoringConsoleApplication) {
+  SKIP_UNLESS_CHILD();
+  ox_console_register_handler(&g_telling);
+  TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    EXPECT_EQ(shell_open_url(u"https://example.org/"), ShellOpenStatus::Opened);
+    say("opened\n");
+    self.awaitStop();
+  };
+  run_service(&application, false);
+  say("run_service returned\n");
 }
 
 TEST_F(HostChild, Greeting) {
