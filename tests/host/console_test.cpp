@@ -81,6 +81,10 @@ TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   const std::string line = "Mirqon (x86-64)  (1.0.0.0) Test application";
   ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\n")) << child.output;
   child.signal(SIGINT);
+  ASSERT_TRUE(child.readUntil("winding down\n")) << child.output;
+  // The stop control stays taken until run_service returns: these find the application stopping.
+  for (int count = 0; count < 2000; ++count) child.signal(count % 2 ? SIGINT : SIGTERM);
+  child.go();
   ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
   EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\n"));
   const auto count = [&](const std::string& text) {
@@ -91,7 +95,7 @@ TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   EXPECT_EQ(count(" started."), 1u);
   EXPECT_EQ(count(" stopped."), 1u);
 
-  // Nobody handles the second one.
+  // Nobody handles one after that.
   child.signal(SIGINT);
   const int status = child.wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
@@ -235,13 +239,19 @@ void say(const char* text) {
   std::fflush(stdout);
 }
 
+/// Winds down once stopped until its parent lets it go.
 TEST_F(HostChild, ConsoleApplication) {
   SKIP_UNLESS_CHILD();
   TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    self.awaitStop();
+    say("winding down\n");
+    await_go();
+  };
   run_service(&application, false);
-  std::fputs("run_service returned\n", stdout);
-  std::fflush(stdout);
-  std::this_thread::sleep_for(std::chrono::minutes(1));  // until the second Ctrl+C
+  say("run_service returned\n");
+  std::this_thread::sleep_for(std::chrono::minutes(1));  // until the next Ctrl+C
 }
 
 /// Tells of each event that it hears, and handles none.
