@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,9 +14,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "support/spawned_program.h"
 
 extern char** environ;
 
@@ -32,10 +37,11 @@ inline constexpr char kChildVariable[] = "VORN_HOST_TEST_CHILD";
 class ChildProgram {
  public:
   /// Starts the child test `name` with the extra variables, its standard output in a pipe or, for a `terminal`, a raw
-  /// pseudo-terminal.
-  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {}, bool terminal = false)
-      : ChildProgram(Command{{"/proc/self/exe", "--gtest_filter=HostChild." + name}},
-                     with(variables, std::string(kChildVariable) + "=1"), terminal) {}
+  /// pseudo-terminal, and the signals named in `ignored` (as the shell's `trap` names them, "HUP INT") ignored.
+  explicit ChildProgram(const std::string& name, const std::vector<std::string>& variables = {}, bool terminal = false,
+                        const std::string& ignored = {})
+      : ChildProgram(Command{{std::filesystem::read_symlink("/proc/self/exe"), "--gtest_filter=HostChild." + name}},
+                     with(variables, std::string(kChildVariable) + "=1"), terminal, ignored) {}
 
   /// A program's path and its arguments.
   struct Command {
@@ -43,14 +49,30 @@ class ChildProgram {
   };
 
   /// Starts another program with the extra variables. Standard error goes where standard output goes. The child gets
-  /// none of GoogleTest's variables: a child test runs once, whatever repeats or order its parent was given.
-  ChildProgram(Command command, const std::vector<std::string>& variables, bool terminal = false) {
+  /// none of GoogleTest's variables: a child test runs once, whatever repeats or order its parent was given. Every
+  /// signal starts at its default but those of `ignored`, which a shell ignores before it runs the program, as
+  /// `nohup` or a shell's background job would: the tests hold however their own program was started.
+  ChildProgram(Command command, const std::vector<std::string>& variables, bool terminal = false,
+               const std::string& ignored = {}) {
+    if (!ignored.empty()) {
+      command.words.insert(command.words.begin(), {"/bin/sh", "-c", "trap '' " + ignored + "; exec \"$0\" \"$@\""});
+    }
     int ends[2];
     if (terminal ? !open_terminal(ends) : pipe(ends) != 0) throw std::runtime_error("no pipe");
-    // The first of two settings of one variable wins.
+    // A socket rather than a pipe, so that telling a child that has gone raises no SIGPIPE here.
+    int input[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) throw std::runtime_error("no socket");
+    // The extra variables replace this program's; the first of two extra settings of one variable wins.
     std::vector<std::string> environment(variables);
+    const auto overridden = [&](std::string_view setting) {
+      const std::string_view name = setting.substr(0, setting.find('=') + 1);
+      for (const std::string& variable : variables) {
+        if (variable.starts_with(name)) return true;
+      }
+      return setting.starts_with("GTEST_");
+    };
     for (char** each = environ; *each; ++each) {
-      if (!std::string_view(*each).starts_with("GTEST_")) environment.emplace_back(*each);
+      if (!overridden(*each)) environment.emplace_back(*each);
     }
     std::vector<char*> envp;
     for (std::string& each : environment) envp.push_back(each.data());
@@ -64,9 +86,12 @@ class ChildProgram {
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    const int failed = spawn_with_default_signals(pid_, argv[0], argv.data(), envp.data(), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
+    close(input[0]);
+    in_ = input[1];
     if (failed) throw std::runtime_error("no child");
     out_ = ends[0];
   }
@@ -78,6 +103,7 @@ class ChildProgram {
       waitpid(pid_, nullptr, 0);
     }
     close(out_);
+    close(in_);
   }
 
   /// Everything that the child has written up to `marker`; false when it hasn't come within a minute.
@@ -98,6 +124,9 @@ class ChildProgram {
   }
 
   void signal(int number) const { kill(pid_, number); }
+
+  /// Lets a child that waits in await_go() go on.
+  void go() const { send(in_, "\n", 1, MSG_NOSIGNAL); }
 
   pid_t id() const { return pid_; }
 
@@ -141,6 +170,25 @@ class ChildProgram {
 
   pid_t pid_ = 0;
   int out_ = -1;
+  int in_ = -1;  ///< The child's standard input.
 };
+
+/// Runs the child test `name` in a program of its own and tells whether it passed, with its output when it didn't.
+inline testing::AssertionResult passes_as_child(const std::string& name) {
+  ChildProgram child(name);
+  child.readToEnd();
+  const int status = child.wait();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && child.output.find("[  PASSED  ] 1 test.") != std::string::npos) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "status " << status << "\n" << child.output;
+}
+
+/// In a child: waits until its parent calls go(), or is gone.
+inline void await_go() {
+  char line = 0;
+  while (read(STDIN_FILENO, &line, 1) < 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace vorn::test

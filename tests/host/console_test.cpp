@@ -2,6 +2,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <vorn/host/console/console.h>
 #include <vorn/host/programs/command_line.h>
 #include <vorn/host/service/service.h>
+#include <vorn/host/settings/one_time_actions.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
 
@@ -18,6 +21,7 @@
 #include "host/test_application.h"
 #include "support/process_test.h"
 #include "support/raised.h"
+#include "support/scratch_folder.h"
 #include "support/waiting.h"
 
 namespace vorn::test {
@@ -49,52 +53,14 @@ CountingHandler g_churning[4];
 
 void keep_signals() { ox_console_register_handler(&g_keeper); }
 
+// The signals that these send themselves may have been ignored when this program started, and would then stay so: they
+// run in a program of their own, which starts with the defaults.
 TEST(ConsoleHandlersTest, SignalsReachEveryHandlerOnItsThread) {
-  keep_signals();
-  ox_console_register_handler(&g_declining);
-  ox_console_register_handler(&g_declining);  // once is enough
-
-  const std::pair<int, uint32_t> signals[] = {{SIGINT, kConsoleEventInterrupt},
-                                              {SIGQUIT, kConsoleEventInterrupt},
-                                              {SIGHUP, kConsoleEventClose},
-                                              {SIGTERM, kConsoleEventShutdown}};
-  for (const auto& [number, event] : signals) {
-    const int before = g_keeper.events[event];
-    const int declined = g_declining.total;
-    ASSERT_EQ(raise(number), 0);
-    EXPECT_TRUE(eventually([&, event = event] { return g_keeper.events[event] == before + 1; }));
-    EXPECT_TRUE(eventually([&] { return g_declining.total == declined + 1; }));
-  }
-  ox_console_revoke_handler(&g_declining);
-  const int declined = g_declining.total;
-  const int kept = g_keeper.total;
-  raise(SIGINT);
-  EXPECT_TRUE(eventually([&] { return g_keeper.total == kept + 1; }));
-  EXPECT_EQ(g_declining.total, declined);
-
-  CountingHandler stranger;
-  ox_console_revoke_handler(&stranger);  // never registered: nothing happens
+  EXPECT_TRUE(passes_as_child("SignalsReachEveryHandlerOnItsThread"));
 }
 
 TEST(ConsoleHandlersTest, HandlersComeAndGoWhileSignalsArrive) {
-  keep_signals();
-  std::atomic<bool> sending = true;
-  std::thread sender([&] {
-    for (int count = 0; count < 100; ++count) {
-      const int before = g_keeper.total;
-      raise(SIGINT);
-      if (!eventually([&] { return g_keeper.total > before; })) break;
-    }
-    sending = false;
-  });
-  run_concurrently(4, [&](int index) {
-    while (sending) {
-      ox_console_register_handler(&g_churning[index]);
-      ox_console_revoke_handler(&g_churning[index]);
-    }
-  });
-  sender.join();
-  EXPECT_GE(g_keeper.total, 100);
+  EXPECT_TRUE(passes_as_child("HandlersComeAndGoWhileSignalsArrive"));
 }
 
 class ConsoleTest : public ProcessTest {};
@@ -115,6 +81,10 @@ TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   const std::string line = "Mirqon (x86-64)  (1.0.0.0) Test application";
   ASSERT_TRUE(child.readUntil(line + " started. Ctrl+C to exit.\n")) << child.output;
   child.signal(SIGINT);
+  ASSERT_TRUE(child.readUntil("winding down\n")) << child.output;
+  // The stop control stays taken until run_service returns: these find the application stopping.
+  for (int count = 0; count < 2000; ++count) child.signal(count % 2 ? SIGINT : SIGTERM);
+  child.go();
   ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
   EXPECT_THAT(child.output, testing::HasSubstr(line + " stopped.\n"));
   const auto count = [&](const std::string& text) {
@@ -125,10 +95,37 @@ TEST_F(ConsoleTest, AConsoleApplicationStopsAtCtrlC) {
   EXPECT_EQ(count(" started."), 1u);
   EXPECT_EQ(count(" stopped."), 1u);
 
-  // Nobody handles the second one.
+  // Nobody handles one after that.
   child.signal(SIGINT);
   const int status = child.wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+// Started as `nohup` starts a program, in the background of a shell: those signals are the user's wish to go on, and
+// the programs that the application starts inherit them ignored, with no signal blocked.
+TEST_F(ConsoleTest, ControlSignalsIgnoredAtTheStartStayIgnored) {
+  const ScratchFolder folder;
+  folder.write("bin/xdg-open",
+               "#!/bin/sh\nwhile read -r name value; do case $name in SigIgn:|SigBlk:) echo \"$name $value\";; esac; "
+               "done < /proc/$$/status\n");
+  std::filesystem::permissions(folder.path("bin/xdg-open"), std::filesystem::perms::owner_all);
+  ChildProgram child("IgnoringConsoleApplication", {"PATH=" + folder.path("bin").string()}, false, "HUP INT QUIT");
+  ASSERT_TRUE(child.readUntil("opened\n")) << child.output;
+  const auto mask = [&](const std::string& name) {
+    const size_t at = child.output.find(name + " ");
+    return at == std::string::npos ? ~uint64_t{0} : std::stoull(child.output.substr(at + name.size() + 1), nullptr, 16);
+  };
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT}) {
+    EXPECT_NE(mask("SigIgn:") & (uint64_t{1} << (number - 1)), 0u) << number << child.output;
+    EXPECT_EQ(mask("SigBlk:") & (uint64_t{1} << (number - 1)), 0u) << number << child.output;
+  }
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) child.signal(number);
+  ASSERT_TRUE(child.readUntil("run_service returned\n")) << child.output;
+  EXPECT_THAT(child.output, testing::Not(testing::HasSubstr("event 1\n")));
+  EXPECT_THAT(child.output, testing::Not(testing::HasSubstr("event 2\n")));
+  EXPECT_THAT(child.output, testing::HasSubstr("event 8\n"));
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << child.output;
 }
 
 TEST_F(ConsoleTest, RedirectedTextIsInTheLocalesCharacterSet) {
@@ -187,13 +184,100 @@ TEST_F(ConsoleTest, ATerminalGetsLineFeedsAndLongTextWhole) {
   EXPECT_THAT(longer.output, testing::HasSubstr("<start>" + std::string(20000, 'x') + "<end>"));
 }
 
+TEST_F(HostChild, SignalsReachEveryHandlerOnItsThread) {
+  SKIP_UNLESS_CHILD();
+  keep_signals();
+  ox_console_register_handler(&g_declining);
+  ox_console_register_handler(&g_declining);  // once is enough
+
+  const std::pair<int, uint32_t> signals[] = {{SIGINT, kConsoleEventInterrupt},
+                                              {SIGQUIT, kConsoleEventInterrupt},
+                                              {SIGHUP, kConsoleEventClose},
+                                              {SIGTERM, kConsoleEventShutdown}};
+  for (const auto& [number, event] : signals) {
+    const int before = g_keeper.events[event];
+    const int declined = g_declining.total;
+    ASSERT_EQ(raise(number), 0);
+    EXPECT_TRUE(eventually([&, event = event] { return g_keeper.events[event] == before + 1; }));
+    EXPECT_TRUE(eventually([&] { return g_declining.total == declined + 1; }));
+  }
+  ox_console_revoke_handler(&g_declining);
+  const int declined = g_declining.total;
+  const int kept = g_keeper.total;
+  raise(SIGINT);
+  EXPECT_TRUE(eventually([&] { return g_keeper.total == kept + 1; }));
+  EXPECT_EQ(g_declining.total, declined);
+
+  CountingHandler stranger;
+  ox_console_revoke_handler(&stranger);  // never registered: nothing happens
+}
+
+TEST_F(HostChild, HandlersComeAndGoWhileSignalsArrive) {
+  SKIP_UNLESS_CHILD();
+  keep_signals();
+  std::atomic<bool> sending = true;
+  std::thread sender([&] {
+    for (int count = 0; count < 100; ++count) {
+      const int before = g_keeper.total;
+      raise(SIGINT);
+      if (!eventually([&] { return g_keeper.total > before; })) break;
+    }
+    sending = false;
+  });
+  run_concurrently(4, [&](int index) {
+    while (sending) {
+      ox_console_register_handler(&g_churning[index]);
+      ox_console_revoke_handler(&g_churning[index]);
+    }
+  });
+  sender.join();
+  EXPECT_GE(g_keeper.total, 100);
+}
+
+void say(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+/// Winds down once stopped until its parent lets it go.
 TEST_F(HostChild, ConsoleApplication) {
   SKIP_UNLESS_CHILD();
   TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    self.awaitStop();
+    say("winding down\n");
+    await_go();
+  };
   run_service(&application, false);
-  std::fputs("run_service returned\n", stdout);
-  std::fflush(stdout);
-  std::this_thread::sleep_for(std::chrono::minutes(1));  // until the second Ctrl+C
+  say("run_service returned\n");
+  std::this_thread::sleep_for(std::chrono::minutes(1));  // until the next Ctrl+C
+}
+
+/// Tells of each event that it hears, and handles none.
+class TellingHandler final : public ImplementsOwned<TellingHandler, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t event) override {
+    say(("event " + std::to_string(event) + "\n").c_str());
+    return 0;
+  }
+};
+
+TellingHandler g_telling;
+
+/// Opens a page, whose opener tells what it ignores and blocks, then runs until it is stopped.
+TEST_F(HostChild, IgnoringConsoleApplication) {
+  SKIP_UNLESS_CHILD();
+  ox_console_register_handler(&g_telling);
+  TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    EXPECT_EQ(shell_open_url(u"https://example.org/"), ShellOpenStatus::Opened);
+    say("opened\n");
+    self.awaitStop();
+  };
+  run_service(&application, false);
+  say("run_service returned\n");
 }
 
 TEST_F(HostChild, Greeting) {

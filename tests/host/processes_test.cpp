@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <gmock/gmock.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/processes/process.h"
 #include "support/printers.h"
 #include "support/process_test.h"
+#include "support/spawned_program.h"
 
 extern char** environ;
 
@@ -40,14 +40,14 @@ const ClassEntry<ReportHandler> kReportHandlerClass{"7a1e4b52-0d3c-4f6e-9b21-c5a
 
 WString id_text(pid_t pid) { return tsu::from_utf8(std::to_string(pid)); }
 
-/// `sleep 30` in a process of its own, ended and reaped at the end of the test.
+/// `sleep 30` in a process of its own, with the signals' defaults, ended and reaped at the end of the test.
 class Sleeper {
  public:
   Sleeper() {
     char program[] = "sleep";
     char seconds[] = "30";
     char* argv[] = {program, seconds, nullptr};
-    if (posix_spawnp(&pid_, program, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    if (spawn_with_default_signals(pid_, program, argv, environ, nullptr, true) != 0) pid_ = 0;
   }
   Sleeper(const Sleeper&) = delete;
   Sleeper& operator=(const Sleeper&) = delete;

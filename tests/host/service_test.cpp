@@ -162,6 +162,18 @@ TEST_F(ServiceTest, ASecondSigtermWhileTheServiceWindsDownIsIgnored) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The application has ended by itself and the runner has let go of the stop control, but run_service hasn't returned:
+// however many SIGTERMs come then, the program goes on after it.
+TEST_F(ServiceTest, SigtermsThatComeAfterTheApplicationEndedAreIgnoredUntilRunServiceReturns) {
+  ChildProgram child("EndingService");
+  ASSERT_TRUE(child.readUntil("detaching\n")) << child.output;
+  for (int count = 0; count < 5000; ++count) child.signal(SIGTERM);
+  child.go();
+  EXPECT_TRUE(child.readUntil("run_service returned\n")) << child.output;
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
   for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
     const std::string path = "/tmp/vorn-host-deaf-" + std::to_string(getpid());
@@ -391,6 +403,21 @@ TEST_F(ServiceTest, TheGuidesProgramPrintsItsHelpAndVersionInLines) {
 TEST_F(HostChild, ServiceApplication) {
   SKIP_UNLESS_CHILD();
   TestApplication application;
+  run_service(&application, true);
+  std::fputs("run_service returned\n", stdout);
+  std::fflush(stdout);
+}
+
+/// Ends by itself, then waits to be let go when the runner takes its callback back, just before run_service returns.
+TEST_F(HostChild, EndingService) {
+  SKIP_UNLESS_CHILD();
+  TestApplication application;
+  application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+  application.onDetach = [] {
+    std::fputs("detaching\n", stdout);
+    std::fflush(stdout);
+    await_go();
+  };
   run_service(&application, true);
   std::fputs("run_service returned\n", stdout);
   std::fflush(stdout);

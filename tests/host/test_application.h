@@ -55,12 +55,17 @@ class TestApplication final : public ImplementsOwned<TestApplication, IServiceAp
     return 1;
   }
   void attachHost(IServiceHost* host) override { host_ = host; }
-  void detachHost(IServiceHost* /*host*/) override { ++detaches; }
+  void detachHost(IServiceHost* /*host*/) override {
+    ++detaches;
+    if (onDetach) onDetach();
+  }
 
   IServiceHost* host() const { return host_.get(); }
   bool awaitStop() { return stopped_.wait(std::chrono::minutes(1)); }
 
   std::function<void(TestApplication&)> onRun;
+  /// Called when the runner takes its callback back, the last that the application hears of it.
+  std::function<void()> onDetach;
   std::atomic<int> runs = 0;
   std::atomic<int> stops = 0;
   std::atomic<int> detaches = 0;

@@ -275,6 +275,13 @@ InterfacePtr<IServiceRunner> new_runner(const GUID& clsid, IServiceApplication* 
 
 void run_service(IServiceApplication* application, bool asService) {
   assert_argument(application != nullptr, u"app != nullptr");
+  // The stop controls stay taken until this call returns: one that comes once the application has stopped, while it
+  // winds down or after its run, finds nobody to stop and is ignored, rather than ending the program before the caller
+  // goes on.
+  using platform::ControlSignal;
+  const platform::ControlSignalHold hold =
+      asService ? platform::ControlSignalHold{ControlSignal::Terminate}
+                : platform::ControlSignalHold{ControlSignal::Interrupt, ControlSignal::Terminate};
   // The stop signals go to the module's own thread, neither to this one nor to the service thread that it starts.
   const platform::ControlSignalMask mask;
   const InterfacePtr<IServiceRunner> runner =

@@ -1,10 +1,13 @@
 #include <array>
-#include <atomic>
 #include <cerrno>
+#include <utility>
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "platform/console/control_signals.h"
@@ -12,18 +15,60 @@
 namespace vorn::platform {
 namespace {
 
+/// In the order of ControlSignal.
 constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
-constexpr std::array<ControlSignal, 4> kMeanings = {ControlSignal::Interrupt, ControlSignal::Quit,
-                                                    ControlSignal::HangUp, ControlSignal::Terminate};
+constexpr size_t kCount = kSignals.size();
+static_assert(static_cast<size_t>(ControlSignal::Terminate) + 1 == kCount);
 
-// Written by the constructor before any handler is installed, and read by the handlers.
+// Written by the constructor before any handler is installed and before the thread starts, and read by the handlers
+// and the thread.
 pthread_t g_waiter;
-struct sigaction g_previous[kSignals.size()];
+struct sigaction g_previous[kCount];
 struct sigaction g_own;
-std::atomic<bool> g_ending = false;
+bool g_installed[kCount];
+int g_arrivals = -1;  ///< The signal descriptor of the installed signals.
+int g_wake = -1;      ///< An event descriptor that asks the thread to settle the holds' ends, or to end.
 
-/// A thread that doesn't block the signals hands them to the waiting thread, which blocks them and so takes them
-/// with sigwaitinfo.
+/// The holds, and the ends of holds that the thread has yet to settle: it settles them only once it has dealt with
+/// every signal that arrived before it was asked. Never destroyed, as a hold may end during the exit.
+constinit pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
+constinit pthread_cond_t g_settled = PTHREAD_COND_INITIALIZER;
+bool g_serving = false;
+bool g_ending = false;
+uint32_t g_held[kCount] = {};
+uint32_t g_releasing[kCount] = {};
+uint64_t g_asked = 0;
+uint64_t g_done = 0;
+
+class Locked {
+ public:
+  Locked() noexcept { pthread_mutex_lock(&g_mutex); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  ~Locked() { pthread_mutex_unlock(&g_mutex); }
+};
+
+/// Under the lock.
+void settle() noexcept {
+  for (size_t index = 0; index < kCount; ++index) g_held[index] -= std::exchange(g_releasing[index], 0);
+  g_done = g_asked;
+  pthread_cond_broadcast(&g_settled);
+}
+
+/// Under the lock, so that the descriptor outlives the write.
+void wake() noexcept {
+  const uint64_t one = 1;
+  while (write(g_wake, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+bool held(size_t index) noexcept {
+  const Locked lock;
+  return g_held[index] > 0;
+}
+
+/// A thread that doesn't block the signals hands them to the waiting thread, which blocks them and so reads them from
+/// its descriptor.
 void forward(int number) {
   const int saved = errno;
   pthread_kill(g_waiter, number);
@@ -37,10 +82,14 @@ sigset_t control_set() noexcept {
   return set;
 }
 
-size_t index_of(int number) noexcept {
+size_t index_of(uint32_t number) noexcept {
   size_t index = 0;
-  while (index < kSignals.size() && kSignals[index] != number) ++index;
+  while (index < kCount && kSignals[index] != static_cast<int>(number)) ++index;
   return index;
+}
+
+bool ignored(const struct sigaction& action) noexcept {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 /// Lets the previous disposition act on a signal that nobody handled, then takes the signal back.
@@ -56,32 +105,111 @@ void pass_on(size_t index) noexcept {
   sigaction(kSignals[index], &g_own, nullptr);
 }
 
+void close_descriptors() noexcept {
+  if (g_arrivals >= 0) close(g_arrivals);
+  if (g_wake >= 0) close(g_wake);
+  g_arrivals = g_wake = -1;
+}
+
 }  // namespace
 
 ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (size_t index = 0; index < kCount; ++index) {
+    sigaction(kSignals[index], nullptr, &g_previous[index]);
+    g_installed[index] = !ignored(g_previous[index]);
+    if (g_installed[index]) sigaddset(&taken, kSignals[index]);
+  }
+  g_arrivals = signalfd(-1, &taken, SFD_CLOEXEC | SFD_NONBLOCK);
+  g_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   pthread_t thread;
   bool started = false;
-  {
-    // The thread is born with the signals blocked, so that none reaches it but through sigwaitinfo.
+  if (g_arrivals >= 0 && g_wake >= 0) {
+    // The thread is born with the signals blocked, so that none reaches it but through its descriptor.
     const ControlSignalMask mask;
     started = pthread_create(&thread, nullptr, &ControlSignals::serve, this) == 0;
   }
-  if (!started) return;
+  if (!started) {
+    close_descriptors();
+    return;
+  }
   thread_ = static_cast<uintptr_t>(thread);
   g_waiter = thread;
+  {
+    const Locked lock;
+    g_serving = true;
+    g_ending = false;
+  }
   g_own = {};
   g_own.sa_handler = &forward;
   g_own.sa_flags = SA_RESTART;
   sigemptyset(&g_own.sa_mask);
-  for (size_t index = 0; index < kSignals.size(); ++index) sigaction(kSignals[index], &g_own, &g_previous[index]);
+  for (size_t index = 0; index < kCount; ++index) {
+    if (g_installed[index]) sigaction(kSignals[index], &g_own, nullptr);
+  }
 }
 
 ControlSignals::~ControlSignals() {
   if (!thread_) return;
-  for (size_t index = 0; index < kSignals.size(); ++index) sigaction(kSignals[index], &g_previous[index], nullptr);
-  g_ending = true;
-  pthread_kill(static_cast<pthread_t>(thread_), kSignals[0]);
+  for (size_t index = 0; index < kCount; ++index) {
+    if (g_installed[index]) sigaction(kSignals[index], &g_previous[index], nullptr);
+  }
+  {
+    const Locked lock;
+    g_ending = true;
+    wake();
+  }
   pthread_join(static_cast<pthread_t>(thread_), nullptr);
+  close_descriptors();
+}
+
+void* ControlSignals::serve(void* self) noexcept {
+  const Routine routine = static_cast<ControlSignals*>(self)->routine_;
+  const auto take_arrived = [routine] {
+    signalfd_siginfo info{};
+    while (read(g_arrivals, &info, sizeof info) == sizeof info) {
+      const size_t index = index_of(info.ssi_signo);
+      if (index == kCount) continue;
+      if (!routine(static_cast<ControlSignal>(index)) && !held(index)) pass_on(index);
+    }
+  };
+  for (;;) {
+    pollfd ready[2] = {{g_arrivals, POLLIN, 0}, {g_wake, POLLIN, 0}};
+    if (poll(ready, 2, -1) < 0) continue;  // EINTR
+    take_arrived();
+    if (ready[1].revents == 0) continue;
+    uint64_t requests = 0;
+    while (read(g_wake, &requests, sizeof requests) < 0 && errno == EINTR) {
+    }
+    // Whatever arrived before the request has been dealt with under the holds that it ends.
+    const Locked lock;
+    settle();
+    if (g_ending) {
+      g_serving = false;
+      return nullptr;
+    }
+  }
+}
+
+ControlSignalHold::ControlSignalHold(std::initializer_list<ControlSignal> signals) noexcept {
+  for (const ControlSignal signal : signals) held_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(signal));
+  const Locked lock;
+  for (size_t index = 0; index < kCount; ++index) g_held[index] += (held_ >> index) & 1u;
+}
+
+ControlSignalHold::~ControlSignalHold() {
+  const Locked lock;
+  // Without the thread nothing is taken; on it, the signals that came meanwhile wait for it to return.
+  const bool direct = !g_serving || pthread_equal(pthread_self(), g_waiter);
+  if (direct) {
+    for (size_t index = 0; index < kCount; ++index) g_held[index] -= (held_ >> index) & 1u;
+    return;
+  }
+  for (size_t index = 0; index < kCount; ++index) g_releasing[index] += (held_ >> index) & 1u;
+  const uint64_t ticket = ++g_asked;
+  wake();
+  while (g_done < ticket) pthread_cond_wait(&g_settled, &g_mutex);
 }
 
 ControlSignalMask::ControlSignalMask() noexcept {
@@ -113,20 +241,6 @@ int spawn_unmasked(int& child, const char* program, bool searchPath, char* const
   posix_spawnattr_destroy(&attributes);
   child = id;
   return error;
-}
-
-void* ControlSignals::serve(void* self) noexcept {
-  auto& signals = *static_cast<ControlSignals*>(self);
-  const sigset_t awaited = control_set();
-  for (;;) {
-    siginfo_t info{};
-    const int number = sigwaitinfo(&awaited, &info);
-    if (g_ending) return nullptr;
-    if (number < 0) continue;  // EINTR
-    const size_t index = index_of(number);
-    if (index == kSignals.size()) continue;
-    if (!signals.routine_(kMeanings[index])) pass_on(index);
-  }
 }
 
 }  // namespace vorn::platform
