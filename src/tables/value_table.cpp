@@ -22,9 +22,9 @@
 #include <vorn/text/printf.h>
 #include <vorn/threads/leaks.h>
 
-#include "tables/collection_indexes.h"
 #include "tables/column_list.h"
 #include "tables/data_source_of.h"
+#include "tables/indexes/collection_indexes.h"
 #include "tables/notifying_table.h"
 #include "tables/row_collection.h"
 #include "tables/table_arguments.h"

@@ -1,4 +1,4 @@
-#include "tables/index_entries.h"
+#include "tables/indexes/index_entries.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tables/index_journal.h"
+#include "tables/indexes/index_journal.h"
 
 #include <cstdint>
 #include <map>

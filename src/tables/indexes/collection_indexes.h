@@ -18,14 +18,13 @@
 #include <vorn/tables/value_table_base.h>
 #include <vorn/tables/value_table_line.h>
 
-#include "tables/index_journal.h"
-#include "tables/index_list.h"
+#include "tables/indexes/index_journal.h"
+#include "tables/indexes/index_list.h"
+#include "tables/indexes/index_owner_link.h"
+#include "tables/indexes/shared_entries.h"
 #include "tables/table_arguments.h"
 
 namespace vorn {
-
-class EntriesByColumns;
-class IndexOwnerLink;
 
 /// The indexes of one value table, which a script reaches as the table's Indexes: a list of indexes and, for each
 /// column, the number of key columns of the listed indexes that name it.

@@ -7,7 +7,7 @@
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table_base.h>
 
-#include "tables/index_journal.h"
+#include "tables/indexes/index_journal.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "tables/collection_indexes.h"
+#include "tables/indexes/collection_indexes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,8 +14,6 @@
 #include <vorn/tables/value_table_line.h>
 #include <vorn/values/term.h>
 
-#include "tables/index_owner_link.h"
-#include "tables/shared_entries.h"
 #include "tables/table_arguments.h"
 #include "tables/table_objects.h"
 
@@ -26,27 +24,6 @@ namespace {
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
 }  // namespace
-
-WString IndexOwnerLink::columnName(const int32_t& columnID, int32_t language) {
-  return attached() ? table()->IValueTableBaseRO_columnCode(columnID, language) : WString();
-}
-
-InterfacePtr<IVTRowRO> IndexOwnerLink::makeRow(const LineIterator& line) {
-  return attached() ? table()->createRow(line) : nullptr;
-}
-
-void IndexOwnerLink::fill(IVTIndex* index) {
-  if (!attached()) return;
-  for (LineIterator line = table()->table().begin(); line.line(); ++line) index->addLine(line);
-}
-
-void IndexOwnerLink::columnReleased(IVTIndex* index, const int32_t& columnID) {
-  if (indexes_) indexes_->columnReleased(index, columnID);
-}
-
-const IndexJournal* IndexOwnerLink::journal() const noexcept { return indexes_ ? &indexes_->journal() : nullptr; }
-
-ValueTableBase* IndexOwnerLink::table() const noexcept { return indexes_ ? indexes_->table() : nullptr; }
 
 CollectionIndexes::CollectionIndexes() = default;
 

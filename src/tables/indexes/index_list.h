@@ -10,7 +10,7 @@
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 
-#include "tables/collection_index.h"
+#include "tables/indexes/collection_index.h"
 
 namespace vorn {
 

@@ -9,8 +9,8 @@
 #include <halvo/vector.h>
 #include <vorn/base/com/refcount.h>
 
-#include "tables/index_entries.h"
-#include "tables/index_fill.h"
+#include "tables/indexes/index_entries.h"
+#include "tables/indexes/index_fill.h"
 #include "tables/table_arguments.h"
 
 namespace vorn {

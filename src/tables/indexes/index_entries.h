@@ -17,8 +17,8 @@
 #include <vorn/tables/value_table_vorn.h>
 
 #include "errors/assert_argument.h"
-#include "tables/index_fill.h"
-#include "tables/index_journal.h"
+#include "tables/indexes/index_fill.h"
+#include "tables/indexes/index_journal.h"
 #include "tables/table_arguments.h"
 #include "tables/table_objects.h"
 

@@ -1,4 +1,4 @@
-#include "tables/collection_index.h"
+#include "tables/indexes/collection_index.h"
 
 #include <algorithm>
 #include <new>

@@ -11,9 +11,9 @@
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table_base.h>
 
-#include "tables/index_entries.h"
-#include "tables/index_owner_link.h"
-#include "tables/shared_entries.h"
+#include "tables/indexes/index_entries.h"
+#include "tables/indexes/index_owner_link.h"
+#include "tables/indexes/shared_entries.h"
 #include "tables/table_arguments.h"
 
 namespace vorn {
