@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/scom/instances.h>
@@ -12,7 +14,6 @@ namespace vorn {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
-constexpr size_t kNameIndexBuckets = 16;
 
 /// The column index that a Number names, its fraction dropped; false outside 0 to count − 1.
 bool index_of_number(const Numeric& number, uint32_t count, uint32_t& index) {
@@ -29,6 +30,18 @@ bool second_name_distinct(const WString (&names)[2]) noexcept {
 }
 
 }  // namespace
+
+/// An open-addressing table keeps each name and its column in one slot, so that a lookup among many columns reads
+/// few blocks of memory.
+struct ValueTableBase::NameIndex final : halvo::Allocated {
+  boost::unordered_flat_map<WString, ColumnPtr, HashNocase, CompareNocase,
+                            halvo::Allocator<std::pair<const WString, ColumnPtr>>>
+      map;
+};
+
+void ValueTableBase::NameIndexDeleter::operator()(NameIndex* index) const noexcept { delete index; }
+
+ValueTableBase::ValueTableBase() = default;
 
 ValueTableBase::ValueTableBase(const ValueTableBase& source) : ValueTableDS(source) {
   columns_.reserve(source.columns_.size());
@@ -56,8 +69,8 @@ bool ValueTableBase::tableColumnInfo(const int32_t& columnID, VTColumnInfo& info
 
 ValueTableBase::Column* ValueTableBase::holderOf(std::u16string_view name) const {
   if (!names_) return nullptr;
-  const auto found = names_->find(name);
-  return found == names_->end() ? nullptr : found->second.get();
+  const auto found = names_->map.find(name);
+  return found == names_->map.end() ? nullptr : found->second.get();
 }
 
 bool ValueTableBase::checkNewCode(const int32_t& columnID, std::u16string_view name) const {
@@ -127,11 +140,8 @@ ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const Gener
 
 void ValueTableBase::enterName(const WString& name, Column& column) {
   if (name.empty()) return;
-  if (!names_) {
-    names_.emplace(kNameIndexBuckets);
-    names_->max_load_factor(1.0F);
-  }
-  names_->try_emplace(name, &column);
+  if (!names_) names_.reset(new NameIndex);
+  names_->map.try_emplace(name, &column);
 }
 
 void ValueTableBase::enterNames(const WString (&names)[2], Column& column) {
@@ -142,8 +152,8 @@ void ValueTableBase::enterNames(const WString (&names)[2], Column& column) {
 void ValueTableBase::dropName(const WString& name, const Column& column) noexcept {
   if (!names_ || name.empty()) return;
   // A name that another column had first stays that column's.
-  const auto found = names_->find(name.view());
-  if (found != names_->end() && found->second.get() == &column) names_->erase(found);
+  const auto found = names_->map.find(name.view());
+  if (found != names_->map.end() && found->second.get() == &column) names_->map.erase(found);
 }
 
 void ValueTableBase::dropNames(const Column& column) noexcept {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -40,7 +41,7 @@ class VORN_API ValueTableBase : public ValueTableDS {
   /// What `columnIDByValue` found.
   enum ColumnIDByValueError : int32_t { kColumnFound = 0, kNotAColumn = 1, kNoSuchColumn = 2 };
 
-  ValueTableBase() = default;
+  ValueTableBase();
   /// A copy of the lines and of every column's description.
   ValueTableBase(const ValueTableBase& source);
   ValueTableBase& operator=(const ValueTableBase&) = delete;
@@ -146,8 +147,11 @@ class VORN_API ValueTableBase : public ValueTableDS {
   using ColumnPtr = SharedPtr<Column>;
   using ColumnTable = std::unordered_map<int32_t, ColumnPtr, std::hash<int32_t>, std::equal_to<>,
                                          halvo::Allocator<std::pair<const int32_t, ColumnPtr>>>;
-  using NameIndex = std::unordered_map<WString, ColumnPtr, HashNocase, CompareNocase,
-                                       halvo::Allocator<std::pair<const WString, ColumnPtr>>>;
+  /// Every name of a column, in either letter case; defined with the class's members.
+  struct NameIndex;
+  struct NameIndexDeleter {
+    void operator()(NameIndex* index) const noexcept;
+  };
 
   /// The columns with a name in ascending ID order, each of which keeps its place in its record: the n-th and the
   /// place of one cost the same whatever the count. A column of the highest ID enters at no further cost; another
@@ -205,7 +209,7 @@ class VORN_API ValueTableBase : public ValueTableDS {
   ColumnTable columns_;
   NamedColumns named_;
   /// Made with the first name.
-  std::optional<NameIndex> names_;
+  std::unique_ptr<NameIndex, NameIndexDeleter> names_;
 };
 
 /// The chain's slots for `Self`, a class derived from ValueTableBase, each passed on to its member. `Chain` is the
