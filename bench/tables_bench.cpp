@@ -466,6 +466,20 @@ void delete_columns(benchmark::State& state) {
   }
 }
 
+/// Reads every cell of the one row by its column's name, as a script reads the properties of a row.
+template <uint32_t kCount>
+void read_by_name(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<std::u16string> names = names_of_columns(kCount);
+  std::vector<Value> cells;
+  for (const std::u16string& name : names) cells.emplace_back(WString(name));
+  const Value table = table_of_columns(cells);
+  const Value row = test::call_method(table, u"Get", {Value(0)});
+  for (auto _ : state) {
+    for (const std::u16string& name : names) benchmark::DoNotOptimize(test::get_property(row, name));
+  }
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
@@ -478,6 +492,8 @@ const Comparison kAddColumnsGrowth{"table-columns/add-growth16", 20.0, add_colum
                                    add_columns<kColumnCount>};
 const Comparison kDeleteColumnsGrowth{"table-columns/delete-last-growth16", 20.0,
                                       delete_columns<kGrowth * kColumnCount>, delete_columns<kColumnCount>};
+const Comparison kReadByNameGrowth{"table-columns/read-by-name-growth16", 20.0, read_by_name<kGrowth * kColumnCount>,
+                                   read_by_name<kColumnCount>};
 
 }  // namespace
 }  // namespace vorn::bench

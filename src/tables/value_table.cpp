@@ -24,10 +24,10 @@
 
 #include "tables/column_list.h"
 #include "tables/data_source_of.h"
+#include "tables/indexes/collection_indexes.h"
 #include "tables/notifying_table.h"
 #include "tables/row_collection.h"
 #include "tables/table_arguments.h"
-#include "tables/table_indexes.h"
 #include "tables/table_objects.h"
 
 namespace vorn {

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <vorn/base/io/failures.h>
 #include <vorn/numeric/numeric.h>
 #include <vorn/scom/instances.h>
@@ -12,7 +14,6 @@ namespace vorn {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
-constexpr size_t kNameIndexBuckets = 16;
 
 /// The column index that a Number names, its fraction dropped; false outside 0 to count − 1.
 bool index_of_number(const Numeric& number, uint32_t count, uint32_t& index) {
@@ -30,13 +31,25 @@ bool second_name_distinct(const WString (&names)[2]) noexcept {
 
 }  // namespace
 
+/// An open-addressing table keeps each name and its column in one slot, so that a lookup among many columns reads
+/// few blocks of memory.
+struct ValueTableBase::NameIndex final : halvo::Allocated {
+  boost::unordered_flat_map<WString, ColumnPtr, HashNocase, CompareNocase,
+                            halvo::Allocator<std::pair<const WString, ColumnPtr>>>
+      map;
+};
+
+void ValueTableBase::NameIndexDeleter::operator()(NameIndex* index) const noexcept { delete index; }
+
+ValueTableBase::ValueTableBase() = default;
+
 ValueTableBase::ValueTableBase(const ValueTableBase& source) : ValueTableDS(source) {
   columns_.reserve(source.columns_.size());
   for (const auto& [id, record] : source.columns_) columns_.emplace(id, ColumnPtr(new Column(id, record->info)));
   // Names go in by ID, so that a name that two columns share stays with the lower ID.
-  for (const auto& [id, record] : source.named_) {
-    const ColumnPtr& copy = columns_.find(id)->second;
-    named_.emplace_hint(named_.end(), id, copy);
+  for (size_t n = 0; n < source.named_.size(); ++n) {
+    const ColumnPtr& copy = columns_.find(source.named_.at(static_cast<int32_t>(n))->id)->second;
+    named_.insert(copy);
     enterNames(copy->info.names, *copy);
   }
 }
@@ -56,8 +69,8 @@ bool ValueTableBase::tableColumnInfo(const int32_t& columnID, VTColumnInfo& info
 
 ValueTableBase::Column* ValueTableBase::holderOf(std::u16string_view name) const {
   if (!names_) return nullptr;
-  const auto found = names_->find(name);
-  return found == names_->end() ? nullptr : found->second.get();
+  const auto found = names_->map.find(name);
+  return found == names_->map.end() ? nullptr : found->second.get();
 }
 
 bool ValueTableBase::checkNewCode(const int32_t& columnID, std::u16string_view name) const {
@@ -77,18 +90,13 @@ ValueTableBase::Column* ValueTableBase::columnByID(const int32_t& columnID) cons
   return found == columns_.end() ? nullptr : found->second.get();
 }
 
-const ValueTableBase::Column* ValueTableBase::namedAt(int32_t n) const {
-  if (n < 0 || static_cast<uint32_t>(n) >= named_.size()) return nullptr;
-  return std::next(named_.begin(), n)->second.get();
-}
-
 int32_t ValueTableBase::namedColumnID(int32_t n) const {
-  const Column* column = namedAt(n);
+  const Column* column = named_.at(n);
   return column ? column->id : -1;
 }
 
 const char16_t* ValueTableBase::namedColumnCode(int32_t n, int32_t language) const {
-  const Column* column = namedAt(n);
+  const Column* column = named_.at(n);
   if (!column || language < 0 || language > 1) return nullptr;
   const WString& own = column->info.names[language];
   const WString& name = own.empty() ? column->info.names[1 - language] : own;
@@ -97,9 +105,7 @@ const char16_t* ValueTableBase::namedColumnCode(int32_t n, int32_t language) con
 
 int32_t ValueTableBase::namedColumnPos(std::u16string_view name) const {
   const Column* holder = holderOf(name);
-  if (!holder) return -1;
-  const auto found = named_.find(holder->id);
-  return found == named_.end() ? -1 : static_cast<int32_t>(std::distance(named_.begin(), found));
+  return holder && NamedColumns::holds(*holder) ? static_cast<int32_t>(holder->namedPlace) : -1;
 }
 
 ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const GenericValue* value, int32_t& columnID) {
@@ -134,11 +140,8 @@ ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const Gener
 
 void ValueTableBase::enterName(const WString& name, Column& column) {
   if (name.empty()) return;
-  if (!names_) {
-    names_.emplace(kNameIndexBuckets);
-    names_->max_load_factor(1.0F);
-  }
-  names_->try_emplace(name, &column);
+  if (!names_) names_.reset(new NameIndex);
+  names_->map.try_emplace(name, &column);
 }
 
 void ValueTableBase::enterNames(const WString (&names)[2], Column& column) {
@@ -149,8 +152,8 @@ void ValueTableBase::enterNames(const WString (&names)[2], Column& column) {
 void ValueTableBase::dropName(const WString& name, const Column& column) noexcept {
   if (!names_ || name.empty()) return;
   // A name that another column had first stays that column's.
-  const auto found = names_->find(name.view());
-  if (found != names_->end() && found->second.get() == &column) names_->erase(found);
+  const auto found = names_->map.find(name.view());
+  if (found != names_->map.end() && found->second.get() == &column) names_->map.erase(found);
 }
 
 void ValueTableBase::dropNames(const Column& column) noexcept {
@@ -159,14 +162,13 @@ void ValueTableBase::dropNames(const Column& column) noexcept {
   if (second_name_distinct(names)) dropName(names[1], column);
 }
 
-void ValueTableBase::forget(const int32_t& columnID) noexcept {
+ValueTableBase::ColumnPtr ValueTableBase::forget(const int32_t& columnID) noexcept {
   const auto found = columns_.find(columnID);
-  if (found == columns_.end()) return;
-  const ColumnPtr column = found->second;
+  if (found == columns_.end()) return {};
+  ColumnPtr column = found->second;
   dropNames(*column);
   columns_.erase(found);
-  if (!named(column->info)) return;
-  if (const auto entry = named_.find(columnID); entry != named_.end()) named_.erase(entry);
+  return column;
 }
 
 void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTColumnInfo>> records) {
@@ -175,6 +177,7 @@ void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTCol
   named_.clear();
   names_.reset();
   bool matched = true;
+  halvo::Vector<ColumnPtr> withNames;
   for (const auto& [id, info] : records) {
     if (engine.columnIndex(id) == kNone || columns_.contains(id)) {
       matched = false;
@@ -183,8 +186,9 @@ void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTCol
     const ColumnPtr column(new Column(id, info));
     columns_.emplace(id, column);
     enterNames(info.names, *column);
-    if (named(info)) named_.emplace(id, column);
+    if (named(info)) withNames.push_back(column);
   }
+  named_.assign(std::move(withNames));
   halvo::Vector<int32_t> undescribed;
   for (uint32_t index = 0; index < engine.getColumnCount(); ++index) {
     if (!columns_.contains(engine.columnID(index))) undescribed.push_back(engine.columnID(index));
@@ -216,7 +220,7 @@ InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, cons
   column->id = added.id();
   columns_.emplace(column->id, column);
   enterNames(info.names, *column);
-  if (named(info)) named_.emplace(column->id, column);
+  if (named(info)) named_.insert(column);
   notifyAddColumn(column->id);
   return createColumn(column->id);
 }
@@ -247,7 +251,12 @@ void ValueTableBase::IValueTableColumns_setColumnCount(uint32_t count) {
   ValueTableVorn& engine = table();
   const uint32_t had = engine.getColumnCount();
   if (count < had) {
-    for (uint32_t index = count; index < had; ++index) forget(engine.columnID(index));
+    bool namedGone = false;
+    for (uint32_t index = count; index < had; ++index) {
+      const ColumnPtr gone = forget(engine.columnID(index));
+      namedGone = namedGone || (gone && NamedColumns::holds(*gone));
+    }
+    if (namedGone) named_.eraseIf([&](const Column& column) { return !columns_.contains(column.id); });
     engine.setColumnCount(count);
   }
   for (uint32_t index = had; index < count; ++index) {
@@ -262,7 +271,7 @@ void ValueTableBase::IValueTableColumns_deleteColumn(const int32_t& columnID) {
   ValueTableVorn& engine = table();
   const uint32_t index = engine.columnIndex(columnID);
   if (index == kNone) return;
-  forget(columnID);
+  if (const ColumnPtr gone = forget(columnID); gone && NamedColumns::holds(*gone)) named_.erase(*gone);
   engine.removeColumnAt(index);
   notifyDeleteColumn(columnID);
   if (engine.getColumnCount() == 0) notifyChangeAll();
@@ -299,14 +308,44 @@ void ValueTableBase::IValueTableColumns_setColumnInfo(const int32_t& columnID, c
   if (retyped) table().setTypeDomainPattern(columnID, info.type);
   dropNames(*column);
   enterNames(info.names, *column);
-  if (named(info)) {
-    named_.try_emplace(columnID, column);
-  } else {
-    named_.erase(columnID);
+  if (named(info) && !NamedColumns::holds(*column)) {
+    named_.insert(columns_.find(columnID)->second);
+  } else if (!named(info) && NamedColumns::holds(*column)) {
+    named_.erase(*column);
   }
   column->info = info;
   notifyChangeColumn(columnID);
   if (retyped) notifyChangeAll();
+}
+
+void ValueTableBase::NamedColumns::insert(const ColumnPtr& column) {
+  const auto at = std::ranges::upper_bound(columns_, column->id, {}, [](const ColumnPtr& each) { return each->id; });
+  const auto from = static_cast<size_t>(at - columns_.begin());
+  columns_.insert(at, column);
+  renumberFrom(from);
+}
+
+void ValueTableBase::NamedColumns::erase(Column& column) noexcept {
+  const size_t from = column.namedPlace;
+  column.namedPlace = kNoPlace;
+  columns_.erase(columns_.begin() + static_cast<ptrdiff_t>(from));
+  renumberFrom(from);
+}
+
+void ValueTableBase::NamedColumns::assign(halvo::Vector<ColumnPtr> columns) {
+  clear();
+  std::ranges::sort(columns, {}, [](const ColumnPtr& each) { return each->id; });
+  columns_ = std::move(columns);
+  renumberFrom(0);
+}
+
+void ValueTableBase::NamedColumns::clear() noexcept {
+  for (const ColumnPtr& column : columns_) column->namedPlace = kNoPlace;
+  columns_.clear();
+}
+
+void ValueTableBase::NamedColumns::renumberFrom(size_t first) noexcept {
+  for (size_t at = first; at < columns_.size(); ++at) columns_[at]->namedPlace = static_cast<uint32_t>(at);
 }
 
 }  // namespace vorn

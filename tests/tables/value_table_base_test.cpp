@@ -1,5 +1,8 @@
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/script/value_bases.h>
 #include <vorn/tables/value_table_base.h>
+#include <vorn/text/characters.h>
 
 #include "support/process_test.h"
 #include "support/type_patterns.h"
@@ -187,6 +191,83 @@ TEST_F(ValueTableBaseTest, ColumnsAreFoundByEitherNameInAnyCase) {
   EXPECT_FALSE(table->checkNewCode(unnamed, u"1st"));
   EXPECT_TRUE(table->checkNewCode(unnamed, u""));
   EXPECT_TRUE(table->checkNewCode(unnamed, u"Cost"));
+}
+
+TEST_F(ValueTableBaseTest, NamedColumnsFollowAPlainMapByIDThroughEveryChange) {
+  std::mt19937 random(29);
+  const auto pick = [&](uint32_t count) { return static_cast<uint32_t>(random() % count); };
+  // A column's names say its ID, so that no two columns share one: English, Russian, both or neither.
+  const auto names = [&](int32_t id) -> std::pair<std::u16string, std::u16string> {
+    const std::string digits = std::to_string(id);
+    const std::u16string number = u"N" + std::u16string(digits.begin(), digits.end());
+    switch (pick(4)) {
+      case 0:
+        return {number, {}};
+      case 1:
+        return {{}, u"Н" + number.substr(1)};
+      case 2:
+        return {number, u"Н" + number.substr(1)};
+      default:
+        return {};
+    }
+  };
+  std::map<int32_t, std::pair<std::u16string, std::u16string>> model;  // the named columns
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t count = table->columnCount();
+    const int32_t some = count > 0 ? table->columnID(pick(count)) : -1;
+    const uint32_t choice = pick(20);
+    const auto enter = [&](int32_t id, std::pair<std::u16string, std::u16string> given) {
+      model.erase(id);
+      if (!given.first.empty() || !given.second.empty()) model[id] = std::move(given);
+    };
+    if (choice < 6 || count == 0) {
+      // New IDs from the engine come in order; a given one may fall anywhere.
+      const int32_t wanted = choice % 2 == 0 ? static_cast<int32_t>(1 + pick(400)) : -1;
+      const int32_t id = wanted != -1 && table->columnIndex(wanted) != 0xFFFFFFFF ? -1 : wanted;
+      const auto given = names(id == -1 ? 1000 + step : id);
+      const InterfacePtr<IVTColumnRO> added =
+          table->insertColumn(pick(count + 1), described(given.first, given.second), id);
+      ASSERT_TRUE(added);
+      // The names were made for the ID asked for; say the real one for an engine's ID.
+      const auto real = names(added->id());
+      table->setColumnInfo(added->id(), described(real.first, real.second));
+      enter(added->id(), real);
+    } else if (choice < 11) {
+      const auto given = names(some);
+      table->setColumnInfo(some, described(given.first, given.second));
+      enter(some, given);
+    } else if (choice < 15) {
+      table->deleteColumn(some);
+      model.erase(some);
+    } else if (choice < 17) {
+      const uint32_t kept = pick(count + 3);
+      for (uint32_t index = kept; index < count; ++index) model.erase(table->columnID(index));
+      table->setColumnCount(kept);
+    } else if (choice < 19) {
+      table = make<TestTable>(*table);
+    } else if (pick(4) == 0) {
+      table->deleteAllColumns();
+      model.clear();
+    }
+    ASSERT_EQ(table->namedColumnsCount(), model.size());
+    int32_t n = 0;
+    for (const auto& [id, given] : model) {
+      ASSERT_EQ(table->namedColumnID(n), id);
+      const std::u16string english = given.first.empty() ? given.second : given.first;
+      const std::u16string russian = given.second.empty() ? given.first : given.second;
+      ASSERT_EQ(std::u16string_view(table->namedColumnCode(n, 0)), english);
+      ASSERT_EQ(std::u16string_view(table->namedColumnCode(n, 1)), russian);
+      std::u16string lowered = english;
+      lowered[0] = to_lower(lowered[0]);
+      ASSERT_EQ(table->namedColumnPos(lowered), n);
+      ASSERT_EQ(table->namedColumnPos(russian), n);
+      ++n;
+    }
+    ASSERT_EQ(table->namedColumnID(n), -1);
+    ASSERT_EQ(table->namedColumnCode(n, 0), nullptr);
+    ASSERT_EQ(table->namedColumnPos(u"N0"), -1);
+  }
 }
 
 TEST_F(ValueTableBaseTest, NewNamesAreCheckedBeforeAnyChanges) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -33,12 +34,14 @@ class VORN_API ValueTableBase : public ValueTableDS {
 
     int32_t id;
     VTColumnInfo info;
+    /// Its place among the named columns, which the table keeps; 0xFFFFFFFF while it has no name.
+    uint32_t namedPlace = 0xFFFFFFFF;
   };
 
   /// What `columnIDByValue` found.
   enum ColumnIDByValueError : int32_t { kColumnFound = 0, kNotAColumn = 1, kNoSuchColumn = 2 };
 
-  ValueTableBase() = default;
+  ValueTableBase();
   /// A copy of the lines and of every column's description.
   ValueTableBase(const ValueTableBase& source);
   ValueTableBase& operator=(const ValueTableBase&) = delete;
@@ -142,11 +145,51 @@ class VORN_API ValueTableBase : public ValueTableDS {
 
  private:
   using ColumnPtr = SharedPtr<Column>;
-  using ColumnMap = std::map<int32_t, ColumnPtr, std::less<>, halvo::Allocator<std::pair<const int32_t, ColumnPtr>>>;
   using ColumnTable = std::unordered_map<int32_t, ColumnPtr, std::hash<int32_t>, std::equal_to<>,
                                          halvo::Allocator<std::pair<const int32_t, ColumnPtr>>>;
-  using NameIndex = std::unordered_map<WString, ColumnPtr, HashNocase, CompareNocase,
-                                       halvo::Allocator<std::pair<const WString, ColumnPtr>>>;
+  /// Every name of a column, in either letter case; defined with the class's members.
+  struct NameIndex;
+  struct NameIndexDeleter {
+    void operator()(NameIndex* index) const noexcept;
+  };
+
+  /// The columns with a name in ascending ID order, each of which keeps its place in its record: the n-th and the
+  /// place of one cost the same whatever the count. A column of the highest ID enters at no further cost; another
+  /// change renumbers the columns after it.
+  class NamedColumns {
+   public:
+    size_t size() const noexcept { return columns_.size(); }
+    /// Null when `n` is not below the size.
+    const Column* at(int32_t n) const noexcept {
+      return n < 0 || static_cast<size_t>(n) >= columns_.size() ? nullptr : columns_[static_cast<size_t>(n)].get();
+    }
+    static bool holds(const Column& column) noexcept { return column.namedPlace != kNoPlace; }
+    /// Enters a column that isn't in yet.
+    void insert(const ColumnPtr& column);
+    void erase(Column& column) noexcept;
+    /// Takes out every column for which `gone` holds, in one pass.
+    template <class Gone>
+    void eraseIf(Gone gone) noexcept {
+      const auto first = std::find_if(columns_.begin(), columns_.end(), [&](const ColumnPtr& c) { return gone(*c); });
+      if (first == columns_.end()) return;
+      const auto from = static_cast<size_t>(first - columns_.begin());
+      for (auto at = first; at != columns_.end(); ++at) {
+        if (gone(**at)) (*at)->namedPlace = kNoPlace;
+      }
+      std::erase_if(columns_, [](const ColumnPtr& c) { return !holds(*c); });
+      renumberFrom(from);
+    }
+    /// Replaces the columns with these, in any order.
+    void assign(halvo::Vector<ColumnPtr> columns);
+    void clear() noexcept;
+
+   private:
+    static constexpr uint32_t kNoPlace = 0xFFFFFFFF;
+
+    void renumberFrom(size_t first) noexcept;
+
+    halvo::Vector<ColumnPtr> columns_;
+  };
 
   static bool named(const VTColumnInfo& info) noexcept { return !info.names[0].empty() || !info.names[1].empty(); }
   /// The column of a name in the index; null when none.
@@ -159,15 +202,14 @@ class VORN_API ValueTableBase : public ValueTableDS {
   void dropName(const WString& name, const Column& column) noexcept;
   /// Takes both of the column's names out of the index where they are its own.
   void dropNames(const Column& column) noexcept;
-  /// Takes a column out of the maps and the name index.
-  void forget(const int32_t& columnID) noexcept;
-  const Column* namedAt(int32_t n) const;
+  /// Takes a column out of the table and the name index, and returns it; null for an unknown ID.
+  ColumnPtr forget(const int32_t& columnID) noexcept;
 
   /// Every column by ID, in no order; `named_` keeps the named ones in ID order.
   ColumnTable columns_;
-  ColumnMap named_;
+  NamedColumns named_;
   /// Made with the first name.
-  std::optional<NameIndex> names_;
+  std::unique_ptr<NameIndex, NameIndexDeleter> names_;
 };
 
 /// The chain's slots for `Self`, a class derived from ValueTableBase, each passed on to its member. `Chain` is the

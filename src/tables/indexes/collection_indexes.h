@@ -6,8 +6,6 @@
 #include <optional>
 #include <span>
 
-#include <boost/unordered/unordered_map.hpp>
-
 #include <halvo/vector.h>
 #include <vorn/base/com/interface_ptr.h>
 #include <vorn/base/io/list_stream.h>
@@ -20,48 +18,13 @@
 #include <vorn/tables/value_table_base.h>
 #include <vorn/tables/value_table_line.h>
 
+#include "tables/indexes/index_journal.h"
+#include "tables/indexes/index_list.h"
+#include "tables/indexes/index_owner_link.h"
+#include "tables/indexes/shared_entries.h"
 #include "tables/table_arguments.h"
 
 namespace vorn {
-
-class CollectionIndex;
-class IndexJournal;
-class EntriesByColumns;
-class IndexEntries;
-class IndexesByColumns;
-class IndexOwnerLink;
-enum class IndexFill : uint8_t;
-
-/// When each line of a table last entered its indexes, for the indexes that are filled only at their first search:
-/// filled from the rows, those put last the lines that entered after they were left unfilled, in the order they
-/// entered, where they would stand had they been filled at once.
-class IndexJournal {
- public:
-  /// The time of the latest entry; it only grows.
-  uint64_t now() const noexcept { return clock_; }
-  /// Throws std::bad_alloc.
-  void entered(const LineIterator& line);
-  void left(const ValueTableLine* line) noexcept { lines_.erase(line); }
-  void clear() noexcept {
-    // Upkeep clears it at every entry once no index waits for it, and a cleared map may still have many buckets.
-    if (!lines_.empty()) lines_.clear();
-  }
-  /// When the line last entered; 0 when it hasn't since the journal was cleared.
-  uint64_t enteredAt(const ValueTableLine* line) const noexcept;
-  /// The lines that entered after `time`, in the order they last did.
-  halvo::Vector<LineIterator> since(uint64_t time) const;
-
- private:
-  struct Entry {
-    LineIterator line;
-    uint64_t time = 0;
-  };
-
-  uint64_t clock_ = 0;
-  boost::unordered_map<const ValueTableLine*, Entry, boost::hash<const ValueTableLine*>, std::equal_to<>,
-                       halvo::Allocator<std::pair<const ValueTableLine* const, Entry>>>
-      lines_;
-};
 
 /// The indexes of one value table, which a script reaches as the table's Indexes: a list of indexes and, for each
 /// column, the number of key columns of the listed indexes that name it.
@@ -128,14 +91,14 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void columnReleased(IVTIndex* index, const int32_t& columnID) noexcept;
 
  private:
-  using ColumnIDs = halvo::Vector<int32_t>;
+  /// The indexes of a read or a copy so far, by their key columns in the given order: alike ones are one object.
+  using IndexesByColumns = std::map<ColumnIDs, CollectionIndex*, std::less<>,
+                                    halvo::Allocator<std::pair<const ColumnIDs, CollectionIndex*>>>;
 
   /// Appends an index over these columns with these entries, and counts the columns' uses.
-  CollectionIndex& append(ColumnIDs ids, SharedPtr<IndexEntries> entries);
+  CollectionIndex& append(ColumnIDs ids, SharedEntries entries);
   /// The same, or another place for an index alike that this read or copy made before.
   void appendShared(ColumnIDs ids, EntriesByColumns& entries, IndexesByColumns& made);
-  /// The index at a place, as an object of that place alone.
-  CollectionIndex& handOut(size_t at);
   void raiseUses(std::span<const int32_t> ids);
   void lowerUses(std::span<const int32_t> ids) noexcept;
   /// Runs `step` once for each set of entries that `chosen` picks, on one of the indexes that share it; entries whose
@@ -152,8 +115,9 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
 
   ValueTableBase* table_ = nullptr;
   InterfacePtr<IndexOwnerLink> link_;
-  halvo::Vector<InterfacePtr<CollectionIndex>> list_;
-  uint64_t mark_ = 0;
+  IndexList list_;
+  /// The number of the latest pass of forEntries().
+  uint64_t passes_ = 0;
   IndexJournal journal_;
   std::map<int32_t, uint32_t, std::less<>, halvo::Allocator<std::pair<const int32_t, uint32_t>>> uses_;
 };

@@ -1,0 +1,138 @@
+#include "tables/indexes/index_entries.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vorn/errors/exceptions.h>
+#include <vorn/tables/value_table_vorn.h>
+
+#include "support/process_test.h"
+
+namespace vorn::test {
+namespace {
+
+using IndexEntriesTest = ProcessTest;
+
+/// A line and the cells it entered under.
+struct Entered {
+  const ValueTableLine* line;
+  std::pair<int32_t, int32_t> key;
+};
+
+IndexEntries::KeyValues key_values(std::pair<int32_t, int32_t> key) { return {Value(key.first), Value(key.second)}; }
+
+int32_t hash_of(const IndexEntries::KeyValues& values) {
+  uint32_t hash = 0;
+  for (const Value& value : values) hash += static_cast<uint32_t>(value.hashCode());
+  return static_cast<int32_t>(hash);
+}
+
+/// Checks that every key's group lists the model's lines of that key, in the order they entered.
+void expect_same(const IndexEntries& entries, const std::vector<Entered>& model) {
+  ASSERT_EQ(entries.size(), model.size());
+  for (int32_t a = 0; a < 3; ++a) {
+    for (int32_t b = 0; b < 3; ++b) {
+      std::vector<const ValueTableLine*> expected;
+      for (const Entered& each : model) {
+        if (each.key == std::pair(a, b)) expected.push_back(each.line);
+      }
+      const IndexEntries::KeyValues values = key_values({a, b});
+      const IndexEntries::Group* group = entries.groupOf(values, hash_of(values));
+      std::vector<const ValueTableLine*> listed;
+      if (group) {
+        ASSERT_FALSE(group->lines.empty()) << "an empty group stays";
+        for (const LineIterator& line : group->lines) listed.push_back(line.line());
+      }
+      ASSERT_EQ(listed, expected) << a << ", " << b;
+    }
+  }
+}
+
+TEST_F(IndexEntriesTest, GroupsFollowAPlainListOfEnteredLinesOverRandomSteps) {
+  const SharedPtr<ValueTableVorn> table(new ValueTableVorn());
+  const int32_t first = table->addColumn(-1).id();
+  table->addColumn(-1);
+  const int32_t second = table->addColumn(-1).id();
+  std::mt19937 random(11);
+  const auto cell = [&] { return static_cast<int32_t>(random() % 3); };
+  std::vector<LineIterator> lines;
+  // The cells of each line in the two key columns.
+  std::vector<std::pair<int32_t, int32_t>> keys;
+  for (int i = 0; i < 16; ++i) {
+    keys.emplace_back(cell(), cell());
+    const Value cells[] = {Value(keys.back().first), Value(cell()), Value(keys.back().second)};
+    lines.push_back(table->add(cells));
+  }
+  SharedPtr<IndexEntries> entries = SharedPtr<IndexEntries>::make(ColumnIDs{first, second}, IndexFill::current);
+  std::vector<Entered> model;
+  const auto entered = [&](const ValueTableLine* line) {
+    return std::ranges::find(model, line, &Entered::line) != model.end();
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const size_t at = random() % lines.size();
+    const LineIterator& line = lines[at];
+    const uint32_t choice = random() % 20;
+    if (choice < 8) {
+      if (entered(line.line())) {
+        EXPECT_THROW(entries->addLine(table.get(), line), IllegalStateException);
+      } else {
+        entries->addLine(table.get(), line);
+        model.push_back({line.line(), keys[at]});
+      }
+    } else if (choice < 14) {
+      entries->removeLine(line);
+      std::erase_if(model, [&](const Entered& each) { return each.line == line.line(); });
+    } else if (choice < 17) {
+      // The entries keep the cells that a line entered under, and it still leaves by its place.
+      const bool inFirst = random() % 2 == 0;
+      int32_t& key = inFirst ? keys[at].first : keys[at].second;
+      key = cell();
+      line.line()->set(inFirst ? first : second, Value(key));
+    } else if (choice < 18) {
+      SharedPtr<IndexEntries> copy = entries->copy();
+      entries->leaveOut(IndexFill::forgotten);
+      EXPECT_EQ(entries->size(), 0U);
+      entries = std::move(copy);
+    } else if (choice < 19) {
+      entries->rebuild(table.get(), nullptr);
+      EXPECT_TRUE(entries->current());
+      model.clear();
+      for (size_t i = 0; i < lines.size(); ++i) model.push_back({lines[i].line(), keys[i]});
+    } else {
+      entries->leaveOut(IndexFill::current);
+      model.clear();
+    }
+    expect_same(*entries, model);
+  }
+}
+
+TEST_F(IndexEntriesTest, PendingEntriesPutTheLinesEnteredSinceTheirTimeLastInTheOrderTheyEntered) {
+  const SharedPtr<ValueTableVorn> table(new ValueTableVorn());
+  const int32_t column = table->addColumn(-1).id();
+  const Value zero[] = {Value(0)};
+  std::vector<LineIterator> lines;
+  for (int i = 0; i < 5; ++i) lines.push_back(table->add(zero));
+  IndexJournal journal;
+  journal.entered(lines[3]);
+  const uint64_t since = journal.now();
+  journal.entered(lines[4]);
+  journal.entered(lines[1]);
+  IndexEntries entries(ColumnIDs{column}, IndexFill::pending, since);
+  entries.rebuild(table.get(), &journal);
+  const IndexEntries::KeyValues key{Value(0)};
+  const IndexEntries::Group* group = entries.groupOf(key, hash_of(key));
+  ASSERT_NE(group, nullptr);
+  std::vector<const ValueTableLine*> listed;
+  for (const LineIterator& line : group->lines) listed.push_back(line.line());
+  EXPECT_EQ(listed, (std::vector<const ValueTableLine*>{lines[0].line(), lines[2].line(), lines[3].line(),
+                                                        lines[4].line(), lines[1].line()}));
+}
+
+}  // namespace
+}  // namespace vorn::test
