@@ -43,19 +43,20 @@ def main():
     options = parser.parse_args()
     rounds, seconds = (1, 0.001) if options.once else (5, 0.1)
 
-    rows = []
-    print(f"{'benchmark':26}{'ours, ns':>16}{'peer, ns':>16}{'ratio':>8}{'goal':>7}")
-    for program in sorted(options.folder.glob("*_bench")):
-        for name, goal in comparisons(program).items():
-            if not name.startswith(options.prefix):
-                continue
-            times = [[measure(program, name, side, seconds) for side in ("ours", "peer")] for _ in range(rounds)]
-            ours, peer = map(statistics.median, zip(*times))
-            verdict = "  missed" if ours / peer > goal and not options.once else ""
-            print(f"{name:26}{ours:16,.1f}{peer:16,.1f}{ours / peer:8.2f}{goal:7.2f}{verdict}", flush=True)
-            rows.append(f"{name}\t{ours:.1f}\t{peer:.1f}\t{ours / peer:.3f}\n")
-    if not rows:
+    chosen = [(program, name, goal) for program in sorted(options.folder.glob("*_bench"))
+              for name, goal in comparisons(program).items() if name.startswith(options.prefix)]
+    if not chosen:
         sys.exit(f"no benchmark begins with '{options.prefix}'")
+    width = max(len("benchmark"), *(len(name) for _, name, _ in chosen)) + 2
+
+    rows = []
+    print(f"{'benchmark':{width}}{'ours, ns':>16}{'peer, ns':>16}{'ratio':>8}{'goal':>7}")
+    for program, name, goal in chosen:
+        times = [[measure(program, name, side, seconds) for side in ("ours", "peer")] for _ in range(rounds)]
+        ours, peer = map(statistics.median, zip(*times))
+        verdict = "  missed" if ours / peer > goal and not options.once else ""
+        print(f"{name:{width}}{ours:16,.1f}{peer:16,.1f}{ours / peer:8.2f}{goal:7.2f}{verdict}", flush=True)
+        rows.append(f"{name}\t{ours:.1f}\t{peer:.1f}\t{ours / peer:.3f}\n")
     if options.output:
         options.output.write_text("".join(rows))
 
