@@ -439,6 +439,8 @@ HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) noexcept { return SafeArrayUnlock(
 HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noexcept {
   if (!psa || !indices || !out) return E_INVALIDARG;
   *out = nullptr;
+  // Bounds whose size overflows name no data, and an offset in them would wrap.
+  if (size_t bytes; !data_size(psa, bytes)) return E_OUTOFMEMORY;
   uint64_t offset = 0;
   uint64_t stride = 1;
   for (UINT dim = 1; dim <= psa->cDims; ++dim) {

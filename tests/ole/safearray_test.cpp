@@ -369,6 +369,28 @@ TEST(SafeArray, ACopyReadsOnlyTheHeaderBytesThatTheFeaturesName) {
   EXPECT_EQ(records->refcount(), 1);
 }
 
+TEST(SafeArray, BoundsWhoseSizeOverflowsNameNoElement) {
+  // (2^32 - 1)^2 elements fit 64 bits, their bytes don't: an offset into them would wrap to before the data.
+  SAFEARRAY* raw = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_I4, 2, &raw), S_OK);
+  const Array bare(raw);
+  LONG data[4] = {};
+  bare->rgsabound[0] = {0xFFFFFFFF, 0};
+  bare->rgsabound[1] = {0xFFFFFFFF, 0};
+  bare->pvData = data;
+  bare->fFeatures |= FADF_STATIC;
+  const LONG at[] = {0, 0x40000000};
+  LONG value = 0;
+  void* element = data;
+  EXPECT_EQ(SafeArrayPtrOfIndex(bare.get(), at, &element), E_OUTOFMEMORY);
+  EXPECT_EQ(element, nullptr);
+  EXPECT_EQ(SafeArrayGetElement(bare.get(), at, &value), E_OUTOFMEMORY);
+  EXPECT_EQ(SafeArrayPutElement(bare.get(), at, &value), E_OUTOFMEMORY);
+  SAFEARRAY* copy = nullptr;
+  EXPECT_EQ(SafeArrayCopy(bare.get(), &copy), E_OUTOFMEMORY);
+  bare->pvData = nullptr;
+}
+
 TEST(SafeArray, ArraysNestedTooDeepInTheirVariantsAreNotCopied) {
   // Each array holds the one before in its only element.
   const SAFEARRAYBOUND one{1, 0};

@@ -69,7 +69,8 @@ VORN_API HRESULT SafeArrayUnlock(SAFEARRAY* psa) noexcept;
 /// Locks and gives the data; SafeArrayUnaccessData unlocks.
 VORN_API HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** data) noexcept;
 VORN_API HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) noexcept;
-/// The address of one element; an index outside its bounds gives DISP_E_BADINDEX.
+/// The address of one element; an index outside its bounds gives DISP_E_BADINDEX, bounds whose size overflows
+/// E_OUTOFMEMORY.
 VORN_API HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noexcept;
 
 /// Copies an element out: a new BSTR, a counted interface, a VARIANT copy, a record copy, or the bytes. `out` points to
