@@ -81,11 +81,40 @@ SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
   return psa;
 }
 
+/// Changes the element kind or the element size of an array that stores its element type, for its life.
+class Lie {
+ public:
+  Lie(fuzz::ByteReader& in, SAFEARRAY* psa) : psa_(psa && (psa->fFeatures & FADF_HAVEVARTYPE) ? psa : nullptr) {
+    constexpr USHORT kKinds[] = {FADF_BSTR, FADF_UNKNOWN, FADF_DISPATCH, FADF_VARIANT};
+    constexpr ULONG kSizes[] = {0, 1, 2, 4, 8, 16, 24, 0xFFFFFFFF};
+    const uint8_t told = in.byte();
+    if (!psa_) return;
+    features_ = psa_->fFeatures;
+    size_ = psa_->cbElements;
+    if (told & 1) psa_->fFeatures ^= kKinds[(told >> 1) % std::size(kKinds)];
+    if (told & 0x10) psa_->cbElements = kSizes[(told >> 5) % std::size(kSizes)];
+  }
+  ~Lie() {
+    if (!psa_) return;
+    psa_->fFeatures = features_;
+    psa_->cbElements = size_;
+  }
+  Lie(const Lie&) = delete;
+  Lie& operator=(const Lie&) = delete;
+
+  bool told() const { return psa_ && (psa_->fFeatures != features_ || psa_->cbElements != size_); }
+
+ private:
+  SAFEARRAY* psa_;
+  USHORT features_ = 0;
+  ULONG size_ = 0;
+};
+
 }  // namespace
 }  // namespace vorn::fuzz
 
-// The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data or
-// read as another element type than it holds.
+// The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data,
+// read as another element type than it holds, or with features that belie the type that it stores.
 // Reading it either gives a value or raises COMException; a value read writes back as a VARIANT again.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
@@ -126,9 +155,16 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v.parray = bare;
   }
   const int flags = in.byte() & 1 ? kVariantArraysAsValues : 0;
+  // A descriptor that names its element type may belie it with another element kind or size; it must be refused.
+  const fuzz::Lie lie(in, v.vt & VT_ARRAY ? v.parray : nullptr);
+  if (lie.told()) {
+    OwnedVariant copy;
+    fuzz::require(VariantCopy(copy.out(), &v) == E_INVALIDARG);
+  }
   Value value;
   try {
     variant_to_value(v, value, flags);
+    fuzz::require(!lie.told());
     OwnedVariant back;
     try {
       value_to_variant_val(value, back.get());

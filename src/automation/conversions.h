@@ -1,9 +1,23 @@
 #pragma once
 
+#include <new>
+
+#include <vorn/automation/com_exception.h>
 #include <vorn/automation/value_conversions.h>
 #include <vorn/ole/owned.h>
 
 namespace vorn {
+
+/// Runs a conversion whose failures all raise COMException, memory that runs out as well: as E_OUTOFMEMORY. A caller's
+/// array may ask for more than there is.
+template <class Conversion>
+void raising_com_errors(Conversion conversion) {
+  try {
+    conversion();
+  } catch (const std::bad_alloc&) {
+    throw COMException(E_OUTOFMEMORY);
+  }
+}
 
 /// References may point to references; a longer chain is refused, so that one that loops can't exhaust the stack.
 inline constexpr int kMaxReferenceDepth = 16;

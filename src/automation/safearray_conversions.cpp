@@ -126,6 +126,30 @@ VARTYPE array_bounds_scan(IValueArray* a, Bounds& out, int depth) {
   return merged;
 }
 
+/// The most Arrays that an array without elements becomes. Its dimensions outside an empty one still give an Array
+/// for each of their indices, and a descriptor of a few bytes could ask for billions.
+constexpr uint64_t kMaxEmptyArrays = 1 << 20;
+
+/// Refuses, as more than memory allows, an array without elements whose outer dimensions make too many Arrays.
+void check_empty_shape(SAFEARRAY* psa) {
+  const UINT n = SafeArrayGetDim(psa);
+  halvo::Vector<int64_t> counts;
+  for (UINT d = n; d >= 1; --d) {
+    LONG low, high;
+    check_hresult(SafeArrayGetLBound(psa, d, &low));
+    check_hresult(SafeArrayGetUBound(psa, d, &high));
+    counts.push_back(element_count(low, high));
+  }
+  if (std::ranges::find(counts, 0) == counts.end()) return;
+  uint64_t rows = 1;
+  uint64_t arrays = 1;
+  for (size_t i = 0; i + 1 < counts.size() && counts[i] != 0; ++i) {
+    rows *= static_cast<uint64_t>(counts[i]);
+    arrays += rows;
+    if (arrays > kMaxEmptyArrays) throw COMException(E_OUTOFMEMORY);
+  }
+}
+
 /// The element types that a VARIANT can take in whole: the scalar ones, VT_DECIMAL and VT_VARIANT.
 bool is_readable_element(VARTYPE vt) { return (vt >= VT_I2 && vt <= VT_DECIMAL) || (vt >= VT_I1 && vt <= VT_UINT); }
 
@@ -319,6 +343,7 @@ void safearray_to_value(SAFEARRAY* psa, VARTYPE vt, GenericValue& out, int flags
     // The value gets a copy: the VARIANT keeps its own array.
     return out.assign(make_com_safe_array(SafeArrayHolder::copy(psa, element), typeCache));
   }
+  check_empty_shape(psa);
   Indices indices;
   safearray_to_arrays(psa, indices, element, out, typeCache);
 }
@@ -338,32 +363,34 @@ VARTYPE declared_element(const VariantParamArray& array) {
 }  // namespace
 
 void value_to_safearray(IValue* value, VARIANT& target, VariantParamType* type) {
-  Bounds bounds;
-  VARTYPE vt;
-  const VariantParamArray* declared = type ? type->array.get() : nullptr;
-  if (declared && !declared->bounds.empty()) {
-    bounds.assign(declared->bounds.begin(), declared->bounds.end());
-    vt = declared_element(*declared);
-  } else {
-    if (const auto array = query<IValueArray>(value)) {
-      vt = array_bounds_scan(array.get(), bounds, 0);
+  raising_com_errors([&] {
+    Bounds bounds;
+    VARTYPE vt;
+    const VariantParamArray* declared = type ? type->array.get() : nullptr;
+    if (declared && !declared->bounds.empty()) {
+      bounds.assign(declared->bounds.begin(), declared->bounds.end());
+      vt = declared_element(*declared);
     } else {
-      bounds.push_back({1, 0});
-      vt = target.vt;
+      if (const auto array = query<IValueArray>(value)) {
+        vt = array_bounds_scan(array.get(), bounds, 0);
+      } else {
+        bounds.push_back({1, 0});
+        vt = target.vt;
+      }
+      if (declared && declared->element) vt = declared_element(*declared);
     }
-    if (declared && declared->element) vt = declared_element(*declared);
-  }
-  if (bounds.empty() || std::ranges::any_of(bounds, [](const SAFEARRAYBOUND& b) { return b.cElements == 0; })) {
-    throw COMException(DISP_E_BADINDEX);
-  }
-  if (vt == VT_EMPTY) throw COMException(DISP_E_BADVARTYPE);
-  OwnedSafeArray psa(SafeArrayCreate(vt, static_cast<UINT>(bounds.size()), bounds.data()));
-  if (!psa.get()) throw COMException(DISP_E_BADVARTYPE);
-  Indices outer;
-  safearray_fill(value, outer, static_cast<UINT>(bounds.size()), psa.get());
-  check_hresult(free_in_place(target));
-  target.vt = VT_ARRAY | vt;
-  target.parray = psa.release();
+    if (bounds.empty() || std::ranges::any_of(bounds, [](const SAFEARRAYBOUND& b) { return b.cElements == 0; })) {
+      throw COMException(DISP_E_BADINDEX);
+    }
+    if (vt == VT_EMPTY) throw COMException(DISP_E_BADVARTYPE);
+    OwnedSafeArray psa(SafeArrayCreate(vt, static_cast<UINT>(bounds.size()), bounds.data()));
+    if (!psa.get()) throw COMException(DISP_E_BADVARTYPE);
+    Indices outer;
+    safearray_fill(value, outer, static_cast<UINT>(bounds.size()), psa.get());
+    check_hresult(free_in_place(target));
+    target.vt = VT_ARRAY | vt;
+    target.parray = psa.release();
+  });
 }
 
 }  // namespace vorn

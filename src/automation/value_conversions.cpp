@@ -167,7 +167,7 @@ const VARIANT& innermost_variant(const VARIANT& v) {
 constinit IValue* const kMissingArgumentValue = &missingArgument;
 
 void variant_to_value(VARIANT& v, GenericValue& out, int flags, bool typeCache) {
-  convert(v, out, flags, typeCache, 0);
+  raising_com_errors([&] { convert(v, out, flags, typeCache, 0); });
 }
 
 void variant_scalar_to_value(const VARIANT& v, GenericValue& out, bool typeCache) {
@@ -347,50 +347,52 @@ void variant_make_ref(VARIANT& target, VARIANT& out, bool asVariant) {
 }
 
 void variant_to_ref_copy(VARIANT& src, VARIANT& target) {
-  VARIANT* at = &target;
-  for (int depth = 0; at->vt == (VT_VARIANT | VT_BYREF) && at->pvarVal && at->pvarVal->vt == (VT_VARIANT | VT_BYREF);
-       ++depth) {
-    if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
-    at = at->pvarVal;
-  }
-  if (at->vt == (VT_VARIANT | VT_BYREF)) {
-    if (at->pvarVal) copy_variant_to_ref(src, *at->pvarVal);
-    return;
-  }
-  const VARTYPE vt = at->vt & ~VT_BYREF;
-  if ((vt & VT_ARRAY) && (src.vt & VT_ARRAY)) {
-    if (at->pparray) copy_array_to_ref(src, *at->pparray);
-    return;
-  }
-  OwnedVariant held;
-  check_hresult(VariantChangeType(held.out(), &src, 0, vt));
-  VARIANT& converted = held.get();
-  void* place = at->byref;
-  if (!place) return;
-  switch (vt) {
-    case VT_BSTR: {
-      const OwnedBstr old(std::exchange(*static_cast<BSTR*>(place), std::exchange(converted.bstrVal, nullptr)));
-      break;
+  raising_com_errors([&] {
+    VARIANT* at = &target;
+    for (int depth = 0; at->vt == (VT_VARIANT | VT_BYREF) && at->pvarVal && at->pvarVal->vt == (VT_VARIANT | VT_BYREF);
+         ++depth) {
+      if (depth >= kMaxReferenceDepth) throw COMException(DISP_E_BADVARTYPE);
+      at = at->pvarVal;
     }
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-      if (auto* old = *static_cast<IUnknown**>(place)) old->Release();
-      *static_cast<IUnknown**>(place) = std::exchange(converted.punkVal, nullptr);
-      break;
-    case VT_DECIMAL:
-      std::memcpy(place, &converted.decVal, sizeof(DECIMAL));
-      break;
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_VOID:
-      break;
-    default:
-      if (const size_t width = scalar_width(vt)) {
-        std::memcpy(place, &converted.llVal, width);
+    if (at->vt == (VT_VARIANT | VT_BYREF)) {
+      if (at->pvarVal) copy_variant_to_ref(src, *at->pvarVal);
+      return;
+    }
+    const VARTYPE vt = at->vt & ~VT_BYREF;
+    if ((vt & VT_ARRAY) && (src.vt & VT_ARRAY)) {
+      if (at->pparray) copy_array_to_ref(src, *at->pparray);
+      return;
+    }
+    OwnedVariant held;
+    check_hresult(VariantChangeType(held.out(), &src, 0, vt));
+    VARIANT& converted = held.get();
+    void* place = at->byref;
+    if (!place) return;
+    switch (vt) {
+      case VT_BSTR: {
+        const OwnedBstr old(std::exchange(*static_cast<BSTR*>(place), std::exchange(converted.bstrVal, nullptr)));
         break;
       }
-      throw COMException(DISP_E_BADVARTYPE);
-  }
+      case VT_DISPATCH:
+      case VT_UNKNOWN:
+        if (auto* old = *static_cast<IUnknown**>(place)) old->Release();
+        *static_cast<IUnknown**>(place) = std::exchange(converted.punkVal, nullptr);
+        break;
+      case VT_DECIMAL:
+        std::memcpy(place, &converted.decVal, sizeof(DECIMAL));
+        break;
+      case VT_EMPTY:
+      case VT_NULL:
+      case VT_VOID:
+        break;
+      default:
+        if (const size_t width = scalar_width(vt)) {
+          std::memcpy(place, &converted.llVal, width);
+          break;
+        }
+        throw COMException(DISP_E_BADVARTYPE);
+    }
+  });
 }
 
 namespace {
@@ -548,45 +550,49 @@ void value_to_variant(const GenericValue& v, VariantParamType* type, VARIANT& wo
 }
 
 void value_to_variant(IValue* value, VariantParamType* type, VARIANT& work, VARIANT& out) {
-  // Callers mostly pass empty VARIANTs, which need no clearing.
-  if (work.vt != VT_EMPTY) check_hresult(free_in_place(work));
-  if (out.vt != VT_EMPTY) check_hresult(free_in_place(out));
-  IType* valueType = value->getIType();
-  const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
-  if (primitive_to_variant(value, code, work)) return shape(work, type, out);
-  if (code == TypeCode::Object) {
-    if (com_object_to_variant(value, work)) return shape(work, type, out);
-    if (const auto array = query<ICOMSafeArray>(value)) {
-      array->toVariant(work);
-      if (!type || is_byref(type->type))
-        return variant_make_ref(work, out, !type || without_byref(type->type) == VT_VARIANT);
-      std::memcpy(&out, &work, sizeof out);
-      VariantInit(&work);
-      return;
+  raising_com_errors([&] {
+    // Callers mostly pass empty VARIANTs, which need no clearing.
+    if (work.vt != VT_EMPTY) check_hresult(free_in_place(work));
+    if (out.vt != VT_EMPTY) check_hresult(free_in_place(out));
+    IType* valueType = value->getIType();
+    const TypeCode code = valueType ? valueType->getTypeCode() : TypeCode::Undefined;
+    if (primitive_to_variant(value, code, work)) return shape(work, type, out);
+    if (code == TypeCode::Object) {
+      if (com_object_to_variant(value, work)) return shape(work, type, out);
+      if (const auto array = query<ICOMSafeArray>(value)) {
+        array->toVariant(work);
+        if (!type || is_byref(type->type))
+          return variant_make_ref(work, out, !type || without_byref(type->type) == VT_VARIANT);
+        std::memcpy(&out, &work, sizeof out);
+        VariantInit(&work);
+        return;
+      }
+      const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
+      if (base == VT_SAFEARRAY || base == VT_CARRAY) {
+        value_to_safearray(value, work, type);
+        if (is_byref(type->type)) return variant_make_ref(work, out, false);
+        return check_hresult(VariantCopy(&out, &work));
+      }
+      if (auto dispatch = query<IDispatch>(value)) {
+        work.vt = VT_DISPATCH;
+        work.pdispVal = dispatch.detach();
+        return shape(work, type, out);
+      }
     }
-    const int32_t base = type ? without_byref(declared(*type)) : VT_EMPTY;
-    if (base == VT_SAFEARRAY || base == VT_CARRAY) {
-      value_to_safearray(value, work, type);
-      if (is_byref(type->type)) return variant_make_ref(work, out, false);
-      return check_hresult(VariantCopy(&out, &work));
-    }
-    if (auto dispatch = query<IDispatch>(value)) {
-      work.vt = VT_DISPATCH;
-      work.pdispVal = dispatch.detach();
-      return shape(work, type, out);
-    }
-  }
-  object_to_variant(value, code, work);
-  shape(work, type, out);
+    object_to_variant(value, code, work);
+    shape(work, type, out);
+  });
 }
 
 void value_to_variant_val(const GenericValue& v, VARIANT& out) { value_to_variant_val(v.getIValue().get(), out); }
 
 void value_to_variant_val(IValue* value, VARIANT& out) {
-  if (out.vt != VT_EMPTY) check_hresult(free_in_place(out));
-  IType* type = value->getIType();
-  const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
-  if (!primitive_to_variant(value, code, out)) object_to_variant(value, code, out);
+  raising_com_errors([&] {
+    if (out.vt != VT_EMPTY) check_hresult(free_in_place(out));
+    IType* type = value->getIType();
+    const TypeCode code = type ? type->getTypeCode() : TypeCode::Undefined;
+    if (!primitive_to_variant(value, code, out)) object_to_variant(value, code, out);
+  });
 }
 
 }  // namespace vorn

@@ -40,4 +40,28 @@ constexpr ULONG element_size(VARTYPE vt) {
   }
 }
 
+/// The feature of an array of `vt` that says what each element owns: FADF_BSTR, FADF_UNKNOWN, FADF_DISPATCH or
+/// FADF_VARIANT; 0 for elements that are their bytes.
+constexpr USHORT element_kind(VARTYPE vt) {
+  switch (vt) {
+    case VT_BSTR:
+      return FADF_BSTR;
+    case VT_UNKNOWN:
+      return FADF_UNKNOWN;
+    case VT_DISPATCH:
+      return FADF_DISPATCH;
+    case VT_VARIANT:
+      return FADF_VARIANT;
+    default:
+      return 0;
+  }
+}
+
+/// Whether the descriptor lays out its elements as what it says they are: one element kind at most, elements of that
+/// kind's size, a stored type of the same kind and size, records of the size that their IRecordInfo gives. When it
+/// names no element type of its own, its element size must be that of `vt`, the type that a VARIANT gives it (VT_EMPTY
+/// for none). A caller's descriptor that says otherwise would have its elements read, copied and freed as what they
+/// are not.
+bool lays_out(const SAFEARRAY* psa, VARTYPE vt = VT_EMPTY);
+
 }  // namespace vorn::ole

@@ -27,6 +27,7 @@ constexpr USHORT kElementKinds = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF
 constexpr ULONG kMaxLocks = std::numeric_limits<USHORT>::max();
 
 Header& header_of(SAFEARRAY* psa) { return reinterpret_cast<Header*>(psa)[-1]; }
+const Header& header_of(const SAFEARRAY* psa) { return reinterpret_cast<const Header*>(psa)[-1]; }
 
 size_t descriptor_size(UINT dims) { return offsetof(SAFEARRAY, rgsabound) + size_t{dims} * sizeof(SAFEARRAYBOUND); }
 
@@ -67,8 +68,12 @@ HRESULT allocate_descriptor(UINT dims, SAFEARRAY** out) {
   return S_OK;
 }
 
+/// What the header holds for a descriptor's features: the record with FADF_RECORD, an IID with FADF_HAVEIID, the
+/// element type with FADF_HAVEVARTYPE. The rest is no part of a caller's descriptor and is never read.
+IRecordInfo* record_of(const SAFEARRAY* psa) { return psa->fFeatures & FADF_RECORD ? header_of(psa).record : nullptr; }
+
 void free_descriptor(SAFEARRAY* psa) {
-  if (IRecordInfo* record = header_of(psa).record) record->Release();
+  if (IRecordInfo* record = record_of(psa)) record->Release();
   halvo_delete(&header_of(psa));
 }
 
@@ -85,25 +90,8 @@ HRESULT set_element_type(SAFEARRAY* psa, VARTYPE vt, IRecordInfo* record) {
   }
   const ULONG size = ole::element_size(vt);
   if (size == 0) return DISP_E_BADVARTYPE;
-  USHORT kind = 0;
-  switch (vt) {
-    case VT_BSTR:
-      kind = FADF_BSTR;
-      break;
-    case VT_UNKNOWN:
-      kind = FADF_UNKNOWN;
-      break;
-    case VT_DISPATCH:
-      kind = FADF_DISPATCH;
-      break;
-    case VT_VARIANT:
-      kind = FADF_VARIANT;
-      break;
-    default:
-      break;
-  }
   header_of(psa).vartype = vt;
-  psa->fFeatures = kind | FADF_HAVEVARTYPE;
+  psa->fFeatures = ole::element_kind(vt) | FADF_HAVEVARTYPE;
   psa->cbElements = size;
   return S_OK;
 }
@@ -120,7 +108,7 @@ void clear_elements(SAFEARRAY* psa, char* data, uint64_t count) {
       if (auto* unknown = *static_cast<IUnknown**>(element)) unknown->Release();
     } else if (kind & FADF_VARIANT) {
       VariantClear(static_cast<VARIANT*>(element));
-    } else if (IRecordInfo* record = header_of(psa).record) {
+    } else if (IRecordInfo* record = record_of(psa)) {
       record->RecordClear(element);
     }
     std::memset(element, 0, psa->cbElements);
@@ -144,7 +132,7 @@ HRESULT copy_element(SAFEARRAY* psa, const void* from, void* to) {
     VariantInit(static_cast<VARIANT*>(to));
     return VariantCopy(static_cast<VARIANT*>(to), static_cast<const VARIANT*>(from));
   } else if (kind & FADF_RECORD) {
-    IRecordInfo* record = header_of(psa).record;
+    IRecordInfo* record = record_of(psa);
     if (!record) return E_INVALIDARG;
     return record->RecordCopy(const_cast<void*>(from), to);
   } else {
@@ -218,6 +206,25 @@ SAFEARRAY* create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds, IRecordIn
 
 }  // namespace
 
+bool ole::lays_out(const SAFEARRAY* psa, VARTYPE vt) {
+  const USHORT kind = psa->fFeatures & kElementKinds;
+  const bool typed = psa->fFeatures & FADF_HAVEVARTYPE;
+  if (psa->cbElements == 0 || (kind & (kind - 1)) != 0) return false;
+  if (kind == FADF_RECORD) {
+    IRecordInfo* record = header_of(psa).record;
+    ULONG size = 0;
+    return !(psa->fFeatures & FADF_HAVEIID) && (!typed || header_of(psa).vartype == VT_RECORD) && record &&
+           succeeded(record->GetSize(&size)) && size == psa->cbElements;
+  }
+  if (typed) {
+    const auto stored = static_cast<VARTYPE>(header_of(psa).vartype);
+    return element_kind(stored) == kind && element_size(stored) == psa->cbElements;
+  }
+  if (kind == FADF_VARIANT) return psa->cbElements == sizeof(VARIANT);
+  if (kind != 0) return psa->cbElements == sizeof(void*);
+  return element_size(vt) == 0 || element_size(vt) == psa->cbElements;
+}
+
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) noexcept {
   return vt == VT_RECORD ? nullptr : create(vt, dims, bounds, nullptr);
 }
@@ -253,6 +260,7 @@ HRESULT SafeArrayDestroyData(SAFEARRAY* psa) noexcept {
   if (!psa) return E_INVALIDARG;
   if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
   if (psa->pvData) {
+    if (!ole::lays_out(psa)) return E_INVALIDARG;
     uint64_t count;
     if (count_elements(psa, count)) clear_elements(psa, static_cast<char*>(psa->pvData), count);
     if (!(psa->fFeatures & kOwnedElsewhere)) halvo_delete(std::exchange(psa->pvData, nullptr));
@@ -277,7 +285,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!psa) return S_OK;
-  if (psa->cbElements == 0 || lacks_data(psa)) return E_INVALIDARG;
+  if (!ole::lays_out(psa) || lacks_data(psa)) return E_INVALIDARG;
   // A caller's array may hold arrays to any depth, which a copy would follow until the stack ran out.
   const CopyNesting nesting;
   if (CopyNesting::tooDeep()) return E_INVALIDARG;
@@ -286,8 +294,12 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
   std::memcpy(copy->rgsabound, psa->rgsabound, psa->cDims * sizeof(SAFEARRAYBOUND));
   copy->fFeatures = psa->fFeatures & ~kOwnedElsewhere;
   copy->cbElements = psa->cbElements;
-  header_of(copy) = header_of(psa);
-  if (IRecordInfo* record = header_of(copy).record) record->AddRef();
+  if (psa->fFeatures & FADF_HAVEIID) header_of(copy) = header_of(psa);
+  if (IRecordInfo* record = record_of(psa)) {
+    record->AddRef();
+    header_of(copy).record = record;
+  }
+  if (psa->fFeatures & FADF_HAVEVARTYPE) header_of(copy).vartype = header_of(psa).vartype;
   size_t bytes;
   HRESULT result = allocate_data(copy, &copy->pvData, bytes);
   if (succeeded(result)) result = copy_elements(psa, copy, copy->pvData, bytes);
@@ -305,7 +317,7 @@ HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept {
       (source->fFeatures & kElementKinds) != (target->fFeatures & kElementKinds) ||
       !std::equal(source->rgsabound, source->rgsabound + source->cDims, target->rgsabound,
                   [](const SAFEARRAYBOUND& a, const SAFEARRAYBOUND& b) { return a.cElements == b.cElements; }) ||
-      lacks_data(source) || lacks_data(target)) {
+      !ole::lays_out(source) || !ole::lays_out(target) || lacks_data(source) || lacks_data(target)) {
     return E_INVALIDARG;
   }
   if (source == target) return S_OK;
@@ -326,7 +338,7 @@ HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept {
 }
 
 HRESULT SafeArrayRedim(SAFEARRAY* psa, const SAFEARRAYBOUND* bound) noexcept {
-  if (!psa || !bound || psa->cbElements == 0) return E_INVALIDARG;
+  if (!psa || !bound || !ole::lays_out(psa)) return E_INVALIDARG;
   if (psa->cLocks || (psa->fFeatures & (FADF_FIXEDSIZE | kOwnedElsewhere))) return DISP_E_ARRAYISLOCKED;
   // The last dimension runs slowest, so its elements are whole blocks at the end of the data.
   size_t oldBytes;
@@ -396,7 +408,7 @@ HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* out) noexcept {
 
 HRESULT SafeArrayGetRecordInfo(SAFEARRAY* psa, IRecordInfo** out) noexcept {
   if (!psa || !out || !(psa->fFeatures & FADF_RECORD)) return E_INVALIDARG;
-  *out = header_of(psa).record;
+  *out = record_of(psa);
   if (*out) (*out)->AddRef();
   return S_OK;
 }
@@ -427,6 +439,8 @@ HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) noexcept { return SafeArrayUnlock(
 HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noexcept {
   if (!psa || !indices || !out) return E_INVALIDARG;
   *out = nullptr;
+  // Bounds whose size overflows name no data, and an offset in them would wrap.
+  if (size_t bytes; !data_size(psa, bytes)) return E_OUTOFMEMORY;
   uint64_t offset = 0;
   uint64_t stride = 1;
   for (UINT dim = 1; dim <= psa->cDims; ++dim) {
@@ -446,15 +460,15 @@ HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* indices, void* out) noex
   if (!out) return E_INVALIDARG;
   void* element;
   if (const HRESULT result = SafeArrayPtrOfIndex(psa, indices, &element); failed(result)) return result;
-  if (psa->fFeatures & FADF_RECORD) {
-    if (IRecordInfo* record = header_of(psa).record) record->RecordInit(out);
-  }
+  if (!ole::lays_out(psa)) return E_INVALIDARG;
+  if (IRecordInfo* record = record_of(psa)) record->RecordInit(out);
   return copy_element(psa, element, out);
 }
 
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, void* value) noexcept {
   void* element;
   if (const HRESULT result = SafeArrayPtrOfIndex(psa, indices, &element); failed(result)) return result;
+  if (!ole::lays_out(psa)) return E_INVALIDARG;
   const USHORT kind = psa->fFeatures & kElementKinds;
   if (kind & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH)) {
     // These hold the pointer given, not a pointer to it.
@@ -477,7 +491,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, void* value) no
     return S_OK;
   }
   if (kind & FADF_RECORD) {
-    IRecordInfo* record = header_of(psa).record;
+    IRecordInfo* record = record_of(psa);
     return record ? record->RecordCopy(value, element) : E_INVALIDARG;
   }
   std::memmove(element, value, psa->cbElements);

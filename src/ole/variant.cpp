@@ -89,7 +89,8 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source) noexcept {
   if (vt & VT_BYREF) {
     // References are copied as they are.
   } else if (vt & VT_ARRAY) {
-    result = SafeArrayCopy(source->parray, &copy.parray);
+    const bool fits = !source->parray || ole::lays_out(source->parray, vt & ~VT_ARRAY);
+    result = fits ? SafeArrayCopy(source->parray, &copy.parray) : E_INVALIDARG;
   } else if (vt == VT_BSTR) {
     if (source->bstrVal) {
       copy.bstrVal =

@@ -50,8 +50,8 @@ class Chain {
   using Header = BlockHeader<F>;
   static constexpr uint64_t kNone = F::kNone;
   static constexpr uint64_t kFillPiece = 10240;
-  /// A new block takes the chain's minimum size only up to this, or up to the file's size when that is larger, so
-  /// that the header's block size alone never makes a small file large.
+  /// A new block takes the chain's minimum size only up to this, so that the header's block size alone never makes a
+  /// file large: each new block adds at most this much beyond the data that asked for it.
   static constexpr uint64_t kRoundingBound = 1 << 20;
 
   struct Block {
@@ -261,7 +261,7 @@ class Chain {
     const uint64_t hostSize = host_->size();
     if (hostSize > F::kHostLimit) chain_error(ChainError::Overflow);
     const bool inPlace = !blocks_.empty() && blocks_.back().offset + Header::kSize + blocks_.back().size == hostSize;
-    const uint64_t rounding = std::min(minimum_, std::max(kRoundingBound, hostSize));
+    const uint64_t rounding = std::min(minimum_, kRoundingBound);
     const uint64_t blockSize = inPlace ? count : std::max<uint64_t>(count, rounding);
     const uint64_t growth = inPlace ? blockSize : Header::kSize + blockSize;
     if (growth > F::kHostLimit - hostSize) {

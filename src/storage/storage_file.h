@@ -26,6 +26,19 @@ inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
   return host;
 }
 
+/// Reads the storage in its file, or makes an empty file an empty storage when `mayCreate`. Any other file that holds
+/// no storage raises StorageException BadFormat with `url` and is left as it was.
+template <class Storage>
+void open_or_create(Storage& storage, const URL& url, bool sortedCheck, bool mayCreate) {
+  storage_edge(url, [&] {
+    if (mayCreate && storage.ioFile()->seek(0, SeekOrigin::End) == 0) {
+      storage.create();
+    } else if (!storage.open(sortedCheck)) {
+      throw StorageException(StorageError::BadFormat, url);
+    }
+  });
+}
+
 template <class Kind>
 class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorageFile> {
  public:
@@ -41,14 +54,14 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     const bool sortedCheck = !has_no_sorted_check(text);
     const URL url(WString(sortedCheck ? std::u16string_view(text) : without_query(text)));
     const auto host = open_host(url, mode);
-    openOn(host.get(), host.get(), mode & Kind::kDirectModes ? 0u : uint32_t{kStorageCached}, !(mode & kOpenMapped),
-           sortedCheck, url);
+    openOn(host.get(), mode & Kind::kDirectModes ? 0u : uint32_t{kStorageCached}, !(mode & kOpenMapped), sortedCheck,
+           url);
   }
 
   void open(IFileEx* host, uint32_t flags) override {
     if (!host) throw_illegal_argument(u"no host file");
     useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
-    openOn(host, host, flags, true, true, host->url());
+    openOn(host, flags, true, true, host->url());
   }
 
   void create(const URL& url, uint32_t mode, uint32_t flags, uint64_t blockSize) override {
@@ -56,19 +69,16 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     create(host.get(), mode & Kind::kDirectModes ? flags & ~kStorageCached : flags | kStorageCached, blockSize);
   }
 
-  /// Without kStorageCreate only a file that holds no storage is made one; other failures of the open are raised.
+  /// Without kStorageCreate a storage is read, and only an empty file becomes a new one: a file that holds anything
+  /// else is refused and left as it was, since it may be some other file of the user's.
   void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
     if (!host) throw_illegal_argument(u"no host file");
     useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
-    if (!(flags & kStorageCreate)) {
-      try {
-        open(host, flags);
-        return;
-      } catch (const StorageException&) {
-        // Not a storage yet: it becomes one.
-      }
-    }
     const URL url = host->url();
+    if (!(flags & kStorageCreate)) {
+      auto storage = storageOn(host, flags, true);
+      if (storage->ioFile()->seek(0, SeekOrigin::End) != 0) return adopt(std::move(storage), true, url);
+    }
     InterfacePtr<IFileEx> working(host);
     if (Kind::kPreallocates && (flags & kStorageCached) && (flags & kStoragePreallocate)) {
       working = caching_host_file(preallocating_host_file(host, kPreallocationStep).get());
@@ -230,13 +240,20 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     return caching_host_file(host);
   }
 
-  void openOn(IFileEx* host, IFileEx* /*unused*/, uint32_t flags, bool bufferElements, bool sortedCheck,
-              const URL& url) {
-    auto storage = make_storage<Kind>(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements,
-                                      useLocks_, prefix_of<Kind>(*this));
-    const bool opened = storage_edge(url, [&] { return storage->open(sortedCheck); });
-    if (!opened) throw StorageException(StorageError::BadFormat, url);
+  /// A storage over `host` to be read, through the working file that `flags` ask for.
+  SharedPtr<Storage> storageOn(IFileEx* host, uint32_t flags, bool bufferElements) {
+    return make_storage<Kind>(host, workingFile(host, flags).get(), host->url(), URL(), 0, bufferElements, useLocks_,
+                              prefix_of<Kind>(*this));
+  }
+
+  /// Reads the storage and holds it; the handle keeps what it held when that fails.
+  void adopt(SharedPtr<Storage> storage, bool sortedCheck, const URL& url) {
+    open_or_create(*storage, url, sortedCheck, false);
     storage_ = std::move(storage);
+  }
+
+  void openOn(IFileEx* host, uint32_t flags, bool bufferElements, bool sortedCheck, const URL& url) {
+    adopt(storageOn(host, flags, bufferElements), sortedCheck, url);
   }
 
   uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {

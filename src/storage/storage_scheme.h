@@ -161,7 +161,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     const InterfacePtr<IFileEx> working = cached ? caching_host_file(host) : InterfacePtr<IFileEx>(host);
     auto storage =
         make_storage<Kind>(host, working.get(), url, newRoot(), blockSize, true, true, prefix_of<Kind>(*this));
-    openOrCreate(*storage, url, true, true);
+    open_or_create(*storage, url, true, true);
     return enter(std::move(storage), key.get(), false);
   }
 
@@ -176,7 +176,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     const InterfacePtr<IFileEx> working = mode & (kShareReadWrite | kOpenMapped) ? host : caching_host_file(host.get());
     auto storage = make_storage<Kind>(host.get(), working.get(), url, newRoot(), blockSize, !(mode & kOpenMapped), true,
                                       prefix_of<Kind>(*this));
-    openOrCreate(*storage, url, sortedCheck, mode & kOpenWrite);
+    open_or_create(*storage, url, sortedCheck, mode & kOpenWrite);
     return enter(std::move(storage), query<IUnknown>(host).get(), true);
   }
 
@@ -210,16 +210,6 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
   URL newRoot() {
     const uint32_t number = counter_.fetch_add(1, std::memory_order_relaxed) + 1;
     return URL(WString(this->IScheme_schemeName()) + u"://c:/" + string_ulto(number) + u"/");
-  }
-
-  static void openOrCreate(Storage& storage, const URL& url, bool sortedCheck, bool mayCreate) {
-    storage_edge(url, [&] {
-      if (mayCreate && storage.ioFile()->seek(0, SeekOrigin::End) == 0) {
-        storage.create();
-      } else if (!storage.open(sortedCheck)) {
-        throw StorageException(StorageError::BadFormat, url);
-      }
-    });
   }
 
   URL share(SharedPtr<Storage>& storage) {

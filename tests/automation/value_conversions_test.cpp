@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <new>
 
 #include <gmock/gmock.h>
 
@@ -539,6 +541,72 @@ TEST_F(ValueConversions, AnArrayWhoseDescriptorBeliesItsElementTypeIsRefused) {
   v.parray->fFeatures &= ~FADF_HAVEVARTYPE;
   v.vt = VT_ARRAY | VT_INT;
   EXPECT_EQ(numbers(read(v, kVariantArraysAsValues)), std::vector<int64_t>{0});
+}
+
+TEST_F(ValueConversions, AnArrayThatAsksForMoreThanMemoryIsOutOfMemory) {
+  // Bounds raised after the data was made, by 4 GiB elements of 4 bytes: both readings ask for more than is allowed.
+  OwnedVariant raised = int_array(1);
+  raised.get().parray->rgsabound[0].cElements = 0xFFFFFFFF;
+  for (const int flags : {0, kVariantArraysAsValues}) {
+    const test::AllocationWatch watch(test::AllocationWatch::kNever, 1 << 30);
+    EXPECT_EQ(failure_of([&] { read(raised.get(), flags); }), E_OUTOFMEMORY) << flags;
+  }
+  raised.get().parray->rgsabound[0].cElements = 1;
+
+  // No elements, but two million empty rows.
+  OwnedVariant rows;
+  const SAFEARRAYBOUND bounds[] = {{0, 0}, {2000000, 0}};
+  rows.get().vt = VT_ARRAY | VT_I4;
+  rows.get().parray = SafeArrayCreate(VT_I4, 2, bounds);
+  {
+    const test::AllocationWatch watch;
+    EXPECT_EQ(failure_of([&] { read(rows.get(), kVariantArraysAsValues); }), E_OUTOFMEMORY);
+    EXPECT_LT(watch.peak(), 1 << 20);
+  }
+  // A few of them read as they are.
+  rows.get().parray->rgsabound[0].cElements = 3;
+  const Value few = read(rows.get(), kVariantArraysAsValues);
+  const auto array = query<IValueArray>(few._getIValue());
+  ASSERT_TRUE(array);
+  ASSERT_EQ(array->count(), 3u);
+  EXPECT_TRUE(numbers(array->get(2)).empty());
+}
+
+TEST_F(ValueConversions, RunningOutOfMemoryIsAComException) {
+  const Value nested = array_of({array_of({WString(u"a"), 2}), array_of({WString(u"c")})});
+  const Value text(WString(u"text"));
+  OwnedVariant strings;
+  value_to_safearray(nested._getIValue(), strings.get());
+  const struct {
+    const char* name;
+    std::function<void()> convert;
+  } kConversions[] = {
+      {"variant_to_value", [&] { read(strings.get()); }},
+      {"variant_to_value as values", [&] { read(strings.get(), kVariantArraysAsValues); }},
+      {"value_to_safearray", [&] { value_to_safearray(nested._getIValue(), OwnedVariant().get()); }},
+      {"value_to_variant_val", [&] { value_to_variant_val(text, OwnedVariant().get()); }},
+      {"value_to_variant",
+       [&] {
+         OwnedVariant work, out;
+         value_to_variant(nested, nullptr, work.get(), out.get());
+       }},
+  };
+  for (const auto& c : kConversions) {
+    for (uint64_t failAt = 0;; ++failAt) {
+      const test::AllocationWatch watch(failAt);
+      HRESULT result = S_OK;
+      try {
+        c.convert();
+      } catch (const COMException& e) {
+        result = e.hresult();
+      } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << c.name << " let std::bad_alloc out at allocation " << failAt;
+        break;
+      }
+      if (!watch.hasFailed()) break;
+      EXPECT_NE(result, S_OK) << c.name << " " << failAt;
+    }
+  }
 }
 
 TEST_F(ValueConversions, FailingEachAllocationWhileBuildingAnArrayLeaksNothing) {

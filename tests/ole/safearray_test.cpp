@@ -1,10 +1,15 @@
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/owned.h>
+#include <vorn/ole/record_info.h>
 #include <vorn/ole/safearray.h>
 #include <vorn/ole/variant.h>
 
@@ -216,6 +221,174 @@ TEST(SafeArray, ElementsWithoutDataAreRefusedWhereverTheyWouldBeRead) {
   bare->rgsabound[0].cElements = 0;
   ASSERT_EQ(SafeArrayCopy(bare.get(), &copy), S_OK);
   EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+}
+
+/// Records of a fixed size, which only counts its references and clears nothing.
+class SizedRecords final : public Implements<SizedRecords, IRecordInfo> {
+ public:
+  explicit SizedRecords(ULONG size) : size_(size) {}
+  using Implements::refcount;
+
+  HRESULT RecordInit(void* record) override { return std::memset(record, 0, size_), S_OK; }
+  HRESULT RecordClear(void*) override { return S_OK; }
+  HRESULT RecordCopy(void* source, void* target) override { return std::memcpy(target, source, size_), S_OK; }
+  HRESULT GetGuid(GUID*) override { return E_NOTIMPL; }
+  HRESULT GetName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetSize(ULONG* out) override { return *out = size_, S_OK; }
+  HRESULT GetTypeInfo(ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetField(void*, LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetFieldNoCopy(void*, LPCOLESTR, VARIANT*, void**) override { return E_NOTIMPL; }
+  HRESULT PutField(ULONG, void*, LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT PutFieldNoCopy(ULONG, void*, LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetFieldNames(ULONG*, BSTR*) override { return E_NOTIMPL; }
+  bool IsMatchingType(IRecordInfo* other) override { return other == this; }
+  void* RecordCreate() override { return nullptr; }
+  HRESULT RecordCreateCopy(void*, void**) override { return E_NOTIMPL; }
+  HRESULT RecordDestroy(void*) override { return E_NOTIMPL; }
+
+ private:
+  ULONG size_;
+};
+
+TEST(SafeArray, ADescriptorWhoseFeaturesBelieItsElementsIsRefusedBeforeAnythingIsAllocated) {
+  // Each array is made of `made` elements, four of them, every byte 0x41; then its features and element size are
+  // changed, and every operation that reads, copies or frees its elements must refuse it as it stands.
+  const auto records = vorn::make<SizedRecords>(ULONG{8});
+  const struct Case {
+    VARTYPE made;
+    USHORT features;  // added
+    USHORT without;   // taken away
+    ULONG size;       // 0: as made
+  } kCases[] = {
+      {VT_I4, FADF_BSTR, 0, 0},                 // numbers as strings
+      {VT_I4, FADF_UNKNOWN, 0, 0},              // numbers as objects
+      {VT_I4, FADF_VARIANT, 0, 0},              // 16 bytes read as VARIANTs of 24
+      {VT_I4, FADF_BSTR, FADF_HAVEVARTYPE, 0},  // 4-byte pointers
+      {VT_I4, FADF_VARIANT, FADF_HAVEVARTYPE, 0},
+      {VT_I4, 0, 0, 0xFFFFFFFF},  // elements of 4 GiB
+      {VT_I4, 0, 0, 64},
+      {VT_BSTR, FADF_VARIANT, 0, 0},  // two kinds
+      {VT_BSTR, 0, FADF_BSTR, 0},     // a stored type of another kind: strings copied as bytes
+      {VT_VARIANT, 0, FADF_VARIANT, 0},
+      {VT_I8, FADF_RECORD, FADF_HAVEVARTYPE, 4},  // records of 8 bytes in elements of 4
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.made << " +" << c.features << " -" << c.without << " " << c.size);
+    Array a = make(c.made, {{4, 0}});
+    std::memset(a->pvData, 0x41, 4 * a->cbElements);
+    const SAFEARRAY made = *a;
+    a->fFeatures = (a->fFeatures | c.features) & ~c.without;
+    if (c.size) a->cbElements = c.size;
+    if (c.features & FADF_RECORD) reinterpret_cast<IRecordInfo**>(a.get())[-2] = records.get();
+    {
+      const test::AllocationWatch watch;
+      SAFEARRAY* copy = a.get();
+      EXPECT_EQ(SafeArrayCopy(a.get(), &copy), E_INVALIDARG);
+      EXPECT_EQ(copy, nullptr);
+      VARIANT v;
+      v.vt = VT_ARRAY | c.made;
+      v.parray = a.get();
+      VARIANT target;
+      VariantInit(&target);
+      EXPECT_EQ(VariantCopy(&target, &v), E_INVALIDARG);
+      EXPECT_EQ(target.vt, VT_EMPTY);
+      EXPECT_EQ(watch.allocations(), 0u);
+      const LONG at[] = {3};
+      char element[sizeof(VARIANT)] = {};
+      EXPECT_EQ(SafeArrayGetElement(a.get(), at, element), E_INVALIDARG);
+      EXPECT_EQ(SafeArrayPutElement(a.get(), at, element), E_INVALIDARG);
+      EXPECT_EQ(VariantClear(&v), E_INVALIDARG);
+      EXPECT_EQ(v.parray, a.get());
+    }
+    const Array same = make(c.made, {{4, 0}});
+    EXPECT_EQ(SafeArrayCopyData(a.get(), same.get()), E_INVALIDARG);
+    EXPECT_EQ(SafeArrayCopyData(same.get(), a.get()), E_INVALIDARG);
+    a->fFeatures = made.fFeatures;
+    a->cbElements = made.cbElements;
+    if (c.features & FADF_RECORD) reinterpret_cast<IRecordInfo**>(a.get())[-2] = nullptr;
+    EXPECT_EQ(std::string(static_cast<const char*>(a->pvData), 4 * a->cbElements), std::string(4 * a->cbElements, 'A'));
+    std::memset(a->pvData, 0, 4 * a->cbElements);  // they point nowhere
+  }
+  EXPECT_EQ(records->refcount(), 1);
+}
+
+TEST(SafeArray, ADescriptorWithoutTypeCopiesIntoAVariantOnlyWithTheElementsOfItsType) {
+  SAFEARRAY* raw = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptor(1, &raw), S_OK);
+  const Array bare(raw);
+  LONG data[4] = {1, 2, 3, 4};
+  bare->rgsabound[0] = {4, 0};
+  bare->pvData = data;
+  bare->fFeatures = FADF_STATIC;
+  VARIANT v;
+  VARIANT copy;
+  VariantInit(&copy);
+  for (const auto& [vt, size] : {std::pair<VARTYPE, ULONG>{VT_I4, 0xFFFFFFFF}, {VT_VARIANT, 16}, {VT_I8, 4}}) {
+    bare->cbElements = size;
+    v.vt = VT_ARRAY | vt;
+    v.parray = bare.get();
+    const test::AllocationWatch watch;
+    EXPECT_EQ(VariantCopy(&copy, &v), E_INVALIDARG) << vt;
+    EXPECT_EQ(watch.allocations(), 0u);
+  }
+  bare->cbElements = 4;
+  v.vt = VT_ARRAY | VT_I4;
+  ASSERT_EQ(VariantCopy(&copy, &v), S_OK);
+  EXPECT_EQ(static_cast<const LONG*>(copy.parray->pvData)[3], 4);
+  EXPECT_EQ(VariantClear(&copy), S_OK);
+  bare->pvData = nullptr;
+}
+
+TEST(SafeArray, ACopyReadsOnlyTheHeaderBytesThatTheFeaturesName) {
+  // A caller's descriptor whose features name neither a record nor an element type: what lies before it is not its.
+  const auto records = vorn::make<SizedRecords>(ULONG{4});
+  struct Framed {
+    IRecordInfo* record;
+    uint32_t reserved;
+    uint32_t vartype;
+    SAFEARRAY descriptor;
+  };
+  static_assert(offsetof(Framed, descriptor) == 16);
+  LONG data[2] = {5, 6};
+  Framed framed{records.get(), 0, VT_BSTR, {1, 0, 4, 0, data, {{2, 0}}}};
+  SAFEARRAY* copied = nullptr;
+  ASSERT_EQ(SafeArrayCopy(&framed.descriptor, &copied), S_OK);
+  const Array copy(copied);
+  EXPECT_EQ(records->refcount(), 1);
+  VARTYPE vt;
+  EXPECT_EQ(SafeArrayGetVartype(copy.get(), &vt), E_INVALIDARG);
+  IRecordInfo* record = nullptr;
+  EXPECT_EQ(SafeArrayGetRecordInfo(copy.get(), &record), E_INVALIDARG);
+  EXPECT_EQ(static_cast<const LONG*>(copy->pvData)[1], 6);
+
+  // A record array copies its records and counts their description once more.
+  framed.descriptor.fFeatures = FADF_RECORD;
+  ASSERT_EQ(SafeArrayCopy(&framed.descriptor, &copied), S_OK);
+  EXPECT_EQ(records->refcount(), 2);
+  EXPECT_EQ(SafeArrayDestroy(copied), S_OK);
+  EXPECT_EQ(records->refcount(), 1);
+}
+
+TEST(SafeArray, BoundsWhoseSizeOverflowsNameNoElement) {
+  // (2^32 - 1)^2 elements fit 64 bits, their bytes don't: an offset into them would wrap to before the data.
+  SAFEARRAY* raw = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_I4, 2, &raw), S_OK);
+  const Array bare(raw);
+  LONG data[4] = {};
+  bare->rgsabound[0] = {0xFFFFFFFF, 0};
+  bare->rgsabound[1] = {0xFFFFFFFF, 0};
+  bare->pvData = data;
+  bare->fFeatures |= FADF_STATIC;
+  const LONG at[] = {0, 0x40000000};
+  LONG value = 0;
+  void* element = data;
+  EXPECT_EQ(SafeArrayPtrOfIndex(bare.get(), at, &element), E_OUTOFMEMORY);
+  EXPECT_EQ(element, nullptr);
+  EXPECT_EQ(SafeArrayGetElement(bare.get(), at, &value), E_OUTOFMEMORY);
+  EXPECT_EQ(SafeArrayPutElement(bare.get(), at, &value), E_OUTOFMEMORY);
+  SAFEARRAY* copy = nullptr;
+  EXPECT_EQ(SafeArrayCopy(bare.get(), &copy), E_OUTOFMEMORY);
+  bare->pvData = nullptr;
 }
 
 TEST(SafeArray, ArraysNestedTooDeepInTheirVariantsAreNotCopied) {

@@ -52,6 +52,33 @@ TEST(HostileHeader, BoundsTheBlocksThatItsBlockSizeAsksFor) {
   }
 }
 
+using HostileBlockSize = StorageTest;
+
+TEST_F(HostileBlockSize, GrowsTheFileByABoundedBlockForEachElement) {
+  constexpr uint64_t kBound = 64 << 20;
+  const struct {
+    GUID handle;
+    uint64_t blockSize;
+    bool onDisk;
+  } kCases[] = {{kStorage64FileClsid, 0xFFFFFFFF, false},
+                {kStorage64FileClsid, 0xFFFFFFFF, true},
+                {kStorage32FileClsid, 0x7FFFFF00, false}};
+  for (const auto& c : kCases) {
+    const InterfacePtr<IFileEx> file = c.onDisk ? host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite)
+                                                : InterfacePtr<IFileEx>(make<ModelFile>());
+    const auto storage = create_instance<IStorageFile>(c.handle);
+    storage->create(file.get(), kStorageCreate, c.blockSize);
+    for (int i = 0; i < 50; ++i) {
+      put(storage.get(), tsu::from_utf8("e" + std::to_string(i)), "x");
+      ASSERT_LT(file->seek(0, SeekOrigin::End), kBound) << i << (c.onDisk ? " on disk" : " in memory");
+    }
+    storage->close();
+    const auto again = opened(c.handle, file.get());
+    EXPECT_EQ(names(again.get()).size(), 50u);
+    EXPECT_EQ(get(again.get(), u"e49"), "x");
+  }
+}
+
 TEST(HostileHeader, RefusesAPageSizeThatNoFileOfItsFormatHolds) {
   const TestProcess process;
   const auto storage = create_instance<IStorageFile>(kStorage32FileClsid);

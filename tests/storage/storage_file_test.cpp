@@ -116,6 +116,48 @@ TEST_F(StorageFile, CreatesOnlyWhereNoStorageIs) {
   EXPECT_EQ(fileSize("empty"), 20u);
 }
 
+TEST_F(StorageFile, CreatesWithoutDiscardingOnlyInAnEmptyFile) {
+  std::string damaged;
+  {
+    const auto model = make<ModelFile>();
+    const auto storage = handle();
+    storage->create(model.get(), kStorageCreate, 512);
+    put(storage.get(), u"a", "x");
+    storage->close();
+    damaged = model->bytes;
+    damaged[20] = 'x';  // the directory block's header
+  }
+  const std::string kNoStorages[] = {"id;name;price\r\n1;tea;2.50\r\n2;jam;40\r\n", "Hello, world!",
+                                     std::string(19, '\xFF'), damaged};
+  for (const std::string& content : kNoStorages) {
+    const auto model = make<ModelFile>(content);
+    model->name = URL(u"file:///notes.txt");
+    const auto error = raised<StorageException>([&] { handle()->create(model.get(), 0, 512); });
+    ASSERT_TRUE(error) << content.size();
+    EXPECT_EQ(error->reason(), StorageError::BadFormat);
+    EXPECT_EQ(error->url().content(), u"file:///notes.txt");
+    EXPECT_EQ(model->bytes, content);
+    // The discard bit says that the content may go.
+    const auto storage = handle();
+    storage->create(model.get(), kStorageCreate, 512);
+    EXPECT_THAT(names(storage.get()), IsEmpty());
+  }
+
+  // By URL, and for a handle that keeps what it held.
+  folder_.write("notes.txt", kNoStorages[1]);
+  unchecked("notes.txt");
+  const auto storage = fresh("s");
+  put(storage.get(), u"kept", "x");
+  EXPECT_EQ(reason_raised<StorageException>(
+                [&] { storage->create(folder_.url("notes.txt"), kOpenReadWrite | kOpenKeep, 0, 512); }),
+            StorageError::BadFormat);
+  EXPECT_EQ(folder_.read("notes.txt"), kNoStorages[1]);
+  EXPECT_EQ(get(storage.get(), u"kept"), "x");
+  storage->create(folder_.url("new"), kOpenReadWrite | kOpenNew | kShareReadWrite, 0, 512);
+  path("new");
+  EXPECT_EQ(fileSize("new"), 20u);
+}
+
 TEST_F(StorageFile, CopiesIntoOneBlockPerChain) {
   const auto storage = fresh("s", 64);
   for (int i = 0; i < 20; ++i)

@@ -9,7 +9,7 @@ thread_local AllocationWatch* currentWatch = nullptr;
 
 }  // namespace
 
-AllocationWatch::AllocationWatch(uint64_t failAt) : failAt_(failAt) {
+AllocationWatch::AllocationWatch(uint64_t failAt, uint64_t largest) : failAt_(failAt), largest_(largest) {
   currentWatch = this;
   halvo::memory_manager().setHooks(onAllocate, onRelease);
 }
@@ -21,7 +21,7 @@ AllocationWatch::~AllocationWatch() {
 
 bool AllocationWatch::onAllocate(uint64_t size) {
   if (!currentWatch) return true;
-  if (currentWatch->allocations_++ == currentWatch->failAt_) return false;
+  if (currentWatch->allocations_++ == currentWatch->failAt_ || size > currentWatch->largest_) return false;
   currentWatch->balance_ += static_cast<int64_t>(size);
   currentWatch->peak_ = std::max(currentWatch->peak_, currentWatch->balance_);
   return true;

@@ -15,8 +15,9 @@ class AllocationWatch {
  public:
   static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
-  /// `failAt` is the zero-based number of the allocation that fails as out of memory.
-  explicit AllocationWatch(uint64_t failAt = kNever);
+  /// `failAt` is the zero-based number of the allocation that fails as out of memory; every allocation of more than
+  /// `largest` bytes fails as well, as a thread's memory limit would refuse it.
+  explicit AllocationWatch(uint64_t failAt = kNever, uint64_t largest = kNever);
   ~AllocationWatch();
   AllocationWatch(const AllocationWatch&) = delete;
   AllocationWatch& operator=(const AllocationWatch&) = delete;
@@ -33,6 +34,7 @@ class AllocationWatch {
   static void onRelease(uint64_t size);
 
   const uint64_t failAt_;
+  const uint64_t largest_;
   uint64_t allocations_ = 0;
   int64_t balance_ = 0;
   int64_t peak_ = 0;

@@ -4,8 +4,12 @@
 
 // SAFEARRAYs and their data come from the memory manager. Every size is computed in 64 bits and checked: a product
 // that overflows gives null from the creating functions and E_OUTOFMEMORY from the others. A descriptor whose bounds
-// name elements but that has no data gives E_INVALIDARG wherever its elements are read, copied or moved. Dimensions
-// are numbered from 1; an index vector holds the index of dimension 1 first.
+// name elements but that has no data gives E_INVALIDARG wherever its elements are read, copied, moved or freed, and so
+// does one whose features belie its elements: more than one element kind (FADF_BSTR, FADF_UNKNOWN, FADF_DISPATCH,
+// FADF_VARIANT, FADF_RECORD), an element size other than that kind's, a stored type of another kind or size, or
+// records of another size than their IRecordInfo gives. Such a descriptor is refused before anything is allocated,
+// and it is not freed. Of the 16 bytes before a descriptor only those that its features name are read. Dimensions are
+// numbered from 1; an index vector holds the index of dimension 1 first.
 //
 //     SAFEARRAYBOUND bounds[] = {{3, 0}, {2, 1}};     // dimension 1 of 3 from 0, dimension 2 of 2 from 1
 //     SAFEARRAY* psa = SafeArrayCreate(VT_I4, 2, bounds);
@@ -65,7 +69,8 @@ VORN_API HRESULT SafeArrayUnlock(SAFEARRAY* psa) noexcept;
 /// Locks and gives the data; SafeArrayUnaccessData unlocks.
 VORN_API HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** data) noexcept;
 VORN_API HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) noexcept;
-/// The address of one element; an index outside its bounds gives DISP_E_BADINDEX.
+/// The address of one element; an index outside its bounds gives DISP_E_BADINDEX, bounds whose size overflows
+/// E_OUTOFMEMORY.
 VORN_API HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noexcept;
 
 /// Copies an element out: a new BSTR, a counted interface, a VARIANT copy, a record copy, or the bytes. `out` points to

@@ -42,7 +42,8 @@ VORN_API void VariantInit(VARIANT* v) noexcept;
 VORN_API HRESULT VariantClear(VARIANT* v) noexcept;
 
 /// Clears `target` and makes it a deep copy of `source` (strings and arrays copied, interfaces counted). By-reference
-/// sources are copied as references. On failure `target` is VT_EMPTY.
+/// sources are copied as references. An array whose descriptor names no element type must have elements of the size
+/// that the VARIANT's type gives, or the copy is E_INVALIDARG. On failure `target` is VT_EMPTY.
 VORN_API HRESULT VariantCopy(VARIANT* target, const VARIANT* source) noexcept;
 
 /// As VariantCopy, but a by-reference source is copied as the value it refers to.

@@ -55,7 +55,8 @@ struct IStorageFile : IUnknown {
   virtual void open(const WString& url, uint32_t mode) = 0;
   /// Opens the storage in a file that the caller holds; `flags` as above.
   virtual void open(IFileEx* host, uint32_t flags) = 0;
-  /// Without kStorageCreate, opens the storage and makes a new one only when the file holds none.
+  /// Without kStorageCreate, opens the storage, and makes a new one only in an empty file: a file that holds anything
+  /// but a storage raises StorageException BadFormat and is left as it is. With it, the file's content is discarded.
   virtual void create(const URL& url, uint32_t mode, uint32_t flags, uint64_t blockSize) = 0;
   virtual void create(IFileEx* host, uint32_t flags, uint64_t blockSize) = 0;
 
