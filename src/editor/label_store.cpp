@@ -307,6 +307,7 @@ void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
     if (entry->column == column) return;
     std::byte bytes[4];
     put(bytes, column);
+    labels_.rewritten.insert(entry->offset);
     document_->replaceData(kUntracked, logKey_, entry->offset + 40, sizeof bytes, bytes, sizeof bytes);
     if (cachedOffset_ == entry->offset) cachedRecord_.column = column;
     entry->column = column;
@@ -612,8 +613,9 @@ void LabelInfo::settle(ChangePass& pass) {
 
 void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
   if (delta == 0) return;
-  if (shiftTail(from, delta, replay)) {
-    labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta)});
+  halvo::Vector<uint64_t> stayed;
+  if (shiftTail(from, delta, replay, stayed)) {
+    labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta), std::move(stayed)});
     clearCache();
   }
 }
@@ -635,15 +637,51 @@ void LabelInfo::gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex:
   }
 }
 
-bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay) {
+size_t LabelInfo::shiftFrom(LineIndex::iterator first, int64_t delta) noexcept {
+  size_t logged = 0;
+  const auto shift = [&](Entry& entry) {
+    entry.line = entry.line + static_cast<uint64_t>(delta);
+    if (entry.offset != kUnlogged) ++logged;
+  };
+  if (labels_.ungrouped > 0) {
+    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
+  } else if (first != labels_.byLine.end()) {
+    LineGroup* const group = (*first)->line.group_;
+    for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
+    for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
+      later->shift += static_cast<uint64_t>(delta);
+      logged += later->logged;
+    }
+  }
+  return logged;
+}
+
+bool LabelInfo::unloggedFrom(LineIndex::iterator first) const noexcept {
+  const auto unlogged = [](const Entry* entry) { return entry->offset == kUnlogged; };
+  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) return std::any_of(first, labels_.byLine.end(), unlogged);
+  const LineGroup* const group = (*first)->line.group_;
+  for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it)
+    if (unlogged(*it)) return true;
+  for (auto later = std::next(group->self); later != labels_.groups.end(); ++later)
+    if (later->count != later->logged) return true;
+  return false;
+}
+
+bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed) {
+  Entry key = probe(0, nullptr, from);
+  // A replay moves only the unlogged labels.
+  if (replay && !unloggedFrom(labels_.byLine.lower_bound(&key))) return false;
   // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
   // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
-  Entry key = probe(0, nullptr, from);
   halvo::Vector<LineIndex::iterator> stay;
   if (delta < 0) {
     Entry low = probe(0, nullptr, static_cast<uint64_t>(static_cast<int64_t>(from) + delta));
     const auto first = labels_.byLine.lower_bound(&key);
-    for (auto it = labels_.byLine.lower_bound(&low); it != first; ++it) stay.push_back(it);
+    for (auto it = labels_.byLine.lower_bound(&low); it != first; ++it) {
+      stay.push_back(it);
+      if (!replay && (*it)->offset < labels_.logEnd) stayed.push_back((*it)->offset);
+    }
+    std::sort(stayed.begin(), stayed.end());
   }
   if (replay) gatherLogged(labels_.byLine.lower_bound(&key), stay);
   halvo::Vector<LineIndex::node_type> staying;
@@ -655,22 +693,7 @@ bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay) {
 
   // In a replay no label that moves is logged.
   const size_t pendingMoved = replay ? 0 : shiftPending(from, delta);
-  size_t logged = 0;
-  const auto shift = [&](Entry& entry) {
-    entry.line = entry.line + static_cast<uint64_t>(delta);
-    if (entry.offset != kUnlogged) ++logged;
-  };
-  const auto first = labels_.byLine.lower_bound(&key);
-  if (labels_.ungrouped > 0) {
-    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
-  } else if (first != labels_.byLine.end()) {
-    LineGroup* const group = (*first)->line.group_;
-    for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
-    for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-      later->shift += static_cast<uint64_t>(delta);
-      logged += later->logged;
-    }
-  }
+  const size_t logged = shiftFrom(labels_.byLine.lower_bound(&key), delta);
   // The last first, each in front of the labels on its line, so that they keep their order.
   for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
     const auto hint = labels_.byLine.lower_bound(node->value());
@@ -766,6 +789,7 @@ LabelInfo::Records LabelInfo::readRecords(uint64_t from, uint64_t to) {
 }
 
 void LabelInfo::rollBack(const Records& records, uint64_t base) {
+  halvo::Vector<Entry*> restored;
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -776,18 +800,30 @@ void LabelInfo::rollBack(const Records& records, uint64_t base) {
     } else if (record.type == kRemoval) {
       if (labels_.logged.contains(record.line)) continue;
       Entry* const label = index(readRecord(record.line).entry(record.line));
+      restored.push_back(label);
       if (!record.movedRemoval()) notify(1, true, *label);
     }
   }
-  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !labels_.shifts.empty();)
+  // The labels brought back weren't there for every shift taken back: they go where their records now put them.
+  std::sort(restored.begin(), restored.end());
+  bool shifted = false;
+  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !labels_.shifts.empty();) {
+    applyShift(labels_.shifts.back(), true, restored);
     labels_.shifts.pop_back();
+    shifted = true;
+  }
   clearCache();
+  if (!shifted) return;
+  for (Entry* label : restored) place(*label, readRecord(label->offset).line, label->column);
 }
 
 void LabelInfo::replay(const Records& records, uint64_t base) {
   size_t run = records.size();
   while (run > 0 && records[run - 1].type == kShift) --run;
-  for (size_t i = run; i < records.size(); ++i) labels_.shifts.push_back({base, records[i].line, records[i].column});
+  for (size_t i = run; i < records.size(); ++i) {
+    labels_.shifts.push_back({base, records[i].line, records[i].column});
+    applyShift(labels_.shifts.back(), false, {});
+  }
   labels_.loggedShifts = labels_.shifts.size();
   clearCache();
   bool suppressed = false;
@@ -825,6 +861,66 @@ void LabelInfo::refreshLogged() {
   for (Entry* entry : stale) {
     const Record record = readRecord(entry->offset);
     place(*entry, record.line, record.column);
+  }
+}
+
+void LabelInfo::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
+  const auto recorded = [&](const Entry& entry) { return entry.offset != kUnlogged && entry.offset < shift.epoch; };
+  const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
+  // Taken back, the shift moves the labels from where it put them.
+  const uint64_t from = shift.first + static_cast<uint64_t>(back ? int64_t{shift.delta} : 0);
+  Entry key = probe(0, nullptr, from);
+  if (!back && shift.delta < 0) {
+    Entry low = probe(0, nullptr, from + static_cast<uint64_t>(delta));
+    halvo::Vector<uint64_t> stayed;
+    for (auto it = labels_.byLine.lower_bound(&low); it != labels_.byLine.end() && (*it)->line < from; ++it)
+      if (recorded(**it)) stayed.push_back((*it)->offset);
+    std::sort(stayed.begin(), stayed.end());
+    shift.stayed = std::move(stayed);
+  }
+  const bool keepStayers = back && shift.delta < 0;
+  const auto moves = [&](Entry* entry) {
+    return recorded(*entry) && !std::binary_search(skipped.begin(), skipped.end(), entry) &&
+           !(keepStayers && std::binary_search(shift.stayed.begin(), shift.stayed.end(), entry->offset));
+  };
+  const auto first = labels_.byLine.lower_bound(&key);
+  // Mostly every label from the first line on moves, onto lines that no other holds: then they move in place.
+  Entry landing = probe(0, nullptr, from + static_cast<uint64_t>(std::min<int64_t>(delta, 0)));
+  const bool clear = labels_.byLine.lower_bound(&landing) == first;
+  // Without exceptions, the labels that move are the logged ones, which the groups count.
+  const bool plain = skipped.empty() && !keepStayers && labels_.logged.lower_bound(shift.epoch) == labels_.logged.end();
+  if (clear && (plain ? !unloggedFrom(first) : std::all_of(first, labels_.byLine.end(), moves))) {
+    shiftFrom(first, delta);
+    clearCache();
+    return;
+  }
+  halvo::Vector<LineIndex::iterator> moving;
+  gatherLogged(first, moving);
+  std::erase_if(moving, [&](LineIndex::iterator it) { return !moves(*it); });
+  halvo::Vector<LineIndex::node_type> nodes;
+  nodes.reserve(moving.size());
+  for (const LineIndex::iterator it : moving) {
+    leaveGroup(it);
+    nodes.push_back(labels_.byLine.extract(it));
+  }
+  // In order, each after the labels already on its line, so that the moved ones keep their order.
+  for (LineIndex::node_type& node : nodes) {
+    Entry& entry = *node.value();
+    entry.line = entry.line + static_cast<uint64_t>(delta);
+    joinGroup(labels_.byLine.insert(std::move(node)));
+  }
+  clearCache();
+}
+
+void LabelInfo::refreshColumns() {
+  clearCache();
+  for (const uint64_t offset : labels_.rewritten) {
+    const auto found = labels_.logged.find(offset);
+    if (offset >= labels_.logEnd || found == labels_.logged.end()) continue;
+    std::byte bytes[sizeof(int32_t)];
+    if (document_->readData(kUntracked, logKey_, bytes, offset + 40, sizeof bytes) < sizeof bytes)
+      throw_illegal_state(u"The label log is cut short.");
+    found->second->column = get<int32_t>(bytes);
   }
 }
 
@@ -889,7 +985,7 @@ void LabelInfo::onUndone(const Change* changes, uint64_t count) {
   labels_.logEnd = labels_.lastActionStart;
   labels_.lastActionStart = header;
   // The block is back as it was, columns rewritten in place included.
-  refreshLogged();
+  refreshColumns();
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -902,7 +998,7 @@ void LabelInfo::onRedone(const Change* changes, uint64_t count) {
   labels_.logEnd = std::max(document_->getDataSize(kUntracked, logKey_), kHeaderSize);
   clearCache();
   replay(readRecords(from, labels_.logEnd), from);
-  refreshLogged();
+  refreshColumns();
   applyChanges(changes, count, true);
   flushNotices();
 }

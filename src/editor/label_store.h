@@ -144,10 +144,14 @@ class LabelInfo : public halvo::Allocated {
     bool added = false;
     Entry label;
   };
+  /// A line shift of the labels whose records lie before `epoch`.
   struct Shift {
     uint64_t epoch = 0;
     uint64_t first = 0;
     int32_t delta = 0;
+    /// For a shift back, the offsets, in order, of the labels with records before `epoch` that stayed on the lines
+    /// that the later ones came down onto: only they tell the labels that moved from those that didn't.
+    halvo::Vector<uint64_t> stayed;
   };
   struct ByName {
     using is_transparent = void;
@@ -192,6 +196,8 @@ class LabelInfo : public halvo::Allocated {
     uint64_t logEnd = kHeaderSize;
     Records pending;
     halvo::Set<size_t> freeSlots;
+    /// The offsets of the records whose columns were rewritten in the block, which undo and redo may bring back.
+    halvo::Set<uint64_t> rewritten;
   };
 
   bool isLogged(int32_t type) const noexcept;
@@ -211,7 +217,14 @@ class LabelInfo : public halvo::Allocated {
   void enterLine(LineIndex::node_type node) noexcept;
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
   /// them has its record in the undo data. Raises std::bad_alloc with nothing changed.
-  bool shiftTail(uint64_t from, int64_t delta, bool replay);
+  /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
+  /// back brings the later ones down onto.
+  bool shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed);
+  /// Adds `delta` to the line of every label from `first` on, those of the groups after its own through their
+  /// shifts; the number of logged labels among them.
+  size_t shiftFrom(LineIndex::iterator first, int64_t delta) noexcept;
+  /// Whether a label from `first` on has no record in the log.
+  bool unloggedFrom(LineIndex::iterator first) const noexcept;
   /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
   /// labels; the number of them.
   size_t shiftPending(uint64_t from, int64_t delta) noexcept;
@@ -286,6 +299,13 @@ class LabelInfo : public halvo::Allocated {
   Records readRecords(uint64_t from, uint64_t to);
   /// Gives every logged label the place its record now holds.
   void refreshLogged();
+  /// Moves the labels with records before the shift's epoch as the shift moves their records, or takes the shift
+  /// back; their lines then stay those that their records and the shifts since give them. Taking shifts back from
+  /// the last on undoes them exactly, for the labels that were there through them; `skipped` (ordered) names the
+  /// others, which it leaves alone. Raises std::bad_alloc with nothing changed.
+  void applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped);
+  /// Gives the logged labels whose columns were rewritten in the block the columns that the block now holds.
+  void refreshColumns();
   uint64_t readHeader();
   void clearCache() noexcept { cachedOffset_ = kUnlogged; }
 

@@ -305,17 +305,19 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
     return out;
   };
 
-  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
+    // Short texts, where the edits meet often, and long ones, whose labels fall into several groups.
+    const int32_t lines = seed % 2 == 0 ? 40 : 600;
     std::u16string initial = u"line one";
-    for (int32_t line = 1; line < 40; ++line) initial += u"\nsome text " + std::u16string(line % 7, u'x');
+    for (int32_t line = 1; line < lines; ++line) initial += u"\nsome text " + std::u16string(line % 7, u'x');
     manager.load(initial.c_str());
     {
       EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
       manager.markStartsOfEachLine(kSourceLine);
     }
-    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
     const auto place = [&] {
       const int32_t line = pick(static_cast<uint32_t>(manager.getLinesCount())) + 1;
       return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
