@@ -41,13 +41,13 @@ bool before(const TextPosition& a, const TextPosition& b) noexcept { return a < 
 
 }  // namespace
 
-LabelInfo::Record LabelInfo::Record::removal(uint64_t target, bool moved) noexcept {
+LabelStore::Record LabelStore::Record::removal(uint64_t target, bool moved) noexcept {
   return {kRemoval, {}, target, moved ? 1 : 0};
 }
 
-bool LabelInfo::Record::movedRemoval() const noexcept { return type == kRemoval && (column & 0xFF) != 0; }
+bool LabelStore::Record::movedRemoval() const noexcept { return type == kRemoval && (column & 0xFF) != 0; }
 
-void LabelInfo::Record::write(std::byte* at) const noexcept {
+void LabelStore::Record::write(std::byte* at) const noexcept {
   std::memset(at, 0, kRecordSize);
   put(at, type);
   std::memcpy(at + 4, text.data(), text.size());
@@ -59,7 +59,7 @@ void LabelInfo::Record::write(std::byte* at) const noexcept {
   }
 }
 
-LabelInfo::Record LabelInfo::Record::read(const std::byte* at) noexcept {
+LabelStore::Record LabelStore::Record::read(const std::byte* at) noexcept {
   Record record;
   record.type = get<int32_t>(at);
   // A label's text is cut to what a label keeps, so that a damaged block can't overrun it.
@@ -70,7 +70,7 @@ LabelInfo::Record LabelInfo::Record::read(const std::byte* at) noexcept {
   return record;
 }
 
-bool LabelInfo::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
+bool LabelStore::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
   if (a->type != b->type) return a->type < b->type;
   for (size_t i = 0; i < LabelData::kTextSize; ++i) {
     const auto x = static_cast<signed char>(a->text[i]);
@@ -81,20 +81,20 @@ bool LabelInfo::ByName::operator()(const Entry* a, const Entry* b) const noexcep
   return false;
 }
 
-LabelInfo::~LabelInfo() = default;
+LabelStore::~LabelStore() = default;
 
-void LabelInfo::attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept {
+void LabelStore::attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept {
   owner_ = owner;
   document_ = document;
   logKey_ = key;
 }
 
-bool LabelInfo::isLogged(int32_t type) const noexcept { return (flags_of(type) & TextManager::kSavedInUndo) != 0; }
+bool LabelStore::isLogged(int32_t type) const noexcept { return (flags_of(type) & TextManager::kSavedInUndo) != 0; }
 
 namespace {
 
-LabelInfo::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept {
-  LabelInfo::Entry entry;
+LabelStore::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept {
+  LabelStore::Entry entry;
   entry.type = type;
   if (text) std::memcpy(entry.text.data(), text, label_text_length(text, LabelData::kTextSize));
   entry.line = line;
@@ -103,13 +103,13 @@ LabelInfo::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexce
 
 }  // namespace
 
-std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iterator> LabelInfo::named(
+std::pair<LabelStore::NameIndex::const_iterator, LabelStore::NameIndex::const_iterator> LabelStore::named(
     int32_t type, const char* text) const {
   Entry key = probe(type, text);
   return labels_.byName.equal_range(&key);
 }
 
-std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iterator> LabelInfo::ofKind(
+std::pair<LabelStore::NameIndex::const_iterator, LabelStore::NameIndex::const_iterator> LabelStore::ofKind(
     int32_t type) const {
   Entry low = probe(type, nullptr);
   const auto first = labels_.byName.lower_bound(&low);
@@ -118,17 +118,11 @@ std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iter
   return {first, last};
 }
 
-std::pair<LabelInfo::LineIndex::const_iterator, LabelInfo::LineIndex::const_iterator> LabelInfo::onLine(
-    uint64_t line) const {
-  Entry key = probe(0, nullptr, line);
-  return labels_.byLine.equal_range(&key);
-}
-
-TextPosition LabelInfo::reported(const Entry& entry) const noexcept {
+TextPosition LabelStore::reported(const Entry& entry) const noexcept {
   return {static_cast<int32_t>(entry.line + 1), entry.column < 0 ? 1 : entry.column + 1};
 }
 
-LabelData LabelInfo::view(const Entry& entry) const {
+LabelData LabelStore::view(const Entry& entry) const {
   const auto kind = static_cast<MarkType>(entry.type);
   const auto line = static_cast<int32_t>(entry.line + 1);
   if (entry.column < 0) return {kind, entry.text.data(), line, 0};
@@ -138,19 +132,19 @@ LabelData LabelInfo::view(const Entry& entry) const {
           static_cast<uint16_t>(column > length ? column - length : 0)};
 }
 
-LabelInfo::Entry* LabelInfo::index(const Entry& entry) {
+LabelStore::Entry* LabelStore::index(const Entry& entry) {
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = ++nextSerial_;
   Entry* const label = owned.get();
   const auto name = labels_.byName.insert(label);
   try {
-    enterLine(label);
+    labels_.byLine.insert(label);
     try {
       if (label->offset != kUnlogged) labels_.logged.emplace(label->offset, label);
       labels_.entries.emplace(label, std::move(owned));
     } catch (...) {
       labels_.logged.erase(label->offset);
-      extractLine(label);
+      labels_.byLine.extract(label);
       throw;
     }
   } catch (...) {
@@ -160,19 +154,19 @@ LabelInfo::Entry* LabelInfo::index(const Entry& entry) {
   return label;
 }
 
-std::unique_ptr<LabelInfo::Entry> LabelInfo::unindex(Entry* entry) noexcept {
+std::unique_ptr<LabelStore::Entry> LabelStore::unindex(Entry* entry) noexcept {
   const auto found = labels_.entries.find(entry);
   if (found == labels_.entries.end()) return nullptr;
   const auto [nameFirst, nameLast] = labels_.byName.equal_range(entry);
   labels_.byName.erase(std::find(nameFirst, nameLast, entry));
-  extractLine(entry);
+  labels_.byLine.extract(entry);
   if (entry->offset != kUnlogged) labels_.logged.erase(entry->offset);
   auto owned = std::move(found->second);
   labels_.entries.erase(found);
   return owned;
 }
 
-void LabelInfo::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
+void LabelStore::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
   Entry entry = probe(static_cast<int32_t>(kind), text, line);
   entry.column = column;
   entry.offset = kUnlogged;
@@ -191,7 +185,7 @@ void LabelInfo::addLabel(MarkType kind, const char* text, uint64_t line, int32_t
   }
 }
 
-std::unique_ptr<LabelInfo::Entry> LabelInfo::eraseLabel(Entry* entry, bool keepRecord) {
+std::unique_ptr<LabelStore::Entry> LabelStore::eraseLabel(Entry* entry, bool keepRecord) {
   auto owned = unindex(entry);
   if (!owned || keepRecord || owned->offset == kUnlogged) return owned;
   if (pending(*owned)) {
@@ -203,7 +197,7 @@ std::unique_ptr<LabelInfo::Entry> LabelInfo::eraseLabel(Entry* entry, bool keepR
   return owned;
 }
 
-void LabelInfo::place(Entry& entry, uint64_t line, int32_t column) {
+void LabelStore::place(Entry& entry, uint64_t line, int32_t column) {
   if (pending(entry)) {
     Record& record = labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize];
     record.line = line;
@@ -211,94 +205,12 @@ void LabelInfo::place(Entry& entry, uint64_t line, int32_t column) {
   }
   entry.column = column;
   if (entry.line == line) return;
-  auto node = extractLine(&entry);
+  auto node = labels_.byLine.extract(&entry);
   entry.line = line;
-  enterLine(std::move(node));
+  labels_.byLine.insert(std::move(node));
 }
 
-void LabelInfo::enterLine(Entry* label) { joinGroup(labels_.byLine.insert(label)); }
-
-void LabelInfo::enterLine(LineIndex::node_type node) noexcept { joinGroup(labels_.byLine.insert(std::move(node))); }
-
-LabelInfo::LineIndex::node_type LabelInfo::extractLine(Entry* label) noexcept {
-  const auto [first, last] = labels_.byLine.equal_range(label);
-  const auto at = std::find(first, last, label);
-  leaveGroup(at);
-  return labels_.byLine.extract(at);
-}
-
-void LabelInfo::joinGroup(LineIndex::iterator at) noexcept {
-  Entry& label = **at;
-  const uint64_t line = label.line;
-  LineGroup* group = nullptr;
-  if (at != labels_.byLine.begin()) {
-    group = (*std::prev(at))->line.group_;
-  } else if (std::next(at) != labels_.byLine.end()) {
-    // The next label begins its group, if it has one.
-    group = (*std::next(at))->line.group_;
-    if (group) group->first = at;
-  } else {
-    try {
-      group = &labels_.groups.emplace_back();
-      group->self = std::prev(labels_.groups.end());
-      group->first = at;
-    } catch (const std::bad_alloc&) {
-      group = nullptr;
-    }
-  }
-  if (!group) {
-    ++labels_.ungrouped;
-    return;
-  }
-  label.line.group_ = group;
-  label.line.stored_ = line - group->shift;
-  ++group->count;
-  if (label.offset != kUnlogged) ++group->logged;
-  if (group->count > 2 * LineGroup::kSize) splitGroup(*group);
-}
-
-void LabelInfo::leaveGroup(LineIndex::iterator at) noexcept {
-  Entry& label = **at;
-  LineGroup* const group = label.line.group_;
-  if (!group) {
-    --labels_.ungrouped;
-    return;
-  }
-  const uint64_t line = label.line;
-  label.line.group_ = nullptr;
-  label.line.stored_ = line;
-  --group->count;
-  if (label.offset != kUnlogged) --group->logged;
-  if (group->count == 0) {
-    labels_.groups.erase(group->self);
-  } else if (group->first == at) {
-    group->first = std::next(at);
-  }
-}
-
-void LabelInfo::splitGroup(LineGroup& group) noexcept {
-  LineGroups::iterator added;
-  try {
-    added = labels_.groups.emplace(std::next(group.self));
-  } catch (const std::bad_alloc&) {
-    return;  // The group stays larger.
-  }
-  LineGroup& second = *added;
-  second.self = added;
-  second.shift = group.shift;
-  auto at = group.first;
-  std::advance(at, group.count / 2);
-  second.first = at;
-  second.count = group.count - group.count / 2;
-  group.count /= 2;
-  for (size_t i = 0; i < second.count; ++i, ++at) {
-    (*at)->line.group_ = &second;
-    if ((*at)->offset != kUnlogged) ++second.logged;
-  }
-  group.logged -= second.logged;
-}
-
-void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
+void LabelStore::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
   if (entry->offset == kUnlogged || pending(*entry)) {
     place(*entry, line, column);
     return;
@@ -333,14 +245,14 @@ void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
   }
 }
 
-void LabelInfo::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
+void LabelStore::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
 
-std::unique_ptr<LabelInfo::Entry> LabelInfo::removeWithNotice(Entry* entry) {
+std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
   notify(0, false, *entry);
   return eraseLabel(entry, false);
 }
 
-void LabelInfo::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
+void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (unique) {
     const auto [first, last] = named(static_cast<int32_t>(kind), text);
@@ -354,7 +266,7 @@ void LabelInfo::insertStringLabel(MarkType kind, const char* text, int32_t line,
   addLabel(kind, text, target, -1);
 }
 
-void LabelInfo::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
+void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
   const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
@@ -369,8 +281,8 @@ void LabelInfo::insertColumnLabel(MarkType kind, const char* text, int32_t line,
   addLabel(kind, text, target, std::max(column, 0) - 1);
 }
 
-bool LabelInfo::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
-                          const TextPosition* bound, bool forward) const {
+bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
+                           const TextPosition* bound, bool forward) const {
   const auto [first, last] = text ? named(static_cast<int32_t>(kind), text) : ofKind(static_cast<int32_t>(kind));
   bool found = false;
   TextPosition best;
@@ -387,8 +299,8 @@ bool LabelInfo::findLabel(MarkType kind, const char* text, TextPosition& result,
   return found;
 }
 
-bool LabelInfo::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
-                                Storage storage) const {
+bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
+                                 Storage storage) const {
   const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
   const Entry key = probe(static_cast<int32_t>(kind), text);
   bool found = false;
@@ -406,7 +318,7 @@ bool LabelInfo::findLabelInLine(MarkType kind, const char* text, int32_t line, T
   return found;
 }
 
-bool LabelInfo::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
+bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
   const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
   for (auto it = first; it != last; ++it)
@@ -414,9 +326,9 @@ bool LabelInfo::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) con
   return !labels.empty();
 }
 
-void LabelInfo::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
-                                   const halvo::Set<MarkType>& kinds, const TextPosition& from,
-                                   const TextPosition& to) const {
+void LabelStore::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
+                                    const halvo::Set<MarkType>& kinds, const TextPosition& from,
+                                    const TextPosition& to) const {
   for (const MarkType kind : kinds) {
     const auto [first, last] = ofKind(static_cast<int32_t>(kind));
     for (auto it = first; it != last; ++it) {
@@ -427,7 +339,7 @@ void LabelInfo::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::
   }
 }
 
-void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const {
+void LabelStore::forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const {
   // Collected first: a callback may change the labels.
   const halvo::Vector<Entry> labels = [&] {
     halvo::Vector<Entry> all;
@@ -437,8 +349,8 @@ void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)
   for (const Entry& entry : labels) callback(entry.storage(), view(entry));
 }
 
-void LabelInfo::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
-                                    const std::function<void(Storage, const LabelData&)>& callback) const {
+void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
+                                     const std::function<void(Storage, const LabelData&)>& callback) const {
   for (const MarkType kind : kinds) {
     halvo::Vector<Entry> labels;
     const auto [first, last] = ofKind(static_cast<int32_t>(kind));
@@ -447,8 +359,8 @@ void LabelInfo::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
   }
 }
 
-bool LabelInfo::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
-                             const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
+bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
+                              const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
   halvo::Vector<Entry*> gathered;
   const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (kinds.empty()) {
@@ -492,7 +404,7 @@ bool LabelInfo::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_
   return !selected.empty();
 }
 
-void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay) {
+void LabelStore::applyChanges(const Change* changes, uint64_t count, bool replay) {
   ChangePass pass;
   pass.replay = replay;
   for (const Change& change : std::span(changes, count)) {
@@ -514,7 +426,8 @@ void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay)
   settle(pass);
 }
 
-halvo::Vector<LabelInfo::Entry*> LabelInfo::affected(const ChangePass& pass, uint64_t line, int32_t fromColumn) const {
+halvo::Vector<LabelStore::Entry*> LabelStore::affected(const ChangePass& pass, uint64_t line,
+                                                       int32_t fromColumn) const {
   halvo::Vector<Entry*> labels;
   const auto [first, last] = onLine(line);
   std::copy_if(first, last, std::back_inserter(labels),
@@ -522,20 +435,20 @@ halvo::Vector<LabelInfo::Entry*> LabelInfo::affected(const ChangePass& pass, uin
   return labels;
 }
 
-void LabelInfo::splitLine(ChangePass& pass, const Change& change) {
+void LabelStore::splitLine(ChangePass& pass, const Change& change) {
   const auto column = static_cast<int32_t>(change.arg1);
   halvo::Vector<Entry*> labels = affected(pass, change.line, column);
   shiftLines(change.line + 1, 1, pass.replay);
   for (Entry* entry : labels) moveLabel(entry, change.line + 1, entry->column - column);
 }
 
-void LabelInfo::joinLines(ChangePass& pass, const Change& change) {
+void LabelStore::joinLines(ChangePass& pass, const Change& change) {
   const auto column = static_cast<int32_t>(change.arg1);
   for (Entry* entry : affected(pass, change.line, 0)) moveLabel(entry, change.line, entry->column + column);
   shiftLines(change.line, -1, pass.replay);
 }
 
-void LabelInfo::replaceInLine(ChangePass& pass, const Change& change) {
+void LabelStore::replaceInLine(ChangePass& pass, const Change& change) {
   const uint64_t line = change.line;
   const auto start = static_cast<int32_t>(change.arg1);
   const auto end = static_cast<int32_t>(change.arg2);
@@ -555,13 +468,12 @@ void LabelInfo::replaceInLine(ChangePass& pass, const Change& change) {
   }
 }
 
-void LabelInfo::replaceLines(ChangePass& pass, const Change& change) {
+void LabelStore::replaceLines(ChangePass& pass, const Change& change) {
   const uint64_t line = change.line;
   const uint64_t oldEnd = change.arg1;
   const uint64_t newEnd = change.arg2;
   halvo::Vector<Entry*> labels;
-  Entry from = probe(0, nullptr, line);
-  for (auto it = labels_.byLine.lower_bound(&from); it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
+  for (auto it = labels_.byLine.from(line); it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
     if (pass.moves(**it)) labels.push_back(*it);
   shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd), pass.replay);
   for (Entry* entry : labels) {
@@ -570,8 +482,8 @@ void LabelInfo::replaceLines(ChangePass& pass, const Change& change) {
   }
 }
 
-void LabelInfo::displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line,
-                         int32_t column) {
+void LabelStore::displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line,
+                          int32_t column) {
   const uint32_t flags = flags_of(entry->type);
   const bool backward = (flags & TextManager::kMovesBackward) != 0;
   const bool forward = !backward && (flags & TextManager::kMovesForward) != 0;
@@ -586,7 +498,7 @@ void LabelInfo::displace(ChangePass& pass, Entry* entry, const std::optional<Bac
   }
 }
 
-void LabelInfo::settle(ChangePass& pass) {
+void LabelStore::settle(ChangePass& pass) {
   if (pass.endOfLine.empty() && pass.check.empty()) return;
   const uint64_t lines = document_->getLineCount();
   const auto ordered = [&](halvo::Vector<Entry*>& set) {
@@ -611,7 +523,7 @@ void LabelInfo::settle(ChangePass& pass) {
   }
 }
 
-void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
+void LabelStore::shiftLines(uint64_t from, int64_t delta, bool replay) {
   if (delta == 0) return;
   halvo::Vector<uint64_t> stayed;
   if (shiftTail(from, delta, replay, stayed)) {
@@ -620,89 +532,42 @@ void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
   }
 }
 
-void LabelInfo::gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const {
-  const auto gather = [&](LineIndex::iterator it, const LineGroup* group) {
-    for (; it != labels_.byLine.end() && (!group || (*it)->line.group_ == group); ++it) {
-      if ((*it)->offset != kUnlogged) gathered.push_back(it);
-    }
-  };
-  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) {
-    gather(first, nullptr);
-    return;
-  }
-  const LineGroup* const group = (*first)->line.group_;
-  gather(first, group);
-  for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-    if (later->logged > 0) gather(later->first, &*later);
-  }
-}
-
-size_t LabelInfo::shiftFrom(LineIndex::iterator first, int64_t delta) noexcept {
-  size_t logged = 0;
-  const auto shift = [&](Entry& entry) {
-    entry.line = entry.line + static_cast<uint64_t>(delta);
-    if (entry.offset != kUnlogged) ++logged;
-  };
-  if (labels_.ungrouped > 0) {
-    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
-  } else if (first != labels_.byLine.end()) {
-    LineGroup* const group = (*first)->line.group_;
-    for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
-    for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-      later->shift += static_cast<uint64_t>(delta);
-      logged += later->logged;
-    }
-  }
-  return logged;
-}
-
-bool LabelInfo::unloggedFrom(LineIndex::iterator first) const noexcept {
-  const auto unlogged = [](const Entry* entry) { return entry->offset == kUnlogged; };
-  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) return std::any_of(first, labels_.byLine.end(), unlogged);
-  const LineGroup* const group = (*first)->line.group_;
-  for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it)
-    if (unlogged(*it)) return true;
-  for (auto later = std::next(group->self); later != labels_.groups.end(); ++later)
-    if (later->count != later->logged) return true;
-  return false;
-}
-
-bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed) {
-  Entry key = probe(0, nullptr, from);
+bool LabelStore::shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed) {
   // A replay moves only the unlogged labels.
-  if (replay && !unloggedFrom(labels_.byLine.lower_bound(&key))) return false;
+  if (replay && !labels_.byLine.uncountedFrom(labels_.byLine.from(from))) return false;
   // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
   // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
-  halvo::Vector<LineIndex::iterator> stay;
+  halvo::Vector<LineIterator> stay;
   if (delta < 0) {
-    Entry low = probe(0, nullptr, static_cast<uint64_t>(static_cast<int64_t>(from) + delta));
-    const auto first = labels_.byLine.lower_bound(&key);
-    for (auto it = labels_.byLine.lower_bound(&low); it != first; ++it) {
+    const auto first = labels_.byLine.from(from);
+    for (auto it = labels_.byLine.from(from + static_cast<uint64_t>(delta)); it != first; ++it) {
       stay.push_back(it);
       if (!replay && (*it)->offset < labels_.logEnd) stayed.push_back((*it)->offset);
     }
     std::sort(stayed.begin(), stayed.end());
   }
-  if (replay) gatherLogged(labels_.byLine.lower_bound(&key), stay);
-  halvo::Vector<LineIndex::node_type> staying;
-  staying.reserve(stay.size());
-  for (const LineIndex::iterator it : stay) {
-    leaveGroup(it);
-    staying.push_back(labels_.byLine.extract(it));
-  }
+  if (replay) labels_.byLine.gatherCounted(labels_.byLine.from(from), stay);
+  halvo::Vector<LineIndex::node_type> staying = extractLines(stay);
 
   // In a replay no label that moves is logged.
   const size_t pendingMoved = replay ? 0 : shiftPending(from, delta);
-  const size_t logged = shiftFrom(labels_.byLine.lower_bound(&key), delta);
+  const size_t logged = labels_.byLine.shiftFrom(labels_.byLine.from(from), delta);
   // The last first, each in front of the labels on its line, so that they keep their order.
   for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
-    const auto hint = labels_.byLine.lower_bound(node->value());
-    joinGroup(labels_.byLine.insert(hint, std::move(*node)));
+    const auto hint = labels_.byLine.from(node->value()->line);
+    labels_.byLine.insert(hint, std::move(*node));
   }
   return logged > pendingMoved;
 }
 
-size_t LabelInfo::shiftPending(uint64_t from, int64_t delta) noexcept {
+halvo::Vector<LabelStore::LineIndex::node_type> LabelStore::extractLines(const halvo::Vector<LineIterator>& labels) {
+  halvo::Vector<LineIndex::node_type> nodes;
+  nodes.reserve(labels.size());
+  for (const LineIterator it : labels) nodes.push_back(labels_.byLine.extract(it));
+  return nodes;
+}
+
+size_t LabelStore::shiftPending(uint64_t from, int64_t delta) noexcept {
   size_t moved = 0;
   for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
     Record& record = labels_.pending[slot];
@@ -715,7 +580,7 @@ size_t LabelInfo::shiftPending(uint64_t from, int64_t delta) noexcept {
   return moved;
 }
 
-void LabelInfo::flushNotices() {
+void LabelStore::flushNotices() {
   const halvo::Vector<Notice> notices = std::exchange(notices_, {});
   for (const Notice& notice : notices) {
     const Entry& label = notice.label;
@@ -731,7 +596,7 @@ void LabelInfo::flushNotices() {
   }
 }
 
-LabelInfo::Record LabelInfo::readRecord(uint64_t offset) {
+LabelStore::Record LabelStore::readRecord(uint64_t offset) {
   if (offset >= labels_.logEnd) {
     const uint64_t slot = (offset - labels_.logEnd) / kRecordSize;
     if (slot >= labels_.pending.size()) throw std::out_of_range("label log slot");
@@ -755,7 +620,7 @@ LabelInfo::Record LabelInfo::readRecord(uint64_t offset) {
   return record;
 }
 
-size_t LabelInfo::takeSlot() {
+size_t LabelStore::takeSlot() {
   if (!labels_.freeSlots.empty()) {
     const size_t slot = *labels_.freeSlots.begin();
     labels_.freeSlots.erase(labels_.freeSlots.begin());
@@ -766,12 +631,12 @@ size_t LabelInfo::takeSlot() {
   return labels_.pending.size() - 1;
 }
 
-void LabelInfo::releaseSlot(size_t slot) {
+void LabelStore::releaseSlot(size_t slot) {
   labels_.pending[slot].type = kFreeSlot;
   labels_.freeSlots.insert(slot);
 }
 
-void LabelInfo::appendShiftRecords() {
+void LabelStore::appendShiftRecords() {
   for (size_t i = labels_.loggedShifts; i < labels_.shifts.size(); ++i) {
     const Shift& shift = labels_.shifts[i];
     labels_.pending.push_back({kShift, {}, shift.first, shift.delta});
@@ -779,7 +644,7 @@ void LabelInfo::appendShiftRecords() {
   labels_.loggedShifts = labels_.shifts.size();
 }
 
-LabelInfo::Records LabelInfo::readRecords(uint64_t from, uint64_t to) {
+LabelStore::Records LabelStore::readRecords(uint64_t from, uint64_t to) {
   Records records;
   if (to <= from) return records;
   halvo::Vector<std::byte> bytes(to - from);
@@ -788,7 +653,7 @@ LabelInfo::Records LabelInfo::readRecords(uint64_t from, uint64_t to) {
   return records;
 }
 
-void LabelInfo::rollBack(const Records& records, uint64_t base) {
+void LabelStore::rollBack(const Records& records, uint64_t base) {
   halvo::Vector<Entry*> restored;
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
@@ -817,7 +682,7 @@ void LabelInfo::rollBack(const Records& records, uint64_t base) {
   for (Entry* label : restored) place(*label, readRecord(label->offset).line, label->column);
 }
 
-void LabelInfo::replay(const Records& records, uint64_t base) {
+void LabelStore::replay(const Records& records, uint64_t base) {
   size_t run = records.size();
   while (run > 0 && records[run - 1].type == kShift) --run;
   for (size_t i = run; i < records.size(); ++i) {
@@ -844,7 +709,7 @@ void LabelInfo::replay(const Records& records, uint64_t base) {
   }
 }
 
-void LabelInfo::discardPending() {
+void LabelStore::discardPending() {
   appendShiftRecords();
   const Records pending = labels_.pending;  // the rollback reads the slots as well
   rollBack(pending, labels_.logEnd);
@@ -853,7 +718,7 @@ void LabelInfo::discardPending() {
   labels_.freeSlots.clear();
 }
 
-void LabelInfo::refreshLogged() {
+void LabelStore::refreshLogged() {
   clearCache();
   halvo::Vector<Entry*> stale;
   for (const auto& [offset, entry] : labels_.logged)
@@ -864,16 +729,15 @@ void LabelInfo::refreshLogged() {
   }
 }
 
-void LabelInfo::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
+void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
   const auto recorded = [&](const Entry& entry) { return entry.offset != kUnlogged && entry.offset < shift.epoch; };
   const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
   // Taken back, the shift moves the labels from where it put them.
   const uint64_t from = shift.first + static_cast<uint64_t>(back ? int64_t{shift.delta} : 0);
-  Entry key = probe(0, nullptr, from);
   if (!back && shift.delta < 0) {
-    Entry low = probe(0, nullptr, from + static_cast<uint64_t>(delta));
     halvo::Vector<uint64_t> stayed;
-    for (auto it = labels_.byLine.lower_bound(&low); it != labels_.byLine.end() && (*it)->line < from; ++it)
+    for (auto it = labels_.byLine.from(from + static_cast<uint64_t>(delta));
+         it != labels_.byLine.end() && (*it)->line < from; ++it)
       if (recorded(**it)) stayed.push_back((*it)->offset);
     std::sort(stayed.begin(), stayed.end());
     shift.stayed = std::move(stayed);
@@ -883,36 +747,29 @@ void LabelInfo::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>&
     return recorded(*entry) && !std::binary_search(skipped.begin(), skipped.end(), entry) &&
            !(keepStayers && std::binary_search(shift.stayed.begin(), shift.stayed.end(), entry->offset));
   };
-  const auto first = labels_.byLine.lower_bound(&key);
+  const auto first = labels_.byLine.from(from);
   // Mostly every label from the first line on moves, onto lines that no other holds: then they move in place.
-  Entry landing = probe(0, nullptr, from + static_cast<uint64_t>(std::min<int64_t>(delta, 0)));
-  const bool clear = labels_.byLine.lower_bound(&landing) == first;
+  const bool clear = labels_.byLine.from(from + static_cast<uint64_t>(std::min<int64_t>(delta, 0))) == first;
   // Without exceptions, the labels that move are the logged ones, which the groups count.
   const bool plain = skipped.empty() && !keepStayers && labels_.logged.lower_bound(shift.epoch) == labels_.logged.end();
-  if (clear && (plain ? !unloggedFrom(first) : std::all_of(first, labels_.byLine.end(), moves))) {
-    shiftFrom(first, delta);
+  if (clear && (plain ? !labels_.byLine.uncountedFrom(first) : std::all_of(first, labels_.byLine.end(), moves))) {
+    labels_.byLine.shiftFrom(first, delta);
     clearCache();
     return;
   }
-  halvo::Vector<LineIndex::iterator> moving;
-  gatherLogged(first, moving);
-  std::erase_if(moving, [&](LineIndex::iterator it) { return !moves(*it); });
-  halvo::Vector<LineIndex::node_type> nodes;
-  nodes.reserve(moving.size());
-  for (const LineIndex::iterator it : moving) {
-    leaveGroup(it);
-    nodes.push_back(labels_.byLine.extract(it));
-  }
+  halvo::Vector<LineIterator> moving;
+  labels_.byLine.gatherCounted(first, moving);
+  std::erase_if(moving, [&](LineIterator it) { return !moves(*it); });
   // In order, each after the labels already on its line, so that the moved ones keep their order.
-  for (LineIndex::node_type& node : nodes) {
+  for (LineIndex::node_type& node : extractLines(moving)) {
     Entry& entry = *node.value();
     entry.line = entry.line + static_cast<uint64_t>(delta);
-    joinGroup(labels_.byLine.insert(std::move(node)));
+    labels_.byLine.insert(std::move(node));
   }
   clearCache();
 }
 
-void LabelInfo::refreshColumns() {
+void LabelStore::refreshColumns() {
   clearCache();
   for (const uint64_t offset : labels_.rewritten) {
     const auto found = labels_.logged.find(offset);
@@ -924,14 +781,14 @@ void LabelInfo::refreshColumns() {
   }
 }
 
-uint64_t LabelInfo::readHeader() {
+uint64_t LabelStore::readHeader() {
   std::byte bytes[kHeaderSize];
   if (document_->readData(kUntracked, logKey_, bytes, 0, kHeaderSize) < kHeaderSize)
     throw_illegal_state(u"The label log is cut short.");
   return std::max(get<uint64_t>(bytes), kHeaderSize);
 }
 
-void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
+void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
   switch (event) {
     case Event::ActionOpened:
       onActionOpened();
@@ -971,7 +828,7 @@ void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t cou
   }
 }
 
-void LabelInfo::onActionOpened() {
+void LabelStore::onActionOpened() {
   const uint64_t size = document_->getDataSize(kUntracked, logKey_);
   if (size != 0 && labels_.lastActionStart == labels_.logEnd) return;
   std::byte header[kHeaderSize];
@@ -980,7 +837,7 @@ void LabelInfo::onActionOpened() {
   labels_.lastActionStart = labels_.logEnd;
 }
 
-void LabelInfo::onUndone(const Change* changes, uint64_t count) {
+void LabelStore::onUndone(const Change* changes, uint64_t count) {
   const uint64_t header = labels_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader();
   labels_.logEnd = labels_.lastActionStart;
   labels_.lastActionStart = header;
@@ -990,7 +847,7 @@ void LabelInfo::onUndone(const Change* changes, uint64_t count) {
   flushNotices();
 }
 
-void LabelInfo::onRedone(const Change* changes, uint64_t count) {
+void LabelStore::onRedone(const Change* changes, uint64_t count) {
   notices_.clear();
   discardPending();
   const uint64_t from = labels_.logEnd;
@@ -1003,7 +860,7 @@ void LabelInfo::onRedone(const Change* changes, uint64_t count) {
   flushNotices();
 }
 
-void LabelInfo::onActionClosing() {
+void LabelStore::onActionClosing() {
   while (!labels_.pending.empty() && labels_.pending.back().type == kFreeSlot) {
     labels_.freeSlots.erase(labels_.pending.size() - 1);
     labels_.pending.pop_back();
@@ -1024,7 +881,7 @@ void LabelInfo::onActionClosing() {
   clearCache();
 }
 
-void LabelInfo::onActionCancelled(const Change* changes, uint64_t count) {
+void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
   clearCache();
   notices_.clear();
   if (!closed_.empty()) rollBack(std::exchange(closed_, {}), closedBase_);
@@ -1045,7 +902,7 @@ void LabelInfo::onActionCancelled(const Change* changes, uint64_t count) {
   flushNotices();
 }
 
-void LabelInfo::beginReload() {
+void LabelStore::beginReload() {
   if (!document_->isActionOpen() || snapshot_) return;
   snapshot_ = std::make_unique<Labels>(std::move(labels_));
   labels_ = Labels{};

@@ -17,6 +17,8 @@
 #include <vorn/editor/label_data.h>
 #include <vorn/editor/rich_document.h>
 
+#include "editor/grouped_lines.h"
+
 namespace vorn {
 
 class TextManager;
@@ -36,7 +38,7 @@ class TextManager;
 /// the document closes its action, so a reference to one stays valid.
 ///
 /// Lines and columns of the text manager's operations count from 1, those of the records from 0. Used by one thread.
-class LabelInfo : public halvo::Allocated {
+class LabelStore : public halvo::Allocated {
  public:
   static constexpr uint64_t kHeaderSize = 8;
   static constexpr uint64_t kRecordSize = 48;
@@ -44,34 +46,11 @@ class LabelInfo : public halvo::Allocated {
   /// Line labels are storage 1, column labels storage 2.
   enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
 
-  struct LineGroup;
-
-  /// A label's line. The labels of a LineGroup keep their lines less the group's shift, so that moving every label
-  /// of the group costs one addition; a copy holds the line itself, and belongs to no group.
-  class LabelLine {
-   public:
-    LabelLine(uint64_t line = 0) noexcept : stored_(line) {}
-    LabelLine(const LabelLine& other) noexcept : stored_(other) {}
-    LabelLine& operator=(const LabelLine& other) noexcept { return *this = static_cast<uint64_t>(other); }
-    LabelLine& operator=(uint64_t line) noexcept {
-      stored_ = line - shift();
-      return *this;
-    }
-    operator uint64_t() const noexcept { return stored_ + shift(); }
-
-   private:
-    friend class LabelInfo;
-    uint64_t shift() const noexcept;
-
-    uint64_t stored_;
-    LineGroup* group_ = nullptr;
-  };
-
   /// A label as the indexes hold it.
   struct Entry : halvo::Allocated {
     int32_t type = 0;
     std::array<char, LabelData::kTextSize> text{};
-    LabelLine line;
+    GroupedLine line;
     int32_t column = -1;
     /// The record's place in the log, or kUnlogged.
     uint64_t offset = 0;
@@ -87,10 +66,10 @@ class LabelInfo : public halvo::Allocated {
   /// Hears of each label that removeLabels() takes away.
   using RemoveNotifier = std::function<void(const LabelData&, Storage)>;
 
-  LabelInfo() = default;
-  ~LabelInfo();
-  LabelInfo(const LabelInfo&) = delete;
-  LabelInfo& operator=(const LabelInfo&) = delete;
+  LabelStore() = default;
+  ~LabelStore();
+  LabelStore(const LabelStore&) = delete;
+  LabelStore& operator=(const LabelStore&) = delete;
 
   /// Set once the owner has its document; `key` names the log's data block.
   void attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept;
@@ -157,28 +136,14 @@ class LabelInfo : public halvo::Allocated {
     using is_transparent = void;
     bool operator()(const Entry* a, const Entry* b) const noexcept;
   };
-  struct ByLine {
-    bool operator()(const Entry* a, const Entry* b) const noexcept { return a->line < b->line; }
+  /// The line index's groups count the labels whose records are in the log.
+  struct IsLogged {
+    bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
   };
   using NameIndex = halvo::MultiSet<Entry*, ByName>;
-  using LineIndex = halvo::MultiSet<Entry*, ByLine>;
+  using LineIndex = GroupedLines<Entry, IsLogged>;
+  using LineIterator = LineIndex::iterator;
   using Records = halvo::Vector<Record>;
-  using LineGroups = halvo::List<LineGroup>;
-
- public:
-  /// Neighbours in `byLine` whose lines a shift of every later line moves alike: a line shift moves the labels of
-  /// the group that it starts in one by one, and those of the groups after it by their shifts.
-  struct LineGroup {
-    /// Groups split at twice this many labels.
-    static constexpr size_t kSize = 256;
-
-    uint64_t shift = 0;
-    size_t count = 0;
-    /// Of the labels whose records are in the log.
-    size_t logged = 0;
-    LineIndex::iterator first;
-    LineGroups::iterator self;
-  };
 
  private:
   /// What a reload sets aside.
@@ -186,9 +151,6 @@ class LabelInfo : public halvo::Allocated {
     halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries;
     NameIndex byName;
     LineIndex byLine;
-    LineGroups groups;
-    /// The labels in `byLine` that no group took for want of memory; a line shift then moves each by itself.
-    size_t ungrouped = 0;
     halvo::Map<uint64_t, Entry*> logged;
     halvo::Vector<Shift> shifts;
     size_t loggedShifts = 0;
@@ -203,33 +165,19 @@ class LabelInfo : public halvo::Allocated {
   bool isLogged(int32_t type) const noexcept;
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> named(int32_t type, const char* text) const;
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> ofKind(int32_t type) const;
-  std::pair<LineIndex::const_iterator, LineIndex::const_iterator> onLine(uint64_t line) const;
+  std::pair<LineIterator, LineIterator> onLine(uint64_t line) const { return labels_.byLine.onLine(line); }
   TextPosition reported(const Entry& entry) const noexcept;
   Entry* index(const Entry& entry);
-  /// Puts a label that was just entered in `byLine` in a group, or takes a label that is about to leave it out.
-  void joinGroup(LineIndex::iterator at) noexcept;
-  void leaveGroup(LineIndex::iterator at) noexcept;
-  void splitGroup(LineGroup& group) noexcept;
-  /// Enters the label in `byLine`, and in a group; raises std::bad_alloc with nothing changed.
-  void enterLine(Entry* label);
-  /// Takes the label out of `byLine` and its group.
-  LineIndex::node_type extractLine(Entry* label) noexcept;
-  void enterLine(LineIndex::node_type node) noexcept;
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
   /// them has its record in the undo data. Raises std::bad_alloc with nothing changed.
   /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
   /// back brings the later ones down onto.
   bool shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed);
-  /// Adds `delta` to the line of every label from `first` on, those of the groups after its own through their
-  /// shifts; the number of logged labels among them.
-  size_t shiftFrom(LineIndex::iterator first, int64_t delta) noexcept;
-  /// Whether a label from `first` on has no record in the log.
-  bool unloggedFrom(LineIndex::iterator first) const noexcept;
+  /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
+  halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
   /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
   /// labels; the number of them.
   size_t shiftPending(uint64_t from, int64_t delta) noexcept;
-  /// Appends the labels from `first` on whose records are in the log, in `byLine` order.
-  void gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const;
   /// Takes the label out of the indexes; the caller gets the entry.
   std::unique_ptr<Entry> unindex(Entry* entry) noexcept;
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
@@ -323,7 +271,5 @@ class LabelInfo : public halvo::Allocated {
   Record cachedRecord_;
   uint64_t cachedOffset_ = kUnlogged;
 };
-
-inline uint64_t LabelInfo::LabelLine::shift() const noexcept { return group_ ? group_->shift : 0; }
 
 }  // namespace vorn

@@ -119,7 +119,7 @@ class TextManager::DocumentSink final : public Implements<DocumentSink, IRichDoc
   uint32_t cookie_ = 0;
 };
 
-TextManager::TextManager(IRichDocument* document) : document_(document), labels_(std::make_unique<LabelInfo>()) {
+TextManager::TextManager(IRichDocument* document) : document_(document), labels_(std::make_unique<LabelStore>()) {
   // Text managers that share a document keep their label logs apart.
   GUID logKey = kOwnDocumentLogKey;
   if (document_) {
