@@ -21,23 +21,32 @@
 
 namespace vorn {
 
-class TextManager;
+/// What a label store tells its owner of the labels that go or come back without being asked. Storage 1 is a line
+/// label, 2 a column label; lines and columns count from 1.
+class LabelEvents : public halvo::Allocated {
+ public:
+  virtual ~LabelEvents() = default;
+
+  /// A label went with the text that held it.
+  virtual void labelGoneWithText(MarkType kind, const char* text, int32_t line, int32_t column, int32_t storage) = 0;
+  /// Undo, redo or a cancel brought a label back or took it away.
+  virtual void labelAddedOrRemoved(bool added, int32_t storage, MarkType kind, const char* text, int32_t line,
+                                   int32_t column) = 0;
+};
 
 /// The labels of one text manager's document, moved with every edit of its text.
 ///
 /// Labels of kinds that come and go with undo and redo ("logged" labels) keep their records in an append-only log in
 /// a data block of the document, so that the document's own undo, redo and cancel bring the records back; the store
-/// reads the log back at those events. The block starts with an 8-byte header, the offset at which the records of
-/// the latest action begin, followed by 48-byte records:
+/// reads the log back at those events. docs/formats/code_editor.md describes the block: an 8-byte header and 48-byte
+/// records of labels, removals and line shifts. A logged label's line is the one that its record and the shifts
+/// logged after it give, and the store keeps it so as shifts are logged, undone and redone, moving only the labels
+/// that a shift moves. Records made since the last action closed wait in memory and are appended when the document
+/// closes its action, so a reference to one stays valid.
 ///
-///     type (i32)  text (28 bytes, zero-terminated)  line (u64)  column (i32)  reserved (4)
-///
-/// A type of 0 or more is a label (column -1: a line label); -1 a released slot; -2 a removal of the record at the
-/// offset held in `line`, with a moved flag in the first byte of `column`; -3 a shift of every earlier record from
-/// line `line` on by `column` lines. Records made since the last action closed wait in memory and are appended when
-/// the document closes its action, so a reference to one stays valid.
-///
-/// Lines and columns of the text manager's operations count from 1, those of the records from 0. Used by one thread.
+/// The look-ups and the indexes are in label_store.cpp, how an edit moves the labels in label_edits.cpp, the log and
+/// the document's events in label_log.cpp. Lines and columns of the text manager's operations count from 1, those of
+/// the records from 0. Used by one thread.
 class LabelStore : public halvo::Allocated {
  public:
   static constexpr uint64_t kHeaderSize = 8;
@@ -72,7 +81,7 @@ class LabelStore : public halvo::Allocated {
   LabelStore& operator=(const LabelStore&) = delete;
 
   /// Set once the owner has its document; `key` names the log's data block.
-  void attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept;
+  void attach(std::unique_ptr<LabelEvents> events, IRichDocument* document, const GUID& key) noexcept;
 
   void insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique);
   void insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column);
@@ -162,6 +171,8 @@ class LabelStore : public halvo::Allocated {
     halvo::Set<uint64_t> rewritten;
   };
 
+  /// How labels of the kind move, and whether undo keeps them.
+  static uint32_t directionOf(int32_t type) noexcept;
   bool isLogged(int32_t type) const noexcept;
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> named(int32_t type, const char* text) const;
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> ofKind(int32_t type) const;
@@ -257,7 +268,7 @@ class LabelStore : public halvo::Allocated {
   uint64_t readHeader();
   void clearCache() noexcept { cachedOffset_ = kUnlogged; }
 
-  TextManager* owner_ = nullptr;
+  std::unique_ptr<LabelEvents> events_;
   IRichDocument* document_ = nullptr;
   GUID logKey_{};
   Labels labels_;
