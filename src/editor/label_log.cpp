@@ -18,35 +18,6 @@ using Event = IRichDocumentSink::Event;
 
 }  // namespace
 
-LabelStore::Record LabelStore::Record::removal(uint64_t target, bool moved) noexcept {
-  return {kRemoval, {}, target, moved ? 1 : 0};
-}
-
-bool LabelStore::Record::movedRemoval() const noexcept { return type == kRemoval && (column & 0xFF) != 0; }
-
-void LabelStore::Record::write(std::byte* at) const noexcept {
-  std::memset(at, 0, kRecordSize);
-  put(at, type);
-  std::memcpy(at + kTextAt, text.data(), text.size());
-  put(at + kLineAt, line);
-  if (type == kRemoval) {
-    at[kColumnAt] = static_cast<std::byte>(column & 0xFF);
-  } else {
-    put(at + kColumnAt, column);
-  }
-}
-
-LabelStore::Record LabelStore::Record::read(const std::byte* at) noexcept {
-  Record record;
-  record.type = get<int32_t>(at);
-  // A label's text is cut to what a label keeps, so that a damaged block can't overrun it.
-  const char* text = reinterpret_cast<const char*>(at + kTextAt);
-  std::memcpy(record.text.data(), text, label_text_length(text, kRecordText));
-  record.line = get<uint64_t>(at + kLineAt);
-  record.column = record.type == kRemoval ? std::to_integer<int32_t>(at[kColumnAt]) : get<int32_t>(at + kColumnAt);
-  return record;
-}
-
 LabelStore::Record LabelStore::readRecord(uint64_t offset) {
   if (offset >= labels_.logEnd) {
     const uint64_t slot = (offset - labels_.logEnd) / kRecordSize;
@@ -115,7 +86,7 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
       if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
     } else if (record.type == kRemoval) {
       if (labels_.logged.contains(record.line)) continue;
-      Entry* const label = index(readRecord(record.line).entry(record.line));
+      Entry* const label = index(entryOf(readRecord(record.line), record.line));
       restored.push_back(label);
       if (!record.movedRemoval()) notify(1, true, *label);
     }
@@ -148,7 +119,7 @@ void LabelStore::replay(const Records& records, uint64_t base) {
     const uint64_t offset = base + kRecordSize * i;
     if (record.type >= 0) {
       if (labels_.logged.contains(offset)) continue;
-      Entry* const label = index(record.entry(offset));
+      Entry* const label = index(entryOf(record, offset));
       if (!std::exchange(suppressed, false)) notify(1, true, *label);
     } else if (record.type == kRemoval) {
       suppressed = record.movedRemoval();

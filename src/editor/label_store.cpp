@@ -126,7 +126,7 @@ void LabelStore::addLabel(MarkType kind, const char* text, uint64_t line, int32_
     return;
   }
   const size_t slot = takeSlot();
-  labels_.pending[slot] = Record::of(entry);
+  labels_.pending[slot] = recordOf(entry);
   entry.offset = pendingOffset(slot);
   try {
     index(entry);
@@ -185,7 +185,7 @@ void LabelStore::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
     Entry moved = *entry;
     moved.line = line;
     moved.column = column;
-    labels_.pending[copy] = Record::of(moved);
+    labels_.pending[copy] = recordOf(moved);
     moved.offset = pendingOffset(copy);
     Entry* const added = index(moved);
     unindex(entry);

@@ -18,6 +18,7 @@
 #include <vorn/editor/rich_document.h>
 
 #include "editor/grouped_lines.h"
+#include "editor/label_log_format.h"
 
 namespace vorn {
 
@@ -50,7 +51,7 @@ class LabelEvents : public halvo::Allocated {
 class LabelStore : public halvo::Allocated {
  public:
   static constexpr uint64_t kHeaderSize = 8;
-  static constexpr uint64_t kRecordSize = 48;
+  static constexpr uint64_t kRecordSize = label_log::kRecordSize;
 
   /// Line labels are storage 1, column labels storage 2.
   enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
@@ -112,21 +113,12 @@ class LabelStore : public halvo::Allocated {
   LabelData view(const Entry& entry) const;
 
  private:
-  /// One 48-byte record of the log; for a removal, `line` is its target's offset and `column` its moved flag; for
-  /// a shift, the first line and the delta.
-  struct Record {
-    int32_t type = -1;
-    std::array<char, LabelData::kTextSize> text{};
-    uint64_t line = 0;
-    int32_t column = 0;
-
-    static Record of(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
-    static Record removal(uint64_t target, bool moved) noexcept;
-    Entry entry(uint64_t offset) const noexcept { return {{}, type, text, line, column, offset}; }
-    bool movedRemoval() const noexcept;
-    void write(std::byte* at) const noexcept;
-    static Record read(const std::byte* at) noexcept;
-  };
+  /// A record of the log, and the label that one of a label holds.
+  using Record = label_log::Record;
+  static Record recordOf(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
+  static Entry entryOf(const Record& record, uint64_t offset) noexcept {
+    return {{}, record.type, record.text, record.line, record.column, offset};
+  }
   struct Notice {
     int32_t kind = 0;  // 0 removed with its text, 1 added or removed by undo, redo or a cancel
     bool added = false;
