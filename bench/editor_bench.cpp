@@ -29,6 +29,8 @@ constexpr int kFollowInsertions = 1000;
 constexpr int kKeystrokes = 2500;
 constexpr int kLabelledLines = 20000;
 constexpr int kLineInsertions = 200;
+constexpr int kKeptLines = 1000;
+constexpr int kUndoneInsertions = 100;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -236,6 +238,39 @@ void edit_labelled_lines(State& state) {
   }
 }
 
+/// Undoes and then redoes line insertions at random lines, each an action of its own, in a text with a source-line
+/// mark, which undo keeps, on every line. Only the undo and redo are timed.
+template <int Scale>
+void undo_kept_labels(State& state) {
+  const test::TestProcess process;
+  std::u16string text;
+  for (int line = 0; line < kKeptLines; ++line) text += u"int value = 0; //\r\n";
+  const WString inserted(u"inserted line\r\n");
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.reset();
+    manager.emplace();
+    manager->load(text.c_str());
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->markStartsOfEachLine(MarkType{20});
+    }
+    std::mt19937 random(7);
+    for (int step = 0; step < kUndoneInsertions * Scale; ++step) {
+      const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
+      EditAction action(*manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
+      manager->insertLine(line, inserted);
+    }
+    const int32_t lines = manager->getLinesCount();
+    state.ResumeTiming();
+    TextPosition start, stop;
+    for (int step = 0; step < kUndoneInsertions * Scale; ++step) manager->undo(start, stop, nullptr, nullptr);
+    for (int step = 0; step < kUndoneInsertions * Scale; ++step) manager->redo(start, stop, nullptr, nullptr);
+    if (manager->getLinesCount() != lines) state.SkipWithError("An edit was lost.");
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -248,6 +283,7 @@ const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, edit
                                 edit_labelled_lines<1, false>};
 const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_labelled_lines<16, true>,
                                edit_labelled_lines<1, true>};
+const Comparison kUndoKept{"editor-labels/undo-kept-growth16", 20.0, undo_kept_labels<16>, undo_kept_labels<1>};
 
 }  // namespace
 }  // namespace vorn::bench

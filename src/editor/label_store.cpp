@@ -2,75 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
-#include <stdexcept>
-#include <string_view>
 
-#include <vorn/base/io/failures.h>
 #include <vorn/editor/text_manager.h>
+
+#include "editor/label_log_format.h"
 
 namespace vorn {
 namespace {
 
-using Change = IRichDocumentSink::Change;
-using ChangeKind = IRichDocumentSink::ChangeKind;
-using Event = IRichDocumentSink::Event;
-
-constexpr uint32_t kUntracked = 1;
-constexpr int32_t kFreeSlot = -1;
-constexpr int32_t kRemoval = -2;
-constexpr int32_t kShift = -3;
-constexpr size_t kRecordText = 28;
-
-template <class T>
-void put(std::byte* at, T value) noexcept {
-  const auto bits = static_cast<std::make_unsigned_t<T>>(value);
-  for (size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<std::byte>(bits >> (8 * i));
-}
-
-template <class T>
-T get(const std::byte* at) noexcept {
-  std::make_unsigned_t<T> bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<std::make_unsigned_t<T>>(at[i]) << (8 * i);
-  return static_cast<T>(bits);
-}
-
-uint32_t flags_of(int32_t type) noexcept { return TextManager::getLabelDirection(static_cast<MarkType>(type)); }
+using label_log::kUntracked;
+using label_log::put;
 
 bool before(const TextPosition& a, const TextPosition& b) noexcept { return a < b; }
 
 }  // namespace
 
-LabelInfo::Record LabelInfo::Record::removal(uint64_t target, bool moved) noexcept {
-  return {kRemoval, {}, target, moved ? 1 : 0};
+uint32_t LabelStore::directionOf(int32_t type) noexcept {
+  return TextManager::getLabelDirection(static_cast<MarkType>(type));
 }
 
-bool LabelInfo::Record::movedRemoval() const noexcept { return type == kRemoval && (column & 0xFF) != 0; }
-
-void LabelInfo::Record::write(std::byte* at) const noexcept {
-  std::memset(at, 0, kRecordSize);
-  put(at, type);
-  std::memcpy(at + 4, text.data(), text.size());
-  put(at + 32, line);
-  if (type == kRemoval) {
-    at[40] = static_cast<std::byte>(column & 0xFF);
-  } else {
-    put(at + 40, column);
-  }
-}
-
-LabelInfo::Record LabelInfo::Record::read(const std::byte* at) noexcept {
-  Record record;
-  record.type = get<int32_t>(at);
-  // A label's text is cut to what a label keeps, so that a damaged block can't overrun it.
-  const char* text = reinterpret_cast<const char*>(at + 4);
-  std::memcpy(record.text.data(), text, label_text_length(text, kRecordText));
-  record.line = get<uint64_t>(at + 32);
-  record.column = record.type == kRemoval ? std::to_integer<int32_t>(at[40]) : get<int32_t>(at + 40);
-  return record;
-}
-
-bool LabelInfo::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
+bool LabelStore::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
   if (a->type != b->type) return a->type < b->type;
   for (size_t i = 0; i < LabelData::kTextSize; ++i) {
     const auto x = static_cast<signed char>(a->text[i]);
@@ -81,20 +32,20 @@ bool LabelInfo::ByName::operator()(const Entry* a, const Entry* b) const noexcep
   return false;
 }
 
-LabelInfo::~LabelInfo() = default;
+LabelStore::~LabelStore() = default;
 
-void LabelInfo::attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept {
-  owner_ = owner;
+void LabelStore::attach(std::unique_ptr<LabelEvents> events, IRichDocument* document, const GUID& key) noexcept {
+  events_ = std::move(events);
   document_ = document;
   logKey_ = key;
 }
 
-bool LabelInfo::isLogged(int32_t type) const noexcept { return (flags_of(type) & TextManager::kSavedInUndo) != 0; }
+bool LabelStore::isLogged(int32_t type) const noexcept { return (directionOf(type) & TextManager::kSavedInUndo) != 0; }
 
 namespace {
 
-LabelInfo::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept {
-  LabelInfo::Entry entry;
+LabelStore::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept {
+  LabelStore::Entry entry;
   entry.type = type;
   if (text) std::memcpy(entry.text.data(), text, label_text_length(text, LabelData::kTextSize));
   entry.line = line;
@@ -103,13 +54,13 @@ LabelInfo::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexce
 
 }  // namespace
 
-std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iterator> LabelInfo::named(
+std::pair<LabelStore::NameIndex::const_iterator, LabelStore::NameIndex::const_iterator> LabelStore::named(
     int32_t type, const char* text) const {
   Entry key = probe(type, text);
   return labels_.byName.equal_range(&key);
 }
 
-std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iterator> LabelInfo::ofKind(
+std::pair<LabelStore::NameIndex::const_iterator, LabelStore::NameIndex::const_iterator> LabelStore::ofKind(
     int32_t type) const {
   Entry low = probe(type, nullptr);
   const auto first = labels_.byName.lower_bound(&low);
@@ -118,17 +69,11 @@ std::pair<LabelInfo::NameIndex::const_iterator, LabelInfo::NameIndex::const_iter
   return {first, last};
 }
 
-std::pair<LabelInfo::LineIndex::const_iterator, LabelInfo::LineIndex::const_iterator> LabelInfo::onLine(
-    uint64_t line) const {
-  Entry key = probe(0, nullptr, line);
-  return labels_.byLine.equal_range(&key);
-}
-
-TextPosition LabelInfo::reported(const Entry& entry) const noexcept {
+TextPosition LabelStore::reported(const Entry& entry) const noexcept {
   return {static_cast<int32_t>(entry.line + 1), entry.column < 0 ? 1 : entry.column + 1};
 }
 
-LabelData LabelInfo::view(const Entry& entry) const {
+LabelData LabelStore::view(const Entry& entry) const {
   const auto kind = static_cast<MarkType>(entry.type);
   const auto line = static_cast<int32_t>(entry.line + 1);
   if (entry.column < 0) return {kind, entry.text.data(), line, 0};
@@ -138,19 +83,19 @@ LabelData LabelInfo::view(const Entry& entry) const {
           static_cast<uint16_t>(column > length ? column - length : 0)};
 }
 
-LabelInfo::Entry* LabelInfo::index(const Entry& entry) {
+LabelStore::Entry* LabelStore::index(const Entry& entry) {
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = ++nextSerial_;
   Entry* const label = owned.get();
   const auto name = labels_.byName.insert(label);
   try {
-    enterLine(label);
+    labels_.byLine.insert(label);
     try {
       if (label->offset != kUnlogged) labels_.logged.emplace(label->offset, label);
       labels_.entries.emplace(label, std::move(owned));
     } catch (...) {
       labels_.logged.erase(label->offset);
-      extractLine(label);
+      labels_.byLine.extract(label);
       throw;
     }
   } catch (...) {
@@ -160,19 +105,19 @@ LabelInfo::Entry* LabelInfo::index(const Entry& entry) {
   return label;
 }
 
-std::unique_ptr<LabelInfo::Entry> LabelInfo::unindex(Entry* entry) noexcept {
+std::unique_ptr<LabelStore::Entry> LabelStore::unindex(Entry* entry) noexcept {
   const auto found = labels_.entries.find(entry);
   if (found == labels_.entries.end()) return nullptr;
   const auto [nameFirst, nameLast] = labels_.byName.equal_range(entry);
   labels_.byName.erase(std::find(nameFirst, nameLast, entry));
-  extractLine(entry);
+  labels_.byLine.extract(entry);
   if (entry->offset != kUnlogged) labels_.logged.erase(entry->offset);
   auto owned = std::move(found->second);
   labels_.entries.erase(found);
   return owned;
 }
 
-void LabelInfo::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
+void LabelStore::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
   Entry entry = probe(static_cast<int32_t>(kind), text, line);
   entry.column = column;
   entry.offset = kUnlogged;
@@ -181,7 +126,7 @@ void LabelInfo::addLabel(MarkType kind, const char* text, uint64_t line, int32_t
     return;
   }
   const size_t slot = takeSlot();
-  labels_.pending[slot] = Record::of(entry);
+  labels_.pending[slot] = recordOf(entry);
   entry.offset = pendingOffset(slot);
   try {
     index(entry);
@@ -191,7 +136,7 @@ void LabelInfo::addLabel(MarkType kind, const char* text, uint64_t line, int32_t
   }
 }
 
-std::unique_ptr<LabelInfo::Entry> LabelInfo::eraseLabel(Entry* entry, bool keepRecord) {
+std::unique_ptr<LabelStore::Entry> LabelStore::eraseLabel(Entry* entry, bool keepRecord) {
   auto owned = unindex(entry);
   if (!owned || keepRecord || owned->offset == kUnlogged) return owned;
   if (pending(*owned)) {
@@ -203,7 +148,7 @@ std::unique_ptr<LabelInfo::Entry> LabelInfo::eraseLabel(Entry* entry, bool keepR
   return owned;
 }
 
-void LabelInfo::place(Entry& entry, uint64_t line, int32_t column) {
+void LabelStore::place(Entry& entry, uint64_t line, int32_t column) {
   if (pending(entry)) {
     Record& record = labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize];
     record.line = line;
@@ -211,94 +156,12 @@ void LabelInfo::place(Entry& entry, uint64_t line, int32_t column) {
   }
   entry.column = column;
   if (entry.line == line) return;
-  auto node = extractLine(&entry);
+  auto node = labels_.byLine.extract(&entry);
   entry.line = line;
-  enterLine(std::move(node));
+  labels_.byLine.insert(std::move(node));
 }
 
-void LabelInfo::enterLine(Entry* label) { joinGroup(labels_.byLine.insert(label)); }
-
-void LabelInfo::enterLine(LineIndex::node_type node) noexcept { joinGroup(labels_.byLine.insert(std::move(node))); }
-
-LabelInfo::LineIndex::node_type LabelInfo::extractLine(Entry* label) noexcept {
-  const auto [first, last] = labels_.byLine.equal_range(label);
-  const auto at = std::find(first, last, label);
-  leaveGroup(at);
-  return labels_.byLine.extract(at);
-}
-
-void LabelInfo::joinGroup(LineIndex::iterator at) noexcept {
-  Entry& label = **at;
-  const uint64_t line = label.line;
-  LineGroup* group = nullptr;
-  if (at != labels_.byLine.begin()) {
-    group = (*std::prev(at))->line.group_;
-  } else if (std::next(at) != labels_.byLine.end()) {
-    // The next label begins its group, if it has one.
-    group = (*std::next(at))->line.group_;
-    if (group) group->first = at;
-  } else {
-    try {
-      group = &labels_.groups.emplace_back();
-      group->self = std::prev(labels_.groups.end());
-      group->first = at;
-    } catch (const std::bad_alloc&) {
-      group = nullptr;
-    }
-  }
-  if (!group) {
-    ++labels_.ungrouped;
-    return;
-  }
-  label.line.group_ = group;
-  label.line.stored_ = line - group->shift;
-  ++group->count;
-  if (label.offset != kUnlogged) ++group->logged;
-  if (group->count > 2 * LineGroup::kSize) splitGroup(*group);
-}
-
-void LabelInfo::leaveGroup(LineIndex::iterator at) noexcept {
-  Entry& label = **at;
-  LineGroup* const group = label.line.group_;
-  if (!group) {
-    --labels_.ungrouped;
-    return;
-  }
-  const uint64_t line = label.line;
-  label.line.group_ = nullptr;
-  label.line.stored_ = line;
-  --group->count;
-  if (label.offset != kUnlogged) --group->logged;
-  if (group->count == 0) {
-    labels_.groups.erase(group->self);
-  } else if (group->first == at) {
-    group->first = std::next(at);
-  }
-}
-
-void LabelInfo::splitGroup(LineGroup& group) noexcept {
-  LineGroups::iterator added;
-  try {
-    added = labels_.groups.emplace(std::next(group.self));
-  } catch (const std::bad_alloc&) {
-    return;  // The group stays larger.
-  }
-  LineGroup& second = *added;
-  second.self = added;
-  second.shift = group.shift;
-  auto at = group.first;
-  std::advance(at, group.count / 2);
-  second.first = at;
-  second.count = group.count - group.count / 2;
-  group.count /= 2;
-  for (size_t i = 0; i < second.count; ++i, ++at) {
-    (*at)->line.group_ = &second;
-    if ((*at)->offset != kUnlogged) ++second.logged;
-  }
-  group.logged -= second.logged;
-}
-
-void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
+void LabelStore::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
   if (entry->offset == kUnlogged || pending(*entry)) {
     place(*entry, line, column);
     return;
@@ -307,7 +170,9 @@ void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
     if (entry->column == column) return;
     std::byte bytes[4];
     put(bytes, column);
-    document_->replaceData(kUntracked, logKey_, entry->offset + 40, sizeof bytes, bytes, sizeof bytes);
+    labels_.rewritten.insert(entry->offset);
+    document_->replaceData(kUntracked, logKey_, entry->offset + label_log::kColumnAt, sizeof bytes, bytes,
+                           sizeof bytes);
     if (cachedOffset_ == entry->offset) cachedRecord_.column = column;
     entry->column = column;
     return;
@@ -320,7 +185,7 @@ void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
     Entry moved = *entry;
     moved.line = line;
     moved.column = column;
-    labels_.pending[copy] = Record::of(moved);
+    labels_.pending[copy] = recordOf(moved);
     moved.offset = pendingOffset(copy);
     Entry* const added = index(moved);
     unindex(entry);
@@ -332,14 +197,14 @@ void LabelInfo::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
   }
 }
 
-void LabelInfo::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
+void LabelStore::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
 
-std::unique_ptr<LabelInfo::Entry> LabelInfo::removeWithNotice(Entry* entry) {
+std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
   notify(0, false, *entry);
   return eraseLabel(entry, false);
 }
 
-void LabelInfo::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
+void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (unique) {
     const auto [first, last] = named(static_cast<int32_t>(kind), text);
@@ -353,7 +218,7 @@ void LabelInfo::insertStringLabel(MarkType kind, const char* text, int32_t line,
   addLabel(kind, text, target, -1);
 }
 
-void LabelInfo::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
+void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
   const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
@@ -368,8 +233,8 @@ void LabelInfo::insertColumnLabel(MarkType kind, const char* text, int32_t line,
   addLabel(kind, text, target, std::max(column, 0) - 1);
 }
 
-bool LabelInfo::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
-                          const TextPosition* bound, bool forward) const {
+bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
+                           const TextPosition* bound, bool forward) const {
   const auto [first, last] = text ? named(static_cast<int32_t>(kind), text) : ofKind(static_cast<int32_t>(kind));
   bool found = false;
   TextPosition best;
@@ -386,8 +251,8 @@ bool LabelInfo::findLabel(MarkType kind, const char* text, TextPosition& result,
   return found;
 }
 
-bool LabelInfo::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
-                                Storage storage) const {
+bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
+                                 Storage storage) const {
   const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
   const Entry key = probe(static_cast<int32_t>(kind), text);
   bool found = false;
@@ -405,7 +270,7 @@ bool LabelInfo::findLabelInLine(MarkType kind, const char* text, int32_t line, T
   return found;
 }
 
-bool LabelInfo::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
+bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
   const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
   for (auto it = first; it != last; ++it)
@@ -413,9 +278,9 @@ bool LabelInfo::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) con
   return !labels.empty();
 }
 
-void LabelInfo::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
-                                   const halvo::Set<MarkType>& kinds, const TextPosition& from,
-                                   const TextPosition& to) const {
+void LabelStore::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
+                                    const halvo::Set<MarkType>& kinds, const TextPosition& from,
+                                    const TextPosition& to) const {
   for (const MarkType kind : kinds) {
     const auto [first, last] = ofKind(static_cast<int32_t>(kind));
     for (auto it = first; it != last; ++it) {
@@ -426,7 +291,7 @@ void LabelInfo::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::
   }
 }
 
-void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const {
+void LabelStore::forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const {
   // Collected first: a callback may change the labels.
   const halvo::Vector<Entry> labels = [&] {
     halvo::Vector<Entry> all;
@@ -436,8 +301,8 @@ void LabelInfo::forEachLabel(const std::function<void(Storage, const LabelData&)
   for (const Entry& entry : labels) callback(entry.storage(), view(entry));
 }
 
-void LabelInfo::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
-                                    const std::function<void(Storage, const LabelData&)>& callback) const {
+void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
+                                     const std::function<void(Storage, const LabelData&)>& callback) const {
   for (const MarkType kind : kinds) {
     halvo::Vector<Entry> labels;
     const auto [first, last] = ofKind(static_cast<int32_t>(kind));
@@ -446,8 +311,8 @@ void LabelInfo::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
   }
 }
 
-bool LabelInfo::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
-                             const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
+bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
+                              const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
   halvo::Vector<Entry*> gathered;
   const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (kinds.empty()) {
@@ -491,473 +356,27 @@ bool LabelInfo::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_
   return !selected.empty();
 }
 
-void LabelInfo::applyChanges(const Change* changes, uint64_t count, bool replay) {
-  ChangePass pass;
-  pass.replay = replay;
-  for (const Change& change : std::span(changes, count)) {
-    switch (change.kind) {
-      case ChangeKind::LineSplit:
-        splitLine(pass, change);
-        break;
-      case ChangeKind::LinesJoined:
-        joinLines(pass, change);
-        break;
-      case ChangeKind::TextReplaced:
-        replaceInLine(pass, change);
-        break;
-      case ChangeKind::LinesReplaced:
-        replaceLines(pass, change);
-        break;
-    }
-  }
-  settle(pass);
+halvo::Vector<LabelStore::LineIndex::node_type> LabelStore::extractLines(const halvo::Vector<LineIterator>& labels) {
+  halvo::Vector<LineIndex::node_type> nodes;
+  nodes.reserve(labels.size());
+  for (const LineIterator it : labels) nodes.push_back(labels_.byLine.extract(it));
+  return nodes;
 }
 
-halvo::Vector<LabelInfo::Entry*> LabelInfo::affected(const ChangePass& pass, uint64_t line, int32_t fromColumn) const {
-  halvo::Vector<Entry*> labels;
-  const auto [first, last] = onLine(line);
-  std::copy_if(first, last, std::back_inserter(labels),
-               [&](const Entry* entry) { return pass.moves(*entry) && entry->column >= fromColumn; });
-  return labels;
-}
-
-void LabelInfo::splitLine(ChangePass& pass, const Change& change) {
-  const auto column = static_cast<int32_t>(change.arg1);
-  halvo::Vector<Entry*> labels = affected(pass, change.line, column);
-  shiftLines(change.line + 1, 1, pass.replay);
-  for (Entry* entry : labels) moveLabel(entry, change.line + 1, entry->column - column);
-}
-
-void LabelInfo::joinLines(ChangePass& pass, const Change& change) {
-  const auto column = static_cast<int32_t>(change.arg1);
-  for (Entry* entry : affected(pass, change.line, 0)) moveLabel(entry, change.line, entry->column + column);
-  shiftLines(change.line, -1, pass.replay);
-}
-
-void LabelInfo::replaceInLine(ChangePass& pass, const Change& change) {
-  const uint64_t line = change.line;
-  const auto start = static_cast<int32_t>(change.arg1);
-  const auto end = static_cast<int32_t>(change.arg2);
-  const auto newEnd = static_cast<int32_t>(change.arg3);
-  for (Entry* entry : affected(pass, line, start)) {
-    if (entry->column >= end) {
-      moveLabel(entry, line, entry->column + newEnd - end);
-      continue;
-    }
-    std::optional<Backward> back;
-    if (start > 0) {
-      back = Backward{line, start - 1};
-    } else if (line > 0) {
-      back = Backward{line - 1, entry->column, true};
-    }
-    displace(pass, entry, back, line, newEnd);
-  }
-}
-
-void LabelInfo::replaceLines(ChangePass& pass, const Change& change) {
-  const uint64_t line = change.line;
-  const uint64_t oldEnd = change.arg1;
-  const uint64_t newEnd = change.arg2;
-  halvo::Vector<Entry*> labels;
-  Entry from = probe(0, nullptr, line);
-  for (auto it = labels_.byLine.lower_bound(&from); it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
-    if (pass.moves(**it)) labels.push_back(*it);
-  shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd), pass.replay);
-  for (Entry* entry : labels) {
-    const auto back = line > 0 ? std::optional(Backward{line - 1, entry->column, entry->column >= 0}) : std::nullopt;
-    displace(pass, entry, back, newEnd, entry->column < 0 ? -1 : 0);
-  }
-}
-
-void LabelInfo::displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line,
-                         int32_t column) {
-  const uint32_t flags = flags_of(entry->type);
-  const bool backward = (flags & TextManager::kMovesBackward) != 0;
-  const bool forward = !backward && (flags & TextManager::kMovesForward) != 0;
-  if (backward && back) {
-    moveLabel(entry, back->line, back->column);
-    if (back->toLineEnd) pass.endOfLine.push_back(entry);
-  } else if (forward) {
-    moveLabel(entry, line, column);
-    pass.check.push_back(entry);
-  } else {
-    pass.removed.push_back(removeWithNotice(entry));
-  }
-}
-
-void LabelInfo::settle(ChangePass& pass) {
-  if (pass.endOfLine.empty() && pass.check.empty()) return;
-  const uint64_t lines = document_->getLineCount();
-  const auto ordered = [&](halvo::Vector<Entry*>& set) {
-    halvo::Set<const Entry*> seen;
-    std::erase_if(set,
-                  [&](const Entry* entry) { return !seen.insert(entry).second || !labels_.entries.contains(entry); });
-    std::stable_sort(set.begin(), set.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
-  };
-  ordered(pass.endOfLine);
-  for (Entry* entry : pass.endOfLine) {
-    if (!labels_.entries.contains(entry)) continue;
-    uint64_t content = 0;
-    if (entry->line < lines) document_->getLineLength(entry->line, &content);
-    moveLabel(entry, entry->line, static_cast<int32_t>(content));
-  }
-  ordered(pass.check);
-  for (Entry* entry : pass.check) {
-    if (!labels_.entries.contains(entry)) continue;
-    const bool kept = entry->line < lines && (entry->column < 0 || document_->getLineLength(entry->line, nullptr) >
-                                                                       static_cast<uint64_t>(entry->column));
-    if (!kept) pass.removed.push_back(removeWithNotice(entry));
-  }
-}
-
-void LabelInfo::shiftLines(uint64_t from, int64_t delta, bool replay) {
-  if (delta == 0) return;
-  if (shiftTail(from, delta, replay)) {
-    labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta)});
-    clearCache();
-  }
-}
-
-void LabelInfo::gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const {
-  const auto gather = [&](LineIndex::iterator it, const LineGroup* group) {
-    for (; it != labels_.byLine.end() && (!group || (*it)->line.group_ == group); ++it) {
-      if ((*it)->offset != kUnlogged) gathered.push_back(it);
-    }
-  };
-  if (labels_.ungrouped > 0 || first == labels_.byLine.end()) {
-    gather(first, nullptr);
-    return;
-  }
-  const LineGroup* const group = (*first)->line.group_;
-  gather(first, group);
-  for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-    if (later->logged > 0) gather(later->first, &*later);
-  }
-}
-
-bool LabelInfo::shiftTail(uint64_t from, int64_t delta, bool replay) {
-  // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
-  // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
-  Entry key = probe(0, nullptr, from);
-  halvo::Vector<LineIndex::iterator> stay;
-  if (delta < 0) {
-    Entry low = probe(0, nullptr, static_cast<uint64_t>(static_cast<int64_t>(from) + delta));
-    const auto first = labels_.byLine.lower_bound(&key);
-    for (auto it = labels_.byLine.lower_bound(&low); it != first; ++it) stay.push_back(it);
-  }
-  if (replay) gatherLogged(labels_.byLine.lower_bound(&key), stay);
-  halvo::Vector<LineIndex::node_type> staying;
-  staying.reserve(stay.size());
-  for (const LineIndex::iterator it : stay) {
-    leaveGroup(it);
-    staying.push_back(labels_.byLine.extract(it));
-  }
-
-  // In a replay no label that moves is logged.
-  const size_t pendingMoved = replay ? 0 : shiftPending(from, delta);
-  size_t logged = 0;
-  const auto shift = [&](Entry& entry) {
-    entry.line = entry.line + static_cast<uint64_t>(delta);
-    if (entry.offset != kUnlogged) ++logged;
-  };
-  const auto first = labels_.byLine.lower_bound(&key);
-  if (labels_.ungrouped > 0) {
-    for (auto it = first; it != labels_.byLine.end(); ++it) shift(**it);
-  } else if (first != labels_.byLine.end()) {
-    LineGroup* const group = (*first)->line.group_;
-    for (auto it = first; it != labels_.byLine.end() && (*it)->line.group_ == group; ++it) shift(**it);
-    for (auto later = std::next(group->self); later != labels_.groups.end(); ++later) {
-      later->shift += static_cast<uint64_t>(delta);
-      logged += later->logged;
-    }
-  }
-  // The last first, each in front of the labels on its line, so that they keep their order.
-  for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
-    const auto hint = labels_.byLine.lower_bound(node->value());
-    joinGroup(labels_.byLine.insert(hint, std::move(*node)));
-  }
-  return logged > pendingMoved;
-}
-
-size_t LabelInfo::shiftPending(uint64_t from, int64_t delta) noexcept {
-  size_t moved = 0;
-  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
-    Record& record = labels_.pending[slot];
-    if (record.type < 0) continue;  // a freed slot
-    const auto found = labels_.logged.find(pendingOffset(slot));
-    if (found == labels_.logged.end() || found->second->line < from) continue;
-    record.line = found->second->line + static_cast<uint64_t>(delta);
-    ++moved;
-  }
-  return moved;
-}
-
-void LabelInfo::flushNotices() {
+void LabelStore::flushNotices() {
   const halvo::Vector<Notice> notices = std::exchange(notices_, {});
   for (const Notice& notice : notices) {
     const Entry& label = notice.label;
-    const auto storage = static_cast<TextManager::TypesOfLabelStorage>(label.storage());
+    const int32_t storage = label.storage();
     const auto line = static_cast<int32_t>(label.line + 1);
     const int32_t column = label.column < 0 ? 1 : label.column + 1;
     if (notice.kind == 0) {
-      owner_->onTextAreaRemoveLabel(static_cast<MarkType>(label.type), label.text.data(), line, column, storage);
+      events_->labelGoneWithText(static_cast<MarkType>(label.type), label.text.data(), line, column, storage);
     } else {
-      owner_->onAddRemoveLabel(notice.added, storage, static_cast<MarkType>(label.type), label.text.data(), line,
-                               column);
+      events_->labelAddedOrRemoved(notice.added, storage, static_cast<MarkType>(label.type), label.text.data(), line,
+                                   column);
     }
   }
-}
-
-LabelInfo::Record LabelInfo::readRecord(uint64_t offset) {
-  if (offset >= labels_.logEnd) {
-    const uint64_t slot = (offset - labels_.logEnd) / kRecordSize;
-    if (slot >= labels_.pending.size()) throw std::out_of_range("label log slot");
-    const Record& record = labels_.pending[slot];
-    if (record.type < 0) throw_illegal_argument(u"The label log names no label there.");
-    return record;
-  }
-  if (cachedOffset_ == offset) return cachedRecord_;
-  clearCache();
-  std::byte bytes[kRecordSize];
-  if (document_->readData(kUntracked, logKey_, bytes, offset, kRecordSize) < kRecordSize)
-    throw_illegal_state(u"The label log is cut short.");
-  Record record = Record::read(bytes);
-  if (record.type < 0) throw_illegal_argument(u"The label log names no label there.");
-  const auto later = std::upper_bound(labels_.shifts.begin(), labels_.shifts.end(), offset,
-                                      [](uint64_t at, const Shift& shift) { return at < shift.epoch; });
-  for (auto it = later; it != labels_.shifts.end(); ++it)
-    if (it->first <= record.line) record.line = static_cast<uint64_t>(static_cast<int64_t>(record.line) + it->delta);
-  cachedRecord_ = record;
-  cachedOffset_ = offset;
-  return record;
-}
-
-size_t LabelInfo::takeSlot() {
-  if (!labels_.freeSlots.empty()) {
-    const size_t slot = *labels_.freeSlots.begin();
-    labels_.freeSlots.erase(labels_.freeSlots.begin());
-    labels_.pending[slot] = {};
-    return slot;
-  }
-  labels_.pending.emplace_back();
-  return labels_.pending.size() - 1;
-}
-
-void LabelInfo::releaseSlot(size_t slot) {
-  labels_.pending[slot].type = kFreeSlot;
-  labels_.freeSlots.insert(slot);
-}
-
-void LabelInfo::appendShiftRecords() {
-  for (size_t i = labels_.loggedShifts; i < labels_.shifts.size(); ++i) {
-    const Shift& shift = labels_.shifts[i];
-    labels_.pending.push_back({kShift, {}, shift.first, shift.delta});
-  }
-  labels_.loggedShifts = labels_.shifts.size();
-}
-
-LabelInfo::Records LabelInfo::readRecords(uint64_t from, uint64_t to) {
-  Records records;
-  if (to <= from) return records;
-  halvo::Vector<std::byte> bytes(to - from);
-  bytes.resize(document_->readData(kUntracked, logKey_, bytes.data(), from, bytes.size()));
-  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) records.push_back(Record::read(&bytes[at]));
-  return records;
-}
-
-void LabelInfo::rollBack(const Records& records, uint64_t base) {
-  for (size_t i = records.size(); i-- > 0;) {
-    const Record& record = records[i];
-    if (record.type >= 0) {
-      const auto found = labels_.logged.find(base + kRecordSize * i);
-      if (found == labels_.logged.end()) continue;
-      auto label = eraseLabel(found->second, true);
-      if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
-    } else if (record.type == kRemoval) {
-      if (labels_.logged.contains(record.line)) continue;
-      Entry* const label = index(readRecord(record.line).entry(record.line));
-      if (!record.movedRemoval()) notify(1, true, *label);
-    }
-  }
-  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !labels_.shifts.empty();)
-    labels_.shifts.pop_back();
-  clearCache();
-}
-
-void LabelInfo::replay(const Records& records, uint64_t base) {
-  size_t run = records.size();
-  while (run > 0 && records[run - 1].type == kShift) --run;
-  for (size_t i = run; i < records.size(); ++i) labels_.shifts.push_back({base, records[i].line, records[i].column});
-  labels_.loggedShifts = labels_.shifts.size();
-  clearCache();
-  bool suppressed = false;
-  for (size_t i = 0; i < run; ++i) {
-    const Record& record = records[i];
-    const uint64_t offset = base + kRecordSize * i;
-    if (record.type >= 0) {
-      if (labels_.logged.contains(offset)) continue;
-      Entry* const label = index(record.entry(offset));
-      if (!std::exchange(suppressed, false)) notify(1, true, *label);
-    } else if (record.type == kRemoval) {
-      suppressed = record.movedRemoval();
-      const auto found = labels_.logged.find(record.line);
-      if (found == labels_.logged.end()) continue;
-      auto label = eraseLabel(found->second, true);
-      if (!suppressed) notify(1, false, *label);
-    }
-  }
-}
-
-void LabelInfo::discardPending() {
-  appendShiftRecords();
-  const Records pending = labels_.pending;  // the rollback reads the slots as well
-  rollBack(pending, labels_.logEnd);
-  labels_.loggedShifts = labels_.shifts.size();
-  labels_.pending.clear();
-  labels_.freeSlots.clear();
-}
-
-void LabelInfo::refreshLogged() {
-  clearCache();
-  halvo::Vector<Entry*> stale;
-  for (const auto& [offset, entry] : labels_.logged)
-    if (offset < labels_.logEnd) stale.push_back(entry);
-  for (Entry* entry : stale) {
-    const Record record = readRecord(entry->offset);
-    place(*entry, record.line, record.column);
-  }
-}
-
-uint64_t LabelInfo::readHeader() {
-  std::byte bytes[kHeaderSize];
-  if (document_->readData(kUntracked, logKey_, bytes, 0, kHeaderSize) < kHeaderSize)
-    throw_illegal_state(u"The label log is cut short.");
-  return std::max(get<uint64_t>(bytes), kHeaderSize);
-}
-
-void LabelInfo::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
-  switch (event) {
-    case Event::ActionOpened:
-      onActionOpened();
-      break;
-    case Event::Changed:
-      notices_.clear();
-      applyChanges(changes, count, false);
-      flushNotices();
-      break;
-    case Event::UndoStarting:
-      notices_.clear();
-      discardPending();
-      rollBack(readRecords(labels_.lastActionStart, labels_.logEnd), labels_.lastActionStart);
-      labels_.loggedShifts = labels_.shifts.size();
-      break;
-    case Event::Undone:
-      onUndone(changes, count);
-      break;
-    case Event::Redone:
-      onRedone(changes, count);
-      break;
-    case Event::ActionClosing:
-      onActionClosing();
-      break;
-    case Event::ActionClosed:
-      closed_.clear();
-      labels_.loggedShifts = labels_.shifts.size();
-      snapshot_.reset();
-      labels_.pending.clear();
-      labels_.freeSlots.clear();
-      break;
-    case Event::ActionCancelled:
-      onActionCancelled(changes, count);
-      break;
-    default:
-      break;
-  }
-}
-
-void LabelInfo::onActionOpened() {
-  const uint64_t size = document_->getDataSize(kUntracked, logKey_);
-  if (size != 0 && labels_.lastActionStart == labels_.logEnd) return;
-  std::byte header[kHeaderSize];
-  put(header, labels_.logEnd);
-  document_->replaceData(kUntracked, logKey_, 0, size != 0 ? kHeaderSize : 0, header, kHeaderSize);
-  labels_.lastActionStart = labels_.logEnd;
-}
-
-void LabelInfo::onUndone(const Change* changes, uint64_t count) {
-  const uint64_t header = labels_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader();
-  labels_.logEnd = labels_.lastActionStart;
-  labels_.lastActionStart = header;
-  // The block is back as it was, columns rewritten in place included.
-  refreshLogged();
-  applyChanges(changes, count, true);
-  flushNotices();
-}
-
-void LabelInfo::onRedone(const Change* changes, uint64_t count) {
-  notices_.clear();
-  discardPending();
-  const uint64_t from = labels_.logEnd;
-  labels_.lastActionStart = from;
-  labels_.logEnd = std::max(document_->getDataSize(kUntracked, logKey_), kHeaderSize);
-  clearCache();
-  replay(readRecords(from, labels_.logEnd), from);
-  refreshLogged();
-  applyChanges(changes, count, true);
-  flushNotices();
-}
-
-void LabelInfo::onActionClosing() {
-  while (!labels_.pending.empty() && labels_.pending.back().type == kFreeSlot) {
-    labels_.freeSlots.erase(labels_.pending.size() - 1);
-    labels_.pending.pop_back();
-  }
-  // Pending labels carry their places already; shifts not yet in the log follow them.
-  appendShiftRecords();
-  if (labels_.pending.empty()) return;
-  halvo::Vector<std::byte> bytes(kRecordSize * labels_.pending.size());
-  for (size_t i = 0; i < labels_.pending.size(); ++i) labels_.pending[i].write(&bytes[kRecordSize * i]);
-  document_->replaceData(kUntracked, logKey_, labels_.logEnd, 0, bytes.data(), bytes.size());
-  // The pending records are in the block now, at the offsets that named them. They are kept until the action is
-  // committed: a commit that fails cancels it.
-  closedBase_ = labels_.logEnd;
-  closed_ = std::move(labels_.pending);
-  labels_.logEnd += bytes.size();
-  labels_.pending.clear();
-  labels_.freeSlots.clear();
-  clearCache();
-}
-
-void LabelInfo::onActionCancelled(const Change* changes, uint64_t count) {
-  clearCache();
-  notices_.clear();
-  if (!closed_.empty()) rollBack(std::exchange(closed_, {}), closedBase_);
-  discardPending();
-  if (snapshot_) {
-    labels_ = std::move(*snapshot_);
-    snapshot_.reset();
-    // What was pending before the reload belongs to the cancelled action as well.
-    discardPending();
-  } else {
-    labels_.loggedShifts = labels_.shifts.size();
-    applyChanges(changes, count, true);
-  }
-  const uint64_t size = document_->getDataSize(kUntracked, logKey_);
-  labels_.logEnd = std::max(size, kHeaderSize);
-  labels_.lastActionStart = size != 0 ? readHeader() : kHeaderSize;
-  refreshLogged();
-  flushNotices();
-}
-
-void LabelInfo::beginReload() {
-  if (!document_->isActionOpen() || snapshot_) return;
-  snapshot_ = std::make_unique<Labels>(std::move(labels_));
-  labels_ = Labels{};
-  labels_.loggedShifts = 0;
-  clearCache();
-  std::byte header[kHeaderSize];
-  put(header, kHeaderSize);
-  document_->setData(kUntracked, logKey_, header, kHeaderSize);
 }
 
 }  // namespace vorn

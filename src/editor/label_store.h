@@ -17,61 +17,50 @@
 #include <vorn/editor/label_data.h>
 #include <vorn/editor/rich_document.h>
 
+#include "editor/grouped_lines.h"
+#include "editor/label_log_format.h"
+
 namespace vorn {
 
-class TextManager;
+/// What a label store tells its owner of the labels that go or come back without being asked. Storage 1 is a line
+/// label, 2 a column label; lines and columns count from 1.
+class LabelEvents : public halvo::Allocated {
+ public:
+  virtual ~LabelEvents() = default;
+
+  /// A label went with the text that held it.
+  virtual void labelGoneWithText(MarkType kind, const char* text, int32_t line, int32_t column, int32_t storage) = 0;
+  /// Undo, redo or a cancel brought a label back or took it away.
+  virtual void labelAddedOrRemoved(bool added, int32_t storage, MarkType kind, const char* text, int32_t line,
+                                   int32_t column) = 0;
+};
 
 /// The labels of one text manager's document, moved with every edit of its text.
 ///
 /// Labels of kinds that come and go with undo and redo ("logged" labels) keep their records in an append-only log in
 /// a data block of the document, so that the document's own undo, redo and cancel bring the records back; the store
-/// reads the log back at those events. The block starts with an 8-byte header, the offset at which the records of
-/// the latest action begin, followed by 48-byte records:
+/// reads the log back at those events. docs/formats/code_editor.md describes the block: an 8-byte header and 48-byte
+/// records of labels, removals and line shifts. A logged label's line is the one that its record and the shifts
+/// logged after it give, and the store keeps it so as shifts are logged, undone and redone, moving only the labels
+/// that a shift moves. Records made since the last action closed wait in memory and are appended when the document
+/// closes its action, so a reference to one stays valid.
 ///
-///     type (i32)  text (28 bytes, zero-terminated)  line (u64)  column (i32)  reserved (4)
-///
-/// A type of 0 or more is a label (column -1: a line label); -1 a released slot; -2 a removal of the record at the
-/// offset held in `line`, with a moved flag in the first byte of `column`; -3 a shift of every earlier record from
-/// line `line` on by `column` lines. Records made since the last action closed wait in memory and are appended when
-/// the document closes its action, so a reference to one stays valid.
-///
-/// Lines and columns of the text manager's operations count from 1, those of the records from 0. Used by one thread.
-class LabelInfo : public halvo::Allocated {
+/// The look-ups and the indexes are in label_store.cpp, how an edit moves the labels in label_edits.cpp, the log and
+/// the document's events in label_log.cpp. Lines and columns of the text manager's operations count from 1, those of
+/// the records from 0. Used by one thread.
+class LabelStore : public halvo::Allocated {
  public:
   static constexpr uint64_t kHeaderSize = 8;
-  static constexpr uint64_t kRecordSize = 48;
+  static constexpr uint64_t kRecordSize = label_log::kRecordSize;
 
   /// Line labels are storage 1, column labels storage 2.
   enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
-
-  struct LineGroup;
-
-  /// A label's line. The labels of a LineGroup keep their lines less the group's shift, so that moving every label
-  /// of the group costs one addition; a copy holds the line itself, and belongs to no group.
-  class LabelLine {
-   public:
-    LabelLine(uint64_t line = 0) noexcept : stored_(line) {}
-    LabelLine(const LabelLine& other) noexcept : stored_(other) {}
-    LabelLine& operator=(const LabelLine& other) noexcept { return *this = static_cast<uint64_t>(other); }
-    LabelLine& operator=(uint64_t line) noexcept {
-      stored_ = line - shift();
-      return *this;
-    }
-    operator uint64_t() const noexcept { return stored_ + shift(); }
-
-   private:
-    friend class LabelInfo;
-    uint64_t shift() const noexcept;
-
-    uint64_t stored_;
-    LineGroup* group_ = nullptr;
-  };
 
   /// A label as the indexes hold it.
   struct Entry : halvo::Allocated {
     int32_t type = 0;
     std::array<char, LabelData::kTextSize> text{};
-    LabelLine line;
+    GroupedLine line;
     int32_t column = -1;
     /// The record's place in the log, or kUnlogged.
     uint64_t offset = 0;
@@ -87,13 +76,13 @@ class LabelInfo : public halvo::Allocated {
   /// Hears of each label that removeLabels() takes away.
   using RemoveNotifier = std::function<void(const LabelData&, Storage)>;
 
-  LabelInfo() = default;
-  ~LabelInfo();
-  LabelInfo(const LabelInfo&) = delete;
-  LabelInfo& operator=(const LabelInfo&) = delete;
+  LabelStore() = default;
+  ~LabelStore();
+  LabelStore(const LabelStore&) = delete;
+  LabelStore& operator=(const LabelStore&) = delete;
 
   /// Set once the owner has its document; `key` names the log's data block.
-  void attach(TextManager* owner, IRichDocument* document, const GUID& key) noexcept;
+  void attach(std::unique_ptr<LabelEvents> events, IRichDocument* document, const GUID& key) noexcept;
 
   void insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique);
   void insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column);
@@ -124,57 +113,38 @@ class LabelInfo : public halvo::Allocated {
   LabelData view(const Entry& entry) const;
 
  private:
-  /// One 48-byte record of the log; for a removal, `line` is its target's offset and `column` its moved flag; for
-  /// a shift, the first line and the delta.
-  struct Record {
-    int32_t type = -1;
-    std::array<char, LabelData::kTextSize> text{};
-    uint64_t line = 0;
-    int32_t column = 0;
-
-    static Record of(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
-    static Record removal(uint64_t target, bool moved) noexcept;
-    Entry entry(uint64_t offset) const noexcept { return {{}, type, text, line, column, offset}; }
-    bool movedRemoval() const noexcept;
-    void write(std::byte* at) const noexcept;
-    static Record read(const std::byte* at) noexcept;
-  };
+  /// A record of the log, and the label that one of a label holds.
+  using Record = label_log::Record;
+  static Record recordOf(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
+  static Entry entryOf(const Record& record, uint64_t offset) noexcept {
+    return {{}, record.type, record.text, record.line, record.column, offset};
+  }
   struct Notice {
     int32_t kind = 0;  // 0 removed with its text, 1 added or removed by undo, redo or a cancel
     bool added = false;
     Entry label;
   };
+  /// A line shift of the labels whose records lie before `epoch`.
   struct Shift {
     uint64_t epoch = 0;
     uint64_t first = 0;
     int32_t delta = 0;
+    /// For a shift back, the offsets, in order, of the labels with records before `epoch` that stayed on the lines
+    /// that the later ones came down onto: only they tell the labels that moved from those that didn't.
+    halvo::Vector<uint64_t> stayed;
   };
   struct ByName {
     using is_transparent = void;
     bool operator()(const Entry* a, const Entry* b) const noexcept;
   };
-  struct ByLine {
-    bool operator()(const Entry* a, const Entry* b) const noexcept { return a->line < b->line; }
+  /// The line index's groups count the labels whose records are in the log.
+  struct IsLogged {
+    bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
   };
   using NameIndex = halvo::MultiSet<Entry*, ByName>;
-  using LineIndex = halvo::MultiSet<Entry*, ByLine>;
+  using LineIndex = GroupedLines<Entry, IsLogged>;
+  using LineIterator = LineIndex::iterator;
   using Records = halvo::Vector<Record>;
-  using LineGroups = halvo::List<LineGroup>;
-
- public:
-  /// Neighbours in `byLine` whose lines a shift of every later line moves alike: a line shift moves the labels of
-  /// the group that it starts in one by one, and those of the groups after it by their shifts.
-  struct LineGroup {
-    /// Groups split at twice this many labels.
-    static constexpr size_t kSize = 256;
-
-    uint64_t shift = 0;
-    size_t count = 0;
-    /// Of the labels whose records are in the log.
-    size_t logged = 0;
-    LineIndex::iterator first;
-    LineGroups::iterator self;
-  };
 
  private:
   /// What a reload sets aside.
@@ -182,9 +152,6 @@ class LabelInfo : public halvo::Allocated {
     halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries;
     NameIndex byName;
     LineIndex byLine;
-    LineGroups groups;
-    /// The labels in `byLine` that no group took for want of memory; a line shift then moves each by itself.
-    size_t ungrouped = 0;
     halvo::Map<uint64_t, Entry*> logged;
     halvo::Vector<Shift> shifts;
     size_t loggedShifts = 0;
@@ -192,31 +159,28 @@ class LabelInfo : public halvo::Allocated {
     uint64_t logEnd = kHeaderSize;
     Records pending;
     halvo::Set<size_t> freeSlots;
+    /// The offsets of the records whose columns were rewritten in the block, which undo and redo may bring back.
+    halvo::Set<uint64_t> rewritten;
   };
 
+  /// How labels of the kind move, and whether undo keeps them.
+  static uint32_t directionOf(int32_t type) noexcept;
   bool isLogged(int32_t type) const noexcept;
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> named(int32_t type, const char* text) const;
   std::pair<NameIndex::const_iterator, NameIndex::const_iterator> ofKind(int32_t type) const;
-  std::pair<LineIndex::const_iterator, LineIndex::const_iterator> onLine(uint64_t line) const;
+  std::pair<LineIterator, LineIterator> onLine(uint64_t line) const { return labels_.byLine.onLine(line); }
   TextPosition reported(const Entry& entry) const noexcept;
   Entry* index(const Entry& entry);
-  /// Puts a label that was just entered in `byLine` in a group, or takes a label that is about to leave it out.
-  void joinGroup(LineIndex::iterator at) noexcept;
-  void leaveGroup(LineIndex::iterator at) noexcept;
-  void splitGroup(LineGroup& group) noexcept;
-  /// Enters the label in `byLine`, and in a group; raises std::bad_alloc with nothing changed.
-  void enterLine(Entry* label);
-  /// Takes the label out of `byLine` and its group.
-  LineIndex::node_type extractLine(Entry* label) noexcept;
-  void enterLine(LineIndex::node_type node) noexcept;
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
   /// them has its record in the undo data. Raises std::bad_alloc with nothing changed.
-  bool shiftTail(uint64_t from, int64_t delta, bool replay);
+  /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
+  /// back brings the later ones down onto.
+  bool shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed);
+  /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
+  halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
   /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
   /// labels; the number of them.
   size_t shiftPending(uint64_t from, int64_t delta) noexcept;
-  /// Appends the labels from `first` on whose records are in the log, in `byLine` order.
-  void gatherLogged(LineIndex::iterator first, halvo::Vector<LineIndex::iterator>& gathered) const;
   /// Takes the label out of the indexes; the caller gets the entry.
   std::unique_ptr<Entry> unindex(Entry* entry) noexcept;
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
@@ -286,10 +250,17 @@ class LabelInfo : public halvo::Allocated {
   Records readRecords(uint64_t from, uint64_t to);
   /// Gives every logged label the place its record now holds.
   void refreshLogged();
+  /// Moves the labels with records before the shift's epoch as the shift moves their records, or takes the shift
+  /// back; their lines then stay those that their records and the shifts since give them. Taking shifts back from
+  /// the last on undoes them exactly, for the labels that were there through them; `skipped` (ordered) names the
+  /// others, which it leaves alone. Raises std::bad_alloc with nothing changed.
+  void applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped);
+  /// Gives the logged labels whose columns were rewritten in the block the columns that the block now holds.
+  void refreshColumns();
   uint64_t readHeader();
   void clearCache() noexcept { cachedOffset_ = kUnlogged; }
 
-  TextManager* owner_ = nullptr;
+  std::unique_ptr<LabelEvents> events_;
   IRichDocument* document_ = nullptr;
   GUID logKey_{};
   Labels labels_;
@@ -303,7 +274,5 @@ class LabelInfo : public halvo::Allocated {
   Record cachedRecord_;
   uint64_t cachedOffset_ = kUnlogged;
 };
-
-inline uint64_t LabelInfo::LabelLine::shift() const noexcept { return group_ ? group_->shift : 0; }
 
 }  // namespace vorn

@@ -119,7 +119,28 @@ class TextManager::DocumentSink final : public Implements<DocumentSink, IRichDoc
   uint32_t cookie_ = 0;
 };
 
-TextManager::TextManager(IRichDocument* document) : document_(document), labels_(std::make_unique<LabelInfo>()) {
+namespace {
+
+/// Hands the label store's news to the text manager's hooks.
+class ManagerLabelEvents final : public LabelEvents {
+ public:
+  explicit ManagerLabelEvents(TextManager& manager) noexcept : manager_(manager) {}
+
+  void labelGoneWithText(MarkType kind, const char* text, int32_t line, int32_t column, int32_t storage) override {
+    manager_.onTextAreaRemoveLabel(kind, text, line, column, static_cast<TextManager::TypesOfLabelStorage>(storage));
+  }
+  void labelAddedOrRemoved(bool added, int32_t storage, MarkType kind, const char* text, int32_t line,
+                           int32_t column) override {
+    manager_.onAddRemoveLabel(added, static_cast<TextManager::TypesOfLabelStorage>(storage), kind, text, line, column);
+  }
+
+ private:
+  TextManager& manager_;
+};
+
+}  // namespace
+
+TextManager::TextManager(IRichDocument* document) : document_(document), labels_(std::make_unique<LabelStore>()) {
   // Text managers that share a document keep their label logs apart.
   GUID logKey = kOwnDocumentLogKey;
   if (document_) {
@@ -128,7 +149,7 @@ TextManager::TextManager(IRichDocument* document) : document_(document), labels_
     document_ = create_instance<IRichDocument>(kRichDocumentClsid);
   }
   if (!document_) throw_illegal_state(u"The text manager's document can't be made.");
-  labels_->attach(this, document_.get(), logKey);
+  labels_->attach(std::make_unique<ManagerLabelEvents>(*this), document_.get(), logKey);
   sink_ = make<DocumentSink>(*this, document_.get());
   selectionStart_ = selectionStop_ = {1, 1};
 }

@@ -15,7 +15,7 @@
 namespace vorn {
 namespace {
 
-using Storage = LabelInfo::Storage;
+using Storage = LabelStore::Storage;
 constexpr MarkType kSourceLineKind{20};
 constexpr size_t kMarkSize = 32;
 
@@ -131,7 +131,7 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
   if (storages == 0) return false;
   if (options.scope >= 1 && (options.line < 1 || options.line > getLinesCount())) return false;
 
-  LabelInfo::RemoveNotifier notifier;
+  LabelStore::RemoveNotifier notifier;
   if (options.notify) {
     notifier = [this](const LabelData& label, Storage storage) {
       const auto where = static_cast<TypesOfLabelStorage>(storage);
@@ -140,7 +140,7 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
     };
   }
   // The predicate refers to the match, which outlives the removal, rather than copying its kinds.
-  const halvo::Vector<LabelInfo::Predicate> predicates{std::cref(match)};
+  const halvo::Vector<LabelStore::Predicate> predicates{std::cref(match)};
   return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier)
                             : labels_->removeLabels(predicates, storages, {}, options.line, notifier);
 }
@@ -221,7 +221,7 @@ bool TextManager::findLabelInLine(MarkType kind, const char* name, int32_t line,
 
 bool TextManager::findNextLabel(MarkType kind, TextPosition& place) {
   const TextPosition bound = place;
-  return labels_->findLabel(kind, nullptr, place, LabelInfo::kColumnLabel, &bound, true);
+  return labels_->findLabel(kind, nullptr, place, LabelStore::kColumnLabel, &bound, true);
 }
 
 bool TextManager::findNextLabel(const halvo::Vector<MarkType>& kinds, TextPosition& place) {
@@ -230,14 +230,14 @@ bool TextManager::findNextLabel(const halvo::Vector<MarkType>& kinds, TextPositi
 
 bool TextManager::findPrevLabel(MarkType kind, TextPosition& place) {
   const TextPosition bound = place;
-  return labels_->findLabel(kind, nullptr, place, LabelInfo::kColumnLabel, &bound, false);
+  return labels_->findLabel(kind, nullptr, place, LabelStore::kColumnLabel, &bound, false);
 }
 
 void TextManager::getLabelsPosition(const halvo::Vector<MarkType>& kinds,
                                     halvo::List<std::pair<TextPosition, LabelData>>& out) {
   out.clear();
   labels_->forEachLabelOfTypes(kinds, [&](Storage storage, const LabelData& label) {
-    if (storage == LabelInfo::kColumnLabel) out.emplace_back(TextPosition(label), label);
+    if (storage == LabelStore::kColumnLabel) out.emplace_back(TextPosition(label), label);
   });
 }
 
@@ -246,7 +246,7 @@ void TextManager::getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabe
   lineLabels.clear();
   columnLabels.clear();
   labels_->forEachLabel([&](Storage storage, const LabelData& label) {
-    const bool line = storage == LabelInfo::kLineLabel;
+    const bool line = storage == LabelStore::kLineLabel;
     const TextPosition place(label.line + label.getOffsetStr(), line ? 0 : label.column + label.getOffset());
     if (place < from || !(place < to) || !kinds.contains(label.getLabelType())) return;
     if (line) {
@@ -317,7 +317,7 @@ bool TextManager::getCurrentLineNoBySrcLineNo(int32_t sourceLine, int32_t& curre
   char mark[kMarkSize];
   getLabelForSrcLine(sourceLine, mark, sizeof mark);
   TextPosition place;
-  if (!labels_->findLabel(kSourceLineKind, mark, place, LabelInfo::kColumnLabel, nullptr, true)) return false;
+  if (!labels_->findLabel(kSourceLineKind, mark, place, LabelStore::kColumnLabel, nullptr, true)) return false;
   currentLine = place.line;
   return true;
 }
@@ -337,7 +337,7 @@ void TextManager::serializeLabels(IOutPersistenceStorage* storage) {
   out.putRecord([&] {
     out.put(!empty());
     if (empty()) return;
-    for (const Storage group : {LabelInfo::kLineLabel, LabelInfo::kColumnLabel}) {
+    for (const Storage group : {LabelStore::kLineLabel, LabelStore::kColumnLabel}) {
       LabelArray labels;
       labels_->forEachLabel([&](Storage storage, const LabelData& label) {
         if (storage == group && persisted(label.getLabelType())) labels.push_back(label);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -270,6 +272,110 @@ TEST_F(LabelStoreTest, LabelsFollowInsertedAndDeletedLinesAsAPlainModelDoes) {
     if (step % 20 == 0) check(step);
   }
   check(-1);
+}
+
+TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) {
+  // Labels that undo keeps, of each direction, on lines and on columns, through random edits, label moves and
+  // removals, some in one action together, undone and redone at random: every undo and redo gives back exactly the
+  // labels and text that were there before and after its action.
+  constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
+  const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
+  struct State {
+    std::u16string text;
+    std::vector<std::string> labels;
+    bool operator==(const State&) const = default;
+  };
+  const auto state = [&] {
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {1, 0}, {INT32_MAX, INT32_MAX}, false);
+    State now{text(), {}};
+    for (const auto* set : {&lines, &columns}) {
+      for (const LabelData& label : *set) {
+        now.labels.push_back(std::to_string(static_cast<int32_t>(label.getLabelType())) + " " + label.getLabel() +
+                             (set == &lines ? " L " : " C ") + std::to_string(label.line) + "," +
+                             std::to_string(label.column));
+      }
+    }
+    std::sort(now.labels.begin(), now.labels.end());
+    return now;
+  };
+  const auto print = [](const State& s) {
+    std::string out;
+    for (const std::string& label : s.labels) out += label + "; ";
+    return out;
+  };
+
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    // Short texts, where the edits meet often, and long ones, whose labels fall into several groups.
+    const int32_t lines = seed % 2 == 0 ? 40 : 600;
+    std::u16string initial = u"line one";
+    for (int32_t line = 1; line < lines; ++line) initial += u"\nsome text " + std::u16string(line % 7, u'x');
+    manager.load(initial.c_str());
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager.markStartsOfEachLine(kSourceLine);
+    }
+    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
+    const auto place = [&] {
+      const int32_t line = pick(static_cast<uint32_t>(manager.getLinesCount())) + 1;
+      return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
+    };
+    const auto step = [&] {
+      const int32_t choice = pick(8);
+      const MarkType kind = kKept[pick(std::size(kKept))];
+      const std::string name = "n" + std::to_string(pick(12));
+      if (choice == 0) {
+        const TextPosition at = place();
+        column(kind, name.c_str(), at.line, at.column);
+      } else if (choice == 1) {
+        manager.insertStringLabel(kind, name.c_str(), place().line, pick(2) == 0);
+      } else if (choice == 2) {
+        manager.removeLabelsBy_Type_Name(kind, name.c_str(), pick(2) == 0 ? Storage::Line : Storage::Column,
+                                         Save::ByKind, true);
+      } else if (choice == 3) {
+        TextPosition from = place(), to = place();
+        if (to < from) std::swap(from, to);
+        manager.setSelectRange(from, to);
+        manager.setSelectText(u"", true);
+      } else if (choice == 4 && manager.getLinesCount() > 2) {
+        manager.deleteLine(place().line);
+      } else {
+        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\n\n"};
+        const TextPosition at = place();
+        manager.setSelectNULL(at);
+        manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+      }
+    };
+
+    std::vector<std::pair<State, State>> undone;  // before and after each action
+    std::vector<std::pair<State, State>> redone;
+    for (int32_t i = 0; i < 300; ++i) {
+      const int32_t choice = pick(10);
+      if (choice < 2 && !undone.empty()) {
+        ASSERT_TRUE(undo()) << i;
+        ASSERT_EQ(state(), undone.back().first)
+            << "undo at " << i << ": " << print(state()) << " | " << print(undone.back().first);
+        redone.push_back(undone.back());
+        undone.pop_back();
+      } else if (choice < 4 && !redone.empty()) {
+        ASSERT_TRUE(redo()) << i;
+        ASSERT_EQ(state(), redone.back().second)
+            << "redo at " << i << ": " << print(state()) << " | " << print(redone.back().second);
+        undone.push_back(redone.back());
+        redone.pop_back();
+      } else {
+        State before = state();
+        {
+          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+          for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step();
+        }
+        undone.emplace_back(std::move(before), state());
+        redone.clear();
+      }
+    }
+  }
 }
 
 TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossManyLabels) {

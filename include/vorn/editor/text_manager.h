@@ -31,7 +31,7 @@
 namespace vorn {
 
 class InputFileStream;
-class LabelInfo;
+class LabelStore;
 class OutputFileStream;
 struct GlobalBlock;
 struct IInPersistenceStorage;
@@ -351,7 +351,7 @@ class VORN_API TextManager {
   InterfacePtr<IRichDocument> document_;
   InterfacePtr<DocumentSink> sink_;
   bool changeTextNotifications_ = true;
-  std::unique_ptr<LabelInfo> labels_;
+  std::unique_ptr<LabelStore> labels_;
 };
 
 /// One editing operation of the editor: opens an undoable action of its type unless one is open, and closes it at

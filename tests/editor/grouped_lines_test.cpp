@@ -1,0 +1,138 @@
+#include "editor/grouped_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+struct Item {
+  GroupedLine line;
+  bool counted = false;
+  int id = 0;
+};
+
+struct IsCounted {
+  bool operator()(const Item& item) const noexcept { return item.counted; }
+};
+
+using Lines = GroupedLines<Item, IsCounted>;
+
+/// The model: the items in order, each with its line.
+struct Model {
+  struct Entry {
+    Item* item;
+    uint64_t line;
+  };
+  std::vector<Entry> entries;
+
+  size_t from(uint64_t line) const {
+    return static_cast<size_t>(
+        std::lower_bound(entries.begin(), entries.end(), line, [](const Entry& e, uint64_t l) { return e.line < l; }) -
+        entries.begin());
+  }
+  size_t after(uint64_t line) const {
+    return static_cast<size_t>(
+        std::upper_bound(entries.begin(), entries.end(), line, [](uint64_t l, const Entry& e) { return l < e.line; }) -
+        entries.begin());
+  }
+};
+
+void expect_same(const Lines& lines, const Model& model, int step) {
+  ASSERT_EQ(lines.size(), model.entries.size()) << step;
+  size_t i = 0;
+  for (const Item* item : lines) {
+    ASSERT_EQ(item, model.entries[i].item) << "order at step " << step;
+    ASSERT_EQ(static_cast<uint64_t>(item->line), model.entries[i].line) << "line at step " << step;
+    ++i;
+  }
+}
+
+TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRandomSteps) {
+  // Enough items for groups to split, empty and form again; shifts of every later line both ways, items leaving and
+  // coming back, and walks over the counted ones.
+  std::mt19937 random(5);
+  std::vector<std::unique_ptr<Item>> items;
+  Lines lines;
+  Model model;
+  const auto add = [&](uint64_t line) {
+    auto& item = items.emplace_back(std::make_unique<Item>());
+    item->line = line;
+    item->counted = random() % 3 != 0;
+    item->id = static_cast<int>(items.size());
+    lines.insert(item.get());
+    model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.after(line)), {item.get(), line});
+  };
+  for (int i = 0; i < 1500; ++i) add(random() % 3000);
+  expect_same(lines, model, -1);
+
+  for (int step = 0; step < 4000; ++step) {
+    const uint32_t choice = random() % 6;
+    const uint64_t line = random() % 3200;
+    if (choice == 0) {
+      add(line);
+    } else if (choice == 1 && !model.entries.empty()) {
+      const size_t at = random() % model.entries.size();
+      Item* const item = model.entries[at].item;
+      auto node = lines.extract(item);
+      ASSERT_FALSE(node.empty());
+      EXPECT_EQ(static_cast<uint64_t>(item->line), model.entries[at].line);
+      model.entries.erase(model.entries.begin() + static_cast<ptrdiff_t>(at));
+      if (random() % 2 == 0) {
+        // Back on another line, in front of the items there.
+        const uint64_t to = random() % 3200;
+        item->line = to;
+        lines.insert(lines.from(to), std::move(node));
+        model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.from(to)), {item, to});
+      }
+    } else if (choice <= 3) {
+      const int64_t delta =
+          choice == 2 ? static_cast<int64_t>(random() % 5 + 1) : -static_cast<int64_t>(random() % 5 + 1);
+      const uint64_t first = std::max<uint64_t>(line, 5);
+      // A shift back only onto lines that no earlier item holds.
+      if (delta < 0 && model.from(first + static_cast<uint64_t>(delta)) != model.from(first)) continue;
+      size_t counted = 0;
+      for (size_t i = model.from(first); i < model.entries.size(); ++i) {
+        model.entries[i].line += static_cast<uint64_t>(delta);
+        counted += model.entries[i].item->counted ? 1 : 0;
+      }
+      EXPECT_EQ(lines.shiftFrom(lines.from(first), delta), counted) << step;
+    } else if (choice == 4) {
+      halvo::Vector<Lines::iterator> gathered;
+      lines.gatherCounted(lines.from(line), gathered);
+      std::vector<Item*> expected;
+      for (size_t i = model.from(line); i < model.entries.size(); ++i)
+        if (model.entries[i].item->counted) expected.push_back(model.entries[i].item);
+      std::vector<Item*> got;
+      for (const auto it : gathered) got.push_back(*it);
+      ASSERT_EQ(got, expected) << step;
+    } else {
+      const bool uncounted = std::any_of(model.entries.begin() + static_cast<ptrdiff_t>(model.from(line)),
+                                         model.entries.end(), [](const Model::Entry& e) { return !e.item->counted; });
+      ASSERT_EQ(lines.uncountedFrom(lines.from(line)), uncounted) << step;
+      const auto [first, last] = lines.onLine(line);
+      ASSERT_EQ(static_cast<size_t>(std::distance(first, last)), model.after(line) - model.from(line)) << step;
+    }
+    if (step % 50 == 0) expect_same(lines, model, step);
+  }
+  expect_same(lines, model, -2);
+
+  // Moved whole, the index keeps its items and groups.
+  Lines moved = std::move(lines);
+  expect_same(moved, model, -3);
+  if (!model.entries.empty()) {
+    EXPECT_EQ(moved.shiftFrom(moved.begin(), 2),
+              static_cast<size_t>(std::count_if(model.entries.begin(), model.entries.end(),
+                                                [](const Model::Entry& e) { return e.item->counted; })));
+    for (Model::Entry& entry : model.entries) entry.line += 2;
+    expect_same(moved, model, -4);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
