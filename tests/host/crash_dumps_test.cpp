@@ -603,6 +603,17 @@ TEST_F(CrashDumpTest, EveryFolderThatTheDumpMakesIsItsOwnersAloneWhateverTheUmas
   EXPECT_EQ(std::filesystem::status(folder.path("kept")).permissions(), std::filesystem::perms(0755));
 }
 
+TEST_F(CrashDumpTest, AFolderWrittenWithBackslashesNamesTheFoldersBetweenThem) {
+  DumpSettings settings(folder.path().string() + "\\new\\dumps");
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  set_handler(nullptr);
+  EXPECT_EQ(files_in(folder.path("new/dumps"), ".core").size(), 1u) << testing::PrintToString(settings.events);
+  EXPECT_TRUE(std::regex_search(settings.events.back(),
+                                std::regex("^DumpError: Created dump file: " + folder.path().string() + "/new/dumps/")))
+      << settings.events.back();
+}
+
 TEST_F(CrashDumpTest, ADumpWhoseNamesAreAllTakenWritesNothingAndCallsNoHandler) {
   folder.write("victim", "untouched");
   for (const std::filesystem::path& base : coming_dump_names(folder.path())) {

@@ -77,8 +77,10 @@ DumpSettings dump_settings() {
   return settings;
 }
 
+/// The host may write the folder with either separator.
 WString absolute_folder(const WString& folder) {
   WString path(folder);
+  std::ranges::replace(path, u'\\', u'/');
   if (path.empty() || path[0] != u'/') path = tsu::from_utf8(platform::working_folder()) + path;
   if (path.back() != u'/') path += u'/';
   return path;
