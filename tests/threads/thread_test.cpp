@@ -243,9 +243,12 @@ TEST(Thread, StackReserveOnlyGrows) {
 
 TEST(Thread, AHandlerThatOutgrowsTheStackReserveFaultsInsteadOfWritingBelowIt) {
   std::jthread([] {
+    stack_t stack{};
+    ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
+    // A sanitizer gives every thread a stack of its own, which the reserve then uses.
+    if ((stack.ss_flags & SS_DISABLE) == 0) GTEST_SKIP() << "the thread was born with an alternate stack";
     const ReserveThreadStackMemory reserve(ReserveThreadStackMemory::kStandardSize);
     ASSERT_NE(reserve.StackMemoryRezerved(), 0);
-    stack_t stack{};
     ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
     ASSERT_GE(stack.ss_size, size_t{ReserveThreadStackMemory::kStandardSize});
     const auto readable = [](const void* address) {
