@@ -361,6 +361,10 @@ TEST_F(CrashDumpTest, ACrashNeitherFollowsNorReplacesWhatHasTheNameOfItsDumpOrIt
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(written[1], each.path() / (written[0].stem().string() + ".uilog.txt"));
     EXPECT_EQ(each.read(written[1].filename().string()), "ui log") << plant;
+    // The library made the log before the handler wrote it, so it is as private as the core.
+    EXPECT_EQ(std::filesystem::status(written[1]).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << plant;
   }
 }
 
@@ -599,6 +603,17 @@ TEST_F(CrashDumpTest, EveryFolderThatTheDumpMakesIsItsOwnersAloneWhateverTheUmas
   EXPECT_EQ(std::filesystem::status(folder.path("kept")).permissions(), std::filesystem::perms(0755));
 }
 
+TEST_F(CrashDumpTest, AFolderWrittenWithBackslashesNamesTheFoldersBetweenThem) {
+  DumpSettings settings(folder.path().string() + "\\new\\dumps");
+  set_handler(&settings);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  set_handler(nullptr);
+  EXPECT_EQ(files_in(folder.path("new/dumps"), ".core").size(), 1u) << testing::PrintToString(settings.events);
+  EXPECT_TRUE(std::regex_search(settings.events.back(),
+                                std::regex("^DumpError: Created dump file: " + folder.path().string() + "/new/dumps/")))
+      << settings.events.back();
+}
+
 TEST_F(CrashDumpTest, ADumpWhoseNamesAreAllTakenWritesNothingAndCallsNoHandler) {
   folder.write("victim", "untouched");
   for (const std::filesystem::path& base : coming_dump_names(folder.path())) {
@@ -624,6 +639,64 @@ TEST_F(CrashDumpTest, ADumpWhoseNamesAreAllTakenWritesNothingAndCallsNoHandler) 
                                std::regex("DumpError: Every name of the dump is taken: " + folder.path().string() +
                                           "/host_test_[^/]*_" + std::to_string(getpid()))))
       << settings.events[0];
+}
+
+/// Plants a link to "victim" at the name of the coming UI log once the dump has chosen its name, as another user who
+/// watches a shared folder could.
+class LatePlanter final : public ICrashDumpTechLogSupport {
+ public:
+  explicit LatePlanter(DumpSettings& settings, std::filesystem::path folder)
+      : settings_(settings), folder_(std::move(folder)) {}
+
+  void getDumpSettings(bool& enabled, uint32_t& type, WString& folder, bool& screenshot, bool& external) override {
+    settings_.getDumpSettings(enabled, type, folder, screenshot, external);
+  }
+  void writeEvent(const char16_t* name, const WString& text) override { settings_.writeEvent(name, text); }
+  void writeExceptionEvent(const char16_t* name, const WString& text) override {
+    settings_.writeExceptionEvent(name, text);
+    const std::string line = utf8(text);
+    const std::string base = line.substr(0, line.find(' '));
+    std::filesystem::create_symlink(folder_ / "victim", folder_ / (base + ".uilog.txt"));
+  }
+  void saveScreenshot(const WString&) override {}
+  void flush() override {}
+  WString getDumperParameters() override { return {}; }
+
+ private:
+  DumpSettings& settings_;
+  std::filesystem::path folder_;
+};
+
+struct RecordingNaiveUILog final : ICrashDumpUILogSupport {
+  void writeUILog(const WString& path) override {
+    paths.push_back(utf8(path));
+    std::ofstream(utf8(path)) << "ui log";
+  }
+
+  std::vector<std::string> paths;
+};
+
+TEST_F(CrashDumpTest, ALinkPlantedAtACompanionWhileTheDumpIsWrittenIsNeitherFollowedNorHandedOn) {
+  folder.write("victim", "untouched");
+  DumpSettings settings(folder.path().string());
+  LatePlanter planter(settings, folder.path());
+  set_handler(&planter);
+  RecordingNaiveUILog uiLog;
+  set_uilog_handler(&uiLog);
+  dump_process(tsu::from_utf8(std::to_string(getpid())), false, false);
+  set_handler(nullptr);
+  set_uilog_handler(nullptr);
+
+  EXPECT_EQ(folder.read("victim"), "untouched");
+  EXPECT_EQ(uiLog.paths, std::vector<std::string>{});
+  EXPECT_EQ(files_in(folder.path(), ".core").size(), 1u);
+  EXPECT_EQ(std::ranges::count_if(settings.events,
+                                  [](const std::string& event) {
+                                    return event.starts_with("DumpError: The call CreateFile(") &&
+                                           event.find(".uilog.txt) has failed: 80(") != std::string::npos;
+                                  }),
+            1)
+      << testing::PrintToString(settings.events);
 }
 
 TEST_F(CrashDumpTest, AFailedDumpIsReportedOnTheLog) {

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <vorn/base/scope_exit.h>
 #include <vorn/calendar/date.h>
@@ -235,6 +238,28 @@ TEST(Thread, StackReserveOnlyGrows) {
       reserve.reserve(&bytes);
       EXPECT_EQ(bytes, kLarge);
     }
+  }).join();
+}
+
+TEST(Thread, AHandlerThatOutgrowsTheStackReserveFaultsInsteadOfWritingBelowIt) {
+  std::jthread([] {
+    stack_t stack{};
+    ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
+    // A sanitizer gives every thread a stack of its own, which the reserve then uses.
+    if ((stack.ss_flags & SS_DISABLE) == 0) GTEST_SKIP() << "the thread was born with an alternate stack";
+    const ReserveThreadStackMemory reserve(ReserveThreadStackMemory::kStandardSize);
+    ASSERT_NE(reserve.StackMemoryRezerved(), 0);
+    ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
+    ASSERT_GE(stack.ss_size, size_t{ReserveThreadStackMemory::kStandardSize});
+    const auto readable = [](const void* address) {
+      char byte = 0;
+      iovec local{&byte, 1};
+      iovec remote{const_cast<void*>(address), 1};
+      return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
+    };
+    const auto* low = static_cast<const char*>(stack.ss_sp);
+    EXPECT_TRUE(readable(low));
+    EXPECT_FALSE(readable(low - 1));
   }).join();
 }
 

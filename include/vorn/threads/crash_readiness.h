@@ -6,8 +6,9 @@
 
 namespace vorn {
 
-/// Sets aside stack on which the calling thread can handle an overflow of its own: its alternate signal stack. The
-/// reserve only grows, and lasts as long as the thread.
+/// Sets aside stack on which the calling thread can handle an overflow of its own: its alternate signal stack, on
+/// which the crash handlers run too. A handler that needs more faults rather than writing past it. The reserve only
+/// grows, and lasts as long as the thread.
 class VORN_API ReserveThreadStackMemory {
  public:
   /// What every thread of the module reserves.

@@ -77,8 +77,10 @@ DumpSettings dump_settings() {
   return settings;
 }
 
+/// The host may write the folder with either separator.
 WString absolute_folder(const WString& folder) {
   WString path(folder);
+  std::ranges::replace(path, u'\\', u'/');
   if (path.empty() || path[0] != u'/') path = tsu::from_utf8(platform::working_folder()) + path;
   if (path.back() != u'/') path += u'/';
   return path;
@@ -157,6 +159,23 @@ void call_handler(auto call) {
   }
 }
 
+/// Creates the companion `path`, empty and its owner's alone, before a handler is given it: nothing can be put at its
+/// name meanwhile, and a handler that writes where it is told writes this file. False, after a report, when something
+/// has the name already; a folder that is missing is left to the handler.
+bool reserve_companion(const WString& path) {
+  platform::File file;
+  const uint32_t error = file.open(
+      utf8(path), {.access = platform::Access::Write, .creation = platform::Creation::CreateNew, .isPrivate = true});
+  if (error != platform::kErrorFileExists) return true;
+  report_api_call_error(error, WString(u"CreateFile(") + path + u")", dump_error_log());
+  return false;
+}
+
+/// Gives the handler's `write` the path of a companion once it is reserved.
+void write_companion(const WString& path, auto write) {
+  if (reserve_companion(path)) call_handler([&] { write(path); });
+}
+
 /// Writes the core itself, from outside or in the process. The dump path is reported only once the file is there.
 void write_core(const DumpSettings& settings, bool external, uint32_t processId, const CrashRecord* exception,
                 const WString& path) {
@@ -233,7 +252,8 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
     if (uiStarted) call_handler([&] { ui->onDumpStart(); });
     if (settings.screenshot && frame) {
       if (ICrashDumpTechLogSupport* handler = get_handler()) {
-        call_handler([&] { handler->saveScreenshot(folder + name + kScreenshotExtension); });
+        write_companion(folder + name + kScreenshotExtension,
+                        [&](const WString& path) { handler->saveScreenshot(path); });
       }
     }
     if (settings.enabled) {
@@ -243,7 +263,7 @@ void write_crash_dump(uint32_t processId, const CrashRecord* exception, bool dev
                             settings.dumperParameters);
     }
     if (ICrashDumpUILogSupport* uiLog = get_uilog_handler()) {
-      call_handler([&] { uiLog->writeUILog(folder + name + kUILogExtension); });
+      write_companion(folder + name + kUILogExtension, [&](const WString& path) { uiLog->writeUILog(path); });
     }
     if (uiStarted) call_handler([&] { ui->onDumpEnd(); });
   } catch (...) {  // NOLINT(bugprone-empty-catch): a crash's dump must not raise where the crash is handled

@@ -8,6 +8,7 @@
 #include <new>
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,25 +44,38 @@ class OverflowStack {
   OverflowStack& operator=(const OverflowStack&) = delete;
 
   ~OverflowStack() {
-    if (memory_) sigaltstack(&inherited_, nullptr);
+    if (!mapping_) return;
+    sigaltstack(&inherited_, nullptr);
+    munmap(mapping_, mapped_);
   }
 
   size_t size() const noexcept { return size_; }
 
   bool grow(size_t bytes) noexcept {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     // The kernel puts the interrupted context on this stack before the handler gets any of it.
-    const size_t total = bytes + static_cast<size_t>(MINSIGSTKSZ);
-    std::unique_ptr<std::byte[]> memory(new (std::nothrow) std::byte[total]);
-    const stack_t stack{.ss_sp = memory.get(), .ss_flags = 0, .ss_size = total};
-    if (!memory || sigaltstack(&stack, nullptr) != 0) return false;
-    memory_ = std::move(memory);
+    const size_t usable = (bytes + static_cast<size_t>(MINSIGSTKSZ) + page - 1) / page * page;
+    // The crash handlers of the host run here as well: one that needs more than there is faults on the page below
+    // rather than writing over the memory that lies there.
+    const size_t mapped = usable + page;
+    void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) return false;
+    const stack_t stack{.ss_sp = static_cast<std::byte*>(mapping) + page, .ss_flags = 0, .ss_size = usable};
+    if (mprotect(mapping, page, PROT_NONE) != 0 || sigaltstack(&stack, nullptr) != 0) {
+      munmap(mapping, mapped);
+      return false;
+    }
+    if (mapping_) munmap(mapping_, mapped_);
+    mapping_ = mapping;
+    mapped_ = mapped;
     size_ = bytes;
     return true;
   }
 
  private:
   stack_t inherited_{};
-  std::unique_ptr<std::byte[]> memory_;
+  void* mapping_ = nullptr;
+  size_t mapped_ = 0;
   size_t size_ = 0;
 };
 
