@@ -105,7 +105,7 @@ const char16_t* ValueTableBase::namedColumnCode(int32_t n, int32_t language) con
 
 int32_t ValueTableBase::namedColumnPos(std::u16string_view name) const {
   const Column* holder = holderOf(name);
-  return holder && NamedColumns::holds(*holder) ? static_cast<int32_t>(holder->namedPlace) : -1;
+  return holder && NamedColumns::holds(*holder) ? static_cast<int32_t>(named_.placeOf(*holder)) : -1;
 }
 
 ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const GenericValue* value, int32_t& columnID) {
@@ -319,17 +319,22 @@ void ValueTableBase::IValueTableColumns_setColumnInfo(const int32_t& columnID, c
 }
 
 void ValueTableBase::NamedColumns::insert(const ColumnPtr& column) {
-  const auto at = std::ranges::upper_bound(columns_, column->id, {}, [](const ColumnPtr& each) { return each->id; });
-  const auto from = static_cast<size_t>(at - columns_.begin());
-  columns_.insert(at, column);
-  renumberFrom(from);
+  const bool last = settled_ == columns_.size() && (columns_.empty() || columns_.back()->id < column->id);
+  columns_.push_back(column);
+  if (last) {
+    column->namedPlace = static_cast<uint32_t>(settled_++);
+  } else {
+    column->namedPlace = kWaiting;
+  }
 }
 
 void ValueTableBase::NamedColumns::erase(Column& column) noexcept {
+  settle();
   const size_t from = column.namedPlace;
   column.namedPlace = kNoPlace;
   columns_.erase(columns_.begin() + static_cast<ptrdiff_t>(from));
   renumberFrom(from);
+  settled_ = columns_.size();
 }
 
 void ValueTableBase::NamedColumns::assign(halvo::Vector<ColumnPtr> columns) {
@@ -337,14 +342,29 @@ void ValueTableBase::NamedColumns::assign(halvo::Vector<ColumnPtr> columns) {
   std::ranges::sort(columns, {}, [](const ColumnPtr& each) { return each->id; });
   columns_ = std::move(columns);
   renumberFrom(0);
+  settled_ = columns_.size();
 }
 
 void ValueTableBase::NamedColumns::clear() noexcept {
   for (const ColumnPtr& column : columns_) column->namedPlace = kNoPlace;
   columns_.clear();
+  settled_ = 0;
 }
 
-void ValueTableBase::NamedColumns::renumberFrom(size_t first) noexcept {
+void ValueTableBase::NamedColumns::settle() const noexcept {
+  if (settled_ == columns_.size()) return;
+  const auto byID = [](const ColumnPtr& each) { return each->id; };
+  const auto waiting = columns_.begin() + static_cast<ptrdiff_t>(settled_);
+  std::ranges::sort(waiting, columns_.end(), {}, byID);
+  // The columns in order before the first that waits keep their places.
+  const auto moved = std::ranges::upper_bound(columns_.begin(), waiting, (*waiting)->id, {}, byID);
+  std::inplace_merge(moved, waiting, columns_.end(),
+                     [](const ColumnPtr& a, const ColumnPtr& b) { return a->id < b->id; });
+  renumberFrom(static_cast<size_t>(moved - columns_.begin()));
+  settled_ = columns_.size();
+}
+
+void ValueTableBase::NamedColumns::renumberFrom(size_t first) const noexcept {
   for (size_t at = first; at < columns_.size(); ++at) columns_[at]->namedPlace = static_cast<uint32_t>(at);
 }
 

@@ -93,6 +93,13 @@ class StoredBodyCostTest : public ProcessTest {
     return body + u"{0," + number(count) + indexes + u"}}";
   }
 
+  /// A body of version 4, which holds only the column descriptions, of columns C1 to C`columns` in descending ID order.
+  static WString old_columns_body(int columns) {
+    WString body = u"{4,{" + number(columns);
+    for (int c = columns; c > 0; --c) body += u",{" + number(c) + u",0,\"C" + number(c) + u"\",{\"Pattern\"},\"\"}";
+    return body + u"}}";
+  }
+
   /// What reading a body, then changing and searching the table once, costs for each unit of the body.
   static Cost read_cost(const WString& body) {
     const Value table = construct(u"ValueTable");
@@ -129,6 +136,24 @@ TEST_F(StoredBodyCostTest, AChangeAfterReadingFillsNoIndexThatNobodySearches) {
   const Cost cost = read_cost(pairs_body(64));
   EXPECT_LT(cost.bytesPerUnit, 3 * small.bytesPerUnit);
   EXPECT_LT(cost.nanosecondsPerUnit, 10 * small.nanosecondsPerUnit);
+}
+
+TEST_F(StoredBodyCostTest, ColumnsOfAnOldBodyCostInProportionToTheBodyInAnyIDOrder) {
+  const auto nanoseconds_per_unit = [](int columns) {
+    const WString body = old_columns_body(columns);
+    const Value table = construct(u"ValueTable");
+    const auto start = std::chrono::steady_clock::now();
+    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    const auto chain = as_interface<IValueTableBaseRO>(table);
+    EXPECT_EQ(chain->columnCount(), static_cast<uint32_t>(columns));
+    EXPECT_EQ(chain->columnID(u"c1"), 1);
+    EXPECT_EQ(chain->columnID(u"C" + number(columns)), columns);
+    return took.count() / static_cast<double>(body.size());
+  };
+  const double small = nanoseconds_per_unit(100);
+  // Growth with the columns × the columns before each would pass this bound tenfold.
+  EXPECT_LT(nanoseconds_per_unit(20'000), 10 * small);
 }
 
 }  // namespace

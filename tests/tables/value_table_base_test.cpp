@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -267,6 +269,136 @@ TEST_F(ValueTableBaseTest, NamedColumnsFollowAPlainMapByIDThroughEveryChange) {
     ASSERT_EQ(table->namedColumnID(n), -1);
     ASSERT_EQ(table->namedColumnCode(n, 0), nullptr);
     ASSERT_EQ(table->namedColumnPos(u"N0"), -1);
+  }
+}
+
+TEST_F(ValueTableBaseTest, SharedNamesFollowAPlainModelThroughEveryChange) {
+  std::mt19937 random(31);
+  const auto pick = [&](uint32_t count) { return static_cast<uint32_t>(random() % count); };
+  // Few names, so that columns often share one; each is written in several letter cases, in either language.
+  const std::vector<std::vector<std::u16string>> spellings = {
+      {u"Price", u"PRICE", u"price", u"pRICE"}, {u"Total", u"TOTAL", u"total"}, {u"Code", u"CODE", u"cOdE"},
+      {u"Цена", u"ЦЕНА", u"цена", u"цЕНа"},     {u"Ёлка", u"ЁЛКА", u"ёлка"},    {u"Итог", u"ИТОГ", u"итоГ"},
+  };
+  constexpr int kNoName = -1;
+  /// A column's two names, each a number into `spellings` and the spelling that it was given.
+  struct Names {
+    int name[2] = {kNoName, kNoName};
+    std::u16string text[2];
+  };
+  const auto anyNames = [&] {
+    Names names;
+    for (int language = 0; language < 2; ++language) {
+      if (pick(language == 0 ? 4 : 2) == 0) continue;
+      names.name[language] = static_cast<int>(pick(spellings.size()));
+      names.text[language] = spellings[names.name[language]][pick(2)];
+    }
+    return names;
+  };
+  const auto described_as = [](const Names& names) { return described(names.text[0], names.text[1]); };
+
+  // The model: every column's names, and which column each name finds.
+  std::map<int32_t, Names> columns;
+  std::map<int, int32_t> holders;
+  const auto enter = [&](int32_t id, const Names& names) {
+    for (const int name : names.name) {
+      if (name != kNoName) holders.try_emplace(name, id);
+    }
+  };
+  const auto drop = [&](int32_t id) {
+    std::erase_if(holders, [&](const auto& holder) { return holder.second == id; });
+    columns.erase(id);
+  };
+
+  const auto change = [&] {
+    const uint32_t count = table->columnCount();
+    const int32_t some = count > 0 ? table->columnID(pick(count)) : -1;
+    const uint32_t choice = pick(24);
+    if (choice < 7 || count == 0) {
+      // A given ID may be below those of the columns that already have its names.
+      const int32_t wanted = choice % 2 == 0 ? static_cast<int32_t>(1 + pick(300)) : -1;
+      const Names names = anyNames();
+      const InterfacePtr<IVTColumnRO> added = table->insertColumn(pick(count + 1), described_as(names), wanted);
+      EXPECT_EQ(!added, wanted != -1 && columns.contains(wanted));
+      if (added) {
+        columns[added->id()] = names;
+        enter(added->id(), names);
+      }
+    } else if (choice < 12) {
+      // A name that another column has changes nothing.
+      const Names names = anyNames();
+      const bool taken = std::ranges::any_of(names.name, [&](int name) {
+        const auto holder = holders.find(name);
+        return holder != holders.end() && holder->second != some;
+      });
+      table->setColumnInfo(some, described_as(names));
+      if (!taken) {
+        drop(some);
+        columns[some] = names;
+        enter(some, names);
+      }
+    } else if (choice < 15) {
+      table->deleteColumn(some);
+      drop(some);
+    } else if (choice < 17) {
+      table->moveColumn(some, static_cast<int32_t>(pick(count + 2)) - static_cast<int32_t>(count / 2));
+    } else if (choice < 18) {
+      const uint32_t kept = pick(count + 3);
+      for (uint32_t index = kept; index < count; ++index) drop(table->columnID(index));
+      table->setColumnCount(kept);
+      for (uint32_t index = count; index < kept; ++index) columns[table->columnID(index)] = Names();
+    } else if (choice < 20) {
+      // A copy enters the names by ascending ID.
+      table = make<TestTable>(*table);
+      holders.clear();
+      for (const auto& [id, names] : columns) enter(id, names);
+    } else if (choice < 22) {
+      // Read back as a body stores them, with one name for both languages, in any order of the records.
+      std::vector<std::pair<int32_t, VTColumnInfo>> records;
+      for (auto& [id, names] : columns) {
+        names.name[1] = names.name[0];
+        names.text[1] = names.text[0];
+        records.emplace_back(id, described_as(names));
+      }
+      std::shuffle(records.begin(), records.end(), random);
+      table->adoptColumnRecords(records);
+      holders.clear();
+      for (const auto& record : records) enter(record.first, columns[record.first]);
+    } else if (pick(3) == 0) {
+      table->deleteAllColumns();
+      columns.clear();
+      holders.clear();
+    }
+  };
+
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE(step);
+    // Several changes between two reads, so that columns entered out of ID order meet the next change unread.
+    for (uint32_t changes = 1 + pick(3); changes > 0; --changes) change();
+    const int32_t some = table->columnCount() > 0 ? table->columnID(pick(table->columnCount())) : -1;
+    ASSERT_EQ(table->columnCount(), columns.size());
+    int32_t place = 0;
+    std::map<int32_t, int32_t> places;
+    for (const auto& [id, names] : columns) {
+      if (names.name[0] == kNoName && names.name[1] == kNoName) continue;
+      ASSERT_EQ(table->namedColumnID(place), id);
+      for (int language = 0; language < 2; ++language) {
+        const std::u16string& own = names.text[language];
+        ASSERT_EQ(std::u16string_view(table->namedColumnCode(place, language)),
+                  own.empty() ? names.text[1 - language] : own);
+      }
+      places[id] = place++;
+    }
+    ASSERT_EQ(table->namedColumnsCount(), static_cast<uint32_t>(place));
+    ASSERT_EQ(table->namedColumnID(place), -1);
+    for (int name = 0; name < static_cast<int>(spellings.size()); ++name) {
+      const auto holder = holders.find(name);
+      for (const std::u16string& spelling : spellings[name]) {
+        ASSERT_EQ(table->columnID(spelling), holder == holders.end() ? -1 : holder->second);
+        ASSERT_EQ(table->namedColumnPos(spelling), holder == holders.end() ? -1 : places.at(holder->second));
+        ASSERT_EQ(table->checkNewCode(some, spelling), holder == holders.end() || holder->second == some);
+      }
+    }
   }
 }
 

@@ -492,6 +492,38 @@ TEST_F(ValueTableTest, RowsReadAndWriteCellsByNameAndPosition) {
   EXPECT_EQ(shown(Value(five)), "1 2 3 ? ?");
 }
 
+TEST_F(ValueTableTest, RowsOfTablesAndTreesFindRussianNamesInAnyCaseThroughColumnChanges) {
+  for (const std::u16string_view type : {u"ValueTable", u"ValueTree"}) {
+    SCOPED_TRACE(utf8(WString(type)));
+    const Value owner = construct(type);
+    const Value rows = type == u"ValueTree" ? get_property(owner, u"Rows") : owner;
+    const Value columns = get_property(owner, u"Columns");
+    for (const auto name : {u"Цена", u"Код", u"Итог"}) call_method(columns, u"Add", {name});
+    const Value row = call_method(rows, u"Add");
+    const auto context = as_interface<IContext_>(row);
+    const int32_t fixed = type == u"ValueTree" ? 2 : 0;  // Parent and Rows come first in a tree
+    set_property(row, u"ЦЕНА", 5);
+    set_property(row, u"итоГ", 7);
+    EXPECT_EQ(shown(get_property(row, u"цена")), "5");
+
+    // The column in the middle goes: the later one keeps its cell under its name.
+    call_method(columns, u"Delete", {u"КОД"});
+    EXPECT_EQ(context->getNProps(), fixed + 2);
+    EXPECT_EQ(std::u16string_view(context->getPropName(fixed + 1, 1)), u"Итог");
+    EXPECT_EQ(shown(get_property(row, u"ИТОГ")), "7");
+    EXPECT_EQ(context->findProp(u"код"), kNoMember);
+
+    // A new name replaces the old one; another column's name, in any case, is refused.
+    const Value total = call_method(columns, u"Find", {u"итог"});
+    set_property(total, u"Name", u"Сумма");
+    EXPECT_EQ(shown(get_property(row, u"сУММА")), "7");
+    EXPECT_EQ(context->findProp(u"Итог"), kNoMember);
+    EXPECT_EQ(refusal_of([&] { set_property(total, u"Name", u"цЕНА"); }), text_of("IDS_VT_COLUMNCODE_ERROR"));
+    EXPECT_EQ(context->findProp(u"сумма"), fixed + 1);
+    EXPECT_TRUE(call_method(columns, u"Find", {u"ЦЕНА"}).equals(call_method(columns, u"Get", {0})));
+  }
+}
+
 TEST_F(ValueTableTest, AnEndedWalkStaysEnded) {
   const Value table = names_and_quantities();
   const Value row = call_method(table, u"Get", {0});
