@@ -122,6 +122,7 @@ class FolderOperations : public Interface {
       }
       folder = child;
     } while (!names.rest.empty());
+    folder_->noteEdit();
   }
 
   InterfacePtr<IProfileFolder> getFolder(const WString& path) override {
@@ -183,6 +184,7 @@ class FolderOperations : public Interface {
       folder->deletedValues.insert(entry->name);
       folder->markModifiedUp();
     }
+    folder->noteEdit();
     folder->removeValue(entry);
   }
 
@@ -190,6 +192,7 @@ class FolderOperations : public Interface {
     FolderNode* parent = folder->parent;
     if (folder->state != State::Transient) parent->deletedFolders.insert(folder->name);
     if (changesStates) parent->markModifiedUp();
+    parent->noteEdit();
     parent->removeFolder(folder);
   }
 
@@ -251,6 +254,7 @@ class FolderOperations : public Interface {
     Hold hold(mutex_.get());
     if (!entry->owner || (isDefault && !created && entry->state != State::Transient)) return;
     entry->value = std::move(copy);
+    entry->owner->noteEdit();
     if (!isDefault) {
       entry->state = State::Modified;
       entry->owner->markModifiedUp();

@@ -250,8 +250,10 @@ struct FolderNode : Refcountable<FolderNode> {
   bool hasSourceId(const GUID& id) const noexcept;
   void addSourceId(const GUID& id);
 
-  /// This folder and every ancestor become Modified.
+  /// This folder and every ancestor become Modified, and the tree is edited.
   void markModifiedUp() noexcept;
+  /// The tree that holds this folder has been changed by a folder operation.
+  void noteEdit() noexcept;
 
   /// Empties the subtree, without recursion, cutting every link into it: its nodes become Dead and its entries lose
   /// their owner.
@@ -272,6 +274,9 @@ struct FolderNode : Refcountable<FolderNode> {
   FolderNode* parent;
   State state;
   bool merge = false;
+  /// Of the root: a folder operation has changed the tree since it was made or last saved, so that a save has
+  /// something to write.
+  bool edited = false;
 };
 
 using FolderPtr = SharedPtr<FolderNode>;
