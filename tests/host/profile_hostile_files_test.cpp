@@ -102,6 +102,17 @@ TEST_F(ProfileHostileFilesTest, ALinkPlantedAtTheLockFileFailsTheSaveAndCreatesN
   }
   EXPECT_FALSE(fs::exists(folder.path("missing")));
   EXPECT_EQ(folder.read("existing"), "theirs");
+
+  // Nor is a pipe there waited for.
+  fs::remove(folder.path("p.prf~"));
+  ASSERT_EQ(::mkfifo(folder.path("p.prf~").c_str(), 0666), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto profile = open();
+  profile->setValue(u"v", kSource, Value(2));
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(folder.read("p.prf"), before);
+  profile->detachSource(kSource);
 }
 
 TEST_F(ProfileHostileFilesTest, ALinkPlantedAtTheTemporaryFileIsReplacedAndNotFollowed) {
