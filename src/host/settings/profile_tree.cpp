@@ -27,7 +27,7 @@ void FolderNode::markModifiedUp() noexcept {
 void FolderNode::noteEdit() noexcept {
   FolderNode* root = this;
   while (root->parent) root = root->parent;
-  root->edited = true;
+  root->edited.store(true, std::memory_order_relaxed);
 }
 
 void FolderNode::retire() noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -75,8 +76,8 @@ struct FolderNode : Refcountable<FolderNode> {
   State state;
   bool merge = false;
   /// Of the root: a folder operation has changed the tree since it was made or last saved, so that a save has
-  /// something to write.
-  bool edited = false;
+  /// something to write. Set under the profile's mutex object, and read by a save, which takes none.
+  std::atomic<bool> edited = false;
 };
 
 using FolderPtr = SharedPtr<FolderNode>;
