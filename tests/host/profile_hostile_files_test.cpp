@@ -321,18 +321,19 @@ TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesThePr
   });
   int64_t swaps = 0;
   std::thread strangerAtWork([&] { swaps = stranger.ask(); });
-  int faults = 0;
+  std::string faults;
   for (int save = 1; save <= kSaves; ++save) {
-    if (raised<ProfileSrcException>([&] { saveValue(u"v", save); })) ++faults;
-    const struct stat atPath = status(folder.path("p.prf"));
-    if (!S_ISREG(atPath.st_mode) || atPath.st_uid != ::geteuid() || value(*open(), u"v") != std::to_string(save)) {
-      ++faults;
+    if (raised<ProfileSrcException>([&] { saveValue(u"v", save); })) {
+      faults += "save " + std::to_string(save) + " raised: " + (failures.empty() ? "" : utf8(failures.back())) + "\n";
     }
+    const struct stat atPath = status(folder.path("p.prf"));
+    if (!S_ISREG(atPath.st_mode) || atPath.st_uid != ::geteuid()) faults += "not the saver's file\n";
+    if (const std::string read = value(*open(), u"v"); read != std::to_string(save)) faults += "read " + read + "\n";
   }
   folder.write("stop", "");
   strangerAtWork.join();
   EXPECT_GT(swaps, 0);
-  EXPECT_EQ(faults, 0);
+  EXPECT_EQ(faults, "");
   EXPECT_EQ(folder.read("theirs"), "theirs");
 }
 
