@@ -1,3 +1,7 @@
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/host/settings/profile.h>
@@ -5,6 +9,7 @@
 #include <vorn/values/value.h>
 
 #include "host/profile_fixture.h"
+#include "support/clocks.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -70,14 +75,20 @@ TEST_F(ProfileFileTest, AnInterruptedSaveIsReadFromTheTemporaryFile) {
     profile->setValue(u"v", kSource, Value(7));
   }
   std::filesystem::rename(folder.path("p.prf"), folder.path("p.prf_"));
-  EXPECT_EQ(value(*open(), u"v"), "7");
+  {
+    const auto profile = open();
+    EXPECT_EQ(value(*profile, u"v"), "7");
+    profile->setValue(u"w", kSource, Value(8));
+  }
+  // A save puts its file at the path, and what an interruption left goes.
   EXPECT_TRUE(folder.has("p.prf"));
   EXPECT_FALSE(folder.has("p.prf_"));
 
   // With only the previous file moved aside, that is the profile.
   std::filesystem::rename(folder.path("p.prf"), folder.path("p.prf$"));
-  EXPECT_EQ(value(*open(), u"v"), "7");
-  EXPECT_TRUE(folder.has("p.prf"));
+  const auto profile = open();
+  EXPECT_EQ(value(*profile, u"v"), "7");
+  EXPECT_EQ(value(*profile, u"w"), "8");
 }
 
 TEST_F(ProfileFileTest, TheModesExcludeEachOther) {
@@ -184,31 +195,63 @@ TEST_F(ProfileFileTest, AFileThatCantBeOpenedIsNotSavedOver) {
   EXPECT_EQ(value(*again, u"new"), "2");
 }
 
-TEST_F(ProfileFileTest, AFileThatCantBeOpenedHoldsBackOnlyItsOwnSaves) {
-  source()->writeEmpty();
-  const auto file = source();
-  {
-    const auto holder = file_system().openURL(folder.url("p.prf"), kOpenRead);
-    file->openRead();
-    file->commit();
+TEST_F(ProfileFileTest, AFileThatIsThereButCantBeOpenedIsRefusedAndNotWrittenOver) {
+  const SkippedSleeps clock;
+  for (const char* name : {"p.prf", "q.prf"}) {
+    const auto profile = open(name);
+    profile->setValue(u"v", kSource, Value(1));
   }
-  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->openWrite(); }));
-  file->setPath(WString(folder.url("q.prf").content()));
-  file->writeEmpty();
-  EXPECT_EQ(folder.read("q.prf"), std::string(kBom) + std::string(kEmptyProfile));
-}
-
-TEST_F(ProfileFileTest, ASaveThatFailsCanBeRepeated) {
-  const auto profile = open();
-  profile->save();
-  profile->setValue(u"v", kSource, Value(1));
+  const std::string before = folder.read("p.prf");
+  const auto file = source();
+  const auto profile = open("q.prf");
+  profile->setValue(u"v", kSource, Value(2));
   {
-    // Another saver is writing the temporary file.
-    const auto other = file_system().openURL(folder.url("p.prf_"), kOpenWrite | kShareRead);
+    // An opening that lets nobody else read it.
+    const auto holder = file_system().openURL(folder.url("p.prf"), kOpenRead);
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { file->openRead(); }));
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); }));
+    const auto holdsQ = file_system().openURL(folder.url("q.prf"), kOpenRead);
     EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); }));
   }
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { file->openWrite(); }));
+  EXPECT_EQ(folder.read("p.prf"), before);
+  // Once it can be read, the save that failed is made.
   profile->save();
-  EXPECT_EQ(value(*open(), u"v"), "1");
+  EXPECT_EQ(value(*open("q.prf"), u"v"), "2");
+  file->setPath(WString(folder.url("r.prf").content()));
+  file->writeEmpty();
+  EXPECT_EQ(folder.read("r.prf"), std::string(kBom) + std::string(kEmptyProfile));
+}
+
+TEST_F(ProfileFileTest, AProfileThatWasOnlyReadIsNotWrittenAgainAndAChangedOneIs) {
+  const auto identity = [&] {
+    struct stat found {};
+    EXPECT_EQ(::stat(folder.path("p.prf").c_str(), &found), 0);
+    return std::pair{found.st_dev, found.st_ino};
+  };
+  {
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(1));
+  }
+  std::filesystem::remove(folder.path("p.prf~"));
+  const auto before = identity();
+  {
+    const auto profile = open();
+    EXPECT_EQ(value(*profile, u"v"), "1");
+    profile->save();
+  }
+  EXPECT_EQ(identity(), before);
+  EXPECT_FALSE(folder.has("p.prf~"));
+  {
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(2));
+    profile->save();
+    profile->setValue(u"w", kSource, Value(3));
+  }
+  EXPECT_TRUE(folder.has("p.prf~"));
+  const auto profile = open();
+  EXPECT_EQ(value(*profile, u"v"), "2");
+  EXPECT_EQ(value(*profile, u"w"), "3");
 }
 
 TEST_F(ProfileFileTest, AWriteDoesNotReplaceAFileThatChangedSinceItWasRead) {

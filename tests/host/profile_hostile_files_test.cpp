@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <ranges>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 
 #include "host/profile_fixture.h"
 #include "support/child_process.h"
+#include "support/clocks.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -40,8 +44,8 @@ class ProfileHostileFilesTest : public ProfileFileFixture {
   InterfacePtr<IProfile> open(const char* name = "p.prf") { return open_specific_profile(folder.url(name), kSource); }
 
   /// Saves one value into the profile file.
-  void saveValue(const char16_t* path, int32_t number) {
-    const auto profile = open();
+  void saveValue(const char16_t* path, int32_t number, const char* name = "p.prf") {
+    const auto profile = open(name);
     profile->setValue(path, kSource, Value(number));
     profile->save();
   }
@@ -68,6 +72,15 @@ class ProfileHostileFilesTest : public ProfileFileFixture {
     return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
   }
 
+  /// Why a test of two users is skipped: only root can start a child as another.
+  static constexpr char kNeedsRoot[] = "needs root, to run a child as another user";
+
+  static struct stat status(const fs::path& path) {
+    struct stat found {};
+    EXPECT_EQ(::lstat(path.c_str(), &found), 0) << path;
+    return found;
+  }
+
   // Nothing that a save creates may depend on the creator's mask.
   const mode_t umask_ = ::umask(0);
 };
@@ -89,6 +102,17 @@ TEST_F(ProfileHostileFilesTest, ALinkPlantedAtTheLockFileFailsTheSaveAndCreatesN
   }
   EXPECT_FALSE(fs::exists(folder.path("missing")));
   EXPECT_EQ(folder.read("existing"), "theirs");
+
+  // Nor is a pipe there waited for.
+  fs::remove(folder.path("p.prf~"));
+  ASSERT_EQ(::mkfifo(folder.path("p.prf~").c_str(), 0666), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto profile = open();
+  profile->setValue(u"v", kSource, Value(2));
+  EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(folder.read("p.prf"), before);
+  profile->detachSource(kSource);
 }
 
 TEST_F(ProfileHostileFilesTest, ALinkPlantedAtTheTemporaryFileIsReplacedAndNotFollowed) {
@@ -185,6 +209,132 @@ TEST_F(ProfileHostileFilesTest, ASaveIntoAFolderThatCantBeWrittenFailsAtOnceAndK
   const int64_t faults = owner.ask();
   if (faults == kNoOwner) GTEST_SKIP() << "root can't become another user here";
   EXPECT_EQ(faults, 0);
+}
+
+TEST_F(ProfileHostileFilesTest, ASaveTakesTheModeOnlyOfTheSaversOwnFileAtThePathItself) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  // Another user who may write the folder puts a profile of theirs that anybody may write at one name, and a link to
+  // another at the next.
+  ChildProcess stranger([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    for (const char* name : {"planted.prf", "theirs.prf"}) {
+      saveValue(u"v", 1, name);
+      fs::permissions(folder.path(name), fs::perms(0666));
+    }
+    fs::create_symlink("theirs.prf", folder.path("linked.prf"));
+    return 0;
+  });
+  ASSERT_EQ(stranger.ask(), 0);
+  const std::string theirs = folder.read("theirs.prf");
+  for (const char* name : {"planted.prf", "linked.prf"}) {
+    saveValue(u"secret", 2, name);
+    const struct stat saved = status(folder.path(name));
+    EXPECT_TRUE(S_ISREG(saved.st_mode)) << name;
+    EXPECT_EQ(saved.st_mode & 07777, 0600u) << name;
+    EXPECT_EQ(saved.st_uid, ::geteuid()) << name;
+  }
+  EXPECT_EQ(permissions(folder.path("theirs.prf")), 0666u);
+  EXPECT_EQ(folder.read("theirs.prf"), theirs);
+}
+
+TEST_F(ProfileHostileFilesTest, AStrangersLockOverTheWholeProfileStopsNeitherItsReadersNorItsSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  saveValue(u"v", 1);
+  fs::permissions(folder.path("p.prf"), fs::perms(0644));
+  int held = -1;
+  ChildProcess stranger([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    held = ::open(folder.path("p.prf").c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    return held >= 0 && ::fcntl(held, F_OFD_SETLK, &whole) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(stranger.ask(), 0);
+  // Waits pass at once, and are counted.
+  const SkippedSleeps clock;
+  const auto profile = open();
+  EXPECT_EQ(value(*profile, u"v"), "1");
+  profile->setValue(u"v", kSource, Value(2));
+  EXPECT_FALSE(raised<ProfileSrcException>([&] { profile->save(); }));
+  EXPECT_EQ(value(*open(), u"v"), "2");
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST_F(ProfileHostileFilesTest, AProfileThatTheReaderMayNotOpenIsRefusedRatherThanReadAsEmpty) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  saveValue(u"v", 1);
+  ChildProcess reader([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    return raised<ProfileSrcException>([&] { open(); }) ? 0 : 1;
+  });
+  EXPECT_EQ(reader.ask(), 0);
+}
+
+TEST_F(ProfileHostileFilesTest, ASaveRemovesWhatSaversThatDiedLeftAndNothingElse) {
+  saveValue(u"v", 1);
+  const std::string abandoned[] = {"p.prf_0b8e6c2a-4f1d-4e7a-9c35-2d6b8a1f0e91",
+                                   "p.prf_5A1C7E3B-9D2F-4B6A-8E10-3C7D9B2A4F05",
+                                   "p.prf_e4d2b6a8-1c3f-4a5e-b7d9-0f2e4c6a8b13"};
+  const std::string others[] = {"p.prf_", "p.prf_x", "p.prf_e4d2b6a8-1c3f-4a5e-b7d9-0f2e4c6a8b13x",
+                                "q.prf_e4d2b6a8-1c3f-4a5e-b7d9-0f2e4c6a8b13", "kept"};
+  for (const std::string& name : others) folder.write(name.c_str(), "theirs");
+  folder.write(abandoned[0].c_str(), "half a save");
+  fs::create_symlink("kept", folder.path(abandoned[1]));
+  ASSERT_EQ(::mkfifo(folder.path(abandoned[2]).c_str(), 0600), 0);
+
+  saveValue(u"v", 2);
+  for (const std::string& name : abandoned) EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path(name)))) << name;
+  // What an earlier kind of save left beside a newer profile goes as well.
+  EXPECT_FALSE(fs::exists(folder.path("p.prf_")));
+  for (const std::string& name : others | std::views::drop(1)) EXPECT_EQ(folder.read(name.c_str()), "theirs") << name;
+  EXPECT_EQ(value(*open(), u"v"), "2");
+}
+
+TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesTheProfile) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  constexpr int kSaves = 40;
+  saveValue(u"v", 0);
+  folder.write("theirs", "theirs");
+  fs::permissions(folder.path("theirs"), fs::perms(0666));
+  // Until told to stop, another user who may write the folder renames links and pipes onto the companions' names and
+  // onto every file of a save's own that it sees.
+  ChildProcess stranger([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    int64_t swaps = 0;
+    const auto swapIn = [&](const std::string& name, bool pipe) {
+      const fs::path made = folder.path("made");
+      std::error_code ignored;
+      fs::remove(made, ignored);
+      if (pipe ? ::mkfifo(made.c_str(), 0666) != 0 : ::symlink("theirs", made.c_str()) != 0) return;
+      if (::rename(made.c_str(), folder.path(name).c_str()) == 0) ++swaps;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(folder.path("stop")) && std::chrono::steady_clock::now() < deadline) {
+      for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with("p.prf_") && name.size() > 10) swapIn(name, swaps % 2 != 0);
+      }
+      for (const char* name : {"p.prf_", "p.prf$"}) swapIn(name, swaps % 2 != 0);
+    }
+    return swaps;
+  });
+  int64_t swaps = 0;
+  std::thread strangerAtWork([&] { swaps = stranger.ask(); });
+  std::string faults;
+  for (int save = 1; save <= kSaves; ++save) {
+    if (raised<ProfileSrcException>([&] { saveValue(u"v", save); })) {
+      faults += "save " + std::to_string(save) + " raised: " + (failures.empty() ? "" : utf8(failures.back())) + "\n";
+    }
+    const struct stat atPath = status(folder.path("p.prf"));
+    if (!S_ISREG(atPath.st_mode) || atPath.st_uid != ::geteuid()) faults += "not the saver's file\n";
+    if (const std::string read = value(*open(), u"v"); read != std::to_string(save)) faults += "read " + read + "\n";
+  }
+  folder.write("stop", "");
+  strangerAtWork.join();
+  EXPECT_GT(swaps, 0);
+  EXPECT_EQ(faults, "");
+  EXPECT_EQ(folder.read("theirs"), "theirs");
 }
 
 }  // namespace

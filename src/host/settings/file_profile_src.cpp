@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include <halvo/string.h>
 #include <halvo/vector.h>
@@ -45,22 +46,13 @@ constexpr char16_t kTemporarySuffix = u'_';
 constexpr char16_t kBackupSuffix = u'$';
 /// Held by the one process that is saving the profile, from writing the temporary file until the new file is in place.
 constexpr char16_t kLockSuffix = u'~';
+/// The length of a UUID's text, which ends the name of a save's own file.
+constexpr size_t kUuidLength = 36;
 
 void log_event(uint32_t id, const char16_t* function, const char16_t* name, WString value,
                IExceptionObject* failure = nullptr) {
   const SCOM_LogParam params[] = {{u"func", WString(function)}, {name, std::move(value)}};
   kLog.log(SCOM_LogLevel::Debug, id, kLogEventName, params, name ? std::size(params) : 1, failure);
-}
-
-/// Runs a repair of a failed swap: it mustn't hide the failure that called for it.
-void repair(auto work) {
-  try {
-    work();
-  } catch (const RemotingException&) {
-    throw;
-  } catch (const Exception& failure) {
-    write_exception_to_techlog(failure, kProfileFailure);
-  }
 }
 
 /// What a read found at the profile's path, so that a save can tell whether another writer has replaced the file since.
@@ -169,10 +161,10 @@ class FileProfileSrc final
     } catch (const FileException& failure) {
       write_exception_to_techlog(failure, kFileFailure);
       reader_ = nullptr;
-      // Something that opens but is no file, such as a pipe or a device, or that fails as it is read, is refused.
-      if (failure.reason() == FileError::Failure) throw ProfileSrcException();
-      // An empty tree stands in for a file that is there but can't be opened, and that mustn't be saved over it.
+      // A file that is there but can't be read, or is no file at all, such as a pipe or a device, is refused: an empty
+      // tree in its place would hide every setting, and a save would write over them.
       unreadable_ = true;
+      throw ProfileSrcException();
     } catch (const Exception& failure) {
       write_exception_to_techlog(failure, kProfileFailure);
       reader_ = nullptr;
@@ -192,6 +184,7 @@ class FileProfileSrc final
       // The lock covers the whole swap: a saver that moved its file into place while another was still writing could
       // otherwise have that one's file, read before it, replace its own.
       takeLock();
+      removeAbandoned();
       target_ = createTarget();
       adapter->open(target_.get());
       writer_ = query<IOutPersistenceStorage>(adapter);
@@ -394,12 +387,32 @@ class FileProfileSrc final
     }
   }
 
-  /// Gives the written file the permissions of the file that it is to replace, if any. Only once it is written, so
-  /// that a file that its owner may only read is replaced as well.
+  /// Removes the files that savers which died while writing left: the names of a save's own file, the path, '_' and a
+  /// UUID. While this one holds the lock, no live saver can be writing one.
+  void removeAbandoned() const {
+    const std::string path = native_path_of(url());
+    const size_t slash = path.rfind('/');
+    const std::string prefix = path.substr(slash + 1) + static_cast<char>(kTemporarySuffix);
+    platform::Folder folder;
+    if (folder.open(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash)) != 0) return;
+    halvo::Vector<std::string> abandoned;
+    while (const std::optional<std::string> name = folder.next()) {
+      GUID id;
+      const std::string_view rest = std::string_view(*name).substr(std::min(name->size(), prefix.size()));
+      if (name->starts_with(prefix) && rest.size() == kUuidLength && from_string(rest, id)) abandoned.push_back(*name);
+    }
+    // Whatever can't go stays for the next save.
+    for (const std::string& name : abandoned) std::ignore = folder.removeFile(name);
+  }
+
+  /// Gives the written file the permissions of the file that it is to replace: of a regular file that has the path
+  /// itself, not through a link, and that this user owns. Anything else, which anybody who may write the folder could
+  /// have put there, leaves the written file its owner's alone. Only once it is written, so that a file that its owner
+  /// may only read is replaced as well.
   void keepPermissions() {
     platform::FileStatus old;
-    if (platform::file_status(native_path_of(url()), platform::Links::Follow, old) != 0 ||
-        old.kind != platform::FileKind::Regular) {
+    if (platform::file_status(native_path_of(url()), platform::Links::Keep, old) != 0 ||
+        old.kind != platform::FileKind::Regular || !old.isOwn) {
       return;
     }
     // A file that a scheme of the caller's stands in for has no permissions of the system's.
@@ -486,73 +499,68 @@ class FileProfileSrc final
     out().putEndOfList();
   }
 
-  /// Moves the written file into place, through the temporary file's name. Readers in other processes find the old
-  /// file, the new one, or only the temporary file, which they take.
+  /// Renames the written file straight onto the path, which replaces the old file in one step: readers in other
+  /// processes find the old file or the new one. What a save of an earlier kind left at the temporary and the backup
+  /// file, which a reader takes only while nothing has the path, goes once the new file is in place.
   void swapIn() {
-    IFileSystem& files = file_system();
-    const URL path = url();
-    const URL temporary = companion(kTemporarySuffix);
-    const URL backup = companion(kBackupSuffix);
-    // Until it has moved, the written file is removed when the source closes.
-    const URL written = fresh_;
     // A file that another saver has put at the path since it was read would be lost: the profile reads it again and
     // merges it before it writes once more.
     const bool replaced = readVersion_ && !isStill(*readVersion_);
-    const PathVersion content = version_of(read_whole(*target_));
-    keepPermissions();
-    target_ = nullptr;
+    const halvo::String<char> content = read_whole(*target_);
     if (replaced) {
+      target_ = nullptr;
       metAnotherSaver_ = true;
       throw ProfileSrcException();
     }
-    bool existed = false;
-    try {
-      existed = files.findFile(path) != nullptr;
-    } catch (const FileException& failure) {
-      write_exception_to_techlog(failure, kFileFailure);
-    }
-    bool movedIn = false;
-    bool oldInBackup = false;
-    try {
-      // A rename replaces whatever has the name, a link included, and creates nothing through it.
-      move_patiently(files, written, temporary);
-      fresh_ = URL();
-      movedIn = true;
-      if (existed) {
-        move_patiently(files, path, backup);
-        oldInBackup = true;
+    // Anybody who may write the folder may put something else at the written file's name before it moves; then the
+    // content goes into a new file, and moves again.
+    profile::patiently([&](bool last) {
+      if (!target_) {
+        target_ = createTarget();
+        target_->write(content.data(), content.size());
       }
-      move_patiently(files, temporary, path);
-    } catch (const FileException& failure) {
-      if (movedIn) undoSwap(existed && !oldInBackup, oldInBackup);
-      write_exception_to_techlog(failure, kProfileFailure);
-      throw ProfileSrcException();
-    }
-    // Once the new file is in place, putting the backup back would undo it. A backup that stays is replaced by the
-    // next save.
-    if (existed) {
+      keepPermissions();
+      if (moveIntoPlace()) return true;
+      if (last) throw ProfileSrcException();
+      return false;
+    });
+    IFileSystem& files = file_system();
+    for (const char16_t suffix : {kTemporarySuffix, kBackupSuffix}) {
       try {
-        files.remove(backup);
+        if (const URL stale = companion(suffix); files.findFile(stale)) files.remove(stale);
       } catch (const FileException& failure) {
         write_exception_to_techlog(failure, kFileFailure);
       }
     }
-    if (!isStill(content)) throw ProfileSrcException();
   }
 
-  /// After a failed swap, puts the old file back from the backup, and then drops the temporary file. The lock keeps
-  /// other savers away meanwhile.
-  void undoSwap(bool oldInPlace, bool oldInBackup) {
-    IFileSystem& files = file_system();
+  /// Moves the written file onto the path, and tells whether that is the file at the path now, by its identity. The
+  /// written file is closed either way, as a move needs; one whose name something else has taken is left to that.
+  bool moveIntoPlace() {
     const URL path = url();
-    if (oldInBackup) {
-      repair([&] {
-        move_patiently(files, companion(kBackupSuffix), path);
-        oldInPlace = true;
-      });
+    std::optional<platform::FileIdentity> own;
+    // A file that a scheme of the caller's stands in for has no identity of the system's.
+    if (platform::File* made = system_file_of(target_.get())) {
+      platform::FileStatus status;
+      check(made->status(status), fresh_);
+      own = status.identity;
     }
-    // The new file is the only copy of the save unless the old one is back.
-    if (oldInPlace) repair([&] { files.remove(companion(kTemporarySuffix)); });
+    target_ = nullptr;
+    const auto taken = [](const URL& name) {
+      write_exception_to_techlog(FileException(FileError::Access, name, u"another file has taken its name"),
+                                 kProfileFailure);
+      return false;
+    };
+    if (own && !has(fresh_, *own)) return taken(std::exchange(fresh_, URL()));
+    move_patiently(file_system(), fresh_, path);
+    fresh_ = URL();
+    return !own || has(path, *own) || taken(path);
+  }
+
+  /// Whether the name itself, not through a link, is the file of that identity.
+  static bool has(const URL& url, const platform::FileIdentity& identity) {
+    platform::FileStatus found;
+    return platform::file_status(native_path_of(url), platform::Links::Keep, found) == 0 && found.identity == identity;
   }
 
   bool isStill(const PathVersion& version) const {

@@ -235,6 +235,8 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
       sources_.push_back({InterfacePtr<IProfileSrc>(source), 1, create_UUID()});
     }
     ids_.insert_or_assign(sourceId, InterfacePtr<IProfileSrc>(source));
+    // What the tree holds for that ID may be missing from the source.
+    if (!this->folder_->empty()) this->folder_->edited = true;
   }
 
   void detachSource(const GUID& sourceId) override {
@@ -255,10 +257,18 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     loaded_ = true;
   }
 
+  /// A tree that no folder operation has changed since it was read or last saved has nothing to write: it takes in
+  /// what the sources hold now, and neither locks nor writes them, so that releasing a profile that was only read
+  /// doesn't wait for a busy saver.
   void save() override {
     const halvo::Vector<Attached> sources(sources_);
+    if (!this->folder_->edited) {
+      for (const Attached& attached : sources) merge(*this->folder_, *readWhole(attached), idsOf(attached), true);
+      return;
+    }
     for (const Attached& attached : sources) saveTo(attached);
     for (const Attached& attached : sources) markClean(idsOf(attached));
+    this->folder_->edited = false;
   }
 
   void unload() override {

@@ -2,6 +2,7 @@
 
 #include <concepts>
 
+#include <vorn/base/sync/lock_guards.h>
 #include <vorn/base/sync/mutex.h>
 #include <vorn/calendar/date.h>
 #include <vorn/host/settings/profile.h>
@@ -11,22 +12,11 @@
 
 namespace vorn::profile {
 
-/// Holds the profile's mutex object for a scope. A profile that doesn't serialise access has one that does nothing.
-class Hold {
- public:
-  explicit Hold(IMutex* mutex) : mutex_(mutex) { mutex_->lock(); }
-  ~Hold() { mutex_->unlock(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  IMutex* mutex_;
-};
-
 /// A view of `folder` that locks `mutex`.
 InterfacePtr<IProfileFolder> make_folder_view(FolderNode* folder, IMutex* mutex);
 
-/// The folder operations on one folder of a profile, for the profile itself and for its views.
+/// The folder operations on one folder of a profile, for the profile itself and for its views. Each holds the profile's
+/// mutex object while it works on the tree; that of a profile which doesn't serialise access does nothing.
 template <class Interface>
 class FolderOperations : public Interface {
  public:
@@ -34,7 +24,7 @@ class FolderOperations : public Interface {
       : folder_(std::move(folder)), mutex_(std::move(mutex)) {}
 
   WString getName() override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     return folder_->alive() ? folder_->name : WString();
   }
 
@@ -62,12 +52,12 @@ class FolderOperations : public Interface {
   }
 
   void deleteValue(const WString& path) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     if (ValueEntry* entry = findEntry(path)) deleteEntry(entry);
   }
 
   uint32_t getValueCount() override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     return folder_->values.size();
   }
 
@@ -84,7 +74,7 @@ class FolderOperations : public Interface {
   }
 
   bool getValueNameAt(uint32_t index, WString& out) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     const ValueEntry* entry = folder_->values.at(index);
     if (!entry) return false;
     out = entry->name;
@@ -96,7 +86,7 @@ class FolderOperations : public Interface {
   }
 
   bool deleteValueAt(uint32_t index) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     ValueEntry* entry = folder_->values.at(index);
     if (!entry) return false;
     deleteEntry(entry);
@@ -104,7 +94,7 @@ class FolderOperations : public Interface {
   }
 
   void createFolder(const WString& path, const GUID& sourceId) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     if (path.empty() || !folder_->alive()) return;
     FolderNode* folder = folder_.get();
     PathNames names{path};
@@ -122,10 +112,11 @@ class FolderOperations : public Interface {
       }
       folder = child;
     } while (!names.rest.empty());
+    folder_->noteEdit();
   }
 
   InterfacePtr<IProfileFolder> getFolder(const WString& path) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     if (!folder_->alive()) return nullptr;
     if (path.empty()) return make_folder_view(folder_.get(), mutex_.get());
     FolderNode* folder = findFolder(path);
@@ -133,24 +124,24 @@ class FolderOperations : public Interface {
   }
 
   void deleteFolder(const WString& path) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     if (path.empty() || !folder_->alive()) return;
     if (FolderNode* folder = findFolder(path)) deleteChild(folder, true);
   }
 
   uint32_t getFolderCount() override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     return folder_->folders.size();
   }
 
   InterfacePtr<IProfileFolder> getFolderAt(uint32_t index) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     FolderNode* folder = folder_->folders.at(index);
     return folder ? make_folder_view(folder, mutex_.get()) : nullptr;
   }
 
   bool deleteFolderAt(uint32_t index) override {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     FolderNode* folder = folder_->folders.at(index);
     if (!folder) return false;
     deleteChild(folder, false);
@@ -183,6 +174,7 @@ class FolderOperations : public Interface {
       folder->deletedValues.insert(entry->name);
       folder->markModifiedUp();
     }
+    folder->noteEdit();
     folder->removeValue(entry);
   }
 
@@ -190,6 +182,7 @@ class FolderOperations : public Interface {
     FolderNode* parent = folder->parent;
     if (folder->state != State::Transient) parent->deletedFolders.insert(folder->name);
     if (changesStates) parent->markModifiedUp();
+    parent->noteEdit();
     parent->removeFolder(folder);
   }
 
@@ -198,7 +191,7 @@ class FolderOperations : public Interface {
   bool copyOut(auto find, GenericValue& out) {
     Value held;
     {
-      Hold hold(mutex_.get());
+      const ExclusiveLock lock(*mutex_);
       const ValueEntry* entry = find();
       if (!entry) return false;
       held = entry->value;
@@ -212,13 +205,13 @@ class FolderOperations : public Interface {
   bool replace(auto find, const GenericValue& value, bool keepsDefault) {
     EntryPtr entry;
     {
-      Hold hold(mutex_.get());
+      const ExclusiveLock lock(*mutex_);
       entry = EntryPtr(find());
       if (!entry) return false;
     }
     Value copy;
     copy_profile_value(value, copy);
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     if (entry->owner) {
       entry->value = std::move(copy);
       if (!keepsDefault || entry->state == State::Clean) entry->state = State::Modified;
@@ -232,7 +225,7 @@ class FolderOperations : public Interface {
     EntryPtr entry;
     bool created = false;
     {
-      Hold hold(mutex_.get());
+      const ExclusiveLock lock(*mutex_);
       if (!folder_->alive()) return;
       std::u16string_view last;
       FolderNode* parent = make_parent(folder_.get(), path, sourceId, last);
@@ -248,9 +241,10 @@ class FolderOperations : public Interface {
     }
     Value copy;
     copy_profile_value(value, copy);
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     if (!entry->owner || (isDefault && !created && entry->state != State::Transient)) return;
     entry->value = std::move(copy);
+    entry->owner->noteEdit();
     if (!isDefault) {
       entry->state = State::Modified;
       entry->owner->markModifiedUp();
@@ -278,7 +272,7 @@ class FolderOperations : public Interface {
 
   template <class T>
   bool readByPath(const WString& path, T& out) {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     const ValueEntry* entry = findEntry(path);
     return entry && convert(entry->value, out);
   }
@@ -286,7 +280,7 @@ class FolderOperations : public Interface {
   /// The integer forms give 0 for a value that isn't a number; the others are true whatever the conversion says.
   template <class T>
   bool readByIndex(uint32_t index, T& out) {
-    Hold hold(mutex_.get());
+    const ExclusiveLock lock(*mutex_);
     const ValueEntry* entry = folder_->values.at(index);
     if (!entry) return false;
     if (!convert(entry->value, out)) out = T{};

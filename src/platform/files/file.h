@@ -26,6 +26,16 @@ enum class Creation : uint8_t {
   CreateNew,
 };
 
+/// What an opening makes of a lock that is none of this class's: one that reaches past the offsets that its marks use,
+/// to the end of the file or beyond, such as a lock over the whole file that any program which may read the file can
+/// take.
+enum class ForeignLocks : uint8_t {
+  /// It refuses the opening, since it may hide a mark beneath it, which the system doesn't show.
+  Stop,
+  /// It is passed over, as the system itself would. A hidden mark is missed then.
+  Pass,
+};
+
 struct OpenOptions {
   Access access = Access::Read;
   /// What other handles may do while this one is open.
@@ -39,6 +49,9 @@ struct OpenOptions {
   /// Only a regular file opens, and the opening never waits, as it would for a pipe: anything else fails with
   /// kErrorNotAFile.
   bool regularOnly = false;
+  /// An opening that reads, neither writing nor keeping others from reading, always passes them: all that a hidden
+  /// mark could tell it is that somebody writes the file, or would rather it weren't read.
+  ForeignLocks foreignLocks = ForeignLocks::Stop;
 };
 
 enum class SeekFrom { Begin, Current, End };

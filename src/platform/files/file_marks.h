@@ -52,7 +52,8 @@ class Marks {
 
 /// Sets `own`, or clears all of it and fails: with kErrorLockViolation if another descriptor has a mark within
 /// `rivals`. Of descriptors that try at the same moment, one succeeds.
-ErrorCode claim_marks(int descriptor, const Marks& own, const Marks& rivals) noexcept;
+ErrorCode claim_marks(int descriptor, const Marks& own, const Marks& rivals,
+                      ForeignLocks foreign = ForeignLocks::Stop) noexcept;
 
 void clear_marks(int descriptor, const Marks& own) noexcept;
 void clear_all_marks(int descriptor) noexcept;

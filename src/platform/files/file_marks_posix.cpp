@@ -33,11 +33,21 @@ bool set_lock(int descriptor, const Marks::Span& span, int16_t type) noexcept {
   return control(descriptor, F_OFD_SETLK, lock) == 0;
 }
 
-ErrorCode find_marks(int descriptor, const Marks& rivals) noexcept {
+/// Whether the system's lock reaches where no mark does: to the end of the file (a length of 0), or past the sharing
+/// bytes.
+bool is_foreign(const flock& lock) noexcept {
+  constexpr uint64_t kEndOfMarks = kSharingBytes + 4;
+  const auto start = static_cast<uint64_t>(lock.l_start);
+  const auto length = static_cast<uint64_t>(lock.l_len);
+  return length == 0 || start >= kEndOfMarks || length > kEndOfMarks - start;
+}
+
+ErrorCode find_marks(int descriptor, const Marks& rivals, ForeignLocks foreign) noexcept {
   for (const Marks::Span& span : rivals) {
     flock lock = lock_of(span, F_WRLCK);
     if (control(descriptor, F_OFD_GETLK, lock) != 0) return last_error();
-    if (lock.l_type != F_UNLCK) return kErrorLockViolation;
+    if (lock.l_type == F_UNLCK || (foreign == ForeignLocks::Pass && is_foreign(lock))) continue;
+    return kErrorLockViolation;
   }
   return 0;
 }
@@ -110,16 +120,16 @@ void Marks::add(uint64_t start, uint64_t length) noexcept {
 
 // Looking after announcing means that two rivals can't both miss each other. They may both withdraw, but then the one
 // that looks last finds the way clear.
-ErrorCode claim_marks(int descriptor, const Marks& own, const Marks& rivals) noexcept {
+ErrorCode claim_marks(int descriptor, const Marks& own, const Marks& rivals, ForeignLocks foreign) noexcept {
   // The marks of a claim that is bound to fail turn others away while they last. Looking beforehand prevents that, at
   // the price of a system call, which a process pays once it has met a rival.
   static constinit std::atomic<bool> metRival = false;
   for (;; step_aside()) {
     if (metRival.load(std::memory_order_relaxed)) {
-      if (const ErrorCode error = find_marks(descriptor, rivals)) return error;
+      if (const ErrorCode error = find_marks(descriptor, rivals, foreign)) return error;
     }
     const ErrorCode refusal = set_marks(descriptor, own);
-    if (refusal == 0 && find_marks(descriptor, rivals) == 0) return 0;
+    if (refusal == 0 && find_marks(descriptor, rivals, foreign) == 0) return 0;
     clear_marks(descriptor, own);
     if (refusal != 0) return refusal;
     metRival.store(true, std::memory_order_relaxed);

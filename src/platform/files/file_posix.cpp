@@ -62,8 +62,10 @@ ErrorCode File::openDescriptor(int folder, const std::string& path, const OpenOp
 
 ErrorCode File::admit(int folder, const std::string& path, const OpenOptions& options, bool& removedMeanwhile) {
   // Any other failure means that the file system has no locks, which is no reason to refuse its files.
+  const bool onlyReads = !includes(options.access, Access::Write) && includes(options.sharing, Access::Read);
   const bool refused = claim_marks(descriptor_, Marks::ofOpening(options.access, options.sharing),
-                                   Marks::againstOpening(options.access, options.sharing)) == kErrorLockViolation;
+                                   Marks::againstOpening(options.access, options.sharing),
+                                   onlyReads ? ForeignLocks::Pass : options.foreignLocks) == kErrorLockViolation;
   struct stat found {};
   if (::fstat(descriptor_, &found) != 0) return last_error();
   if (S_ISDIR(found.st_mode)) return kErrorAccessDenied;

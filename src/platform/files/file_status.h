@@ -36,6 +36,8 @@ struct FileStatus {
   FileTime accessed = 0;
   FileTime modified = 0;
   FileIdentity identity;
+  /// The effective user of this process owns it.
+  bool isOwn = false;
 };
 
 }  // namespace vorn::platform

@@ -32,10 +32,17 @@ ErrorCode status_of(int folder, const std::string& path, Links links, FileStatus
 }
 
 /// Opens a regular file without sharing, so that nobody has it or gets it while its name changes. One that the user
-/// can't open stays closed: removing it is a matter of its folder's permissions.
+/// can't open stays closed: removing it is a matter of its folder's permissions. A lock that is none of the module's
+/// doesn't hold it, as it doesn't hold the system: else anybody who may read a file could keep it from being replaced.
+/// What has taken the name since its status was looked at is never followed or waited for, as a pipe would be.
 ErrorCode seize(int folder, const std::string& path, const FileStatus& status, File& file) {
   if (status.kind != FileKind::Regular) return 0;
-  const ErrorCode error = file.openAt(folder, path, {.access = Access::Read, .sharing = Access::None});
+  const ErrorCode error = file.openAt(folder, path,
+                                      {.access = Access::Read,
+                                       .sharing = Access::None,
+                                       .noFollow = true,
+                                       .regularOnly = true,
+                                       .foreignLocks = ForeignLocks::Pass});
   return error == kErrorSharingViolation ? error : 0;
 }
 

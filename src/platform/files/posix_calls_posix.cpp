@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "platform/files/posix_calls.h"
 
@@ -45,6 +46,7 @@ ErrorCode status_at(int folder, const char* path, int flags, FileStatus& out) no
   out.accessed = to_file_time(found.stx_atime);
   out.modified = to_file_time(found.stx_mtime);
   out.identity = {makedev(found.stx_dev_major, found.stx_dev_minor), found.stx_ino};
+  out.isOwn = found.stx_uid == ::geteuid();
   return 0;
 }
 
