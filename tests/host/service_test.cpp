@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -387,6 +389,28 @@ TEST_F(ServiceTest, TheGuidesProgramRefusesWhatItCannotUse) {
       EXPECT_THAT(child.output, testing::StartsWith("tech log: ")) << name;
     }
   }
+}
+
+// What the guide shows after "`vorn-host-programs --help` prints:", the program as the usage line names it.
+std::string help_in_guide(const std::string& program) {
+  std::ifstream file(HOST_PROGRAM_GUIDE);
+  const std::string guide{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string opening = "`vorn-host-programs --help` prints:\n\n```text\n";
+  const size_t start = guide.find(opening);
+  if (start == std::string::npos) return "(the guide shows no help)";
+  std::string help = guide.substr(start + opening.size());
+  help.resize(help.find("```\n"));
+  const std::string usage = "\tvorn-host-programs ";
+  if (const size_t at = help.find(usage); at != std::string::npos) help.replace(at + 1, usage.size() - 2, program);
+  return help;
+}
+
+TEST_F(ServiceTest, TheGuidesProgramPrintsTheHelpThatItsGuideShows) {
+  ChildProgram child(ChildProgram::Command{{HOST_PROGRAM, "--help"}}, {"LC_ALL=C.UTF-8"});
+  child.readToEnd();
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(child.output, help_in_guide(HOST_PROGRAM));
 }
 
 TEST_F(ServiceTest, TheGuidesProgramPrintsItsHelpAndVersionInLines) {

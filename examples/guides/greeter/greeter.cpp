@@ -1,5 +1,6 @@
 // A component library with a script type of its own, Greeter, whose greeting speaks the language of the messages.
 
+#include <vorn/automation/com_exception.h>
 #include <vorn/automation/exported_objects.h>
 #include <vorn/ole/objects.h>
 #include <vorn/resources/resource_bundle.h>
@@ -64,14 +65,21 @@ int32_t SCOM_Main(SCOM_Process* process, SCOM_ClassRegistrar* registrar, Compone
   static GreeterFactory factory;
   static int processes = 0;
   static DWORD cookie = 0;
-  if (phase == ComponentPhase::Load && processes++ == 0) {
-    const HRESULT registered = CoRegisterClassObject(GreeterFactory::kClsid, &factory, CLSCTX_INPROC_SERVER, &cookie);
-    if (failed(registered)) return registered;
-    return RegisterProgID(GreeterFactory::kProgId, GreeterFactory::kClsid);
+  if (phase == ComponentPhase::Unload) {
+    if (--processes == 0) {
+      RevokeProgID(GreeterFactory::kProgId);
+      CoRevokeClassObject(cookie);
+    }
+    return 0;
   }
-  if (phase == ComponentPhase::Unload && --processes == 0) {
-    RevokeProgID(GreeterFactory::kProgId);
-    CoRevokeClassObject(cookie);
+  // What SCOM_Main returns is ignored: a load fails by what it throws.
+  if (processes == 0) {
+    check_hresult(CoRegisterClassObject(GreeterFactory::kClsid, &factory, CLSCTX_INPROC_SERVER, &cookie));
+    if (const HRESULT named = RegisterProgID(GreeterFactory::kProgId, GreeterFactory::kClsid); failed(named)) {
+      CoRevokeClassObject(cookie);
+      check_hresult(named);
+    }
   }
+  ++processes;
   return 0;
 }

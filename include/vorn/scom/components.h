@@ -42,7 +42,7 @@ VORN_API std::optional<LoadedModule> find_loaded_module(uintptr_t address);
 }  // namespace vorn
 
 /// The entry point that a component library defines; most only call `vorn::this_module().handlePhase()` with the same
-/// arguments. The result is ignored.
+/// arguments. The result is ignored: a load fails when the entry point throws.
 extern "C" [[gnu::visibility("default")]] int32_t SCOM_Main(vorn::SCOM_Process* process,
                                                             vorn::SCOM_ClassRegistrar* registrar,
                                                             vorn::ComponentPhase phase);

@@ -13,7 +13,8 @@
 // signals with sigwaitinfo: the threads that the module starts, and a thread while it runs run_service, block them and
 // so leave them to it, and any other thread passes on a signal that reaches it. A child process started from a thread
 // that blocks them inherits the block unless it is given a signal mask of its own; those that the module starts are.
-// When no handler handles a signal, it acts as it would have without them: an unhandled Ctrl+C ends the program.
+// When no handler handles a signal, it acts as it would have without them: an unhandled Ctrl+C ends the program. Only
+// run_service keeps its stop signals from ending the program until it returns.
 
 namespace vorn {
 

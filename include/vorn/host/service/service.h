@@ -9,10 +9,11 @@
 
 // Runs a host program's long-lived application as a service or as a console program.
 //
-// In service mode the program stays in the foreground: SIGTERM stops it (another while it stops is ignored), and when
-// NOTIFY_SOCKET is set the service manager hears of its progress ("STATUS=…" and "EXTEND_TIMEOUT_USEC=…" while
-// starting, "READY=1", "STOPPING=1"). Errors go to the system log. In console mode Ctrl+C stops it, and a line on
-// standard output tells of the start and of the stop.
+// In service mode the program stays in the foreground: SIGTERM stops it (another is ignored until run_service
+// returns), and when NOTIFY_SOCKET is set the service manager hears of its progress ("STATUS=…" and
+// "EXTEND_TIMEOUT_USEC=…" while starting, "READY=1", "STOPPING=1"). Errors go to the system log. In console mode
+// Ctrl+C, SIGQUIT, SIGHUP or SIGTERM stops it (a further Ctrl+C or SIGTERM is ignored until run_service returns), and
+// a line on standard output tells of the start and of the stop.
 
 namespace vorn {
 
