@@ -544,12 +544,13 @@ TEST_F(ValueConversions, AnArrayWhoseDescriptorBeliesItsElementTypeIsRefused) {
 }
 
 TEST_F(ValueConversions, AnArrayThatAsksForMoreThanMemoryIsOutOfMemory) {
-  // Bounds raised after the data was made, by 4 GiB elements of 4 bytes: both readings ask for more than is allowed.
+  // Bounds raised after the data was made, to 4 Gi elements of 4 bytes: both readings refuse them as more than the
+  // data holds, before they allocate anything for them.
   OwnedVariant raised = int_array(1);
   raised.get().parray->rgsabound[0].cElements = 0xFFFFFFFF;
   for (const int flags : {0, kVariantArraysAsValues}) {
     const test::AllocationWatch watch(test::AllocationWatch::kNever, 1 << 30);
-    EXPECT_EQ(failure_of([&] { read(raised.get(), flags); }), E_OUTOFMEMORY) << flags;
+    EXPECT_EQ(failure_of([&] { read(raised.get(), flags); }), E_INVALIDARG) << flags;
   }
   raised.get().parray->rgsabound[0].cElements = 1;
 
