@@ -96,9 +96,10 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       Directory<F> directory(s);
       const std::u16string_view mask = maskText ? maskText : u"";
       halvo::Vector<StorageElementInfo> result;
+      ChainPass<F> lengths(s.chains());
       const auto add = [&](const ElementRecord& record, const Entry<F>& entry, WString name) {
         result.push_back(
-            {record.attributes, record.created, record.modified, directory.streamLength(entry.data), std::move(name)});
+            {record.attributes, record.created, record.modified, lengths.length(entry.data), std::move(name)});
       };
       const size_t wildcard = mask.find_first_of(u"*?");
       if (wildcard == std::u16string_view::npos) {
@@ -185,12 +186,16 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       Directory<F> to(t);
       to.writeEntry(0, {});
       uint64_t copied = 0;
+      // The source blocks read so far, which no two elements may share, and the elements met: an entry that an
+      // interrupted change left twice is copied once.
+      halvo::UnorderedSet<uint64_t> taken;
+      halvo::UnorderedSet<uint64_t> elements;
       for (uint64_t at = 0, end = from.count() * kEntry; at < end; at += kEntry) {
         const Entry<F> entry = from.entryAt(at);
-        if (!entry.isElement()) continue;
+        if (!entry.isElement() || !elements.insert(entry.header).second) continue;
         try {
-          const Entry<F> copy{copyChain(s, entry.header, t, 1), copyChain(s, entry.data, t, blockSize),
-                              copyChain(s, entry.third, t, 1)};
+          const Entry<F> copy{copyChain(s, entry.header, t, 1, taken), copyChain(s, entry.data, t, blockSize, taken),
+                              copyChain(s, entry.third, t, 1, taken)};
           if (s.sorted() || copied == 0) {
             to.writeEntry(copied * kEntry, copy);
           } else {
@@ -256,10 +261,10 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     adopt(storageOn(host, flags, bufferElements), sortedCheck, url);
   }
 
-  uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {
+  uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum, halvo::UnorderedSet<uint64_t>& taken) {
     if (head == F::kNone) return F::kNone;
     ChainType source(s.chains(), head, 1);
-    source.load();
+    source.load(&taken);
     ChainType copy(t.chains(), F::kNone, minimum);
     std::vector<char> buffer(kCopyPiece);
     while (const size_t piece = source.read(buffer.data(), buffer.size())) copy.write(buffer.data(), piece);

@@ -382,16 +382,14 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   }
 
   bool namesAreSorted() {
-    WString previous;
+    ChainPass<F> pass(chains_);
+    const WString none;
+    const WString* previous = &none;
     for (uint64_t at = 0; at + Entry<F>::kSize <= directory_.length(); at += Entry<F>::kSize) {
       // An entry without a header chain reads as the empty name.
-      const Entry<F> entry = Entry<F>::parse(directory_.data() + at);
-      ChainType header(chains_, entry.header, 1);
-      header.load();
-      const auto record = ElementRecord::read(header);
-      const WString name = record ? record->name : WString();
-      if (compare_nocase(name, previous) < 0) return false;
-      previous = name;
+      const WString& name = pass.record(Entry<F>::parse(directory_.data() + at).header).name;
+      if (compare_nocase(name, *previous) < 0) return false;
+      previous = &name;
     }
     return true;
   }
