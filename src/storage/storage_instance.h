@@ -369,7 +369,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   /// leaves the instance as it was, so that no later change works on a directory that it only half knows.
   void refresh() {
     const Header header = readHeader();
-    if (revision_ >= header.revision) return;
+    // Revisions wrap from the largest to 0, so one on file is newer when it lies less than half the range ahead.
+    if (static_cast<int64_t>(header.revision - revision_) <= 0) return;
     if (header.blockSize > F::kMaxBlockSize) chain_error(ChainError::Malformed);
     chains_.fileLength = ioFile_->seek(0, SeekOrigin::End);
     if (chains_.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};

@@ -239,6 +239,26 @@ TEST(HostileDirectory, CopiesAnEntryLeftTwiceOnce) {
   EXPECT_EQ(StorageTest::get(copy.get(), u"a"), "eh");
 }
 
+TEST(HostileHeader, ARevisionThatWrapsStillTellsOtherHandlesOfTheChange) {
+  const TestProcess process;
+  for (const GUID& clsid : {kStorage64FileClsid, kStorage32FileClsid}) {
+    const auto model = make<ModelFile>();
+    const auto first = create_instance<IStorageFile>(clsid);
+    first->create(model.get(), kStorageCreate, 512);
+    // The largest revision, in the last 8 bytes of either header.
+    const size_t revision = clsid == kStorage64FileClsid ? 12 : 8;
+    model->bytes.replace(revision, 8, std::string(8, '\xFF'));
+    first->open(model.get(), 0);
+    const auto second = opened(clsid, model.get());
+    StorageTest::put(first.get(), u"a", "eh");
+    StorageTest::put(second.get(), u"b", "bee");
+    StorageTest::put(first.get(), u"c", "sea");
+    const auto again = opened(clsid, make<ModelFile>(model->bytes).get());
+    EXPECT_THAT(StorageTest::names(again.get()), ElementsAre(u"a", u"b", u"c"));
+    EXPECT_EQ(StorageTest::get(again.get(), u"a"), "eh");
+  }
+}
+
 class NameWithSeparator : public StorageTest {};
 
 TEST_F(NameWithSeparator, IsRefusedAndReachesNoOtherElement) {
