@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <vorn/base/com/implements.h>
@@ -31,11 +32,8 @@ inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
 template <class Storage>
 void open_or_create(Storage& storage, const URL& url, bool sortedCheck, bool mayCreate) {
   storage_edge(url, [&] {
-    if (mayCreate && storage.ioFile()->seek(0, SeekOrigin::End) == 0) {
-      storage.create();
-    } else if (!storage.open(sortedCheck)) {
-      throw StorageException(StorageError::BadFormat, url);
-    }
+    if (mayCreate && storage.createIfEmpty()) return;
+    if (!storage.open(sortedCheck)) throw StorageException(StorageError::BadFormat, url);
   });
 }
 
@@ -71,13 +69,16 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
 
   /// Without kStorageCreate a storage is read, and only an empty file becomes a new one: a file that holds anything
   /// else is refused and left as it was, since it may be some other file of the user's.
+  /// Another handle may make the same empty file a storage meanwhile; then this one opens it.
   void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
     if (!host) throw_illegal_argument(u"no host file");
     useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
     const URL url = host->url();
-    if (!(flags & kStorageCreate)) {
-      auto storage = storageOn(host, flags, true);
-      if (storage->ioFile()->seek(0, SeekOrigin::End) != 0) return adopt(std::move(storage), true, url);
+    const bool discard = flags & kStorageCreate;
+    SharedPtr<Storage> existing;
+    if (!discard) {
+      existing = storageOn(host, flags, true);
+      if (existing->ioFile()->seek(0, SeekOrigin::End) != 0) return adopt(std::move(existing), true, url);
     }
     InterfacePtr<IFileEx> working(host);
     if (Kind::kPreallocates && (flags & kStorageCached) && (flags & kStoragePreallocate)) {
@@ -85,8 +86,19 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     } else {
       working = workingFile(host, flags);
     }
-    storage_ = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
-    storage_edge(url, [&] { storage_->create(); });
+    SharedPtr<Storage> previous = std::exchange(storage_, make_storage<Kind>(host, working.get(), url, URL(), blockSize,
+                                                                             true, useLocks_, prefix_of<Kind>(*this)));
+    bool created = true;
+    storage_edge(url, [&] {
+      if (discard) {
+        storage_->create();
+      } else {
+        created = storage_->createIfEmpty();
+      }
+    });
+    if (created) return;
+    storage_ = std::move(previous);
+    adopt(std::move(existing), true, url);
   }
 
   halvo::Vector<StorageElementInfo> list(const char16_t* maskText) override {

@@ -181,6 +181,17 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     sorted_ = true;
   }
 
+  /// Makes an empty file an empty storage under the header lock, so that of two handles that find one file empty only
+  /// the first makes it a storage; false, with nothing written, when the file holds something by then.
+  bool createIfEmpty() {
+    const std::lock_guard lock(mutex_);
+    std::optional<HeaderLock> header;
+    if (lockFile_) header.emplace(*this);
+    if (ioFile_->seek(0, SeekOrigin::End) != 0) return false;
+    create();
+    return true;
+  }
+
   /// Makes the directory an empty one that grows by blocks of at least `minimum` bytes.
   void emptyDirectory(uint64_t minimum) {
     const std::lock_guard lock(mutex_);
