@@ -68,8 +68,8 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   }
 
   /// Without kStorageCreate a storage is read, and only an empty file becomes a new one: a file that holds anything
-  /// else is refused and left as it was, since it may be some other file of the user's.
-  /// Another handle may make the same empty file a storage meanwhile; then this one opens it.
+  /// else is refused and left as it was, since it may be some other file of the user's. Another handle may make the
+  /// same empty file a storage meanwhile; then this one opens it.
   void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
     if (!host) throw_illegal_argument(u"no host file");
     useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
@@ -86,18 +86,16 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     } else {
       working = workingFile(host, flags);
     }
-    SharedPtr<Storage> previous = std::exchange(storage_, make_storage<Kind>(host, working.get(), url, URL(), blockSize,
-                                                                             true, useLocks_, prefix_of<Kind>(*this)));
-    bool created = true;
-    storage_edge(url, [&] {
-      if (discard) {
-        storage_->create();
-      } else {
-        created = storage_->createIfEmpty();
-      }
-    });
-    if (created) return;
-    storage_ = std::move(previous);
+    auto made = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
+    if (discard) {
+      storage_ = std::move(made);
+      return storage_edge(url, [&] { storage_->create(); });
+    }
+    // Unless the file becomes this new storage, the handle keeps what it held, as after a failed open.
+    if (storage_edge(url, [&] { return made->createIfEmpty(); })) {
+      storage_ = std::move(made);
+      return;
+    }
     adopt(std::move(existing), true, url);
   }
 
