@@ -55,6 +55,23 @@ TEST_F(StorageFile, MakesAnEmptyFileAStorageOnlyOnceAnotherHandleHasLetGoOfIt) {
   EXPECT_EQ(get(storage.get(), u"a"), "kept");
 }
 
+TEST_F(StorageFile, KeepsItsStorageWhenMakingAnEmptyFileAStorageFails) {
+  const auto storage = fresh("a");
+  put(storage.get(), u"x", "kept");
+  for (uint64_t call = 0;; ++call) {
+    const auto file = make<FaultyFile>(make<ModelFile>(), Faults{.failAt = call});
+    try {
+      storage->create(file.get(), 0, 512);
+    } catch (const Exception&) {
+      ASSERT_TRUE(file->hasFailed());
+      EXPECT_EQ(get(storage.get(), u"x"), "kept") << "call " << call;
+      continue;
+    }
+    EXPECT_FALSE(file->hasFailed());
+    break;
+  }
+}
+
 TEST_F(StorageFile, ListsInNameOrderAndRemovesToTheHeader) {
   const auto storage = fresh("s");
   for (const char16_t* name : {u"b", u"A", u"c"}) put(storage.get(), name, "x");
