@@ -81,40 +81,61 @@ SAFEARRAY* array(fuzz::ByteReader& in, VARTYPE& vt) {
   return psa;
 }
 
-/// Changes the element kind or the element size of an array that stores its element type, for its life.
+/// The elements of all dimensions, saturated at the largest count.
+uint64_t element_count(const SAFEARRAY* psa) {
+  uint64_t count = 1;
+  for (UINT i = 0; i < psa->cDims; ++i) {
+    if (__builtin_mul_overflow(count, uint64_t{psa->rgsabound[i].cElements}, &count)) return UINT64_MAX;
+  }
+  return count;
+}
+
+/// Changes the element kind or the element size of an array that stores its element type, or raises the count of its
+/// last dimension past its data, for its life.
 class Lie {
  public:
   Lie(fuzz::ByteReader& in, SAFEARRAY* psa) : psa_(psa && (psa->fFeatures & FADF_HAVEVARTYPE) ? psa : nullptr) {
     constexpr USHORT kKinds[] = {FADF_BSTR, FADF_UNKNOWN, FADF_DISPATCH, FADF_VARIANT};
     constexpr ULONG kSizes[] = {0, 1, 2, 4, 8, 16, 24, 0xFFFFFFFF};
     const uint8_t told = in.byte();
+    const uint8_t more = in.byte();
     if (!psa_) return;
     features_ = psa_->fFeatures;
     size_ = psa_->cbElements;
+    last_ = psa_->rgsabound[0].cElements;
     if (told & 1) psa_->fFeatures ^= kKinds[(told >> 1) % std::size(kKinds)];
     if (told & 0x10) psa_->cbElements = kSizes[(told >> 5) % std::size(kSizes)];
+    if (told & 0x08 && psa_->pvData) {
+      const uint64_t before = element_count(psa_);
+      psa_->rgsabound[0].cElements += 1 + (more & 0x80 ? 0xFFFFFFF0 : more);
+      raised_ = element_count(psa_) > before;
+    }
   }
   ~Lie() {
     if (!psa_) return;
     psa_->fFeatures = features_;
     psa_->cbElements = size_;
+    psa_->rgsabound[0].cElements = last_;
   }
   Lie(const Lie&) = delete;
   Lie& operator=(const Lie&) = delete;
 
-  bool told() const { return psa_ && (psa_->fFeatures != features_ || psa_->cbElements != size_); }
+  bool told() const { return psa_ && (psa_->fFeatures != features_ || psa_->cbElements != size_ || raised_); }
 
  private:
   SAFEARRAY* psa_;
   USHORT features_ = 0;
   ULONG size_ = 0;
+  ULONG last_ = 0;
+  bool raised_ = false;
 };
 
 }  // namespace
 }  // namespace vorn::fuzz
 
 // The input describes a VARIANT: a scalar, a reference to one or to nothing, or a SAFEARRAY, perhaps without data,
-// read as another element type than it holds, or with features that belie the type that it stores.
+// read as another element type than it holds, or with features that belie the type that it stores or bounds raised
+// past its data.
 // Reading it either gives a value or raises COMException; a value read writes back as a VARIANT again.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;

@@ -289,8 +289,9 @@ void safearray_to_arrays(SAFEARRAY* psa, Indices& indices, VARTYPE vt, GenericVa
   indices.insert(indices.begin(), 0);
   const int64_t count = element_count(low, high);
   if (d == 1 && count > 0 && has_plain_elements(psa, vt)) {
-    array->resize(static_cast<uint64_t>(count));
+    // The row is found first: a descriptor whose bounds ask for more than its data is refused before the Array grows.
     const unsigned char* at = row_start(psa, indices, low);
+    array->resize(static_cast<uint64_t>(count));
     Value element;
     for (int64_t i = 0; i < count; ++i, at += psa->cbElements) {
       VARIANT v;

@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include <halvo/memory.h>
+#include <halvo/unordered_map.h>
+#include <tsu/immortal.h>
 #include <vorn/ole/bstr.h>
 #include <vorn/ole/record_info.h>
 #include <vorn/ole/safearray.h>
@@ -158,10 +162,70 @@ class CopyNesting {
   }
 };
 
-/// Whether the bounds of `psa` name elements that it has no data for, as a caller's descriptor may.
+/// The sizes of the data blocks that this library made for arrays. A descriptor keeps no size of its own, and a
+/// caller may raise its bounds or its element size once the data is made; what such a descriptor asks of data made
+/// here is checked against the size recorded for it. Data that a caller hands an array is the caller's to size. Any
+/// thread may use it.
+class DataSizes {
+ public:
+  /// False when there is no memory to record the size.
+  bool add(const void* data, size_t bytes) noexcept {
+    try {
+      const std::lock_guard lock(mutex_);
+      sizes_.insert_or_assign(data, bytes);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  void remove(const void* data) noexcept {
+    const std::lock_guard lock(mutex_);
+    sizes_.erase(data);
+  }
+
+  /// Whether `bytes` from `data` lie within the block made there; true for data that was not made here.
+  bool holds(const void* data, size_t bytes) const noexcept {
+    const std::lock_guard lock(mutex_);
+    const auto found = sizes_.find(data);
+    return found == sizes_.end() || bytes <= found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  halvo::UnorderedMap<const void*, size_t> sizes_;
+};
+
+DataSizes& data_sizes() {
+  static tsu::Immortal<DataSizes> sizes;
+  return *sizes;
+}
+
+/// Zeroed data of `bytes`, with its size recorded; null when memory runs out.
+void* new_data(size_t bytes) {
+  void* data = halvo_new_nothrow(bytes);
+  if (!data) return nullptr;
+  if (!data_sizes().add(data, bytes)) {
+    halvo_delete(data);
+    return nullptr;
+  }
+  std::memset(data, 0, bytes);
+  return data;
+}
+
+void delete_data(void* data) {
+  if (!data) return;
+  data_sizes().remove(data);
+  halvo_delete(data);
+}
+
+/// Whether the bounds of `psa` name elements that it has no data for, as a caller's descriptor may: no data at all, or
+/// more than the block that was made for it.
 bool lacks_data(const SAFEARRAY* psa) {
   uint64_t count;
-  return !psa->pvData && psa->cbElements != 0 && (!count_elements(psa, count) || count != 0);
+  if (!psa->pvData) return psa->cbElements != 0 && (!count_elements(psa, count) || count != 0);
+  size_t bytes;
+  return data_size(psa, bytes) && !data_sizes().holds(psa->pvData, bytes);
 }
 
 /// New zeroed data for the bounds of `psa`, or null with `bytes` 0 when there are no elements.
@@ -169,10 +233,8 @@ HRESULT allocate_data(const SAFEARRAY* psa, void** data, size_t& bytes) {
   *data = nullptr;
   if (!data_size(psa, bytes)) return E_OUTOFMEMORY;
   if (bytes == 0) return S_OK;
-  *data = halvo_new_nothrow(bytes);
-  if (!*data) return E_OUTOFMEMORY;
-  std::memset(*data, 0, bytes);
-  return S_OK;
+  *data = new_data(bytes);
+  return *data ? S_OK : E_OUTOFMEMORY;
 }
 
 /// Copies every element of `source` into `data`, which is zero; on failure `data` is left zero.
@@ -260,10 +322,10 @@ HRESULT SafeArrayDestroyData(SAFEARRAY* psa) noexcept {
   if (!psa) return E_INVALIDARG;
   if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
   if (psa->pvData) {
-    if (!ole::lays_out(psa)) return E_INVALIDARG;
+    if (!ole::lays_out(psa) || lacks_data(psa)) return E_INVALIDARG;
     uint64_t count;
     if (count_elements(psa, count)) clear_elements(psa, static_cast<char*>(psa->pvData), count);
-    if (!(psa->fFeatures & kOwnedElsewhere)) halvo_delete(std::exchange(psa->pvData, nullptr));
+    if (!(psa->fFeatures & kOwnedElsewhere)) delete_data(std::exchange(psa->pvData, nullptr));
   }
   return S_OK;
 }
@@ -304,7 +366,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) noexcept {
   HRESULT result = allocate_data(copy, &copy->pvData, bytes);
   if (succeeded(result)) result = copy_elements(psa, copy, copy->pvData, bytes);
   if (failed(result)) {
-    halvo_delete(copy->pvData);
+    delete_data(copy->pvData);
     free_descriptor(copy);
     return result;
   }
@@ -328,12 +390,12 @@ HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) noexcept {
   HRESULT result = allocate_data(target, &data, bytes);
   if (succeeded(result)) result = copy_elements(source, target, data, bytes);
   if (failed(result)) {
-    halvo_delete(data);
+    delete_data(data);
     return result;
   }
   clear_elements(target, static_cast<char*>(target->pvData), bytes / target->cbElements);
   if (bytes) std::memcpy(target->pvData, data, bytes);
-  halvo_delete(data);
+  delete_data(data);
   return S_OK;
 }
 
@@ -351,16 +413,15 @@ HRESULT SafeArrayRedim(SAFEARRAY* psa, const SAFEARRAYBOUND* bound) noexcept {
   if (!fits) return E_OUTOFMEMORY;
   void* data = nullptr;
   if (newBytes) {
-    data = halvo_new_nothrow(newBytes);
+    data = new_data(newBytes);
     if (!data) return E_OUTOFMEMORY;
-    std::memset(data, 0, newBytes);
   }
   const size_t kept = std::min(oldBytes, newBytes);
   if (kept) std::memcpy(data, psa->pvData, kept);
   if (oldBytes > kept) {
     clear_elements(psa, static_cast<char*>(psa->pvData) + kept, (oldBytes - kept) / psa->cbElements);
   }
-  halvo_delete(psa->pvData);
+  delete_data(psa->pvData);
   psa->pvData = data;
   psa->rgsabound[0] = *bound;
   return S_OK;
@@ -440,7 +501,8 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noe
   if (!psa || !indices || !out) return E_INVALIDARG;
   *out = nullptr;
   // Bounds whose size overflows name no data, and an offset in them would wrap.
-  if (size_t bytes; !data_size(psa, bytes)) return E_OUTOFMEMORY;
+  size_t bytes;
+  if (!data_size(psa, bytes)) return E_OUTOFMEMORY;
   uint64_t offset = 0;
   uint64_t stride = 1;
   for (UINT dim = 1; dim <= psa->cDims; ++dim) {
@@ -451,7 +513,7 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* indices, void** out) noe
     stride *= bound.cElements;
   }
   // An index within the bounds names an element, which a descriptor without data lacks.
-  if (!psa->pvData) return E_INVALIDARG;
+  if (!psa->pvData || !data_sizes().holds(psa->pvData, bytes)) return E_INVALIDARG;
   *out = static_cast<char*>(psa->pvData) + offset * psa->cbElements;
   return S_OK;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include <halvo/unordered_map.h>
 #include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/base/io/file.h>
@@ -70,12 +71,14 @@ class Chain {
   uint64_t blockStart(uint64_t position) const { return starts_.empty() ? 0 : starts_[indexOf(position)]; }
 
   /// Reads the block headers. A loop raises ChainError 3; a malformed header, a block past the end of the file or a
-  /// length beyond the blocks raises 2.
-  void load() {
+  /// length beyond the blocks raises 2, and so does a block in `taken`, the blocks of other chains, which the chain's
+  /// blocks then join.
+  void load(halvo::UnorderedSet<uint64_t>* taken = nullptr) {
     clear();
     if (head_ == kNone) return;
     const uint64_t hostSize = host_->size();
     for (uint64_t offset = head_; offset != kNone;) {
+      if (taken && taken->contains(offset)) chain_error(ChainError::Malformed);
       if (!visited_.insert(offset).second) chain_error(ChainError::Loop);
       const bool first = blocks_.empty();
       const Header header = readHeader(offset, first);
@@ -85,6 +88,7 @@ class Chain {
       offset = header.next;
     }
     if (length_ > capacity_) chain_error(ChainError::Malformed);
+    if (taken) taken->insert(visited_.begin(), visited_.end());
   }
 
   size_t read(void* buffer, size_t count) {
@@ -380,6 +384,42 @@ struct ElementRecord {
     for (size_t i = 0; i < name.size(); ++i) put_le(bytes.data() + 20 + 2 * i, name[i]);
     chain.rewrite(bytes);
   }
+};
+
+/// The records and stream lengths of one pass over a directory, each chain read once. Two elements' chains never
+/// share a block, so a chain that runs into the blocks of another is malformed; a head met again, as an entry that an
+/// interrupted change left twice, gives what was read before. So a pass costs one read of each block of the file
+/// however its entries point into each other's chains. It holds while the pass changes no chain.
+template <class F>
+class ChainPass {
+ public:
+  explicit ChainPass(ChainHost& host) : host_(host) {}
+
+  /// The record whose header chain starts at `head`; an empty one when the chain is too short to hold one.
+  const ElementRecord& record(uint64_t head) {
+    if (const auto found = records_.find(head); found != records_.end()) return found->second;
+    Chain<F> chain = load(head);
+    return records_.emplace(head, ElementRecord::read(chain).value_or(ElementRecord{})).first->second;
+  }
+
+  /// The length of the stream whose chain starts at `head`; 0 for none.
+  uint64_t length(uint64_t head) {
+    if (head == F::kNone) return 0;
+    if (const auto found = lengths_.find(head); found != lengths_.end()) return found->second;
+    return lengths_.emplace(head, load(head).length()).first->second;
+  }
+
+ private:
+  Chain<F> load(uint64_t head) {
+    Chain<F> chain(host_, head, 1);
+    chain.load(&blocks_);
+    return chain;
+  }
+
+  ChainHost& host_;
+  halvo::UnorderedSet<uint64_t> blocks_;
+  halvo::UnorderedMap<uint64_t, ElementRecord> records_;
+  halvo::UnorderedMap<uint64_t, uint64_t> lengths_;
 };
 
 /// A directory entry: the heads of the element's header, data and third chains.

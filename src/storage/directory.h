@@ -108,10 +108,11 @@ class Directory {
     return ElementRecord::read(chain).value_or(ElementRecord{});
   }
 
-  /// An entry without a header chain sorts before every name, and no name finds it.
-  int compare(std::u16string_view name, const Entry<F>& entry, ElementRecord& record) {
+  /// An entry without a header chain sorts before every name, and no name finds it. A pass over many entries reads
+  /// their records through `pass`.
+  int compare(std::u16string_view name, const Entry<F>& entry, ElementRecord& record, ChainPass<F>* pass = nullptr) {
     if (!entry.isElement()) return 1;
-    record = this->record(entry.header);
+    record = pass ? pass->record(entry.header) : this->record(entry.header);
     return compare_nocase(name, record.name);
   }
 
@@ -140,9 +141,12 @@ class Directory {
         }
       }
     }
+    ChainPass<F> pass(s_.chains());
     for (uint64_t i = 0; i < entries; ++i) {
       const Entry<F> entry = entryAt(i * kEntry);
-      if (compare(name, entry, result.record) == 0) return {i * kEntry, i * kEntry, entry, std::move(result.record)};
+      if (compare(name, entry, result.record, &pass) == 0) {
+        return {i * kEntry, i * kEntry, entry, std::move(result.record)};
+      }
     }
     result.insertion = entries * kEntry;
     return result;
@@ -154,8 +158,9 @@ class Directory {
     if (!found.found(s_)) return found.insertion;
     uint64_t at = found.position + kEntry;
     ElementRecord record;
+    ChainPass<F> pass(s_.chains());
     for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
-      if (compare(name, entryAt(at), record) != 0) break;
+      if (compare(name, entryAt(at), record, &pass) != 0) break;
     }
     return at;
   }
@@ -191,14 +196,14 @@ class Directory {
   /// The three chains of an element, read so that a malformed one is found before anything changes.
   using ElementChains = std::array<std::optional<ChainType>, 3>;
 
-  ElementChains loadChains(const Entry<F>& entry) {
+  ElementChains loadChains(const Entry<F>& entry, halvo::UnorderedSet<uint64_t>* taken = nullptr) {
     ElementChains chains;
     const std::pair<uint64_t, uint64_t> heads[] = {
         {entry.header, 1}, {entry.third, 1}, {entry.data, s_.defaultBlockSize()}};
     for (size_t i = 0; i < chains.size(); ++i) {
       if (heads[i].first == F::kNone) continue;
       chains[i].emplace(s_.chains(), heads[i].first, heads[i].second);
-      chains[i]->load();
+      chains[i]->load(taken);
     }
     return chains;
   }
@@ -234,10 +239,11 @@ class Directory {
       const Found<F> found = find(prefix);
       at = found.found(s_) ? found.position : found.insertion;
     }
+    ChainPass<F> pass(s_.chains());
     for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
       const Entry<F> entry = entryAt(at);
       if (!entry.isElement()) continue;
-      const ElementRecord record = this->record(entry.header);
+      const ElementRecord& record = pass.record(entry.header);
       if (!starts_with_nocase(record.name, prefix) || !visit(at, entry, record)) return;
     }
   }
@@ -260,15 +266,18 @@ class Directory {
     halvo::Map<uint64_t, ElementChains> dropped;
     uint64_t kept = 0;
     bool malformed = false;
+    ChainPass<F> pass(s_.chains());
+    // The chains to be freed, which no two elements may share.
+    halvo::UnorderedSet<uint64_t> freed;
     const uint64_t end = count() * kEntry;
     for (uint64_t at = 0; at < end; at += kEntry) {
       const Entry<F> entry = entryAt(at);
       if (entry.isElement()) {
         try {
-          const ElementRecord found = record(entry.header);
+          const ElementRecord& found = pass.record(entry.header);
           if (match_mask(found.name, mask)) {
             if (!s_.busy(found.name, entry.header)) {
-              if (!dropped.contains(entry.header)) dropped.emplace(entry.header, loadChains(entry));
+              if (!dropped.contains(entry.header)) dropped.emplace(entry.header, loadChains(entry, &freed));
               continue;
             }
             refuse(refusal, found.name);

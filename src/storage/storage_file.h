@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <vorn/base/com/implements.h>
@@ -31,11 +32,8 @@ inline InterfacePtr<IFileEx> open_host(const URL& url, uint32_t mode) {
 template <class Storage>
 void open_or_create(Storage& storage, const URL& url, bool sortedCheck, bool mayCreate) {
   storage_edge(url, [&] {
-    if (mayCreate && storage.ioFile()->seek(0, SeekOrigin::End) == 0) {
-      storage.create();
-    } else if (!storage.open(sortedCheck)) {
-      throw StorageException(StorageError::BadFormat, url);
-    }
+    if (mayCreate && storage.createIfEmpty()) return;
+    if (!storage.open(sortedCheck)) throw StorageException(StorageError::BadFormat, url);
   });
 }
 
@@ -70,14 +68,17 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   }
 
   /// Without kStorageCreate a storage is read, and only an empty file becomes a new one: a file that holds anything
-  /// else is refused and left as it was, since it may be some other file of the user's.
+  /// else is refused and left as it was, since it may be some other file of the user's. Another handle may make the
+  /// same empty file a storage meanwhile; then this one opens it.
   void create(IFileEx* host, uint32_t flags, uint64_t blockSize) override {
     if (!host) throw_illegal_argument(u"no host file");
     useLocks_ = !(Kind::kLockSwitch && (flags & kStorageNoLocks));
     const URL url = host->url();
-    if (!(flags & kStorageCreate)) {
-      auto storage = storageOn(host, flags, true);
-      if (storage->ioFile()->seek(0, SeekOrigin::End) != 0) return adopt(std::move(storage), true, url);
+    const bool discard = flags & kStorageCreate;
+    SharedPtr<Storage> existing;
+    if (!discard) {
+      existing = storageOn(host, flags, true);
+      if (existing->ioFile()->seek(0, SeekOrigin::End) != 0) return adopt(std::move(existing), true, url);
     }
     InterfacePtr<IFileEx> working(host);
     if (Kind::kPreallocates && (flags & kStorageCached) && (flags & kStoragePreallocate)) {
@@ -85,8 +86,17 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     } else {
       working = workingFile(host, flags);
     }
-    storage_ = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
-    storage_edge(url, [&] { storage_->create(); });
+    auto made = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
+    if (discard) {
+      storage_ = std::move(made);
+      return storage_edge(url, [&] { storage_->create(); });
+    }
+    // Unless the file becomes this new storage, the handle keeps what it held, as after a failed open.
+    if (storage_edge(url, [&] { return made->createIfEmpty(); })) {
+      storage_ = std::move(made);
+      return;
+    }
+    adopt(std::move(existing), true, url);
   }
 
   halvo::Vector<StorageElementInfo> list(const char16_t* maskText) override {
@@ -96,9 +106,10 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       Directory<F> directory(s);
       const std::u16string_view mask = maskText ? maskText : u"";
       halvo::Vector<StorageElementInfo> result;
+      ChainPass<F> lengths(s.chains());
       const auto add = [&](const ElementRecord& record, const Entry<F>& entry, WString name) {
         result.push_back(
-            {record.attributes, record.created, record.modified, directory.streamLength(entry.data), std::move(name)});
+            {record.attributes, record.created, record.modified, lengths.length(entry.data), std::move(name)});
       };
       const size_t wildcard = mask.find_first_of(u"*?");
       if (wildcard == std::u16string_view::npos) {
@@ -185,12 +196,16 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       Directory<F> to(t);
       to.writeEntry(0, {});
       uint64_t copied = 0;
+      // The source blocks read so far, which no two elements may share, and the elements met: an entry that an
+      // interrupted change left twice is copied once.
+      halvo::UnorderedSet<uint64_t> taken;
+      halvo::UnorderedSet<uint64_t> elements;
       for (uint64_t at = 0, end = from.count() * kEntry; at < end; at += kEntry) {
         const Entry<F> entry = from.entryAt(at);
-        if (!entry.isElement()) continue;
+        if (!entry.isElement() || !elements.insert(entry.header).second) continue;
         try {
-          const Entry<F> copy{copyChain(s, entry.header, t, 1), copyChain(s, entry.data, t, blockSize),
-                              copyChain(s, entry.third, t, 1)};
+          const Entry<F> copy{copyChain(s, entry.header, t, 1, taken), copyChain(s, entry.data, t, blockSize, taken),
+                              copyChain(s, entry.third, t, 1, taken)};
           if (s.sorted() || copied == 0) {
             to.writeEntry(copied * kEntry, copy);
           } else {
@@ -256,10 +271,10 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     adopt(storageOn(host, flags, bufferElements), sortedCheck, url);
   }
 
-  uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum) {
+  uint64_t copyChain(Storage& s, uint64_t head, Storage& t, uint64_t minimum, halvo::UnorderedSet<uint64_t>& taken) {
     if (head == F::kNone) return F::kNone;
     ChainType source(s.chains(), head, 1);
-    source.load();
+    source.load(&taken);
     ChainType copy(t.chains(), F::kNone, minimum);
     std::vector<char> buffer(kCopyPiece);
     while (const size_t piece = source.read(buffer.data(), buffer.size())) copy.write(buffer.data(), piece);

@@ -181,6 +181,17 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     sorted_ = true;
   }
 
+  /// Makes an empty file an empty storage under the header lock, so that of two handles that find one file empty only
+  /// the first makes it a storage; false, with nothing written, when the file holds something by then.
+  bool createIfEmpty() {
+    const std::lock_guard lock(mutex_);
+    std::optional<HeaderLock> header;
+    if (lockFile_) header.emplace(*this);
+    if (ioFile_->seek(0, SeekOrigin::End) != 0) return false;
+    create();
+    return true;
+  }
+
   /// Makes the directory an empty one that grows by blocks of at least `minimum` bytes.
   void emptyDirectory(uint64_t minimum) {
     const std::lock_guard lock(mutex_);
@@ -369,7 +380,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   /// leaves the instance as it was, so that no later change works on a directory that it only half knows.
   void refresh() {
     const Header header = readHeader();
-    if (revision_ >= header.revision) return;
+    // Revisions wrap from the largest to 0, so one on file is newer when it lies less than half the range ahead.
+    if (static_cast<int64_t>(header.revision - revision_) <= 0) return;
     if (header.blockSize > F::kMaxBlockSize) chain_error(ChainError::Malformed);
     chains_.fileLength = ioFile_->seek(0, SeekOrigin::End);
     if (chains_.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
@@ -382,16 +394,14 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   }
 
   bool namesAreSorted() {
-    WString previous;
+    ChainPass<F> pass(chains_);
+    const WString none;
+    const WString* previous = &none;
     for (uint64_t at = 0; at + Entry<F>::kSize <= directory_.length(); at += Entry<F>::kSize) {
       // An entry without a header chain reads as the empty name.
-      const Entry<F> entry = Entry<F>::parse(directory_.data() + at);
-      ChainType header(chains_, entry.header, 1);
-      header.load();
-      const auto record = ElementRecord::read(header);
-      const WString name = record ? record->name : WString();
-      if (compare_nocase(name, previous) < 0) return false;
-      previous = name;
+      const WString& name = pass.record(Entry<F>::parse(directory_.data() + at).header).name;
+      if (compare_nocase(name, *previous) < 0) return false;
+      previous = &name;
     }
     return true;
   }

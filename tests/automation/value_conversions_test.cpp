@@ -188,6 +188,16 @@ TEST_F(ValueConversions, AnArrayWithElementsButNoDataIsRefused) {
   into = psa;
   EXPECT_EQ(failure_of([&] { variant_to_ref_copy(full, target); }), E_INVALIDARG);
   target.vt = VT_EMPTY;
+
+  // Bounds raised after the data was made, to 4 Gi elements of 4 bytes, ask for more than the data holds: both
+  // readings refuse them before they allocate anything for them.
+  OwnedVariant raised = int_array(1);
+  raised.get().parray->rgsabound[0].cElements = 0xFFFFFFFF;
+  for (const int flags : {0, kVariantArraysAsValues}) {
+    const test::AllocationWatch watch(test::AllocationWatch::kNever, 1 << 30);
+    EXPECT_EQ(failure_of([&] { read(raised.get(), flags); }), E_INVALIDARG) << flags;
+  }
+  raised.get().parray->rgsabound[0].cElements = 1;
 }
 
 TEST_F(ValueConversions, WritesBackThroughReferences) {
@@ -544,15 +554,6 @@ TEST_F(ValueConversions, AnArrayWhoseDescriptorBeliesItsElementTypeIsRefused) {
 }
 
 TEST_F(ValueConversions, AnArrayThatAsksForMoreThanMemoryIsOutOfMemory) {
-  // Bounds raised after the data was made, by 4 GiB elements of 4 bytes: both readings ask for more than is allowed.
-  OwnedVariant raised = int_array(1);
-  raised.get().parray->rgsabound[0].cElements = 0xFFFFFFFF;
-  for (const int flags : {0, kVariantArraysAsValues}) {
-    const test::AllocationWatch watch(test::AllocationWatch::kNever, 1 << 30);
-    EXPECT_EQ(failure_of([&] { read(raised.get(), flags); }), E_OUTOFMEMORY) << flags;
-  }
-  raised.get().parray->rgsabound[0].cElements = 1;
-
   // No elements, but two million empty rows.
   OwnedVariant rows;
   const SAFEARRAYBOUND bounds[] = {{0, 0}, {2000000, 0}};

@@ -192,6 +192,27 @@ TEST(SafeArray, CopyDataNeedsTheSameShape) {
   EXPECT_EQ(SafeArrayCopyData(from.get(), other.get()), E_INVALIDARG);
 }
 
+/// Every call that would read, copy or move the elements of `psa`, whose bounds ask for data that it lacks, refuses it.
+void expect_elements_refused(SAFEARRAY* psa, VARTYPE vt, const LONG* at) {
+  SAFEARRAY* copy = nullptr;
+  EXPECT_EQ(SafeArrayCopy(psa, &copy), E_INVALIDARG);
+  EXPECT_EQ(copy, nullptr);
+  const SAFEARRAYBOUND fewer{1, 0};
+  EXPECT_EQ(SafeArrayRedim(psa, &fewer), E_INVALIDARG);
+  void* place = nullptr;
+  EXPECT_EQ(SafeArrayPtrOfIndex(psa, at, &place), E_INVALIDARG);
+  char element[sizeof(VARIANT)] = {};
+  EXPECT_EQ(SafeArrayGetElement(psa, at, element), E_INVALIDARG);
+  EXPECT_EQ(SafeArrayPutElement(psa, at, nullptr), E_INVALIDARG);
+  VARIANT v;
+  v.vt = VT_ARRAY | vt;
+  v.parray = psa;
+  VARIANT target;
+  VariantInit(&target);
+  EXPECT_EQ(VariantCopy(&target, &v), E_INVALIDARG);
+  EXPECT_EQ(target.vt, VT_EMPTY);
+}
+
 TEST(SafeArray, ElementsWithoutDataAreRefusedWhereverTheyWouldBeRead) {
   SAFEARRAY* raw = nullptr;
   ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_BSTR, 2, &raw), S_OK);
@@ -204,19 +225,8 @@ TEST(SafeArray, ElementsWithoutDataAreRefusedWhereverTheyWouldBeRead) {
   EXPECT_EQ(copy, nullptr);
   EXPECT_EQ(SafeArrayCopyData(bare.get(), full.get()), E_INVALIDARG);
   EXPECT_EQ(SafeArrayCopyData(full.get(), bare.get()), E_INVALIDARG);
-  const SAFEARRAYBOUND fewer{1, 0};
-  EXPECT_EQ(SafeArrayRedim(bare.get(), &fewer), E_INVALIDARG);
   const LONG at[] = {1, 0};
-  BSTR element = nullptr;
-  EXPECT_EQ(SafeArrayGetElement(bare.get(), at, &element), E_INVALIDARG);
-  EXPECT_EQ(SafeArrayPutElement(bare.get(), at, nullptr), E_INVALIDARG);
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = bare.get();
-  VARIANT target;
-  VariantInit(&target);
-  EXPECT_EQ(VariantCopy(&target, &v), E_INVALIDARG);
-  EXPECT_EQ(target.vt, VT_EMPTY);
+  expect_elements_refused(bare.get(), VT_BSTR, at);
   // Without elements there is nothing to read, so no data is needed.
   bare->rgsabound[0].cElements = 0;
   ASSERT_EQ(SafeArrayCopy(bare.get(), &copy), S_OK);
@@ -389,6 +399,40 @@ TEST(SafeArray, BoundsWhoseSizeOverflowsNameNoElement) {
   SAFEARRAY* copy = nullptr;
   EXPECT_EQ(SafeArrayCopy(bare.get(), &copy), E_OUTOFMEMORY);
   bare->pvData = nullptr;
+}
+
+TEST(SafeArray, BoundsOrElementsRaisedPastTheDataMadeForThemAreRefused) {
+  // A string array of 2 whose bounds then claim 5, and a bare array of 4 single bytes whose elements then claim 8
+  // bytes each: both ask for more than their data holds.
+  const Array strings = make(VT_BSTR, {{2, 0}});
+  const LONG first[] = {0};
+  OwnedBstr text(SysAllocString(u"kept"));
+  ASSERT_EQ(SafeArrayPutElement(strings.get(), first, text.get()), S_OK);
+  SAFEARRAY* raw = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptor(1, &raw), S_OK);
+  const Array bytes(raw);
+  bytes->cbElements = 1;
+  bytes->rgsabound[0] = {4, 0};
+  ASSERT_EQ(SafeArrayAllocData(bytes.get()), S_OK);
+  strings->rgsabound[0].cElements = 5;
+  expect_elements_refused(strings.get(), VT_BSTR, first);
+  bytes->cbElements = 8;
+  expect_elements_refused(bytes.get(), VT_I8, first);
+  for (SAFEARRAY* psa : {strings.get(), bytes.get()}) {
+    EXPECT_EQ(SafeArrayDestroyData(psa), E_INVALIDARG);
+    EXPECT_NE(psa->pvData, nullptr);
+  }
+  // Back within their data, both work again; fewer elements than the data holds are fine.
+  strings->rgsabound[0].cElements = 1;
+  BSTR element = nullptr;
+  ASSERT_EQ(SafeArrayGetElement(strings.get(), first, &element), S_OK);
+  EXPECT_EQ(std::u16string(element), u"kept");
+  SysFreeString(element);
+  bytes->cbElements = 1;
+  bytes->rgsabound[0].cElements = 3;
+  SAFEARRAY* copy = nullptr;
+  ASSERT_EQ(SafeArrayCopy(bytes.get(), &copy), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
 }
 
 TEST(SafeArray, ArraysNestedTooDeepInTheirVariantsAreNotCopied) {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -159,6 +160,103 @@ TEST(HostileHeader, LeavesADirectoryThatItCannotReadAgainAsItWas) {
   EXPECT_EQ(StorageTest::get(storage.get(), u"a"), "eh");
   EXPECT_EQ(StorageTest::get(storage.get(), u"b"), "bee");
   EXPECT_GT(model->bytes.size(), intact.size());
+}
+
+/// A 64-bit block header: CR LF, the three fields in hexadecimal, CR LF.
+std::string block_header(uint64_t length, uint64_t size, uint64_t next) {
+  char text[56];
+  snprintf(text, sizeof text, "\r\n%016llX %016llX %016llX \r\n", static_cast<unsigned long long>(length),
+           static_cast<unsigned long long>(size), static_cast<unsigned long long>(next));
+  return text;
+}
+
+/// A chain of `count` blocks of one byte each from `offset`, holding `bytes` (zeros beyond them).
+std::string one_byte_blocks(uint64_t offset, size_t count, const std::string& bytes) {
+  std::string chain;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t next = i + 1 < count ? offset + 56 * (i + 1) : UINT64_MAX;
+    chain += block_header(i == 0 ? bytes.size() : 0, 1, next) + (i < bytes.size() ? bytes[i] : '\0');
+  }
+  return chain;
+}
+
+TEST(HostileDirectory, ReadsEachBlockOnceHoweverItsEntriesRunIntoEachOthersChains) {
+  const TestProcess process;
+  constexpr size_t kCount = 1000;
+  constexpr uint64_t kBound = 50 * kCount;
+  constexpr uint64_t kDirectory = 20;
+  // Header chains: every entry starts one block further into one chain, whose first block holds the record of "a";
+  // the others read as the empty name, and the last entry is "a", so that the names are in order.
+  const uint64_t blocks = kDirectory + 55 + 24 * kCount;
+  std::string bytes = std::string(8, '\xFF') + std::string("\0\2\0\0", 4) + std::string(8, '\0');
+  bytes += block_header(24 * kCount, 24 * kCount, UINT64_MAX);
+  for (size_t i = 0; i < kCount; ++i) {
+    const uint64_t head = blocks + 56 * ((i + 1) % kCount);
+    std::string entry(24, '\xFF');
+    for (int b = 0; b < 8; ++b) entry[b] = static_cast<char>(head >> (8 * b));
+    bytes += entry;
+  }
+  bytes += one_byte_blocks(blocks, kCount, std::string(20, '\0') + std::string("a\0\0\0\0\0", 6));
+  const auto opening = make<FaultyFile>(make<ModelFile>(bytes));
+  EXPECT_EQ(reason_raised<StorageException>([&] { opened(kStorage64FileClsid, opening.get()); }),
+            StorageError::BadFormat);
+  EXPECT_LT(opening->calls(), kBound);
+
+  // Data chains: sound elements whose data heads each start one block further into one chain.
+  const auto model = make<ModelFile>();
+  const auto storage = StorageTest::handle();
+  storage->create(model.get(), kStorageCreate, 512);
+  for (size_t i = 0; i < kCount; ++i) StorageTest::put(storage.get(), tsu::from_utf8(std::to_string(10000 + i)), "");
+  storage->close();
+  const uint64_t data = model->bytes.size();
+  for (size_t i = 0; i < kCount; ++i) {
+    for (int b = 0; b < 8; ++b)
+      model->bytes[kDirectory + 55 + 24 * i + 8 + b] = static_cast<char>((data + 56 * i) >> (8 * b));
+  }
+  model->bytes += one_byte_blocks(data, kCount, "x");
+  const auto listing = make<FaultyFile>(model);
+  const auto again = opened(kStorage64FileClsid, listing.get());
+  const uint64_t before = listing->calls();
+  EXPECT_EQ(reason_raised<StorageException>([&] { again->list(u"*"); }), StorageError::BadFormat);
+  EXPECT_LT(listing->calls() - before, kBound);
+}
+
+TEST(HostileDirectory, CopiesAnEntryLeftTwiceOnce) {
+  const TestProcess process;
+  const auto model = make<ModelFile>();
+  const auto storage = StorageTest::handle();
+  storage->create(model.get(), kStorageCreate, 512);
+  StorageTest::put(storage.get(), u"a", "eh");
+  storage->close();
+  // The directory's one entry stands twice, as an interrupted move leaves it.
+  model->bytes.replace(20 + 2, 16, "0000000000000030");
+  model->bytes.replace(20 + 55 + 24, 24, model->bytes.substr(20 + 55, 24));
+  const auto twice = opened(kStorage64FileClsid, model.get());
+  const auto target = make<ModelFile>();
+  twice->copyTo(target.get(), 512);
+  const auto copy = opened(kStorage64FileClsid, target.get());
+  EXPECT_THAT(StorageTest::names(copy.get()), ElementsAre(u"a"));
+  EXPECT_EQ(StorageTest::get(copy.get(), u"a"), "eh");
+}
+
+TEST(HostileHeader, ARevisionThatWrapsStillTellsOtherHandlesOfTheChange) {
+  const TestProcess process;
+  for (const GUID& clsid : {kStorage64FileClsid, kStorage32FileClsid}) {
+    const auto model = make<ModelFile>();
+    const auto first = create_instance<IStorageFile>(clsid);
+    first->create(model.get(), kStorageCreate, 512);
+    // The largest revision, in the last 8 bytes of either header.
+    const size_t revision = clsid == kStorage64FileClsid ? 12 : 8;
+    model->bytes.replace(revision, 8, std::string(8, '\xFF'));
+    first->open(model.get(), 0);
+    const auto second = opened(clsid, model.get());
+    StorageTest::put(first.get(), u"a", "eh");
+    StorageTest::put(second.get(), u"b", "bee");
+    StorageTest::put(first.get(), u"c", "sea");
+    const auto again = opened(clsid, make<ModelFile>(model->bytes).get());
+    EXPECT_THAT(StorageTest::names(again.get()), ElementsAre(u"a", u"b", u"c"));
+    EXPECT_EQ(StorageTest::get(again.get(), u"a"), "eh");
+  }
 }
 
 class NameWithSeparator : public StorageTest {};

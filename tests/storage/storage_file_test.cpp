@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -29,6 +31,45 @@ TEST_F(StorageFile, KeepsAnElementAcrossReopening) {
   storage->open(host("s").get(), 0);
   EXPECT_EQ(get(storage.get(), u"a"), "hello");
   EXPECT_EQ(get(storage.get(), u"A"), "hello");
+}
+
+TEST_F(StorageFile, MakesAnEmptyFileAStorageOnlyOnceAnotherHandleHasLetGoOfIt) {
+  // Another handle holds the header lock of the empty file, and makes it a storage of its own meanwhile.
+  const auto other = query<ILockableFile>(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite));
+  ASSERT_TRUE(other);
+  other->lock(0, 1);
+  const auto storage = handle();
+  const auto file = host("s");
+  std::thread creator([&] { storage->create(file.get(), 0, 512); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(fileSize("s"), 0u);
+  {
+    const auto own = fresh("made");
+    put(own.get(), u"a", "kept");
+  }
+  const std::string made = folder_.read("made");
+  other->seek(0, SeekOrigin::Begin);
+  other->write(made.data(), made.size());
+  other->unlock(0, 1);
+  creator.join();
+  EXPECT_EQ(get(storage.get(), u"a"), "kept");
+}
+
+TEST_F(StorageFile, KeepsItsStorageWhenMakingAnEmptyFileAStorageFails) {
+  const auto storage = fresh("a");
+  put(storage.get(), u"x", "kept");
+  for (uint64_t call = 0;; ++call) {
+    const auto file = make<FaultyFile>(make<ModelFile>(), Faults{.failAt = call});
+    try {
+      storage->create(file.get(), 0, 512);
+    } catch (const Exception&) {
+      ASSERT_TRUE(file->hasFailed());
+      EXPECT_EQ(get(storage.get(), u"x"), "kept") << "call " << call;
+      continue;
+    }
+    EXPECT_FALSE(file->hasFailed());
+    break;
+  }
 }
 
 TEST_F(StorageFile, ListsInNameOrderAndRemovesToTheHeader) {

@@ -4,7 +4,8 @@
 
 // SAFEARRAYs and their data come from the memory manager. Every size is computed in 64 bits and checked: a product
 // that overflows gives null from the creating functions and E_OUTOFMEMORY from the others. A descriptor whose bounds
-// name elements but that has no data gives E_INVALIDARG wherever its elements are read, copied, moved or freed, and so
+// name elements but that has no data, or more bytes than the data that these functions made for it (bounds or an
+// element size raised afterwards), gives E_INVALIDARG wherever its elements are read, copied, moved or freed, and so
 // does one whose features belie its elements: more than one element kind (FADF_BSTR, FADF_UNKNOWN, FADF_DISPATCH,
 // FADF_VARIANT, FADF_RECORD), an element size other than that kind's, a stored type of another kind or size, or
 // records of another size than their IRecordInfo gives. Such a descriptor is refused before anything is allocated,
