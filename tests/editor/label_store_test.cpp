@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -277,7 +278,9 @@ TEST_F(LabelStoreTest, LabelsFollowInsertedAndDeletedLinesAsAPlainModelDoes) {
 TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) {
   // Labels that undo keeps, of each direction, on lines and on columns, through random edits, label moves and
   // removals, some in one action together, undone and redone at random: every undo and redo gives back exactly the
-  // labels and text that were there before and after its action.
+  // labels and text that were there before and after its action. Labels that undo doesn't keep lie beside them, some
+  // lines hold crowds of kept labels, some actions are cancelled, and some label changes come between actions, where
+  // the next action takes them in or an undo or redo drops them.
   constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
   const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
   struct State {
@@ -322,8 +325,9 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       const int32_t line = pick(static_cast<uint32_t>(manager.getLinesCount())) + 1;
       return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
     };
-    const auto step = [&] {
-      const int32_t choice = pick(8);
+    bool crowded = false;
+    const auto step = [&](bool labelsOnly) {
+      const int32_t choice = labelsOnly ? pick(4) : pick(10);
       const MarkType kind = kKept[pick(std::size(kKept))];
       const std::string name = "n" + std::to_string(pick(12));
       if (choice == 0) {
@@ -335,11 +339,28 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
         manager.removeLabelsBy_Type_Name(kind, name.c_str(), pick(2) == 0 ? Storage::Line : Storage::Column,
                                          Save::ByKind, true);
       } else if (choice == 3) {
+        static constexpr MarkType kNotKept[] = {kForward, kBackward, kVanishing, MarkType{9}};
+        const TextPosition at = place();
+        const MarkType other = kNotKept[pick(std::size(kNotKept))];
+        if (pick(2) == 0) {
+          column(other, name.c_str(), at.line, at.column);
+        } else {
+          manager.insertStringLabel(other, name.c_str(), at.line, false);
+        }
+      } else if (choice == 4 && !crowded) {
+        // A crowd of kept labels on one line.
+        crowded = true;
+        const int32_t line = place().line;
+        for (int32_t n = 0; n < 200; ++n) {
+          column(kKept[n % std::size(kKept)], ("c" + std::to_string(n)).c_str(), line,
+                 pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1);
+        }
+      } else if (choice == 5) {
         TextPosition from = place(), to = place();
         if (to < from) std::swap(from, to);
         manager.setSelectRange(from, to);
         manager.setSelectText(u"", true);
-      } else if (choice == 4 && manager.getLinesCount() > 2) {
+      } else if (choice == 6 && manager.getLinesCount() > 2) {
         manager.deleteLine(place().line);
       } else {
         static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\n\n"};
@@ -351,28 +372,41 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
 
     std::vector<std::pair<State, State>> undone;  // before and after each action
     std::vector<std::pair<State, State>> redone;
+    // The labels as they were before the changes made since the last action, which wait for the next one.
+    std::optional<State> waiting;
     for (int32_t i = 0; i < 300; ++i) {
-      const int32_t choice = pick(10);
+      const int32_t choice = pick(12);
       if (choice < 2 && !undone.empty()) {
+        waiting.reset();
         ASSERT_TRUE(undo()) << i;
         ASSERT_EQ(state(), undone.back().first)
             << "undo at " << i << ": " << print(state()) << " | " << print(undone.back().first);
         redone.push_back(undone.back());
         undone.pop_back();
       } else if (choice < 4 && !redone.empty()) {
+        waiting.reset();
         ASSERT_TRUE(redo()) << i;
         ASSERT_EQ(state(), redone.back().second)
             << "redo at " << i << ": " << print(state()) << " | " << print(redone.back().second);
         undone.push_back(redone.back());
         redone.pop_back();
+      } else if (choice == 4) {
+        if (!waiting) waiting = state();
+        step(true);
       } else {
-        State before = state();
+        State before = waiting ? *std::exchange(waiting, std::nullopt) : state();
+        const bool cancelled = choice == 5;
         {
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-          for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step();
+          for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step(false);
+          action.setResultState(!cancelled);
         }
-        undone.emplace_back(std::move(before), state());
-        redone.clear();
+        if (cancelled) {
+          ASSERT_EQ(state(), before) << "cancel at " << i << ": " << print(state()) << " | " << print(before);
+        } else {
+          undone.emplace_back(std::move(before), state());
+          redone.clear();
+        }
       }
     }
   }
