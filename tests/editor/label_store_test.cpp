@@ -155,6 +155,25 @@ TEST_F(LabelStoreTest, ReportsLabelsThatGoWithTheirText) {
   EXPECT_THAT(manager.take(), testing::ElementsAre("gone 6 v 2,2 2"));
 }
 
+TEST_F(LabelStoreTest, AKeptLabelThatOneEditCarriesForwardOntoAnotherLineGoesWhereNoCharacterIs) {
+  // The edit first carries the label to the end of the replacing text on its line, then, as the line ends are put
+  // right, onto the next line, past that line's end; a label kept with the undo steps moves there under a new
+  // record, and is still checked.
+  constexpr MarkType kKeptForward{23};
+  manager.load(u"ab\r\ncd\nef");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kKeptForward, "k", 1, 4);
+  }
+  manager.take();
+  edit({1, 4}, {2, 4}, u"\r");
+  EXPECT_EQ(text(), u"ab\r\ref");
+  EXPECT_EQ(at(kKeptForward, "k"), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("gone 23 k 2,2 2"));
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kKeptForward, "k"), "1,4");
+}
+
 TEST_F(LabelStoreTest, LineLabelsStayWithTheirLines) {
   manager.load(u"a\nb\nc");
   ASSERT_TRUE(manager.insertStringLabel(kVanishing, "s", 2, true));
