@@ -330,10 +330,15 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    // Short texts, where the edits meet often, and long ones, whose labels fall into several groups.
+    // Short texts, where the edits meet often, and long ones, whose labels fall into several groups; lines end in
+    // each style, so that edits that meet line ends put them right as well.
     const int32_t lines = seed % 2 == 0 ? 40 : 600;
     std::u16string initial = u"line one";
-    for (int32_t line = 1; line < lines; ++line) initial += u"\nsome text " + std::u16string(line % 7, u'x');
+    for (int32_t line = 1; line < lines; ++line)
+      initial += (line % 5 == 0   ? u"\r\nsome text "
+                  : line % 5 == 1 ? u"\rsome text "
+                                  : u"\nsome text ") +
+                 std::u16string(line % 7, u'x');
     manager.load(initial.c_str());
     {
       EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
@@ -382,7 +387,7 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       } else if (choice == 6 && manager.getLinesCount() > 2) {
         manager.deleteLine(place().line);
       } else {
-        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\n\n"};
+        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\n\n", u"\r", u"a\rb", u"\r\n"};
         const TextPosition at = place();
         manager.setSelectNULL(at);
         manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
