@@ -31,6 +31,8 @@ constexpr int kLabelledLines = 20000;
 constexpr int kLineInsertions = 200;
 constexpr int kKeptLines = 1000;
 constexpr int kUndoneInsertions = 100;
+/// The lines whose marks a deletion brings down onto one line, for a sixteenth of the size.
+constexpr int kCrowdedLines = 2500;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -271,6 +273,37 @@ void undo_kept_labels(State& state) {
   }
 }
 
+/// Deletes all lines but the first of a text with a source-line mark on every line, in one action, so that every mark
+/// comes down onto the first line, and undoes and redoes the deletion. Only the undo and redo are timed.
+template <int Scale>
+void undo_crowded_line(State& state) {
+  const test::TestProcess process;
+  std::u16string text;
+  for (int line = 0; line < kCrowdedLines * Scale; ++line) text += u"int value = 0; //\r\n";
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.reset();
+    manager.emplace();
+    manager->load(text.c_str());
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->markStartsOfEachLine(MarkType{20});
+    }
+    const int32_t lines = manager->getLinesCount();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->setSelectRange({1, 2}, {lines, 1});
+      manager->setSelectText(u"", true);
+    }
+    state.ResumeTiming();
+    TextPosition start, stop;
+    manager->undo(start, stop, nullptr, nullptr);
+    manager->redo(start, stop, nullptr, nullptr);
+    if (manager->getLinesCount() != 1) state.SkipWithError("An edit was lost.");
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -284,6 +317,7 @@ const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, edit
 const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_labelled_lines<16, true>,
                                edit_labelled_lines<1, true>};
 const Comparison kUndoKept{"editor-labels/undo-kept-growth16", 20.0, undo_kept_labels<16>, undo_kept_labels<1>};
+const Comparison kUndoCrowded{"editor-labels/undo-crowded-growth16", 20.0, undo_crowded_line<16>, undo_crowded_line<1>};
 
 }  // namespace
 }  // namespace vorn::bench
