@@ -240,6 +240,15 @@ void edit_labelled_lines(State& state) {
   }
 }
 
+/// Gives `manager` a new text manager that holds `text` with a source-line mark, which undo keeps, on every line.
+void load_marked(std::optional<TextManager>& manager, const std::u16string& text) {
+  manager.reset();
+  manager.emplace();
+  manager->load(text.c_str());
+  EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+  manager->markStartsOfEachLine(MarkType{20});
+}
+
 /// Undoes and then redoes line insertions at random lines, each an action of its own, in a text with a source-line
 /// mark, which undo keeps, on every line. Only the undo and redo are timed.
 template <int Scale>
@@ -251,13 +260,7 @@ void undo_kept_labels(State& state) {
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
-    manager.reset();
-    manager.emplace();
-    manager->load(text.c_str());
-    {
-      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-      manager->markStartsOfEachLine(MarkType{20});
-    }
+    load_marked(manager, text);
     std::mt19937 random(7);
     for (int step = 0; step < kUndoneInsertions * Scale; ++step) {
       const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
@@ -283,13 +286,7 @@ void undo_crowded_line(State& state) {
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
-    manager.reset();
-    manager.emplace();
-    manager->load(text.c_str());
-    {
-      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-      manager->markStartsOfEachLine(MarkType{20});
-    }
+    load_marked(manager, text);
     const int32_t lines = manager->getLinesCount();
     {
       EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
