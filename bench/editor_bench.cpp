@@ -31,6 +31,8 @@ constexpr int kLabelledLines = 20000;
 constexpr int kLineInsertions = 200;
 constexpr int kKeptLines = 1000;
 constexpr int kUndoneInsertions = 100;
+/// The lines whose marks a deletion brings down onto one line, for a sixteenth of the size.
+constexpr int kCrowdedLines = 2500;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -238,6 +240,15 @@ void edit_labelled_lines(State& state) {
   }
 }
 
+/// Gives `manager` a new text manager that holds `text` with a source-line mark, which undo keeps, on every line.
+void load_marked(std::optional<TextManager>& manager, const std::u16string& text) {
+  manager.reset();
+  manager.emplace();
+  manager->load(text.c_str());
+  EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+  manager->markStartsOfEachLine(MarkType{20});
+}
+
 /// Undoes and then redoes line insertions at random lines, each an action of its own, in a text with a source-line
 /// mark, which undo keeps, on every line. Only the undo and redo are timed.
 template <int Scale>
@@ -249,13 +260,7 @@ void undo_kept_labels(State& state) {
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
-    manager.reset();
-    manager.emplace();
-    manager->load(text.c_str());
-    {
-      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-      manager->markStartsOfEachLine(MarkType{20});
-    }
+    load_marked(manager, text);
     std::mt19937 random(7);
     for (int step = 0; step < kUndoneInsertions * Scale; ++step) {
       const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
@@ -268,6 +273,31 @@ void undo_kept_labels(State& state) {
     for (int step = 0; step < kUndoneInsertions * Scale; ++step) manager->undo(start, stop, nullptr, nullptr);
     for (int step = 0; step < kUndoneInsertions * Scale; ++step) manager->redo(start, stop, nullptr, nullptr);
     if (manager->getLinesCount() != lines) state.SkipWithError("An edit was lost.");
+  }
+}
+
+/// Deletes all lines but the first of a text with a source-line mark on every line, in one action, so that every mark
+/// comes down onto the first line, and undoes and redoes the deletion. Only the undo and redo are timed.
+template <int Scale>
+void undo_crowded_line(State& state) {
+  const test::TestProcess process;
+  std::u16string text;
+  for (int line = 0; line < kCrowdedLines * Scale; ++line) text += u"int value = 0; //\r\n";
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_marked(manager, text);
+    const int32_t lines = manager->getLinesCount();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->setSelectRange({1, 2}, {lines, 1});
+      manager->setSelectText(u"", true);
+    }
+    state.ResumeTiming();
+    TextPosition start, stop;
+    manager->undo(start, stop, nullptr, nullptr);
+    manager->redo(start, stop, nullptr, nullptr);
+    if (manager->getLinesCount() != 1) state.SkipWithError("An edit was lost.");
   }
 }
 
@@ -284,6 +314,7 @@ const Comparison kLineInsertion{"editor-labels/insert-line-growth16", 20.0, edit
 const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_labelled_lines<16, true>,
                                edit_labelled_lines<1, true>};
 const Comparison kUndoKept{"editor-labels/undo-kept-growth16", 20.0, undo_kept_labels<16>, undo_kept_labels<1>};
+const Comparison kUndoCrowded{"editor-labels/undo-crowded-growth16", 20.0, undo_crowded_line<16>, undo_crowded_line<1>};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -38,6 +38,8 @@ class GroupedLine {
 
   uint64_t stored_;
   LineShift* group_ = nullptr;
+  /// Orders the items of one line in GroupedLines: later entries after, entries in front before.
+  int64_t order_ = 0;
 };
 
 /// Items ordered by line, with neighbours in groups whose lines a shift of every later line moves alike: a line shift
@@ -51,7 +53,11 @@ template <class Item, class Counted>
 class GroupedLines {
   struct ByLine {
     using is_transparent = void;
-    bool operator()(const Item* a, const Item* b) const noexcept { return a->line < b->line; }
+    bool operator()(const Item* a, const Item* b) const noexcept {
+      const uint64_t x = a->line;
+      const uint64_t y = b->line;
+      return x < y || (x == y && a->line.order_ < b->line.order_);
+    }
     bool operator()(const Item* a, uint64_t line) const noexcept { return a->line < line; }
     bool operator()(uint64_t line, const Item* b) const noexcept { return line < b->line; }
   };
@@ -76,19 +82,27 @@ class GroupedLines {
   std::pair<iterator, iterator> onLine(uint64_t line) const { return index_.equal_range(line); }
 
   /// Enters the item after those on its line; raises std::bad_alloc with nothing changed.
-  iterator insert(Item* item) { return join(index_.insert(item)); }
-  /// Enters an extracted item after those on its line, or, with a hint, as close before it as order allows.
-  iterator insert(node_type node) noexcept { return join(index_.insert(std::move(node))); }
-  iterator insert(iterator hint, node_type node) noexcept { return join(index_.insert(hint, std::move(node))); }
+  iterator insert(Item* item) {
+    item->line.order_ = ++back_;
+    return join(index_.insert(item));
+  }
+  /// Enters an extracted item after those on its line, or, with `hint` at the first item of its line or the next
+  /// line, in front of those on its line.
+  iterator insert(node_type node) noexcept {
+    node.value()->line.order_ = ++back_;
+    return join(index_.insert(std::move(node)));
+  }
+  iterator insert(iterator hint, node_type node) noexcept {
+    node.value()->line.order_ = --front_;
+    return join(index_.insert(hint, std::move(node)));
+  }
   /// Takes an item out; its line then holds the line itself.
   node_type extract(iterator at) noexcept {
     leave(at);
     return index_.extract(at);
   }
-  node_type extract(const Item* item) noexcept {
-    const auto [first, last] = index_.equal_range(item->line);
-    return extract(std::find(first, last, item));
-  }
+  /// Takes out an item that is here, found by its line and its place on the line.
+  node_type extract(const Item* item) noexcept { return extract(index_.find(item)); }
 
   /// Adds `delta` to the line of every item from `first` on; the number of counted items among them. The caller
   /// keeps the order: no item before `first` may lie beyond the new line of `first`.
@@ -230,6 +244,9 @@ class GroupedLines {
   Groups groups_;
   /// The items that no group took for want of memory; a line shift then moves each by itself.
   size_t ungrouped_ = 0;
+  /// The last orders given to items entered after, and in front of, those on their lines.
+  int64_t back_ = 0;
+  int64_t front_ = 0;
 };
 
 }  // namespace vorn

@@ -50,12 +50,12 @@ void LabelStore::splitLine(ChangePass& pass, const Change& change) {
   const auto column = static_cast<int32_t>(change.arg1);
   halvo::Vector<Entry*> labels = affected(pass, change.line, column);
   shiftLines(change.line + 1, 1, pass.replay);
-  for (Entry* entry : labels) moveLabel(entry, change.line + 1, entry->column - column);
+  for (Entry* entry : labels) moveLabel(*entry, change.line + 1, entry->column - column);
 }
 
 void LabelStore::joinLines(ChangePass& pass, const Change& change) {
   const auto column = static_cast<int32_t>(change.arg1);
-  for (Entry* entry : affected(pass, change.line, 0)) moveLabel(entry, change.line, entry->column + column);
+  for (Entry* entry : affected(pass, change.line, 0)) moveLabel(*entry, change.line, entry->column + column);
   shiftLines(change.line, -1, pass.replay);
 }
 
@@ -66,7 +66,7 @@ void LabelStore::replaceInLine(ChangePass& pass, const Change& change) {
   const auto newEnd = static_cast<int32_t>(change.arg3);
   for (Entry* entry : affected(pass, line, start)) {
     if (entry->column >= end) {
-      moveLabel(entry, line, entry->column + newEnd - end);
+      moveLabel(*entry, line, entry->column + newEnd - end);
       continue;
     }
     std::optional<Backward> back;
@@ -99,10 +99,10 @@ void LabelStore::displace(ChangePass& pass, Entry* entry, const std::optional<Ba
   const bool backward = (flags & TextManager::kMovesBackward) != 0;
   const bool forward = !backward && (flags & TextManager::kMovesForward) != 0;
   if (backward && back) {
-    moveLabel(entry, back->line, back->column);
+    moveLabel(*entry, back->line, back->column);
     if (back->toLineEnd) pass.endOfLine.push_back(entry);
   } else if (forward) {
-    moveLabel(entry, line, column);
+    moveLabel(*entry, line, column);
     pass.check.push_back(entry);
   } else {
     pass.removed.push_back(removeWithNotice(entry));
@@ -123,7 +123,7 @@ void LabelStore::settle(ChangePass& pass) {
     if (!labels_.entries.contains(entry)) continue;
     uint64_t content = 0;
     if (entry->line < lines) document_->getLineLength(entry->line, &content);
-    moveLabel(entry, entry->line, static_cast<int32_t>(content));
+    moveLabel(*entry, entry->line, static_cast<int32_t>(content));
   }
   ordered(pass.check);
   for (Entry* entry : pass.check) {

@@ -161,40 +161,45 @@ void LabelStore::place(Entry& entry, uint64_t line, int32_t column) {
   labels_.byLine.insert(std::move(node));
 }
 
-void LabelStore::moveLabel(Entry*& entry, uint64_t line, int32_t column) {
-  if (entry->offset == kUnlogged || pending(*entry)) {
-    place(*entry, line, column);
+void LabelStore::moveLabel(Entry& label, uint64_t line, int32_t column) {
+  if (label.offset == kUnlogged || pending(label)) {
+    place(label, line, column);
     return;
   }
-  if (entry->line == line && document_->isActionOpen()) {
-    if (entry->column == column) return;
+  if (label.line == line && document_->isActionOpen()) {
+    if (label.column == column) return;
     std::byte bytes[4];
     put(bytes, column);
-    labels_.rewritten.insert(entry->offset);
-    document_->replaceData(kUntracked, logKey_, entry->offset + label_log::kColumnAt, sizeof bytes, bytes,
-                           sizeof bytes);
-    if (cachedOffset_ == entry->offset) cachedRecord_.column = column;
-    entry->column = column;
+    labels_.rewritten.insert(label.offset);
+    document_->replaceData(kUntracked, logKey_, label.offset + label_log::kColumnAt, sizeof bytes, bytes, sizeof bytes);
+    if (cachedOffset_ == label.offset) cachedRecord_.column = column;
+    label.column = column;
     return;
   }
+  // The label goes on under the reference of a copy of its record. It keeps its entry, so that a pass of changes
+  // that holds the entry follows the label to its new place.
   const size_t removal = takeSlot();
-  labels_.pending[removal] = Record::removal(entry->offset, true);
+  labels_.pending[removal] = Record::removal(label.offset, true);
   size_t copy = removal;
   try {
     copy = takeSlot();
-    Entry moved = *entry;
-    moved.line = line;
-    moved.column = column;
-    labels_.pending[copy] = recordOf(moved);
-    moved.offset = pendingOffset(copy);
-    Entry* const added = index(moved);
-    unindex(entry);
-    entry = added;
+    labels_.logged.emplace(pendingOffset(copy), &label);
   } catch (...) {
     if (copy != removal) releaseSlot(copy);
     releaseSlot(removal);
     throw;
   }
+  labels_.logged.erase(label.offset);
+  label.offset = pendingOffset(copy);
+  label.serial = ++nextSerial_;
+  // Entered again, as a copy would be: after the labels of its name and of its line.
+  const auto [nameFirst, nameLast] = labels_.byName.equal_range(&label);
+  labels_.byName.insert(labels_.byName.extract(std::find(nameFirst, nameLast, &label)));
+  auto node = labels_.byLine.extract(&label);
+  label.line = line;
+  label.column = column;
+  labels_.byLine.insert(std::move(node));
+  labels_.pending[copy] = recordOf(label);
 }
 
 void LabelStore::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
@@ -210,8 +215,7 @@ void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line
     const auto [first, last] = named(static_cast<int32_t>(kind), text);
     const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column < 0; });
     if (found != last) {
-      Entry* entry = *found;
-      moveLabel(entry, target, -1);
+      moveLabel(**found, target, -1);
       return;
     }
   }
@@ -225,8 +229,7 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
     const auto [first, last] = named(type, text);
     const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column >= 0; });
     if (found != last) {
-      Entry* entry = *found;
-      moveLabel(entry, target, std::max(column, 0) - 1);
+      moveLabel(**found, target, std::max(column, 0) - 1);
       return;
     }
   }

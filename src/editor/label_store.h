@@ -190,7 +190,9 @@ class LabelStore : public halvo::Allocated {
   bool pending(const Entry& entry) const noexcept {
     return entry.offset != kUnlogged && entry.offset >= labels_.logEnd;
   }
-  void moveLabel(Entry*& entry, uint64_t line, int32_t column);
+  /// Gives the label a new place; a logged label whose record is in the block goes on under a copy's reference, in
+  /// the same entry.
+  void moveLabel(Entry& label, uint64_t line, int32_t column);
   std::unique_ptr<Entry> removeWithNotice(Entry* entry);
   void notify(int32_t kind, bool added, const Entry& label);
 

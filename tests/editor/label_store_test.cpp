@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,25 @@ TEST_F(LabelStoreTest, ReportsLabelsThatGoWithTheirText) {
   EXPECT_THAT(manager.take(), testing::ElementsAre("gone 6 v 2,2 2"));
 }
 
+TEST_F(LabelStoreTest, AKeptLabelThatOneEditCarriesForwardOntoAnotherLineGoesWhereNoCharacterIs) {
+  // The edit first carries the label to the end of the replacing text on its line, then, as the line ends are put
+  // right, onto the next line, past that line's end; a label kept with the undo steps moves there under a new
+  // record, and is still checked.
+  constexpr MarkType kKeptForward{23};
+  manager.load(u"ab\r\ncd\nef");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kKeptForward, "k", 1, 4);
+  }
+  manager.take();
+  edit({1, 4}, {2, 4}, u"\r");
+  EXPECT_EQ(text(), u"ab\r\ref");
+  EXPECT_EQ(at(kKeptForward, "k"), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("gone 23 k 2,2 2"));
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kKeptForward, "k"), "1,4");
+}
+
 TEST_F(LabelStoreTest, LineLabelsStayWithTheirLines) {
   manager.load(u"a\nb\nc");
   ASSERT_TRUE(manager.insertStringLabel(kVanishing, "s", 2, true));
@@ -277,7 +297,9 @@ TEST_F(LabelStoreTest, LabelsFollowInsertedAndDeletedLinesAsAPlainModelDoes) {
 TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) {
   // Labels that undo keeps, of each direction, on lines and on columns, through random edits, label moves and
   // removals, some in one action together, undone and redone at random: every undo and redo gives back exactly the
-  // labels and text that were there before and after its action.
+  // labels and text that were there before and after its action. Labels that undo doesn't keep lie beside them, some
+  // lines hold crowds of kept labels, some actions are cancelled, and some label changes come between actions, where
+  // the next action takes them in or an undo or redo drops them.
   constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
   const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
   struct State {
@@ -308,10 +330,15 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    // Short texts, where the edits meet often, and long ones, whose labels fall into several groups.
+    // Short texts, where the edits meet often, and long ones, whose labels fall into several groups; lines end in
+    // each style, so that edits that meet line ends put them right as well.
     const int32_t lines = seed % 2 == 0 ? 40 : 600;
     std::u16string initial = u"line one";
-    for (int32_t line = 1; line < lines; ++line) initial += u"\nsome text " + std::u16string(line % 7, u'x');
+    for (int32_t line = 1; line < lines; ++line)
+      initial += (line % 5 == 0   ? u"\r\nsome text "
+                  : line % 5 == 1 ? u"\rsome text "
+                                  : u"\nsome text ") +
+                 std::u16string(line % 7, u'x');
     manager.load(initial.c_str());
     {
       EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
@@ -322,8 +349,9 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       const int32_t line = pick(static_cast<uint32_t>(manager.getLinesCount())) + 1;
       return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
     };
-    const auto step = [&] {
-      const int32_t choice = pick(8);
+    bool crowded = false;
+    const auto step = [&](bool labelsOnly) {
+      const int32_t choice = labelsOnly ? pick(4) : pick(10);
       const MarkType kind = kKept[pick(std::size(kKept))];
       const std::string name = "n" + std::to_string(pick(12));
       if (choice == 0) {
@@ -335,14 +363,31 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
         manager.removeLabelsBy_Type_Name(kind, name.c_str(), pick(2) == 0 ? Storage::Line : Storage::Column,
                                          Save::ByKind, true);
       } else if (choice == 3) {
+        static constexpr MarkType kNotKept[] = {kForward, kBackward, kVanishing, MarkType{9}};
+        const TextPosition at = place();
+        const MarkType other = kNotKept[pick(std::size(kNotKept))];
+        if (pick(2) == 0) {
+          column(other, name.c_str(), at.line, at.column);
+        } else {
+          manager.insertStringLabel(other, name.c_str(), at.line, false);
+        }
+      } else if (choice == 4 && !crowded) {
+        // A crowd of kept labels on one line.
+        crowded = true;
+        const int32_t line = place().line;
+        for (int32_t n = 0; n < 200; ++n) {
+          column(kKept[n % std::size(kKept)], ("c" + std::to_string(n)).c_str(), line,
+                 pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1);
+        }
+      } else if (choice == 5) {
         TextPosition from = place(), to = place();
         if (to < from) std::swap(from, to);
         manager.setSelectRange(from, to);
         manager.setSelectText(u"", true);
-      } else if (choice == 4 && manager.getLinesCount() > 2) {
+      } else if (choice == 6 && manager.getLinesCount() > 2) {
         manager.deleteLine(place().line);
       } else {
-        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\n\n"};
+        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\n\n", u"\r", u"a\rb", u"\r\n"};
         const TextPosition at = place();
         manager.setSelectNULL(at);
         manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
@@ -351,28 +396,41 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
 
     std::vector<std::pair<State, State>> undone;  // before and after each action
     std::vector<std::pair<State, State>> redone;
+    // The labels as they were before the changes made since the last action, which wait for the next one.
+    std::optional<State> waiting;
     for (int32_t i = 0; i < 300; ++i) {
-      const int32_t choice = pick(10);
+      const int32_t choice = pick(12);
       if (choice < 2 && !undone.empty()) {
+        waiting.reset();
         ASSERT_TRUE(undo()) << i;
         ASSERT_EQ(state(), undone.back().first)
             << "undo at " << i << ": " << print(state()) << " | " << print(undone.back().first);
         redone.push_back(undone.back());
         undone.pop_back();
       } else if (choice < 4 && !redone.empty()) {
+        waiting.reset();
         ASSERT_TRUE(redo()) << i;
         ASSERT_EQ(state(), redone.back().second)
             << "redo at " << i << ": " << print(state()) << " | " << print(redone.back().second);
         undone.push_back(redone.back());
         redone.pop_back();
+      } else if (choice == 4) {
+        if (!waiting) waiting = state();
+        step(true);
       } else {
-        State before = state();
+        State before = waiting ? *std::exchange(waiting, std::nullopt) : state();
+        const bool cancelled = choice == 5;
         {
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-          for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step();
+          for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step(false);
+          action.setResultState(!cancelled);
         }
-        undone.emplace_back(std::move(before), state());
-        redone.clear();
+        if (cancelled) {
+          ASSERT_EQ(state(), before) << "cancel at " << i << ": " << print(state()) << " | " << print(before);
+        } else {
+          undone.emplace_back(std::move(before), state());
+          redone.clear();
+        }
       }
     }
   }
