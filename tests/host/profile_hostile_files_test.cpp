@@ -328,7 +328,9 @@ TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesThePr
     }
     const struct stat atPath = status(folder.path("p.prf"));
     if (!S_ISREG(atPath.st_mode) || atPath.st_uid != ::geteuid()) faults += "not the saver's file\n";
-    if (const std::string read = value(*open(), u"v"); read != std::to_string(save)) faults += "read " + read + "\n";
+    std::string read;
+    if (raised<ProfileSrcException>([&] { read = value(*open(), u"v"); })) read = "failed";
+    if (read != std::to_string(save)) faults += "read " + read + "\n";
   }
   folder.write("stop", "");
   strangerAtWork.join();

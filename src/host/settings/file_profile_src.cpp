@@ -538,19 +538,32 @@ class FileProfileSrc final
   /// written file is closed either way, as a move needs; one whose name something else has taken is left to that.
   bool moveIntoPlace() {
     const URL path = url();
-    std::optional<platform::FileIdentity> own;
-    // A file that a scheme of the caller's stands in for has no identity of the system's.
-    if (platform::File* made = system_file_of(target_.get())) {
-      platform::FileStatus status;
-      check(made->status(status), fresh_);
-      own = status.identity;
-    }
-    target_ = nullptr;
     const auto taken = [](const URL& name) {
       write_exception_to_techlog(FileException(FileError::Access, name, u"another file has taken its name"),
                                  kProfileFailure);
       return false;
     };
+    std::optional<platform::FileIdentity> own;
+    // Held open without any mark, which a move would meet, so that the written file's identity stays its own until
+    // the move is checked: once a file is gone, the system may give its identity to the next one made, such as
+    // whatever another user puts at its name.
+    platform::File pin;
+    // A file that a scheme of the caller's stands in for has no identity of the system's.
+    if (platform::File* made = system_file_of(target_.get())) {
+      platform::FileStatus status;
+      check(made->status(status), fresh_);
+      own = status.identity;
+      platform::FileStatus pinned;
+      if (pin.open(native_path_of(fresh_), {.access = platform::Access::None,
+                                            .sharing = platform::Access::ReadWrite,
+                                            .noFollow = true,
+                                            .regularOnly = true}) != 0 ||
+          pin.status(pinned) != 0 || pinned.identity != status.identity) {
+        target_ = nullptr;
+        return taken(std::exchange(fresh_, URL()));
+      }
+    }
+    target_ = nullptr;
     if (own && !has(fresh_, *own)) return taken(std::exchange(fresh_, URL()));
     move_patiently(file_system(), fresh_, path);
     fresh_ = URL();
