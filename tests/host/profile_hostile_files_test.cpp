@@ -291,6 +291,24 @@ TEST_F(ProfileHostileFilesTest, ASaveRemovesWhatSaversThatDiedLeftAndNothingElse
   EXPECT_EQ(value(*open(), u"v"), "2");
 }
 
+TEST_F(ProfileHostileFilesTest, AFolderAtTheNameOfAProfileOrACompanionOutlivesSavesAndRemovals) {
+  saveValue(u"v", 1);
+  for (const char* name : {"p.prf_/kept", "p.prf$/kept"}) {
+    fs::create_directories(folder.path(name));
+    folder.write((std::string(name) + "/file").c_str(), "theirs");
+  }
+  saveValue(u"v", 2);
+  EXPECT_EQ(folder.read("p.prf_/kept/file"), "theirs");
+  EXPECT_EQ(folder.read("p.prf$/kept/file"), "theirs");
+  EXPECT_EQ(value(*open(), u"v"), "2");
+
+  // Nor does removing the profile take a folder that has its name.
+  source("p.prf_")->removeFile();
+  EXPECT_EQ(folder.read("p.prf_/kept/file"), "theirs");
+  source()->removeFile();
+  EXPECT_FALSE(folder.has("p.prf"));
+}
+
 TEST_F(ProfileHostileFilesTest, AnInterruptedSaveIsTakenOnlyFromTheReadersOwnFileAtItsName) {
   // Where nothing has the path, a link at the temporary file to a profile of the reader's own is no interrupted save.
   saveValue(u"v", 1, "mine.prf");

@@ -102,6 +102,13 @@ std::optional<platform::FileStatus> own_file_at(const URL& url) {
 
 PathVersion version_of(std::string_view bytes) { return {true, bytes.size(), std::hash<std::string_view>{}(bytes)}; }
 
+/// Removes what has the name unless it is a folder, which is no profile nor any companion of one: removing it would
+/// take all that it holds.
+void remove_unless_folder(IFileSystem& files, const URL& url) {
+  const InterfacePtr<IFileStat> found = files.findFile(url);
+  if (found && (found->attributes() & kAttributeFolder) == 0) files.remove(url);
+}
+
 void check(platform::ErrorCode error, const URL& url) {
   if (error != 0) throw_file_exception(url, static_cast<int32_t>(error));
 }
@@ -319,7 +326,7 @@ class FileProfileSrc final
   }
 
   void removeFile() override {
-    if (!path_.empty()) file_system().remove(url());
+    if (!path_.empty()) remove_unless_folder(file_system(), url());
   }
 
   void writeEmpty() override {
@@ -559,10 +566,9 @@ class FileProfileSrc final
       if (last) throw ProfileSrcException();
       return false;
     });
-    IFileSystem& files = file_system();
     for (const char16_t suffix : {kTemporarySuffix, kBackupSuffix}) {
       try {
-        if (const URL stale = companion(suffix); files.findFile(stale)) files.remove(stale);
+        remove_unless_folder(file_system(), companion(suffix));
       } catch (const FileException& failure) {
         write_exception_to_techlog(failure, kFileFailure);
       }
