@@ -1,3 +1,11 @@
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <vorn/base/io/file_system.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/files/file_operations.h>
@@ -75,6 +83,41 @@ TEST_F(FileOperations, WaitForAFileThatIsInUse) {
   clock.afterSleep = [&] { holder = nullptr; };
   EXPECT_TRUE(move_file_with_wait(scratch.url("f"), scratch.url("g")));
   EXPECT_TRUE(scratch.has("g"));
+}
+
+TEST_F(FileOperations, RemovingAFolderNeverEmptiesWhereALinkPutAtItsNameLeads) {
+  namespace fs = std::filesystem;
+  std::filesystem::create_directory(scratch.path("victim"));
+  scratch.write("victim/file", "kept");
+  const fs::path name = scratch.path("x");
+  const fs::path other = scratch.path("y");
+  fs::create_directory(name);
+  fs::create_directory_symlink("victim", other);
+  // The folder and the link trade names without cease; whichever is removed is made again.
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    while (!done) {
+      std::error_code ignored;
+      if (!fs::exists(fs::symlink_status(name, ignored))) {
+        if (fs::is_symlink(fs::symlink_status(other, ignored))) {
+          fs::create_directory(name, ignored);
+        } else {
+          fs::create_directory_symlink("victim", name, ignored);
+        }
+      }
+      ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  for (int removal = 0; removal < 3000 && scratch.has("victim/file"); ++removal) {
+    try {
+      file_system().remove(scratch.url("x"));
+    } catch (const FileException&) {
+      // The name changed under the removal, which may say so.
+    }
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(scratch.read("victim/file"), "kept");
 }
 
 TEST_F(FileOperations, BufferOnlyWhenAskedTo) {

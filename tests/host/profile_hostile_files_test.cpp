@@ -291,6 +291,52 @@ TEST_F(ProfileHostileFilesTest, ASaveRemovesWhatSaversThatDiedLeftAndNothingElse
   EXPECT_EQ(value(*open(), u"v"), "2");
 }
 
+TEST_F(ProfileHostileFilesTest, AFolderAtTheNameOfAProfileOrACompanionOutlivesSavesAndRemovals) {
+  saveValue(u"v", 1);
+  for (const char* name : {"p.prf_/kept", "p.prf$/kept"}) {
+    fs::create_directories(folder.path(name));
+    folder.write((std::string(name) + "/file").c_str(), "theirs");
+  }
+  saveValue(u"v", 2);
+  EXPECT_EQ(folder.read("p.prf_/kept/file"), "theirs");
+  EXPECT_EQ(folder.read("p.prf$/kept/file"), "theirs");
+  EXPECT_EQ(value(*open(), u"v"), "2");
+
+  // Nor does removing the profile take a folder that has its name.
+  source("p.prf_")->removeFile();
+  EXPECT_EQ(folder.read("p.prf_/kept/file"), "theirs");
+  source()->removeFile();
+  EXPECT_FALSE(folder.has("p.prf"));
+}
+
+TEST_F(ProfileHostileFilesTest, AnInterruptedSaveIsTakenOnlyFromTheReadersOwnFileAtItsName) {
+  // Where nothing has the path, a link at the temporary file to a profile of the reader's own is no interrupted save.
+  saveValue(u"v", 1, "mine.prf");
+  fs::create_symlink("mine.prf", folder.path("p.prf_"));
+  EXPECT_EQ(value(*open(), u"v"), "<none>");
+  fs::remove(folder.path("p.prf_"));
+  fs::copy_file(folder.path("mine.prf"), folder.path("p.prf$"));
+  EXPECT_EQ(value(*open(), u"v"), "1");
+  fs::remove(folder.path("p.prf$"));
+
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  // Nor is a file that another user who may write the folder put there, whichever of the two names it has.
+  ChildProcess stranger([&](int64_t) -> int64_t {
+    if (!becomeAnOwner()) return kNoOwner;
+    saveValue(u"v", 2, "theirs.prf");
+    fs::copy_file(folder.path("theirs.prf"), folder.path("p.prf_"));
+    fs::copy_file(folder.path("theirs.prf"), folder.path("p.prf$"));
+    return 0;
+  });
+  ASSERT_EQ(stranger.ask(), 0);
+  const auto profile = open();
+  EXPECT_EQ(value(*profile, u"v"), "<none>");
+  profile->setValue(u"w", kSource, Value(3));
+  profile->save();
+  EXPECT_EQ(value(*open(), u"v"), "<none>");
+  EXPECT_EQ(value(*open(), u"w"), "3");
+}
+
 TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesTheProfile) {
   if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   constexpr int kSaves = 40;
@@ -328,7 +374,9 @@ TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesThePr
     }
     const struct stat atPath = status(folder.path("p.prf"));
     if (!S_ISREG(atPath.st_mode) || atPath.st_uid != ::geteuid()) faults += "not the saver's file\n";
-    if (const std::string read = value(*open(), u"v"); read != std::to_string(save)) faults += "read " + read + "\n";
+    std::string read;
+    if (raised<ProfileSrcException>([&] { read = value(*open(), u"v"); })) read = "failed";
+    if (read != std::to_string(save)) faults += "read " + read + "\n";
   }
   folder.write("stop", "");
   strangerAtWork.join();

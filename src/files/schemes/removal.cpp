@@ -7,6 +7,7 @@
 
 #include "files/disk/local_path.h"
 #include "platform/files/file_system.h"
+#include "platform/system_error.h"
 #include "url/separators.h"
 
 namespace vorn {
@@ -27,7 +28,14 @@ class Removal {
     FileStatus status;
     if (platform::file_status(path, Links::Keep, status) != 0) return;
     if (status.kind != FileKind::Folder) return keep(platform::remove_file(path), url);
-    if (Folder folder; folder.open(path) == 0) removeEntries(folder, as_folder(url), kEverything);
+    // Only the folder that was looked at is emptied: a link put at its name since would lead the removal elsewhere.
+    if (Folder folder; folder.open(path) == 0) {
+      FileStatus opened;
+      if (folder.status(".", Links::Keep, opened) != 0 || opened.identity != status.identity) {
+        return keep(platform::kErrorAccessDenied, url);
+      }
+      removeEntries(folder, as_folder(url), kEverything);
+    }
     keep(platform::remove_folder(path), url);
   }
 

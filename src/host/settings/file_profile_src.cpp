@@ -83,12 +83,31 @@ halvo::String<char> read_whole(IFile& file) {
   return bytes;
 }
 
-/// Reads a regular file whole; anything else, such as a pipe or a device, is refused without waiting for it.
-halvo::String<char> read_whole(IFileSystem& files, const URL& url) {
-  return read_whole(*files.openURL(url, kOpenRead | kOpenRegularOnly | kShareRead));
+/// Opens a regular file for reading; anything else, such as a pipe or a device, is refused without waiting for it.
+InterfacePtr<IFile> open_regular(IFileSystem& files, const URL& url) {
+  return files.openURL(url, kOpenRead | kOpenRegularOnly | kShareRead);
+}
+
+halvo::String<char> read_whole(IFileSystem& files, const URL& url) { return read_whole(*open_regular(files, url)); }
+
+/// The status of what has the name itself, when that is a regular file of this user's, not a link; else nothing.
+std::optional<platform::FileStatus> own_file_at(const URL& url) {
+  platform::FileStatus found;
+  if (platform::file_status(native_path_of(url), platform::Links::Keep, found) != 0 ||
+      found.kind != platform::FileKind::Regular || !found.isOwn) {
+    return std::nullopt;
+  }
+  return found;
 }
 
 PathVersion version_of(std::string_view bytes) { return {true, bytes.size(), std::hash<std::string_view>{}(bytes)}; }
+
+/// Removes what has the name unless it is a folder, which is no profile nor any companion of one: removing it would
+/// take all that it holds.
+void remove_unless_folder(IFileSystem& files, const URL& url) {
+  const InterfacePtr<IFileStat> found = files.findFile(url);
+  if (found && (found->attributes() & kAttributeFolder) == 0) files.remove(url);
+}
 
 void check(platform::ErrorCode error, const URL& url) {
   if (error != 0) throw_file_exception(url, static_cast<int32_t>(error));
@@ -307,7 +326,7 @@ class FileProfileSrc final
   }
 
   void removeFile() override {
-    if (!path_.empty()) file_system().remove(url());
+    if (!path_.empty()) remove_unless_folder(file_system(), url());
   }
 
   void writeEmpty() override {
@@ -410,13 +429,10 @@ class FileProfileSrc final
   /// have put there, leaves the written file its owner's alone. Only once it is written, so that a file that its owner
   /// may only read is replaced as well.
   void keepPermissions() {
-    platform::FileStatus old;
-    if (platform::file_status(native_path_of(url()), platform::Links::Keep, old) != 0 ||
-        old.kind != platform::FileKind::Regular || !old.isOwn) {
-      return;
-    }
+    const std::optional<platform::FileStatus> old = own_file_at(url());
+    if (!old) return;
     // A file that a scheme of the caller's stands in for has no permissions of the system's.
-    if (platform::File* made = system_file_of(target_.get())) check(made->setPermissions(old.permissions), fresh_);
+    if (platform::File* made = system_file_of(target_.get())) check(made->setPermissions(old->permissions), fresh_);
   }
 
   /// Reads the file that a read takes, choosing again while a saver is moving it. Nothing when there is none.
@@ -424,11 +440,20 @@ class FileProfileSrc final
     std::optional<halvo::String<char>> bytes;
     profile::patiently(
         [&](bool last) {
-          chosen = chooseFile();
-          if (chosen.empty()) return true;
+          // Companions that proved to be somebody else's, which a read passes over.
+          halvo::Vector<URL> refused;
           try {
-            bytes = read_whole(file_system(), chosen);
-            return true;
+            for (;;) {
+              chosen = chooseFile(refused);
+              if (chosen.empty()) return true;
+              const InterfacePtr<IFile> file = open_regular(file_system(), chosen);
+              if (isCompanion(chosen) && !isOwnAtItsName(file.get(), chosen)) {
+                refused.push_back(chosen);
+                continue;
+              }
+              bytes = read_whole(*file);
+              return true;
+            }
           } catch (const FileException& failure) {
             // A move holds the file for itself a moment, and then the name is gone.
             const bool moving = failure.reason() == FileError::Sharing || failure.reason() == FileError::FileNotFound;
@@ -445,11 +470,12 @@ class FileProfileSrc final
   /// save merge an empty tree and drop every clean value.
   ///
   /// The profile is looked for once more last: a saver that finishes its swap while the three are looked at leaves
-  /// none of them at the names already passed but the new file at the path.
-  URL chooseFile() const {
+  /// none of them at the names already passed but the new file at the path. The `refused` are passed over.
+  URL chooseFile(const halvo::Vector<URL>& refused) const {
     IFileSystem& files = file_system();
     const URL path = url();
     for (URL candidate : {path, companion(kTemporarySuffix), companion(kBackupSuffix), path}) {
+      if (std::ranges::any_of(refused, [&](const URL& name) { return name.equal(candidate); })) continue;
       if (isThere(files, candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
@@ -457,6 +483,22 @@ class FileProfileSrc final
       if (isThere(files, fallback)) return fallback;
     }
     return URL();
+  }
+
+  bool isCompanion(const URL& name) const {
+    return name.equal(companion(kTemporarySuffix)) || name.equal(companion(kBackupSuffix));
+  }
+
+  /// Whether an opened companion is one that only this user's saves can have left: a regular file of this user's at
+  /// its name itself, not reached through a link. Anybody who may write the folder can put a file of theirs there,
+  /// which a read would otherwise take for the profile. A file that a scheme of the caller's stands in for has no
+  /// owner of the system's.
+  static bool isOwnAtItsName(IFile* file, const URL& name) {
+    const platform::File* opened = system_file_of(file);
+    if (!opened) return true;
+    platform::FileStatus status;
+    const std::optional<platform::FileStatus> atName = own_file_at(name);
+    return opened->status(status) == 0 && atName && atName->identity == status.identity;
   }
 
   /// Whether anything has the name; a folder is refused as no file.
@@ -524,10 +566,9 @@ class FileProfileSrc final
       if (last) throw ProfileSrcException();
       return false;
     });
-    IFileSystem& files = file_system();
     for (const char16_t suffix : {kTemporarySuffix, kBackupSuffix}) {
       try {
-        if (const URL stale = companion(suffix); files.findFile(stale)) files.remove(stale);
+        remove_unless_folder(file_system(), companion(suffix));
       } catch (const FileException& failure) {
         write_exception_to_techlog(failure, kFileFailure);
       }
@@ -538,19 +579,32 @@ class FileProfileSrc final
   /// written file is closed either way, as a move needs; one whose name something else has taken is left to that.
   bool moveIntoPlace() {
     const URL path = url();
-    std::optional<platform::FileIdentity> own;
-    // A file that a scheme of the caller's stands in for has no identity of the system's.
-    if (platform::File* made = system_file_of(target_.get())) {
-      platform::FileStatus status;
-      check(made->status(status), fresh_);
-      own = status.identity;
-    }
-    target_ = nullptr;
     const auto taken = [](const URL& name) {
       write_exception_to_techlog(FileException(FileError::Access, name, u"another file has taken its name"),
                                  kProfileFailure);
       return false;
     };
+    std::optional<platform::FileIdentity> own;
+    // Held open without any mark, which a move would meet, so that the written file's identity stays its own until
+    // the move is checked: once a file is gone, the system may give its identity to the next one made, such as
+    // whatever another user puts at its name.
+    platform::File pin;
+    // A file that a scheme of the caller's stands in for has no identity of the system's.
+    if (platform::File* made = system_file_of(target_.get())) {
+      platform::FileStatus status;
+      check(made->status(status), fresh_);
+      own = status.identity;
+      platform::FileStatus pinned;
+      if (pin.open(native_path_of(fresh_), {.access = platform::Access::None,
+                                            .sharing = platform::Access::ReadWrite,
+                                            .noFollow = true,
+                                            .regularOnly = true}) != 0 ||
+          pin.status(pinned) != 0 || pinned.identity != status.identity) {
+        target_ = nullptr;
+        return taken(std::exchange(fresh_, URL()));
+      }
+    }
+    target_ = nullptr;
     if (own && !has(fresh_, *own)) return taken(std::exchange(fresh_, URL()));
     move_patiently(file_system(), fresh_, path);
     fresh_ = URL();
