@@ -22,6 +22,7 @@
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
+#include <vorn/threads/create_thread.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
 
@@ -188,6 +189,8 @@ TEST_F(ServiceTest, AStopSignalThatComesBeforeTheStartStopsTheApplication) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode << " " << status;
   }
 }
+
+TEST_F(ServiceTest, ServicesThatRunOnTwoThreadsAtOnceBothReturn) { EXPECT_TRUE(passes_as_child("TwoServices")); }
 
 TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
   for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
@@ -458,6 +461,27 @@ TEST_F(HostChild, EndingService) {
   run_service(&application, true);
   std::fputs("run_service returned\n", stdout);
   std::fflush(stdout);
+}
+
+TEST_F(HostChild, TwoServices) {
+  SKIP_UNLESS_CHILD();
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<int> ready = 0;
+    const auto body = [&] {
+      TestApplication application;
+      application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+      for (++ready; ready < 2;) {
+      }
+      run_service(&application, true);
+      EXPECT_EQ(application.runs, 1);
+    };
+    const SharedPtr<Thread> first = create_thread(body);
+    const SharedPtr<Thread> second = create_thread(body);
+    first->start();
+    second->start();
+    first->join();
+    second->join();
+  }
 }
 
 /// Hears the control events and handles none. It lives as long as the program, as the library's thread may call it.

@@ -232,24 +232,9 @@ const ClassEntry<WindowsServiceRunner> kWindowsServiceRunnerClass{kServiceRunner
 const ClassEntry<ConsoleServiceRunner> kConsoleServiceRunnerClass{kConsoleServiceRunnerClsid};
 const ExceptionClass<ApplicationException> kApplicationExceptionClass;
 
-/// The runner that the service thread is to take; null when none.
-IMutexImpl g_runnerMutex;
-InterfacePtr<IServiceRunner> g_serviceRunner;
-
-void hand_over(InterfacePtr<IServiceRunner> runner) {
-  const ExclusiveLock lock(g_runnerMutex);
-  g_serviceRunner = std::move(runner);
-}
-
-InterfacePtr<IServiceRunner> take_over() {
-  const ExclusiveLock lock(g_runnerMutex);
-  return std::exchange(g_serviceRunner, nullptr);
-}
-
-/// The body of the service thread.
-void service_main() noexcept {
-  const InterfacePtr<IServiceRunner> runner = take_over();
-  if (!runner) return;
+/// The body of the service thread, which is handed its own runner: another run_service at the same time hands its
+/// thread another.
+void service_main(IServiceRunner* runner) noexcept {
   try {
     runner->run();
   } catch (const Exception& exception) {
@@ -322,10 +307,8 @@ void run_service(IServiceApplication* application, bool asService) {
     runner->run();
     return;
   }
-  host::hand_over(runner);
   platform::SystemThread serviceThread;
-  if (!serviceThread.start(&host::service_main)) {
-    static_cast<void>(host::take_over());
+  if (!serviceThread.start([runner] { host::service_main(runner.get()); })) {
     WString detail;
     os_detail(static_cast<int32_t>(platform::last_error()), detail);
     throw ApplicationException(detail);
