@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,6 +62,12 @@ TEST(ConsoleHandlersTest, SignalsReachEveryHandlerOnItsThread) {
 
 TEST(ConsoleHandlersTest, HandlersComeAndGoWhileSignalsArrive) {
   EXPECT_TRUE(passes_as_child("HandlersComeAndGoWhileSignalsArrive"));
+}
+
+// A process forked without exec has no signal thread: the signals act on it as they did before the library took
+// them, and it ends as any process does.
+TEST(ConsoleHandlersTest, AForkedProcessHearsTheSignalsAsBeforeAndEnds) {
+  EXPECT_TRUE(passes_as_child("ForkedProcess"));
 }
 
 class ConsoleTest : public ProcessTest {};
@@ -232,6 +239,41 @@ TEST_F(HostChild, HandlersComeAndGoWhileSignalsArrive) {
   });
   sender.join();
   EXPECT_GE(g_keeper.total, 100);
+}
+
+/// The status of a forked copy of this process that runs `body`, or -1 when it hasn't ended within a minute.
+int forked_status(void (*body)()) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(EXIT_FAILURE);
+  }
+  int status = 0;
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 6000) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      return -1;
+    }
+    usleep(10'000);
+  }
+  return status;
+}
+
+TEST_F(HostChild, ForkedProcess) {
+  SKIP_UNLESS_CHILD();
+  keep_signals();
+  for (const int number : {SIGINT, SIGTERM}) {
+    const int status = forked_status(number == SIGINT ? +[] { raise(SIGINT); } : +[] { kill(getpid(), SIGTERM); });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << number << " " << status;
+  }
+  const int status = forked_status([] {
+    TestApplication application;
+    application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+    run_service(&application, false);
+    std::exit(EXIT_SUCCESS);  // with the statics' destructors
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
 }
 
 void say(const char* text) {

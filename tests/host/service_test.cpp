@@ -16,11 +16,13 @@
 #include <vorn/base/scope_exit.h>
 #include <vorn/errors/exceptions.h>
 #include <vorn/errors/tech_log.h>
+#include <vorn/host/console/console.h>
 #include <vorn/host/service/service.h>
 #include <vorn/host/settings/one_time_actions.h>
 #include <vorn/resources/texts.h>
 #include <vorn/scom/class_map.h>
 #include <vorn/scom/instances.h>
+#include <vorn/threads/create_thread.h>
 #include <vorn/threads/current.h>
 #include <vorn/threads/thread.h>
 
@@ -175,6 +177,20 @@ TEST_F(ServiceTest, SigtermsThatComeAfterTheApplicationEndedAreIgnoredUntilRunSe
   const int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+// The stop signal comes as run_service begins, before the runner has taken it, while the library's thread already
+// serves the signals: the application stops once it has started, as after a stop while it starts, in either mode.
+TEST_F(ServiceTest, AStopSignalThatComesBeforeTheStartStopsTheApplication) {
+  for (const char* mode : {"service", "console"}) {
+    ChildProgram child("EarlyStoppedApplication", {std::string("VORN_TEST_MODE=") + mode});
+    ASSERT_TRUE(child.readUntil("run_service returned\n")) << mode << child.output;
+    EXPECT_THAT(child.output, HasSubstr("\nstopped\n")) << mode;
+    const int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode << " " << status;
+  }
+}
+
+TEST_F(ServiceTest, ServicesThatRunOnTwoThreadsAtOnceBothReturn) { EXPECT_TRUE(passes_as_child("TwoServices")); }
 
 TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
   for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
@@ -443,6 +459,55 @@ TEST_F(HostChild, EndingService) {
     await_go();
   };
   run_service(&application, true);
+  std::fputs("run_service returned\n", stdout);
+  std::fflush(stdout);
+}
+
+TEST_F(HostChild, TwoServices) {
+  SKIP_UNLESS_CHILD();
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<int> ready = 0;
+    const auto body = [&] {
+      TestApplication application;
+      application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
+      for (++ready; ready < 2;) {
+      }
+      run_service(&application, true);
+      EXPECT_EQ(application.runs, 1);
+    };
+    const SharedPtr<Thread> first = create_thread(body);
+    const SharedPtr<Thread> second = create_thread(body);
+    first->start();
+    second->start();
+    first->join();
+    second->join();
+  }
+}
+
+/// Hears the control events and handles none. It lives as long as the program, as the library's thread may call it.
+class Bystander final : public ImplementsOwned<Bystander, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t /*event*/) override { return 0; }
+};
+
+Bystander g_bystander;
+
+/// Is sent its stop signal when run_service attaches it, once the library's thread serves the signals.
+TEST_F(HostChild, EarlyStoppedApplication) {
+  SKIP_UNLESS_CHILD();
+  const bool asService = std::string_view(std::getenv("VORN_TEST_MODE")) == "service";
+  const int stop = asService ? SIGTERM : SIGINT;
+  ox_console_register_handler(&g_bystander);  // the library's thread serves the signals from now on
+  TestApplication application;
+  application.onAttach = [&] {
+    kill(getpid(), stop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // long enough for the signal to be served
+  };
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    std::puts(self.awaitStop() ? "stopped" : "not stopped");
+  };
+  run_service(&application, asService);
   std::fputs("run_service returned\n", stdout);
   std::fflush(stdout);
 }

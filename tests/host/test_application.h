@@ -54,7 +54,10 @@ class TestApplication final : public ImplementsOwned<TestApplication, IServiceAp
     stopped_.raise();
     return 1;
   }
-  void attachHost(IServiceHost* host) override { host_ = host; }
+  void attachHost(IServiceHost* host) override {
+    host_ = host;
+    if (onAttach) onAttach();
+  }
   void detachHost(IServiceHost* /*host*/) override {
     ++detaches;
     if (onDetach) onDetach();
@@ -64,6 +67,8 @@ class TestApplication final : public ImplementsOwned<TestApplication, IServiceAp
   bool awaitStop() { return stopped_.wait(std::chrono::minutes(1)); }
 
   std::function<void(TestApplication&)> onRun;
+  /// Called when the runner hands it its callback.
+  std::function<void()> onAttach;
   /// Called when the runner takes its callback back, the last that the application hears of it.
   std::function<void()> onDetach;
   std::atomic<int> runs = 0;

@@ -51,34 +51,34 @@ WString describe_exception_chain(IExceptionObject* cause) {
 /// Hands the console's control events to a runner, once.
 class ConsoleStopHandler final : public Implements<ConsoleStopHandler, IOxConsoleEventHandler> {
  public:
-  explicit ConsoleStopHandler(ServiceRunnerBase* runner) : runner_(runner) {}
+  explicit ConsoleStopHandler(IServiceRunner* runner) : runner_(runner) {}
 
   void detach() { static_cast<void>(runner_.take()); }
 
   uint32_t handle(uint32_t /*event*/) override {
-    const InterfacePtr<ServiceRunnerBase> runner = runner_.take();
+    const InterfacePtr<IServiceRunner> runner = runner_.take();
     return runner && runner->stop() == 1 ? 1 : 0;
   }
 
  private:
-  RunnerLink<ServiceRunnerBase> runner_;
+  RunnerLink<IServiceRunner> runner_;
 };
 
 /// Takes SIGTERM as the stop control for as long as the service runs; ignores the other signals.
 class ServiceControlHandler final : public Implements<ServiceControlHandler, IOxConsoleEventHandler> {
  public:
-  explicit ServiceControlHandler(ServiceRunnerBase* runner) : runner_(runner) {}
+  explicit ServiceControlHandler(IServiceRunner* runner) : runner_(runner) {}
 
   void detach() { static_cast<void>(runner_.take()); }
 
   uint32_t handle(uint32_t event) override {
     if (event != kConsoleEventShutdown) return 0;
-    if (const InterfacePtr<ServiceRunnerBase> runner = runner_.get()) runner->stop();
+    if (const InterfacePtr<IServiceRunner> runner = runner_.get()) runner->stop();
     return 1;
   }
 
  private:
-  RunnerLink<ServiceRunnerBase> runner_;
+  RunnerLink<IServiceRunner> runner_;
 };
 
 /// Keeps one handler registered with the console for a runner.
@@ -90,7 +90,7 @@ class HandlerSlot {
     return !handler_;
   }
 
-  void install(ServiceRunnerBase* runner) {
+  void install(IServiceRunner* runner) {
     auto handler = make<Handler>(runner);
     {
       const ExclusiveLock lock(mutex_);
@@ -232,24 +232,9 @@ const ClassEntry<WindowsServiceRunner> kWindowsServiceRunnerClass{kServiceRunner
 const ClassEntry<ConsoleServiceRunner> kConsoleServiceRunnerClass{kConsoleServiceRunnerClsid};
 const ExceptionClass<ApplicationException> kApplicationExceptionClass;
 
-/// The runner that the service thread is to take; null when none.
-IMutexImpl g_runnerMutex;
-InterfacePtr<IServiceRunner> g_serviceRunner;
-
-void hand_over(InterfacePtr<IServiceRunner> runner) {
-  const ExclusiveLock lock(g_runnerMutex);
-  g_serviceRunner = std::move(runner);
-}
-
-InterfacePtr<IServiceRunner> take_over() {
-  const ExclusiveLock lock(g_runnerMutex);
-  return std::exchange(g_serviceRunner, nullptr);
-}
-
-/// The body of the service thread.
-void service_main() noexcept {
-  const InterfacePtr<IServiceRunner> runner = take_over();
-  if (!runner) return;
+/// The body of the service thread, which is handed its own runner: another run_service at the same time hands its
+/// thread another.
+void service_main(IServiceRunner* runner) noexcept {
   try {
     runner->run();
   } catch (const Exception& exception) {
@@ -263,12 +248,34 @@ void service_main() noexcept {
   }
 }
 
-InterfacePtr<IServiceRunner> new_runner(const GUID& clsid, IServiceApplication* application) {
+InterfacePtr<IServiceRunner> new_runner(const GUID& clsid) {
   InterfacePtr<IServiceRunner> runner = create_instance<IServiceRunner>(clsid);
   if (!runner) throw ApplicationException();
-  runner->setApplication(application);
   return runner;
 }
+
+/// Takes the stop signals for a runner from before it has an application until run_service returns, as its run takes
+/// them only once it has begun: one that comes while the runner starts stops the application once it runs.
+class EarlyStop {
+ public:
+  EarlyStop(IServiceRunner* runner, bool asService) {
+    if (asService) {
+      service_.install(runner);
+    } else {
+      console_.install(runner);
+    }
+  }
+  EarlyStop(const EarlyStop&) = delete;
+  EarlyStop& operator=(const EarlyStop&) = delete;
+  ~EarlyStop() {
+    service_.remove();
+    console_.remove();
+  }
+
+ private:
+  HandlerSlot<ServiceControlHandler> service_;
+  HandlerSlot<ConsoleStopHandler> console_;
+};
 
 }  // namespace
 }  // namespace host
@@ -285,7 +292,9 @@ void run_service(IServiceApplication* application, bool asService) {
   // The stop signals go to the module's own thread, neither to this one nor to the service thread that it starts.
   const platform::ControlSignalMask mask;
   const InterfacePtr<IServiceRunner> runner =
-      host::new_runner(asService ? kServiceRunnerClsid : kConsoleServiceRunnerClsid, application);
+      host::new_runner(asService ? kServiceRunnerClsid : kConsoleServiceRunnerClsid);
+  const host::EarlyStop early(runner.get(), asService);
+  runner->setApplication(application);
   // The callback and the stop handler hold the runner until they are detached.
   const ScopeExit detach([&] {
     try {
@@ -298,10 +307,8 @@ void run_service(IServiceApplication* application, bool asService) {
     runner->run();
     return;
   }
-  host::hand_over(runner);
   platform::SystemThread serviceThread;
-  if (!serviceThread.start(&host::service_main)) {
-    static_cast<void>(host::take_over());
+  if (!serviceThread.start([runner] { host::service_main(runner.get()); })) {
     WString detail;
     os_detail(static_cast<int32_t>(platform::last_error()), detail);
     throw ApplicationException(detail);

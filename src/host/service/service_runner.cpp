@@ -121,6 +121,10 @@ void ServiceRunnerBase::awaitStop() {
 void ServiceRunnerBase::run() {
   // Whoever waits for the run hears of its end, however it ends, and no stop still holds the application then.
   const ScopeExit finished([this] {
+    {
+      const ExclusiveLock lock(mutex_);
+      runOver_ = true;
+    }
     awaitStop();
     finished_.raise();
   });
@@ -161,7 +165,7 @@ uint32_t ServiceRunnerBase::stop() {
   InterfacePtr<IServiceRunner> self(this);
   {
     const ExclusiveLock lock(mutex_);
-    if (state_ == kServiceStartPending) {
+    if (state_ == kServiceStartPending || (state_ == kServiceStopped && !runOver_)) {
       stopRequested_ = true;
       return 0;
     }

@@ -128,7 +128,10 @@ class ServiceRunnerBase : public IServiceRunner {
   WString serviceName_;
   WString displayName_;
   uint32_t state_ = kServiceStopped;
+  /// Set by a stop before the application runs, which happens once it reports running.
   bool stopRequested_ = false;
+  /// Until then a stop in kServiceStopped is one that came before the start.
+  bool runOver_ = false;
   bool finishClaimed_ = false;
   bool stopping_ = false;
 };

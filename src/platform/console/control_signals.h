@@ -10,6 +10,9 @@
 // A control signal that the program was started with ignored, as `nohup` and a shell's background jobs start it,
 // stays ignored: no handler is installed for it, the routine never hears it, and the programs that the process starts
 // inherit it ignored.
+//
+// A process forked without exec has no such thread: in it the signals act as they did before they were taken, the
+// routine never hears them, and a ControlSignalHold holds nothing.
 
 namespace vorn::platform {
 

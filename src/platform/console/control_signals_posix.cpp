@@ -23,6 +23,7 @@ static_assert(static_cast<size_t>(ControlSignal::Terminate) + 1 == kCount);
 // Written by the constructor before any handler is installed and before the thread starts, and read by the handlers
 // and the thread.
 pthread_t g_waiter;
+pid_t g_owner = 0;  ///< The process whose thread serves the signals; a forked copy has none.
 struct sigaction g_previous[kCount];
 struct sigaction g_own;
 bool g_installed[kCount];
@@ -111,9 +112,32 @@ void close_descriptors() noexcept {
   g_arrivals = g_wake = -1;
 }
 
+/// Restores the dispositions that the signals had before they were taken.
+void restore_previous() noexcept {
+  for (size_t index = 0; index < kCount; ++index) {
+    if (g_installed[index]) sigaction(kSignals[index], &g_previous[index], nullptr);
+  }
+}
+
+// A process forked without exec has no signal thread, so the signals act on it as they did before they were taken, and
+// its holds end at once rather than wait for a thread that isn't there. The lock is held across the fork so that the
+// copy finds it free and the state whole.
+void before_fork() noexcept { pthread_mutex_lock(&g_mutex); }
+void after_fork_in_parent() noexcept { pthread_mutex_unlock(&g_mutex); }
+void after_fork_in_child() noexcept {
+  if (g_serving) {
+    g_serving = false;
+    restore_previous();
+    close_descriptors();
+  }
+  pthread_mutex_unlock(&g_mutex);
+}
+
 }  // namespace
 
 ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
+  static const bool forks_seen = pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child) == 0;
+  static_cast<void>(forks_seen);
   sigset_t taken;
   sigemptyset(&taken);
   for (size_t index = 0; index < kCount; ++index) {
@@ -136,6 +160,7 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
   }
   thread_ = static_cast<uintptr_t>(thread);
   g_waiter = thread;
+  g_owner = getpid();
   {
     const Locked lock;
     g_serving = true;
@@ -151,10 +176,9 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
 }
 
 ControlSignals::~ControlSignals() {
-  if (!thread_) return;
-  for (size_t index = 0; index < kCount; ++index) {
-    if (g_installed[index]) sigaction(kSignals[index], &g_previous[index], nullptr);
-  }
+  // A forked copy gave the signals back when it was made, and has no thread to end.
+  if (!thread_ || getpid() != g_owner) return;
+  restore_previous();
   {
     const Locked lock;
     g_ending = true;

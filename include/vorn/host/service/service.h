@@ -63,7 +63,8 @@ struct IServiceRunner : IUnknown {
   virtual void setApplication(IServiceApplication* application) = 0;
   /// Runs the application to its end. Its failure is reported, then raised as ApplicationException.
   virtual void run() = 0;
-  /// Stops a running application: the result of its stop(), or 0.
+  /// Stops a running application: the result of its stop(), or 0. A stop that comes before the application has
+  /// reported running, while it starts or before its run has begun, waits for that report.
   virtual uint32_t stop() = 0;
   /// Until run() is over.
   virtual void waitFinished() = 0;
