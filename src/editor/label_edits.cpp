@@ -1,72 +1,67 @@
+#include "editor/label_edits.h"
+
 #include <algorithm>
 #include <span>
 
+#include <halvo/set.h>
 #include <vorn/editor/text_manager.h>
-
-#include "editor/label_store.h"
-
-// How an edit of the text moves the labels.
 
 namespace vorn {
 namespace {
 
-using Change = IRichDocumentSink::Change;
 using ChangeKind = IRichDocumentSink::ChangeKind;
 
 }  // namespace
 
-void LabelStore::applyChanges(const Change* changes, uint64_t count, bool replay) {
-  ChangePass pass;
-  pass.replay = replay;
+void LabelEdits::apply(const Change* changes, uint64_t count) {
   for (const Change& change : std::span(changes, count)) {
     switch (change.kind) {
       case ChangeKind::LineSplit:
-        splitLine(pass, change);
+        splitLine(change);
         break;
       case ChangeKind::LinesJoined:
-        joinLines(pass, change);
+        joinLines(change);
         break;
       case ChangeKind::TextReplaced:
-        replaceInLine(pass, change);
+        replaceInLine(change);
         break;
       case ChangeKind::LinesReplaced:
-        replaceLines(pass, change);
+        replaceLines(change);
         break;
     }
   }
-  settle(pass);
+  settle();
 }
 
-halvo::Vector<LabelStore::Entry*> LabelStore::affected(const ChangePass& pass, uint64_t line,
-                                                       int32_t fromColumn) const {
+halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(uint64_t line, int32_t fromColumn) const {
   halvo::Vector<Entry*> labels;
-  const auto [first, last] = onLine(line);
+  const auto [first, last] = index_.onLine(line);
   std::copy_if(first, last, std::back_inserter(labels),
-               [&](const Entry* entry) { return pass.moves(*entry) && entry->column >= fromColumn; });
+               [&](const Entry* entry) { return moves(*entry) && entry->column >= fromColumn; });
   return labels;
 }
 
-void LabelStore::splitLine(ChangePass& pass, const Change& change) {
+void LabelEdits::splitLine(const Change& change) {
   const auto column = static_cast<int32_t>(change.arg1);
-  halvo::Vector<Entry*> labels = affected(pass, change.line, column);
-  shiftLines(change.line + 1, 1, pass.replay);
-  for (Entry* entry : labels) moveLabel(*entry, change.line + 1, entry->column - column);
+  halvo::Vector<Entry*> labels = affected(change.line, column);
+  shiftLines(change.line + 1, 1);
+  for (Entry* entry : labels) store_.moveLabel(*entry, change.line + 1, entry->column - column);
 }
 
-void LabelStore::joinLines(ChangePass& pass, const Change& change) {
+void LabelEdits::joinLines(const Change& change) {
   const auto column = static_cast<int32_t>(change.arg1);
-  for (Entry* entry : affected(pass, change.line, 0)) moveLabel(*entry, change.line, entry->column + column);
-  shiftLines(change.line, -1, pass.replay);
+  for (Entry* entry : affected(change.line, 0)) store_.moveLabel(*entry, change.line, entry->column + column);
+  shiftLines(change.line, -1);
 }
 
-void LabelStore::replaceInLine(ChangePass& pass, const Change& change) {
+void LabelEdits::replaceInLine(const Change& change) {
   const uint64_t line = change.line;
   const auto start = static_cast<int32_t>(change.arg1);
   const auto end = static_cast<int32_t>(change.arg2);
   const auto newEnd = static_cast<int32_t>(change.arg3);
-  for (Entry* entry : affected(pass, line, start)) {
+  for (Entry* entry : affected(line, start)) {
     if (entry->column >= end) {
-      moveLabel(*entry, line, entry->column + newEnd - end);
+      store_.moveLabel(*entry, line, entry->column + newEnd - end);
       continue;
     }
     std::optional<Backward> back;
@@ -75,110 +70,109 @@ void LabelStore::replaceInLine(ChangePass& pass, const Change& change) {
     } else if (line > 0) {
       back = Backward{line - 1, entry->column, true};
     }
-    displace(pass, entry, back, line, newEnd);
+    displace(entry, back, line, newEnd);
   }
 }
 
-void LabelStore::replaceLines(ChangePass& pass, const Change& change) {
+void LabelEdits::replaceLines(const Change& change) {
   const uint64_t line = change.line;
   const uint64_t oldEnd = change.arg1;
   const uint64_t newEnd = change.arg2;
+  const LabelIndex::LineIndex& lines = index_.lines();
   halvo::Vector<Entry*> labels;
-  for (auto it = labels_.byLine.from(line); it != labels_.byLine.end() && (*it)->line < oldEnd; ++it)
-    if (pass.moves(**it)) labels.push_back(*it);
-  shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd), pass.replay);
+  for (auto it = lines.from(line); it != lines.end() && (*it)->line < oldEnd; ++it)
+    if (moves(**it)) labels.push_back(*it);
+  shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd));
   for (Entry* entry : labels) {
     const auto back = line > 0 ? std::optional(Backward{line - 1, entry->column, entry->column >= 0}) : std::nullopt;
-    displace(pass, entry, back, newEnd, entry->column < 0 ? -1 : 0);
+    displace(entry, back, newEnd, entry->column < 0 ? -1 : 0);
   }
 }
 
-void LabelStore::displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line,
-                          int32_t column) {
-  const uint32_t flags = directionOf(entry->type);
+void LabelEdits::displace(Entry* entry, const std::optional<Backward>& back, uint64_t line, int32_t column) {
+  const uint32_t flags = TextManager::getLabelDirection(static_cast<MarkType>(entry->type));
   const bool backward = (flags & TextManager::kMovesBackward) != 0;
   const bool forward = !backward && (flags & TextManager::kMovesForward) != 0;
   if (backward && back) {
-    moveLabel(*entry, back->line, back->column);
-    if (back->toLineEnd) pass.endOfLine.push_back(entry);
+    store_.moveLabel(*entry, back->line, back->column);
+    if (back->toLineEnd) endOfLine_.push_back(entry);
   } else if (forward) {
-    moveLabel(*entry, line, column);
-    pass.check.push_back(entry);
+    store_.moveLabel(*entry, line, column);
+    check_.push_back(entry);
   } else {
-    pass.removed.push_back(removeWithNotice(entry));
+    removed_.push_back(store_.removeWithNotice(entry));
   }
 }
 
-void LabelStore::settle(ChangePass& pass) {
-  if (pass.endOfLine.empty() && pass.check.empty()) return;
-  const uint64_t lines = document_->getLineCount();
+void LabelEdits::settle() {
+  if (endOfLine_.empty() && check_.empty()) return;
+  const uint64_t lines = document_.getLineCount();
   const auto ordered = [&](halvo::Vector<Entry*>& set) {
     halvo::Set<const Entry*> seen;
-    std::erase_if(set,
-                  [&](const Entry* entry) { return !seen.insert(entry).second || !labels_.entries.contains(entry); });
+    std::erase_if(set, [&](const Entry* entry) { return !seen.insert(entry).second || !index_.contains(entry); });
     std::stable_sort(set.begin(), set.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
   };
-  ordered(pass.endOfLine);
-  for (Entry* entry : pass.endOfLine) {
-    if (!labels_.entries.contains(entry)) continue;
+  ordered(endOfLine_);
+  for (Entry* entry : endOfLine_) {
+    if (!index_.contains(entry)) continue;
     uint64_t content = 0;
-    if (entry->line < lines) document_->getLineLength(entry->line, &content);
-    moveLabel(*entry, entry->line, static_cast<int32_t>(content));
+    if (entry->line < lines) document_.getLineLength(entry->line, &content);
+    store_.moveLabel(*entry, entry->line, static_cast<int32_t>(content));
   }
-  ordered(pass.check);
-  for (Entry* entry : pass.check) {
-    if (!labels_.entries.contains(entry)) continue;
-    const bool kept = entry->line < lines && (entry->column < 0 || document_->getLineLength(entry->line, nullptr) >
+  ordered(check_);
+  for (Entry* entry : check_) {
+    if (!index_.contains(entry)) continue;
+    const bool kept = entry->line < lines && (entry->column < 0 || document_.getLineLength(entry->line, nullptr) >
                                                                        static_cast<uint64_t>(entry->column));
-    if (!kept) pass.removed.push_back(removeWithNotice(entry));
+    if (!kept) removed_.push_back(store_.removeWithNotice(entry));
   }
 }
 
-void LabelStore::shiftLines(uint64_t from, int64_t delta, bool replay) {
+void LabelEdits::shiftLines(uint64_t from, int64_t delta) {
   if (delta == 0) return;
   halvo::Vector<uint64_t> stayed;
-  if (shiftTail(from, delta, replay, stayed)) {
-    labels_.shifts.push_back({labels_.logEnd, from, static_cast<int32_t>(delta), std::move(stayed)});
-    clearCache();
-  }
+  if (shiftTail(from, delta, stayed))
+    log_.addShift({log_.logEnd(), from, static_cast<int32_t>(delta), std::move(stayed)});
 }
 
-bool LabelStore::shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed) {
+bool LabelEdits::shiftTail(uint64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
+  LabelIndex::LineIndex& lines = index_.lines();
   // A replay moves only the unlogged labels.
-  if (replay && !labels_.byLine.uncountedFrom(labels_.byLine.from(from))) return false;
+  if (replay_ && !lines.uncountedFrom(lines.from(from))) return false;
   // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
   // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
   halvo::Vector<LineIterator> stay;
   if (delta < 0) {
-    const auto first = labels_.byLine.from(from);
-    for (auto it = labels_.byLine.from(from + static_cast<uint64_t>(delta)); it != first; ++it) {
+    const auto first = lines.from(from);
+    for (auto it = lines.from(from + static_cast<uint64_t>(delta)); it != first; ++it) {
       stay.push_back(it);
-      if (!replay && (*it)->offset < labels_.logEnd) stayed.push_back((*it)->offset);
+      if (!replay_ && (*it)->offset < log_.logEnd()) stayed.push_back((*it)->offset);
     }
     std::sort(stayed.begin(), stayed.end());
   }
-  if (replay) labels_.byLine.gatherCounted(labels_.byLine.from(from), stay);
-  halvo::Vector<LineIndex::node_type> staying = extractLines(stay);
+  if (replay_) lines.gatherCounted(lines.from(from), stay);
+  halvo::Vector<LabelIndex::LineIndex::node_type> staying = index_.extractLines(stay);
 
   // In a replay no label that moves is logged.
-  const size_t pendingMoved = replay ? 0 : shiftPending(from, delta);
-  const size_t logged = labels_.byLine.shiftFrom(labels_.byLine.from(from), delta);
+  const size_t pendingMoved = replay_ ? 0 : shiftPending(from, delta);
+  const size_t logged = lines.shiftFrom(lines.from(from), delta);
   // The last first, each in front of the labels on its line, so that they keep their order.
   for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
-    const auto hint = labels_.byLine.from(node->value()->line);
-    labels_.byLine.insert(hint, std::move(*node));
+    const auto hint = lines.from(node->value()->line);
+    lines.insert(hint, std::move(*node));
   }
   return logged > pendingMoved;
 }
 
-size_t LabelStore::shiftPending(uint64_t from, int64_t delta) noexcept {
+size_t LabelEdits::shiftPending(uint64_t from, int64_t delta) noexcept {
   size_t moved = 0;
-  for (size_t slot = 0; slot < labels_.pending.size(); ++slot) {
-    Record& record = labels_.pending[slot];
+  const size_t slots = log_.pending().size();
+  for (size_t slot = 0; slot < slots; ++slot) {
+    LabelLog::Record& record = log_.pendingRecord(slot);
     if (record.type < 0) continue;  // a freed slot
-    const auto found = labels_.logged.find(pendingOffset(slot));
-    if (found == labels_.logged.end() || found->second->line < from) continue;
-    record.line = found->second->line + static_cast<uint64_t>(delta);
+    const Entry* const label = index_.loggedAt(log_.pendingOffset(slot));
+    if (!label || label->line < from) continue;
+    record.line = label->line + static_cast<uint64_t>(delta);
     ++moved;
   }
   return moved;

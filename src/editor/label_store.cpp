@@ -1,72 +1,26 @@
 #include "editor/label_store.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <vorn/editor/text_manager.h>
-
-#include "editor/label_log_format.h"
 
 namespace vorn {
 namespace {
 
-using label_log::kUntracked;
-using label_log::put;
-
 bool before(const TextPosition& a, const TextPosition& b) noexcept { return a < b; }
 
 }  // namespace
-
-uint32_t LabelStore::directionOf(int32_t type) noexcept {
-  return TextManager::getLabelDirection(static_cast<MarkType>(type));
-}
-
-bool LabelStore::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
-  if (a->type != b->type) return a->type < b->type;
-  for (size_t i = 0; i < LabelData::kTextSize; ++i) {
-    const auto x = static_cast<signed char>(a->text[i]);
-    const auto y = static_cast<signed char>(b->text[i]);
-    if (x != y) return x < y;
-    if (x == 0) break;
-  }
-  return false;
-}
 
 LabelStore::~LabelStore() = default;
 
 void LabelStore::attach(std::unique_ptr<LabelEvents> events, IRichDocument* document, const GUID& key) noexcept {
   events_ = std::move(events);
   document_ = document;
-  logKey_ = key;
+  log_.attach(document, key);
 }
 
-bool LabelStore::isLogged(int32_t type) const noexcept { return (directionOf(type) & TextManager::kSavedInUndo) != 0; }
-
-namespace {
-
-LabelStore::Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept {
-  LabelStore::Entry entry;
-  entry.type = type;
-  if (text) std::memcpy(entry.text.data(), text, label_text_length(text, LabelData::kTextSize));
-  entry.line = line;
-  return entry;
-}
-
-}  // namespace
-
-std::pair<LabelStore::NameIndex::const_iterator, LabelStore::NameIndex::const_iterator> LabelStore::named(
-    int32_t type, const char* text) const {
-  Entry key = probe(type, text);
-  return labels_.byName.equal_range(&key);
-}
-
-std::pair<LabelStore::NameIndex::const_iterator, LabelStore::NameIndex::const_iterator> LabelStore::ofKind(
-    int32_t type) const {
-  Entry low = probe(type, nullptr);
-  const auto first = labels_.byName.lower_bound(&low);
-  auto last = first;
-  while (last != labels_.byName.end() && (*last)->type == type) ++last;
-  return {first, last};
+bool LabelStore::isLogged(int32_t type) const noexcept {
+  return (TextManager::getLabelDirection(static_cast<MarkType>(type)) & TextManager::kSavedInUndo) != 0;
 }
 
 TextPosition LabelStore::reported(const Entry& entry) const noexcept {
@@ -83,82 +37,45 @@ LabelData LabelStore::view(const Entry& entry) const {
           static_cast<uint16_t>(column > length ? column - length : 0)};
 }
 
-LabelStore::Entry* LabelStore::index(const Entry& entry) {
-  auto owned = std::make_unique<Entry>(entry);
-  owned->serial = ++nextSerial_;
-  Entry* const label = owned.get();
-  const auto name = labels_.byName.insert(label);
-  try {
-    labels_.byLine.insert(label);
-    try {
-      if (label->offset != kUnlogged) labels_.logged.emplace(label->offset, label);
-      labels_.entries.emplace(label, std::move(owned));
-    } catch (...) {
-      labels_.logged.erase(label->offset);
-      labels_.byLine.extract(label);
-      throw;
-    }
-  } catch (...) {
-    labels_.byName.erase(name);
-    throw;
-  }
-  return label;
-}
-
-std::unique_ptr<LabelStore::Entry> LabelStore::unindex(Entry* entry) noexcept {
-  const auto found = labels_.entries.find(entry);
-  if (found == labels_.entries.end()) return nullptr;
-  const auto [nameFirst, nameLast] = labels_.byName.equal_range(entry);
-  labels_.byName.erase(std::find(nameFirst, nameLast, entry));
-  labels_.byLine.extract(entry);
-  if (entry->offset != kUnlogged) labels_.logged.erase(entry->offset);
-  auto owned = std::move(found->second);
-  labels_.entries.erase(found);
-  return owned;
-}
-
 void LabelStore::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
-  Entry entry = probe(static_cast<int32_t>(kind), text, line);
+  Entry entry = LabelIndex::probe(static_cast<int32_t>(kind), text, line);
   entry.column = column;
   entry.offset = kUnlogged;
   if (!isLogged(entry.type)) {
     index(entry);
     return;
   }
-  const size_t slot = takeSlot();
-  labels_.pending[slot] = recordOf(entry);
-  entry.offset = pendingOffset(slot);
+  const size_t slot = log_.takeSlot();
+  log_.pendingRecord(slot) = recordOf(entry);
+  entry.offset = log_.pendingOffset(slot);
   try {
     index(entry);
   } catch (...) {
-    releaseSlot(slot);
+    log_.releaseSlot(slot);
     throw;
   }
 }
 
 std::unique_ptr<LabelStore::Entry> LabelStore::eraseLabel(Entry* entry, bool keepRecord) {
-  auto owned = unindex(entry);
+  auto owned = index_.remove(entry);
   if (!owned || keepRecord || owned->offset == kUnlogged) return owned;
   if (pending(*owned)) {
-    releaseSlot((owned->offset - labels_.logEnd) / kRecordSize);
+    log_.releaseSlot(log_.slotOf(owned->offset));
   } else {
-    const size_t slot = takeSlot();
-    labels_.pending[slot] = Record::removal(owned->offset, false);
+    const size_t slot = log_.takeSlot();
+    log_.pendingRecord(slot) = Record::removal(owned->offset, false);
   }
   return owned;
 }
 
 void LabelStore::place(Entry& entry, uint64_t line, int32_t column) {
   if (pending(entry)) {
-    Record& record = labels_.pending[(entry.offset - labels_.logEnd) / kRecordSize];
+    Record& record = log_.pendingRecord(log_.slotOf(entry.offset));
     record.line = line;
     record.column = column;
   }
   entry.column = column;
-  if (entry.line == line) return;
-  auto node = labels_.byLine.extract(&entry);
-  entry.line = line;
-  labels_.byLine.insert(std::move(node));
+  index_.setLine(entry, line);
 }
 
 void LabelStore::moveLabel(Entry& label, uint64_t line, int32_t column) {
@@ -168,38 +85,25 @@ void LabelStore::moveLabel(Entry& label, uint64_t line, int32_t column) {
   }
   if (label.line == line && document_->isActionOpen()) {
     if (label.column == column) return;
-    std::byte bytes[4];
-    put(bytes, column);
-    labels_.rewritten.insert(label.offset);
-    document_->replaceData(kUntracked, logKey_, label.offset + label_log::kColumnAt, sizeof bytes, bytes, sizeof bytes);
-    if (cachedOffset_ == label.offset) cachedRecord_.column = column;
+    log_.rewriteColumn(label.offset, column);
     label.column = column;
     return;
   }
   // The label goes on under the reference of a copy of its record. It keeps its entry, so that a pass of changes
   // that holds the entry follows the label to its new place.
-  const size_t removal = takeSlot();
-  labels_.pending[removal] = Record::removal(label.offset, true);
+  const size_t removal = log_.takeSlot();
+  log_.pendingRecord(removal) = Record::removal(label.offset, true);
   size_t copy = removal;
   try {
-    copy = takeSlot();
-    labels_.logged.emplace(pendingOffset(copy), &label);
+    copy = log_.takeSlot();
+    index_.relog(label, log_.pendingOffset(copy), nextSerial_ + 1, line, column);
   } catch (...) {
-    if (copy != removal) releaseSlot(copy);
-    releaseSlot(removal);
+    if (copy != removal) log_.releaseSlot(copy);
+    log_.releaseSlot(removal);
     throw;
   }
-  labels_.logged.erase(label.offset);
-  label.offset = pendingOffset(copy);
-  label.serial = ++nextSerial_;
-  // Entered again, as a copy would be: after the labels of its name and of its line.
-  const auto [nameFirst, nameLast] = labels_.byName.equal_range(&label);
-  labels_.byName.insert(labels_.byName.extract(std::find(nameFirst, nameLast, &label)));
-  auto node = labels_.byLine.extract(&label);
-  label.line = line;
-  label.column = column;
-  labels_.byLine.insert(std::move(node));
-  labels_.pending[copy] = recordOf(label);
+  ++nextSerial_;
+  log_.pendingRecord(copy) = recordOf(label);
 }
 
 void LabelStore::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
@@ -212,7 +116,7 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (unique) {
-    const auto [first, last] = named(static_cast<int32_t>(kind), text);
+    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text);
     const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column < 0; });
     if (found != last) {
       moveLabel(**found, target, -1);
@@ -226,7 +130,7 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
   const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    const auto [first, last] = named(type, text);
+    const auto [first, last] = index_.named(type, text);
     const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column >= 0; });
     if (found != last) {
       moveLabel(**found, target, std::max(column, 0) - 1);
@@ -238,7 +142,8 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
 
 bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
                            const TextPosition* bound, bool forward) const {
-  const auto [first, last] = text ? named(static_cast<int32_t>(kind), text) : ofKind(static_cast<int32_t>(kind));
+  const auto [first, last] =
+      text ? index_.named(static_cast<int32_t>(kind), text) : index_.ofKind(static_cast<int32_t>(kind));
   bool found = false;
   TextPosition best;
   for (auto it = first; it != last; ++it) {
@@ -256,8 +161,8 @@ bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
                                  Storage storage) const {
-  const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
-  const Entry key = probe(static_cast<int32_t>(kind), text);
+  const auto [first, last] = index_.onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
+  const Entry key = LabelIndex::probe(static_cast<int32_t>(kind), text);
   bool found = false;
   TextPosition best;
   for (auto it = first; it != last; ++it) {
@@ -275,7 +180,7 @@ bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, 
 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
-  const auto [first, last] = onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
+  const auto [first, last] = index_.onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
   for (auto it = first; it != last; ++it)
     if ((*it)->column >= 0) labels.push_back(view(**it));
   return !labels.empty();
@@ -285,7 +190,7 @@ void LabelStore::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo:
                                     const halvo::Set<MarkType>& kinds, const TextPosition& from,
                                     const TextPosition& to) const {
   for (const MarkType kind : kinds) {
-    const auto [first, last] = ofKind(static_cast<int32_t>(kind));
+    const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
     for (auto it = first; it != last; ++it) {
       const TextPosition position = reported(**it);
       if (before(position, from) || !before(position, to)) continue;
@@ -298,7 +203,7 @@ void LabelStore::forEachLabel(const std::function<void(Storage, const LabelData&
   // Collected first: a callback may change the labels.
   const halvo::Vector<Entry> labels = [&] {
     halvo::Vector<Entry> all;
-    for (const Entry* entry : labels_.byName) all.push_back(*entry);
+    for (const Entry* entry : index_.byName()) all.push_back(*entry);
     return all;
   }();
   for (const Entry& entry : labels) callback(entry.storage(), view(entry));
@@ -308,7 +213,7 @@ void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
                                      const std::function<void(Storage, const LabelData&)>& callback) const {
   for (const MarkType kind : kinds) {
     halvo::Vector<Entry> labels;
-    const auto [first, last] = ofKind(static_cast<int32_t>(kind));
+    const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
     for (auto it = first; it != last; ++it) labels.push_back(**it);
     for (const Entry& entry : labels) callback(entry.storage(), view(entry));
   }
@@ -320,14 +225,14 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
   const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
   if (kinds.empty()) {
     if (line > 0) {
-      const auto [first, last] = onLine(only);
+      const auto [first, last] = index_.onLine(only);
       gathered.assign(first, last);
     } else {
-      gathered.assign(labels_.byLine.begin(), labels_.byLine.end());
+      gathered.assign(index_.lines().begin(), index_.lines().end());
     }
   } else {
     for (const MarkType kind : kinds) {
-      const auto [first, last] = ofKind(static_cast<int32_t>(kind));
+      const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
       std::copy_if(first, last, std::back_inserter(gathered),
                    [&](const Entry* entry) { return line <= 0 || entry->line == only; });
     }
@@ -352,18 +257,15 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
   }
   for (const Selected& label : selected) {
     // A notifier may have removed it already.
-    if (!labels_.entries.contains(label.entry) || label.entry->serial != label.serial) continue;
+    if (!index_.contains(label.entry) || label.entry->serial != label.serial) continue;
     eraseLabel(label.entry, false);
     if (notifier) notifier(label.view, label.label.storage());
   }
   return !selected.empty();
 }
 
-halvo::Vector<LabelStore::LineIndex::node_type> LabelStore::extractLines(const halvo::Vector<LineIterator>& labels) {
-  halvo::Vector<LineIndex::node_type> nodes;
-  nodes.reserve(labels.size());
-  for (const LineIterator it : labels) nodes.push_back(labels_.byLine.extract(it));
-  return nodes;
+void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay) {
+  LabelEdits(index_, log_, *document_, *this, replay).apply(changes, count);
 }
 
 void LabelStore::flushNotices() {

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <halvo/deque.h>
-#include <halvo/list.h>
-#include <halvo/map.h>
 #include <halvo/memory.h>
 #include <halvo/set.h>
-#include <halvo/unordered_map.h>
 #include <halvo/vector.h>
 #include <vorn/base/com/guid.h>
 #include <vorn/editor/label_data.h>
 #include <vorn/editor/rich_document.h>
 
-#include "editor/grouped_lines.h"
-#include "editor/label_log_format.h"
+#include "editor/label_edits.h"
+#include "editor/label_index.h"
+#include "editor/label_log.h"
 
 namespace vorn {
 
@@ -45,31 +41,18 @@ class LabelEvents : public halvo::Allocated {
 /// that a shift moves. Records made since the last action closed wait in memory and are appended when the document
 /// closes its action, so a reference to one stays valid.
 ///
-/// The look-ups and the indexes are in label_store.cpp, how an edit moves the labels in label_edits.cpp, the log and
-/// the document's events in label_log.cpp. Lines and columns of the text manager's operations count from 1, those of
-/// the records from 0. Used by one thread.
-class LabelStore : public halvo::Allocated {
+/// The store coordinates three parts: the labels and their indexes (LabelIndex, label_index.h), the log and its
+/// block (LabelLog, label_log.h), and how a batch of changes moves the labels (LabelEdits, label_edits.h). Its
+/// look-ups and its own label operations are in label_store.cpp, the document's events, which move the labels by
+/// the log's records, in label_store_events.cpp. Lines and columns of the text manager's operations count from 1,
+/// those of the records from 0. Used by one thread.
+class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
  public:
-  static constexpr uint64_t kHeaderSize = 8;
-  static constexpr uint64_t kRecordSize = label_log::kRecordSize;
-
-  /// Line labels are storage 1, column labels storage 2.
-  enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
-
+  using Storage = LabelIndex::Storage;
+  static constexpr Storage kLineLabel = LabelIndex::kLineLabel;
+  static constexpr Storage kColumnLabel = LabelIndex::kColumnLabel;
   /// A label as the indexes hold it.
-  struct Entry : halvo::Allocated {
-    int32_t type = 0;
-    std::array<char, LabelData::kTextSize> text{};
-    GroupedLine line;
-    int32_t column = -1;
-    /// The record's place in the log, or kUnlogged.
-    uint64_t offset = 0;
-    /// Tells this label from a later one at the same address.
-    uint64_t serial = 0;
-
-    Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
-  };
-  static constexpr uint64_t kUnlogged = ~uint64_t{0};
+  using Entry = LabelIndex::Entry;
 
   /// Selects labels for removeLabels().
   using Predicate = std::function<bool(const LabelData&)>;
@@ -113,8 +96,15 @@ class LabelStore : public halvo::Allocated {
   LabelData view(const Entry& entry) const;
 
  private:
-  /// A record of the log, and the label that one of a label holds.
-  using Record = label_log::Record;
+  using Record = LabelLog::Record;
+  using Records = LabelLog::Records;
+  using Shift = LabelLog::Shift;
+  using LineIndex = LabelIndex::LineIndex;
+  using LineIterator = LabelIndex::LineIterator;
+  static constexpr uint64_t kUnlogged = LabelIndex::kUnlogged;
+  static constexpr uint64_t kRecordSize = LabelLog::kRecordSize;
+
+  /// The record of a label, and the label that one of a label holds.
   static Record recordOf(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
   static Entry entryOf(const Record& record, uint64_t offset) noexcept {
     return {{}, record.type, record.text, record.line, record.column, offset};
@@ -124,132 +114,33 @@ class LabelStore : public halvo::Allocated {
     bool added = false;
     Entry label;
   };
-  /// A line shift of the labels whose records lie before `epoch`.
-  struct Shift {
-    uint64_t epoch = 0;
-    uint64_t first = 0;
-    int32_t delta = 0;
-    /// For a shift back, the offsets, in order, of the labels with records before `epoch` that stayed on the lines
-    /// that the later ones came down onto: only they tell the labels that moved from those that didn't.
-    halvo::Vector<uint64_t> stayed;
-  };
-  struct ByName {
-    using is_transparent = void;
-    bool operator()(const Entry* a, const Entry* b) const noexcept;
-  };
-  /// The line index's groups count the labels whose records are in the log.
-  struct IsLogged {
-    bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
-  };
-  using NameIndex = halvo::MultiSet<Entry*, ByName>;
-  using LineIndex = GroupedLines<Entry, IsLogged>;
-  using LineIterator = LineIndex::iterator;
-  using Records = halvo::Vector<Record>;
-
- private:
   /// What a reload sets aside.
-  struct Labels : halvo::Allocated {
-    halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries;
-    NameIndex byName;
-    LineIndex byLine;
-    halvo::Map<uint64_t, Entry*> logged;
-    halvo::Vector<Shift> shifts;
-    size_t loggedShifts = 0;
-    uint64_t lastActionStart = kHeaderSize;
-    uint64_t logEnd = kHeaderSize;
-    Records pending;
-    halvo::Set<size_t> freeSlots;
-    /// The offsets of the records whose columns were rewritten in the block, which undo and redo may bring back.
-    halvo::Set<uint64_t> rewritten;
+  struct SetAside : halvo::Allocated {
+    LabelIndex index;
+    LabelLog::State log;
   };
 
-  /// How labels of the kind move, and whether undo keeps them.
-  static uint32_t directionOf(int32_t type) noexcept;
   bool isLogged(int32_t type) const noexcept;
-  std::pair<NameIndex::const_iterator, NameIndex::const_iterator> named(int32_t type, const char* text) const;
-  std::pair<NameIndex::const_iterator, NameIndex::const_iterator> ofKind(int32_t type) const;
-  std::pair<LineIterator, LineIterator> onLine(uint64_t line) const { return labels_.byLine.onLine(line); }
   TextPosition reported(const Entry& entry) const noexcept;
-  Entry* index(const Entry& entry);
-  /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
-  /// them has its record in the undo data. Raises std::bad_alloc with nothing changed.
-  /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
-  /// back brings the later ones down onto.
-  bool shiftTail(uint64_t from, int64_t delta, bool replay, halvo::Vector<uint64_t>& stayed);
-  /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
-  halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
-  /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
-  /// labels; the number of them.
-  size_t shiftPending(uint64_t from, int64_t delta) noexcept;
-  /// Takes the label out of the indexes; the caller gets the entry.
-  std::unique_ptr<Entry> unindex(Entry* entry) noexcept;
+  Entry* index(const Entry& entry) { return index_.insert(entry, ++nextSerial_); }
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
   std::unique_ptr<Entry> eraseLabel(Entry* entry, bool keepRecord);
   /// Sets the place, in the pending record as well, and keeps the line index in order.
   void place(Entry& entry, uint64_t line, int32_t column);
-  bool pending(const Entry& entry) const noexcept {
-    return entry.offset != kUnlogged && entry.offset >= labels_.logEnd;
-  }
-  /// Gives the label a new place; a logged label whose record is in the block goes on under a copy's reference, in
-  /// the same entry.
-  void moveLabel(Entry& label, uint64_t line, int32_t column);
-  std::unique_ptr<Entry> removeWithNotice(Entry* entry);
+  bool pending(const Entry& entry) const noexcept { return entry.offset != kUnlogged && entry.offset >= log_.logEnd(); }
+  void moveLabel(Entry& label, uint64_t line, int32_t column) override;
+  std::unique_ptr<Entry> removeWithNotice(Entry* entry) override;
   void notify(int32_t kind, bool added, const Entry& label);
-
-  /// What one batch of changes leaves behind until all of it is applied.
-  struct ChangePass {
-    /// Whether logged labels were placed already, by undo, redo or a cancel.
-    bool replay = false;
-    /// Kept until the end, so that no address is reused meanwhile.
-    halvo::Vector<std::unique_ptr<Entry>> removed;
-    /// Labels moved back to the line before a change, which go to that line's end.
-    halvo::Vector<Entry*> endOfLine;
-    /// Labels moved forward, which go if their line no longer reaches them.
-    halvo::Vector<Entry*> check;
-
-    /// Whether the pass moves the label: a replay leaves logged labels where their records put them.
-    bool moves(const Entry& entry) const noexcept { return !replay || entry.offset == kUnlogged; }
-  };
-  /// Where a label that moves backward goes out of replaced text, and whether it is set at its line's end once
-  /// the pass is applied.
-  struct Backward {
-    uint64_t line = 0;
-    int32_t column = 0;
-    bool toLineEnd = false;
-  };
+  void flushNotices();
   void applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay);
-  /// The labels on `line` from `fromColumn` on that the pass moves.
-  halvo::Vector<Entry*> affected(const ChangePass& pass, uint64_t line, int32_t fromColumn) const;
-  void splitLine(ChangePass& pass, const IRichDocumentSink::Change& change);
-  void joinLines(ChangePass& pass, const IRichDocumentSink::Change& change);
-  void replaceInLine(ChangePass& pass, const IRichDocumentSink::Change& change);
-  void replaceLines(ChangePass& pass, const IRichDocumentSink::Change& change);
-  /// Moves a label out of replaced text as its kind says: back (when the text has something before it), forward
-  /// to (`line`, `column`), or away with the text.
-  void displace(ChangePass& pass, Entry* entry, const std::optional<Backward>& back, uint64_t line, int32_t column);
-  /// Sets the labels moved back at their lines' ends, and removes those moved forward that their lines no longer
-  /// reach.
-  void settle(ChangePass& pass);
 
   // The document's events that take more than a step.
-  void onActionOpened();
   void onUndone(const IRichDocumentSink::Change* changes, uint64_t count);
   void onRedone(const IRichDocumentSink::Change* changes, uint64_t count);
-  void onActionClosing();
   void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
-  void shiftLines(uint64_t from, int64_t delta, bool replay);
-  void flushNotices();
-
-  // The log.
-  Record readRecord(uint64_t offset);
-  size_t takeSlot();
-  void releaseSlot(size_t slot);
-  uint64_t pendingOffset(size_t slot) const noexcept { return labels_.logEnd + kRecordSize * slot; }
-  void appendShiftRecords();
   void rollBack(const Records& records, uint64_t base);
   void replay(const Records& records, uint64_t base);
   void discardPending();
-  Records readRecords(uint64_t from, uint64_t to);
   /// Gives every logged label the place its record now holds.
   void refreshLogged();
   /// Moves the labels with records before the shift's epoch as the shift moves their records, or takes the shift
@@ -259,22 +150,14 @@ class LabelStore : public halvo::Allocated {
   void applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped);
   /// Gives the logged labels whose columns were rewritten in the block the columns that the block now holds.
   void refreshColumns();
-  uint64_t readHeader();
-  void clearCache() noexcept { cachedOffset_ = kUnlogged; }
 
   std::unique_ptr<LabelEvents> events_;
   IRichDocument* document_ = nullptr;
-  GUID logKey_{};
-  Labels labels_;
-  std::unique_ptr<Labels> snapshot_;
+  LabelIndex index_;
+  LabelLog log_;
+  std::unique_ptr<SetAside> snapshot_;
   halvo::Vector<Notice> notices_;
-  /// The records that the closing action appended, at closedBase_.
-  Records closed_;
-  uint64_t closedBase_ = 0;
   uint64_t nextSerial_ = 0;
-  /// The record last read from the log, at cachedOffset_; nothing is cached while that is kUnlogged.
-  Record cachedRecord_;
-  uint64_t cachedOffset_ = kUnlogged;
 };
 
 }  // namespace vorn

@@ -1,0 +1,101 @@
+#include "editor/label_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorn {
+
+bool LabelIndex::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
+  if (a->type != b->type) return a->type < b->type;
+  for (size_t i = 0; i < LabelData::kTextSize; ++i) {
+    const auto x = static_cast<signed char>(a->text[i]);
+    const auto y = static_cast<signed char>(b->text[i]);
+    if (x != y) return x < y;
+    if (x == 0) break;
+  }
+  return false;
+}
+
+LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, uint64_t line) noexcept {
+  Entry entry;
+  entry.type = type;
+  if (text) std::memcpy(entry.text.data(), text, label_text_length(text, LabelData::kTextSize));
+  entry.line = line;
+  return entry;
+}
+
+LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
+  Entry key = probe(type, text);
+  return byName_.equal_range(&key);
+}
+
+LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
+  Entry low = probe(type, nullptr);
+  const auto first = byName_.lower_bound(&low);
+  auto last = first;
+  while (last != byName_.end() && (*last)->type == type) ++last;
+  return {first, last};
+}
+
+LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
+  auto owned = std::make_unique<Entry>(entry);
+  owned->serial = serial;
+  Entry* const label = owned.get();
+  const auto name = byName_.insert(label);
+  try {
+    byLine_.insert(label);
+    try {
+      if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
+      entries_.emplace(label, std::move(owned));
+    } catch (...) {
+      logged_.erase(label->offset);
+      byLine_.extract(label);
+      throw;
+    }
+  } catch (...) {
+    byName_.erase(name);
+    throw;
+  }
+  return label;
+}
+
+std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
+  const auto found = entries_.find(entry);
+  if (found == entries_.end()) return nullptr;
+  const auto [nameFirst, nameLast] = byName_.equal_range(entry);
+  byName_.erase(std::find(nameFirst, nameLast, entry));
+  byLine_.extract(entry);
+  if (entry->offset != kUnlogged) logged_.erase(entry->offset);
+  auto owned = std::move(found->second);
+  entries_.erase(found);
+  return owned;
+}
+
+halvo::Vector<LabelIndex::LineIndex::node_type> LabelIndex::extractLines(const halvo::Vector<LineIterator>& labels) {
+  halvo::Vector<LineIndex::node_type> nodes;
+  nodes.reserve(labels.size());
+  for (const LineIterator it : labels) nodes.push_back(byLine_.extract(it));
+  return nodes;
+}
+
+void LabelIndex::setLine(Entry& entry, uint64_t line) noexcept {
+  if (entry.line == line) return;
+  auto node = byLine_.extract(&entry);
+  entry.line = line;
+  byLine_.insert(std::move(node));
+}
+
+void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, uint64_t line, int32_t column) {
+  logged_.emplace(offset, &entry);
+  logged_.erase(entry.offset);
+  entry.offset = offset;
+  entry.serial = serial;
+  const auto [nameFirst, nameLast] = byName_.equal_range(&entry);
+  byName_.insert(byName_.extract(std::find(nameFirst, nameLast, &entry)));
+  auto node = byLine_.extract(&entry);
+  entry.line = line;
+  entry.column = column;
+  byLine_.insert(std::move(node));
+}
+
+}  // namespace vorn

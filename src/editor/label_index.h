@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include <halvo/map.h>
+#include <halvo/memory.h>
+#include <halvo/set.h>
+#include <halvo/unordered_map.h>
+#include <halvo/vector.h>
+#include <vorn/editor/label_data.h>
+
+#include "editor/grouped_lines.h"
+
+namespace vorn {
+
+/// The labels of a store and their indexes: by kind and text, by line (in GroupedLines, whose groups count the
+/// labels with records in the log), and the logged labels by the offsets of their records. It owns the entries and
+/// knows nothing of the document or the log; lines and columns count from 0. Movable, with entries, iterators and
+/// node handles staying valid. Used by one thread.
+class LabelIndex {
+ public:
+  /// Line labels are storage 1, column labels storage 2.
+  enum Storage : int32_t { kLineLabel = 1, kColumnLabel = 2 };
+  /// The offset of a label that has no record in the log.
+  static constexpr uint64_t kUnlogged = ~uint64_t{0};
+
+  /// A label as the indexes hold it.
+  struct Entry : halvo::Allocated {
+    int32_t type = 0;
+    std::array<char, LabelData::kTextSize> text{};
+    GroupedLine line;
+    int32_t column = -1;
+    /// The record's place in the log, or kUnlogged.
+    uint64_t offset = 0;
+    /// Tells this label from a later one at the same address.
+    uint64_t serial = 0;
+
+    Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
+  };
+
+  struct ByName {
+    using is_transparent = void;
+    bool operator()(const Entry* a, const Entry* b) const noexcept;
+  };
+  /// The line index's groups count the labels whose records are in the log.
+  struct IsLogged {
+    bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
+  };
+  using NameIndex = halvo::MultiSet<Entry*, ByName>;
+  using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
+  using LineIndex = GroupedLines<Entry, IsLogged>;
+  using LineIterator = LineIndex::iterator;
+
+  /// A label of `type` and `text` (cut to what a label keeps; none when null) on `line`, for looking up or adding.
+  static Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept;
+
+  /// Enters a copy of the label under `serial`; raises std::bad_alloc with nothing changed.
+  Entry* insert(const Entry& entry, uint64_t serial);
+  /// Takes the label out of the indexes; the caller gets the entry, or null when it isn't here.
+  std::unique_ptr<Entry> remove(Entry* entry) noexcept;
+  bool contains(const Entry* entry) const noexcept { return entries_.contains(entry); }
+
+  NameRange named(int32_t type, const char* text) const;
+  NameRange ofKind(int32_t type) const;
+  /// Every label, by kind and text.
+  const NameIndex& byName() const noexcept { return byName_; }
+  std::pair<LineIterator, LineIterator> onLine(uint64_t line) const { return byLine_.onLine(line); }
+
+  /// The line index, for moving labels from line to line; labels enter and leave it only through insert() and
+  /// remove().
+  LineIndex& lines() noexcept { return byLine_; }
+  const LineIndex& lines() const noexcept { return byLine_; }
+  /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
+  halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
+  /// Puts the label on `line`, after those already there.
+  void setLine(Entry& entry, uint64_t line) noexcept;
+
+  /// The label whose record is at `offset`, or null.
+  Entry* loggedAt(uint64_t offset) const noexcept {
+    const auto found = logged_.find(offset);
+    return found == logged_.end() ? nullptr : found->second;
+  }
+  /// Whether a label has its record at `offset` or later.
+  bool loggedFrom(uint64_t offset) const noexcept { return logged_.lower_bound(offset) != logged_.end(); }
+  /// The logged labels by the offsets of their records.
+  const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
+  /// Gives a logged label the record at `offset` and `serial`, and puts it at (`line`, `column`), entered after the
+  /// labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.
+  void relog(Entry& entry, uint64_t offset, uint64_t serial, uint64_t line, int32_t column);
+
+ private:
+  halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries_;
+  NameIndex byName_;
+  LineIndex byLine_;
+  halvo::Map<uint64_t, Entry*> logged_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include <halvo/memory.h>
+#include <halvo/set.h>
+#include <halvo/vector.h>
+#include <vorn/base/com/guid.h>
+#include <vorn/editor/rich_document.h>
+
+#include "editor/label_log_format.h"
+
+namespace vorn {
+
+/// The undo log of the labels that come and go with undo and redo, and its data block in the document
+/// (docs/formats/code_editor.md): the header's offsets, the records made since the last action closed ("pending",
+/// appended when the document closes its action, at the offsets that named them), their free slots, the line shifts
+/// and how many of them have records, the records whose columns were rewritten in the block, the records that the
+/// closing action appended, and the record last read. An offset below logEnd() names a record of the block, one at or
+/// above it a pending record. It knows nothing of the labels. Used by one thread.
+class LabelLog {
+ public:
+  static constexpr uint64_t kHeaderSize = 8;
+  static constexpr uint64_t kRecordSize = label_log::kRecordSize;
+
+  using Record = label_log::Record;
+  using Records = halvo::Vector<Record>;
+
+  /// A line shift of the labels whose records lie before `epoch`.
+  struct Shift {
+    uint64_t epoch = 0;
+    uint64_t first = 0;
+    int32_t delta = 0;
+    /// For a shift back, the offsets, in order, of the labels with records before `epoch` that stayed on the lines
+    /// that the later ones came down onto: only they tell the labels that moved from those that didn't.
+    halvo::Vector<uint64_t> stayed;
+  };
+
+  /// What a reload sets aside and a cancel brings back.
+  struct State {
+    /// In the order made; their epochs never decrease.
+    halvo::Vector<Shift> shifts;
+    /// How many shifts at the head of `shifts` have their records in the block.
+    size_t loggedShifts = 0;
+    uint64_t lastActionStart = kHeaderSize;
+    uint64_t logEnd = kHeaderSize;
+    Records pending;
+    halvo::Set<size_t> freeSlots;
+    /// The offsets of the records whose columns were rewritten in the block, which undo and redo may bring back.
+    halvo::Set<uint64_t> rewritten;
+  };
+
+  /// Set once the owner has its document; `key` names the block.
+  void attach(IRichDocument* document, const GUID& key) noexcept {
+    document_ = document;
+    key_ = key;
+  }
+
+  uint64_t logEnd() const noexcept { return state_.logEnd; }
+  uint64_t lastActionStart() const noexcept { return state_.lastActionStart; }
+
+  /// The record at `offset`, a block record with the shifts since applied. Raises std::out_of_range for a pending
+  /// slot that isn't there, IllegalArgumentException for a record that is no label's, and IllegalStateException for
+  /// a block cut short.
+  Record readRecord(uint64_t offset);
+  /// The whole records of the block from `from` to `to`, as they are stored.
+  Records readRecords(uint64_t from, uint64_t to);
+  /// The column stored in the block record at `offset`; raises IllegalStateException for a block cut short.
+  int32_t readColumn(uint64_t offset);
+
+  /// The lowest free pending slot, or a new one, zeroed.
+  size_t takeSlot();
+  void releaseSlot(size_t slot);
+  Record& pendingRecord(size_t slot) noexcept { return state_.pending[slot]; }
+  const Records& pending() const noexcept { return state_.pending; }
+  uint64_t pendingOffset(size_t slot) const noexcept { return state_.logEnd + kRecordSize * slot; }
+  /// The slot of an offset at logEnd() or more.
+  size_t slotOf(uint64_t offset) const noexcept { return (offset - state_.logEnd) / kRecordSize; }
+  /// Writes `column` into the block record at `offset`, in an open action.
+  void rewriteColumn(uint64_t offset, int32_t column);
+
+  const halvo::Vector<Shift>& shifts() const noexcept { return state_.shifts; }
+  Shift& addShift(Shift shift);
+  Shift& lastShift() noexcept { return state_.shifts.back(); }
+  void dropLastShift() noexcept;
+  /// Appends pending shift records for the shifts that have none.
+  void appendShiftRecords();
+  /// Counts every shift as logged.
+  void markShiftsLogged() noexcept { state_.loggedShifts = state_.shifts.size(); }
+  const halvo::Set<uint64_t>& rewritten() const noexcept { return state_.rewritten; }
+
+  /// Writes the header at the start of an action, unless the block holds it already.
+  void open();
+  /// Appends the pending records to the block as the action closes; they are kept until the action is committed.
+  void close();
+  /// The records that close() appended and their offset, taken over by the caller.
+  std::pair<Records, uint64_t> takeClosed() noexcept { return {std::exchange(closed_, {}), closedBase_}; }
+  /// Forgets the pending records and counts every shift as logged.
+  void dropPending() noexcept;
+  /// The action is committed.
+  void committed() noexcept;
+  /// The block is back as it was before the last action.
+  void undone();
+  /// The block holds the next action again; the offsets of its records.
+  std::pair<uint64_t, uint64_t> redone();
+  /// Takes the offsets from the block as the document now holds it.
+  void resync();
+
+  /// Takes the state, leaving the log's of a block that is a bare header.
+  State setAside() noexcept;
+  /// Makes the block a bare header.
+  void restart();
+  void restore(State state) noexcept;
+
+  void clearCache() noexcept { cachedOffset_ = kNone; }
+
+ private:
+  static constexpr uint64_t kNone = ~uint64_t{0};
+
+  uint64_t readHeader();
+
+  IRichDocument* document_ = nullptr;
+  GUID key_{};
+  State state_;
+  /// The records that the closing action appended, at closedBase_.
+  Records closed_;
+  uint64_t closedBase_ = 0;
+  /// The record last read from the block, at cachedOffset_; nothing is cached while that is kNone.
+  Record cachedRecord_;
+  uint64_t cachedOffset_ = kNone;
+};
+
+}  // namespace vorn

@@ -1,0 +1,222 @@
+#include <algorithm>
+
+#include "editor/label_store.h"
+
+// The document's events: undo, redo and a cancel move the logged labels as the log's records say, and every edit
+// moves the labels with the text.
+
+namespace vorn {
+namespace {
+
+using label_log::kRemoval;
+using label_log::kShift;
+using Change = IRichDocumentSink::Change;
+using Event = IRichDocumentSink::Event;
+
+}  // namespace
+
+void LabelStore::rollBack(const Records& records, uint64_t base) {
+  halvo::Vector<Entry*> restored;
+  for (size_t i = records.size(); i-- > 0;) {
+    const Record& record = records[i];
+    if (record.type >= 0) {
+      Entry* const found = index_.loggedAt(base + kRecordSize * i);
+      if (!found) continue;
+      auto label = eraseLabel(found, true);
+      if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
+    } else if (record.type == kRemoval) {
+      if (index_.loggedAt(record.line)) continue;
+      Entry* const label = index(entryOf(log_.readRecord(record.line), record.line));
+      restored.push_back(label);
+      if (!record.movedRemoval()) notify(1, true, *label);
+    }
+  }
+  // The labels brought back weren't there for every shift taken back: they go where their records now put them.
+  std::sort(restored.begin(), restored.end());
+  bool shifted = false;
+  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !log_.shifts().empty();) {
+    applyShift(log_.lastShift(), true, restored);
+    log_.dropLastShift();
+    shifted = true;
+  }
+  log_.clearCache();
+  if (!shifted) return;
+  for (Entry* label : restored) place(*label, log_.readRecord(label->offset).line, label->column);
+}
+
+void LabelStore::replay(const Records& records, uint64_t base) {
+  size_t run = records.size();
+  while (run > 0 && records[run - 1].type == kShift) --run;
+  for (size_t i = run; i < records.size(); ++i)
+    applyShift(log_.addShift({base, records[i].line, records[i].column}), false, {});
+  log_.markShiftsLogged();
+  log_.clearCache();
+  bool suppressed = false;
+  for (size_t i = 0; i < run; ++i) {
+    const Record& record = records[i];
+    const uint64_t offset = base + kRecordSize * i;
+    if (record.type >= 0) {
+      if (index_.loggedAt(offset)) continue;
+      Entry* const label = index(entryOf(record, offset));
+      if (!std::exchange(suppressed, false)) notify(1, true, *label);
+    } else if (record.type == kRemoval) {
+      suppressed = record.movedRemoval();
+      Entry* const found = index_.loggedAt(record.line);
+      if (!found) continue;
+      auto label = eraseLabel(found, true);
+      if (!suppressed) notify(1, false, *label);
+    }
+  }
+}
+
+void LabelStore::discardPending() {
+  log_.appendShiftRecords();
+  const Records pending = log_.pending();  // the rollback reads the slots as well
+  rollBack(pending, log_.logEnd());
+  log_.dropPending();
+}
+
+void LabelStore::refreshLogged() {
+  log_.clearCache();
+  halvo::Vector<Entry*> stale;
+  for (const auto& [offset, entry] : index_.logged())
+    if (offset < log_.logEnd()) stale.push_back(entry);
+  for (Entry* entry : stale) {
+    const Record record = log_.readRecord(entry->offset);
+    place(*entry, record.line, record.column);
+  }
+}
+
+void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
+  LineIndex& lines = index_.lines();
+  const auto recorded = [&](const Entry& entry) { return entry.offset != kUnlogged && entry.offset < shift.epoch; };
+  const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
+  // Taken back, the shift moves the labels from where it put them.
+  const uint64_t from = shift.first + static_cast<uint64_t>(back ? int64_t{shift.delta} : 0);
+  if (!back && shift.delta < 0) {
+    halvo::Vector<uint64_t> stayed;
+    for (auto it = lines.from(from + static_cast<uint64_t>(delta)); it != lines.end() && (*it)->line < from; ++it)
+      if (recorded(**it)) stayed.push_back((*it)->offset);
+    std::sort(stayed.begin(), stayed.end());
+    shift.stayed = std::move(stayed);
+  }
+  const bool keepStayers = back && shift.delta < 0;
+  const auto moves = [&](Entry* entry) {
+    return recorded(*entry) && !std::binary_search(skipped.begin(), skipped.end(), entry) &&
+           !(keepStayers && std::binary_search(shift.stayed.begin(), shift.stayed.end(), entry->offset));
+  };
+  const auto first = lines.from(from);
+  // Mostly every label from the first line on moves, onto lines that no other holds: then they move in place.
+  const bool clear = lines.from(from + static_cast<uint64_t>(std::min<int64_t>(delta, 0))) == first;
+  // Without exceptions, the labels that move are the logged ones, which the groups count.
+  const bool plain = skipped.empty() && !keepStayers && !index_.loggedFrom(shift.epoch);
+  if (clear && (plain ? !lines.uncountedFrom(first) : std::all_of(first, lines.end(), moves))) {
+    lines.shiftFrom(first, delta);
+    log_.clearCache();
+    return;
+  }
+  halvo::Vector<LineIterator> moving;
+  lines.gatherCounted(first, moving);
+  std::erase_if(moving, [&](LineIterator it) { return !moves(*it); });
+  // In order, each after the labels already on its line, so that the moved ones keep their order.
+  for (LineIndex::node_type& node : index_.extractLines(moving)) {
+    Entry& entry = *node.value();
+    entry.line = entry.line + static_cast<uint64_t>(delta);
+    lines.insert(std::move(node));
+  }
+  log_.clearCache();
+}
+
+void LabelStore::refreshColumns() {
+  log_.clearCache();
+  for (const uint64_t offset : log_.rewritten()) {
+    if (offset >= log_.logEnd()) continue;
+    Entry* const found = index_.loggedAt(offset);
+    if (found) found->column = log_.readColumn(offset);
+  }
+}
+
+void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
+  switch (event) {
+    case Event::ActionOpened:
+      log_.open();
+      break;
+    case Event::Changed:
+      notices_.clear();
+      applyChanges(changes, count, false);
+      flushNotices();
+      break;
+    case Event::UndoStarting:
+      notices_.clear();
+      discardPending();
+      rollBack(log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart());
+      log_.markShiftsLogged();
+      break;
+    case Event::Undone:
+      onUndone(changes, count);
+      break;
+    case Event::Redone:
+      onRedone(changes, count);
+      break;
+    case Event::ActionClosing:
+      log_.close();
+      break;
+    case Event::ActionClosed:
+      log_.committed();
+      snapshot_.reset();
+      break;
+    case Event::ActionCancelled:
+      onActionCancelled(changes, count);
+      break;
+    default:
+      break;
+  }
+}
+
+void LabelStore::onUndone(const Change* changes, uint64_t count) {
+  log_.undone();
+  // The block is back as it was, columns rewritten in place included.
+  refreshColumns();
+  applyChanges(changes, count, true);
+  flushNotices();
+}
+
+void LabelStore::onRedone(const Change* changes, uint64_t count) {
+  notices_.clear();
+  discardPending();
+  const auto [from, to] = log_.redone();
+  replay(log_.readRecords(from, to), from);
+  refreshColumns();
+  applyChanges(changes, count, true);
+  flushNotices();
+}
+
+void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
+  log_.clearCache();
+  notices_.clear();
+  if (auto [records, base] = log_.takeClosed(); !records.empty()) rollBack(records, base);
+  discardPending();
+  if (snapshot_) {
+    index_ = std::move(snapshot_->index);
+    log_.restore(std::move(snapshot_->log));
+    snapshot_.reset();
+    // What was pending before the reload belongs to the cancelled action as well.
+    discardPending();
+  } else {
+    log_.markShiftsLogged();
+    applyChanges(changes, count, true);
+  }
+  log_.resync();
+  refreshLogged();
+  flushNotices();
+}
+
+void LabelStore::beginReload() {
+  if (!document_->isActionOpen() || snapshot_) return;
+  snapshot_ = std::make_unique<SetAside>();
+  snapshot_->index = std::exchange(index_, {});
+  snapshot_->log = log_.setAside();
+  log_.restart();
+}
+
+}  // namespace vorn
