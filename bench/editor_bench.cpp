@@ -33,6 +33,8 @@ constexpr int kKeptLines = 1000;
 constexpr int kUndoneInsertions = 100;
 /// The lines whose marks a deletion brings down onto one line, for a sixteenth of the size.
 constexpr int kCrowdedLines = 2500;
+/// The lines that each get a mark of one kind and text, for a sixteenth of the size.
+constexpr int kOneNameLines = 1000;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -240,11 +242,23 @@ void edit_labelled_lines(State& state) {
   }
 }
 
-/// Gives `manager` a new text manager that holds `text` with a source-line mark, which undo keeps, on every line.
-void load_marked(std::optional<TextManager>& manager, const std::u16string& text) {
+/// `count` lines of code.
+std::u16string code_lines(int count) {
+  std::u16string text;
+  for (int line = 0; line < count; ++line) text += u"int value = 0; //\r\n";
+  return text;
+}
+
+/// Gives `manager` a new text manager that holds `text`.
+void load(std::optional<TextManager>& manager, const std::u16string& text) {
   manager.reset();
   manager.emplace();
   manager->load(text.c_str());
+}
+
+/// Gives `manager` a new text manager that holds `text` with a source-line mark, which undo keeps, on every line.
+void load_marked(std::optional<TextManager>& manager, const std::u16string& text) {
+  load(manager, text);
   EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
   manager->markStartsOfEachLine(MarkType{20});
 }
@@ -254,8 +268,7 @@ void load_marked(std::optional<TextManager>& manager, const std::u16string& text
 template <int Scale>
 void undo_kept_labels(State& state) {
   const test::TestProcess process;
-  std::u16string text;
-  for (int line = 0; line < kKeptLines; ++line) text += u"int value = 0; //\r\n";
+  const std::u16string text = code_lines(kKeptLines);
   const WString inserted(u"inserted line\r\n");
   std::optional<TextManager> manager;
   for (auto _ : state) {
@@ -281,8 +294,7 @@ void undo_kept_labels(State& state) {
 template <int Scale>
 void undo_crowded_line(State& state) {
   const test::TestProcess process;
-  std::u16string text;
-  for (int line = 0; line < kCrowdedLines * Scale; ++line) text += u"int value = 0; //\r\n";
+  const std::u16string text = code_lines(kCrowdedLines * Scale);
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
@@ -301,6 +313,32 @@ void undo_crowded_line(State& state) {
   }
 }
 
+/// Gives every line of a text a mark of one kind and text that undo keeps, in one action, and undoes and redoes it.
+/// Only the undo and redo are timed.
+template <int Scale>
+void undo_one_name(State& state) {
+  const test::TestProcess process;
+  const std::u16string text = code_lines(kOneNameLines * Scale);
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, text);
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int line = 1; line <= kOneNameLines * Scale; ++line)
+        manager->insertStringLabel(MarkType{20}, "watch", line, false);
+    }
+    state.ResumeTiming();
+    TextPosition start, stop;
+    manager->undo(start, stop, nullptr, nullptr);
+    manager->redo(start, stop, nullptr, nullptr);
+    TextPosition last;
+    if (!manager->findLabelInLine(MarkType{20}, "watch", kOneNameLines * Scale, last,
+                                  TextManager::TypesOfLabelStorage::Line))
+      state.SkipWithError("A mark was lost.");
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -315,6 +353,7 @@ const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_
                                edit_labelled_lines<1, true>};
 const Comparison kUndoKept{"editor-labels/undo-kept-growth16", 20.0, undo_kept_labels<16>, undo_kept_labels<1>};
 const Comparison kUndoCrowded{"editor-labels/undo-crowded-growth16", 20.0, undo_crowded_line<16>, undo_crowded_line<1>};
+const Comparison kUndoOneName{"editor-labels/undo-one-name-growth16", 20.0, undo_one_name<16>, undo_one_name<1>};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -5,11 +5,11 @@
 
 namespace vorn {
 
-bool LabelIndex::ByName::operator()(const Entry* a, const Entry* b) const noexcept {
-  if (a->type != b->type) return a->type < b->type;
+bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
+  if (a.type != b.type) return a.type < b.type;
   for (size_t i = 0; i < LabelData::kTextSize; ++i) {
-    const auto x = static_cast<signed char>(a->text[i]);
-    const auto y = static_cast<signed char>(b->text[i]);
+    const auto x = static_cast<signed char>(a.text[i]);
+    const auto y = static_cast<signed char>(b.text[i]);
     if (x != y) return x < y;
     if (x == 0) break;
   }
@@ -25,13 +25,13 @@ LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, uint64_t lin
 }
 
 LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
-  Entry key = probe(type, text);
-  return byName_.equal_range(&key);
+  const Entry key = probe(type, text);
+  return byName_.equal_range(ByName::Name{&key});
 }
 
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
-  Entry low = probe(type, nullptr);
-  const auto first = byName_.lower_bound(&low);
+  const Entry low = probe(type, nullptr);
+  const auto first = byName_.lower_bound(ByName::Name{&low});
   auto last = first;
   while (last != byName_.end() && (*last)->type == type) ++last;
   return {first, last};
@@ -41,7 +41,7 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = serial;
   Entry* const label = owned.get();
-  const auto name = byName_.insert(label);
+  const auto name = byName_.insert(label).first;
   try {
     byLine_.insert(label);
     try {
@@ -62,8 +62,7 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
 std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   const auto found = entries_.find(entry);
   if (found == entries_.end()) return nullptr;
-  const auto [nameFirst, nameLast] = byName_.equal_range(entry);
-  byName_.erase(std::find(nameFirst, nameLast, entry));
+  byName_.erase(entry);
   byLine_.extract(entry);
   if (entry->offset != kUnlogged) logged_.erase(entry->offset);
   auto owned = std::move(found->second);
@@ -89,9 +88,9 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, uint64_t 
   logged_.emplace(offset, &entry);
   logged_.erase(entry.offset);
   entry.offset = offset;
+  auto name = byName_.extract(&entry);
   entry.serial = serial;
-  const auto [nameFirst, nameLast] = byName_.equal_range(&entry);
-  byName_.insert(byName_.extract(std::find(nameFirst, nameLast, &entry)));
+  byName_.insert(std::move(name));
   auto node = byLine_.extract(&entry);
   entry.line = line;
   entry.column = column;

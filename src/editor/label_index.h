@@ -41,15 +41,26 @@ class LabelIndex {
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
   };
 
+  /// Orders labels by kind and text, and labels of one name by their serials, which are handed out in rising
+  /// order: so a label is found by its entry alone, and those of one name stand in the order entered. A `Name` key
+  /// compares kind and text only, and finds every label of a name.
   struct ByName {
     using is_transparent = void;
-    bool operator()(const Entry* a, const Entry* b) const noexcept;
+    struct Name {
+      const Entry* label;
+    };
+    static bool before(const Entry& a, const Entry& b) noexcept;
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      return before(*a, *b) || (!before(*b, *a) && a->serial < b->serial);
+    }
+    bool operator()(const Entry* a, Name b) const noexcept { return before(*a, *b.label); }
+    bool operator()(Name a, const Entry* b) const noexcept { return before(*a.label, *b); }
   };
   /// The line index's groups count the labels whose records are in the log.
   struct IsLogged {
     bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
   };
-  using NameIndex = halvo::MultiSet<Entry*, ByName>;
+  using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
   using LineIndex = GroupedLines<Entry, IsLogged>;
   using LineIterator = LineIndex::iterator;
@@ -57,7 +68,8 @@ class LabelIndex {
   /// A label of `type` and `text` (cut to what a label keeps; none when null) on `line`, for looking up or adding.
   static Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept;
 
-  /// Enters a copy of the label under `serial`; raises std::bad_alloc with nothing changed.
+  /// Enters a copy of the label under `serial`, which is above every serial given before; raises std::bad_alloc with
+  /// nothing changed.
   Entry* insert(const Entry& entry, uint64_t serial);
   /// Takes the label out of the indexes; the caller gets the entry, or null when it isn't here.
   std::unique_ptr<Entry> remove(Entry* entry) noexcept;
