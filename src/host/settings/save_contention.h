@@ -36,6 +36,12 @@ struct ISaveContention : IUnknown {
 
   /// Whether the last write failed only because another saver had changed the data since it was read.
   virtual bool metAnotherSaver() = 0;
+
+  /// Takes the lock that a write takes, waiting for it as the write does, and keeps it through the read that follows
+  /// until the write after that read is committed, or the source is reset. No other saver can change the data between
+  /// that read and that write. Called while the source is closed; throws ProfileSrcException when the lock can't be
+  /// had.
+  virtual void holdLock() = 0;
 };
 
 }  // namespace vorn::profile
