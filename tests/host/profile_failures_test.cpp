@@ -258,11 +258,6 @@ TEST_F(ProfileFailuresTest, ASaveGoesThroughAgainstASaverThatGetsInAfterEveryRea
 }
 
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
-#if defined(__SANITIZE_THREAD__)
-  // Each save then takes many times as long, and against another process that saves back to back a save now and
-  // then runs out of its patience (in about 1 run of 30). The debug and address-sanitizer builds run it.
-  GTEST_SKIP() << "under ThreadSanitizer a save is slower than the other saver's pace";
-#endif
   constexpr int kKeys = 200;
   // Each saves after every key, then lets the profile go, which saves once more. A save that meets the other's waits
   // for it, so none may fail.
