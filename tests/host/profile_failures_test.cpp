@@ -14,6 +14,7 @@
 
 #include "host/profile_fixture.h"
 #include "support/child_process.h"
+#include "support/clocks.h"
 #include "support/raised.h"
 
 namespace vorn::test {
@@ -32,9 +33,17 @@ struct FaultBudget {
   }
 };
 
-class FaultyWrites final : public Implements<FaultyWrites, ListedAs<IFileEx, IFile>> {
+/// A file whose operations draw on a budget, and which calls `closed` once it is closed.
+class FaultyFile final : public Implements<FaultyFile, ListedAs<IFileEx, IFile>> {
  public:
-  FaultyWrites(InterfacePtr<IFileEx> inner, FaultBudget& budget) : inner_(std::move(inner)), budget_(budget) {}
+  FaultyFile(InterfacePtr<IFileEx> inner, FaultBudget& budget, std::function<void()> closed = {})
+      : inner_(std::move(inner)), budget_(budget), closed_(std::move(closed)) {}
+  FaultyFile(const FaultyFile&) = delete;
+  FaultyFile& operator=(const FaultyFile&) = delete;
+  ~FaultyFile() {
+    inner_ = nullptr;
+    if (closed_) closed_();
+  }
 
   void* queryOther(const IID& iid) { return iid == IFileEx::kIid ? InterfacePtr<IFileEx>(this).detach() : nullptr; }
   URL url() override { return inner_->url(); }
@@ -52,6 +61,7 @@ class FaultyWrites final : public Implements<FaultyWrites, ListedAs<IFileEx, IFi
 
   InterfacePtr<IFileEx> inner_;
   FaultBudget& budget_;
+  std::function<void()> closed_;
 };
 
 /// The "file" scheme of the calling thread, failing one of its operations or one on a file that it opens for writing.
@@ -64,6 +74,8 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
 
   /// What another process does before each operation on the URL, whose last segment it is given.
   std::function<void(const std::string& name)> before;
+  /// What another process does once a file that was opened for reading has been closed.
+  std::function<void(const std::string& name)> readDone;
 
   std::u16string_view schemeName() override { return real_->schemeName(); }
   WString createURLString(std::u16string_view specific) override { return real_->createURLString(specific); }
@@ -77,8 +89,11 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
 
   InterfacePtr<IFile> openURL(const URL& url, int32_t mode) override {
     InterfacePtr<IFile> file = call(url)->openURL(url, mode);
-    if (!(mode & kOpenWrite)) return file;
-    return make<FaultyWrites>(query<IFileEx>(file), writes_);
+    if (!(mode & kOpenWrite)) {
+      if (!readDone) return file;
+      return make<FaultyFile>(query<IFileEx>(file), reads_, [this, name = lastSegment(url)] { readDone(name); });
+    }
+    return make<FaultyFile>(query<IFileEx>(file), writes_);
   }
   InterfacePtr<IFileStat> findFile(const URL& url, const char16_t* mask) override {
     return call(url)->findFile(url, mask);
@@ -89,11 +104,13 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
   void move(const URL& from, const URL& to) override { call(from)->move(from, to); }
 
  private:
+  static std::string lastSegment(const URL& url) {
+    const std::string text = utf8(url.content());
+    return text.substr(text.rfind('/') + 1);
+  }
+
   ISchemeEx* call(const URL& url) {
-    if (before) {
-      const std::string text = utf8(url.content());
-      before(text.substr(text.rfind('/') + 1));
-    }
+    if (before) before(lastSegment(url));
     own_.call(url);
     return real_.get();
   }
@@ -101,6 +118,7 @@ class FaultyScheme final : public Implements<FaultyScheme, ISchemeEx> {
   InterfacePtr<ISchemeEx> real_;
   FaultBudget own_;
   FaultBudget writes_;
+  FaultBudget reads_;
 };
 
 class ProfileFailuresTest : public ProfileFileFixture {
@@ -206,12 +224,40 @@ TEST_F(ProfileFailuresTest, AReadThatASaveOvertakesTakesTheNewFile) {
   EXPECT_EQ(done, std::size(saver));
 }
 
+TEST_F(ProfileFailuresTest, ASaveGoesThroughAgainstASaverThatGetsInAfterEveryRead) {
+  // The other saver saves whenever the lock is free, as one that saves back to back does: between each read of the
+  // profile and the write after it, unless the lock is held by then.
+  source()->writeEmpty();
+  const auto other = open();
+  const auto profile = open();
+  profile->setValue(u"mine", kSource, Value(1));
+  int theirs = 0;
+  bool inside = false;
+  const auto scheme = make<FaultyScheme>();
+  scheme->readDone = [&](const std::string& name) {
+    if (inside || name != "p.prf") return;
+    inside = true;
+    const ScopeExit outside([&] { inside = false; });
+    // A saver that finds the lock taken waits until it is free, which is after this save.
+    if (raised<FileException>([&] { file_system().openURL(folder.url("p.prf~"), kOpenWrite | kOpenKeep); })) return;
+    other->setValue(u"theirs" + tsu::from_utf8(std::to_string(theirs)), kSource, Value(theirs));
+    EXPECT_FALSE(raised<ProfileSrcException>([&] { other->save(); }));
+    ++theirs;
+  };
+  // The patience runs out only in the pauses between attempts, which take no time here.
+  const SkippedSleeps clock;
+  EXPECT_FALSE(through(*scheme, [&] { return raised<ProfileSrcException>([&] { profile->save(); }).has_value(); }));
+  ASSERT_GE(theirs, 1);
+  const auto saved = open();
+  EXPECT_EQ(value(*saved, u"mine"), "1");
+  int kept = 0;
+  for (int key = 0; key < theirs; ++key) {
+    kept += value(*saved, (u"theirs" + tsu::from_utf8(std::to_string(key))).c_str()) == std::to_string(key);
+  }
+  EXPECT_EQ(kept, theirs);
+}
+
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
-#if defined(__SANITIZE_THREAD__)
-  // Each save then takes many times as long, and against another process that saves back to back a save now and
-  // then runs out of its patience (in about 1 run of 30). The debug and address-sanitizer builds run it.
-  GTEST_SKIP() << "under ThreadSanitizer a save is slower than the other saver's pace";
-#endif
   constexpr int kKeys = 200;
   // Each saves after every key, then lets the profile go, which saves once more. A save that meets the other's waits
   // for it, so none may fail.

@@ -134,27 +134,16 @@ class FileProfileSrc final
     path_ = path;
     readVersion_.reset();
     unreadable_ = false;
+    // A lock held for a save belongs to the old path.
+    keepsLock_ = false;
+    lock_.close();
   }
 
   void setDefaultPath(const WString& path) override {
     if (!loaded_ && !writing_) defaultPath_ = path;
   }
 
-  void reset() override {
-    loaded_ = writing_ = valuesOpen_ = entryPending_ = false;
-    reader_ = nullptr;
-    writer_ = nullptr;
-    target_ = nullptr;
-    // An unfinished save has a name that nobody else reads, so nothing of it is kept.
-    if (!fresh_.empty()) {
-      try {
-        file_system().remove(std::exchange(fresh_, URL()));
-      } catch (const Exception& failure) {
-        write_exception_to_techlog(failure, kFileFailure);
-      }
-    }
-    lock_.close();
-  }
+  void reset() override { close(false); }
 
   void openRead() override {
     if (writing_) throw ProfileSrcException();
@@ -214,10 +203,11 @@ class FileProfileSrc final
     });
   }
 
-  /// Closes the source even when it fails.
+  /// Closes the source even when it fails. A read that holds the lock for a save keeps it once it has ended well.
   void commit() override {
     if (!loaded_ && !writing_) throw ProfileSrcException();
-    const ScopeExit close([this] { reset(); });
+    bool ended = false;
+    const ScopeExit closing([this, &ended, keepsLock = loaded_ && keepsLock_] { close(ended && keepsLock); });
     guarded(nullptr, [this] {
       if (const auto reader = std::move(reader_)) query<IStreamAdapter>(reader)->close();
       if (writer_) {
@@ -227,6 +217,7 @@ class FileProfileSrc final
         swapIn();
       }
     });
+    ended = true;
   }
 
   void beginValues() override {
@@ -343,6 +334,13 @@ class FileProfileSrc final
 
   bool metAnotherSaver() override { return metAnotherSaver_; }
 
+  void holdLock() override {
+    if (loaded_ || writing_) throw ProfileSrcException();
+    metAnotherSaver_ = false;
+    guarded(nullptr, [this] { takeLock(); });
+    keepsLock_ = true;
+  }
+
   void setPlaceholders(const halvo::Vector<ProfilePathRange>& ranges) override { ranges_ = ranges; }
 
   void substitute(const WString& text) override {
@@ -366,10 +364,30 @@ class FileProfileSrc final
     return URL::prepareURL(path, false);
   }
 
-  /// Opens the lock file for this source alone, waiting a while for another saver to let it go. A new lock file is its
-  /// owner's, and is never made through a symbolic link; one that exists is opened only if it is a regular file and
-  /// not a link.
+  /// Closes the source in whatever mode. The lock goes too, unless it is held from a read for the write after it.
+  void close(bool keepsLock) {
+    loaded_ = writing_ = valuesOpen_ = entryPending_ = false;
+    reader_ = nullptr;
+    writer_ = nullptr;
+    target_ = nullptr;
+    // An unfinished save has a name that nobody else reads, so nothing of it is kept.
+    if (!fresh_.empty()) {
+      try {
+        file_system().remove(std::exchange(fresh_, URL()));
+      } catch (const Exception& failure) {
+        write_exception_to_techlog(failure, kFileFailure);
+      }
+    }
+    if (keepsLock) return;
+    keepsLock_ = false;
+    lock_.close();
+  }
+
+  /// Opens the lock file for this source alone, waiting a while for another saver to let it go; one that this source
+  /// holds already is kept. A new lock file is its owner's, and is never made through a symbolic link; one that exists
+  /// is opened only if it is a regular file and not a link.
   void takeLock() {
+    if (lock_.isOpen()) return;
     const URL url = companion(kLockSuffix);
     const std::string path = native_path_of(url);
     profile::patiently([&](bool last) {
@@ -657,8 +675,9 @@ class FileProfileSrc final
   /// The file that a save writes, under a name of its own until it is complete.
   URL fresh_;
   InterfacePtr<IFile> target_;
-  /// The saver's lock, held until the source closes.
+  /// The saver's lock, held until the source closes, or from a read until the write after it is committed.
   platform::File lock_;
+  bool keepsLock_ = false;
   InterfacePtr<IInPersistenceStorage> reader_;
   InterfacePtr<IOutPersistenceStorage> writer_;
   bool loaded_ = false;

@@ -356,23 +356,30 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
   }
 
   /// Reads the source, merges it and writes the tree's share of it. A write that another saver got in before is tried
-  /// again, on a new read, for a while. A failure leaves the tree's changes where they are, for the next save.
+  /// again, on a new read, for a while; the source is then locked from that read on, so that a saver that saves back
+  /// to back can't get in before every new write. A failure leaves the tree's changes where they are, for the next
+  /// save.
   void saveTo(const Attached& attached) {
     const IdSet ids = idsOf(attached);
     IProfileSrc& source = *attached.source;
     const auto contention = query<ISaveContention>(attached.source);
+    bool overtaken = false;
     patiently([&](bool last) {
-      const FolderPtr read = readWhole(attached);
-      merge(*this->folder_, *read, ids, true);
+      bool writing = false;
       try {
         closingOnFailure(source, [&] {
+          if (overtaken) contention->holdLock();
+          const FolderPtr read = readWhole(attached);
+          merge(*this->folder_, *read, ids, true);
+          writing = true;
           source.openWrite();
           write_source_folder(source, ids, *this->folder_);
           source.commit();
         });
         return true;
       } catch (const ProfileSrcException&) {
-        if (last || !contention || !contention->metAnotherSaver()) throw;
+        if (last || !writing || !contention || !contention->metAnotherSaver()) throw;
+        overtaken = true;
         return false;
       }
     });
