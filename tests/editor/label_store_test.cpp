@@ -576,6 +576,30 @@ TEST_F(LabelStoreTest, LoggedLabelsMoveBackAndForthWithUndo) {
   EXPECT_EQ(at(MarkType{11}, "w"), "none");
 }
 
+TEST_F(LabelStoreTest, UndoReportsALoggedLabelThatItBringsBackWhereTheLabelLands) {
+  // The undone action moved the lines down before it removed the label; undo takes both back.
+  manager.load(u"a\nb\nc");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 3, 1);
+    column(kLogged, "j", 2, 1);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"new\n", true);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "k", Storage::Column, Save::ByKind, false));
+  }
+  EXPECT_EQ(at(kLogged, "j"), "3,1");
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "3,1");
+  EXPECT_EQ(at(kLogged, "j"), "2,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+2 10 k 3,1"));
+  ASSERT_TRUE(redo());
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 4,1"));
+}
+
 TEST_F(LabelStoreTest, ALineShiftOfAnyNumberOfLoggedLabelsIsOneRecord) {
   manager.load(u"a\nb\nc\nd");
   {
