@@ -71,7 +71,8 @@ size_t LabelLog::takeSlot() {
 }
 
 void LabelLog::releaseSlot(size_t slot) {
-  state_.pending[slot].type = kFreeSlot;
+  // A free slot that reaches the block carries nothing of the label that held it.
+  state_.pending[slot] = {};
   state_.freeSlots.insert(slot);
 }
 
