@@ -135,7 +135,7 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
 
 void LabelStore::refreshColumns() {
   log_.clearCache();
-  for (const uint64_t offset : log_.rewritten()) {
+  for (const uint64_t offset : log_.steppedRewrites()) {
     if (offset >= log_.logEnd()) continue;
     Entry* const found = index_.loggedAt(offset);
     if (found) found->column = log_.readColumn(offset);
@@ -212,7 +212,7 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
     log_.markShiftsLogged();
     applyChanges(changes, count, true);
   }
-  log_.resync();
+  log_.cancelled();
   refreshLogged();
   flushNotices();
 }

@@ -300,7 +300,8 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   // removals, some in one action together, undone and redone at random: every undo and redo gives back exactly the
   // labels and text that were there before and after its action. Labels that undo doesn't keep lie beside them, some
   // lines hold crowds of kept labels, some actions are cancelled, and some label changes come between actions, where
-  // the next action takes them in or an undo or redo drops them.
+  // the next action takes them in or an undo or redo drops them. Now and then the history is cleared, or ended by an
+  // action that can't be undone.
   constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
   const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
   struct State {
@@ -418,6 +419,19 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       } else if (choice == 4) {
         if (!waiting) waiting = state();
         step(true);
+      } else if (choice == 11 && pick(4) == 0) {
+        // The history goes: cleared, or by an action that can't be undone.
+        if (pick(2) == 0) {
+          manager.clearRedoUndo();
+        } else {
+          IRichDocument& document = *manager.getRichDocument();
+          document.openAction(false);
+          step(false);
+          document.closeAction();
+          waiting.reset();
+        }
+        undone.clear();
+        redone.clear();
       } else {
         State before = waiting ? *std::exchange(waiting, std::nullopt) : state();
         const bool cancelled = choice == 5;
