@@ -35,6 +35,9 @@ constexpr int kUndoneInsertions = 100;
 constexpr int kCrowdedLines = 2500;
 /// The lines that each get a mark of one kind and text, for a sixteenth of the size.
 constexpr int kOneNameLines = 1000;
+/// The actions that each move a mark within its line, for a sixteenth of the history, and those of them undone.
+constexpr int kMovedInLine = 1000;
+constexpr int kSteppedBack = 100;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -140,16 +143,16 @@ void find_peer(State& state) {
   for (auto _ : state) DoNotOptimize(document.find(QStringLiteral("ab"), 0, QTextDocument::FindWholeWords));
 }
 
-/// Lines of 20 units.
-std::u16string follow_text() {
+/// `count` lines of 20 units.
+std::u16string code_lines(int count) {
   std::u16string text;
-  for (int line = 0; line < kFollowLines; ++line) text += u"int value = 0; //\r\n";
+  for (int line = 0; line < count; ++line) text += u"int value = 0; //\r\n";
   return text;
 }
 
 void follow_ours(State& state) {
   const test::TestProcess process;
-  const std::u16string text = follow_text();
+  const std::u16string text = code_lines(kFollowLines);
   const WString inserted(u"inserted line\r\n");
   for (auto _ : state) {
     state.PauseTiming();
@@ -173,7 +176,7 @@ void follow_ours(State& state) {
 
 void follow_peer(State& state) {
   gui();
-  const QString text = as_qt(follow_text());
+  const QString text = as_qt(code_lines(kFollowLines));
   for (auto _ : state) {
     state.PauseTiming();
     QTextDocument document;
@@ -218,8 +221,7 @@ void type_into_line(State& state) {
 template <int Scale, bool Deleting>
 void edit_labelled_lines(State& state) {
   const test::TestProcess process;
-  std::u16string text;
-  for (int line = 0; line < kLabelledLines * Scale; ++line) text += u"int value = 0; //\r\n";
+  const std::u16string text = code_lines(kLabelledLines * Scale);
   const WString inserted(u"inserted line\r\n");
   std::optional<TextManager> manager;
   for (auto _ : state) {
@@ -339,6 +341,30 @@ void undo_one_name(State& state) {
   }
 }
 
+/// Types a space at the start of each line of a text with a source-line mark, which undo keeps, on every line, each an
+/// action of its own that moves the line's mark within the line; then undoes and redoes the last of them. Only the
+/// undo and redo are timed: they take the same steps whatever the history behind them.
+template <int Scale>
+void undo_moved_in_line(State& state) {
+  const test::TestProcess process;
+  const std::u16string text = code_lines(kMovedInLine * Scale);
+  std::optional<TextManager> manager;
+  load_marked(manager, text);
+  for (int32_t line = 1; line <= kMovedInLine * Scale; ++line) {
+    EditAction action(*manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
+    manager->setSelectNULL(line, 1);
+    manager->setSelectText(u" ", true);
+  }
+  TextPosition start, stop;
+  for (auto _ : state) {
+    for (int step = 0; step < kSteppedBack; ++step) manager->undo(start, stop, nullptr, nullptr);
+    for (int step = 0; step < kSteppedBack; ++step) manager->redo(start, stop, nullptr, nullptr);
+  }
+  if (!manager->findLabel(MarkType{20}, "SRCL          1", start, TextManager::TypesOfLabelStorage::Column) ||
+      start.column != 2)
+    state.SkipWithError("A mark was lost.");
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -354,6 +380,9 @@ const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_
 const Comparison kUndoKept{"editor-labels/undo-kept-growth16", 20.0, undo_kept_labels<16>, undo_kept_labels<1>};
 const Comparison kUndoCrowded{"editor-labels/undo-crowded-growth16", 20.0, undo_crowded_line<16>, undo_crowded_line<1>};
 const Comparison kUndoOneName{"editor-labels/undo-one-name-growth16", 20.0, undo_one_name<16>, undo_one_name<1>};
+// The peer is the same steps behind a sixteenth of the history.
+const Comparison kUndoInLine{"editor-labels/undo-in-line-history16", 2.0, undo_moved_in_line<16>,
+                             undo_moved_in_line<1>};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -71,14 +71,21 @@ size_t LabelLog::takeSlot() {
 }
 
 void LabelLog::releaseSlot(size_t slot) {
-  state_.pending[slot].type = kFreeSlot;
+  // A free slot that reaches the block carries nothing of the label that held it.
+  state_.pending[slot] = {};
   state_.freeSlots.insert(slot);
 }
 
 void LabelLog::rewriteColumn(uint64_t offset, int32_t column) {
   std::byte bytes[sizeof(int32_t)];
   put(bytes, column);
-  state_.rewritten.insert(offset);
+  if (rewriting_.empty()) {
+    // Room for the action's rewrites on either side of the history, so that its commit, undo and redo can't fail.
+    const size_t entries = undoable_.size() + redoable_.size() + 1;
+    undoable_.reserve(entries);
+    redoable_.reserve(entries);
+  }
+  rewriting_.insert(offset);
   document_->replaceData(kUntracked, key_, offset + kColumnAt, sizeof bytes, bytes, sizeof bytes);
   if (cachedOffset_ == offset) cachedRecord_.column = column;
 }
@@ -139,9 +146,22 @@ void LabelLog::dropPending() noexcept {
   state_.freeSlots.clear();
 }
 
-void LabelLog::committed() noexcept {
+void LabelLog::committed() {
+  // A commit without undo leaves nothing before it to undo.
+  const bool undoable = document_->isActionOpen() || document_->undo(true);
   closed_.clear();
   dropPending();
+  stepped_ = nullptr;
+  redoable_.clear();
+  if (!undoable) {
+    step_ = 0;
+    undoable_.clear();
+    rewriting_.clear();
+    return;
+  }
+  ++step_;
+  // rewriteColumn() made room.
+  if (!rewriting_.empty()) undoable_.push_back({step_, std::exchange(rewriting_, {})});
 }
 
 void LabelLog::undone() {
@@ -149,6 +169,14 @@ void LabelLog::undone() {
   state_.logEnd = state_.lastActionStart;
   state_.lastActionStart = header;
   clearCache();
+  stepped_ = nullptr;
+  if (step_ == 0) return;
+  if (!undoable_.empty() && undoable_.back().step == step_) {
+    redoable_.push_back(std::move(undoable_.back()));
+    undoable_.pop_back();
+    stepped_ = &redoable_.back();
+  }
+  --step_;
 }
 
 std::pair<uint64_t, uint64_t> LabelLog::redone() {
@@ -156,10 +184,24 @@ std::pair<uint64_t, uint64_t> LabelLog::redone() {
   state_.lastActionStart = from;
   state_.logEnd = std::max(document_->getDataSize(kUntracked, key_), kHeaderSize);
   clearCache();
+  stepped_ = nullptr;
+  ++step_;
+  if (!redoable_.empty() && redoable_.back().step == step_) {
+    undoable_.push_back(std::move(redoable_.back()));
+    redoable_.pop_back();
+    stepped_ = &undoable_.back();
+  }
   return {from, state_.logEnd};
 }
 
-void LabelLog::resync() {
+const halvo::Set<uint64_t>& LabelLog::steppedRewrites() const noexcept {
+  static const halvo::Set<uint64_t> kNone;
+  return stepped_ ? stepped_->offsets : kNone;
+}
+
+void LabelLog::cancelled() {
+  rewriting_.clear();
+  stepped_ = nullptr;
   const uint64_t size = document_->getDataSize(kUntracked, key_);
   state_.logEnd = std::max(size, kHeaderSize);
   state_.lastActionStart = size != 0 ? readHeader() : kHeaderSize;

@@ -17,9 +17,9 @@ namespace vorn {
 /// The undo log of the labels that come and go with undo and redo, and its data block in the document
 /// (docs/formats/code_editor.md): the header's offsets, the records made since the last action closed ("pending",
 /// appended when the document closes its action, at the offsets that named them), their free slots, the line shifts
-/// and how many of them have records, the records whose columns were rewritten in the block, the records that the
-/// closing action appended, and the record last read. An offset below logEnd() names a record of the block, one at or
-/// above it a pending record. It knows nothing of the labels. Used by one thread.
+/// and how many of them have records, the records whose columns each action rewrote in the block, the records that
+/// the closing action appended, and the record last read. An offset below logEnd() names a record of the block, one at
+/// or above it a pending record. It knows nothing of the labels. Used by one thread.
 class LabelLog {
  public:
   static constexpr uint64_t kHeaderSize = 8;
@@ -48,8 +48,6 @@ class LabelLog {
     uint64_t logEnd = kHeaderSize;
     Records pending;
     halvo::Set<size_t> freeSlots;
-    /// The offsets of the records whose columns were rewritten in the block, which undo and redo may bring back.
-    halvo::Set<uint64_t> rewritten;
   };
 
   /// Set once the owner has its document; `key` names the block.
@@ -78,7 +76,8 @@ class LabelLog {
   uint64_t pendingOffset(size_t slot) const noexcept { return state_.logEnd + kRecordSize * slot; }
   /// The slot of an offset at logEnd() or more.
   size_t slotOf(uint64_t offset) const noexcept { return (offset - state_.logEnd) / kRecordSize; }
-  /// Writes `column` into the block record at `offset`, in an open action.
+  /// Writes `column` into the block record at `offset`, in an open action; undo and redo of the action bring the
+  /// column back and forth.
   void rewriteColumn(uint64_t offset, int32_t column);
 
   const halvo::Vector<Shift>& shifts() const noexcept { return state_.shifts; }
@@ -89,7 +88,6 @@ class LabelLog {
   void appendShiftRecords();
   /// Counts every shift as logged.
   void markShiftsLogged() noexcept { state_.loggedShifts = state_.shifts.size(); }
-  const halvo::Set<uint64_t>& rewritten() const noexcept { return state_.rewritten; }
 
   /// Writes the header at the start of an action, unless the block holds it already.
   void open();
@@ -100,13 +98,15 @@ class LabelLog {
   /// Forgets the pending records and counts every shift as logged.
   void dropPending() noexcept;
   /// The action is committed.
-  void committed() noexcept;
+  void committed();
   /// The block is back as it was before the last action.
   void undone();
   /// The block holds the next action again; the offsets of its records.
   std::pair<uint64_t, uint64_t> redone();
-  /// Takes the offsets from the block as the document now holds it.
-  void resync();
+  /// The offsets of the block records whose columns the step just undone or redone rewrote, ascending.
+  const halvo::Set<uint64_t>& steppedRewrites() const noexcept;
+  /// The action is cancelled: takes the offsets from the block as the document now holds it.
+  void cancelled();
 
   /// Takes the state, leaving the log's of a block that is a bare header.
   State setAside() noexcept;
@@ -119,11 +119,28 @@ class LabelLog {
  private:
   static constexpr uint64_t kNone = ~uint64_t{0};
 
+  /// The columns that one action rewrote, and its place in the document's undo history: the number of steps that
+  /// can be undone once it is done.
+  struct Rewrites {
+    uint64_t step = 0;
+    halvo::Set<uint64_t> offsets;
+  };
+
   uint64_t readHeader();
 
   IRichDocument* document_ = nullptr;
   GUID key_{};
   State state_;
+  /// The columns that the open action rewrote.
+  halvo::Set<uint64_t> rewriting_;
+  /// The rewrites of the actions that undo (redo) can step over, the next one last. Only actions that rewrote a column
+  /// have one, so that undo and redo look at those of their own step alone.
+  halvo::Vector<Rewrites> undoable_;
+  halvo::Vector<Rewrites> redoable_;
+  /// How many steps the document's history holds that undo can take, as the log has followed them.
+  uint64_t step_ = 0;
+  /// What the last undo or redo stepped over; null when it rewrote nothing.
+  const Rewrites* stepped_ = nullptr;
   /// The records that the closing action appended, at closedBase_.
   Records closed_;
   uint64_t closedBase_ = 0;

@@ -148,7 +148,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// the last on undoes them exactly, for the labels that were there through them; `skipped` (ordered) names the
   /// others, which it leaves alone. Raises std::bad_alloc with nothing changed.
   void applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped);
-  /// Gives the logged labels whose columns were rewritten in the block the columns that the block now holds.
+  /// Gives the logged labels whose columns the step just undone or redone rewrote in the block the columns that the
+  /// block now holds.
   void refreshColumns();
 
   std::unique_ptr<LabelEvents> events_;

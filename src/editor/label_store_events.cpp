@@ -17,6 +17,8 @@ using Event = IRichDocumentSink::Event;
 
 void LabelStore::rollBack(const Records& records, uint64_t base) {
   halvo::Vector<Entry*> restored;
+  // The notices of the labels brought back, which report them where they end up.
+  halvo::Vector<std::pair<size_t, Entry*>> broughtBack;
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -28,7 +30,10 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
       if (index_.loggedAt(record.line)) continue;
       Entry* const label = index(entryOf(log_.readRecord(record.line), record.line));
       restored.push_back(label);
-      if (!record.movedRemoval()) notify(1, true, *label);
+      if (!record.movedRemoval()) {
+        broughtBack.emplace_back(notices_.size(), label);
+        notify(1, true, *label);
+      }
     }
   }
   // The labels brought back weren't there for every shift taken back: they go where their records now put them.
@@ -42,6 +47,7 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
   log_.clearCache();
   if (!shifted) return;
   for (Entry* label : restored) place(*label, log_.readRecord(label->offset).line, label->column);
+  for (const auto& [notice, label] : broughtBack) notices_[notice].label.line = static_cast<uint64_t>(label->line);
 }
 
 void LabelStore::replay(const Records& records, uint64_t base) {
@@ -129,7 +135,7 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
 
 void LabelStore::refreshColumns() {
   log_.clearCache();
-  for (const uint64_t offset : log_.rewritten()) {
+  for (const uint64_t offset : log_.steppedRewrites()) {
     if (offset >= log_.logEnd()) continue;
     Entry* const found = index_.loggedAt(offset);
     if (found) found->column = log_.readColumn(offset);
@@ -206,7 +212,7 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
     log_.markShiftsLogged();
     applyChanges(changes, count, true);
   }
-  log_.resync();
+  log_.cancelled();
   refreshLogged();
   flushNotices();
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -299,7 +300,8 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   // removals, some in one action together, undone and redone at random: every undo and redo gives back exactly the
   // labels and text that were there before and after its action. Labels that undo doesn't keep lie beside them, some
   // lines hold crowds of kept labels, some actions are cancelled, and some label changes come between actions, where
-  // the next action takes them in or an undo or redo drops them.
+  // the next action takes them in or an undo or redo drops them. Now and then the history is cleared, or ended by an
+  // action that can't be undone.
   constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
   const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
   struct State {
@@ -417,6 +419,19 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       } else if (choice == 4) {
         if (!waiting) waiting = state();
         step(true);
+      } else if (choice == 11 && pick(4) == 0) {
+        // The history goes: cleared, or by an action that can't be undone.
+        if (pick(2) == 0) {
+          manager.clearRedoUndo();
+        } else {
+          IRichDocument& document = *manager.getRichDocument();
+          document.openAction(false);
+          step(false);
+          document.closeAction();
+          waiting.reset();
+        }
+        undone.clear();
+        redone.clear();
       } else {
         State before = waiting ? *std::exchange(waiting, std::nullopt) : state();
         const bool cancelled = choice == 5;
@@ -576,6 +591,30 @@ TEST_F(LabelStoreTest, LoggedLabelsMoveBackAndForthWithUndo) {
   EXPECT_EQ(at(MarkType{11}, "w"), "none");
 }
 
+TEST_F(LabelStoreTest, UndoReportsALoggedLabelThatItBringsBackWhereTheLabelLands) {
+  // The undone action moved the lines down before it removed the label; undo takes both back.
+  manager.load(u"a\nb\nc");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 3, 1);
+    column(kLogged, "j", 2, 1);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"new\n", true);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "k", Storage::Column, Save::ByKind, false));
+  }
+  EXPECT_EQ(at(kLogged, "j"), "3,1");
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "3,1");
+  EXPECT_EQ(at(kLogged, "j"), "2,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+2 10 k 3,1"));
+  ASSERT_TRUE(redo());
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 4,1"));
+}
+
 TEST_F(LabelStoreTest, ALineShiftOfAnyNumberOfLoggedLabelsIsOneRecord) {
   manager.load(u"a\nb\nc\nd");
   {
@@ -691,6 +730,50 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
       EXPECT_EQ(at(kLogged, "k"), "2,2");
       EXPECT_EQ(at(kLogged, "n"), "none");
     }
+  }
+}
+
+TEST_F(LabelStoreTest, TheLogBlockHoldsItsRecordsByteForByte) {
+  // 48-byte records, little-endian, every byte that a record doesn't use zero.
+  using Bytes = std::vector<uint8_t>;
+  const auto number = [](Bytes& bytes, size_t at, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  const auto record = [&](int32_t type, const char* text, uint64_t line, int32_t column) {
+    Bytes bytes(48);
+    number(bytes, 0, static_cast<uint32_t>(type), 4);
+    std::copy(text, text + std::strlen(text), bytes.begin() + 4);
+    number(bytes, 32, line, 8);
+    number(bytes, 40, static_cast<uint32_t>(column), 4);
+    return bytes;
+  };
+  manager.load(u"ab\ncd");
+  {
+    // "x" is released again, leaving a free slot in front of "k".
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "x", 1, 1);
+    column(kLogged, "k", 2, 2);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "x", Storage::Column, Save::ByKind, false));
+  }
+  edit({1, 1}, {1, 1}, u"\n");  // shifts "k" a line down
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 1, 1);  // moves it to another line: a removal and a copy
+  }
+  Bytes expected(8);
+  number(expected, 0, 8 + 3 * 48, 8);  // where the last action's records begin
+  for (const Bytes& bytes : {record(-1, "", 0, 0), record(10, "k", 1, 1), record(-3, "", 0, 1),
+                             record(-2, "", 8 + 48, 1), record(10, "k", 0, 0)})
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+  IRichDocument& document = *manager.getRichDocument();
+  Bytes block(document.getDataSize(1, kOwnLog));
+  document.readData(1, kOwnLog, block.data(), 0, block.size());
+  ASSERT_EQ(block.size(), expected.size());
+  for (size_t at = 0; at < block.size(); at = at == 0 ? 8 : at + 48) {
+    const size_t end = at == 0 ? 8 : at + 48;
+    EXPECT_EQ(std::vector<int>(block.begin() + at, block.begin() + end),
+              std::vector<int>(expected.begin() + at, expected.begin() + end))
+        << "at " << at;
   }
 }
 
