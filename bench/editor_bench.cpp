@@ -244,13 +244,6 @@ void edit_labelled_lines(State& state) {
   }
 }
 
-/// `count` lines of code.
-std::u16string code_lines(int count) {
-  std::u16string text;
-  for (int line = 0; line < count; ++line) text += u"int value = 0; //\r\n";
-  return text;
-}
-
 /// Gives `manager` a new text manager that holds `text`.
 void load(std::optional<TextManager>& manager, const std::u16string& text) {
   manager.reset();
