@@ -45,7 +45,8 @@ constexpr char16_t kProfileFailure[] = u"ProfileException";
 /// takes its place.
 constexpr char16_t kTemporarySuffix = u'_';
 constexpr char16_t kBackupSuffix = u'$';
-/// Held by the one process that is saving the profile, from writing the temporary file until the new file is in place.
+/// Held by the one process that is saving the profile, from writing the temporary file until the new file is in place;
+/// by a save that another saver overtook, from its next read on.
 constexpr char16_t kLockSuffix = u'~';
 /// The length of a UUID's text, which ends the name of a save's own file.
 constexpr size_t kUuidLength = 36;
