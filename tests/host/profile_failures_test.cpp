@@ -312,6 +312,23 @@ TEST_F(ProfileFailuresTest, ASaveOvertakenOnceThatFailsAnywhereLetsTheLockGo) {
   }
 }
 
+TEST_F(ProfileFailuresTest, AReaderDoesNotWaitForTheLockOfASaver) {
+  {
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(1));
+  }
+  // As a saver holds it, from its read or from its write on.
+  const auto lock = file_system().openURL(folder.url("p.prf~"), kOpenWrite | kOpenKeep);
+  const SkippedSleeps clock;
+  {
+    const auto profile = open();
+    EXPECT_EQ(value(*profile, u"v"), "1");
+    // Released unchanged, it saves without writing.
+    EXPECT_FALSE(raised<ProfileSrcException>([&] { profile->save(); }));
+  }
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {
   constexpr int kKeys = 200;
   // Each saves after every key, then lets the profile go, which saves once more. A save that meets the other's waits
