@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <optional>
 #include <thread>
 
 #include <tsu/utf8.h>
@@ -13,6 +15,7 @@
 #include <vorn/values/value.h>
 
 #include "host/profile_fixture.h"
+#include "support/allocation_watch.h"
 #include "support/child_process.h"
 #include "support/clocks.h"
 #include "support/raised.h"
@@ -255,6 +258,75 @@ TEST_F(ProfileFailuresTest, ASaveGoesThroughAgainstASaverThatGetsInAfterEveryRea
     kept += value(*saved, (u"theirs" + tsu::from_utf8(std::to_string(key))).c_str()) == std::to_string(key);
   }
   EXPECT_EQ(kept, theirs);
+}
+
+TEST_F(ProfileFailuresTest, ASaveOvertakenOnceThatFailsAnywhereLetsTheLockGo) {
+  // Another saver replaces the file once its first read is done, so that the save reads it again holding the lock.
+  namespace fs = std::filesystem;
+  const auto placeTheirs = [&] {
+    fs::copy_file(folder.path("theirs.prf"), folder.path("next.prf"), fs::copy_options::overwrite_existing);
+    fs::rename(folder.path("next.prf"), folder.path("p.prf"));
+  };
+  for (const bool ofMemory : {false, true}) {
+    for (uint64_t failAt = 0;; ++failAt) {
+      fs::remove_all(folder.path());
+      fs::create_directories(folder.path());
+      open_specific_profile(folder.url("theirs.prf"), kSource)->setValue(u"theirs", kSource, Value(2));
+      source()->writeEmpty();
+      const auto profile = open();
+      profile->setValue(u"mine", kSource, Value(1));
+      bool placed = false;
+      const auto scheme = make<FaultyScheme>(ofMemory ? UINT64_MAX : failAt);
+      scheme->readDone = [&](const std::string& name) {
+        if (placed || name != "p.prf") return;
+        placed = true;
+        placeTheirs();
+      };
+      bool struck = false;
+      {
+        const SkippedSleeps clock;
+        std::optional<AllocationWatch> watch;
+        if (ofMemory) watch.emplace(failAt);
+        bool failed = false;
+        try {
+          through(*scheme, [&] { profile->save(); });
+        } catch (const ProfileSrcException&) {
+          failed = true;
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+        struck = ofMemory ? watch->hasFailed() : scheme->hasFailed();
+        EXPECT_TRUE(!failed || struck) << failAt;
+      }
+      EXPECT_FALSE(raised<FileException>([&] { file_system().openURL(folder.url("p.prf~"), kOpenWrite | kOpenKeep); }))
+          << "failing call " << failAt << (ofMemory ? " of an allocation" : "");
+      if (!placed) placeTheirs();
+      profile->save();
+      EXPECT_EQ(contents("p.prf"), "mine=1;theirs=2;") << failAt;
+      // What a save that was given up couldn't remove, the next one does.
+      for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("p.prf_")) << entry.path() << " " << failAt;
+      }
+      if (!struck) break;
+    }
+  }
+}
+
+TEST_F(ProfileFailuresTest, AReaderDoesNotWaitForTheLockOfASaver) {
+  {
+    const auto profile = open();
+    profile->setValue(u"v", kSource, Value(1));
+  }
+  // As a saver holds it, from its read or from its write on.
+  const auto lock = file_system().openURL(folder.url("p.prf~"), kOpenWrite | kOpenKeep);
+  const SkippedSleeps clock;
+  {
+    const auto profile = open();
+    EXPECT_EQ(value(*profile, u"v"), "1");
+    // Released unchanged, it saves without writing.
+    EXPECT_FALSE(raised<ProfileSrcException>([&] { profile->save(); }));
+  }
+  EXPECT_TRUE(clock.sleeps.empty());
 }
 
 TEST_F(ProfileFailuresTest, TwoProcessesSavingOneFileLoseNoKey) {

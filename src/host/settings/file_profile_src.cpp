@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ constexpr char16_t kProfileFailure[] = u"ProfileException";
 /// takes its place.
 constexpr char16_t kTemporarySuffix = u'_';
 constexpr char16_t kBackupSuffix = u'$';
-/// Held by the one process that is saving the profile, from writing the temporary file until the new file is in place.
+/// Held by the one process that is saving the profile, from writing the temporary file until the new file is in place;
+/// by a save that another saver overtook, from its next read on.
 constexpr char16_t kLockSuffix = u'~';
 /// The length of a UUID's text, which ends the name of a save's own file.
 constexpr size_t kUuidLength = 36;
@@ -364,23 +366,33 @@ class FileProfileSrc final
     return URL::prepareURL(path, false);
   }
 
-  /// Closes the source in whatever mode. The lock goes too, unless it is held from a read for the write after it.
-  void close(bool keepsLock) {
+  /// Closes the source in whatever mode, and never fails: it runs as a failed operation leaves. The lock goes too,
+  /// unless it is held from a read for the write after it.
+  void close(bool keepsLock) noexcept {
     loaded_ = writing_ = valuesOpen_ = entryPending_ = false;
     reader_ = nullptr;
     writer_ = nullptr;
     target_ = nullptr;
-    // An unfinished save has a name that nobody else reads, so nothing of it is kept.
-    if (!fresh_.empty()) {
-      try {
-        file_system().remove(std::exchange(fresh_, URL()));
-      } catch (const Exception& failure) {
-        write_exception_to_techlog(failure, kFileFailure);
-      }
-    }
+    if (!fresh_.empty()) removeUnfinished();
     if (keepsLock) return;
     keepsLock_ = false;
     lock_.close();
+  }
+
+  /// Removes the file of a save that was given up: its name is one that nobody else reads, so nothing of it is kept.
+  /// One that can't go, even for want of memory, is removed by the next save, as savers that died leave theirs.
+  void removeUnfinished() noexcept {
+    URL unfinished;
+    std::swap(unfinished, fresh_);
+    try {
+      try {
+        file_system().remove(unfinished);
+      } catch (const Exception& failure) {
+        write_exception_to_techlog(failure, kFileFailure);
+      }
+    } catch (const std::bad_alloc&) {
+      // Nothing more can be done without memory.
+    }
   }
 
   /// Opens the lock file for this source alone, waiting a while for another saver to let it go; one that this source
