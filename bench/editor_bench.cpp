@@ -35,6 +35,8 @@ constexpr int kUndoneInsertions = 100;
 constexpr int kCrowdedLines = 2500;
 /// The lines that each get a mark of one kind and text, for a sixteenth of the size.
 constexpr int kOneNameLines = 1000;
+/// The lines that each get a column label of one kind, for a sixteenth of the size.
+constexpr int kStepLines = 1000;
 /// The actions that each move a mark within its line, for a sixteenth of the history, and those of them undone.
 constexpr int kMovedInLine = 1000;
 constexpr int kSteppedBack = 100;
@@ -358,6 +360,23 @@ void undo_moved_in_line(State& state) {
     state.SkipWithError("A mark was lost.");
 }
 
+/// Steps through the column labels of one kind, one on every line of a text, from the first to the last and back.
+template <int Scale>
+void step_through_labels(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load(manager, code_lines(kStepLines * Scale));
+  for (int32_t line = 1; line <= kStepLines * Scale; ++line)
+    manager->insertColumnLabel(MarkType{6}, "step", line, 2, TextManager::EraseLabelStrategy::Never, false);
+  for (auto _ : state) {
+    int steps = 0;
+    TextPosition place(1, 1);
+    while (manager->findNextLabel(MarkType{6}, place)) ++steps;
+    while (manager->findPrevLabel(MarkType{6}, place)) ++steps;
+    if (steps != 2 * kStepLines * Scale - 1) state.SkipWithError("A label was missed.");
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -372,6 +391,8 @@ const Comparison kLineDeletion{"editor-labels/delete-line-growth16", 20.0, edit_
                                edit_labelled_lines<1, true>};
 const Comparison kUndoKept{"editor-labels/undo-kept-growth16", 20.0, undo_kept_labels<16>, undo_kept_labels<1>};
 const Comparison kUndoCrowded{"editor-labels/undo-crowded-growth16", 20.0, undo_crowded_line<16>, undo_crowded_line<1>};
+const Comparison kStepThrough{"editor-labels/step-through-growth16", 20.0, step_through_labels<16>,
+                              step_through_labels<1>};
 const Comparison kUndoOneName{"editor-labels/undo-one-name-growth16", 20.0, undo_one_name<16>, undo_one_name<1>};
 // The peer is the same steps behind a sixteenth of the history.
 const Comparison kUndoInLine{"editor-labels/undo-in-line-history16", 2.0, undo_moved_in_line<16>,

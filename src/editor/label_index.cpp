@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace vorn {
 
@@ -24,17 +25,19 @@ LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, uint64_t lin
   return entry;
 }
 
+// Each end by a search of its own: the standard library walks from one end to the other of a range found by a key of
+// another type.
 LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
   const Entry key = probe(type, text);
-  return byName_.equal_range(ByName::Name{&key});
+  return {byName_.lower_bound(ByName::Name{&key}), byName_.upper_bound(ByName::Name{&key})};
 }
 
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
   const Entry low = probe(type, nullptr);
   const auto first = byName_.lower_bound(ByName::Name{&low});
-  auto last = first;
-  while (last != byName_.end() && (*last)->type == type) ++last;
-  return {first, last};
+  if (type == std::numeric_limits<int32_t>::max()) return {first, byName_.end()};
+  const Entry high = probe(type + 1, nullptr);
+  return {first, byName_.lower_bound(ByName::Name{&high})};
 }
 
 LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {

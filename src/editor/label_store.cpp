@@ -1,6 +1,8 @@
 #include "editor/label_store.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include <vorn/editor/text_manager.h>
 
@@ -140,23 +142,67 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
   addLabel(kind, text, target, std::max(column, 0) - 1);
 }
 
+namespace {
+
+/// The nearest of the labels that `counts` accepts, found two ways at once: through the labels of the name from
+/// `first` to `last`, and through the line index from `start` on, in the direction of the search, which may stop at
+/// the end of the first line that holds one (of the name, as `named` tells). Whichever ends first gives the answer,
+/// so a search costs twice the cheaper of the two: few labels of the name, or one near the bound.
+template <class NameIterator, class LineIterator, class Named, class Counts, class Place>
+std::optional<TextPosition> nearest(NameIterator first, NameIterator last, LineIterator start, LineIterator stop,
+                                    const Named& named, const Counts& counts, const Place& place, bool forward) {
+  const auto nearer = [forward](const TextPosition& a, const TextPosition& b) { return forward ? a < b : b < a; };
+  std::optional<TextPosition> byName, byLine;
+  std::optional<uint64_t> foundLine;
+  for (;;) {
+    if (first == last) return byName;
+    if (counts(**first)) {
+      const TextPosition position = place(**first);
+      if (!byName || nearer(position, *byName)) byName = position;
+    }
+    ++first;
+    // Every label on a line further on is further from the bound than those of the line found.
+    if (start == stop || (foundLine && (*start)->line != *foundLine)) return byLine;
+    if (named(**start) && counts(**start)) {
+      const TextPosition position = place(**start);
+      if (!byLine || nearer(position, *byLine)) byLine = position;
+      foundLine = (*start)->line;
+    }
+    ++start;
+  }
+}
+
+}  // namespace
+
 bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
                            const TextPosition* bound, bool forward) const {
   const auto [first, last] =
       text ? index_.named(static_cast<int32_t>(kind), text) : index_.ofKind(static_cast<int32_t>(kind));
-  bool found = false;
-  TextPosition best;
-  for (auto it = first; it != last; ++it) {
-    if ((*it)->storage() != storage) continue;
-    const TextPosition position = reported(**it);
-    if (bound && (forward ? !before(*bound, position) : !before(position, *bound))) continue;
-    if (!found || (forward ? before(position, best) : before(best, position))) {
-      best = position;
-      found = true;
-    }
+  const Entry key = LabelIndex::probe(static_cast<int32_t>(kind), text);
+  const auto named = [&](const Entry& entry) {
+    if (!text) return entry.type == key.type;
+    return !LabelIndex::ByName::before(entry, key) && !LabelIndex::ByName::before(key, entry);
+  };
+  const auto place = [this](const Entry& entry) { return reported(entry); };
+  const auto counts = [&](const Entry& entry) {
+    if (entry.storage() != storage) return false;
+    if (!bound) return true;
+    const TextPosition position = reported(entry);
+    return forward ? before(*bound, position) : before(position, *bound);
+  };
+  // The bound's line, as the index counts lines; a bound before the first line starts at it.
+  const LabelIndex::LineIndex& lines = index_.lines();
+  const uint64_t line = bound && bound->line > 1 ? static_cast<uint64_t>(bound->line) - 1 : 0;
+  std::optional<TextPosition> found;
+  if (forward) {
+    found = nearest(first, last, bound ? lines.from(line) : lines.begin(), lines.end(), named, counts, place, true);
+  } else {
+    const auto start =
+        bound ? std::make_reverse_iterator(lines.from(line + 1)) : std::make_reverse_iterator(lines.end());
+    found = nearest(first, last, start, std::make_reverse_iterator(lines.begin()), named, counts, place, false);
   }
-  if (found) result = best;
-  return found;
+  if (found) result = *found;
+  return found.has_value();
 }
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,

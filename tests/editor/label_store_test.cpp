@@ -913,6 +913,84 @@ TEST_F(LabelStoreTest, FindsTheNextAndPreviousLabel) {
   EXPECT_EQ(place, TextPosition(1, 2));
 }
 
+TEST_F(LabelStoreTest, FindsTheNearestLabelAsAScanOfEveryLabelDoes) {
+  struct Placed {
+    MarkType kind;
+    std::string name;
+    Storage storage;
+    TextPosition at;
+  };
+  std::u16string text;
+  for (int line = 0; line < 40; ++line) text += u"abcdefghijklmnopqrstuvwxyz0123\n";
+  manager.load(text.c_str());
+  // Dense and sparse kinds, so that the labels of a kind are sometimes few and sometimes near the bound.
+  const MarkType kinds[] = {kVanishing, kLogged, kForward, kBackward};
+  const char* const names[] = {"a", "b", "c"};
+  std::mt19937 random(20261229);
+  const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  for (int i = 0; i < 400; ++i) {
+    const MarkType kind = kinds[std::min(pick(0, 9), 3)];
+    const char* const name = names[pick(0, 2)];
+    const int32_t line = pick(1, 40);
+    if (pick(0, 1)) {
+      column(kind, name, line, pick(1, 25));
+    } else {
+      ASSERT_TRUE(manager.insertStringLabel(kind, name, line, false));
+    }
+  }
+  // The labels where they are now; this list gives a line label's line from 0, and finding it gives its line's first
+  // column.
+  const auto labels = [&] {
+    TextManager::LabelArray lineLabels, columnLabels;
+    manager.getLabelsPosition(TextManager::MarkTypes(std::begin(kinds), std::end(kinds)), lineLabels, columnLabels,
+                              {0, 0}, {manager.getLinesCount() + 1, 1}, false);
+    std::vector<Placed> placed;
+    for (const LabelData& label : lineLabels)
+      placed.push_back({label.getLabelType(), label.getLabel(), Storage::Line, {label.line + 1, 1}});
+    for (const LabelData& label : columnLabels)
+      placed.push_back({label.getLabelType(), label.getLabel(), Storage::Column, {label.line, label.column}});
+    return placed;
+  };
+  const auto scan = [](const std::vector<Placed>& placed, MarkType kind, const char* name, Storage storage,
+                       const TextPosition* bound, bool forward) {
+    std::optional<TextPosition> best;
+    for (const Placed& label : placed) {
+      if (label.kind != kind || label.storage != storage || (name && label.name != name)) continue;
+      if (bound && (forward ? !(*bound < label.at) : !(label.at < *bound))) continue;
+      if (!best || (forward ? label.at < *best : *best < label.at)) best = label.at;
+    }
+    return best;
+  };
+  const auto found = [](bool found, const TextPosition& place) {
+    return found ? std::optional<TextPosition>(place) : std::nullopt;
+  };
+  for (int round = 0; round < 30; ++round) {
+    // Lines come and go, so that the labels stand in the index as edits leave them.
+    const int32_t line = pick(1, manager.getLinesCount() - 1);
+    if (pick(0, 1)) {
+      edit({line, 1}, {line, 1}, u"new line\n");
+    } else {
+      edit({line, 3}, {line + 1, 2}, u"");
+    }
+    const std::vector<Placed> placed = labels();
+    ASSERT_FALSE(placed.empty());
+    for (int i = 0; i < 100; ++i) {
+      const MarkType kind = kinds[pick(0, 3)];
+      const TextPosition bound(pick(-1, manager.getLinesCount() + 2), pick(-1, 32));
+      TextPosition place = bound;
+      const bool forward = pick(0, 1) != 0;
+      const bool any = forward ? manager.findNextLabel(kind, place) : manager.findPrevLabel(kind, place);
+      ASSERT_EQ(found(any, place), scan(placed, kind, nullptr, Storage::Column, &bound, forward))
+          << static_cast<int32_t>(kind) << " from " << bound.line << "," << bound.column << (forward ? " on" : " back");
+      const char* const name = pick(0, 3) ? names[pick(0, 2)] : nullptr;
+      const Storage storage = pick(0, 1) ? Storage::Column : Storage::Line;
+      ASSERT_EQ(found(manager.findLabel(kind, name, place, storage), place),
+                scan(placed, kind, name, storage, nullptr, true))
+          << static_cast<int32_t>(kind) << " " << (name ? name : "any");
+    }
+  }
+}
+
 TEST_F(LabelStoreTest, ListsTheLabelsOfALineWithTheirOffsets) {
   manager.load(u"ab\ncd");
   column(kVanishing, "far", 1, 7);
