@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace vorn {
 
@@ -33,11 +32,8 @@ LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
 }
 
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
-  const Entry low = probe(type, nullptr);
-  const auto first = byName_.lower_bound(ByName::Name{&low});
-  if (type == std::numeric_limits<int32_t>::max()) return {first, byName_.end()};
-  const Entry high = probe(type + 1, nullptr);
-  return {first, byName_.lower_bound(ByName::Name{&high})};
+  // Not by the name of no text: a text that starts with a byte above 127 comes before it.
+  return {byName_.lower_bound(ByName::Kind{type}), byName_.upper_bound(ByName::Kind{type})};
 }
 
 LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {

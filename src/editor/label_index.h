@@ -43,11 +43,14 @@ class LabelIndex {
 
   /// Orders labels by kind and text, and labels of one name by their serials, which are handed out in rising
   /// order: so a label is found by its entry alone, and those of one name stand in the order entered. A `Name` key
-  /// compares kind and text only, and finds every label of a name.
+  /// compares kind and text only, and finds every label of a name; a `Kind` key compares the kind alone.
   struct ByName {
     using is_transparent = void;
     struct Name {
       const Entry* label;
+    };
+    struct Kind {
+      int32_t type;
     };
     static bool before(const Entry& a, const Entry& b) noexcept;
     bool operator()(const Entry* a, const Entry* b) const noexcept {
@@ -55,6 +58,8 @@ class LabelIndex {
     }
     bool operator()(const Entry* a, Name b) const noexcept { return before(*a, *b.label); }
     bool operator()(Name a, const Entry* b) const noexcept { return before(*a.label, *b); }
+    bool operator()(const Entry* a, Kind b) const noexcept { return a->type < b.type; }
+    bool operator()(Kind a, const Entry* b) const noexcept { return a.type < b->type; }
   };
   /// The line index's groups count the labels whose records are in the log.
   struct IsLogged {

@@ -925,7 +925,8 @@ TEST_F(LabelStoreTest, FindsTheNearestLabelAsAScanOfEveryLabelDoes) {
   manager.load(text.c_str());
   // Dense and sparse kinds, so that the labels of a kind are sometimes few and sometimes near the bound.
   const MarkType kinds[] = {kVanishing, kLogged, kForward, kBackward};
-  const char* const names[] = {"a", "b", "c"};
+  // A text that starts with a byte above 127 comes before the empty one in the order of names.
+  const char* const names[] = {"a", "b", "стоп"};
   std::mt19937 random(20261229);
   const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
   for (int i = 0; i < 400; ++i) {
