@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include <vorn/editor/text_manager.h>
@@ -190,16 +191,23 @@ bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result
     const TextPosition position = reported(entry);
     return forward ? before(*bound, position) : before(position, *bound);
   };
-  // The bound's line, as the index counts lines; a bound before the first line starts at it.
+  // The bound's line, as the index counts lines; a bound before the first line starts at it. Labels from the line
+  // whose reported number passes the largest int32 on (those put on line 0 or below among them) report lines out of
+  // the index's order: the line index is walked up to them, and they are weighed on their own.
   const LabelIndex::LineIndex& lines = index_.lines();
+  const auto wrapped = lines.from(static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
   const uint64_t line = bound && bound->line > 1 ? static_cast<uint64_t>(bound->line) - 1 : 0;
   std::optional<TextPosition> found;
   if (forward) {
-    found = nearest(first, last, bound ? lines.from(line) : lines.begin(), lines.end(), named, counts, place, true);
+    found = nearest(first, last, bound ? lines.from(line) : lines.begin(), wrapped, named, counts, place, true);
   } else {
-    const auto start =
-        bound ? std::make_reverse_iterator(lines.from(line + 1)) : std::make_reverse_iterator(lines.end());
+    const auto start = std::make_reverse_iterator(bound ? lines.from(line + 1) : wrapped);
     found = nearest(first, last, start, std::make_reverse_iterator(lines.begin()), named, counts, place, false);
+  }
+  for (auto it = wrapped; it != lines.end(); ++it) {
+    if (!named(**it) || !counts(**it)) continue;
+    const TextPosition position = reported(**it);
+    if (!found || (forward ? before(position, *found) : before(*found, position))) found = position;
   }
   if (found) result = *found;
   return found.has_value();

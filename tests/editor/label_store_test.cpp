@@ -913,6 +913,27 @@ TEST_F(LabelStoreTest, FindsTheNextAndPreviousLabel) {
   EXPECT_EQ(place, TextPosition(1, 2));
 }
 
+TEST_F(LabelStoreTest, FindsLabelsPutBeforeTheFirstLine) {
+  // A column label may be put on line 0 or below; it is found where it was put, before every line.
+  manager.load(u"abc\ndef");
+  column(kVanishing, "low", 0, 2);
+  TextPosition place(2, 1);
+  ASSERT_TRUE(manager.findPrevLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(0, 2));
+  column(kVanishing, "lower", -3, 1);
+  column(kVanishing, "first", 1, 1);
+  EXPECT_EQ(at(kVanishing, nullptr), "-3,1");
+  place = {-5, 1};
+  ASSERT_TRUE(manager.findNextLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(-3, 1));
+  ASSERT_TRUE(manager.findNextLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(0, 2));
+  ASSERT_TRUE(manager.findNextLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(1, 1));
+  ASSERT_TRUE(manager.findPrevLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(0, 2));
+}
+
 TEST_F(LabelStoreTest, FindsTheNearestLabelAsAScanOfEveryLabelDoes) {
   struct Placed {
     MarkType kind;
