@@ -18,18 +18,19 @@ struct LineShift {
   uint64_t shift = 0;
 };
 
-/// An item's line in GroupedLines. The items of a group keep their lines less the group's shift, so that moving
-/// every item of the group costs one addition; a copy holds the line itself, and belongs to no group.
+/// An item's line in GroupedLines, signed: lines before the first one are below 0. The items of a group keep their
+/// lines less the group's shift (in wrapping arithmetic, which gives back the line itself), so that moving every
+/// item of the group costs one addition; a copy holds the line itself, and belongs to no group.
 class GroupedLine {
  public:
-  GroupedLine(uint64_t line = 0) noexcept : stored_(line) {}
-  GroupedLine(const GroupedLine& other) noexcept : stored_(other) {}
-  GroupedLine& operator=(const GroupedLine& other) noexcept { return *this = static_cast<uint64_t>(other); }
-  GroupedLine& operator=(uint64_t line) noexcept {
-    stored_ = line - shift();
+  GroupedLine(int64_t line = 0) noexcept : stored_(static_cast<uint64_t>(line)) {}
+  GroupedLine(const GroupedLine& other) noexcept : GroupedLine(static_cast<int64_t>(other)) {}
+  GroupedLine& operator=(const GroupedLine& other) noexcept { return *this = static_cast<int64_t>(other); }
+  GroupedLine& operator=(int64_t line) noexcept {
+    stored_ = static_cast<uint64_t>(line) - shift();
     return *this;
   }
-  operator uint64_t() const noexcept { return stored_ + shift(); }
+  operator int64_t() const noexcept { return static_cast<int64_t>(stored_ + shift()); }
 
  private:
   template <class, class>
@@ -54,12 +55,12 @@ class GroupedLines {
   struct ByLine {
     using is_transparent = void;
     bool operator()(const Item* a, const Item* b) const noexcept {
-      const uint64_t x = a->line;
-      const uint64_t y = b->line;
+      const int64_t x = a->line;
+      const int64_t y = b->line;
       return x < y || (x == y && a->line.order_ < b->line.order_);
     }
-    bool operator()(const Item* a, uint64_t line) const noexcept { return a->line < line; }
-    bool operator()(uint64_t line, const Item* b) const noexcept { return line < b->line; }
+    bool operator()(const Item* a, int64_t line) const noexcept { return a->line < line; }
+    bool operator()(int64_t line, const Item* b) const noexcept { return line < b->line; }
   };
   using Index = halvo::MultiSet<Item*, ByLine>;
 
@@ -78,8 +79,8 @@ class GroupedLines {
   iterator end() const noexcept { return index_.end(); }
   size_t size() const noexcept { return index_.size(); }
   /// The first item on `line` or later.
-  iterator from(uint64_t line) const { return index_.lower_bound(line); }
-  std::pair<iterator, iterator> onLine(uint64_t line) const { return index_.equal_range(line); }
+  iterator from(int64_t line) const { return index_.lower_bound(line); }
+  std::pair<iterator, iterator> onLine(int64_t line) const { return index_.equal_range(line); }
 
   /// Enters the item after those on its line; raises std::bad_alloc with nothing changed.
   iterator insert(Item* item) {
@@ -109,7 +110,7 @@ class GroupedLines {
   size_t shiftFrom(iterator first, int64_t delta) noexcept {
     size_t counted = 0;
     const auto shift = [&](Item& item) {
-      item.line = item.line + static_cast<uint64_t>(delta);
+      item.line = item.line + delta;
       if (Counted{}(item)) ++counted;
     };
     if (ungrouped_ > 0) {
@@ -169,7 +170,7 @@ class GroupedLines {
   /// Puts an item that was just entered in a group.
   iterator join(iterator at) noexcept {
     Item& item = **at;
-    const uint64_t line = item.line;
+    const int64_t line = item.line;
     Group* group = nullptr;
     if (at != begin()) {
       group = groupOf(*std::prev(at));
@@ -191,7 +192,7 @@ class GroupedLines {
       return at;
     }
     item.line.group_ = group;
-    item.line.stored_ = line - group->shift;
+    item.line.stored_ = static_cast<uint64_t>(line) - group->shift;
     ++group->count;
     if (Counted{}(item)) ++group->counted;
     if (group->count > 2 * kGroupSize) split(*group);
@@ -206,9 +207,9 @@ class GroupedLines {
       --ungrouped_;
       return;
     }
-    const uint64_t line = item.line;
+    const int64_t line = item.line;
     item.line.group_ = nullptr;
-    item.line.stored_ = line;
+    item.line.stored_ = static_cast<uint64_t>(line);
     --group->count;
     if (Counted{}(item)) --group->counted;
     if (group->count == 0) {

@@ -11,6 +11,9 @@ namespace {
 
 using ChangeKind = IRichDocumentSink::ChangeKind;
 
+/// A line of the document as the labels count it; a document has fewer lines than a signed count names.
+int64_t line_of(uint64_t line) noexcept { return static_cast<int64_t>(line); }
+
 }  // namespace
 
 void LabelEdits::apply(const Change* changes, uint64_t count) {
@@ -33,7 +36,7 @@ void LabelEdits::apply(const Change* changes, uint64_t count) {
   settle();
 }
 
-halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(uint64_t line, int32_t fromColumn) const {
+halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(int64_t line, int32_t fromColumn) const {
   halvo::Vector<Entry*> labels;
   const auto [first, last] = index_.onLine(line);
   std::copy_if(first, last, std::back_inserter(labels),
@@ -42,20 +45,22 @@ halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(uint64_t line, int32_t fr
 }
 
 void LabelEdits::splitLine(const Change& change) {
+  const int64_t line = line_of(change.line);
   const auto column = static_cast<int32_t>(change.arg1);
-  halvo::Vector<Entry*> labels = affected(change.line, column);
-  shiftLines(change.line + 1, 1);
-  for (Entry* entry : labels) store_.moveLabel(*entry, change.line + 1, entry->column - column);
+  halvo::Vector<Entry*> labels = affected(line, column);
+  shiftLines(line + 1, 1);
+  for (Entry* entry : labels) store_.moveLabel(*entry, line + 1, entry->column - column);
 }
 
 void LabelEdits::joinLines(const Change& change) {
+  const int64_t line = line_of(change.line);
   const auto column = static_cast<int32_t>(change.arg1);
-  for (Entry* entry : affected(change.line, 0)) store_.moveLabel(*entry, change.line, entry->column + column);
-  shiftLines(change.line, -1);
+  for (Entry* entry : affected(line, 0)) store_.moveLabel(*entry, line, entry->column + column);
+  shiftLines(line, -1);
 }
 
 void LabelEdits::replaceInLine(const Change& change) {
-  const uint64_t line = change.line;
+  const int64_t line = line_of(change.line);
   const auto start = static_cast<int32_t>(change.arg1);
   const auto end = static_cast<int32_t>(change.arg2);
   const auto newEnd = static_cast<int32_t>(change.arg3);
@@ -75,21 +80,21 @@ void LabelEdits::replaceInLine(const Change& change) {
 }
 
 void LabelEdits::replaceLines(const Change& change) {
-  const uint64_t line = change.line;
-  const uint64_t oldEnd = change.arg1;
-  const uint64_t newEnd = change.arg2;
+  const int64_t line = line_of(change.line);
+  const int64_t oldEnd = line_of(change.arg1);
+  const int64_t newEnd = line_of(change.arg2);
   const LabelIndex::LineIndex& lines = index_.lines();
   halvo::Vector<Entry*> labels;
   for (auto it = lines.from(line); it != lines.end() && (*it)->line < oldEnd; ++it)
     if (moves(**it)) labels.push_back(*it);
-  shiftLines(oldEnd, static_cast<int64_t>(newEnd) - static_cast<int64_t>(oldEnd));
+  shiftLines(oldEnd, newEnd - oldEnd);
   for (Entry* entry : labels) {
     const auto back = line > 0 ? std::optional(Backward{line - 1, entry->column, entry->column >= 0}) : std::nullopt;
     displace(entry, back, newEnd, entry->column < 0 ? -1 : 0);
   }
 }
 
-void LabelEdits::displace(Entry* entry, const std::optional<Backward>& back, uint64_t line, int32_t column) {
+void LabelEdits::displace(Entry* entry, const std::optional<Backward>& back, int64_t line, int32_t column) {
   const uint32_t flags = TextManager::getLabelDirection(static_cast<MarkType>(entry->type));
   const bool backward = (flags & TextManager::kMovesBackward) != 0;
   const bool forward = !backward && (flags & TextManager::kMovesForward) != 0;
@@ -107,6 +112,7 @@ void LabelEdits::displace(Entry* entry, const std::optional<Backward>& back, uin
 void LabelEdits::settle() {
   if (endOfLine_.empty() && check_.empty()) return;
   const uint64_t lines = document_.getLineCount();
+  const auto inText = [lines](int64_t line) { return line >= 0 && static_cast<uint64_t>(line) < lines; };
   const auto ordered = [&](halvo::Vector<Entry*>& set) {
     halvo::Set<const Entry*> seen;
     std::erase_if(set, [&](const Entry* entry) { return !seen.insert(entry).second || !index_.contains(entry); });
@@ -116,26 +122,27 @@ void LabelEdits::settle() {
   for (Entry* entry : endOfLine_) {
     if (!index_.contains(entry)) continue;
     uint64_t content = 0;
-    if (entry->line < lines) document_.getLineLength(entry->line, &content);
+    if (inText(entry->line)) document_.getLineLength(static_cast<uint64_t>(entry->line), &content);
     store_.moveLabel(*entry, entry->line, static_cast<int32_t>(content));
   }
   ordered(check_);
   for (Entry* entry : check_) {
     if (!index_.contains(entry)) continue;
-    const bool kept = entry->line < lines && (entry->column < 0 || document_.getLineLength(entry->line, nullptr) >
-                                                                       static_cast<uint64_t>(entry->column));
+    const bool kept = inText(entry->line) &&
+                      (entry->column < 0 || document_.getLineLength(static_cast<uint64_t>(entry->line), nullptr) >
+                                                static_cast<uint64_t>(entry->column));
     if (!kept) removed_.push_back(store_.removeWithNotice(entry));
   }
 }
 
-void LabelEdits::shiftLines(uint64_t from, int64_t delta) {
+void LabelEdits::shiftLines(int64_t from, int64_t delta) {
   if (delta == 0) return;
   halvo::Vector<uint64_t> stayed;
   if (shiftTail(from, delta, stayed))
     log_.addShift({log_.logEnd(), from, static_cast<int32_t>(delta), std::move(stayed)});
 }
 
-bool LabelEdits::shiftTail(uint64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
+bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
   LabelIndex::LineIndex& lines = index_.lines();
   // A replay moves only the unlogged labels.
   if (replay_ && !lines.uncountedFrom(lines.from(from))) return false;
@@ -144,7 +151,7 @@ bool LabelEdits::shiftTail(uint64_t from, int64_t delta, halvo::Vector<uint64_t>
   halvo::Vector<LineIterator> stay;
   if (delta < 0) {
     const auto first = lines.from(from);
-    for (auto it = lines.from(from + static_cast<uint64_t>(delta)); it != first; ++it) {
+    for (auto it = lines.from(from + delta); it != first; ++it) {
       stay.push_back(it);
       if (!replay_ && (*it)->offset < log_.logEnd()) stayed.push_back((*it)->offset);
     }
@@ -164,7 +171,7 @@ bool LabelEdits::shiftTail(uint64_t from, int64_t delta, halvo::Vector<uint64_t>
   return logged > pendingMoved;
 }
 
-size_t LabelEdits::shiftPending(uint64_t from, int64_t delta) noexcept {
+size_t LabelEdits::shiftPending(int64_t from, int64_t delta) noexcept {
   size_t moved = 0;
   const size_t slots = log_.pending().size();
   for (size_t slot = 0; slot < slots; ++slot) {
@@ -172,7 +179,7 @@ size_t LabelEdits::shiftPending(uint64_t from, int64_t delta) noexcept {
     if (record.type < 0) continue;  // a freed slot
     const Entry* const label = index_.loggedAt(log_.pendingOffset(slot));
     if (!label || label->line < from) continue;
-    record.line = label->line + static_cast<uint64_t>(delta);
+    record.line = label->line + delta;
     ++moved;
   }
   return moved;

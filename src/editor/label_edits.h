@@ -26,7 +26,7 @@ class LabelEdits {
    public:
     /// Gives the label a new place; a logged label whose record is in the block goes on under a copy's reference,
     /// in the same entry.
-    virtual void moveLabel(Entry& label, uint64_t line, int32_t column) = 0;
+    virtual void moveLabel(Entry& label, int64_t line, int32_t column) = 0;
     /// Removes a label that went with its text and tells the owner so; the caller gets the entry.
     virtual std::unique_ptr<Entry> removeWithNotice(Entry* entry) = 0;
 
@@ -48,7 +48,7 @@ class LabelEdits {
   /// Where a label that moves backward goes out of replaced text, and whether it is set at its line's end once
   /// the pass is applied.
   struct Backward {
-    uint64_t line = 0;
+    int64_t line = 0;
     int32_t column = 0;
     bool toLineEnd = false;
   };
@@ -56,26 +56,26 @@ class LabelEdits {
   /// Whether the pass moves the label: a replay leaves logged labels where their records put them.
   bool moves(const Entry& entry) const noexcept { return !replay_ || entry.offset == LabelIndex::kUnlogged; }
   /// The labels on `line` from `fromColumn` on that the pass moves.
-  halvo::Vector<Entry*> affected(uint64_t line, int32_t fromColumn) const;
+  halvo::Vector<Entry*> affected(int64_t line, int32_t fromColumn) const;
   void splitLine(const Change& change);
   void joinLines(const Change& change);
   void replaceInLine(const Change& change);
   void replaceLines(const Change& change);
   /// Moves a label out of replaced text as its kind says: back (when the text has something before it), forward
   /// to (`line`, `column`), or away with the text.
-  void displace(Entry* entry, const std::optional<Backward>& back, uint64_t line, int32_t column);
+  void displace(Entry* entry, const std::optional<Backward>& back, int64_t line, int32_t column);
   /// Sets the labels moved back at their lines' ends, and removes those moved forward that their lines no longer
   /// reach.
   void settle();
-  void shiftLines(uint64_t from, int64_t delta);
+  void shiftLines(int64_t from, int64_t delta);
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
   /// them has its record in the block. Raises std::bad_alloc with nothing changed.
   /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
   /// back brings the later ones down onto.
-  bool shiftTail(uint64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed);
+  bool shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed);
   /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
   /// labels; the number of them.
-  size_t shiftPending(uint64_t from, int64_t delta) noexcept;
+  size_t shiftPending(int64_t from, int64_t delta) noexcept;
 
   LabelIndex& index_;
   LabelLog& log_;

@@ -16,7 +16,7 @@ bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
   return false;
 }
 
-LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, uint64_t line) noexcept {
+LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, int64_t line) noexcept {
   Entry entry;
   entry.type = type;
   if (text) std::memcpy(entry.text.data(), text, label_text_length(text, LabelData::kTextSize));
@@ -76,14 +76,14 @@ halvo::Vector<LabelIndex::LineIndex::node_type> LabelIndex::extractLines(const h
   return nodes;
 }
 
-void LabelIndex::setLine(Entry& entry, uint64_t line) noexcept {
+void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   if (entry.line == line) return;
   auto node = byLine_.extract(&entry);
   entry.line = line;
   byLine_.insert(std::move(node));
 }
 
-void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, uint64_t line, int32_t column) {
+void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
   logged_.emplace(offset, &entry);
   logged_.erase(entry.offset);
   entry.offset = offset;

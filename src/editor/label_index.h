@@ -18,8 +18,8 @@ namespace vorn {
 
 /// The labels of a store and their indexes: by kind and text, by line (in GroupedLines, whose groups count the
 /// labels with records in the log), and the logged labels by the offsets of their records. It owns the entries and
-/// knows nothing of the document or the log; lines and columns count from 0. Movable, with entries, iterators and
-/// node handles staying valid. Used by one thread.
+/// knows nothing of the document or the log; lines and columns count from 0, lines before the first one below 0.
+/// Movable, with entries, iterators and node handles staying valid. Used by one thread.
 class LabelIndex {
  public:
   /// Line labels are storage 1, column labels storage 2.
@@ -71,7 +71,7 @@ class LabelIndex {
   using LineIterator = LineIndex::iterator;
 
   /// A label of `type` and `text` (cut to what a label keeps; none when null) on `line`, for looking up or adding.
-  static Entry probe(int32_t type, const char* text, uint64_t line = 0) noexcept;
+  static Entry probe(int32_t type, const char* text, int64_t line = 0) noexcept;
 
   /// Enters a copy of the label under `serial`, which is above every serial given before; raises std::bad_alloc with
   /// nothing changed.
@@ -84,7 +84,7 @@ class LabelIndex {
   NameRange ofKind(int32_t type) const;
   /// Every label, by kind and text.
   const NameIndex& byName() const noexcept { return byName_; }
-  std::pair<LineIterator, LineIterator> onLine(uint64_t line) const { return byLine_.onLine(line); }
+  std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
 
   /// The line index, for moving labels from line to line; labels enter and leave it only through insert() and
   /// remove().
@@ -93,7 +93,7 @@ class LabelIndex {
   /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
   halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
   /// Puts the label on `line`, after those already there.
-  void setLine(Entry& entry, uint64_t line) noexcept;
+  void setLine(Entry& entry, int64_t line) noexcept;
 
   /// The label whose record is at `offset`, or null.
   Entry* loggedAt(uint64_t offset) const noexcept {
@@ -106,7 +106,7 @@ class LabelIndex {
   const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
   /// Gives a logged label the record at `offset` and `serial`, and puts it at (`line`, `column`), entered after the
   /// labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.
-  void relog(Entry& entry, uint64_t offset, uint64_t serial, uint64_t line, int32_t column);
+  void relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column);
 
  private:
   halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries_;

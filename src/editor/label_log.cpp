@@ -30,7 +30,7 @@ LabelLog::Record LabelLog::readRecord(uint64_t offset) {
   const auto later = std::upper_bound(state_.shifts.begin(), state_.shifts.end(), offset,
                                       [](uint64_t at, const Shift& shift) { return at < shift.epoch; });
   for (auto it = later; it != state_.shifts.end(); ++it)
-    if (it->first <= record.line) record.line = static_cast<uint64_t>(static_cast<int64_t>(record.line) + it->delta);
+    if (it->first <= record.line) record.line += it->delta;
   cachedRecord_ = record;
   cachedOffset_ = offset;
   return record;

@@ -31,7 +31,7 @@ class LabelLog {
   /// A line shift of the labels whose records lie before `epoch`.
   struct Shift {
     uint64_t epoch = 0;
-    uint64_t first = 0;
+    int64_t first = 0;
     int32_t delta = 0;
     /// For a shift back, the offsets, in order, of the labels with records before `epoch` that stayed on the lines
     /// that the later ones came down onto: only they tell the labels that moved from those that didn't.

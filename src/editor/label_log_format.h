@@ -41,15 +41,20 @@ T get(const std::byte* at) noexcept {
 /// The size of each record.
 constexpr uint64_t kRecordSize = 48;
 
-/// One record of the log; for a removal, `line` is its target's offset and `column` its moved flag; for a shift,
-/// the first line and the delta.
+/// One record of the log; for a removal, `line` holds its target's offset and `column` its moved flag; for a shift,
+/// the first line and the delta. A line is signed here, counted from 0: the 64 bits of a line before the first one
+/// are those of its two's complement.
 struct Record {
   int32_t type = kFreeSlot;
   std::array<char, LabelData::kTextSize> text{};
-  uint64_t line = 0;
+  int64_t line = 0;
   int32_t column = 0;
 
-  static Record removal(uint64_t target, bool moved) noexcept { return {kRemoval, {}, target, moved ? 1 : 0}; }
+  static Record removal(uint64_t target, bool moved) noexcept {
+    return {kRemoval, {}, static_cast<int64_t>(target), moved ? 1 : 0};
+  }
+  /// The offset of the record that a removal takes away.
+  uint64_t target() const noexcept { return static_cast<uint64_t>(line); }
   /// Whether a copy of the removed label follows the removal.
   bool movedRemoval() const noexcept { return type == kRemoval && (column & 0xFF) != 0; }
 
@@ -71,7 +76,7 @@ struct Record {
     // A label's text is cut to what a label keeps, so that a damaged block can't overrun it.
     const char* text = reinterpret_cast<const char*>(at + kTextAt);
     std::memcpy(record.text.data(), text, label_text_length(text, kRecordText));
-    record.line = get<uint64_t>(at + kLineAt);
+    record.line = get<int64_t>(at + kLineAt);
     record.column = record.type == kRemoval ? std::to_integer<int32_t>(at[kColumnAt]) : get<int32_t>(at + kColumnAt);
     return record;
   }

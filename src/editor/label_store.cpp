@@ -12,7 +12,18 @@ namespace {
 
 bool before(const TextPosition& a, const TextPosition& b) noexcept { return a < b; }
 
+/// The full length of a line, its delimiter included; 0 for a line that the document doesn't hold.
+uint64_t line_length(IRichDocument& document, int64_t line) {
+  if (line < 0 || static_cast<uint64_t>(line) >= document.getLineCount()) return 0;
+  return document.getLineLength(static_cast<uint64_t>(line), nullptr);
+}
+
 }  // namespace
+
+int32_t LabelStore::reportedLine(int64_t line) noexcept {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(line + 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 LabelStore::~LabelStore() = default;
 
@@ -27,20 +38,20 @@ bool LabelStore::isLogged(int32_t type) const noexcept {
 }
 
 TextPosition LabelStore::reported(const Entry& entry) const noexcept {
-  return {static_cast<int32_t>(entry.line + 1), entry.column < 0 ? 1 : entry.column + 1};
+  return {reportedLine(entry.line), entry.column < 0 ? 1 : entry.column + 1};
 }
 
 LabelData LabelStore::view(const Entry& entry) const {
   const auto kind = static_cast<MarkType>(entry.type);
-  const auto line = static_cast<int32_t>(entry.line + 1);
+  const int32_t line = reportedLine(entry.line);
   if (entry.column < 0) return {kind, entry.text.data(), line, 0};
-  const uint64_t length = entry.line < document_->getLineCount() ? document_->getLineLength(entry.line, nullptr) : 0;
+  const uint64_t length = line_length(*document_, entry.line);
   const auto column = static_cast<uint64_t>(entry.column);
   return {kind, entry.text.data(), line, static_cast<int32_t>(std::min(column, length) + 1),
           static_cast<uint16_t>(column > length ? column - length : 0)};
 }
 
-void LabelStore::addLabel(MarkType kind, const char* text, uint64_t line, int32_t column) {
+void LabelStore::addLabel(MarkType kind, const char* text, int64_t line, int32_t column) {
   Entry entry = LabelIndex::probe(static_cast<int32_t>(kind), text, line);
   entry.column = column;
   entry.offset = kUnlogged;
@@ -71,7 +82,7 @@ std::unique_ptr<LabelStore::Entry> LabelStore::eraseLabel(Entry* entry, bool kee
   return owned;
 }
 
-void LabelStore::place(Entry& entry, uint64_t line, int32_t column) {
+void LabelStore::place(Entry& entry, int64_t line, int32_t column) {
   if (pending(entry)) {
     Record& record = log_.pendingRecord(log_.slotOf(entry.offset));
     record.line = line;
@@ -81,7 +92,7 @@ void LabelStore::place(Entry& entry, uint64_t line, int32_t column) {
   index_.setLine(entry, line);
 }
 
-void LabelStore::moveLabel(Entry& label, uint64_t line, int32_t column) {
+void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
   if (label.offset == kUnlogged || pending(label)) {
     place(label, line, column);
     return;
@@ -117,7 +128,7 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 }
 
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
-  const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
+  const int64_t target = storedLine(line);
   if (unique) {
     const auto [first, last] = index_.named(static_cast<int32_t>(kind), text);
     const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column < 0; });
@@ -130,7 +141,7 @@ void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line
 }
 
 void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
-  const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
+  const int64_t target = storedLine(line);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
     const auto [first, last] = index_.named(type, text);
@@ -147,14 +158,13 @@ namespace {
 
 /// The nearest of the labels that `counts` accepts, found two ways at once: through the labels of the name from
 /// `first` to `last`, and through the line index from `start` on, in the direction of the search, which may stop at
-/// the end of the first line that holds one (of the name, as `named` tells). Whichever ends first gives the answer,
-/// so a search costs twice the cheaper of the two: few labels of the name, or one near the bound.
+/// the end of the first reported line that holds one (of the name, as `named` tells). Whichever ends first gives the
+/// answer, so a search costs twice the cheaper of the two: few labels of the name, or one near the bound.
 template <class NameIterator, class LineIterator, class Named, class Counts, class Place>
 std::optional<TextPosition> nearest(NameIterator first, NameIterator last, LineIterator start, LineIterator stop,
                                     const Named& named, const Counts& counts, const Place& place, bool forward) {
   const auto nearer = [forward](const TextPosition& a, const TextPosition& b) { return forward ? a < b : b < a; };
   std::optional<TextPosition> byName, byLine;
-  std::optional<uint64_t> foundLine;
   for (;;) {
     if (first == last) return byName;
     if (counts(**first)) {
@@ -162,13 +172,11 @@ std::optional<TextPosition> nearest(NameIterator first, NameIterator last, LineI
       if (!byName || nearer(position, *byName)) byName = position;
     }
     ++first;
+    if (start == stop) return byLine;
+    const TextPosition position = place(**start);
     // Every label on a line further on is further from the bound than those of the line found.
-    if (start == stop || (foundLine && (*start)->line != *foundLine)) return byLine;
-    if (named(**start) && counts(**start)) {
-      const TextPosition position = place(**start);
-      if (!byLine || nearer(position, *byLine)) byLine = position;
-      foundLine = (*start)->line;
-    }
+    if (byLine && position.line != byLine->line) return byLine;
+    if (named(**start) && counts(**start) && (!byLine || nearer(position, *byLine))) byLine = position;
     ++start;
   }
 }
@@ -191,23 +199,17 @@ bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result
     const TextPosition position = reported(entry);
     return forward ? before(*bound, position) : before(position, *bound);
   };
-  // The bound's line, as the index counts lines; a bound before the first line starts at it. Labels from the line
-  // whose reported number passes the largest int32 on (those put on line 0 or below among them) report lines out of
-  // the index's order: the line index is walked up to them, and they are weighed on their own.
+  // The line index runs in the order of reported lines: from the bound's line on, or back from the first line
+  // reported after it (none when the bound is on the largest line, where every label is reported at the last).
   const LabelIndex::LineIndex& lines = index_.lines();
-  const auto wrapped = lines.from(static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
-  const uint64_t line = bound && bound->line > 1 ? static_cast<uint64_t>(bound->line) - 1 : 0;
   std::optional<TextPosition> found;
   if (forward) {
-    found = nearest(first, last, bound ? lines.from(line) : lines.begin(), wrapped, named, counts, place, true);
+    found = nearest(first, last, bound ? lines.from(storedLine(bound->line)) : lines.begin(), lines.end(), named,
+                    counts, place, true);
   } else {
-    const auto start = std::make_reverse_iterator(bound ? lines.from(line + 1) : wrapped);
+    const bool all = !bound || bound->line == std::numeric_limits<int32_t>::max();
+    const auto start = std::make_reverse_iterator(all ? lines.end() : lines.from(storedLine(bound->line) + 1));
     found = nearest(first, last, start, std::make_reverse_iterator(lines.begin()), named, counts, place, false);
-  }
-  for (auto it = wrapped; it != lines.end(); ++it) {
-    if (!named(**it) || !counts(**it)) continue;
-    const TextPosition position = reported(**it);
-    if (!found || (forward ? before(position, *found) : before(*found, position))) found = position;
   }
   if (found) result = *found;
   return found.has_value();
@@ -215,7 +217,7 @@ bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
                                  Storage storage) const {
-  const auto [first, last] = index_.onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
+  const auto [first, last] = index_.onLine(storedLine(line));
   const Entry key = LabelIndex::probe(static_cast<int32_t>(kind), text);
   bool found = false;
   TextPosition best;
@@ -234,7 +236,7 @@ bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, 
 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
-  const auto [first, last] = index_.onLine(static_cast<uint64_t>(static_cast<int64_t>(line) - 1));
+  const auto [first, last] = index_.onLine(storedLine(line));
   for (auto it = first; it != last; ++it)
     if ((*it)->column >= 0) labels.push_back(view(**it));
   return !labels.empty();
@@ -276,7 +278,7 @@ void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
 bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
                               const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
   halvo::Vector<Entry*> gathered;
-  const uint64_t only = static_cast<uint64_t>(static_cast<int64_t>(line) - 1);
+  const int64_t only = storedLine(line);
   if (kinds.empty()) {
     if (line > 0) {
       const auto [first, last] = index_.onLine(only);
@@ -327,7 +329,7 @@ void LabelStore::flushNotices() {
   for (const Notice& notice : notices) {
     const Entry& label = notice.label;
     const int32_t storage = label.storage();
-    const auto line = static_cast<int32_t>(label.line + 1);
+    const int32_t line = reportedLine(label.line);
     const int32_t column = label.column < 0 ? 1 : label.column + 1;
     if (notice.kind == 0) {
       events_->labelGoneWithText(static_cast<MarkType>(label.type), label.text.data(), line, column, storage);

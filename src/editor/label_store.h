@@ -85,7 +85,7 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   bool removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
                     const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier);
   /// Adds a label without looking for one like it; lines and columns count from 0, column -1 for a line label.
-  void addLabel(MarkType kind, const char* text, uint64_t line, int32_t column);
+  void addLabel(MarkType kind, const char* text, int64_t line, int32_t column);
 
   void onDocumentEvent(IRichDocumentSink::Event event, const IRichDocumentSink::Change* changes, uint64_t count);
   /// Sets every label aside at the start of a reload inside an open action; a cancel brings them back.
@@ -94,6 +94,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The label as callers see it: lines from 1, a column past its line's end cut to one past it with the rest as
   /// the offset.
   LabelData view(const Entry& entry) const;
+
+  /// A line as the text manager counts it, from 1, and as the store does, from 0, signed: a label may lie on line 0
+  /// or below, before the text, and edits after it leave it there.
+  static int64_t storedLine(int32_t line) noexcept { return int64_t{line} - 1; }
+  /// The other way; a label that insertions pushed past the largest line a position names is reported on that line.
+  static int32_t reportedLine(int64_t line) noexcept;
 
  private:
   using Record = LabelLog::Record;
@@ -126,9 +132,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
   std::unique_ptr<Entry> eraseLabel(Entry* entry, bool keepRecord);
   /// Sets the place, in the pending record as well, and keeps the line index in order.
-  void place(Entry& entry, uint64_t line, int32_t column);
+  void place(Entry& entry, int64_t line, int32_t column);
   bool pending(const Entry& entry) const noexcept { return entry.offset != kUnlogged && entry.offset >= log_.logEnd(); }
-  void moveLabel(Entry& label, uint64_t line, int32_t column) override;
+  void moveLabel(Entry& label, int64_t line, int32_t column) override;
   std::unique_ptr<Entry> removeWithNotice(Entry* entry) override;
   void notify(int32_t kind, bool added, const Entry& label);
   void flushNotices();

@@ -27,8 +27,8 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
       auto label = eraseLabel(found, true);
       if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
     } else if (record.type == kRemoval) {
-      if (index_.loggedAt(record.line)) continue;
-      Entry* const label = index(entryOf(log_.readRecord(record.line), record.line));
+      if (index_.loggedAt(record.target())) continue;
+      Entry* const label = index(entryOf(log_.readRecord(record.target()), record.target()));
       restored.push_back(label);
       if (!record.movedRemoval()) {
         broughtBack.emplace_back(notices_.size(), label);
@@ -47,7 +47,7 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
   log_.clearCache();
   if (!shifted) return;
   for (Entry* label : restored) place(*label, log_.readRecord(label->offset).line, label->column);
-  for (const auto& [notice, label] : broughtBack) notices_[notice].label.line = static_cast<uint64_t>(label->line);
+  for (const auto& [notice, label] : broughtBack) notices_[notice].label.line = static_cast<int64_t>(label->line);
 }
 
 void LabelStore::replay(const Records& records, uint64_t base) {
@@ -67,7 +67,7 @@ void LabelStore::replay(const Records& records, uint64_t base) {
       if (!std::exchange(suppressed, false)) notify(1, true, *label);
     } else if (record.type == kRemoval) {
       suppressed = record.movedRemoval();
-      Entry* const found = index_.loggedAt(record.line);
+      Entry* const found = index_.loggedAt(record.target());
       if (!found) continue;
       auto label = eraseLabel(found, true);
       if (!suppressed) notify(1, false, *label);
@@ -98,10 +98,10 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
   const auto recorded = [&](const Entry& entry) { return entry.offset != kUnlogged && entry.offset < shift.epoch; };
   const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
   // Taken back, the shift moves the labels from where it put them.
-  const uint64_t from = shift.first + static_cast<uint64_t>(back ? int64_t{shift.delta} : 0);
+  const int64_t from = shift.first + (back ? int64_t{shift.delta} : 0);
   if (!back && shift.delta < 0) {
     halvo::Vector<uint64_t> stayed;
-    for (auto it = lines.from(from + static_cast<uint64_t>(delta)); it != lines.end() && (*it)->line < from; ++it)
+    for (auto it = lines.from(from + delta); it != lines.end() && (*it)->line < from; ++it)
       if (recorded(**it)) stayed.push_back((*it)->offset);
     std::sort(stayed.begin(), stayed.end());
     shift.stayed = std::move(stayed);
@@ -113,7 +113,7 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
   };
   const auto first = lines.from(from);
   // Mostly every label from the first line on moves, onto lines that no other holds: then they move in place.
-  const bool clear = lines.from(from + static_cast<uint64_t>(std::min<int64_t>(delta, 0))) == first;
+  const bool clear = lines.from(from + std::min<int64_t>(delta, 0)) == first;
   // Without exceptions, the labels that move are the logged ones, which the groups count.
   const bool plain = skipped.empty() && !keepStayers && !index_.loggedFrom(shift.epoch);
   if (clear && (plain ? !lines.uncountedFrom(first) : std::all_of(first, lines.end(), moves))) {
@@ -127,7 +127,7 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
   // In order, each after the labels already on its line, so that the moved ones keep their order.
   for (LineIndex::node_type& node : index_.extractLines(moving)) {
     Entry& entry = *node.value();
-    entry.line = entry.line + static_cast<uint64_t>(delta);
+    entry.line = entry.line + delta;
     lines.insert(std::move(node));
   }
   log_.clearCache();

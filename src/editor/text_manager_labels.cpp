@@ -371,7 +371,7 @@ void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
     if (persisted(MarkType{kind})) kinds.push_back(MarkType{kind});
   removeLabelsBy_Types(kinds, SaveLabelInRedoUndo::No, true);
   for (const LabelData& label : groups[0])
-    labels_->addLabel(label.getLabelType(), label.getLabel(), static_cast<uint64_t>(label.line) - 1, -1);
+    labels_->addLabel(label.getLabelType(), label.getLabel(), LabelStore::storedLine(label.line), -1);
   for (const LabelData& label : groups[1])
     labels_->insertColumnLabel(label.getLabelType(), label.getLabel(), label.line, label.column);
 }

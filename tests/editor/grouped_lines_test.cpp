@@ -27,18 +27,18 @@ using Lines = GroupedLines<Item, IsCounted>;
 struct Model {
   struct Entry {
     Item* item;
-    uint64_t line;
+    int64_t line;
   };
   std::vector<Entry> entries;
 
-  size_t from(uint64_t line) const {
+  size_t from(int64_t line) const {
     return static_cast<size_t>(
-        std::lower_bound(entries.begin(), entries.end(), line, [](const Entry& e, uint64_t l) { return e.line < l; }) -
+        std::lower_bound(entries.begin(), entries.end(), line, [](const Entry& e, int64_t l) { return e.line < l; }) -
         entries.begin());
   }
-  size_t after(uint64_t line) const {
+  size_t after(int64_t line) const {
     return static_cast<size_t>(
-        std::upper_bound(entries.begin(), entries.end(), line, [](uint64_t l, const Entry& e) { return l < e.line; }) -
+        std::upper_bound(entries.begin(), entries.end(), line, [](int64_t l, const Entry& e) { return l < e.line; }) -
         entries.begin());
   }
 };
@@ -48,19 +48,20 @@ void expect_same(const Lines& lines, const Model& model, int step) {
   size_t i = 0;
   for (const Item* item : lines) {
     ASSERT_EQ(item, model.entries[i].item) << "order at step " << step;
-    ASSERT_EQ(static_cast<uint64_t>(item->line), model.entries[i].line) << "line at step " << step;
+    ASSERT_EQ(static_cast<int64_t>(item->line), model.entries[i].line) << "line at step " << step;
     ++i;
   }
 }
 
 TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRandomSteps) {
   // Enough items for groups to split, empty and form again; shifts of every later line both ways, items leaving and
-  // coming back, and walks over the counted ones.
+  // coming back, and walks over the counted ones. Some lines lie below 0.
   std::mt19937 random(5);
+  const auto anyLine = [&](uint32_t range) { return static_cast<int64_t>(random() % range) - 200; };
   std::vector<std::unique_ptr<Item>> items;
   Lines lines;
   Model model;
-  const auto add = [&](uint64_t line) {
+  const auto add = [&](int64_t line) {
     auto& item = items.emplace_back(std::make_unique<Item>());
     item->line = line;
     item->counted = random() % 3 != 0;
@@ -68,12 +69,12 @@ TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRando
     lines.insert(item.get());
     model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.after(line)), {item.get(), line});
   };
-  for (int i = 0; i < 1500; ++i) add(random() % 3000);
+  for (int i = 0; i < 1500; ++i) add(anyLine(3000));
   expect_same(lines, model, -1);
 
   for (int step = 0; step < 4000; ++step) {
     const uint32_t choice = random() % 6;
-    const uint64_t line = random() % 3200;
+    const int64_t line = anyLine(3400);
     if (choice == 0) {
       add(line);
     } else if (choice == 1 && !model.entries.empty()) {
@@ -81,11 +82,11 @@ TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRando
       Item* const item = model.entries[at].item;
       auto node = lines.extract(item);
       ASSERT_FALSE(node.empty());
-      EXPECT_EQ(static_cast<uint64_t>(item->line), model.entries[at].line);
+      EXPECT_EQ(static_cast<int64_t>(item->line), model.entries[at].line);
       model.entries.erase(model.entries.begin() + static_cast<ptrdiff_t>(at));
       if (random() % 2 == 0) {
         // Back on another line, in front of the items there.
-        const uint64_t to = random() % 3200;
+        const int64_t to = anyLine(3400);
         item->line = to;
         lines.insert(lines.from(to), std::move(node));
         model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.from(to)), {item, to});
@@ -93,12 +94,12 @@ TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRando
     } else if (choice <= 3) {
       const int64_t delta =
           choice == 2 ? static_cast<int64_t>(random() % 5 + 1) : -static_cast<int64_t>(random() % 5 + 1);
-      const uint64_t first = std::max<uint64_t>(line, 5);
+      const int64_t first = line;
       // A shift back only onto lines that no earlier item holds.
-      if (delta < 0 && model.from(first + static_cast<uint64_t>(delta)) != model.from(first)) continue;
+      if (delta < 0 && model.from(first + delta) != model.from(first)) continue;
       size_t counted = 0;
       for (size_t i = model.from(first); i < model.entries.size(); ++i) {
-        model.entries[i].line += static_cast<uint64_t>(delta);
+        model.entries[i].line += delta;
         counted += model.entries[i].item->counted ? 1 : 0;
       }
       EXPECT_EQ(lines.shiftFrom(lines.from(first), delta), counted) << step;

@@ -934,6 +934,272 @@ TEST_F(LabelStoreTest, FindsLabelsPutBeforeTheFirstLine) {
   EXPECT_EQ(place, TextPosition(0, 2));
 }
 
+TEST_F(LabelStoreTest, LabelsBeforeTheFirstLineStayWhereTheyWerePutThroughEdits) {
+  manager.load(u"abc\ndef");
+  column(kVanishing, "low", 0, 2);
+  column(kLogged, "kept", -1, 1);
+  ASSERT_TRUE(manager.insertColumnLabel(kBackward, "line", 0, -1, Strategy::Never, false));
+  column(kVanishing, "on", 1, 1);
+  column(kVanishing, "on", 2, 3);
+  edit({1, 1}, {1, 1}, u"x\n");
+  edit({2, 1}, {2, 1}, u"y\n");
+  EXPECT_EQ(at(kVanishing, "low"), "0,2");
+  EXPECT_EQ(at(kLogged, "kept"), "-1,1");
+  EXPECT_EQ(at(kBackward, "line", Storage::Line), "0,1");
+  // The labels of the text are found by their lines.
+  halvo::Deque<LabelData> labels;
+  ASSERT_TRUE(manager.getLabelsFast(3, labels));
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_STREQ(labels[0].getLabel(), "on");
+  TextPosition place;
+  ASSERT_TRUE(manager.findLabelInLine(kVanishing, "on", 4, place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(4, 3));
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.deleteLine(1));
+  }
+  EXPECT_EQ(at(kVanishing, "low"), "0,2");
+  EXPECT_EQ(at(kLogged, "kept"), "-1,1");
+  ASSERT_TRUE(undo());
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "kept"), "-1,1");
+  EXPECT_EQ(at(kVanishing, "on"), "2,1");
+  EXPECT_TRUE(manager.removeLabelsBy_Type(kVanishing, Save::No, false));
+  EXPECT_EQ(at(kVanishing, nullptr), "none");
+  EXPECT_EQ(at(kLogged, "kept"), "-1,1");
+}
+
+TEST_F(LabelStoreTest, ALabelOnTheLargestLineStaysThereAsLinesAreInsertedAbove) {
+  // Its line can go no further, so it is reported on the largest line, after every other.
+  manager.load(u"abc\ndef");
+  column(kVanishing, "top", INT32_MAX, 2);
+  column(kVanishing, "below", INT32_MAX - 1, 1);
+  edit({1, 1}, {1, 1}, u"x\n");
+  EXPECT_EQ(at(kVanishing, "top"), std::to_string(INT32_MAX) + ",2");
+  EXPECT_EQ(at(kVanishing, "below"), std::to_string(INT32_MAX) + ",1");
+  TextPosition place(2, 1);
+  ASSERT_TRUE(manager.findNextLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(INT32_MAX, 1));
+  ASSERT_TRUE(manager.findNextLabel(kVanishing, place));
+  EXPECT_EQ(place, TextPosition(INT32_MAX, 2));
+  EXPECT_TRUE(undo());
+  EXPECT_EQ(at(kVanishing, "top"), std::to_string(INT32_MAX) + ",2");
+  EXPECT_EQ(at(kVanishing, "below"), std::to_string(INT32_MAX - 1) + ",1");
+}
+
+TEST_F(LabelStoreTest, LabelsBeforeTheFirstLineStayPutAndEveryLookUpAgreesWithAPlainModel) {
+  // Labels on lines 0 and below, on the lines of the text and past its end, of kinds that go each way and that undo
+  // keeps, with names shared and not: lines are inserted and deleted around them, undone and redone, and then the
+  // labels are removed by each predicate. After each step every look-up answers as the model does.
+  struct Label {
+    MarkType kind;
+    std::string name;
+    Storage storage;
+    int32_t line;
+    int32_t column;  // 1 for a line label
+
+    TextPosition at() const { return {line, column}; }
+  };
+  using Model = std::vector<Label>;
+  constexpr MarkType kKinds[] = {kVanishing, kForward, kBackward, kLogged};
+  const TextManager::MarkTypes kinds(std::begin(kKinds), std::end(kKinds));
+  const char* const kNames[] = {"a", "b", "стоп"};
+  std::u16string text = u"abcdef";
+  for (int32_t line = 1; line < 24; ++line) text += u"\nabcdef";
+  manager.load(text.c_str());
+  std::mt19937 random(20261230);
+  const auto pick = [&](int32_t from, int32_t to) { return std::uniform_int_distribution<int32_t>(from, to)(random); };
+
+  Model model;
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    int32_t serial = 0;
+    for (int32_t i = 0; i < 90; ++i) {
+      const MarkType kind = kKinds[pick(0, 3)];
+      // The kept kind has one column label per name, so each gets a name of its own.
+      const std::string name = kind == kLogged ? "k" + std::to_string(serial++) : kNames[pick(0, 2)];
+      const int32_t line = i < 4 ? (i % 2 == 0 ? INT32_MIN : INT32_MIN + 1) : pick(-3, manager.getLinesCount() + 2);
+      // A line label's line, listed, is one less: none goes on the smallest line.
+      const bool lineLabel = kind != kLogged && line != INT32_MIN && pick(0, 3) == 0;
+      if (lineLabel) {
+        // A line label stays unique by kind and name: a second one moves the first.
+        ASSERT_TRUE(manager.insertColumnLabel(kind, name.c_str(), line, -1, Strategy::Never, false));
+        std::erase_if(model, [&](const Label& label) {
+          return label.kind == kind && label.name == name && label.storage == Storage::Line;
+        });
+        model.push_back({kind, name, Storage::Line, line, 1});
+      } else {
+        const int32_t at = pick(1, 7);
+        column(kind, name.c_str(), line, at);
+        model.push_back({kind, name, Storage::Column, line, at});
+      }
+    }
+  }
+
+  const auto nearest = [&](MarkType kind, const char* name, Storage storage, const TextPosition* bound, bool forward) {
+    std::optional<TextPosition> best;
+    for (const Label& label : model) {
+      if (label.kind != kind || label.storage != storage || (name && label.name != name)) continue;
+      if (bound && (forward ? !(*bound < label.at()) : !(label.at() < *bound))) continue;
+      if (!best || (forward ? label.at() < *best : *best < label.at())) best = label.at();
+    }
+    return best;
+  };
+  const auto found = [](bool found, const TextPosition& place) {
+    return found ? std::optional<TextPosition>(place) : std::nullopt;
+  };
+  const auto describe = [](MarkType kind, const std::string& name, int32_t line, int32_t column, bool lineLabel) {
+    return std::to_string(static_cast<int32_t>(kind)) + " " + name + (lineLabel ? " L " : " C ") +
+           std::to_string(line) + "," + std::to_string(column);
+  };
+  const auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    const int32_t lines = manager.getLinesCount();
+    // Every label, by kind and text, and the column labels of the listed kinds.
+    std::vector<std::string> listed, expected, columns, expectedColumns;
+    TextManager::LabelArray lineLabels, columnLabels;
+    manager.getLabelsPosition(kinds, lineLabels, columnLabels, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    for (const LabelData& label : lineLabels)
+      listed.push_back(describe(label.getLabelType(), label.getLabel(), label.line + 1, 1, true));
+    for (const LabelData& label : columnLabels)
+      listed.push_back(describe(label.getLabelType(), label.getLabel(), label.line, label.column, false));
+    halvo::List<std::pair<TextPosition, LabelData>> positions;
+    manager.getLabelsPosition(halvo::Vector<MarkType>(std::begin(kKinds), std::end(kKinds)), positions);
+    for (const auto& [place, label] : positions)
+      columns.push_back(describe(label.getLabelType(), label.getLabel(), place.line, place.column, false));
+    for (const Label& label : model) {
+      expected.push_back(describe(label.kind, label.name, label.line, label.column, label.storage == Storage::Line));
+      if (label.storage == Storage::Column) expectedColumns.push_back(expected.back());
+    }
+    for (auto* list : {&listed, &expected, &columns, &expectedColumns}) std::sort(list->begin(), list->end());
+    ASSERT_EQ(listed, expected);
+    ASSERT_EQ(columns, expectedColumns);
+    // By line.
+    for (int32_t line = 1; line <= lines; ++line) {
+      halvo::Deque<LabelData> onLine;
+      manager.getLabelsFast(line, onLine);
+      std::vector<std::string> got, want;
+      for (const LabelData& label : onLine)
+        got.push_back(
+            describe(label.getLabelType(), label.getLabel(), label.line, label.column + label.getOffset(), false));
+      for (const Label& label : model)
+        if (label.line == line && label.storage == Storage::Column)
+          want.push_back(describe(label.kind, label.name, label.line, label.column, false));
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      ASSERT_EQ(got, want) << "line " << line;
+    }
+    for (int i = 0; i < 40; ++i) {
+      const MarkType kind = kKinds[pick(0, 3)];
+      const char* const name = pick(0, 2) ? kNames[pick(0, 2)] : nullptr;
+      const Storage storage = pick(0, 1) ? Storage::Column : Storage::Line;
+      TextPosition place;
+      // By kind and by name.
+      ASSERT_EQ(found(manager.findLabel(kind, name, place, storage), place),
+                nearest(kind, name, storage, nullptr, true));
+      // In one line, which looks only at the lines of the text.
+      const int32_t line = pick(1, lines);
+      std::optional<TextPosition> inLine;
+      for (const Label& label : model)
+        if (label.kind == kind && label.storage == storage && label.line == line && (!name || label.name == name) &&
+            (!inLine || label.at() < *inLine))
+          inLine = label.at();
+      ASSERT_EQ(found(manager.findLabelInLine(kind, name, line, place, storage), place), inLine) << "line " << line;
+      // Next and previous, from bounds before, in and past the text.
+      const TextPosition bound(pick(0, 5) == 0 ? INT32_MIN + pick(0, 1) : pick(-5, lines + 4), pick(-1, 9));
+      const bool forward = pick(0, 1) != 0;
+      place = bound;
+      const bool any = forward ? manager.findNextLabel(kind, place) : manager.findPrevLabel(kind, place);
+      ASSERT_EQ(found(any, place), nearest(kind, nullptr, Storage::Column, &bound, forward))
+          << static_cast<int32_t>(kind) << " from " << bound.line << "," << bound.column << (forward ? " on" : " back");
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(check("added"));
+
+  // Lines inserted and deleted, and steps undone, redone and cancelled. A label on a line that moves moves with it,
+  // whatever its kind; labels on line 0 or below stay where they were put.
+  std::vector<Model> undone, redone;
+  for (int32_t step = 0; step < 80; ++step) {
+    const int32_t choice = pick(0, 9);
+    std::string what;
+    if (choice == 0 && !undone.empty()) {
+      ASSERT_TRUE(undo());
+      redone.push_back(std::exchange(model, undone.back()));
+      undone.pop_back();
+      what = "undo";
+    } else if (choice == 1 && !redone.empty()) {
+      ASSERT_TRUE(redo());
+      undone.push_back(std::exchange(model, redone.back()));
+      redone.pop_back();
+      what = "redo";
+    } else if (choice == 2) {
+      // A cancelled insertion changes nothing.
+      const int32_t line = pick(1, manager.getLinesCount());
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager.setSelectNULL({line, 1});
+      manager.setSelectText(u"x\n", true);
+      action.setResultState(false);
+      what = "cancel at " + std::to_string(line);
+    } else {
+      Model before = model;
+      const int32_t line = pick(1, manager.getLinesCount() - 1);
+      const bool occupied =
+          std::any_of(model.begin(), model.end(), [&](const Label& label) { return label.line == line; });
+      if (choice < 7 || occupied) {
+        edit({line, 1}, {line, 1}, u"x\n");
+        for (Label& label : model)
+          if (label.line >= line && label.line < INT32_MAX) ++label.line;
+        what = "insert at " + std::to_string(line);
+      } else {
+        {
+          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+          ASSERT_TRUE(manager.deleteLine(line));
+        }
+        for (Label& label : model)
+          if (label.line > line && label.line < INT32_MAX) --label.line;
+        what = "delete " + std::to_string(line);
+      }
+      undone.push_back(std::move(before));
+      redone.clear();
+    }
+    ASSERT_NO_FATAL_FAILURE(check(std::to_string(step) + " " + what));
+  }
+
+  // Removals by each predicate: of a kind, of a name, on a line, at a column; a line label has no column.
+  for (int32_t round = 0; round < 60 && !model.empty(); ++round) {
+    const Label& target = model[static_cast<size_t>(pick(0, static_cast<int32_t>(model.size()) - 1))];
+    TextManager::RemoveLabelOptions options;
+    options.types = {target.kind};
+    if (pick(0, 3) == 0) options.types.push_back(kKinds[pick(0, 3)]);
+    options.storages = static_cast<uint32_t>(pick(1, 3));
+    options.scope = static_cast<uint32_t>(pick(0, 2));
+    if (pick(0, 1)) options.name = target.name.c_str();
+    options.line = target.line;
+    options.column = target.column;
+    const bool inText = target.line >= 1 && target.line <= manager.getLinesCount();
+    const auto selected = [&](const Label& label) {
+      if (std::find(options.types.begin(), options.types.end(), label.kind) == options.types.end()) return false;
+      if ((options.storages & static_cast<uint32_t>(label.storage)) == 0) return false;
+      if (!options.name.empty() && label.name != options.name.c_str()) return false;
+      if (options.scope >= 1 && (!inText || label.line != options.line)) return false;
+      return options.scope != 2 || (label.storage == Storage::Column && label.column == options.column);
+    };
+    const bool any = std::any_of(model.begin(), model.end(), selected);
+    const std::string what =
+        "remove " + describe(target.kind, target.name, target.line, target.column, target.storage == Storage::Line) +
+        " scope " + std::to_string(options.scope) + " storages " + std::to_string(options.storages) +
+        (options.name.empty() ? "" : " by name");
+    ASSERT_EQ(manager.removeLabels(options), any) << what;
+    std::erase_if(model, selected);
+    ASSERT_NO_FATAL_FAILURE(check(what));
+  }
+  for (const MarkType kind : kKinds) {
+    manager.removeLabelsBy_Type(kind, Save::No, false);
+    std::erase_if(model, [&](const Label& label) { return label.kind == kind; });
+    ASSERT_NO_FATAL_FAILURE(check("all of " + std::to_string(static_cast<int32_t>(kind))));
+  }
+}
+
 TEST_F(LabelStoreTest, FindsTheNearestLabelAsAScanOfEveryLabelDoes) {
   struct Placed {
     MarkType kind;
