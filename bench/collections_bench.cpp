@@ -182,23 +182,21 @@ void insert_delete(benchmark::State& state) {
   }
 }
 
-/// Fills an Array with `Scale` times a thousand values, each inserted at index 0, as a script does; with `Deleting`,
-/// empties it again by deleting element 0 each time and times only the deletions.
+/// Fills an Array with `Scale` times a thousand elements, each inserted at index 0, as a script does; with `Deleting`,
+/// empties it again by deleting element 0 each time and times only the deletions. The elements are one value, so that
+/// making and freeing values costs the same at any size.
 template <int32_t Scale, bool Deleting>
 void front_of_array(benchmark::State& state) {
   const test::TestProcess process;
   constexpr int32_t kCount = 1000 * Scale;
   Value front = 0;
+  Value stored = 42;
   for (auto _ : state) {
     if (Deleting) state.PauseTiming();
     const auto array = query_context(Type(kArrayTypeId).createIValue());
     const int32_t insert = array->findMethod(u"Insert");
-    Arguments args{&front, nullptr};
-    for (int32_t i = 0; i < kCount; ++i) {
-      Value value = i;
-      args[1] = &value;
-      array->call(insert, nullptr, args);
-    }
+    Arguments args{&front, &stored};
+    for (int32_t i = 0; i < kCount; ++i) array->call(insert, nullptr, args);
     if (!Deleting) continue;
     state.ResumeTiming();
     args.pop_back();

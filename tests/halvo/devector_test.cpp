@@ -28,7 +28,7 @@ class Counted {
   /// Copies left before one fails; negative for never.
   static inline int64_t copiesBeforeFailure = -1;
 
-  Counted(int value = 0) : value_(value) { ++live; }  // NOLINT(google-explicit-constructor)
+  Counted(int value = 0) : value_(value) { ++live; }
   Counted(const Counted& other) : value_(other.value()) {
     if (copiesBeforeFailure >= 0 && copiesBeforeFailure-- == 0) throw CopyFailure{};
     ++live;
