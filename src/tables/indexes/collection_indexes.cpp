@@ -53,7 +53,7 @@ void CollectionIndexes::remove(uint32_t position) {
   const InterfacePtr<CollectionIndex> removed(&list_[position]);
   if (list_.sharesPlace(position)) {
     // Never handed out, so no one sees it again.
-    lowerUses(removed->keyColumns());
+    lowerUses(removed->sortedKey());
     list_.erase(position);
     return;
   }
@@ -64,7 +64,7 @@ void CollectionIndexes::remove(uint32_t position) {
     removed->entries()->leaveOut(IndexFill::forgotten);
   }
   SharedPtr<IndexEntries> own = removed->entries().shared() ? removed->entries()->copy() : SharedPtr<IndexEntries>();
-  lowerUses(removed->keyColumns());
+  lowerUses(removed->sortedKey());
   list_.erase(position);
   if (own) removed->setEntries(SharedEntries(std::move(own)));
 }
