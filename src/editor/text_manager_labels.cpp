@@ -58,7 +58,7 @@ void write_label_group(ListOutStream& out, const TextManager::LabelArray& labels
   });
 }
 
-/// Adds the labels of a group that are kept with the text and lie in its range to `labels`.
+/// Adds the labels of a group that are kept with the text to `labels`.
 void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& labels) {
   in.getRecord([&] {
     const auto count = in.next<int32_t>();
@@ -68,8 +68,9 @@ void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& l
         const auto line = in.next<int32_t>();
         const auto column = in.next<int32_t>();
         const auto text = in.next<WString>();
-        // A place before the text can't come from a stored label; such entries are passed over.
-        if (line >= 1 && (!columns || column >= 1) && persisted(kind))
+        // A label may lie before the text, on line 0 or below, but a column label's column counts from 1: an entry
+        // without one is passed over.
+        if ((!columns || column >= 1) && persisted(kind))
           labels.emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
       });
     }

@@ -14,6 +14,7 @@
 #include <vorn/editor/text_manager.h>
 
 #include "document.h"
+#include "support/list_storage.h"
 #include "support/process_test.h"
 
 // Labels on every kind of line a caller can name: before the text (line 0 and below, down to the smallest line), on
@@ -388,6 +389,23 @@ TEST_F(LabelLinesTest, RemovalsTakeTheLabelsOnTheLinesTheyName) {
     EXPECT_EQ(manager.heard, expected);
     std::erase_if(model, c.selects);
     ASSERT_NO_FATAL_FAILURE(check(model));
+  }
+}
+
+TEST_F(LabelLinesTest, StoredLabelsComeBackOnTheirLines) {
+  manager.load(kEightLines);
+  ASSERT_NO_FATAL_FAILURE(place(kStoredBackward, edgeLines(8)));
+  ASSERT_NO_FATAL_FAILURE(place(kStoredForward, edgeLines(8)));
+  const WString stored = write_text([&](IOutPersistenceStorage* storage) { manager.serializeLabels(storage); });
+
+  Recorder other;
+  other.load(kEightLines);
+  read_text(stored.view(), [&](IInPersistenceStorage* storage) { other.deserializeLabels(storage); });
+  for (const Label& label : model) {
+    SCOPED_TRACE(label.name);
+    TextPosition place;
+    ASSERT_TRUE(other.findLabel(label.kind, label.name.c_str(), place, label.storage));
+    EXPECT_EQ(describe(place), describe(label.at()));
   }
 }
 
