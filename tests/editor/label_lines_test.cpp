@@ -409,5 +409,37 @@ TEST_F(LabelLinesTest, StoredLabelsComeBackOnTheirLines) {
   }
 }
 
+TEST_F(LabelLinesTest, TheSelectionsLabelsCoverEveryLine) {
+  manager.load(kEightLines);
+  ASSERT_NO_FATAL_FAILURE(place(kPlain, edgeLines(8)));
+  const TextManager::MarkTypes kinds{kPlain};
+  // Everything from the smallest place on; a line label is listed on the line before its own.
+  TextManager::LabelArray lineLabels, columnLabels;
+  manager.getLabelsPosition(kinds, lineLabels, columnLabels, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+  std::vector<std::string> listed, expected;
+  for (const LabelData& label : lineLabels) listed.push_back(std::string(label.getLabel()) + " " + describe(label));
+  for (const LabelData& label : columnLabels) listed.push_back(std::string(label.getLabel()) + " " + describe(label));
+  for (const Label& label : model) {
+    // The line before the smallest one is the largest, as 32 bits count.
+    const auto before = static_cast<int32_t>(static_cast<uint32_t>(label.line) - 1);
+    expected.push_back(label.name + " " +
+                       describe(label.storage == Storage::Line ? TextPosition(before, 0) : label.at()));
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+
+  // The selection's labels, and the column labels taken relative to the smallest line and put back there.
+  manager.setSelectRange(INT32_MIN, 1, INT32_MAX, INT32_MAX);
+  manager.getSelectionLabels(lineLabels, columnLabels, kinds);
+  EXPECT_EQ(lineLabels.size() + columnLabels.size(), model.size());
+  manager.getLabelsPosition(kinds, lineLabels, columnLabels, {INT32_MIN, 1}, {INT32_MAX, INT32_MAX}, true);
+  ASSERT_EQ(columnLabels.size(), model.size() / 2);
+  manager.removeLabelsBy_Type(kPlain, Save::No, false);
+  manager.setSelectionLabels({}, columnLabels, false);
+  std::erase_if(model, [](const Label& label) { return label.storage == Storage::Line; });
+  ASSERT_NO_FATAL_FAILURE(check(model));
+}
+
 }  // namespace
 }  // namespace vorn::test
