@@ -304,6 +304,14 @@ TEST_F(LabelLinesTest, LineArgumentsOutsideTheTextAreRefusedWhereTheOperationChe
     ASSERT_TRUE(manager.insertColumnLabel(kPlain, "c", c.line, 2, Strategy::Never, false));
     TextPosition place;
     EXPECT_EQ(manager.findLabelInLine(kPlain, "c", c.line, place, Storage::Column), c.inLine);
+    // The labels of a line are listed up to the last line, before the text as well; past it the list stays.
+    halvo::Deque<LabelData> labels{LabelData(kPlain, "old", 1, 1)};
+    ASSERT_TRUE(manager.getLabelsFast(c.line, labels));
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_STREQ(labels.front().getLabel(), c.line <= 3 ? "c" : "old");
+    WString text;
+    ASSERT_TRUE(manager.getLineFast(c.line, &text, &labels));
+    EXPECT_EQ(labels.size(), c.inLine ? 1u : 0u);
     EXPECT_EQ(manager.removeLabelsBy_Types_Str({kPlain}, c.line, Save::No, false), c.inLine);
     EXPECT_EQ(manager.removeLabelsBy_Type_Name_Str(kPlain, "s", c.line, Save::No, false), c.inLine && c.lineLabel);
     // What the removals on one line leave, the removal on all lines takes.
@@ -439,6 +447,63 @@ TEST_F(LabelLinesTest, TheSelectionsLabelsCoverEveryLine) {
   manager.setSelectionLabels({}, columnLabels, false);
   std::erase_if(model, [](const Label& label) { return label.storage == Storage::Line; });
   ASSERT_NO_FATAL_FAILURE(check(model));
+}
+
+TEST_F(LabelLinesTest, LabelsKeptWithTheUndoStepsMoveInAndOutOfTheText) {
+  // A column label of a kind that keeps one label per text, and a line label, both kept with the undo steps, are
+  // moved before the text, past it and back by inserting them again, with lines inserted around them.
+  constexpr MarkType kOnePerText{10};
+  manager.load(kEightLines);
+  const auto put = [&](int32_t columnLine, int32_t column, int32_t lineLine) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.insertColumnLabel(kOnePerText, "m", columnLine, column, Strategy::Never, false));
+    ASSERT_TRUE(manager.insertColumnLabel(kKept, "l", lineLine, -1, Strategy::Never, false));
+  };
+  const auto places = [&] {
+    TextPosition column, line;
+    if (!manager.findLabel(kOnePerText, "m", column, Storage::Column) ||
+        !manager.findLabel(kKept, "l", line, Storage::Line))
+      return std::string("missing");
+    return describe(column) + " " + describe(line);
+  };
+  const std::string max = std::to_string(INT32_MAX);
+  struct Step {
+    std::function<void()> apply;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {[&] { put(3, 2, 3); }, "3,2 3,1"},
+      {[&] { put(-4, 2, 0); }, "-4,2 0,1"},
+      {[&] {
+         edit({1, 1}, {1, 1}, u"x\n");
+       },
+       "-4,2 0,1"},
+      {[&] { put(5, 3, INT32_MAX); }, "5,3 " + max + ",1"},
+      {[&] {
+         edit({1, 1}, {1, 1}, u"x\n");
+       },
+       "6,3 " + max + ",1"},
+      {[&] { put(INT32_MIN, 4, INT32_MAX - 1); },
+       std::to_string(INT32_MIN) + ",4 " + std::to_string(INT32_MAX - 1) + ",1"},
+      {[&] {
+         edit({2, 1}, {3, 1}, u"");
+       },
+       std::to_string(INT32_MIN) + ",4 " + std::to_string(INT32_MAX - 2) + ",1"},
+  };
+  std::vector<std::string> states{"missing"};
+  for (const Step& step : steps) {
+    ASSERT_NO_FATAL_FAILURE(step.apply());
+    EXPECT_EQ(places(), step.expected) << "after step " << states.size();
+    states.push_back(step.expected);
+  }
+  for (size_t i = states.size() - 1; i-- > 0;) {
+    ASSERT_TRUE(step(true));
+    EXPECT_EQ(places(), states[i]) << "undone to " << i;
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(step(false));
+    EXPECT_EQ(places(), states[i]) << "redone to " << i;
+  }
 }
 
 }  // namespace
