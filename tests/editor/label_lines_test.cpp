@@ -506,5 +506,15 @@ TEST_F(LabelLinesTest, LabelsKeptWithTheUndoStepsMoveInAndOutOfTheText) {
   }
 }
 
+TEST(LabelDataLines, TheCurrentPlaceOfALabelOnTheLargestLineWrapsAsItsBitsDo) {
+  // The current place is the stored one moved by the offsets, in the 32 bits of a position.
+  const LabelData label(kPlain, "x", INT32_MAX, INT32_MAX - 1, 3, 2);
+  EXPECT_EQ(static_cast<int>(label), INT32_MIN + 1);
+  EXPECT_EQ(describe(TextPosition(label)), describe({INT32_MIN + 1, INT32_MIN + 1}));
+  const LabelData below(kPlain, "y", INT32_MIN, INT32_MIN, 0, 0);
+  EXPECT_EQ(static_cast<int>(below), INT32_MIN);
+  EXPECT_EQ(describe(TextPosition(below)), describe({INT32_MIN, INT32_MIN}));
+}
+
 }  // namespace
 }  // namespace vorn::test
