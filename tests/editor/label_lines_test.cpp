@@ -506,6 +506,23 @@ TEST_F(LabelLinesTest, LabelsKeptWithTheUndoStepsMoveInAndOutOfTheText) {
   }
 }
 
+TEST_F(LabelLinesTest, ALabelOnTheLargestColumnStaysThereAsTextIsInsertedBeforeIt) {
+  // Columns past the end of a line are kept as they were put; text inserted before them, or a line joined before
+  // theirs, moves them right, and none goes past the largest column a position names.
+  manager.load(u"abc\ndef\nghi");
+  ASSERT_TRUE(manager.insertColumnLabel(kPlain, "first", 1, INT32_MAX, Strategy::Never, false));
+  ASSERT_TRUE(manager.insertColumnLabel(kPlain, "third", 3, INT32_MAX - 1, Strategy::Never, false));
+  const auto at = [&](const char* name) {
+    TextPosition place;
+    return manager.findLabel(kPlain, name, place, Storage::Column) ? describe(place) : "none";
+  };
+  const std::string max = std::to_string(INT32_MAX);
+  edit({1, 1}, {1, 1}, u"xy");
+  EXPECT_EQ(at("first"), "1," + max);
+  edit({2, 4}, {3, 1}, u"");  // line 3 joins line 2
+  EXPECT_EQ(at("third"), "2," + max);
+}
+
 TEST(LabelDataLines, TheCurrentPlaceOfALabelOnTheLargestLineWrapsAsItsBitsDo) {
   // The current place is the stored one moved by the offsets, in the 32 bits of a position.
   const LabelData label(kPlain, "x", INT32_MAX, INT32_MAX - 1, 3, 2);
