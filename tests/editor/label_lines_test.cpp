@@ -138,9 +138,6 @@ class LabelLinesTest : public ProcessTest {
     }
     // Walking the column labels of each kind from the smallest place to the largest and back.
     for (const MarkType kind : {kPlain, kKept}) {
-      std::vector<std::string> want;
-      for (const Label& label : expected)
-        if (label.kind == kind && label.storage == Storage::Column) want.push_back(describe(label.at()));
       std::vector<TextPosition> sorted;
       for (const Label& label : expected)
         if (label.kind == kind && label.storage == Storage::Column) sorted.push_back(label.at());
