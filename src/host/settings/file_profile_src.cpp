@@ -470,14 +470,14 @@ class FileProfileSrc final
     std::optional<halvo::String<char>> bytes;
     profile::patiently(
         [&](bool last) {
-          // Companions that proved to be somebody else's, which a read passes over.
+          // Companions that proved to be no file of this user's, which a read passes over.
           halvo::Vector<URL> refused;
           try {
             for (;;) {
               chosen = chooseFile(refused);
               if (chosen.empty()) return true;
-              const InterfacePtr<IFile> file = open_regular(file_system(), chosen);
-              if (isCompanion(chosen) && !isOwnAtItsName(file.get(), chosen)) {
+              const InterfacePtr<IFile> file = openChosen(chosen);
+              if (!file) {
                 refused.push_back(chosen);
                 continue;
               }
@@ -500,13 +500,15 @@ class FileProfileSrc final
   /// save merge an empty tree and drop every clean value.
   ///
   /// The profile is looked for once more last: a saver that finishes its swap while the three are looked at leaves
-  /// none of them at the names already passed but the new file at the path. The `refused` are passed over.
+  /// none of them at the names already passed but the new file at the path. The `refused` are passed over, and so is a
+  /// companion that is no regular file of this user's at its name itself, whatever it is: anybody who may write the
+  /// folder can put a pipe, a folder or a link there, which only the saves of somebody else could have left.
   URL chooseFile(const halvo::Vector<URL>& refused) const {
     IFileSystem& files = file_system();
     const URL path = url();
     for (URL candidate : {path, companion(kTemporarySuffix), companion(kBackupSuffix), path}) {
       if (std::ranges::any_of(refused, [&](const URL& name) { return name.equal(candidate); })) continue;
-      if (isThere(files, candidate)) return candidate;
+      if (isCompanion(candidate) ? isOwnFile(files, candidate) : isThere(files, candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
       URL fallback = URL::prepareURL(defaultPath_, false);
@@ -517,6 +519,20 @@ class FileProfileSrc final
 
   bool isCompanion(const URL& name) const {
     return name.equal(companion(kTemporarySuffix)) || name.equal(companion(kBackupSuffix));
+  }
+
+  /// Opens the file that a read chose. Null for a companion that turns out to be no file of this user's at its name, as
+  /// when somebody has put something else there since it was looked at; a failure to open one that still is raises.
+  InterfacePtr<IFile> openChosen(const URL& chosen) const {
+    if (!isCompanion(chosen)) return open_regular(file_system(), chosen);
+    InterfacePtr<IFile> file;
+    try {
+      file = open_regular(file_system(), chosen);
+    } catch (const FileException&) {
+      if (own_file_at(chosen)) throw;
+      return nullptr;
+    }
+    return isOwnAtItsName(file.get(), chosen) ? file : nullptr;
   }
 
   /// Whether an opened companion is one that only this user's saves can have left: a regular file of this user's at
@@ -536,6 +552,13 @@ class FileProfileSrc final
     const InterfacePtr<IFileStat> found = files.findFile(url);
     if (found && (found->attributes() & kAttributeFolder) != 0) check(platform::kErrorNotAFile, url);
     return found != nullptr;
+  }
+
+  /// Whether the name is a regular file of this user's at the name itself, not reached through a link. Nothing is
+  /// opened to tell.
+  static bool isOwnFile(IFileSystem& files, const URL& url) {
+    const InterfacePtr<IFileStat> found = files.findFile(url);
+    return found && (found->attributes() & kAttributeFolder) == 0 && own_file_at(url);
   }
 
   void needRead() const {
