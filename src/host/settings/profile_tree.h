@@ -34,6 +34,8 @@ struct ValueEntry : Refcountable<ValueEntry> {
   GUID sourceId;
   State state;
   bool merge = false;
+  /// Where its folder's list of values keeps it; that list's own.
+  uint32_t place = 0;
   /// Null once the entry has left its folder.
   FolderNode* owner;
 };
@@ -72,6 +74,8 @@ struct FolderNode : Refcountable<FolderNode> {
   FolderNode* parent;
   State state;
   bool merge = false;
+  /// Where its parent's list of folders keeps it; that list's own.
+  uint32_t place = 0;
 };
 
 using FolderPtr = SharedPtr<FolderNode>;
