@@ -156,7 +156,7 @@ void change_both(Numbers& numbers, std::deque<int>& model, std::mt19937& random,
     }
     case 10: {
       // What is reserved for an insertion is there without a new block.
-      numbers.reserve_at(numbers.begin() + static_cast<ptrdiff_t>(at), 1);
+      numbers.reserve_at(numbers.begin() + static_cast<ptrdiff_t>(at));
       const AllocationWatch refuse(0);
       numbers.insert(numbers.begin() + static_cast<ptrdiff_t>(at), next);
       model.insert(model.begin() + static_cast<ptrdiff_t>(at), next);
@@ -240,7 +240,7 @@ TEST_F(DevectorTest, AFailedInsertionLeavesTheElementsAsTheyWere) {
       {"resize", [](Numbers& numbers) { numbers.resize(numbers.size() + 40, numbers[1]); }, 2},
       {"copy", [](Numbers& numbers) { numbers = Numbers(numbers); }, 2},
       {"reserve", [](Numbers& numbers) { numbers.reserve(numbers.size() * 3); }, -1},
-      {"reserve_at", [](Numbers& numbers) { numbers.reserve_at(numbers.begin(), 100); }, -1},
+      {"reserve_at", [](Numbers& numbers) { numbers.reserve_at(numbers.begin()); }, -1},
   };
   for (const Insertion& insertion : insertions) {
     SCOPED_TRACE(insertion.name);
