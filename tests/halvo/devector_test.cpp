@@ -108,12 +108,25 @@ void change_both(Numbers& numbers, std::deque<int>& model, std::mt19937& random,
   const size_t at = pick(model.size());
   switch (pick(11)) {
     case 0:
-    case 1:
       numbers.push_front(next);
       model.push_front(next);
       break;
+    case 1:
+    case 3: {
+      // A copy of one of the container's own elements, which making room at either end may move.
+      if (model.empty()) break;
+      const size_t from = at % model.size();
+      const int copied = model[from];
+      if (at % 2 == 0) {
+        numbers.push_front(numbers[from]);
+        model.push_front(copied);
+      } else {
+        numbers.push_back(numbers[from]);
+        model.push_back(copied);
+      }
+      break;
+    }
     case 2:
-    case 3:
       numbers.push_back(next);
       model.push_back(next);
       break;
@@ -150,8 +163,14 @@ void change_both(Numbers& numbers, std::deque<int>& model, std::mt19937& random,
       break;
     case 9: {
       const size_t count = pick(model.size() * 2);
-      numbers.resize(count, next);
-      model.resize(count, next);
+      if (count > model.size() && at < model.size()) {
+        const int copied = model[at];
+        numbers.resize(count, numbers[at]);
+        model.resize(count, copied);
+      } else {
+        numbers.resize(count, next);
+        model.resize(count, next);
+      }
       break;
     }
     case 10: {
