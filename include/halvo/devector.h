@@ -80,15 +80,16 @@ class Devector {
   T* data() noexcept { return first_; }
   const T* data() const noexcept { return first_; }
 
-  /// Makes `capacity()` at least `count`, keeping the room at the front.
+  /// Makes `capacity()` at least `count`.
   void reserve(size_t count) {
     if (count > capacity()) makeRoom(Side::kBack, count - size());
   }
 
-  /// Makes room for `count` elements inserted at `position`, so that inserting them there allocates nothing.
-  void reserve_at(const_iterator position, size_t count = 1) {
+  /// Makes room for one element inserted at `position`, so that inserting it there next allocates nothing. (Room for
+  /// several can't be promised: each insertion moves the side that is shorter by then.)
+  void reserve_at(const_iterator position) {
     const Side side = sideOf(position);
-    if (room(side) < count) makeRoom(side, count);
+    if (room(side) == 0) makeRoom(side, 1);
   }
 
   template <class... Args>

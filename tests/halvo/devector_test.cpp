@@ -108,12 +108,25 @@ void change_both(Numbers& numbers, std::deque<int>& model, std::mt19937& random,
   const size_t at = pick(model.size());
   switch (pick(11)) {
     case 0:
-    case 1:
       numbers.push_front(next);
       model.push_front(next);
       break;
+    case 1:
+    case 3: {
+      // A copy of one of the container's own elements, which making room at either end may move.
+      if (model.empty()) break;
+      const size_t from = at % model.size();
+      const int copied = model[from];
+      if (at % 2 == 0) {
+        numbers.push_front(numbers[from]);
+        model.push_front(copied);
+      } else {
+        numbers.push_back(numbers[from]);
+        model.push_back(copied);
+      }
+      break;
+    }
     case 2:
-    case 3:
       numbers.push_back(next);
       model.push_back(next);
       break;
@@ -150,13 +163,19 @@ void change_both(Numbers& numbers, std::deque<int>& model, std::mt19937& random,
       break;
     case 9: {
       const size_t count = pick(model.size() * 2);
-      numbers.resize(count, next);
-      model.resize(count, next);
+      if (count > model.size() && at < model.size()) {
+        const int copied = model[at];
+        numbers.resize(count, numbers[at]);
+        model.resize(count, copied);
+      } else {
+        numbers.resize(count, next);
+        model.resize(count, next);
+      }
       break;
     }
     case 10: {
       // What is reserved for an insertion is there without a new block.
-      numbers.reserve_at(numbers.begin() + static_cast<ptrdiff_t>(at), 1);
+      numbers.reserve_at(numbers.begin() + static_cast<ptrdiff_t>(at));
       const AllocationWatch refuse(0);
       numbers.insert(numbers.begin() + static_cast<ptrdiff_t>(at), next);
       model.insert(model.begin() + static_cast<ptrdiff_t>(at), next);
@@ -240,7 +259,7 @@ TEST_F(DevectorTest, AFailedInsertionLeavesTheElementsAsTheyWere) {
       {"resize", [](Numbers& numbers) { numbers.resize(numbers.size() + 40, numbers[1]); }, 2},
       {"copy", [](Numbers& numbers) { numbers = Numbers(numbers); }, 2},
       {"reserve", [](Numbers& numbers) { numbers.reserve(numbers.size() * 3); }, -1},
-      {"reserve_at", [](Numbers& numbers) { numbers.reserve_at(numbers.begin(), 100); }, -1},
+      {"reserve_at", [](Numbers& numbers) { numbers.reserve_at(numbers.begin()); }, -1},
   };
   for (const Insertion& insertion : insertions) {
     SCOPED_TRACE(insertion.name);
