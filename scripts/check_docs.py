@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Checks that a newcomer can type in each guide block by block.
 
-A guide is a page under docs/ with a line `<!-- program: PATH -->`; every other page is one of those that SKIPPED names,
-and the check says which it skipped and why. The C++ blocks of a guide, joined in order with an empty line between them, are word for word the programs of
-examples/ that the build compiles and runs; a line `<!-- program: PATH -->` starts the blocks of the program PATH.
-Every block compiles as typed: each run of blocks from the start of its program to the end of a block passes
-g++ -fsyntax-only against include/. Every CMake block, and every text block that is a text bundle, is part of a file
-of examples/. Other text blocks show what the programs print. A CMake block on a page that isn't a guide is part of a
-CMake file of the repository. The README's speed tables list each benchmark that ./dev bench runs, with its goal, and
-nothing else."""
+A guide is a page under docs/ with a line `<!-- program: PATH -->`; every other page is one of those that SKIPPED
+names, and the check says which it skipped and why. The C++ blocks of a guide, joined in order with an empty line
+between them, are word for word the programs of examples/ that the build compiles and runs; a line
+`<!-- program: PATH -->` starts the blocks of the program PATH. Every block compiles as typed: each run of blocks from
+the start of its program to the end of a block passes g++ -fsyntax-only against include/. Every CMake block, and every
+text block that is a text bundle, is part of a file of examples/. Other text blocks show what the programs print. A
+CMake block on a page that isn't a guide is part of a CMake file of the repository. The README's speed tables list
+each benchmark that ./dev bench runs, with its goal, and nothing else."""
 
 import os
 import re
