@@ -67,9 +67,9 @@ class VORN_API TextManager {
 
   /// Whether a label marks a whole line or one column of a line. Masks combine them.
   enum class TypesOfLabelStorage : int32_t { Line = 1, Column = 2 };
-  /// Whether a label's changes are kept with the text's undo steps: as its kind says, always, or never (any other).
-  /// resolveSaveToRedoUndo() answers it; the removals take it but don't consult it, since only a kind's kSavedInUndo
-  /// flag decides whether its labels' changes are kept with the undo steps.
+  /// A caller's word on whether a label's changes go with the text's undo steps: as its kind says, always, or never
+  /// (any other), as resolveSaveToRedoUndo() reads it. The removals take it but don't consult it: only a kind's
+  /// kSavedInUndo flag decides whether its labels' changes are kept with the undo steps.
   enum class SaveLabelInRedoUndo : int32_t { ByKind = 0, Yes = 1, No = 2 };
   /// What decides the behaviour of a label of kind 21.
   struct LabelExternalInfo {
