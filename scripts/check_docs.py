@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Checks that a newcomer can type in each guide block by block.
 
-A guide is a page under docs/ with a line `<!-- program: PATH -->`; every other page is one of those that SKIPPED names,
-and the check says which it skipped and why. The C++ blocks of a guide, joined in order with an empty line between them, are word for word the programs of
-examples/ that the build compiles and runs; a line `<!-- program: PATH -->` starts the blocks of the program PATH.
-Every block compiles as typed: each run of blocks from the start of its program to the end of a block passes
-g++ -fsyntax-only against include/. Every CMake block, and every text block that is a text bundle, is part of a file
-of examples/. Other text blocks show what the programs print. The README's speed tables list each benchmark that
-./dev bench runs, with its goal, and nothing else."""
+A guide is a page under docs/ with a line `<!-- program: PATH -->`; every other page is one of those that SKIPPED
+names, and the check says which it skipped and why. The C++ blocks of a guide, joined in order with an empty line
+between them, are word for word the programs of examples/ that the build compiles and runs; a line
+`<!-- program: PATH -->` starts the blocks of the program PATH. Every block compiles as typed: each run of blocks from
+the start of its program to the end of a block passes g++ -fsyntax-only against include/. Every CMake block, and every
+text block that is a text bundle, is part of a file of examples/. Other text blocks show what the programs print. A
+CMake block on a page that isn't a guide is part of a CMake file of the repository. The README's speed tables list
+each benchmark that ./dev bench runs, with its goal, and nothing else."""
 
 import os
 import re
@@ -25,6 +26,7 @@ SKIPPED = {
 }
 PROGRAM_LINE = re.compile(r"^<!-- program: \S+ -->$", re.M)
 BLOCK = re.compile(r"^<!-- program: (\S+) -->$|^```(cpp|cmake|text)\n(.*?)^```$", re.S | re.M)
+CMAKE_BLOCK = re.compile(r"^```cmake\n(.*?)^```$", re.S | re.M)
 COMPILE = ("g++", "-std=c++20", "-fsyntax-only", f"-I{ROOT / 'include'}", "-xc++", "-")
 # A benchmark declares its name and goal as bench/comparison.h shows; scripts/bench.py runs what these declare.
 BENCHMARK = re.compile(r"\bComparison\s+\w+\s*\{(?:\s*\"([^\"]+)\"\s*,\s*([0-9.]+)\s*,)?")
@@ -77,8 +79,17 @@ def skipped_reason(page):
     return None
 
 
+def cmake_files():
+    """The texts of the repository's own CMake files."""
+    paths = [ROOT / "CMakeLists.txt", *ROOT.glob("cmake/*.cmake")]
+    for folder in ("src", "tests", "bench", "fuzz", "examples"):
+        paths += (ROOT / folder).rglob("CMakeLists.txt")
+    return [path.read_text() for path in paths]
+
+
 def guides(problems):
     """The pages under docs/ that are guides; says which others it skips, and why."""
+    cmake = cmake_files()
     found, skipped = [], {}
     for path in sorted(DOCS.rglob("*.md")):
         page = str(path.relative_to(ROOT))
@@ -92,6 +103,9 @@ def guides(problems):
             skipped.setdefault(reason, []).append(page)
             if "```cpp" in text:
                 problems.append(f"{page}: a cpp block on a page that the check skips; make the page a guide")
+            for block in CMAKE_BLOCK.finditer(text):
+                if not any(block[1] in file for file in cmake):
+                    problems.append(f"{page}:{line_of(text, block.start())}: this cmake block is in no CMake file")
         else:
             problems.append(f"{page}: no <!-- program: PATH --> line; make the page a guide, or add it to SKIPPED in "
                             f"{Path(__file__).relative_to(ROOT)} with the reason")

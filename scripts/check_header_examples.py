@@ -5,7 +5,8 @@ An example is a run of comment lines indented by four more blanks than the text 
 Examples may use names that they don't declare, such as `file` or `value`, which stand for what the reader has at hand,
 so an example is compiled twice: with its header alone and with every public header. A name that the second knows and
 the first doesn't is one that the header should include, or that the example should not use; an example may
-include the headers of other areas that it needs, which then come first.
+include the headers of other areas that it needs, which then come first. A constant (kName) is no such stand-in: a
+reader can't tell it from one of the library's, so an example declares the constants of its own that it uses.
 
   scripts/check_header_examples.py [JOBS]
 """
@@ -27,6 +28,7 @@ UNKNOWN = re.compile(r"error: ‘([\w:]+)’ (?:was not declared in this scope|d
 INCLUDE_LINE = re.compile(r"^\s*#include <[\w/.]+>\s*$")
 # A line of nothing but "..." stands for code that the example leaves out.
 ELISION = re.compile(r"^\s*\.\.\.(\s*//.*)?$")
+CONSTANT = re.compile(r"k[A-Z]\w*")
 
 
 def examples(header):
@@ -68,17 +70,19 @@ def unknown_names(include, source):
 
 
 def check(header, example, umbrella):
-    """The names that the example needs beyond its header, or nothing when there are none."""
+    """The names that the example needs beyond its header, and the constants that nothing declares."""
     results = []
     for source in forms(header, example):
         everything = unknown_names(umbrella, source)
         if everything is None:
             alone = unknown_names(header, source)
-            return [] if alone is None else sorted(alone) or ["what the compiler names"]
+            return ([] if alone is None else sorted(alone) or ["what the compiler names"]), []
         results.append((everything, source))
     # It doesn't compile with every header either: only the names that the library has count.
+    # One form may stop short of a name that the other reaches.
+    undeclared = sorted({name for unknown, _ in results for name in unknown if CONSTANT.fullmatch(name)})
     everything, source = min(results, key=lambda pair: len(pair[0]))
-    return sorted((unknown_names(header, source) or set()) - everything)
+    return sorted((unknown_names(header, source) or set()) - everything), undeclared
 
 
 def main():
@@ -92,14 +96,19 @@ def main():
                        check=True)
         with ThreadPoolExecutor(jobs) as pool:
             found = list(pool.map(lambda item: check(*item, umbrella), work))
-    failing = {}
-    for (header, _), names in zip(work, found):
+    failing, undeclared = {}, {}
+    for (header, _), (names, constants) in zip(work, found):
         if names:
             failing.setdefault(str(header.relative_to(INCLUDE)), set()).update(names)
+        if constants:
+            undeclared.setdefault(str(header.relative_to(INCLUDE)), set()).update(constants)
     for header, names in sorted(failing.items()):
         print(f"include/{header}: its example uses {', '.join(sorted(names))}, which the header doesn't include",
               file=sys.stderr)
-    return 1 if failing else 0
+    for header, names in sorted(undeclared.items()):
+        print(f"include/{header}: its example uses {', '.join(sorted(names))}, which neither it nor the library "
+              "declares", file=sys.stderr)
+    return 1 if failing or undeclared else 0
 
 
 if __name__ == "__main__":

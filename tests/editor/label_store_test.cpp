@@ -652,6 +652,41 @@ TEST_F(LabelStoreTest, ACancelledActionLeavesTheLabelsAsTheyWere) {
   EXPECT_EQ(at(kVanishing, "v"), "2,1");
 }
 
+TEST_F(LabelStoreTest, KeptLabelsChangedBetweenActionsGoWithTheNextAction) {
+  // Put or removed while no action is open, a label that undo keeps joins the next action, however unrelated, and
+  // goes with its undo; an undo, or a cancel of that action, that comes first takes the change back. A label of a kind
+  // that undo doesn't keep stays where it was put.
+  loadWithLoggedLabel();
+  column(kLogged, "p", 1, 1);
+  column(kForward, "f", 1, 2);
+  ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "k", Storage::Column, Save::No, false));
+  edit({2, 3}, {2, 3}, u"!");
+  EXPECT_EQ(at(kLogged, "p"), "1,1");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(text(), u"ab\ncd");
+  EXPECT_EQ(at(kLogged, "p"), "none");
+  EXPECT_EQ(at(kLogged, "k"), "2,2");
+  EXPECT_EQ(at(kForward, "f"), "1,2");
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "p"), "1,1");
+  EXPECT_EQ(at(kLogged, "k"), "none");
+
+  column(kLogged, "q", 2, 1);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "q"), "none");
+  EXPECT_EQ(at(kLogged, "p"), "none");
+
+  column(kLogged, "r", 1, 2);
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"x", true);
+    action.setResultState(false);
+  }
+  EXPECT_EQ(at(kLogged, "r"), "none");
+  EXPECT_EQ(at(kForward, "f"), "1,2");
+}
+
 TEST_F(LabelStoreTest, ACancelledReloadBringsEveryLabelBack) {
   loadWithLoggedLabel();
   column(kVanishing, "v", 1, 2);

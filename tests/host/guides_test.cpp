@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 #if defined(HOSTING_PROGRAM) && defined(COMPONENTS_PROGRAM) && defined(SCRIPT_TYPES_PROGRAM) && \
-    defined(HELLO_PROGRAM) && defined(TOUR_PROGRAM)
+    defined(HELLO_PROGRAM) && defined(TOUR_PROGRAM) && defined(GUIDES)
 /// What a program prints, standard error included, and how it ended, run as the guide says under LANG=C.
 struct Ended {
   std::string output;
@@ -31,6 +33,17 @@ Ended run(const char* program, const std::vector<std::string>& arguments = {}) {
   child.readToEnd();
   const int status = child.wait();
   return {child.output, status};
+}
+
+/// What the guide under docs/ shows after "The program prints:".
+std::string printed_in(const std::string& guide) {
+  std::ifstream file(std::string(GUIDES) + "/" + guide);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string opening = "The program prints:\n\n```text\n";
+  const size_t start = text.find(opening);
+  if (start == std::string::npos) return "(" + guide + " shows nothing that the program prints)";
+  const std::string shown = text.substr(start + opening.size());
+  return shown.substr(0, shown.find("```\n"));
 }
 
 // Standard output reaches the pipe when the program ends, after what it wrote to standard error.
@@ -52,13 +65,13 @@ TEST(Guides, TheHostingProgramPrintsWhatItsGuideShowsAndFails) {
 TEST(Guides, TheComponentProgramGreetsAsAScriptAndAsAnAutomationClient) {
   const Ended components = run(COMPONENTS_PROGRAM);
   EXPECT_TRUE(components.exitedWith(EXIT_SUCCESS)) << components.output;
-  EXPECT_EQ(components.output, "Hello, Ada!\nЗдравствуйте, Анна!\nЗдравствуйте, Boris!\n");
+  EXPECT_EQ(components.output, printed_in("components.md"));
 }
 
 TEST(Guides, TheScriptTypeProgramCallsItsTypeAndEnumerationByName) {
   const Ended counting = run(SCRIPT_TYPES_PROGRAM);
   EXPECT_TRUE(counting.exitedWith(EXIT_SUCCESS)) << counting.output;
-  EXPECT_EQ(counting.output, "Total: 10\nIsZero: No\nSeason: Summer\n");
+  EXPECT_EQ(counting.output, printed_in("script_types.md"));
 }
 
 // None of them takes an argument: asked for help, each prints its usage and does nothing else; given anything else,

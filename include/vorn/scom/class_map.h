@@ -15,6 +15,7 @@
 //     #include <vorn/collections/array.h>
 //     #include <vorn/scom/events.h>
 //
+//     constexpr GUID kReaderClsid = "cf7cb237-285c-44c3-8a15-b74531a66d09"_guid;  // the class's own, for good
 //     const ClassEntry<Reader> kReaderClass{kReaderClsid};
 //     const SingletonEntry<ArrayType> kArrayClass{kArrayClsid, {.names = {u"Array", u"Массив"}}};
 //     const ServiceEntry<EventService, IEventService> kEventServiceClass{kEventServiceClsid};

@@ -11,11 +11,14 @@
 
 // A script enumeration is one table and one line:
 //
+//     enum class Season : int32_t { Winter = 0, Summer = 1 };
+//     constexpr GUID kSeasonTypeId = "dff56961-c5f6-4182-bc14-8bd3afef3a34"_guid;  // the items' type
+//
 //     constexpr EnumerationTable kSeason{
 //         .name = {u"Season", u"ВремяГода"},
 //         .id = kSeasonTypeId,
-//         .factoryTypeId = "..."_guid,
-//         .factoryId = "..."_guid,
+//         .factoryTypeId = "271f87b9-2280-4e94-911c-b2c4386edb6b"_guid,  // the enumeration object's type
+//         .factoryId = "5e0c9a34-7d21-4b8f-9c36-e1a47f2d08b5"_guid,      // its class
 //         .items = {{Season::Winter, {u"Winter", u"Зима"}}, {Season::Summer, {u"Summer", u"Лето"}}},
 //     };
 //     const EnumerationClass kSeasonClass{kSeason};

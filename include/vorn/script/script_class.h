@@ -12,6 +12,10 @@
 
 // A script type is a class with its methods, one table and one line:
 //
+//     constexpr GUID kCounterTypeId = "a2fbcfaf-e26b-49bd-8d1d-eea0aa659db3"_guid;  // the type's own, for good
+//     constexpr Term kStartTerm{u"Start", u"Начало"};
+//     constexpr Term kStepTerm{u"Step", u"Шаг"};
+//
 //     class Counter final : public ScriptObject<Counter> {
 //      public:
 //       static const TypeTable kType;

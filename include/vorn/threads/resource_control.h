@@ -11,6 +11,7 @@
 // A thread that creates a statistics record for itself has its memory, file traffic and stack depth accounted, and can
 // put limits on its memory. On a thread without a record these functions do nothing.
 //
+//     constexpr GUID kRequestLimit = "40fa6fe7-22c4-4444-bbb0-afdc120d4d7b"_guid;  // the limit's own
 //     const ThreadResourceControl control;
 //     resource_control_start(kRequestLimit, 64 << 20, 0);
 //     serve(request);

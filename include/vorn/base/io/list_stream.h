@@ -17,6 +17,8 @@
 // which brackets itself, and which a reader ends by skipping whatever later versions have added. A record that may
 // change its form begins with the version of the form:
 //
+//     constexpr uint32_t kFormVersion = 2;  // raised with each change of the record's form
+//
 //     ListOutStream out(writer);                      ListInStream in(reader);
 //     out.putVersionedRecord(kFormVersion, [&] {      in.getVersionedRecord([&](uint32_t version) {
 //       out.put(name);                                  in.get(name);

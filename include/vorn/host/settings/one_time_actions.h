@@ -9,6 +9,7 @@
 
 // Actions that run once, recorded in a profile file, and a few questions to the system.
 //
+//     constexpr GUID kMyModule = "c501d98a-1053-4d1b-9ebe-0ad4c92214e4"_guid;  // the program's source of settings
 //     perform_one_time_action(file, kMyModule, u"Migrations/Fonts", &migrate_fonts, &settings);
 
 namespace vorn {

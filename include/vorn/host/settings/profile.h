@@ -12,6 +12,7 @@
 
 // Settings profiles: a tree of folders holding named values, read from and written to profile sources.
 //
+//     constexpr GUID kMySettings = "02cfe269-a350-4771-a42e-dff9ff46abfc"_guid;  // the program's source of settings
 //     InterfacePtr<IProfile> profile = open_specific_profile(file, kMySettings);
 //     profile->setValue(u"Window/Width", kMySettings, Value(640));
 //     int32_t width = 0;
