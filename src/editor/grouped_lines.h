@@ -127,6 +127,15 @@ class GroupedLines {
     return counted;
   }
 
+  /// Lets `change` alter whether an item that is here is counted.
+  template <class Change>
+  void recount(const Item* item, Change&& change) noexcept {
+    Group* const group = groupOf(item);
+    if (group && Counted{}(*item)) --group->counted;
+    change();
+    if (group && Counted{}(*item)) ++group->counted;
+  }
+
   /// Whether an item from `first` on is not counted.
   bool uncountedFrom(iterator first) const noexcept {
     const auto uncounted = [](const Item* item) { return !Counted{}(*item); };

@@ -153,36 +153,20 @@ bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>&
     const auto first = lines.from(from);
     for (auto it = lines.from(from + delta); it != first; ++it) {
       stay.push_back(it);
-      if (!replay_ && (*it)->offset < log_.logEnd()) stayed.push_back((*it)->offset);
+      if (!replay_ && (*it)->inBlock) stayed.push_back((*it)->offset);
     }
     std::sort(stayed.begin(), stayed.end());
   }
   if (replay_) lines.gatherCounted(lines.from(from), stay);
   halvo::Vector<LabelIndex::LineIndex::node_type> staying = index_.extractLines(stay);
 
-  // In a replay no label that moves is logged.
-  const size_t pendingMoved = replay_ ? 0 : shiftPending(from, delta);
   const size_t logged = lines.shiftFrom(lines.from(from), delta);
   // The last first, each in front of the labels on its line, so that they keep their order.
   for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
     const auto hint = lines.from(node->value()->line);
     lines.insert(hint, std::move(*node));
   }
-  return logged > pendingMoved;
-}
-
-size_t LabelEdits::shiftPending(int64_t from, int64_t delta) noexcept {
-  size_t moved = 0;
-  const size_t slots = log_.pending().size();
-  for (size_t slot = 0; slot < slots; ++slot) {
-    LabelLog::Record& record = log_.pendingRecord(slot);
-    if (record.type < 0) continue;  // a freed slot
-    const Entry* const label = index_.loggedAt(log_.pendingOffset(slot));
-    if (!label || label->line < from) continue;
-    record.line = label->line + delta;
-    ++moved;
-  }
-  return moved;
+  return logged > 0;
 }
 
 }  // namespace vorn

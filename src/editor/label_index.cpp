@@ -31,6 +31,11 @@ LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
   return {byName_.lower_bound(ByName::Name{&key}), byName_.upper_bound(ByName::Name{&key})};
 }
 
+LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text, Storage storage) const {
+  const Entry key = probe(type, text);
+  return {byName_.lower_bound(ByName::Stored{&key, storage}), byName_.upper_bound(ByName::Stored{&key, storage})};
+}
+
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
   // Not by the name of no text: a text that starts with a byte above 127 comes before it.
   return {byName_.lower_bound(ByName::Kind{type}), byName_.upper_bound(ByName::Kind{type})};
@@ -83,16 +88,27 @@ void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   byLine_.insert(std::move(node));
 }
 
+void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
+  if ((column < 0) == (entry.column < 0)) {
+    entry.column = column;
+    return;
+  }
+  auto name = byName_.extract(&entry);
+  entry.column = column;
+  byName_.insert(std::move(name));
+}
+
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
   logged_.emplace(offset, &entry);
   logged_.erase(entry.offset);
   entry.offset = offset;
   auto name = byName_.extract(&entry);
   entry.serial = serial;
+  entry.column = column;
   byName_.insert(std::move(name));
   auto node = byLine_.extract(&entry);
   entry.line = line;
-  entry.column = column;
+  entry.inBlock = false;
   byLine_.insert(std::move(node));
 }
 

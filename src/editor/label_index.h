@@ -35,39 +35,52 @@ class LabelIndex {
     int32_t column = -1;
     /// The record's place in the log, or kUnlogged.
     uint64_t offset = 0;
+    /// Whether the record is in the log's block rather than waiting to be appended.
+    bool inBlock = false;
     /// Tells this label from a later one at the same address.
     uint64_t serial = 0;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
   };
 
-  /// Orders labels by kind and text, and labels of one name by their serials, which are handed out in rising
-  /// order: so a label is found by its entry alone, and those of one name stand in the order entered. A `Name` key
-  /// compares kind and text only, and finds every label of a name; a `Kind` key compares the kind alone.
+  /// Orders labels by kind and text, the line labels of a name before its column labels, and labels of one name and
+  /// storage by their serials, which are handed out in rising order: so a label is found by its entry alone, and
+  /// those of one name and storage stand in the order entered. A `Name` key compares kind and text only, and finds
+  /// every label of a name; a `Stored` key adds the storage; a `Kind` key compares the kind alone.
   struct ByName {
     using is_transparent = void;
     struct Name {
       const Entry* label;
     };
+    struct Stored {
+      const Entry* label;
+      Storage storage;
+    };
     struct Kind {
       int32_t type;
     };
     static bool before(const Entry& a, const Entry& b) noexcept;
+    static bool before(const Entry& a, Storage x, const Entry& b, Storage y) noexcept {
+      return before(a, b) || (!before(b, a) && x < y);
+    }
     bool operator()(const Entry* a, const Entry* b) const noexcept {
-      return before(*a, *b) || (!before(*b, *a) && a->serial < b->serial);
+      return before(*a, a->storage(), *b, b->storage()) ||
+             (!before(*b, b->storage(), *a, a->storage()) && a->serial < b->serial);
     }
     bool operator()(const Entry* a, Name b) const noexcept { return before(*a, *b.label); }
     bool operator()(Name a, const Entry* b) const noexcept { return before(*a.label, *b); }
+    bool operator()(const Entry* a, Stored b) const noexcept { return before(*a, a->storage(), *b.label, b.storage); }
+    bool operator()(Stored a, const Entry* b) const noexcept { return before(*a.label, a.storage, *b, b->storage()); }
     bool operator()(const Entry* a, Kind b) const noexcept { return a->type < b.type; }
     bool operator()(Kind a, const Entry* b) const noexcept { return a.type < b->type; }
   };
-  /// The line index's groups count the labels whose records are in the log.
-  struct IsLogged {
-    bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
+  /// The line index's groups count the labels whose records are in the log's block.
+  struct InBlock {
+    bool operator()(const Entry& entry) const noexcept { return entry.inBlock; }
   };
   using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
-  using LineIndex = GroupedLines<Entry, IsLogged>;
+  using LineIndex = GroupedLines<Entry, InBlock>;
   using LineIterator = LineIndex::iterator;
 
   /// A label of `type` and `text` (cut to what a label keeps; none when null) on `line`, for looking up or adding.
@@ -81,6 +94,8 @@ class LabelIndex {
   bool contains(const Entry* entry) const noexcept { return entries_.contains(entry); }
 
   NameRange named(int32_t type, const char* text) const;
+  /// The labels of a name in one storage.
+  NameRange named(int32_t type, const char* text, Storage storage) const;
   NameRange ofKind(int32_t type) const;
   /// Every label, by kind and text.
   const NameIndex& byName() const noexcept { return byName_; }
@@ -94,6 +109,8 @@ class LabelIndex {
   halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
   /// Puts the label on `line`, after those already there.
   void setLine(Entry& entry, int64_t line) noexcept;
+  /// Gives the label `column`, which may make a line label a column label or the other way round.
+  void setColumn(Entry& entry, int32_t column) noexcept;
 
   /// The label whose record is at `offset`, or null.
   Entry* loggedAt(uint64_t offset) const noexcept {
@@ -104,8 +121,12 @@ class LabelIndex {
   bool loggedFrom(uint64_t offset) const noexcept { return logged_.lower_bound(offset) != logged_.end(); }
   /// The logged labels by the offsets of their records.
   const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
-  /// Gives a logged label the record at `offset` and `serial`, and puts it at (`line`, `column`), entered after the
-  /// labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.
+  /// The label's record has been appended to the block.
+  void appended(Entry& entry) noexcept {
+    byLine_.recount(&entry, [&] { entry.inBlock = true; });
+  }
+  /// Gives a logged label the pending record at `offset` and `serial`, and puts it at (`line`, `column`), entered after
+  /// the labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.
   void relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column);
 
  private:

@@ -88,7 +88,7 @@ void LabelStore::place(Entry& entry, int64_t line, int32_t column) {
     record.line = line;
     record.column = column;
   }
-  entry.column = column;
+  index_.setColumn(entry, column);
   index_.setLine(entry, line);
 }
 
@@ -100,7 +100,7 @@ void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
   if (label.line == line && document_->isActionOpen()) {
     if (label.column == column) return;
     log_.rewriteColumn(label.offset, column);
-    label.column = column;
+    index_.setColumn(label, column);
     return;
   }
   // The label goes on under the reference of a copy of its record. It keeps its entry, so that a pass of changes
@@ -130,10 +130,9 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const int64_t target = storedLine(line);
   if (unique) {
-    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text);
-    const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column < 0; });
-    if (found != last) {
-      moveLabel(**found, target, -1);
+    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text, kLineLabel);
+    if (first != last) {
+      moveLabel(**first, target, -1);
       return;
     }
   }
@@ -144,10 +143,9 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
   const int64_t target = storedLine(line);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    const auto [first, last] = index_.named(type, text);
-    const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column >= 0; });
-    if (found != last) {
-      moveLabel(**found, target, std::max(column, 0) - 1);
+    const auto [first, last] = index_.named(type, text, kColumnLabel);
+    if (first != last) {
+      moveLabel(**first, target, std::max(column, 0) - 1);
       return;
     }
   }
@@ -321,7 +319,12 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
 }
 
 void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay) {
-  LabelEdits(index_, log_, *document_, *this, replay).apply(changes, count);
+  try {
+    LabelEdits(index_, log_, *document_, *this, replay).apply(changes, count);
+  } catch (...) {
+    unsettled_ = unsettled_ || !replay;
+    throw;
+  }
 }
 
 void LabelStore::flushNotices() {

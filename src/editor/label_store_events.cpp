@@ -133,12 +133,12 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
   log_.clearCache();
 }
 
-void LabelStore::refreshColumns() {
+void LabelStore::refreshColumns(const halvo::Set<uint64_t>& offsets) {
   log_.clearCache();
-  for (const uint64_t offset : log_.steppedRewrites()) {
+  for (const uint64_t offset : offsets) {
     if (offset >= log_.logEnd()) continue;
     Entry* const found = index_.loggedAt(offset);
-    if (found) found->column = log_.readColumn(offset);
+    if (found) index_.setColumn(*found, log_.readColumn(offset));
   }
 }
 
@@ -165,11 +165,12 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       onRedone(changes, count);
       break;
     case Event::ActionClosing:
-      log_.close();
+      onActionClosing();
       break;
     case Event::ActionClosed:
       log_.committed();
       snapshot_.reset();
+      unsettled_ = false;
       break;
     case Event::ActionCancelled:
       onActionCancelled(changes, count);
@@ -182,7 +183,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
 void LabelStore::onUndone(const Change* changes, uint64_t count) {
   log_.undone();
   // The block is back as it was, columns rewritten in place included.
-  refreshColumns();
+  refreshColumns(log_.steppedRewrites());
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -192,7 +193,7 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
   discardPending();
   const auto [from, to] = log_.redone();
   replay(log_.readRecords(from, to), from);
-  refreshColumns();
+  refreshColumns(log_.steppedRewrites());
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -212,9 +213,25 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
     log_.markShiftsLogged();
     applyChanges(changes, count, true);
   }
+  // The labels are where they were before the action, unless an edit failed partway; otherwise only the columns that
+  // it rewrote in the block come back.
+  refreshColumns(log_.openRewrites());
   log_.cancelled();
-  refreshLogged();
+  if (std::exchange(unsettled_, false)) refreshLogged();
   flushNotices();
+}
+
+void LabelStore::onActionClosing() {
+  halvo::Vector<Entry*> appended;
+  for (size_t slot = 0; slot < log_.pending().size(); ++slot) {
+    Record& record = log_.pendingRecord(slot);
+    Entry* const label = record.type >= 0 ? index_.loggedAt(log_.pendingOffset(slot)) : nullptr;
+    if (!label) continue;
+    record.line = label->line;
+    appended.push_back(label);
+  }
+  log_.close();
+  for (Entry* label : appended) index_.appended(*label);
 }
 
 void LabelStore::beginReload() {

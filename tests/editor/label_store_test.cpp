@@ -868,6 +868,29 @@ TEST_F(LabelStoreTest, InsertingAColumnLabelReplacesItsNamesakes) {
   EXPECT_EQ(at(kLogged, "k"), "2,1");
 }
 
+TEST_F(LabelStoreTest, ANamesakeMovedToColumnZeroBecomesALineLabel) {
+  // Column 0 is no column: the column label that a kind from 10 to 15 keeps for its text moves there as a line label,
+  // and is found, replaced and removed as one, in an action and out of one.
+  manager.load(u"abc\ndef");
+  for (const bool inAction : {false, true}) {
+    SCOPED_TRACE(inAction);
+    std::optional<EditAction> action;
+    if (inAction) action.emplace(manager, DocActionType{1}, TextPosition{1, 1}, TextPosition{1, 1}, nullptr);
+    column(kLogged, "k", 2, 3);
+    column(kLogged, "k", 2, 0);
+    EXPECT_EQ(at(kLogged, "k", Storage::Line), "2,1");
+    EXPECT_EQ(at(kLogged, "k"), "none");
+    column(kLogged, "k", 1, 2);
+    EXPECT_EQ(at(kLogged, "k"), "1,2");
+    ASSERT_TRUE(manager.insertStringLabel(kLogged, "k", 1, true));
+    EXPECT_EQ(at(kLogged, "k", Storage::Line), "1,1");
+    EXPECT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "k", Storage::Line, Save::ByKind, false));
+    EXPECT_EQ(at(kLogged, "k", Storage::Line), "none");
+    EXPECT_EQ(at(kLogged, "k"), "1,2");
+    EXPECT_TRUE(manager.removeLabelsBy_Type(kLogged, Save::ByKind, false));
+  }
+}
+
 TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
   manager.load(u"abc\ndef\nghi");
   column(kVanishing, "first", 1, 3);
