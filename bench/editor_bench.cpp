@@ -537,8 +537,8 @@ const Comparison kTypeBeforeLabel{"editor-labels/type-before-label-growth16", 20
                                   type_before_label<1>};
 const Comparison kAddAndShift{"editor-labels/add-and-shift-growth16", 20.0, add_and_shift_in_one_action<16>,
                               add_and_shift_in_one_action<1>};
-const Comparison kCancelHistory{"editor-labels/cancel-history-growth16", 20.0, cancel_behind_history<16>,
-                                cancel_behind_history<1>};
+const Comparison kCancelBehindHistory{"editor-labels/cancel-history-growth16", 20.0, cancel_behind_history<16>,
+                                      cancel_behind_history<1>};
 const Comparison kStepCrowded{"editor-labels/step-crowded-line-growth16", 20.0, step_through_crowded_line<16>,
                               step_through_crowded_line<1>};
 const Comparison kUniqueNamesake{"editor-labels/unique-among-namesakes-growth16", 20.0, put_unique_among_namesakes<16>,

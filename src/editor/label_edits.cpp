@@ -143,29 +143,12 @@ void LabelEdits::shiftLines(int64_t from, int64_t delta) {
 }
 
 bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
-  LabelIndex::LineIndex& lines = index_.lines();
-  // A replay moves only the unlogged labels.
-  if (replay_ && !lines.uncountedFrom(lines.from(from))) return false;
-  // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
-  // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
-  halvo::Vector<LineIterator> stay;
-  if (delta < 0) {
-    const auto first = lines.from(from);
-    for (auto it = lines.from(from + delta); it != first; ++it) {
-      stay.push_back(it);
-      if (!replay_ && (*it)->inBlock) stayed.push_back((*it)->offset);
-    }
-    std::sort(stayed.begin(), stayed.end());
-  }
-  if (replay_) lines.gatherCounted(lines.from(from), stay);
-  halvo::Vector<LabelIndex::LineIndex::node_type> staying = index_.extractLines(stay);
-
-  const size_t logged = lines.shiftFrom(lines.from(from), delta);
-  // The last first, each in front of the labels on its line, so that they keep their order.
-  for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
-    const auto hint = lines.from(node->value()->line);
-    lines.insert(hint, std::move(*node));
-  }
+  // A replay moves only the unlogged labels: the log puts the others in place.
+  halvo::Vector<Entry*> landed;
+  const size_t logged = index_.shiftLines({true, !replay_}, from, delta, {}, &landed);
+  for (const Entry* entry : landed)
+    if (entry->inBlock) stayed.push_back(entry->offset);
+  std::sort(stayed.begin(), stayed.end());
   return logged > 0;
 }
 

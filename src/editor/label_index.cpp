@@ -49,10 +49,16 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   try {
     byLine_.insert(label);
     try {
-      if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
-      entries_.emplace(label, std::move(owned));
+      const auto place = byPlace_.insert(label);
+      try {
+        if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
+        entries_.emplace(label, std::move(owned));
+      } catch (...) {
+        logged_.erase(label->offset);
+        byPlace_.erase(place);
+        throw;
+      }
     } catch (...) {
-      logged_.erase(label->offset);
       byLine_.extract(label);
       throw;
     }
@@ -67,6 +73,7 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   const auto found = entries_.find(entry);
   if (found == entries_.end()) return nullptr;
   byName_.erase(entry);
+  byPlace_.erase(entry);
   byLine_.extract(entry);
   if (entry->offset != kUnlogged) logged_.erase(entry->offset);
   auto owned = std::move(found->second);
@@ -74,28 +81,50 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   return owned;
 }
 
-halvo::Vector<LabelIndex::LineIndex::node_type> LabelIndex::extractLines(const halvo::Vector<LineIterator>& labels) {
-  halvo::Vector<LineIndex::node_type> nodes;
-  nodes.reserve(labels.size());
-  for (const LineIterator it : labels) nodes.push_back(byLine_.extract(it));
-  return nodes;
-}
-
 void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   if (entry.line == line) return;
   auto node = byLine_.extract(&entry);
+  auto place = byPlace_.extract(&entry);
   entry.line = line;
   byLine_.insert(std::move(node));
+  byPlace_.insert(std::move(place));
 }
 
 void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
+  if (column == entry.column) return;
+  auto place = byPlace_.extract(&entry);
   if ((column < 0) == (entry.column < 0)) {
     entry.column = column;
-    return;
+  } else {
+    auto name = byName_.extract(&entry);
+    entry.column = column;
+    byName_.insert(std::move(name));
   }
-  auto name = byName_.extract(&entry);
-  entry.column = column;
-  byName_.insert(std::move(name));
+  byPlace_.insert(std::move(place));
+}
+
+size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                              const halvo::Vector<Entry*>& kept, halvo::Vector<Entry*>* landed) {
+  halvo::Vector<Entry*> staying = byLine_.landing(moving, from, delta, kept);
+  if (landed) *landed = staying;
+  staying.insert(staying.end(), kept.begin(), kept.end());
+  // The labels that stay may change places with those that move onto their lines; the others keep their order in
+  // the index of places as they move.
+  halvo::Vector<PlaceIndex::node_type> places;
+  places.reserve(staying.size());
+  for (Entry* entry : staying) places.push_back(byPlace_.extract(entry));
+  const auto enter = [&] {
+    for (auto& place : places) byPlace_.insert(std::move(place));
+  };
+  size_t counted = 0;
+  try {
+    counted = byLine_.shift(moving, from, delta, std::move(staying));
+  } catch (...) {
+    enter();
+    throw;
+  }
+  enter();
+  return counted;
 }
 
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
@@ -103,6 +132,7 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   logged_.erase(entry.offset);
   entry.offset = offset;
   auto name = byName_.extract(&entry);
+  auto place = byPlace_.extract(&entry);
   entry.serial = serial;
   entry.column = column;
   byName_.insert(std::move(name));
@@ -110,6 +140,7 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   entry.line = line;
   entry.inBlock = false;
   byLine_.insert(std::move(node));
+  byPlace_.insert(std::move(place));
 }
 
 }  // namespace vorn

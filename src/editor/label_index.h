@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include <halvo/map.h>
@@ -12,12 +13,13 @@
 #include <halvo/vector.h>
 #include <vorn/editor/label_data.h>
 
-#include "editor/grouped_lines.h"
+#include "editor/split_lines.h"
 
 namespace vorn {
 
-/// The labels of a store and their indexes: by kind and text, by line (in GroupedLines, whose groups count the
-/// labels with records in the log), and the logged labels by the offsets of their records. It owns the entries and
+/// The labels of a store and their indexes: by kind and text, by line (in SplitLines, with the logged labels on a side
+/// of their own, so that undo and redo shift them and the others apart; the groups count the labels with records in
+/// the log's block), and the logged labels by the offsets of their records. It owns the entries and
 /// knows nothing of the document or the log; lines and columns count from 0, lines before the first one below 0.
 /// Movable, with entries, iterators and node handles staying valid. Used by one thread.
 class LabelIndex {
@@ -74,13 +76,41 @@ class LabelIndex {
     bool operator()(const Entry* a, Kind b) const noexcept { return a->type < b.type; }
     bool operator()(Kind a, const Entry* b) const noexcept { return a.type < b->type; }
   };
+  /// Orders labels by kind, storage and place, and labels at one place by their serials. A `Place` key compares
+  /// without the serial.
+  struct ByPlace {
+    using is_transparent = void;
+    struct Place {
+      int32_t type;
+      Storage storage;
+      int64_t line;
+      int64_t column;
+    };
+    static Place of(const Entry& entry) noexcept { return {entry.type, entry.storage(), entry.line, entry.column}; }
+    static bool before(const Place& a, const Place& b) noexcept {
+      return std::tie(a.type, a.storage, a.line, a.column) < std::tie(b.type, b.storage, b.line, b.column);
+    }
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      const Place x = of(*a), y = of(*b);
+      return before(x, y) || (!before(y, x) && a->serial < b->serial);
+    }
+    bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
+    bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
+  };
   /// The line index's groups count the labels whose records are in the log's block.
   struct InBlock {
     bool operator()(const Entry& entry) const noexcept { return entry.inBlock; }
   };
   using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
-  using LineIndex = GroupedLines<Entry, InBlock>;
+  using PlaceIndex = halvo::MultiSet<Entry*, ByPlace>;
+  /// The side of the line index: 1 for the labels with records in the log, 0 for the others.
+  struct IsLogged {
+    size_t operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged ? 1 : 0; }
+  };
+  static constexpr size_t kUnloggedSide = 0;
+  static constexpr size_t kLoggedSide = 1;
+  using LineIndex = SplitLines<Entry, InBlock, IsLogged>;
   using LineIterator = LineIndex::iterator;
 
   /// A label of `type` and `text` (cut to what a label keeps; none when null) on `line`, for looking up or adding.
@@ -99,14 +129,16 @@ class LabelIndex {
   NameRange ofKind(int32_t type) const;
   /// Every label, by kind and text.
   const NameIndex& byName() const noexcept { return byName_; }
+  /// Every label, by kind, storage and place.
+  const PlaceIndex& byPlace() const noexcept { return byPlace_; }
   std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
 
-  /// The line index, for moving labels from line to line; labels enter and leave it only through insert() and
-  /// remove().
-  LineIndex& lines() noexcept { return byLine_; }
+  /// The line index; labels enter and leave it only through insert() and remove().
   const LineIndex& lines() const noexcept { return byLine_; }
-  /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
-  halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
+  /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `kept` ones (ordered by
+  /// address); see SplitLines::shift(). Raises std::bad_alloc with nothing changed.
+  size_t shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& kept = {},
+                    halvo::Vector<Entry*>* landed = nullptr);
   /// Puts the label on `line`, after those already there.
   void setLine(Entry& entry, int64_t line) noexcept;
   /// Gives the label `column`, which may make a line label a column label or the other way round.
@@ -117,8 +149,6 @@ class LabelIndex {
     const auto found = logged_.find(offset);
     return found == logged_.end() ? nullptr : found->second;
   }
-  /// Whether a label has its record at `offset` or later.
-  bool loggedFrom(uint64_t offset) const noexcept { return logged_.lower_bound(offset) != logged_.end(); }
   /// The logged labels by the offsets of their records.
   const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
   /// The label's record has been appended to the block.
@@ -133,6 +163,7 @@ class LabelIndex {
   halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries_;
   NameIndex byName_;
   LineIndex byLine_;
+  PlaceIndex byPlace_;
   halvo::Map<uint64_t, Entry*> logged_;
 };
 

@@ -105,8 +105,6 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   using Record = LabelLog::Record;
   using Records = LabelLog::Records;
   using Shift = LabelLog::Shift;
-  using LineIndex = LabelIndex::LineIndex;
-  using LineIterator = LabelIndex::LineIterator;
   static constexpr uint64_t kUnlogged = LabelIndex::kUnlogged;
   static constexpr uint64_t kRecordSize = LabelLog::kRecordSize;
 

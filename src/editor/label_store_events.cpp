@@ -94,41 +94,28 @@ void LabelStore::refreshLogged() {
 }
 
 void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
-  LineIndex& lines = index_.lines();
-  const auto recorded = [&](const Entry& entry) { return entry.offset != kUnlogged && entry.offset < shift.epoch; };
   const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
   // Taken back, the shift moves the labels from where it put them.
   const int64_t from = shift.first + (back ? int64_t{shift.delta} : 0);
+  // The labels whose records came after the shift stay, and so do the `skipped` ones and, as a shift back is taken
+  // back, those that it found on the lines that the later ones came down onto.
+  halvo::Vector<Entry*> kept = skipped;
+  for (auto it = index_.logged().lower_bound(shift.epoch); it != index_.logged().end(); ++it)
+    kept.push_back(it->second);
+  if (back && shift.delta < 0) {
+    for (const uint64_t offset : shift.stayed)
+      if (Entry* const stayer = index_.loggedAt(offset)) kept.push_back(stayer);
+  }
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  std::erase_if(kept, [&](const Entry* entry) { return entry->line < from; });
+  halvo::Vector<Entry*> landed;
+  index_.shiftLines({false, true}, from, delta, kept, &landed);
   if (!back && shift.delta < 0) {
     halvo::Vector<uint64_t> stayed;
-    for (auto it = lines.from(from + delta); it != lines.end() && (*it)->line < from; ++it)
-      if (recorded(**it)) stayed.push_back((*it)->offset);
+    for (const Entry* entry : landed) stayed.push_back(entry->offset);
     std::sort(stayed.begin(), stayed.end());
     shift.stayed = std::move(stayed);
-  }
-  const bool keepStayers = back && shift.delta < 0;
-  const auto moves = [&](Entry* entry) {
-    return recorded(*entry) && !std::binary_search(skipped.begin(), skipped.end(), entry) &&
-           !(keepStayers && std::binary_search(shift.stayed.begin(), shift.stayed.end(), entry->offset));
-  };
-  const auto first = lines.from(from);
-  // Mostly every label from the first line on moves, onto lines that no other holds: then they move in place.
-  const bool clear = lines.from(from + std::min<int64_t>(delta, 0)) == first;
-  // Without exceptions, the labels that move are the logged ones, which the groups count.
-  const bool plain = skipped.empty() && !keepStayers && !index_.loggedFrom(shift.epoch);
-  if (clear && (plain ? !lines.uncountedFrom(first) : std::all_of(first, lines.end(), moves))) {
-    lines.shiftFrom(first, delta);
-    log_.clearCache();
-    return;
-  }
-  halvo::Vector<LineIterator> moving;
-  lines.gatherCounted(first, moving);
-  std::erase_if(moving, [&](LineIterator it) { return !moves(*it); });
-  // In order, each after the labels already on its line, so that the moved ones keep their order.
-  for (LineIndex::node_type& node : index_.extractLines(moving)) {
-    Entry& entry = *node.value();
-    entry.line = entry.line + delta;
-    lines.insert(std::move(node));
   }
   log_.clearCache();
 }
