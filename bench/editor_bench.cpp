@@ -47,7 +47,8 @@ constexpr int kMixedLines = 1000;
 constexpr int kKeysBeforeLabel = 2500;
 /// The labels added, each with a line inserted above them, in one action, for a sixteenth of the size.
 constexpr int kAddedAndShifted = 1000;
-/// The line insertions behind the cancelled actions, and the cancels, for a sixteenth of the history.
+/// The marked lines and the line insertions behind the cancelled actions, for a sixteenth of the history, and the
+/// cancels.
 constexpr int kCancelHistory = 1000;
 constexpr int kCancels = 20;
 /// The column labels of one crowded line, for a sixteenth of the size.
@@ -537,7 +538,8 @@ const Comparison kTypeBeforeLabel{"editor-labels/type-before-label-growth16", 20
                                   type_before_label<1>};
 const Comparison kAddAndShift{"editor-labels/add-and-shift-growth16", 20.0, add_and_shift_in_one_action<16>,
                               add_and_shift_in_one_action<1>};
-const Comparison kCancelBehindHistory{"editor-labels/cancel-history-growth16", 20.0, cancel_behind_history<16>,
+// The peer is the same cancels behind a sixteenth of the history.
+const Comparison kCancelBehindHistory{"editor-labels/cancel-history16", 2.0, cancel_behind_history<16>,
                                       cancel_behind_history<1>};
 const Comparison kStepCrowded{"editor-labels/step-crowded-line-growth16", 20.0, step_through_crowded_line<16>,
                               step_through_crowded_line<1>};
