@@ -1,6 +1,7 @@
 #include "editor/label_edits.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include <halvo/set.h>
@@ -144,12 +145,12 @@ void LabelEdits::shiftLines(int64_t from, int64_t delta) {
 
 bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
   // A replay moves only the unlogged labels: the log puts the others in place.
-  halvo::Vector<Entry*> landed;
-  const size_t logged = index_.shiftLines({true, !replay_}, from, delta, {}, &landed);
+  const std::array<bool, 2> moving{true, !replay_};
+  halvo::Vector<Entry*> landed = index_.landing(moving, from, delta);
   for (const Entry* entry : landed)
     if (entry->inBlock) stayed.push_back(entry->offset);
   std::sort(stayed.begin(), stayed.end());
-  return logged > 0;
+  return index_.shiftLines(moving, from, delta, std::move(landed)) > 0;
 }
 
 }  // namespace vorn

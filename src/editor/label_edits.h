@@ -43,7 +43,6 @@ class LabelEdits {
   void apply(const Change* changes, uint64_t count);
 
  private:
-
   /// Where a label that moves backward goes out of replaced text, and whether it is set at its line's end once
   /// the pass is applied.
   struct Backward {

@@ -103,11 +103,7 @@ void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
   byPlace_.insert(std::move(place));
 }
 
-size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta,
-                              const halvo::Vector<Entry*>& kept, halvo::Vector<Entry*>* landed) {
-  halvo::Vector<Entry*> staying = byLine_.landing(moving, from, delta, kept);
-  if (landed) *landed = staying;
-  staying.insert(staying.end(), kept.begin(), kept.end());
+size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
   // The labels that stay may change places with those that move onto their lines; the others keep their order in
   // the index of places as they move.
   halvo::Vector<PlaceIndex::node_type> places;

@@ -135,10 +135,15 @@ class LabelIndex {
 
   /// The line index; labels enter and leave it only through insert() and remove().
   const LineIndex& lines() const noexcept { return byLine_; }
-  /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `kept` ones (ordered by
-  /// address); see SplitLines::shift(). Raises std::bad_alloc with nothing changed.
-  size_t shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& kept = {},
-                    halvo::Vector<Entry*>* landed = nullptr);
+  /// The labels that a shift of the `moving` sides from line `from` by `delta` brings others onto, but for the `kept`
+  /// ones (ordered by address); see SplitLines::landing().
+  halvo::Vector<Entry*> landing(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                                const halvo::Vector<Entry*>& kept = {}) const {
+    return byLine_.landing(moving, from, delta, kept);
+  }
+  /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `staying` ones, which
+  /// hold the landing() ones; see SplitLines::shift(). Raises std::bad_alloc with nothing changed.
+  size_t shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying);
   /// Puts the label on `line`, after those already there.
   void setLine(Entry& entry, int64_t line) noexcept;
   /// Gives the label `column`, which may make a line label a column label or the other way round.

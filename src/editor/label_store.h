@@ -152,9 +152,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void refreshLogged();
   /// Moves the labels with records before the shift's epoch as the shift moves their records, or takes the shift
   /// back; their lines then stay those that their records and the shifts since give them. Taking shifts back from
-  /// the last on undoes them exactly, for the labels that were there through them; `skipped` (ordered) names the
-  /// others, which it leaves alone. Raises std::bad_alloc with nothing changed.
-  void applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped);
+  /// the last on undoes them exactly, for the labels that were there through them, which are the only ones in the
+  /// indexes then. Raises std::bad_alloc with nothing changed.
+  void applyShift(Shift& shift, bool back);
   /// Gives the logged labels whose columns an action rewrote in the block (at `offsets`) the columns that the block
   /// holds now that the action is undone, redone or cancelled.
   void refreshColumns(const halvo::Set<uint64_t>& offsets);

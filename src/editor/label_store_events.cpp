@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <optional>
+
+#include <halvo/set.h>
 
 #include "editor/label_store.h"
 
@@ -16,9 +20,14 @@ using Event = IRichDocumentSink::Event;
 }  // namespace
 
 void LabelStore::rollBack(const Records& records, uint64_t base) {
-  halvo::Vector<Entry*> restored;
-  // The notices of the labels brought back, which report them where they end up.
-  halvo::Vector<std::pair<size_t, Entry*>> broughtBack;
+  // The labels that the removals take back, and the notices that report them: they come back once the shifts are
+  // taken back, where their records then put them.
+  struct Restored {
+    uint64_t offset;
+    std::optional<size_t> notice;
+  };
+  halvo::Vector<Restored> restored;
+  halvo::Set<uint64_t> restoring;
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -27,34 +36,31 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
       auto label = eraseLabel(found, true);
       if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
     } else if (record.type == kRemoval) {
-      if (index_.loggedAt(record.target())) continue;
-      Entry* const label = index(entryOf(log_.readRecord(record.target()), record.target()));
-      restored.push_back(label);
+      if (index_.loggedAt(record.target()) || !restoring.insert(record.target()).second) continue;
+      std::optional<size_t> notice;
       if (!record.movedRemoval()) {
-        broughtBack.emplace_back(notices_.size(), label);
-        notify(1, true, *label);
+        notice = notices_.size();
+        notify(1, true, {});
       }
+      restored.push_back({record.target(), notice});
     }
   }
-  // The labels brought back weren't there for every shift taken back: they go where their records now put them.
-  std::sort(restored.begin(), restored.end());
-  bool shifted = false;
   for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !log_.shifts().empty();) {
-    applyShift(log_.lastShift(), true, restored);
+    applyShift(log_.lastShift(), true);
     log_.dropLastShift();
-    shifted = true;
   }
   log_.clearCache();
-  if (!shifted) return;
-  for (Entry* label : restored) place(*label, log_.readRecord(label->offset).line, label->column);
-  for (const auto& [notice, label] : broughtBack) notices_[notice].label.line = static_cast<int64_t>(label->line);
+  for (const auto& [offset, notice] : restored) {
+    const Entry* const label = index(entryOf(log_.readRecord(offset), offset));
+    if (notice) notices_[*notice].label = *label;
+  }
 }
 
 void LabelStore::replay(const Records& records, uint64_t base) {
   size_t run = records.size();
   while (run > 0 && records[run - 1].type == kShift) --run;
   for (size_t i = run; i < records.size(); ++i)
-    applyShift(log_.addShift({base, records[i].line, records[i].column}), false, {});
+    applyShift(log_.addShift({base, records[i].line, records[i].column}), false);
   log_.markShiftsLogged();
   log_.clearCache();
   bool suppressed = false;
@@ -93,13 +99,13 @@ void LabelStore::refreshLogged() {
   }
 }
 
-void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
+void LabelStore::applyShift(Shift& shift, bool back) {
   const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
   // Taken back, the shift moves the labels from where it put them.
   const int64_t from = shift.first + (back ? int64_t{shift.delta} : 0);
-  // The labels whose records came after the shift stay, and so do the `skipped` ones and, as a shift back is taken
-  // back, those that it found on the lines that the later ones came down onto.
-  halvo::Vector<Entry*> kept = skipped;
+  // The labels whose records came after the shift stay, and so do, as a shift back is taken back, those that it
+  // found on the lines that the later ones came down onto.
+  halvo::Vector<Entry*> kept;
   for (auto it = index_.logged().lower_bound(shift.epoch); it != index_.logged().end(); ++it)
     kept.push_back(it->second);
   if (back && shift.delta < 0) {
@@ -109,14 +115,17 @@ void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   std::erase_if(kept, [&](const Entry* entry) { return entry->line < from; });
-  halvo::Vector<Entry*> landed;
-  index_.shiftLines({false, true}, from, delta, kept, &landed);
-  if (!back && shift.delta < 0) {
-    halvo::Vector<uint64_t> stayed;
-    for (const Entry* entry : landed) stayed.push_back(entry->offset);
+  constexpr std::array<bool, 2> kLogged{false, true};
+  halvo::Vector<Entry*> staying = index_.landing(kLogged, from, delta, kept);
+  const bool record = !back && shift.delta < 0;
+  halvo::Vector<uint64_t> stayed;
+  if (record) {
+    for (const Entry* entry : staying) stayed.push_back(entry->offset);
     std::sort(stayed.begin(), stayed.end());
-    shift.stayed = std::move(stayed);
   }
+  staying.insert(staying.end(), kept.begin(), kept.end());
+  index_.shiftLines(kLogged, from, delta, std::move(staying));
+  if (record) shift.stayed = std::move(stayed);
   log_.clearCache();
 }
 
