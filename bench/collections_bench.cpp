@@ -182,12 +182,40 @@ void insert_delete(benchmark::State& state) {
   }
 }
 
+/// Fills an Array with `Scale` times a thousand elements, each inserted at index 0, as a script does; with `Deleting`,
+/// empties it again by deleting element 0 each time and times only the deletions. The elements are one value, so that
+/// making and freeing values costs the same at any size.
+template <int32_t Scale, bool Deleting>
+void front_of_array(benchmark::State& state) {
+  const test::TestProcess process;
+  constexpr int32_t kCount = 1000 * Scale;
+  Value front = 0;
+  Value stored = 42;
+  for (auto _ : state) {
+    if (Deleting) state.PauseTiming();
+    const auto array = query_context(Type(kArrayTypeId).createIValue());
+    const int32_t insert = array->findMethod(u"Insert");
+    Arguments args{&front, &stored};
+    for (int32_t i = 0; i < kCount; ++i) array->call(insert, nullptr, args);
+    if (!Deleting) continue;
+    state.ResumeTiming();
+    args.pop_back();
+    const int32_t erase = array->findMethod(u"Delete");
+    for (int32_t i = 0; i < kCount; ++i) array->call(erase, nullptr, args);
+    if (query_value_array(array.get())->count() != 0) state.SkipWithError("An element was left.");
+  }
+}
+
 const Comparison kAddGet{"array/add-get", 1.0, add_get_ours, add_get_qt};
 const Comparison kInsertGet{"map/insert-get", 1.0, string_keys_ours, string_keys_qt};
 const Comparison kFractions{"map/fractions", 2.0, number_keys<kKeyCount>, number_keys<1>};
 const Comparison kStore{"collection/store", 1.0, store_ours, store_qt};
 // The peer is the same work at a sixteenth of the size.
 const Comparison kStructureDelete{"collections-structure/delete-growth16", 20.0, insert_delete<16>, insert_delete<1>};
+const Comparison kArrayInsertFront{"collections-array/insert-front-growth16", 20.0, front_of_array<16, false>,
+                                   front_of_array<1, false>};
+const Comparison kArrayDeleteFront{"collections-array/delete-front-growth16", 20.0, front_of_array<16, true>,
+                                   front_of_array<1, true>};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -1,7 +1,9 @@
 #include <QSettings>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -336,6 +338,43 @@ const Comparison kProfileLoadFoldersGrowth{
     "profile/load-folders-growth16", 20.0,
     [](benchmark::State& state) { load_folders(state, kGrowthFolders * kGrowth); },
     [](benchmark::State& state) { load_folders(state, kGrowthFolders); }};
+
+constexpr int kRemovedNames = 2000;
+
+/// `names` names of the same length, in an order that is neither that of their making nor its reverse.
+std::vector<WString> shuffled_names(const char* prefix, int names) {
+  std::vector<WString> made;
+  for (int index = 0; index < names; ++index) {
+    std::string digits = std::to_string(index);
+    made.push_back(tsu::from_utf8(prefix + std::string(kNameDigits - digits.size(), '0') + digits));
+  }
+  std::mt19937 random(7);
+  std::ranges::shuffle(made, random);
+  return made;
+}
+
+/// Fills one folder with `names` values and as many folders, then takes them all out again: half the values by name
+/// and the other half from the front, and every folder by name.
+void remove_names(benchmark::State& state, int names) {
+  const test::TestProcess process;
+  const std::vector<WString> values = shuffled_names("value", names);
+  const std::vector<WString> folders = shuffled_names("folder", names);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+    for (const WString& name : values) profile->setValue(name, kBenchSource, Value(true));
+    for (const WString& name : folders) profile->createFolder(name, kBenchSource);
+    state.ResumeTiming();
+    for (size_t index = 0; index < values.size() / 2; ++index) profile->deleteValue(values[index]);
+    while (profile->getValueCount() != 0) profile->deleteValueAt(0);
+    for (const WString& name : folders) profile->deleteFolder(name);
+    if (profile->getFolderCount() != 0) state.SkipWithError("A folder was left.");
+  }
+}
+
+const Comparison kProfileRemoveGrowth{"profile/remove-growth16", 20.0,
+                                      [](benchmark::State& state) { remove_names(state, kRemovedNames * kGrowth); },
+                                      [](benchmark::State& state) { remove_names(state, kRemovedNames); }};
 
 constexpr int kConfigKeys = 1000;
 

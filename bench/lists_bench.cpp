@@ -161,9 +161,38 @@ void reload_peer(benchmark::State& state) {
   }
 }
 
+/// Fills a ValueList with `Scale` times a thousand items, each inserted at index 0 by the script's Insert; with
+/// `Removing`, empties it again by removing item 0 each time and times only the removals. The items hold one value, so
+/// that making and freeing values costs the same at any size.
+template <uint32_t Scale, bool Removing>
+void front_of_list(benchmark::State& state) {
+  const test::TestProcess process;
+  constexpr uint32_t kCount = 1000 * Scale;
+  Value front = 0;
+  Value stored = 42;
+  GenericValue* insertArgs[] = {&front, &stored};
+  Arguments args(std::begin(insertArgs), std::end(insertArgs));
+  for (auto _ : state) {
+    if (Removing) state.PauseTiming();
+    const Value list(create_value_list());
+    const InterfacePtr<IContext_> context = query<IContext_>(list._getIValue());
+    const int32_t insert = context->findMethod(u"Insert");
+    for (uint32_t i = 0; i < kCount; ++i) context->call(insert, nullptr, args);
+    if (!Removing) continue;
+    state.ResumeTiming();
+    const InterfacePtr<IValueList> native = query_value_list(list._getIValue());
+    for (uint32_t i = 0; i < kCount; ++i) native->remove(0);
+    if (native->count() != 0) state.SkipWithError("An item was left.");
+  }
+}
+
 const Comparison kSort{"valuelist/sort", 1.0, sort_ours, sort_peer};
 const Comparison kText{"valuelist/text", 2.0, text_ours, text_peer};
 const Comparison kReload{"valuelist/reload", 2.0, reload_ours, reload_peer};
+// The peer is the same work at a sixteenth of the size.
+const Comparison kInsertFront{"valuelist/insert-front-growth16", 20.0, front_of_list<16, false>,
+                              front_of_list<1, false>};
+const Comparison kRemoveFront{"valuelist/remove-front-growth16", 20.0, front_of_list<16, true>, front_of_list<1, true>};
 
 }  // namespace
 }  // namespace vorn::bench

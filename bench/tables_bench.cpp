@@ -428,6 +428,8 @@ void indexed_find_peer(benchmark::State& state) {
 
 constexpr uint32_t kColumnCount = 500;
 constexpr uint32_t kGrowth = 16;
+/// Rows of the indexed searches that grow.
+constexpr uint32_t kIndexedCount = 500;
 
 /// "C0", "C1" and so on, as names of columns.
 std::vector<Value> column_names(uint32_t count) {
@@ -452,8 +454,10 @@ void add_columns(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(table_of_columns(names));
 }
 
-/// Deletes every column from the last one back.
-template <uint32_t kCount>
+enum class Deleted { last, first };
+
+/// Deletes every column, from the last one back or from the first one on.
+template <uint32_t kCount, Deleted kDeleted>
 void delete_columns(benchmark::State& state) {
   const test::TestProcess process;
   const std::vector<Value> names = column_names(kCount);
@@ -462,7 +466,9 @@ void delete_columns(benchmark::State& state) {
     const Value table = table_of_columns(names);
     const Value columns = test::get_property(table, u"Columns");
     state.ResumeTiming();
-    for (auto index = static_cast<int32_t>(kCount); index-- > 0;) test::call_method(columns, u"Delete", {index});
+    for (auto index = static_cast<int32_t>(kCount); index-- > 0;) {
+      test::call_method(columns, u"Delete", {Value(kDeleted == Deleted::first ? 0 : index)});
+    }
   }
 }
 
@@ -480,6 +486,64 @@ void read_by_name(benchmark::State& state) {
   }
 }
 
+/// Names unnamed columns from the last to the first, finding each by its new name at once.
+template <uint32_t kCount>
+void name_backwards(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<Value> names = column_names(kCount);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Value table = table_of_columns(std::vector<Value>(kCount));
+    const Value columns = test::get_property(table, u"Columns");
+    state.ResumeTiming();
+    for (auto index = static_cast<int32_t>(kCount); index-- > 0;) {
+      const Value& name = names[static_cast<size_t>(index)];
+      test::set_property(test::call_method(columns, u"Get", {Value(index)}), u"Name", name);
+      benchmark::DoNotOptimize(test::call_method(columns, u"Find", {name}));
+    }
+  }
+}
+
+/// Adds rows whose indexed numbers all lie between 0 and 1, then finds each row by its number. The table goes
+/// untimed.
+template <uint32_t kCount>
+void indexed_fractions(benchmark::State& state) {
+  const test::TestProcess process;
+  std::vector<Value> numbers;
+  for (uint32_t i = 0; i < kCount; ++i) numbers.emplace_back(Numeric(i) / Numeric(kCount));
+  Value table;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = Value();
+    state.ResumeTiming();
+    table = test::construct(u"ValueTable");
+    test::call_method(test::get_property(table, u"Columns"), u"Add", {Value(WString(u"Rate"))});
+    test::call_method(test::get_property(table, u"Indexes"), u"Add", {Value(WString(u"Rate"))});
+    for (const Value& number : numbers) test::set_property(test::call_method(table, u"Add"), u"Rate", number);
+    const Value column(WString(u"Rate"));
+    for (const Value& number : numbers) {
+      if (test::call_method(table, u"Find", {number, column}).type().getTypeCode() != TypeCode::Object) {
+        throw std::logic_error("a searched row is missing");
+      }
+    }
+  }
+}
+
+/// Deletes alike indexes from the first one on.
+template <uint32_t kCount>
+void delete_first_indexes(benchmark::State& state) {
+  const test::TestProcess process;
+  const Value table = table_of_columns(column_names(1));
+  const Value indexes = test::get_property(table, u"Indexes");
+  const Value key(WString(u"C0"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (uint32_t i = 0; i < kCount; ++i) test::call_method(indexes, u"Add", {key});
+    state.ResumeTiming();
+    for (uint32_t left = kCount; left > 0; --left) test::call_method(indexes, u"Delete", {Value(0)});
+  }
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
@@ -491,9 +555,20 @@ const Comparison kIndexedFind{"table/indexed-find", 2.0, indexed_find_ours, inde
 const Comparison kAddColumnsGrowth{"table-columns/add-growth16", 20.0, add_columns<kGrowth * kColumnCount>,
                                    add_columns<kColumnCount>};
 const Comparison kDeleteColumnsGrowth{"table-columns/delete-last-growth16", 20.0,
-                                      delete_columns<kGrowth * kColumnCount>, delete_columns<kColumnCount>};
+                                      delete_columns<kGrowth * kColumnCount, Deleted::last>,
+                                      delete_columns<kColumnCount, Deleted::last>};
 const Comparison kReadByNameGrowth{"table-columns/read-by-name-growth16", 20.0, read_by_name<kGrowth * kColumnCount>,
                                    read_by_name<kColumnCount>};
+const Comparison kDeleteFirstColumnsGrowth{"table-columns/delete-first-growth16", 20.0,
+                                           delete_columns<kGrowth * kColumnCount, Deleted::first>,
+                                           delete_columns<kColumnCount, Deleted::first>};
+const Comparison kNameBackwardsGrowth{"table-columns/name-backwards-growth16", 20.0,
+                                      name_backwards<kGrowth * kColumnCount>, name_backwards<kColumnCount>};
+const Comparison kIndexedFractionsGrowth{"table-indexes/fractions-growth16", 20.0,
+                                         indexed_fractions<kGrowth * kIndexedCount>, indexed_fractions<kIndexedCount>};
+const Comparison kDeleteFirstIndexesGrowth{"table-indexes/delete-first-growth16", 20.0,
+                                           delete_first_indexes<kGrowth * kColumnCount>,
+                                           delete_first_indexes<kColumnCount>};
 
 }  // namespace
 }  // namespace vorn::bench

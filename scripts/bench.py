@@ -9,6 +9,8 @@ import sys
 from pathlib import Path
 
 NANOSECONDS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+# Wide enough for a median of 1,000 seconds in nanoseconds: "1,000,000,000,000.0".
+TIME_WIDTH = 19
 
 
 def run(program, *arguments):
@@ -47,15 +49,17 @@ def main():
               for name, goal in comparisons(program).items() if name.startswith(options.prefix)]
     if not chosen:
         sys.exit(f"no benchmark begins with '{options.prefix}'")
-    width = max(len("benchmark"), *(len(name) for _, name, _ in chosen)) + 2
+    width = max(len("benchmark"), *(len(name) for _, name, _ in chosen)) + 1
 
     rows = []
-    print(f"{'benchmark':{width}}{'ours, ns':>16}{'peer, ns':>16}{'ratio':>8}{'goal':>7}")
+    # Each column after the first starts with a space, so that a figure wider than its column still stands apart.
+    print(f"{'benchmark':{width}} {'ours, ns':>{TIME_WIDTH}} {'peer, ns':>{TIME_WIDTH}} {'ratio':>7} {'goal':>6}")
     for program, name, goal in chosen:
         times = [[measure(program, name, side, seconds) for side in ("ours", "peer")] for _ in range(rounds)]
         ours, peer = map(statistics.median, zip(*times))
         verdict = "  missed" if ours / peer > goal and not options.once else ""
-        print(f"{name:{width}}{ours:16,.1f}{peer:16,.1f}{ours / peer:8.2f}{goal:7.2f}{verdict}", flush=True)
+        print(f"{name:{width}} {ours:{TIME_WIDTH},.1f} {peer:{TIME_WIDTH},.1f} {ours / peer:7.2f} {goal:6.2f}{verdict}",
+              flush=True)
         rows.append(f"{name}\t{ours:.1f}\t{peer:.1f}\t{ours / peer:.3f}\n")
     if options.output:
         options.output.write_text("".join(rows))

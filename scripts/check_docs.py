@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that a newcomer can type in each guide block by block.
 
-The C++ blocks of a guide, joined in order with an empty line between them, are word for word the programs of
+A guide is a page under docs/ with a line `<!-- program: PATH -->`; every other page is one of those that SKIPPED names,
+and the check says which it skipped and why. The C++ blocks of a guide, joined in order with an empty line between them, are word for word the programs of
 examples/ that the build compiles and runs; a line `<!-- program: PATH -->` starts the blocks of the program PATH.
 Every block compiles as typed: each run of blocks from the start of its program to the end of a block passes
 g++ -fsyntax-only against include/. Every CMake block, and every text block that is a text bundle, is part of a file
@@ -16,7 +17,13 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-GUIDES = ("docs/hosting.md", "docs/components.md", "docs/host_programs.md")
+DOCS = ROOT / "docs"
+# The pages, or folders of pages, that hold no program to type in, with the reason.
+SKIPPED = {
+    "docs/architecture.md": "it describes how the library is put together; its one block is a line of a CMakeLists.txt",
+    "docs/formats/": "they describe stored forms and what programs print, not programs to type in",
+}
+PROGRAM_LINE = re.compile(r"^<!-- program: \S+ -->$", re.M)
 BLOCK = re.compile(r"^<!-- program: (\S+) -->$|^```(cpp|cmake|text)\n(.*?)^```$", re.S | re.M)
 COMPILE = ("g++", "-std=c++20", "-fsyntax-only", f"-I{ROOT / 'include'}", "-xc++", "-")
 # A benchmark declares its name and goal as bench/comparison.h shows; scripts/bench.py runs what these declare.
@@ -63,11 +70,42 @@ def check_program(guide, program, blocks, problems):
             for number, (line, _) in enumerate(blocks)]
 
 
+def skipped_reason(page):
+    for skipped, reason in SKIPPED.items():
+        if page == skipped or (skipped.endswith("/") and page.startswith(skipped)):
+            return skipped, reason
+    return None
+
+
+def guides(problems):
+    """The pages under docs/ that are guides; says which others it skips, and why."""
+    found, skipped = [], {}
+    for path in sorted(DOCS.rglob("*.md")):
+        page = str(path.relative_to(ROOT))
+        text = path.read_text()
+        reason = skipped_reason(page)
+        if PROGRAM_LINE.search(text):
+            if reason:
+                problems.append(f"{page}: a guide, but the check would skip it ({reason[0]})")
+            found.append(page)
+        elif reason:
+            skipped.setdefault(reason, []).append(page)
+            if "```cpp" in text:
+                problems.append(f"{page}: a cpp block on a page that the check skips; make the page a guide")
+        else:
+            problems.append(f"{page}: no <!-- program: PATH --> line; make the page a guide, or add it to SKIPPED in "
+                            f"{Path(__file__).relative_to(ROOT)} with the reason")
+    for (name, reason), pages in skipped.items():
+        count = f" ({len(pages)} pages)" if name.endswith("/") else ""
+        print(f"Not typed in: {name}{count}: {reason}")
+    return found
+
+
 def main():
     examples = [path.read_text() for path in sorted((ROOT / "examples").rglob("*")) if path.is_file()]
     problems = []
     steps = []
-    for guide in GUIDES:
+    for guide in guides(problems):
         for program, blocks in read_guide(guide, examples, problems).items():
             steps += check_program(guide, program, blocks, problems)
     failing = set()

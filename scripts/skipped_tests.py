@@ -38,7 +38,7 @@ def report(folder):
         else:
             suites = ", ".join(dict.fromkeys(suite for suite, _ in tests))
             lines.append(f"  {program}: {len(tests)} tests of {suites}: {reason}\n")
-    return f"\nSkipped, with their reasons:\n{''.join(lines)}" if lines else ""
+    return f"\nSkipped on this machine, with their reasons:\n{''.join(lines)}" if lines else ""
 
 
 def main():

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <tsu/utf8.h>
 #include <vorn/automation/com_exception.h>
@@ -49,7 +50,14 @@ WString greet_by_automation(const char16_t* name) {
   return WString(result.get().bstrVal);
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    // It takes no arguments: --help says how to run it, and any other is a misuse, which exits with 2.
+    const bool help = std::strcmp(argv[1], "--help") == 0;
+    if (!help) std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[1]);
+    std::fprintf(help ? stdout : stderr, "usage: %s\nGreets through the component library greeter.\n", argv[0]);
+    return help ? EXIT_SUCCESS : 2;
+  }
   Process process;
   try {
     process.init();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -89,7 +90,14 @@ void show_error(const Exception& error) {
   }
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    // It takes no arguments: --help says how to run it, and any other is a misuse, which exits with 2.
+    const bool help = std::strcmp(argv[1], "--help") == 0;
+    if (!help) std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[1]);
+    std::fprintf(help ? stdout : stderr, "usage: %s\nShows a platform process from its start to its end.\n", argv[0]);
+    return help ? EXIT_SUCCESS : 2;
+  }
   Process process;
   try {
     process.init();
@@ -99,6 +107,6 @@ int main() {
     load_ledger();
   } catch (const Exception& error) {
     show_error(error);
+    return EXIT_FAILURE;
   }
-  return EXIT_SUCCESS;
 }

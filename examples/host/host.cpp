@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <tsu/utf8.h>
 #include <vorn/base/com/guid_forms.h>
@@ -164,7 +165,15 @@ void tour() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    // It takes no arguments: --help says how to run it, and any other is a misuse, which exits with 2.
+    const bool help = std::strcmp(argv[1], "--help") == 0;
+    if (!help) std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[1]);
+    std::fprintf(help ? stdout : stderr, "usage: %s\nA tour of the library; it writes files and removes them.\n",
+                 argv[0]);
+    return help ? EXIT_SUCCESS : 2;
+  }
   Process process;  // Its destructor ends what init() starts.
   try {
     process.init();

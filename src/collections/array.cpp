@@ -3,6 +3,7 @@
 #include <span>
 #include <utility>
 
+#include <halvo/devector.h>
 #include <halvo/unordered_set.h>
 #include <halvo/vector.h>
 #include <vorn/collections/array.h>
@@ -130,7 +131,7 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
   [[nodiscard]] bool fillFrom(IValueCollection& source, const GUID& nestedType, auto take) {
     struct Level {
       InterfacePtr<IValueCollection> from;
-      halvo::Vector<Element>* to;
+      halvo::Devector<Element>* to;
     };
     halvo::Vector<Level> path{{&source, &elements_}};
     halvo::UnorderedSet<const IValueCollection*> onPath{&source};
@@ -162,7 +163,7 @@ class BasicArray : public CollectionObject<Derived, Entries..., IEnumValueSource
     if (!fillFrom(source, sourceType, [](Element element) { return element; })) ctor_parameter_value_mismatch(0);
   }
 
-  halvo::Vector<Element> elements_;
+  halvo::Devector<Element> elements_;
 
  private:
   /// Arrays are mostly walked in order, and counting a reference to an element that is not in the cache stalls.

@@ -8,6 +8,7 @@
 #include "collections/entry_table.h"
 #include "collections/enumerators.h"
 #include "collections/pair.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
@@ -17,19 +18,6 @@ constexpr Term kFixedMapTerm{u"FixedMap", u"ФиксированноеСоотв
 
 /// Up to this version, Undefined is not taken as a key.
 constexpr int32_t kLastVersionWithoutUndefinedKey = 80320;
-
-/// A number's own hash code is its integer part, which all keys between 0 and 1 would share. Here every digit counts.
-uint32_t hash_of(const Numeric& number) {
-  constexpr uint32_t kMultiplier = 0x9E3779B1;
-  auto hash = static_cast<uint32_t>(number.fractionLimbCount() * 2 + (number.sign() < 0));
-  for (const Numeric::Limb limb : number.limbs()) hash = hash * kMultiplier + limb;
-  return hash;
-}
-
-uint32_t hash_of(IValue& key) {
-  const Numeric* number = payload_of<Numeric>(key);
-  return number ? hash_of(*number) : static_cast<uint32_t>(key.hashCode());
-}
 
 bool is_ignored_key(IValue& key) {
   IType* type = key.getIType();
@@ -89,7 +77,7 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
 
   Entry* entryOf(const GenericValue& key) {
     const Element sought = key.getIValue();
-    return entryOf(*sought, hash_of(*sought));
+    return entryOf(*sought, key_hash(*sought));
   }
 
   EntryTable<Entry> entries_;
@@ -101,7 +89,7 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
 
   /// Either moves `pair` into a new entry and returns null, or returns the entry that has its key.
   Entry* addUnlessPresent(Pair& pair) {
-    const uint32_t hash = hash_of(*pair.key);
+    const uint32_t hash = key_hash(*pair.key);
     Entry* present = entryOf(*pair.key, hash);
     if (!present) entries_.append({hash, StoredPair(std::move(pair))});
     return present;

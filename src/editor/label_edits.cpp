@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 
 #include <halvo/set.h>
@@ -14,6 +15,12 @@ using ChangeKind = IRichDocumentSink::ChangeKind;
 
 /// A line of the document as the labels count it; a document has fewer lines than a signed count names.
 int64_t line_of(uint64_t line) noexcept { return static_cast<int64_t>(line); }
+
+/// A column moved right by `delta`. A label may lie far past the end of its line; it goes no further than the
+/// largest column that a position names, counted from 1, and so stays a column label.
+int32_t moved_column(int32_t column, int64_t delta) noexcept {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{column} + delta, std::numeric_limits<int32_t>::max() - 1));
+}
 
 }  // namespace
 
@@ -56,7 +63,7 @@ void LabelEdits::splitLine(const Change& change) {
 void LabelEdits::joinLines(const Change& change) {
   const int64_t line = line_of(change.line);
   const auto column = static_cast<int32_t>(change.arg1);
-  for (Entry* entry : affected(line, 0)) store_.moveLabel(*entry, line, entry->column + column);
+  for (Entry* entry : affected(line, 0)) store_.moveLabel(*entry, line, moved_column(entry->column, column));
   shiftLines(line, -1);
 }
 
@@ -67,7 +74,7 @@ void LabelEdits::replaceInLine(const Change& change) {
   const auto newEnd = static_cast<int32_t>(change.arg3);
   for (Entry* entry : affected(line, start)) {
     if (entry->column >= end) {
-      store_.moveLabel(*entry, line, entry->column + newEnd - end);
+      store_.moveLabel(*entry, line, moved_column(entry->column, int64_t{newEnd} - end));
       continue;
     }
     std::optional<Backward> back;

@@ -37,6 +37,15 @@ struct LabelMatch {
   }
 };
 
+/// Sums and differences of lines and columns as 32 bits hold them, wrapping: a place taken relative to another and
+/// put back at that place comes back whole, wherever the two lie.
+int32_t wrapped_sum(int32_t a, int32_t b) noexcept {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrapped_difference(int32_t a, int32_t b) noexcept {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 bool starts_with_underscore(const char* name) noexcept { return name && name[0] == '_'; }
 
 bool persisted(MarkType kind) noexcept { return (TextManager::getLabelDirection(kind) & TextManager::kPersisted) != 0; }
@@ -58,7 +67,7 @@ void write_label_group(ListOutStream& out, const TextManager::LabelArray& labels
   });
 }
 
-/// Adds the labels of a group that are kept with the text and lie in its range to `labels`.
+/// Adds the labels of a group that are kept with the text to `labels`.
 void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& labels) {
   in.getRecord([&] {
     const auto count = in.next<int32_t>();
@@ -68,8 +77,9 @@ void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& l
         const auto line = in.next<int32_t>();
         const auto column = in.next<int32_t>();
         const auto text = in.next<WString>();
-        // A place before the text can't come from a stored label; such entries are passed over.
-        if (line >= 1 && (!columns || column >= 1) && persisted(kind))
+        // A label may lie before the text, on line 0 or below, but a column label's column counts from 1: an entry
+        // without one is passed over.
+        if ((!columns || column >= 1) && persisted(kind))
           labels.emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
       });
     }
@@ -250,16 +260,16 @@ void TextManager::getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabe
     const TextPosition place(label.line + label.getOffsetStr(), line ? 0 : label.column + label.getOffset());
     if (place < from || !(place < to) || !kinds.contains(label.getLabelType())) return;
     if (line) {
-      lineLabels.emplace_back(label, TextPosition(place.line - 1, 0));
+      lineLabels.emplace_back(label, TextPosition(wrapped_difference(place.line, 1), 0));
     } else {
       columnLabels.emplace_back(label, place);
     }
   });
   if (!relative) return;
   for (LabelData& label : columnLabels) {
-    label.line -= from.line;
+    label.line = wrapped_difference(label.line, from.line);
     if (label.line == 0) {
-      label.column -= from.column;
+      label.column = wrapped_difference(label.column, from.column);
     } else if (label.column > 0) {
       label.column -= 1;
     }
@@ -275,11 +285,11 @@ void TextManager::getSelectionLabels(LabelArray& lineLabels, LabelArray& columnL
 
 void TextManager::setSelectionLabels(const LabelArray& lineLabels, const LabelArray& columnLabels, bool clampColumns) {
   for (const LabelData& label : lineLabels)
-    insertStringLabel(label.getLabelType(), label.getLabel(), label.line + label.getOffsetStr() + selectionStart_.line,
-                      true);
+    insertStringLabel(label.getLabelType(), label.getLabel(),
+                      wrapped_sum(wrapped_sum(label.line, label.getOffsetStr()), selectionStart_.line), true);
   for (const LabelData& label : columnLabels) {
-    const int32_t line = label.line + label.getOffsetStr() + selectionStart_.line;
-    int32_t column = label.column + label.getOffset() + selectionStart_.column;
+    const int32_t line = wrapped_sum(wrapped_sum(label.line, label.getOffsetStr()), selectionStart_.line);
+    int32_t column = wrapped_sum(wrapped_sum(label.column, label.getOffset()), selectionStart_.column);
     if (clampColumns) {
       const int32_t length = line >= 1 && line <= getLinesCount() ? getLineLength(line, false) : 0;
       column = std::min(length + 1, column);

@@ -50,7 +50,8 @@ std::u16string_view view_of(LineSeparator separator) noexcept {
 }  // namespace
 
 TextPosition::TextPosition(const LabelData& label) noexcept
-    : line(label.line + label.getOffsetStr()), column(label.column + label.getOffset()) {}
+    : line(static_cast<int32_t>(static_cast<uint32_t>(label.line) + label.getOffsetStr())),
+      column(static_cast<int32_t>(static_cast<uint32_t>(label.column) + label.getOffset())) {}
 
 TextPosition& TextPosition::operator=(const LabelData& label) noexcept { return *this = TextPosition(label); }
 

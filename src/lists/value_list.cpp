@@ -22,9 +22,6 @@ constexpr char16_t kSeparator[] = u"; ";
 constexpr char16_t kEllipsis[] = u"...";
 constexpr char16_t kMoreItems[] = u";...";
 
-/// Room for the first items of a list.
-constexpr size_t kFirstCapacity = 8;
-
 /// Versions of the stored list.
 constexpr int32_t kStoredVersion = 6;
 constexpr int32_t kFirstVersionWithCount = 2;
@@ -70,7 +67,7 @@ ValueList::~ValueList() { dropItems(); }
 
 void ValueList::dropItems() noexcept {
   // Releasing an item may run any code, which must find the list whole.
-  halvo::Vector<ItemPtr> dropped;
+  Items dropped;
   dropped.swap(items_);
   stringValid_ = false;
   // One pass: each item is released as soon as it is detached.
@@ -101,7 +98,7 @@ void ValueList::removeAll() {
 }
 
 void ValueList::loadValues(IValueArray& values) {
-  halvo::Vector<ItemPtr> spare;
+  Items spare;
   if (hasSinks()) {
     while (!items_.empty()) remove(0);
   } else {
@@ -131,10 +128,6 @@ void ValueList::forgetItems() noexcept {
     for (const ItemPtr& item : items_) bookmarks_.detach(item->getID());
   }
   dropItems();
-}
-
-void ValueList::makeRoom() {
-  if (items_.size() == items_.capacity()) items_.reserve(std::max<size_t>(kFirstCapacity, items_.size() * 2));
 }
 
 ItemPtr ValueList::newItem() {
@@ -174,16 +167,17 @@ void ValueList::insert(IValueListItem* item, uint64_t index) {
   if (unique_) {
     if (const int32_t present = indexOfValue(item->getValue()); present >= 0) remove(static_cast<uint64_t>(present));
   }
-  makeRoom();
+  const bool appended = index >= items_.size();
+  const auto at = static_cast<ptrdiff_t>(appended ? items_.size() : index);
+  // Taking the item in can't fail once it is attached.
+  items_.reserve_at(items_.begin() + at);
   if (item->getID() == -1) {
     item->attach(this, ++lastID_);
   } else {
     lastID_ = std::max(lastID_, item->getID());
     item->setOwner(this);
   }
-  const bool appended = index >= items_.size();
-  const uint64_t at = appended ? items_.size() : index;
-  items_.insert(items_.begin() + static_cast<ptrdiff_t>(at), kept);
+  items_.insert(items_.begin() + at, kept);
   stringValid_ = false;
   if (hasLineSinks()) {
     const InterfacePtr<IOxBookmark> bookmark = bookmarkOf(item);
@@ -357,7 +351,7 @@ void ValueList::setAvailableValues(IValueList* list) {
 }
 
 void ValueList::reorder(const halvo::Vector<uint32_t>& order) {
-  halvo::Vector<ItemPtr> sorted;
+  Items sorted;
   sorted.reserve(order.size());
   for (const uint32_t position : order) sorted.push_back(items_[position]);
   items_.swap(sorted);
@@ -477,7 +471,7 @@ void ValueList::readItems(IInPersistenceStorage* storage, uint32_t version) {
         const InterfacePtr<IPersistentObject> stored = query<IPersistentObject>(item);
         if (!stored) return;
         stored->read(storage);
-        makeRoom();
+        items_.reserve_at(items_.end());
         if (version < static_cast<uint32_t>(kVersionWithEarlyLastID)) {
           item->attach(this, ++lastID_);
         } else {

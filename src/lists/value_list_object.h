@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <halvo/devector.h>
 #include <halvo/vector.h>
 #include <vorn/base/io/persistence.h>
 #include <vorn/collections/array.h>
@@ -21,6 +22,9 @@
 namespace vorn {
 
 using ItemPtr = InterfacePtr<IValueListItem>;
+/// Items in list order, with room at both ends, so that a list grows and shrinks at its front as cheaply as at its
+/// back.
+using Items = halvo::Devector<ItemPtr>;
 
 /// IValueList, whose get() gives an item, where IValueCollection's gives a value.
 class ListFace : public IValueList {
@@ -150,8 +154,6 @@ class ValueList final : public ScriptObject<ValueList, IPersistentObject, ListFa
   void dropItems() noexcept;
   /// dropItems(), detaching the items' bookmarks too.
   void forgetItems() noexcept;
-  /// Makes room for one more item, so that taking it in can't fail.
-  void makeRoom();
   /// Removes every item as remove() does, at once when no sink would hear of it.
   void removeAll();
   /// Replaces the items with new ones of these values, in their order. When no sink would hear of the removals, the
@@ -167,7 +169,7 @@ class ValueList final : public ScriptObject<ValueList, IPersistentObject, ListFa
   void readItems(IInPersistenceStorage* storage, uint32_t version);
   void readAvailableValues(IInPersistenceStorage* storage);
 
-  halvo::Vector<ItemPtr> items_;
+  Items items_;
   BookmarkMap bookmarks_{*this};
   GUID itemClass_ = kValueListItemClsid;
   bool unique_ = false;

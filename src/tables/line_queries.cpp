@@ -11,6 +11,8 @@
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>
 
+#include "values/key_hash.h"
+
 namespace vorn {
 namespace {
 
@@ -375,12 +377,7 @@ struct GroupKeys {
   size_t operator()(uint32_t i) const {
     uint64_t hash = 0;
     for (const uint32_t pos : positions) {
-      IValue* cell = cell_at(*lines[i], pos)._getIValue();
-      uint64_t part = static_cast<uint32_t>(cell->hashCode());
-      // Numbers hash by their integer part alone, which would put 1.1 and 1.2 together.
-      if (Numeric number; code_of(cell) == static_cast<int32_t>(TypeCode::Number) && cell->getNumeric(number)) {
-        part ^= std::hash<double>()(static_cast<double>(number));
-      }
+      const uint64_t part = key_hash(cell_at(*lines[i], pos));
       hash = (hash ^ (pos + part)) * 0x100000001B3ULL;
     }
     return hash;

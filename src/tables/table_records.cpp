@@ -73,7 +73,7 @@ void ValueTableVorn::serialize(IOutPersistenceStorage* storage) {
     out.put(kTableVersion);
     out.put(uint64_t{entries_.size()});
     for (const ColumnEntry& entry : entries_) {
-      out.put(entry.position);
+      out.put(positionOf(entry));
       out.put(entry.id);
     }
     ValueTablePage::serialize(storage);
@@ -108,7 +108,7 @@ void ValueTableVorn::deserialize(IInPersistenceStorage* storage) {
     }
     check_columns(columns);
     for (const auto& [position, id] : columns) {
-      entries_.push_back(ColumnEntry{position, id, TypedValue(), nullptr, false});
+      entries_.push_back(ColumnEntry{shiftedPosition(position), id, TypedValue(), nullptr, false});
     }
     rebuildIndex();
     if (version < kFirstTableVersionWithLines) return;

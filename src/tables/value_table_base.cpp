@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <iterator>
+#include <span>
 
+#include <boost/multi_index/member.hpp>
+#include <boost/multi_index/ranked_index.hpp>
+#include <boost/multi_index_container.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <vorn/base/io/failures.h>
@@ -41,22 +45,63 @@ struct ValueTableBase::NameIndex final : halvo::Allocated {
 
 void ValueTableBase::NameIndexDeleter::operator()(NameIndex* index) const noexcept { delete index; }
 
-ValueTableBase::ValueTableBase() = default;
+/// A tree that counts the columns under each of its nodes, so that the n-th, the place of one, an entry and a removal
+/// cost the logarithm of the count, whatever the order in which the IDs come.
+class ValueTableBase::NamedColumns final : public halvo::Allocated {
+ public:
+  size_t size() const noexcept { return columns_.size(); }
+  /// Null when `n` is not below the size.
+  const Column* at(int32_t n) const noexcept {
+    return n >= 0 && static_cast<size_t>(n) < columns_.size() ? columns_.nth(static_cast<size_t>(n))->get() : nullptr;
+  }
+  bool holds(const Column& column) const noexcept {
+    const auto found = columns_.find(column.id);
+    return found != columns_.end() && found->get() == &column;
+  }
+  /// The place of a column that `holds`.
+  uint32_t placeOf(const Column& column) const noexcept { return static_cast<uint32_t>(columns_.find_rank(column.id)); }
+  /// Enters a column that isn't in yet. Raises std::bad_alloc, and then stays as it was.
+  void insert(const ColumnPtr& column) { columns_.insert(column); }
+  void erase(const Column& column) noexcept { columns_.erase(column.id); }
+  /// Takes out every column for which `gone` holds.
+  template <class Gone>
+  void eraseIf(Gone gone) noexcept {
+    for (auto at = columns_.begin(); at != columns_.end();) at = gone(**at) ? columns_.erase(at) : std::next(at);
+  }
+  /// Replaces the columns with these, in any order. Raises std::bad_alloc, and then stays as it was.
+  void assign(std::span<const ColumnPtr> columns) {
+    Set made(columns.begin(), columns.end());
+    columns_.swap(made);
+  }
+  void clear() noexcept { columns_.clear(); }
 
-ValueTableBase::ValueTableBase(const ValueTableBase& source) : ValueTableDS(source) {
+ private:
+  using Set = boost::multi_index_container<ColumnPtr,
+                                           boost::multi_index::indexed_by<boost::multi_index::ranked_unique<
+                                               boost::multi_index::member<Column, int32_t, &Column::id>>>,
+                                           halvo::Allocator<ColumnPtr>>;
+
+  Set columns_;
+};
+
+void ValueTableBase::NamedColumnsDeleter::operator()(NamedColumns* columns) const noexcept { delete columns; }
+
+ValueTableBase::ValueTableBase() : named_(new NamedColumns) {}
+
+ValueTableBase::ValueTableBase(const ValueTableBase& source) : ValueTableDS(source), named_(new NamedColumns) {
   columns_.reserve(source.columns_.size());
   for (const auto& [id, record] : source.columns_) columns_.emplace(id, ColumnPtr(new Column(id, record->info)));
   // Names go in by ID, so that a name that two columns share stays with the lower ID.
-  for (size_t n = 0; n < source.named_.size(); ++n) {
-    const ColumnPtr& copy = columns_.find(source.named_.at(static_cast<int32_t>(n))->id)->second;
-    named_.insert(copy);
+  for (size_t n = 0; n < source.named_->size(); ++n) {
+    const ColumnPtr& copy = columns_.find(source.named_->at(static_cast<int32_t>(n))->id)->second;
+    named_->insert(copy);
     enterNames(copy->info.names, *copy);
   }
 }
 
 ValueTableBase::~ValueTableBase() {
   names_.reset();
-  named_.clear();
+  named_->clear();
   columns_.clear();
 }
 
@@ -90,13 +135,15 @@ ValueTableBase::Column* ValueTableBase::columnByID(const int32_t& columnID) cons
   return found == columns_.end() ? nullptr : found->second.get();
 }
 
+uint32_t ValueTableBase::namedColumnsCount() const noexcept { return static_cast<uint32_t>(named_->size()); }
+
 int32_t ValueTableBase::namedColumnID(int32_t n) const {
-  const Column* column = named_.at(n);
+  const Column* column = named_->at(n);
   return column ? column->id : -1;
 }
 
 const char16_t* ValueTableBase::namedColumnCode(int32_t n, int32_t language) const {
-  const Column* column = named_.at(n);
+  const Column* column = named_->at(n);
   if (!column || language < 0 || language > 1) return nullptr;
   const WString& own = column->info.names[language];
   const WString& name = own.empty() ? column->info.names[1 - language] : own;
@@ -105,7 +152,7 @@ const char16_t* ValueTableBase::namedColumnCode(int32_t n, int32_t language) con
 
 int32_t ValueTableBase::namedColumnPos(std::u16string_view name) const {
   const Column* holder = holderOf(name);
-  return holder && NamedColumns::holds(*holder) ? static_cast<int32_t>(named_.placeOf(*holder)) : -1;
+  return holder && named_->holds(*holder) ? static_cast<int32_t>(named_->placeOf(*holder)) : -1;
 }
 
 ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const GenericValue* value, int32_t& columnID) {
@@ -174,7 +221,7 @@ ValueTableBase::ColumnPtr ValueTableBase::forget(const int32_t& columnID) noexce
 void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTColumnInfo>> records) {
   ValueTableVorn& engine = table();
   columns_.clear();
-  named_.clear();
+  named_->clear();
   names_.reset();
   bool matched = true;
   halvo::Vector<ColumnPtr> withNames;
@@ -188,7 +235,7 @@ void ValueTableBase::adoptColumnRecords(std::span<const std::pair<int32_t, VTCol
     enterNames(info.names, *column);
     if (named(info)) withNames.push_back(column);
   }
-  named_.assign(std::move(withNames));
+  named_->assign(withNames);
   halvo::Vector<int32_t> undescribed;
   for (uint32_t index = 0; index < engine.getColumnCount(); ++index) {
     if (!columns_.contains(engine.columnID(index))) undescribed.push_back(engine.columnID(index));
@@ -220,7 +267,7 @@ InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, cons
   column->id = added.id();
   columns_.emplace(column->id, column);
   enterNames(info.names, *column);
-  if (named(info)) named_.insert(column);
+  if (named(info)) named_->insert(column);
   notifyAddColumn(column->id);
   return createColumn(column->id);
 }
@@ -254,9 +301,9 @@ void ValueTableBase::IValueTableColumns_setColumnCount(uint32_t count) {
     bool namedGone = false;
     for (uint32_t index = count; index < had; ++index) {
       const ColumnPtr gone = forget(engine.columnID(index));
-      namedGone = namedGone || (gone && NamedColumns::holds(*gone));
+      namedGone = namedGone || (gone && named_->holds(*gone));
     }
-    if (namedGone) named_.eraseIf([&](const Column& column) { return !columns_.contains(column.id); });
+    if (namedGone) named_->eraseIf([&](const Column& column) { return !columns_.contains(column.id); });
     engine.setColumnCount(count);
   }
   for (uint32_t index = had; index < count; ++index) {
@@ -271,7 +318,7 @@ void ValueTableBase::IValueTableColumns_deleteColumn(const int32_t& columnID) {
   ValueTableVorn& engine = table();
   const uint32_t index = engine.columnIndex(columnID);
   if (index == kNone) return;
-  if (const ColumnPtr gone = forget(columnID); gone && NamedColumns::holds(*gone)) named_.erase(*gone);
+  if (const ColumnPtr gone = forget(columnID); gone && named_->holds(*gone)) named_->erase(*gone);
   engine.removeColumnAt(index);
   notifyDeleteColumn(columnID);
   if (engine.getColumnCount() == 0) notifyChangeAll();
@@ -282,7 +329,7 @@ void ValueTableBase::IValueTableColumns_deleteAllColumns() {
   forgetLines();
   table().clearColumns();
   columns_.clear();
-  named_.clear();
+  named_->clear();
   names_.reset();
   releaseLastBookmark();
   notifyChangeColumns();
@@ -308,64 +355,14 @@ void ValueTableBase::IValueTableColumns_setColumnInfo(const int32_t& columnID, c
   if (retyped) table().setTypeDomainPattern(columnID, info.type);
   dropNames(*column);
   enterNames(info.names, *column);
-  if (named(info) && !NamedColumns::holds(*column)) {
-    named_.insert(columns_.find(columnID)->second);
-  } else if (!named(info) && NamedColumns::holds(*column)) {
-    named_.erase(*column);
+  if (named(info) && !named_->holds(*column)) {
+    named_->insert(columns_.find(columnID)->second);
+  } else if (!named(info) && named_->holds(*column)) {
+    named_->erase(*column);
   }
   column->info = info;
   notifyChangeColumn(columnID);
   if (retyped) notifyChangeAll();
-}
-
-void ValueTableBase::NamedColumns::insert(const ColumnPtr& column) {
-  const bool last = settled_ == columns_.size() && (columns_.empty() || columns_.back()->id < column->id);
-  columns_.push_back(column);
-  if (last) {
-    column->namedPlace = static_cast<uint32_t>(settled_++);
-  } else {
-    column->namedPlace = kWaiting;
-  }
-}
-
-void ValueTableBase::NamedColumns::erase(Column& column) noexcept {
-  settle();
-  const size_t from = column.namedPlace;
-  column.namedPlace = kNoPlace;
-  columns_.erase(columns_.begin() + static_cast<ptrdiff_t>(from));
-  renumberFrom(from);
-  settled_ = columns_.size();
-}
-
-void ValueTableBase::NamedColumns::assign(halvo::Vector<ColumnPtr> columns) {
-  clear();
-  std::ranges::sort(columns, {}, [](const ColumnPtr& each) { return each->id; });
-  columns_ = std::move(columns);
-  renumberFrom(0);
-  settled_ = columns_.size();
-}
-
-void ValueTableBase::NamedColumns::clear() noexcept {
-  for (const ColumnPtr& column : columns_) column->namedPlace = kNoPlace;
-  columns_.clear();
-  settled_ = 0;
-}
-
-void ValueTableBase::NamedColumns::settle() const noexcept {
-  if (settled_ == columns_.size()) return;
-  const auto byID = [](const ColumnPtr& each) { return each->id; };
-  const auto waiting = columns_.begin() + static_cast<ptrdiff_t>(settled_);
-  std::ranges::sort(waiting, columns_.end(), {}, byID);
-  // The columns in order before the first that waits keep their places.
-  const auto moved = std::ranges::upper_bound(columns_.begin(), waiting, (*waiting)->id, {}, byID);
-  std::inplace_merge(moved, waiting, columns_.end(),
-                     [](const ColumnPtr& a, const ColumnPtr& b) { return a->id < b->id; });
-  renumberFrom(static_cast<size_t>(moved - columns_.begin()));
-  settled_ = columns_.size();
-}
-
-void ValueTableBase::NamedColumns::renumberFrom(size_t first) const noexcept {
-  for (size_t at = first; at < columns_.size(); ++at) columns_[at]->namedPlace = static_cast<uint32_t>(at);
 }
 
 }  // namespace vorn

@@ -8,6 +8,8 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr int32_t kNullColumnID = -1;
+/// Added to an unsigned number, takes one away, as the sum wraps.
+constexpr uint32_t kMinusOne = 0xFFFFFFFF;
 
 // A description is untyped when it names no type, or only Undefined.
 bool is_typed(const TypeDomainPattern& pattern) {
@@ -23,11 +25,11 @@ uint32_t ColumnOrder::count() const { return table_ ? table_->getColumnCount() :
 uint32_t ColumnOrder::indexOf(const int32_t& columnID) const { return table_ ? table_->columnIndex(columnID) : kNone; }
 
 uint32_t ColumnOrder::positionAt(uint32_t index) const {
-  return table_ && index < table_->entries_.size() ? table_->entries_[index].position : kNone;
+  return table_ && index < table_->entries_.size() ? table_->positionOf(table_->entries_[index]) : kNone;
 }
 
 uint32_t ColumnOrder::indexAtPosition(uint32_t pos) const {
-  return table_ && pos < table_->byPosition_.size() ? table_->byPosition_[pos] : kNone;
+  return table_ && pos < table_->byPosition_.size() ? table_->indexOf(table_->byPosition_[pos]) : kNone;
 }
 
 IType* ColumnOrder::defaultType(uint32_t index) const {
@@ -54,6 +56,8 @@ ValueTableVorn::ValueTableVorn(const ValueTableVorn& source)
       index_(source.index_),
       entries_(source.entries_),
       byPosition_(source.byPosition_),
+      indexBase_(source.indexBase_),
+      positionBase_(source.positionBase_),
       order_(new ColumnOrder(this)),
       stamp_(source.stamp_) {
   engine_ = true;
@@ -72,7 +76,7 @@ const int32_t& ValueTableVorn::columnID(uint32_t index) const {
 
 uint32_t ValueTableVorn::columnIndex(const int32_t& id) const {
   const auto found = index_.find(id);
-  return found == index_.end() || found->second >= entries_.size() ? kNone : found->second;
+  return found == index_.end() || indexOf(found->second) >= entries_.size() ? kNone : indexOf(found->second);
 }
 
 ValueTableColumn ValueTableVorn::columnAt(uint32_t index) {
@@ -82,18 +86,30 @@ ValueTableColumn ValueTableVorn::columnAt(uint32_t index) {
 
 void ValueTableVorn::rebuildIndex() {
   index_.clear();
+  indexBase_ = 0;
   byPosition_.assign(entries_.size(), kNone);
   for (uint32_t at = 0; at < entries_.size(); ++at) {
     index_.emplace(entries_[at].id, at);
-    byPosition_[entries_[at].position] = at;
+    byPosition_[positionOf(entries_[at])] = at;
   }
 }
 
 void ValueTableVorn::reindexFrom(uint32_t first, uint32_t last) {
   for (uint32_t at = first; at < last; ++at) {
     const ColumnEntry& entry = entries_[at];
-    index_.find(entry.id)->second = at;
-    byPosition_[entry.position] = at;
+    index_.find(entry.id)->second = shiftedIndex(at);
+    byPosition_[positionOf(entry)] = shiftedIndex(at);
+  }
+}
+
+void ValueTableVorn::reindexAround(uint32_t index, bool added) {
+  // The columns after `index` moved one place; the base moves them all, and those before it move back.
+  const uint32_t after = added ? index + 1 : index;
+  if (index < getColumnCount() - after) {
+    indexBase_ += added ? kMinusOne : 1;
+    reindexFrom(0, after);
+  } else {
+    reindexFrom(after, getColumnCount());
   }
 }
 
@@ -111,18 +127,22 @@ ValueTableColumn ValueTableVorn::insertColumn(uint32_t index, const int32_t& id,
   const bool typed = is_typed(pattern);
   InterfacePtr<IType> type;
   if (typed) type = domain.defaultType().getIType();
-  if (byPosition_.size() == byPosition_.capacity()) byPosition_.reserve(std::max<size_t>(8, 2 * byPosition_.size()));
-  const auto entered = index_.emplace(newID, index).first;
+  const auto entered = index_.emplace(newID, shiftedIndex(index)).first;
   try {
-    entries_.insert(entries_.begin() + index,
-                    ColumnEntry{getColumnCount(), newID, TypedValue(domain), std::move(type), typed});
+    // The new column takes the last position.
+    byPosition_.push_back(shiftedIndex(index));
+    try {
+      entries_.insert(entries_.begin() + index, ColumnEntry{shiftedPosition(getColumnCount()), newID,
+                                                            TypedValue(domain), std::move(type), typed});
+    } catch (...) {
+      byPosition_.pop_back();
+      throw;
+    }
   } catch (...) {
     index_.erase(entered);
     throw;
   }
-  byPosition_.push_back(index);
-  // The new column takes the last position; the columns after it move up one place.
-  reindexFrom(index + 1, getColumnCount());
+  reindexAround(index, true);
   return ValueTableColumn(newID, order_.get(), this);
 }
 
@@ -134,7 +154,7 @@ void ValueTableVorn::setTypeDomainPatternAt(uint32_t index, const TypeDomainPatt
   entry.defaultType = std::move(type);
   entry.defaultValue.setDomain(domain);
   entry.typed = is_typed(pattern);
-  if (entry.typed) filterValue(entry.position, &entry.defaultValue);
+  if (entry.typed) filterValue(positionOf(entry), &entry.defaultValue);
 }
 
 void ValueTableVorn::setTypeDomainPatterns(std::span<const std::pair<int32_t, const TypeDomainPattern*>> patterns) {
@@ -159,7 +179,7 @@ void ValueTableVorn::setTypeDomainPatterns(std::span<const std::pair<int32_t, co
     entry.defaultType = std::move(column.type);
     entry.defaultValue.setDomain(column.domain);
     entry.typed = column.typed;
-    holders[entry.position] = entry.typed ? &entry.defaultValue : nullptr;
+    holders[positionOf(entry)] = entry.typed ? &entry.defaultValue : nullptr;
     typed = typed || entry.typed;
   }
   if (typed) filterValues(holders);
@@ -173,8 +193,9 @@ void ValueTableVorn::renumberPositions() {
   halvo::Vector<ColumnEntry*> byPosition;
   byPosition.reserve(entries_.size());
   for (ColumnEntry& entry : entries_) byPosition.push_back(&entry);
-  std::sort(byPosition.begin(), byPosition.end(), [](auto* a, auto* b) { return a->position < b->position; });
-  for (uint32_t pos = 0; pos < byPosition.size(); ++pos) byPosition[pos]->position = pos;
+  std::sort(byPosition.begin(), byPosition.end(), [&](auto* a, auto* b) { return positionOf(*a) < positionOf(*b); });
+  positionBase_ = 0;
+  for (uint32_t pos = 0; pos < byPosition.size(); ++pos) byPosition[pos]->shiftedPosition = pos;
 }
 
 void ValueTableVorn::removeColumnAt(uint32_t index) {
@@ -183,24 +204,28 @@ void ValueTableVorn::removeColumnAt(uint32_t index) {
     clearColumns();
     return;
   }
-  const uint32_t pos = entries_[index].position;
+  const uint32_t pos = positionOf(entries_[index]);
   eraseValueAt(pos);
   index_.erase(entries_[index].id);
   entries_.erase(entries_.begin() + index);
   byPosition_.erase(byPosition_.begin() + pos);
-  // The later positions close up, and the later columns move down one place.
-  for (uint32_t at = pos; at < byPosition_.size(); ++at) {
-    const uint32_t moved = byPosition_[at] > index ? byPosition_[at] - 1 : byPosition_[at];
-    entries_[moved].position = at;
-    byPosition_[at] = moved;
+  // The later positions close up: they move down one, or the base moves them all and the earlier ones move back.
+  const uint32_t count = getColumnCount();
+  const bool nearFront = pos < count - pos;
+  if (nearFront) ++positionBase_;
+  const uint32_t step = nearFront ? 1 : kMinusOne;
+  for (uint32_t at = nearFront ? 0 : pos; at < (nearFront ? pos : count); ++at) {
+    // The index from before the removal.
+    const uint32_t was = indexOf(byPosition_[at]);
+    entries_[was > index ? was - 1 : was].shiftedPosition += step;
   }
-  reindexFrom(index, getColumnCount());
+  reindexAround(index, false);
 }
 
 void ValueTableVorn::removeColumns(std::span<const int32_t> ids) {
   PositionSet positions;
   for (const int32_t& id : ids) {
-    if (const uint32_t index = columnIndex(id); index != kNone) positions.insert(entries_[index].position);
+    if (const uint32_t index = columnIndex(id); index != kNone) positions.insert(positionOf(entries_[index]));
   }
   if (positions.empty()) return;
   // Removing the last column takes every line with it.
@@ -209,7 +234,7 @@ void ValueTableVorn::removeColumns(std::span<const int32_t> ids) {
     return;
   }
   eraseValueAt(positions);
-  std::erase_if(entries_, [&](const ColumnEntry& entry) { return positions.contains(entry.position); });
+  std::erase_if(entries_, [&](const ColumnEntry& entry) { return positions.contains(positionOf(entry)); });
   renumberPositions();
   rebuildIndex();
 }
@@ -243,10 +268,12 @@ void ValueTableVorn::clearColumns() {
   index_.clear();
   entries_.clear();
   byPosition_.clear();
+  indexBase_ = 0;
+  positionBase_ = 0;
 }
 
 void ValueTableVorn::cleanColumnAt(uint32_t index) {
-  if (index < entries_.size()) cleanValueAt(entries_[index].position);
+  if (index < entries_.size()) cleanValueAt(positionOf(entries_[index]));
 }
 
 void ValueTableVorn::cleanColumn(const ValueTableColumn& column) { cleanColumnAt(indexOfColumn(column)); }
@@ -254,7 +281,7 @@ void ValueTableVorn::cleanColumn(const ValueTableColumn& column) { cleanColumnAt
 void ValueTableVorn::cleanColumns(std::span<const int32_t> ids) {
   PositionSet positions;
   for (const int32_t& id : ids) {
-    if (const uint32_t index = columnIndex(id); index != kNone) positions.insert(entries_[index].position);
+    if (const uint32_t index = columnIndex(id); index != kNone) positions.insert(positionOf(entries_[index]));
   }
   if (!positions.empty()) cleanValueAt(positions);
 }
@@ -263,7 +290,7 @@ void ValueTableVorn::setColumnCount(uint32_t n) {
   while (entries_.size() < n) insertColumn(getColumnCount(), kNullColumnID);
   if (entries_.size() == n) return;
   PositionSet positions;
-  for (uint32_t index = n; index < entries_.size(); ++index) positions.insert(entries_[index].position);
+  for (uint32_t index = n; index < entries_.size(); ++index) positions.insert(positionOf(entries_[index]));
   eraseValueAt(positions);
   entries_.erase(entries_.begin() + n, entries_.end());
   // The remaining columns' positions close up over the erased ones, as their cells did.

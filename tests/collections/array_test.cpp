@@ -1,5 +1,7 @@
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include <vorn/collections/array.h>
 #include <vorn/errors/exceptions.h>
@@ -52,6 +54,61 @@ TEST_F(ArrayTest, ABadIndexIsRefusedAndChangesNothing) {
   EXPECT_EQ(refusal_of_call(array, u"Get", {construct(u"Structure")}), wrong_type(0));
   EXPECT_EQ(refusal_of_call(array, u"Insert", {u"first"}), wrong_type(0));
   EXPECT_EQ(shown(array), "Array(a)");
+}
+
+// Insertions and deletions at the front, inside, at the end and past it, by script and through the native interface.
+TEST_F(ArrayTest, EditsAtAnyPlaceFollowAPlainVector) {
+  constexpr int kUndefined = -1;
+  const Value array = construct(u"Array");
+  const InterfacePtr<IValueArray> native = query_value_array(array._getIValue());
+  std::vector<int> model;
+  std::mt19937 random(52);
+  const auto pick = [&](size_t bound) { return std::uniform_int_distribution<size_t>(0, bound)(random); };
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const size_t at = pick(model.size());
+    const auto place = [&](size_t index) { return model.begin() + static_cast<ptrdiff_t>(index); };
+    switch (pick(6)) {
+      case 0:
+        call_method(array, u"Insert", {static_cast<int>(at), step});
+        model.insert(place(at), step);
+        break;
+      case 1: {
+        // Past the end, the array grows with Undefined up to the index.
+        const size_t index = model.size() + pick(2);
+        call_method(array, u"Insert", {static_cast<int>(index), step});
+        model.resize(index, kUndefined);
+        model.push_back(step);
+        break;
+      }
+      case 2:
+        if (model.empty()) break;
+        call_method(array, u"Delete", {static_cast<int>(at % model.size())});
+        model.erase(place(at % model.size()));
+        break;
+      case 3:
+        native->erase(at);
+        if (at < model.size()) model.erase(place(at));
+        break;
+      case 4:
+        native->insert(at, Value(step));
+        model.insert(place(at), step);
+        break;
+      case 5:
+        call_method(array, u"Add", {step});
+        model.push_back(step);
+        break;
+      default:
+        if (pick(10) != 0) break;
+        call_method(array, u"Clear");
+        model.clear();
+    }
+    ASSERT_TRUE(call_method(array, u"Count").equals(static_cast<int>(model.size())));
+    for (size_t i = 0; i < model.size(); ++i) {
+      const Value element = native->get(i);
+      ASSERT_TRUE(model[i] == kUndefined ? is_undefined_value(element) : element.equals(model[i])) << i;
+    }
+  }
 }
 
 TEST_F(ArrayTest, FindGivesTheFirstEqualElementAndObjectsEqualOnlyThemselves) {

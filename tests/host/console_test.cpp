@@ -274,6 +274,28 @@ TEST_F(HostChild, ForkedProcess) {
     std::exit(EXIT_SUCCESS);  // with the statics' destructors
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
+  // The application's run, on a thread that keeps the signals away, forks a copy of its own: the copy has the mask
+  // that the program had, SIGHUP blocked by the program itself included.
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
+  for (const bool asService : {false, true}) {
+    static int terminated = 0;
+    terminated = 0;
+    TestApplication application;
+    application.onRun = [](TestApplication& self) {
+      self.host()->reportRunning();
+      terminated = forked_status([] {
+        sigset_t mask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        if (sigismember(&mask, SIGHUP) == 1) kill(getpid(), SIGTERM);
+      });
+    };
+    run_service(&application, asService);
+    EXPECT_TRUE(WIFSIGNALED(terminated) && WTERMSIG(terminated) == SIGTERM) << asService << " " << terminated;
+  }
+  pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
 }
 
 void say(const char* text) {

@@ -92,7 +92,8 @@ bool resolver_knows_localhost() {
   return known;
 }
 
-constexpr char kNoLocalhost[] = "this machine's resolver can't resolve \"localhost\"";
+constexpr char kNoLocalhost[] =
+    "this machine's resolver can't resolve \"localhost\", most likely because /etc/hosts is missing or doesn't name it";
 
 class NetworkTest : public testing::Test {
  protected:

@@ -312,6 +312,32 @@ TEST_F(ProfileFailuresTest, ASaveOvertakenOnceThatFailsAnywhereLetsTheLockGo) {
   }
 }
 
+TEST_F(ProfileFailuresTest, ASaverWhoseLockFileWasUnlinkedLosesNothingOfOneThatTookItAfresh) {
+  // As a save that has written its file looks whether the profile is still what it read, somebody who may write the
+  // folder unlinks the lock file, and another saver makes it afresh and saves.
+  source()->writeEmpty();
+  const auto other = open();
+  const auto profile = open();
+  profile->setValue(u"mine", kSource, Value(1));
+  other->setValue(u"theirs", kSource, Value(2));
+  bool written = false;
+  std::optional<bool> otherSaved;
+  const auto scheme = make<FaultyScheme>();
+  scheme->before = [&](const std::string& name) {
+    written = written || (name.starts_with("p.prf_") && name != "p.prf_");
+  };
+  scheme->readDone = [&](const std::string& name) {
+    if (!written || otherSaved || name != "p.prf") return;
+    std::filesystem::remove(folder.path("p.prf~"));
+    otherSaved = false;
+    otherSaved = !raised<ProfileSrcException>([&] { other->save(); });
+  };
+  const SkippedSleeps clock;
+  through(*scheme, [&] { profile->save(); });
+  EXPECT_EQ(otherSaved, true);
+  EXPECT_EQ(contents("p.prf"), "mine=1;theirs=2;");
+}
+
 TEST_F(ProfileFailuresTest, AReaderDoesNotWaitForTheLockOfASaver) {
   {
     const auto profile = open();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ranges>
 #include <thread>
 
@@ -335,6 +336,34 @@ TEST_F(ProfileHostileFilesTest, AnInterruptedSaveIsTakenOnlyFromTheReadersOwnFil
   profile->save();
   EXPECT_EQ(value(*open(), u"v"), "<none>");
   EXPECT_EQ(value(*open(), u"w"), "3");
+}
+
+TEST_F(ProfileHostileFilesTest, WhatIsNoRegularFileAtACompanionIsPassedOverWithoutWaiting) {
+  // Anybody who may write the folder can put these at the names of an interrupted save while nothing has the path.
+  const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+      {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+      {"folder", [](const fs::path& at) { fs::create_directory(at); }},
+      {"link to a pipe", [&](const fs::path& at) { fs::create_symlink(folder.path("fifo"), at); }},
+      {"link to nothing", [&](const fs::path& at) { fs::create_symlink(folder.path("missing"), at); }},
+  };
+  ASSERT_EQ(::mkfifo(folder.path("fifo").c_str(), 0666), 0);
+  for (const char* name : {"p.prf_", "p.prf$"}) {
+    for (const auto& [kind, make] : kinds) {
+      make(folder.path(name));
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(raised<ProfileSrcException>([&] {
+        const auto profile = open();
+        EXPECT_EQ(profile->getValueCount(), 0u);
+        profile->setValue(u"v", kSource, Value(1));
+        profile->save();
+      })) << kind
+          << " at " << name;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << kind << " at " << name;
+      EXPECT_EQ(value(*open(), u"v"), "1") << kind << " at " << name;
+      fs::remove(folder.path("p.prf"));
+      fs::remove(folder.path(name));
+    }
+  }
 }
 
 TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesTheProfile) {

@@ -22,6 +22,7 @@ struct Item : Refcountable<Item> {
 
   const WString name;
   const int id;
+  uint32_t place = 0;
 };
 
 /// Names that differ in letter case alone, and some that don't.
@@ -56,11 +57,20 @@ struct ListModel {
   }
 };
 
+std::vector<int> ids(const ListModel& model) {
+  std::vector<int> result;
+  for (const auto& item : model.items) result.push_back(item.second);
+  return result;
+}
+
 void expect_same(const NamedList<Item>& list, const ListModel& model) {
   ASSERT_EQ(list.size(), model.items.size());
   EXPECT_EQ(list.empty(), model.items.empty());
   for (uint32_t index = 0; index < list.size(); ++index) EXPECT_EQ(list.at(index)->id, model.items[index].second);
   EXPECT_EQ(list.at(list.size()), nullptr);
+  std::vector<int> walked;
+  for (const SharedPtr<Item>& item : list) walked.push_back(item->id);
+  EXPECT_EQ(walked, ids(model));
   for (size_t name = 0; name < std::size(kNames); ++name) {
     const Item* found = list.find(kNames[name]);
     const auto expected = model.finds.find(folded(kNames[name]));
@@ -78,19 +88,28 @@ TEST(ProfileNameListsTest, ANamedListFindsWhatAPlainListOfItsItemsFinds) {
     NamedList<Item> list;
     ListModel model;
     int made = 0;
-    // Long enough rounds that most lists outgrow a search from the end, and some shrink back.
-    const int steps = 20 + static_cast<int>(pick(60));
+    // Items that have left, which the list no longer holds.
+    std::vector<SharedPtr<Item>> gone;
+    // Long enough rounds that most lists outgrow a search from the end, leave holes, fill more and close them, and
+    // some shrink back.
+    const int steps = 20 + static_cast<int>(pick(400));
     for (int step = 0; step < steps; ++step) {
       SCOPED_TRACE(step);
-      const size_t choice = pick(10);
-      if (choice < 6 || model.items.empty()) {
+      const size_t choice = pick(40);
+      if (choice < 22 || model.items.empty()) {
         const char16_t* name = kNames[pick(std::size(kNames))];
         list.append(SharedPtr<Item>::make(WString(name), made));
         model.append(name, made++);
-      } else if (choice < 9) {
-        const size_t index = pick(model.items.size());
-        list.remove(list.at(static_cast<uint32_t>(index)), [](Item*) {});
+      } else if (choice < 38) {
+        // From the front as often as from anywhere.
+        const size_t index = choice % 2 == 0 ? 0 : pick(model.items.size());
+        gone.emplace_back(list.at(static_cast<uint32_t>(index)));
+        int retired = -1;
+        list.remove(gone.back().get(), [&](Item* item) { retired = item->id; });
+        EXPECT_EQ(retired, model.items[index].second);
         model.remove(index);
+      } else if (choice < 39 && !gone.empty()) {
+        list.remove(gone[pick(gone.size())].get(), [](Item*) { ADD_FAILURE() << "an item that had gone left again"; });
       } else {
         const int divisor = 2 + static_cast<int>(pick(3));
         std::vector<int> retired;
@@ -111,6 +130,10 @@ TEST(ProfileNameListsTest, ANamedListFindsWhatAPlainListOfItsItemsFinds) {
     taken.takeOver(list);
     EXPECT_TRUE(list.empty());
     expect_same(taken, model);
+    std::vector<int> all;
+    for (const SharedPtr<Item>& item : taken.takeAll()) all.push_back(item->id);
+    EXPECT_EQ(all, ids(model));
+    EXPECT_TRUE(taken.empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <unistd.h>
@@ -157,8 +158,12 @@ TEST_F(OneTimeActionTest, AURLIsOpenedByTheDesktopsOpener) {
   opener("exit 4\n");
   EXPECT_EQ(shell_open_url(u"x"), ShellOpenStatus::Failed);
 
-  // Nor does it get a descriptor of the process that it didn't ask for, as one a host left inheritable.
-  const int inheritable = dup(STDIN_FILENO);
+  // Nor does it get a descriptor of the process that it didn't ask for, as one a host left inheritable: one above the
+  // standard three, which this process may have been started without, and which the opener has in any case.
+  const int opened = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(opened, 0);
+  const int inheritable = fcntl(opened, F_DUPFD, STDERR_FILENO + 1);
+  close(opened);
   ASSERT_GE(inheritable, 0);
   opener(("[ -e /proc/$$/fd/" + std::to_string(inheritable) + " ] && exit 9\nexit 0\n").c_str());
   const ShellOpenStatus alone = shell_open_url(u"x");

@@ -61,6 +61,31 @@ TEST_F(ProfileSourcesTest, ChangesHereWinAndRemovalsThereAreFollowed) {
   EXPECT_EQ(value(*after, u"deleted"), "<none>");
 }
 
+TEST_F(ProfileSourcesTest, ChangesBelowTheRootAndDeletionsWinAgainAtEverySave) {
+  const auto here = open();
+  here->setValue(u"top", kFirst, Value(1));
+  here->setValue(u"f/inner", kFirst, Value(1));
+  here->setValue(u"gone", kFirst, Value(1));
+  here->save();
+  here->deleteValue(u"gone");
+  here->save();
+  // Another writer saves between two saves that change nothing here.
+  {
+    const auto there = open();
+    there->setValue(u"top", kFirst, Value(2));
+    there->setValue(u"f/inner", kFirst, Value(2));
+    there->setValue(u"gone", kFirst, Value(2));
+  }
+  here->save();
+  // Clean after the first save, the root's value takes the other writer's; the one inside a folder and the deletion
+  // are still this profile's changes.
+  EXPECT_EQ(value(*here, u"top"), "2");
+  const auto after = open();
+  EXPECT_EQ(value(*after, u"top"), "2");
+  EXPECT_EQ(value(*after, u"f/inner"), "1");
+  EXPECT_EQ(value(*after, u"gone"), "<none>");
+}
+
 TEST_F(ProfileSourcesTest, OnlyTheSourcesOwnValuesAreWritten) {
   {
     const auto profile = attached({kFirst, kProfileSrcNull}, source("p.prf"));

@@ -1,6 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,23 @@ class LineEvents final : public Implements<LineEvents, IOxDataSourceSink> {
   void lineChanged(IOxBookmark*) override { events += 'c'; }
   void cellChanged(IOxBookmark*, int32_t) override { events += 'v'; }
   void dataChanged() override { events += 'r'; }
+  void columnAdded(int32_t) override {}
+  void columnDeleted(int32_t) override {}
+  void columnChanged(int32_t) override {}
+  void columnsChanged() override {}
+};
+
+/// Writes down where each added line is, and the ID of each deleted one, when the list tells of them.
+class LinePlaces final : public Implements<LinePlaces, IOxDataSourceSink> {
+ public:
+  std::vector<int64_t> added;
+  std::vector<int32_t> deleted;
+
+  void lineAdded(IOxBookmark* line) override { added.push_back(query<IValueListBookmark>(line)->index()); }
+  void lineDeleted(IOxBookmark* line) override { deleted.push_back(query<IValueListBookmark>(line)->id()); }
+  void lineChanged(IOxBookmark*) override {}
+  void cellChanged(IOxBookmark*, int32_t) override {}
+  void dataChanged() override {}
   void columnAdded(int32_t) override {}
   void columnDeleted(int32_t) override {}
   void columnChanged(int32_t) override {}
@@ -74,6 +96,75 @@ TEST_F(DataSourceTest, ABookmarkFollowsItsItemUntilTheItemOrTheListIsGone) {
   bookmarks_ = nullptr;
   EXPECT_EQ(kept->index(), -1);
   EXPECT_EQ(kept->source(), nullptr);
+}
+
+// Insertions, removals and moves at any place, by script and through the native interface, against a plain vector
+// of the items' IDs and values; the bookmarks held meanwhile follow their items, and the events name the right lines.
+TEST_F(DataSourceTest, EditsAtAnyPlaceKeepIDsIndexesAndBookmarksInStep) {
+  const auto places = make<LinePlaces>();
+  ASSERT_NE(advise(list_.get(), IOxDataSourceSink::kIid, places.get()), 0u);
+  const Value script(list_);
+  std::vector<std::pair<int32_t, int>> model{{0, 5}, {1, 3}, {2, 4}};
+  std::map<int32_t, InterfacePtr<IValueListBookmark>> held;
+  std::mt19937 random(52);
+  const auto pick = [&](size_t bound) { return std::uniform_int_distribution<size_t>(0, bound)(random); };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const size_t at = pick(model.size());
+    const auto place = [&](size_t index) { return model.begin() + static_cast<ptrdiff_t>(index); };
+    switch (pick(6)) {
+      case 0:
+      case 1:
+      case 2: {
+        if (at % 2 == 0) {
+          call_method(script, u"Insert", {static_cast<int>(at), step});
+        } else {
+          list_->insert(value_list_item(Value(step), u"", kNotChecked, {}, -1, false, u"").get(), at);
+        }
+        model.insert(place(at), {list_->lastID(), step});
+        ASSERT_EQ(places->added.back(), static_cast<int64_t>(at));
+        break;
+      }
+      case 3:
+      case 4: {
+        if (model.empty()) break;
+        const size_t index = at % model.size();
+        if (step % 2 == 0) {
+          call_method(script, u"Delete", {static_cast<int>(index)});
+        } else {
+          list_->remove(index);
+        }
+        ASSERT_EQ(places->deleted.back(), model[index].first);
+        model.erase(place(index));
+        break;
+      }
+      case 5: {
+        if (model.size() < 2) break;
+        const size_t from = at % model.size();
+        const size_t to = pick(model.size() - 1);
+        if (to == from) break;
+        call_method(script, u"Move", {static_cast<int>(from), static_cast<int>(to) - static_cast<int>(from)});
+        const auto moved = model[from];
+        model.erase(place(from));
+        model.insert(place(to), moved);
+        break;
+      }
+      default:
+        if (!model.empty())
+          held[model[at % model.size()].first] = bookmarks_->bookmarkAt(static_cast<int>(at % model.size()));
+    }
+    ASSERT_EQ(list_->count(), model.size());
+    for (size_t i = 0; i < model.size(); ++i) {
+      const InterfacePtr<IValueListItem> item = list_->get(i);
+      ASSERT_EQ(item->getID(), model[i].first) << i;
+      ASSERT_TRUE(item->getValue().equals(model[i].second)) << i;
+      ASSERT_EQ(list_->indexOfItem(item.get()), static_cast<int32_t>(i));
+    }
+    for (const auto& [id, bookmark] : held) {
+      const auto found = std::ranges::find(model, id, &std::pair<int32_t, int>::first);
+      ASSERT_EQ(bookmark->index(), found == model.end() ? -1 : found - model.begin()) << id;
+    }
+  }
 }
 
 TEST_F(DataSourceTest, AnotherListsBookmarkEditsNothing) {

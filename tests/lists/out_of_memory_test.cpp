@@ -14,9 +14,10 @@ namespace {
 
 class OutOfMemoryTest : public ProcessTest {};
 
-// Adds, loads an array, sorts both ways, and reads the list's record back into a new list.
+// Adds, inserts at the front, loads an array, sorts both ways, and reads the list's record back into a new list.
 Value work_on(const Value& list) {
   for (const int value : {3, 1, 2}) call_method(list, u"Add", {value, WString(3, u'a' + value)});
+  for (const int value : {7, 8, 9, 10, 11}) call_method(list, u"Insert", {0, value});
   const Value array = construct(u"Array");
   for (const int value : {6, 4, 5}) call_method(array, u"Add", {value});
   call_method(list, u"LoadValues", {array});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,11 @@ struct Entered {
   std::pair<int32_t, int32_t> key;
 };
 
-IndexEntries::KeyValues key_values(std::pair<int32_t, int32_t> key) { return {Value(key.first), Value(key.second)}; }
+/// The cell of a key number: a quarter of it, so that the cells share their integer part.
+Value cell_of(int32_t key) { return Value(Numeric(key) / Numeric(4)); }
 
-int32_t hash_of(const IndexEntries::KeyValues& values) {
-  uint32_t hash = 0;
-  for (const Value& value : values) hash += static_cast<uint32_t>(value.hashCode());
-  return static_cast<int32_t>(hash);
+IndexEntries::KeyValues key_values(std::pair<int32_t, int32_t> key) {
+  return {cell_of(key.first), cell_of(key.second)};
 }
 
 /// Checks that every key's group lists the model's lines of that key, in the order they entered.
@@ -42,7 +42,7 @@ void expect_same(const IndexEntries& entries, const std::vector<Entered>& model)
         if (each.key == std::pair(a, b)) expected.push_back(each.line);
       }
       const IndexEntries::KeyValues values = key_values({a, b});
-      const IndexEntries::Group* group = entries.groupOf(values, hash_of(values));
+      const IndexEntries::Group* group = entries.groupOf(values);
       std::vector<const ValueTableLine*> listed;
       if (group) {
         ASSERT_FALSE(group->lines.empty()) << "an empty group stays";
@@ -65,7 +65,7 @@ TEST_F(IndexEntriesTest, GroupsFollowAPlainListOfEnteredLinesOverRandomSteps) {
   std::vector<std::pair<int32_t, int32_t>> keys;
   for (int i = 0; i < 16; ++i) {
     keys.emplace_back(cell(), cell());
-    const Value cells[] = {Value(keys.back().first), Value(cell()), Value(keys.back().second)};
+    const Value cells[] = {cell_of(keys.back().first), cell_of(cell()), cell_of(keys.back().second)};
     lines.push_back(table->add(cells));
   }
   SharedPtr<IndexEntries> entries = SharedPtr<IndexEntries>::make(ColumnIDs{first, second}, IndexFill::current);
@@ -93,7 +93,7 @@ TEST_F(IndexEntriesTest, GroupsFollowAPlainListOfEnteredLinesOverRandomSteps) {
       const bool inFirst = random() % 2 == 0;
       int32_t& key = inFirst ? keys[at].first : keys[at].second;
       key = cell();
-      line.line()->set(inFirst ? first : second, Value(key));
+      line.line()->set(inFirst ? first : second, cell_of(key));
     } else if (choice < 18) {
       SharedPtr<IndexEntries> copy = entries->copy();
       entries->leaveOut(IndexFill::forgotten);
@@ -126,12 +126,44 @@ TEST_F(IndexEntriesTest, PendingEntriesPutTheLinesEnteredSinceTheirTimeLastInThe
   IndexEntries entries(ColumnIDs{column}, IndexFill::pending, since);
   entries.rebuild(table.get(), &journal);
   const IndexEntries::KeyValues key{Value(0)};
-  const IndexEntries::Group* group = entries.groupOf(key, hash_of(key));
+  const IndexEntries::Group* group = entries.groupOf(key);
   ASSERT_NE(group, nullptr);
   std::vector<const ValueTableLine*> listed;
   for (const LineIterator& line : group->lines) listed.push_back(line.line());
   EXPECT_EQ(listed, (std::vector<const ValueTableLine*>{lines[0].line(), lines[2].line(), lines[3].line(),
                                                         lines[4].line(), lines[1].line()}));
+}
+
+TEST_F(IndexEntriesTest, NumbersEqualByValueFindOneGroupAndFractionsHashApart) {
+  const SharedPtr<ValueTableVorn> table(new ValueTableVorn());
+  const int32_t column = table->addColumn(-1).id();
+  struct Case {
+    const char* entered;
+    const char* sought;
+    bool found;
+  };
+  const Case cases[] = {
+      {"1.0", "1.00", true},
+      {"0", "-0.000", true},
+      {"-2.5", "-2.50", true},
+      {"0.1", "0.2", false},
+      {"0.25", "0.5", false},
+      {"3", "-3", false},
+      {"0.00000000000000000001", "0", false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.entered + std::string(" / ") + each.sought);
+    const Value cell[] = {Value(Numeric::parse(each.entered))};
+    IndexEntries entries(ColumnIDs{column}, IndexFill::current);
+    entries.addLine(table.get(), table->add(cell));
+    const IndexEntries::KeyValues sought{Value(Numeric::parse(each.sought))};
+    EXPECT_EQ(entries.groupOf(sought) != nullptr, each.found);
+    const IndexEntries::KeyValues key{cell[0]};
+    // Fractions that share an integer part would otherwise share a hash and be told apart one by one.
+    if (!each.found) {
+      EXPECT_NE(IndexEntries::hashOf(key), IndexEntries::hashOf(sought));
+    }
+  }
 }
 
 }  // namespace

@@ -361,6 +361,9 @@ TEST_F(IndexesTest, IndexesReadOrCopiedFollowTheRowsAsIfFilledAtOnce) {
     EXPECT_EQ(as_interface<IVTRowRO>(deleted->findRow(Value(8)))->index(), 1U);
     EXPECT_EQ(shown(find_rows(table, {u"A", 7})), "7 1");
     EXPECT_EQ(shown(call_method(table, u"Find", {8, u"A"})), "8 3");
+    set_property(call_method(table, u"Get", {1}), u"A", 9);
+    EXPECT_TRUE(deleted->findRow(Value(8)));
+    EXPECT_FALSE(deleted->findRow(Value(9)));
   }
 }
 
@@ -576,8 +579,11 @@ TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryC
       const auto position = static_cast<uint64_t>(
           pick(static_cast<uint32_t>(as_interface<IValueCollection>(indexes_of(written))->count() + 1)));
       std::vector<std::string> outcomes;
+      // Deleting by position leaves an index of the read table that was never handed out without an object of its
+      // own.
+      const bool byPosition = choice == 13 && cell == 0;
       for (Value* table : {&written, &read}) {
-        const Value indexValue = index_at(*table, position);
+        const Value indexValue = byPosition ? Value() : index_at(*table, position);
         const auto index = as_interface<IVTIndex>(indexValue);
         const auto line = [&] {
           return *as_interface<IVTRowIterator>(call_method(*table, u"Get", {row}))->lineIterator();
@@ -607,6 +613,8 @@ TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryC
           index->removeLine(line());
         } else if (choice == 12 && index) {
           index->clearEntries();
+        } else if (byPosition && position < as_interface<IValueCollection>(indexes_of(*table))->count()) {
+          call_method(indexes_of(*table), u"Delete", {Value(static_cast<int32_t>(position))});
         } else if (choice == 13 && index) {
           call_method(indexes_of(*table), u"Delete", {indexValue});
         } else if (choice == 14) {

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -243,6 +246,52 @@ TEST_F(QueriesTest, GroupingKeepsNumbersThatDifferOnlyInTheirFraction) {
   table->groupBy({&group, 1}, {&sum, 1});
   EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(50), Value(50)}));
   EXPECT_EQ(table->lineAt(1)->index(), 1u);
+}
+
+TEST_F(QueriesTest, GroupingFollowsAPlainListOfGroupsOverRandomCells) {
+  std::mt19937 random(23);
+  // Numbers that share an integer part, numbers and texts that look alike, and numbers too long for a double; each
+  // cell a value of its own.
+  const std::vector<std::string> kinds = {
+      "N0.1", "N0.2", "N1", "N-1", "S1", "U", "N100000000000000000000", "N100000000000000000000.5"};
+  const auto cell = [&](size_t kind) {
+    const std::string& text = kinds[kind];
+    if (text[0] == 'N') return Value(Numeric::parse(text.substr(1)));
+    return text[0] == 'S' ? Value(WString(std::u16string(text.begin() + 1, text.end()))) : Value();
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    table = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
+    // The groups in the order of their first lines, each with its cells and its sum.
+    std::vector<std::pair<std::pair<size_t, size_t>, int>> groups;
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 60; ++i) {
+      const std::pair<size_t, size_t> key{random() % kinds.size(), random() % kinds.size()};
+      const int amount = static_cast<int>(random() % 10);
+      rows.push_back({cell(key.first), cell(key.second), Value(amount)});
+      const auto group = std::ranges::find(groups, key, &std::pair<std::pair<size_t, size_t>, int>::first);
+      if (group == groups.end()) {
+        groups.emplace_back(key, amount);
+      } else {
+        group->second += amount;
+      }
+    }
+    fill(rows);
+    const int32_t keys[] = {table->columnID(0), table->columnID(1)};
+    const int32_t sum = table->columnID(2);
+    table->groupBy(keys, {&sum, 1});
+    std::vector<Value> first;
+    std::vector<Value> second;
+    std::vector<Value> sums;
+    for (const auto& [key, total] : groups) {
+      first.push_back(cell(key.first));
+      second.push_back(cell(key.second));
+      sums.emplace_back(total);
+    }
+    EXPECT_THAT(column(0), HoldsValues(first));
+    EXPECT_THAT(column(1), HoldsValues(second));
+    EXPECT_THAT(column(2), HoldsValues(sums));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -235,10 +237,24 @@ TEST_F(ValueTableBaseTest, NamedColumnsFollowAPlainMapByIDThroughEveryChange) {
       const auto real = names(added->id());
       table->setColumnInfo(added->id(), described(real.first, real.second));
       enter(added->id(), real);
-    } else if (choice < 11) {
+    } else if (choice < 10) {
       const auto given = names(some);
       table->setColumnInfo(some, described(given.first, given.second));
       enter(some, given);
+    } else if (choice < 11) {
+      // From the highest ID down, so that each enters before those named just now; each is found at once.
+      std::vector<int32_t> unnamed;
+      for (uint32_t index = 0; index < count; ++index) {
+        if (!model.contains(table->columnID(index))) unnamed.push_back(table->columnID(index));
+      }
+      std::ranges::sort(unnamed, std::greater<>());
+      for (const int32_t id : unnamed) {
+        const std::string digits = std::to_string(id);
+        const std::u16string name = u"N" + std::u16string(digits.begin(), digits.end());
+        table->setColumnInfo(id, described(name, {}));
+        enter(id, {name, {}});
+        ASSERT_EQ(table->namedColumnPos(name), std::distance(model.begin(), model.find(id)));
+      }
     } else if (choice < 15) {
       table->deleteColumn(some);
       model.erase(some);

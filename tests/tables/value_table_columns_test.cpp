@@ -8,6 +8,7 @@
 #include <vorn/scom/compatibility.h>
 #include <vorn/tables/value_table_vorn.h>
 
+#include "support/list_storage.h"
 #include "support/process_test.h"
 #include "support/type_patterns.h"
 
@@ -105,13 +106,22 @@ TEST_F(ColumnsTest, MovingAndRemovingColumnsKeepEveryColumnsCells) {
   EXPECT_TRUE(table->lineAt(5)->getAt(0).equals(3));
 }
 
-/// The columns of a table as a plain list of IDs, with the cells written under each.
+/// The columns of a table as a plain list of IDs, with the cells written under each and the value position of each.
+/// A new column takes the next position; when one goes, the later positions close up.
 struct ColumnModel {
   std::vector<int32_t> ids;
   std::map<std::pair<uint32_t, int32_t>, int> cells;
+  std::map<int32_t, uint32_t> positions;
 
+  void insert(size_t at, int32_t id) {
+    positions[id] = static_cast<uint32_t>(ids.size());
+    ids.insert(ids.begin() + static_cast<ptrdiff_t>(at), id);
+  }
   void erase(size_t at) {
     std::erase_if(cells, [&](const auto& cell) { return cell.first.second == ids[at]; });
+    const uint32_t gone = positions[ids[at]];
+    positions.erase(ids[at]);
+    for (auto& [id, position] : positions) position -= position > gone ? 1 : 0;
     ids.erase(ids.begin() + static_cast<ptrdiff_t>(at));
   }
 };
@@ -125,6 +135,7 @@ void expect_model(ValueTableVorn& table, const ColumnModel& model, uint32_t line
     ASSERT_EQ(table.columnID(i), model.ids[i]);
     ASSERT_EQ(table.columnIndex(model.ids[i]), i);
     const uint32_t pos = order.positionAt(i);
+    ASSERT_EQ(pos, model.positions.at(model.ids[i]));
     ASSERT_LT(pos, taken.size());
     ASSERT_FALSE(taken[pos]);
     taken[pos] = true;
@@ -146,20 +157,25 @@ TEST_F(ColumnsTest, ColumnLookupsFollowEveryChangeAsAPlainListDoes) {
   ColumnModel model;
   for (int step = 0; step < 3000; ++step) {
     const size_t count = model.ids.size();
-    switch (below(6)) {
+    // Often at either end, where the lookups move their base rather than every column.
+    const auto place = [&](size_t n) {
+      const uint32_t end = below(4);
+      return end == 0 ? 0 : end == 1 ? static_cast<uint32_t>(n - 1) : below(n);
+    };
+    switch (below(7)) {
       case 0:
       case 1: {
-        const uint32_t at = below(count + 2);
+        const uint32_t at = place(count + 2);
         const int32_t asked = below(3) == 0 ? static_cast<int32_t>(below(60)) : -1;
         const int32_t id = table->insertColumn(at, asked).id();
         const bool inserted = at <= count && std::ranges::find(model.ids, id) == model.ids.end();
-        if (inserted) model.ids.insert(model.ids.begin() + at, id);
+        if (inserted) model.insert(at, id);
         ASSERT_EQ(table->getColumnCount(), model.ids.size());
         break;
       }
       case 2:
         if (count > 1) {
-          const uint32_t at = below(count);
+          const uint32_t at = place(count);
           table->removeColumnAt(at);
           model.erase(at);
         }
@@ -181,9 +197,21 @@ TEST_F(ColumnsTest, ColumnLookupsFollowEveryChangeAsAPlainListDoes) {
         const uint32_t n = below(count + 3) + (count > 0 ? 1 : 0);
         table->setColumnCount(n);
         while (model.ids.size() > n) model.erase(model.ids.size() - 1);
-        while (model.ids.size() < n) model.ids.push_back(table->columnID(static_cast<uint32_t>(model.ids.size())));
+        while (model.ids.size() < n) {
+          model.insert(model.ids.size(), table->columnID(static_cast<uint32_t>(model.ids.size())));
+        }
         break;
       }
+      case 5:
+        if (below(2) == 0) {
+          table = SharedPtr<ValueTableVorn>(new ValueTableVorn(*table));
+        } else {
+          // The stored form keeps the positions.
+          const WString text = write_text([&](IOutPersistenceStorage* storage) { table->serialize(storage); });
+          table = SharedPtr<ValueTableVorn>(new ValueTableVorn(4));
+          read_text(text, [&](IInPersistenceStorage* storage) { table->deserialize(storage); });
+        }
+        break;
       default:
         if (count > 0) {
           const uint32_t line = below(kLines);

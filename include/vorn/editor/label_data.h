@@ -47,8 +47,8 @@ class VORN_API LabelData : public TextPosition {
   uint16_t getOffsetStr() const noexcept { return offsetStr_; }
   void setOffsetStr(uint16_t offsetStr) noexcept { offsetStr_ = offsetStr; }
 
-  /// The current line.
-  explicit operator int() const noexcept { return line + offsetStr_; }
+  /// The current line, wrapping as a position's 32 bits do.
+  explicit operator int() const noexcept { return static_cast<int>(static_cast<uint32_t>(line) + offsetStr_); }
 
   /// All fields alike. The hash is vorn::hash() of the text.
   bool operator==(const LabelData& other) const noexcept;

@@ -68,6 +68,8 @@ class VORN_API TextManager {
   /// Whether a label marks a whole line or one column of a line. Masks combine them.
   enum class TypesOfLabelStorage : int32_t { Line = 1, Column = 2 };
   /// Whether a label's changes are kept with the text's undo steps: as its kind says, always, or never (any other).
+  /// resolveSaveToRedoUndo() answers it; the removals take it but don't consult it, since only a kind's kSavedInUndo
+  /// flag decides whether its labels' changes are kept with the undo steps.
   enum class SaveLabelInRedoUndo : int32_t { ByKind = 0, Yes = 1, No = 2 };
   /// What decides the behaviour of a label of kind 21.
   struct LabelExternalInfo {
@@ -96,10 +98,15 @@ class VORN_API TextManager {
 
   /// Behaviour flags of a label kind.
   enum LabelDirection : uint32_t {
-    kNoDirection = 1,       ///< removed with the text under it
-    kMovesBackward = 2,     ///< to the character before that text
-    kMovesForward = 4,      ///< to the end of the text that replaces it
-    kSavedInUndo = 8,       ///< comes and goes with undo and redo
+    kNoDirection = 1,    ///< removed with the text under it
+    kMovesBackward = 2,  ///< to the character before that text
+    kMovesForward = 4,   ///< to the end of the text that replaces it
+    /// Comes and goes with undo and redo: each addition, move or removal of such a label belongs to the action open
+    /// at the time or, while none is open, to the next action that closes, whatever that action does to the text,
+    /// and an undo or redo that comes before that action takes the change back. Kinds 10 to 15, 20 and 22 to 24
+    /// have the flag. A label that must stay through undo and redo, such as a user's bookmark, takes a kind without
+    /// it: its labels then follow the text as the steps change it, as they follow any edit.
+    kSavedInUndo = 8,
     kPersisted = 16,        ///< stored with the text's labels
     kRepeatableOnLine = 32  ///< a line label of the kind may occur more than once with one text
   };
@@ -207,7 +214,10 @@ class VORN_API TextManager {
 
   /// False for a line outside the document. With `unique`, a line label of the kind with that text moves there.
   bool insertStringLabel(MarkType kind, const char* name, int32_t line, bool unique);
-  /// A column of -1 makes a line label. Nothing is added for an empty text, but the result is true.
+  /// A column of -1 makes a line label. Nothing is added for an empty text, but the result is true. A label of a kind
+  /// with kSavedInUndo that is put while no action is open joins the next action that closes, and an undo of that
+  /// action, however unrelated to the label, takes it away again (see kSavedInUndo); the same holds for
+  /// insertStringLabel() and the removals.
   bool insertColumnLabel(MarkType kind, const char* name, int32_t line, int32_t column, EraseLabelStrategy strategy,
                          bool notify);
   void insertColumnLabels(const halvo::Vector<LabelData>& labels, bool notify);
@@ -296,7 +306,9 @@ class VORN_API TextManager {
   bool isUndoData();
   bool isRedoData();
   /// Undoes steps as `site` decides (one without a site), and is true when at least one was undone. The positions
-  /// and the object aren't touched: the selection follows the steps.
+  /// and the object aren't touched: the selection follows the steps. Changes to labels of kinds with kSavedInUndo
+  /// made while no action is open are taken back first; those made before the last action closed belong to it, and
+  /// go with its step. Labels of other kinds follow the text.
   bool undo(TextPosition& start, TextPosition& stop, IUnknown** object, IRedoUndoProcessingSite* site);
   bool redo(TextPosition& start, TextPosition& stop, IUnknown** object, IRedoUndoProcessingSite* site);
   /// Cancels the open action; false without one.

@@ -18,7 +18,7 @@ class VORN_API TextPosition {
   TextPosition() noexcept = default;
   TextPosition(int32_t line, int32_t column) noexcept : line(line), column(column) {}
   TextPosition(const TextPosition&) noexcept = default;
-  /// The label's current place: its stored place moved by both offsets.
+  /// The label's current place: its stored place moved by both offsets, wrapping as 32 bits do.
   TextPosition(const LabelData& label) noexcept;  // NOLINT(google-explicit-constructor): a label is a place
   TextPosition& operator=(const TextPosition&) noexcept = default;
   TextPosition& operator=(const LabelData& label) noexcept;

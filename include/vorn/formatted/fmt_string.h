@@ -162,6 +162,10 @@ struct VORN_API IFmtStringRange : IUnknown {
 
 /// Parses mark-up; nothing is ever rejected. With `literalAmpersands` false, "&&" stands for '&' and '&' underlines
 /// the character after it.
+///
+/// A level closes only with "</>", or with "/>" at the end of its tag, as in "<b/>". There are no named closing
+/// tags: "</b>" is a tag of the unknown name "/b", which opens one more level, so `<b>bold</b> plain` leaves
+/// " plain" bold; write `<b>bold</> plain`.
 VORN_API InterfacePtr<IFmtString> create_fmt_string(const WString& markup, bool literalAmpersands);
 /// A text without tags; each '\n' becomes a line break. Ampersands as in create_fmt_string().
 VORN_API InterfacePtr<IFmtString> create_simple_fmt_string(const WString& text, bool literalAmpersands);

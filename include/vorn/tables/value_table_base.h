@@ -34,9 +34,6 @@ class VORN_API ValueTableBase : public ValueTableDS {
 
     int32_t id;
     VTColumnInfo info;
-    /// Its place among the named columns, which the table keeps and `namedColumnPos` reads; 0xFFFFFFFF while it has
-    /// no name.
-    uint32_t namedPlace = 0xFFFFFFFF;
   };
 
   /// What `columnIDByValue` found.
@@ -61,7 +58,7 @@ class VORN_API ValueTableBase : public ValueTableDS {
   /// Null for an unknown ID.
   Column* columnByID(const int32_t& columnID) const;
   /// The columns with a name, in ascending ID order.
-  uint32_t namedColumnsCount() const noexcept { return static_cast<uint32_t>(named_.size()); }
+  uint32_t namedColumnsCount() const noexcept;
   /// −1 when `n` is not below the count.
   int32_t namedColumnID(int32_t n) const;
   /// The name in a language (0 or 1), or the other one when it is empty; null when there is none or `n` is out of
@@ -154,59 +151,10 @@ class VORN_API ValueTableBase : public ValueTableDS {
     void operator()(NameIndex* index) const noexcept;
   };
 
-  /// The columns with a name in ascending ID order, each of which keeps its place in its record: the n-th and the
-  /// place of one cost the same whatever the count. A column of the highest ID enters at no further cost; one of a
-  /// lower ID waits at the end until the next read or removal puts every waiting column in its place at once, so that
-  /// columns entering in descending ID order, as a stored list may give them, cost no more than in ascending order.
-  /// Reads may settle the order, so they too are for the table's one thread.
-  class NamedColumns {
-   public:
-    size_t size() const noexcept { return columns_.size(); }
-    /// Null when `n` is not below the size.
-    const Column* at(int32_t n) const noexcept {
-      if (n < 0 || static_cast<size_t>(n) >= columns_.size()) return nullptr;
-      settle();
-      return columns_[static_cast<size_t>(n)].get();
-    }
-    static bool holds(const Column& column) noexcept { return column.namedPlace != kNoPlace; }
-    /// The place of a column that `holds`.
-    uint32_t placeOf(const Column& column) const noexcept {
-      settle();
-      return column.namedPlace;
-    }
-    /// Enters a column that isn't in yet. Raises std::bad_alloc, and then stays as it was.
-    void insert(const ColumnPtr& column);
-    void erase(Column& column) noexcept;
-    /// Takes out every column for which `gone` holds, in one pass.
-    template <class Gone>
-    void eraseIf(Gone gone) noexcept {
-      settle();
-      const auto first = std::find_if(columns_.begin(), columns_.end(), [&](const ColumnPtr& c) { return gone(*c); });
-      if (first == columns_.end()) return;
-      const auto from = static_cast<size_t>(first - columns_.begin());
-      for (auto at = first; at != columns_.end(); ++at) {
-        if (gone(**at)) (*at)->namedPlace = kNoPlace;
-      }
-      std::erase_if(columns_, [](const ColumnPtr& c) { return !holds(*c); });
-      renumberFrom(from);
-      settled_ = columns_.size();
-    }
-    /// Replaces the columns with these, in any order.
-    void assign(halvo::Vector<ColumnPtr> columns);
-    void clear() noexcept;
-
-   private:
-    static constexpr uint32_t kNoPlace = 0xFFFFFFFF;
-    /// The place of a column that waits at the end.
-    static constexpr uint32_t kWaiting = 0xFFFFFFFE;
-
-    /// Puts the waiting columns in their places.
-    void settle() const noexcept;
-    void renumberFrom(size_t first) const noexcept;
-
-    mutable halvo::Vector<ColumnPtr> columns_;
-    /// The columns before this place are in order and know their places; those after it wait.
-    mutable size_t settled_ = 0;
+  /// The columns with a name, in ascending ID order; defined with the class's members.
+  class NamedColumns;
+  struct NamedColumnsDeleter {
+    void operator()(NamedColumns* columns) const noexcept;
   };
 
   static bool named(const VTColumnInfo& info) noexcept { return !info.names[0].empty() || !info.names[1].empty(); }
@@ -225,7 +173,7 @@ class VORN_API ValueTableBase : public ValueTableDS {
 
   /// Every column by ID, in no order; `named_` keeps the named ones in ID order.
   ColumnTable columns_;
-  NamedColumns named_;
+  std::unique_ptr<NamedColumns, NamedColumnsDeleter> named_;
   /// Made with the first name.
   std::unique_ptr<NameIndex, NameIndexDeleter> names_;
 };

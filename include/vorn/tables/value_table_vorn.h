@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include <halvo/deque.h>
 #include <halvo/vector.h>
 #include <vorn/tables/value_table_page.h>
 #include <vorn/values/type.h>
@@ -130,7 +131,8 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   friend class ColumnOrder;
 
   struct ColumnEntry {
-    uint32_t position;
+    /// The value position plus `positionBase_`.
+    uint32_t shiftedPosition;
     int32_t id;
     TypedValue defaultValue;
     InterfacePtr<IType> defaultType;
@@ -147,16 +149,28 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   /// Makes positions 0 to count − 1 again after cells were erased, keeping their order.
   void renumberPositions();
 
+  // The lookups hold indexes and the entries hold positions shifted by a base, which moves instead of every one of
+  // them when a column comes or goes nearer the front than the back. The arithmetic wraps.
+  uint32_t positionOf(const ColumnEntry& entry) const noexcept { return entry.shiftedPosition - positionBase_; }
+  uint32_t shiftedPosition(uint32_t position) const noexcept { return position + positionBase_; }
+  uint32_t indexOf(uint32_t shiftedIndex) const noexcept { return shiftedIndex - indexBase_; }
+  uint32_t shiftedIndex(uint32_t index) const noexcept { return index + indexBase_; }
+  /// After a column came (`added`) or went at `index`: the columns on the shorter side of it take their indexes again.
+  void reindexAround(uint32_t index, bool added);
+
   uint32_t maxPageSize_;
   int32_t lastColumnID_ = -1;
   int32_t lastLineID_ = -1;
-  /// The index of each column ID.
+  /// The shifted index of each column ID.
   std::unordered_map<int32_t, uint32_t, std::hash<int32_t>, std::equal_to<>,
                      halvo::Allocator<std::pair<const int32_t, uint32_t>>>
       index_;
-  halvo::Vector<ColumnEntry> entries_;
-  /// The index of the column at each value position.
-  halvo::Vector<uint32_t> byPosition_;
+  /// In column order; a column comes or goes at the cost of those on its shorter side.
+  halvo::Deque<ColumnEntry> entries_;
+  /// The shifted index of the column at each value position.
+  halvo::Deque<uint32_t> byPosition_;
+  uint32_t indexBase_ = 0;
+  uint32_t positionBase_ = 0;
   SharedPtr<ColumnOrder> order_;
   uint64_t stamp_ = 0;
 };

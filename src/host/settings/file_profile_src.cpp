@@ -396,11 +396,16 @@ class FileProfileSrc final
   }
 
   /// Opens the lock file for this source alone, waiting a while for another saver to let it go; one that this source
-  /// holds already is kept. A new lock file is its owner's, and is never made through a symbolic link; one that exists
-  /// is opened only if it is a regular file and not a link.
-  void takeLock() {
-    if (lock_.isOpen()) return;
+  /// holds already is kept while the lock file's name is still that file's. A new lock file is its owner's, and is
+  /// never made through a symbolic link; one that exists is opened only if it is a regular file and not a link.
+  ///
+  /// A lock is only as good as its name: once somebody who may write the folder has unlinked the file, another saver
+  /// makes a new one and takes that. So a lock that no longer has the name, whether it lost it before it was taken or
+  /// while it was held, is let go and taken again. Tells whether the lock was taken now.
+  bool takeLock() {
     const URL url = companion(kLockSuffix);
+    if (lock_.isOpen() && holdsTheName(lock_, url)) return false;
+    lock_.close();
     const std::string path = native_path_of(url);
     profile::patiently([&](bool last) {
       using platform::Access;
@@ -409,11 +414,22 @@ class FileProfileSrc final
       if (error == platform::kErrorFileExists) {
         error = lock_.open(path, {.access = Access::Write, .noFollow = true, .regularOnly = true});
       }
-      // A lock file that went away between the two openings is made again.
+      if (error == 0 && !holdsTheName(lock_, url)) {
+        lock_.close();
+        error = platform::kErrorFileNotFound;
+      }
+      // A lock file that went away between the two openings, or since its opening, is made again.
       const bool again = error == platform::kErrorSharingViolation || error == platform::kErrorFileNotFound;
       if (error != 0 && (!again || last)) check(error, url);
       return error == 0;
     });
+    return true;
+  }
+
+  /// Whether the name itself, not through a link, is the open file.
+  static bool holdsTheName(const platform::File& file, const URL& name) {
+    platform::FileStatus status;
+    return file.status(status) == 0 && has(name, status.identity);
   }
 
   /// Makes the file that a save writes, under a name that nothing has, for its owner alone and never through a link.
@@ -470,14 +486,14 @@ class FileProfileSrc final
     std::optional<halvo::String<char>> bytes;
     profile::patiently(
         [&](bool last) {
-          // Companions that proved to be somebody else's, which a read passes over.
+          // Companions that proved to be no file of this user's, which a read passes over.
           halvo::Vector<URL> refused;
           try {
             for (;;) {
               chosen = chooseFile(refused);
               if (chosen.empty()) return true;
-              const InterfacePtr<IFile> file = open_regular(file_system(), chosen);
-              if (isCompanion(chosen) && !isOwnAtItsName(file.get(), chosen)) {
+              const InterfacePtr<IFile> file = openChosen(chosen);
+              if (!file) {
                 refused.push_back(chosen);
                 continue;
               }
@@ -500,13 +516,15 @@ class FileProfileSrc final
   /// save merge an empty tree and drop every clean value.
   ///
   /// The profile is looked for once more last: a saver that finishes its swap while the three are looked at leaves
-  /// none of them at the names already passed but the new file at the path. The `refused` are passed over.
+  /// none of them at the names already passed but the new file at the path. The `refused` are passed over, and so is a
+  /// companion that is no regular file of this user's at its name itself, whatever it is: anybody who may write the
+  /// folder can put a pipe, a folder or a link there, which only the saves of somebody else could have left.
   URL chooseFile(const halvo::Vector<URL>& refused) const {
     IFileSystem& files = file_system();
     const URL path = url();
     for (URL candidate : {path, companion(kTemporarySuffix), companion(kBackupSuffix), path}) {
       if (std::ranges::any_of(refused, [&](const URL& name) { return name.equal(candidate); })) continue;
-      if (isThere(files, candidate)) return candidate;
+      if (isCompanion(candidate) ? isOwnFile(files, candidate) : isThere(files, candidate)) return candidate;
     }
     if (!defaultPath_.empty()) {
       URL fallback = URL::prepareURL(defaultPath_, false);
@@ -517,6 +535,20 @@ class FileProfileSrc final
 
   bool isCompanion(const URL& name) const {
     return name.equal(companion(kTemporarySuffix)) || name.equal(companion(kBackupSuffix));
+  }
+
+  /// Opens the file that a read chose. Null for a companion that turns out to be no file of this user's at its name, as
+  /// when somebody has put something else there since it was looked at; a failure to open one that still is raises.
+  InterfacePtr<IFile> openChosen(const URL& chosen) const {
+    if (!isCompanion(chosen)) return open_regular(file_system(), chosen);
+    InterfacePtr<IFile> file;
+    try {
+      file = open_regular(file_system(), chosen);
+    } catch (const FileException&) {
+      if (own_file_at(chosen)) throw;
+      return nullptr;
+    }
+    return isOwnAtItsName(file.get(), chosen) ? file : nullptr;
   }
 
   /// Whether an opened companion is one that only this user's saves can have left: a regular file of this user's at
@@ -536,6 +568,13 @@ class FileProfileSrc final
     const InterfacePtr<IFileStat> found = files.findFile(url);
     if (found && (found->attributes() & kAttributeFolder) != 0) check(platform::kErrorNotAFile, url);
     return found != nullptr;
+  }
+
+  /// Whether the name is a regular file of this user's at the name itself, not reached through a link. Nothing is
+  /// opened to tell.
+  static bool isOwnFile(IFileSystem& files, const URL& url) {
+    const InterfacePtr<IFileStat> found = files.findFile(url);
+    return found && (found->attributes() & kAttributeFolder) == 0 && own_file_at(url);
   }
 
   void needRead() const {
@@ -575,24 +614,28 @@ class FileProfileSrc final
   /// processes find the old file or the new one. What a save of an earlier kind left at the temporary and the backup
   /// file, which a reader takes only while nothing has the path, goes once the new file is in place.
   void swapIn() {
-    // A file that another saver has put at the path since it was read would be lost: the profile reads it again and
-    // merges it before it writes once more.
-    const bool replaced = readVersion_ && !isStill(*readVersion_);
     const halvo::String<char> content = read_whole(*target_);
-    if (replaced) {
-      target_ = nullptr;
-      metAnotherSaver_ = true;
-      throw ProfileSrcException();
-    }
     // Anybody who may write the folder may put something else at the written file's name before it moves; then the
-    // content goes into a new file, and moves again.
+    // content goes into a new file, and moves again. Or they may unlink the lock file, and another saver make it afresh
+    // and save meanwhile: then the lock is taken again, which waits for that saver, and the file is looked at again.
+    bool lookAgain = true;
     profile::patiently([&](bool last) {
+      if (takeLock()) lookAgain = true;
+      // A file that another saver has put at the path since it was read would be lost: the profile reads it again and
+      // merges it before it writes once more.
+      if (std::exchange(lookAgain, false) && readVersion_ && !isStill(*readVersion_)) {
+        target_ = nullptr;
+        metAnotherSaver_ = true;
+        throw ProfileSrcException();
+      }
       if (!target_) {
         target_ = createTarget();
         target_->write(content.data(), content.size());
       }
       keepPermissions();
-      if (moveIntoPlace()) return true;
+      // As late as can be, so that no other saver can have got in since the file was looked at, unless the lock file
+      // was unlinked in the moments that the move takes.
+      if (holdsTheName(lock_, companion(kLockSuffix)) && moveIntoPlace()) return true;
       if (last) throw ProfileSrcException();
       return false;
     });

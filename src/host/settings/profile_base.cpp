@@ -81,18 +81,42 @@ void read_source_folder(IProfileSrc& source, const GUID& sourceId, FolderNode& f
   }
 }
 
-/// Folders deeper than a reader accepts, and empty names, which end a list in a file, are left in memory only.
+/// Whether the writing walk for the source of `ids` writes the entry. Defaults are kept in memory, but those that
+/// belong to no source. Empty names, which end a list in a file, are left in memory only.
+bool is_written(const ValueEntry& entry, const IdSet& ids) {
+  if (entry.name.empty() || !contains(ids, entry.sourceId)) return false;
+  return entry.state != State::Transient || entry.sourceId == kProfileSrcNull;
+}
+
+/// The same for a folder: one that was made only to hold something is left out.
+bool is_written(const FolderNode& folder, const IdSet& ids) {
+  if (folder.name.empty() || folder.state == State::Transient) return false;
+  return std::ranges::any_of(folder.sourceIds, [&ids](const GUID& id) { return contains(ids, id); });
+}
+
+/// Whether the writing walk for the source of `ids` writes anything as changed, or a deletion. Otherwise what it writes
+/// is what a merge has just taken from the source.
+bool writes_changes(const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
+  if (!folder.deletedValues.empty() || !folder.deletedFolders.empty()) return true;
+  if (std::ranges::any_of(folder.values, [&](const EntryPtr& entry) {
+        return entry->state != State::Clean && is_written(*entry, ids);
+      })) {
+    return true;
+  }
+  return depth < kMaxStoredValueDepth && std::ranges::any_of(folder.folders, [&](const FolderPtr& child) {
+           return is_written(*child, ids) && (child->state != State::Clean || writes_changes(ids, *child, depth + 1));
+         });
+}
+
+/// Folders deeper than a reader accepts are left in memory only.
 void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
   for (const EntryPtr& entry : folder.values) {
-    if (entry->name.empty() || !contains(ids, entry->sourceId)) continue;
-    if (entry->state == State::Transient && entry->sourceId != kProfileSrcNull) continue;
-    source.putValue(entry->name, entry->value, entry->state != State::Clean);
+    if (is_written(*entry, ids)) source.putValue(entry->name, entry->value, entry->state != State::Clean);
   }
   for (const WString& name : folder.deletedValues) source.removeValue(name);
   if (depth < kMaxStoredValueDepth) {
     for (const FolderPtr& child : folder.folders) {
-      if (child->name.empty() || child->state == State::Transient) continue;
-      if (std::ranges::none_of(child->sourceIds, [&ids](const GUID& id) { return contains(ids, id); })) continue;
+      if (!is_written(*child, ids)) continue;
       log_walk(kWriteEvents, true, child->name);
       source.putSubFolder(child->name);
       write_source_folder(source, ids, *child, depth + 1);
@@ -235,8 +259,6 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
       sources_.push_back({InterfacePtr<IProfileSrc>(source), 1, create_UUID()});
     }
     ids_.insert_or_assign(sourceId, InterfacePtr<IProfileSrc>(source));
-    // What the tree holds for that ID may be missing from the source.
-    if (!this->folder_->empty()) this->folder_->edited = true;
   }
 
   void detachSource(const GUID& sourceId) override {
@@ -257,18 +279,10 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     loaded_ = true;
   }
 
-  /// A tree that no folder operation has changed since it was read or last saved has nothing to write: it takes in
-  /// what the sources hold now, and neither locks nor writes them, so that releasing a profile that was only read
-  /// doesn't wait for a busy saver.
   void save() override {
     const halvo::Vector<Attached> sources(sources_);
-    if (!this->folder_->edited) {
-      for (const Attached& attached : sources) merge(*this->folder_, *readWhole(attached), idsOf(attached), true);
-      return;
-    }
     for (const Attached& attached : sources) saveTo(attached);
     for (const Attached& attached : sources) markClean(idsOf(attached));
-    this->folder_->edited = false;
   }
 
   void unload() override {
@@ -359,6 +373,9 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
   /// again, on a new read, for a while; the source is then locked from that read on, so that a saver that saves back
   /// to back can't get in before every new write. A failure leaves the tree's changes where they are, for the next
   /// save.
+  ///
+  /// A share that holds no change and no deletion once merged is what the source holds already: it is not written,
+  /// and the source is not locked, so that releasing a profile that was only read doesn't wait for a busy saver.
   void saveTo(const Attached& attached) {
     const IdSet ids = idsOf(attached);
     IProfileSrc& source = *attached.source;
@@ -371,6 +388,11 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
           if (overtaken) contention->holdLock();
           const FolderPtr read = readWhole(attached);
           merge(*this->folder_, *read, ids, true);
+          if (!writes_changes(ids, *this->folder_)) {
+            // Lets go of a lock held from the read.
+            if (overtaken) source.reset();
+            return;
+          }
           writing = true;
           source.openWrite();
           write_source_folder(source, ids, *this->folder_);

@@ -112,7 +112,6 @@ class FolderOperations : public Interface {
       }
       folder = child;
     } while (!names.rest.empty());
-    folder_->noteEdit();
   }
 
   InterfacePtr<IProfileFolder> getFolder(const WString& path) override {
@@ -174,7 +173,6 @@ class FolderOperations : public Interface {
       folder->deletedValues.insert(entry->name);
       folder->markModifiedUp();
     }
-    folder->noteEdit();
     folder->removeValue(entry);
   }
 
@@ -182,7 +180,6 @@ class FolderOperations : public Interface {
     FolderNode* parent = folder->parent;
     if (folder->state != State::Transient) parent->deletedFolders.insert(folder->name);
     if (changesStates) parent->markModifiedUp();
-    parent->noteEdit();
     parent->removeFolder(folder);
   }
 
@@ -244,7 +241,6 @@ class FolderOperations : public Interface {
     const ExclusiveLock lock(*mutex_);
     if (!entry->owner || (isDefault && !created && entry->state != State::Transient)) return;
     entry->value = std::move(copy);
-    entry->owner->noteEdit();
     if (!isDefault) {
       entry->state = State::Modified;
       entry->owner->markModifiedUp();

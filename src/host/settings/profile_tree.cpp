@@ -21,13 +21,6 @@ void FolderNode::addSourceId(const GUID& id) {
 
 void FolderNode::markModifiedUp() noexcept {
   for (FolderNode* folder = this; folder; folder = folder->parent) folder->state = State::Modified;
-  noteEdit();
-}
-
-void FolderNode::noteEdit() noexcept {
-  FolderNode* root = this;
-  while (root->parent) root = root->parent;
-  root->edited.store(true, std::memory_order_relaxed);
 }
 
 void FolderNode::retire() noexcept {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +34,8 @@ struct ValueEntry : Refcountable<ValueEntry> {
   GUID sourceId;
   State state;
   bool merge = false;
+  /// Where its folder's list of values keeps it; that list's own.
+  uint32_t place = 0;
   /// Null once the entry has left its folder.
   FolderNode* owner;
 };
@@ -51,10 +52,8 @@ struct FolderNode : Refcountable<FolderNode> {
   bool hasSourceId(const GUID& id) const noexcept;
   void addSourceId(const GUID& id);
 
-  /// This folder and every ancestor become Modified, and the tree is edited.
+  /// This folder and every ancestor become Modified.
   void markModifiedUp() noexcept;
-  /// The tree that holds this folder has been changed by a folder operation.
-  void noteEdit() noexcept;
 
   /// Empties the subtree, without recursion, cutting every link into it: its nodes become Dead and its entries lose
   /// their owner.
@@ -75,9 +74,8 @@ struct FolderNode : Refcountable<FolderNode> {
   FolderNode* parent;
   State state;
   bool merge = false;
-  /// Of the root: a folder operation has changed the tree since it was made or last saved, so that a save has
-  /// something to write. Set under the profile's mutex object, and read by a save, which takes none.
-  std::atomic<bool> edited = false;
+  /// Where its parent's list of folders keeps it; that list's own.
+  uint32_t place = 0;
 };
 
 using FolderPtr = SharedPtr<FolderNode>;

@@ -3,13 +3,16 @@
 #include <memory>
 #include <string_view>
 
-#include <halvo/unordered_set.h>
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include <halvo/memory.h>
 #include <vorn/base/strings.h>
 #include <vorn/text/compare.h>
 
 namespace vorn::profile {
 
-using NameSet = halvo::UnorderedSet<WString, HashNocase, CompareNocase>;
+/// Flat, so that a folder that removes many names doesn't make a block for each.
+using NameSet = boost::unordered_flat_set<WString, HashNocase, CompareNocase, halvo::Allocator<WString>>;
 
 /// Names removed from a folder. Few folders ever remove one, so the set is made with the first name.
 class RemovedNames {

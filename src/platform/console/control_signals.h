@@ -59,13 +59,24 @@ class ControlSignalHold {
 };
 
 /// Keeps the control signals away from the calling thread, and from the threads that it starts meanwhile, while it
-/// lives: they are left to the thread of ControlSignals.
+/// lives: they are left to the thread of ControlSignals. A copy that such a thread forks without exec gets back the
+/// mask of the control signals that the thread had before the module first kept them away from it, so that it hears
+/// them as any process does.
 class ControlSignalMask {
  public:
+  /// Which control signals a thread blocked of its own accord: one bit for each ControlSignal.
+  using Origin = uint8_t;
+
   ControlSignalMask() noexcept;
   ControlSignalMask(const ControlSignalMask&) = delete;
   ControlSignalMask& operator=(const ControlSignalMask&) = delete;
   ~ControlSignalMask();
+
+  /// What the calling thread blocked before the outermost mask on it; for a thread that a mask is keeping them from.
+  static Origin origin() noexcept;
+  /// Called first on a thread that was started under a mask, with its creator's origin: the thread is born with the
+  /// signals blocked and keeps them so for its life.
+  static void adopt(Origin origin) noexcept;
 
  private:
   alignas(8) unsigned char previous_[128];  ///< The thread's signal mask before.

@@ -41,6 +41,11 @@ uint32_t g_releasing[kCount] = {};
 uint64_t g_asked = 0;
 uint64_t g_done = 0;
 
+/// How many masks keep the control signals from this thread (one that it was born under counts for its life), and
+/// which of them it had blocked before the outermost.
+[[gnu::tls_model("initial-exec")]] constinit thread_local uint32_t t_masks = 0;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ControlSignalMask::Origin t_origin = 0;
+
 class Locked {
  public:
   Locked() noexcept { pthread_mutex_lock(&g_mutex); }
@@ -89,6 +94,14 @@ size_t index_of(uint32_t number) noexcept {
   return index;
 }
 
+ControlSignalMask::Origin origin_of(const sigset_t& mask) noexcept {
+  ControlSignalMask::Origin origin = 0;
+  for (size_t index = 0; index < kCount; ++index) {
+    if (sigismember(&mask, kSignals[index]) == 1) origin |= static_cast<ControlSignalMask::Origin>(1u << index);
+  }
+  return origin;
+}
+
 bool ignored(const struct sigaction& action) noexcept {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
@@ -119,9 +132,20 @@ void restore_previous() noexcept {
   }
 }
 
-// A process forked without exec has no signal thread, so the signals act on it as they did before they were taken, and
-// its holds end at once rather than wait for a thread that isn't there. The lock is held across the fork so that the
-// copy finds it free and the state whole.
+/// Gives the forking thread's copy the control signals that a mask kept from the thread.
+void unmask_copy() noexcept {
+  if (t_masks == 0) return;
+  sigset_t own;
+  sigemptyset(&own);
+  for (size_t index = 0; index < kCount; ++index) {
+    if (((t_origin >> index) & 1u) == 0) sigaddset(&own, kSignals[index]);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+}
+
+// A process forked without exec has no signal thread, so the signals act on it as they did before they were taken,
+// with the mask and the dispositions of before, and its holds end at once rather than wait for a thread that isn't
+// there. The lock is held across the fork so that the copy finds it free and the state whole.
 void before_fork() noexcept { pthread_mutex_lock(&g_mutex); }
 void after_fork_in_parent() noexcept { pthread_mutex_unlock(&g_mutex); }
 void after_fork_in_child() noexcept {
@@ -131,13 +155,18 @@ void after_fork_in_child() noexcept {
     close_descriptors();
   }
   pthread_mutex_unlock(&g_mutex);
+  unmask_copy();
+}
+
+void watch_forks() noexcept {
+  static const bool watching = pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child) == 0;
+  static_cast<void>(watching);
 }
 
 }  // namespace
 
 ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
-  static const bool forks_seen = pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child) == 0;
-  static_cast<void>(forks_seen);
+  watch_forks();
   sigset_t taken;
   sigemptyset(&taken);
   for (size_t index = 0; index < kCount; ++index) {
@@ -238,12 +267,23 @@ ControlSignalHold::~ControlSignalHold() {
 
 ControlSignalMask::ControlSignalMask() noexcept {
   static_assert(sizeof(sigset_t) <= sizeof(previous_));
+  watch_forks();
   const sigset_t blocked = control_set();
-  pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(previous_));
+  auto* const previous = reinterpret_cast<sigset_t*>(previous_);
+  pthread_sigmask(SIG_BLOCK, &blocked, previous);
+  if (t_masks++ == 0) t_origin = origin_of(*previous);
 }
 
 ControlSignalMask::~ControlSignalMask() {
   pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
+  --t_masks;
+}
+
+ControlSignalMask::Origin ControlSignalMask::origin() noexcept { return t_origin; }
+
+void ControlSignalMask::adopt(Origin origin) noexcept {
+  ++t_masks;
+  t_origin = origin;
 }
 
 int spawn_unmasked(int& child, const char* program, bool searchPath, char* const* arguments,

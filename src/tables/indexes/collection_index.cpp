@@ -74,7 +74,7 @@ void CollectionIndex::removeLine(const LineIterator& line) noexcept {
 InterfacePtr<IVTRowRO> CollectionIndex::findRow(const GenericValue& value) {
   refresh();
   if (given_.size() != 1) return nullptr;
-  const auto* group = entries_->groupOf(OneValue{value}, value.hashCode());
+  const auto* group = entries_->groupOf(OneValue{value});
   return group && owner_ ? owner_->makeRow(group->lines.front()) : nullptr;
 }
 
@@ -91,13 +91,10 @@ InterfacePtr<IValueArray> CollectionIndex::findRows(std::span<const VTFindParam>
   if (ordered.size() != key.size()) return rows;
   // The entries hold each key column once: its first condition finds the group, and the others must agree with it.
   IndexEntries::KeyValues values;
-  uint32_t hash = 0;
   for (size_t i = 0; i < ordered.size(); ++i) {
-    if (i > 0 && key[i] == key[i - 1]) continue;
-    values.push_back(ordered[i]->value);
-    hash += static_cast<uint32_t>(ordered[i]->value.hashCode());
+    if (i == 0 || key[i] != key[i - 1]) values.push_back(ordered[i]->value);
   }
-  const IndexEntries::Group* group = entries_->groupOf(values, static_cast<int32_t>(hash));
+  const IndexEntries::Group* group = entries_->groupOf(values);
   if (!group) return rows;
   for (size_t i = 0, at = 0; i < ordered.size(); ++i) {
     if (i > 0 && key[i] != key[i - 1]) ++at;

@@ -53,16 +53,18 @@ void CollectionIndexes::remove(uint32_t position) {
   const InterfacePtr<CollectionIndex> removed(&list_[position]);
   if (list_.sharesPlace(position)) {
     // Never handed out, so no one sees it again.
-    lowerUses(removed->keyColumns());
+    lowerUses(removed->sortedKey());
     list_.erase(position);
     return;
   }
   // A removed index keeps the entries that it had, and stops following the lines; those that shared them go on.
-  forEntries([&](const IndexEntries& entries) { return &entries == &*removed->entries(); }, &CollectionIndex::refresh);
-  const bool shared = std::ranges::any_of(
-      list_, [&](const auto& each) { return each != removed && each->entries().same(removed->entries()); });
-  SharedPtr<IndexEntries> own = shared ? removed->entries()->copy() : SharedPtr<IndexEntries>();
-  lowerUses(removed->keyColumns());
+  try {
+    removed->refresh();
+  } catch (const std::bad_alloc&) {
+    removed->entries()->leaveOut(IndexFill::forgotten);
+  }
+  SharedPtr<IndexEntries> own = removed->entries().shared() ? removed->entries()->copy() : SharedPtr<IndexEntries>();
+  lowerUses(removed->sortedKey());
   list_.erase(position);
   if (own) removed->setEntries(SharedEntries(std::move(own)));
 }
@@ -251,15 +253,19 @@ void CollectionIndexes::columnReleased(IVTIndex* index, const int32_t& columnID)
 }
 
 CollectionIndex& CollectionIndexes::append(ColumnIDs ids, SharedEntries entries) {
-  list_.reserveOne();
-  InterfacePtr<CollectionIndex> index = make<CollectionIndex>(link_, std::move(ids), std::move(entries));
+  const InterfacePtr<CollectionIndex> index = make<CollectionIndex>(link_, std::move(ids), std::move(entries));
   raiseUses(index->keyColumns());
-  return list_.append(std::move(index));
+  try {
+    list_.append(index);
+  } catch (...) {
+    lowerUses(index->keyColumns());
+    throw;
+  }
+  return *index;
 }
 
 void CollectionIndexes::appendShared(ColumnIDs ids, EntriesByColumns& entries, IndexesByColumns& made) {
   if (const auto found = made.find(ids); found != made.end()) {
-    list_.reserveOne();
     raiseUses(ids);
     try {
       list_.appendAgain(*found->second);

@@ -21,6 +21,7 @@
 #include "tables/indexes/index_journal.h"
 #include "tables/table_arguments.h"
 #include "tables/table_objects.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 
@@ -138,10 +139,18 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     }
   }
 
+  /// The hash of a key: the sum of its values' hashes, in which every digit of a number counts.
+  template <class Values>
+  static int32_t hashOf(const Values& key) {
+    uint32_t hash = 0;
+    for (size_t i = 0; i < key.size(); ++i) hash += key_hash(key[i]);
+    return static_cast<int32_t>(hash);
+  }
+
   /// The group whose values equal the key's, value by value.
   template <class Values>
-  const Group* groupOf(const Values& key, int32_t hash) const {
-    const auto entry = keys_.find(hash);
+  const Group* groupOf(const Values& key) const {
+    const auto entry = keys_.find(hashOf(key));
     if (entry == keys_.end()) return nullptr;
     const auto group = std::ranges::find_if(entry->second, [&](const Group& each) { return holds(each, key); });
     return group == entry->second.end() ? nullptr : &*group;
@@ -179,14 +188,11 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     static const Value kNoCell;
     Key key;
     if (!table) return key;
-    uint32_t hash = 0;
     for (const int32_t id : columns_) {
       const uint32_t index = table->columnIndex(id);
-      const Value& cell = index == kNoColumn ? kNoCell : line.line()->getAt(index);
-      key.values.push_back(cell);
-      hash += static_cast<uint32_t>(cell.hashCode());
+      key.values.push_back(index == kNoColumn ? kNoCell : line.line()->getAt(index));
     }
-    key.hash = static_cast<int32_t>(hash);
+    key.hash = hashOf(key.values);
     return key;
   }
 

@@ -7,7 +7,7 @@
 
 #include <boost/unordered/unordered_map.hpp>
 
-#include <halvo/vector.h>
+#include <halvo/deque.h>
 #include <vorn/base/com/interface_ptr.h>
 
 #include "tables/indexes/collection_index.h"
@@ -16,9 +16,10 @@ namespace vorn {
 
 /// The indexes of a collection, in its order. A read or a copy lets one object stand at the places of alike indexes,
 /// which cost nothing more until one is handed out: each place then takes an object of its own, sharing the entries.
+/// A place leaves at the cost of the places on its shorter side, so that the first goes as cheaply as the last.
 class IndexList {
  public:
-  using Places = halvo::Vector<InterfacePtr<CollectionIndex>>;
+  using Places = halvo::Deque<InterfacePtr<CollectionIndex>>;
 
   size_t size() const noexcept { return places_.size(); }
   bool empty() const noexcept { return places_.empty(); }
@@ -28,22 +29,18 @@ class IndexList {
   CollectionIndex& operator[](size_t at) const noexcept { return *places_[at]; }
   CollectionIndex& back() const noexcept { return *places_.back(); }
 
-  /// Makes room for one more place. Raises std::bad_alloc.
-  void reserveOne() {
-    if (places_.size() == places_.capacity()) places_.reserve(std::max<size_t>(4, 2 * places_.size()));
-  }
+  /// Appends an object of its own place. Raises std::bad_alloc and then stays as it was.
+  void append(const InterfacePtr<CollectionIndex>& index) { places_.push_back(index); }
 
-  /// Appends an object of its own place, in the room that reserveOne() made.
-  CollectionIndex& append(InterfacePtr<CollectionIndex> index) noexcept {
-    places_.push_back(std::move(index));
-    return *places_.back();
-  }
-
-  /// Appends another place for an object in the list, in the room that reserveOne() made. Raises std::bad_alloc and
-  /// then stays as it was.
+  /// Appends another place for an object in the list. Raises std::bad_alloc and then stays as it was.
   void appendAgain(CollectionIndex& index) {
-    ++morePlaces_[&index];
     places_.emplace_back(&index);
+    try {
+      ++morePlaces_[&index];
+    } catch (...) {
+      places_.pop_back();
+      throw;
+    }
   }
 
   /// Whether another place holds the object at `at`; such an object has not been handed out.
