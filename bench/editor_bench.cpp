@@ -40,6 +40,21 @@ constexpr int kStepLines = 1000;
 /// The actions that each move a mark within its line, for a sixteenth of the history, and those of them undone.
 constexpr int kMovedInLine = 1000;
 constexpr int kSteppedBack = 100;
+/// The lines that each hold a label of a kind that undo keeps and one of a kind that it doesn't, and the line
+/// insertions undone and redone over them, for a sixteenth of the size.
+constexpr int kMixedLines = 1000;
+/// The keystrokes typed in front of a column label, each an action of its own, for a sixteenth of the size.
+constexpr int kKeysBeforeLabel = 2500;
+/// The labels added, each with a line inserted above them, in one action, for a sixteenth of the size.
+constexpr int kAddedAndShifted = 1000;
+/// The marked lines and the line insertions behind the cancelled actions, for a sixteenth of the history, and the
+/// cancels.
+constexpr int kCancelHistory = 1000;
+constexpr int kCancels = 20;
+/// The column labels of one crowded line, for a sixteenth of the size.
+constexpr int kCrowdLabels = 1000;
+/// The labels of one name among which a line label of that name is put again and again, for a sixteenth of the size.
+constexpr int kNamesakes = 2000;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -260,30 +275,41 @@ void load_marked(std::optional<TextManager>& manager, const std::u16string& text
   manager->markStartsOfEachLine(MarkType{20});
 }
 
-/// Undoes and then redoes line insertions at random lines, each an action of its own, in a text with a source-line
-/// mark, which undo keeps, on every line. Only the undo and redo are timed.
-template <int Scale>
-void undo_kept_labels(State& state) {
-  const test::TestProcess process;
-  const std::u16string text = code_lines(kKeptLines);
+/// Inserts `count` lines at random lines, each an action of its own.
+void insert_random_lines(TextManager& manager, int count) {
   const WString inserted(u"inserted line\r\n");
+  std::mt19937 random(7);
+  for (int step = 0; step < count; ++step) {
+    const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager.getLinesCount()) + 1);
+    EditAction action(manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
+    manager.insertLine(line, inserted);
+  }
+}
+
+/// Undoes and then redoes `steps` line insertions at random lines, each an action of its own, in `text` with a
+/// source-line mark, which undo keeps, on every line, and when `mixed` also a label that undo doesn't keep. Only the
+/// undo and redo are timed.
+void undo_insertions(State& state, const std::u16string& text, int steps, bool mixed) {
+  const test::TestProcess process;
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
     load_marked(manager, text);
-    std::mt19937 random(7);
-    for (int step = 0; step < kUndoneInsertions * Scale; ++step) {
-      const auto line = static_cast<int32_t>(random() % static_cast<unsigned>(manager->getLinesCount()) + 1);
-      EditAction action(*manager, DocActionType{1}, {line, 1}, {line, 1}, nullptr);
-      manager->insertLine(line, inserted);
-    }
+    for (int32_t line = 1; mixed && line <= manager->getLinesCount(); ++line)
+      manager->insertColumnLabel(MarkType{0}, "mixed", line, 3, TextManager::EraseLabelStrategy::Never, false);
+    insert_random_lines(*manager, steps);
     const int32_t lines = manager->getLinesCount();
     state.ResumeTiming();
     TextPosition start, stop;
-    for (int step = 0; step < kUndoneInsertions * Scale; ++step) manager->undo(start, stop, nullptr, nullptr);
-    for (int step = 0; step < kUndoneInsertions * Scale; ++step) manager->redo(start, stop, nullptr, nullptr);
+    for (int step = 0; step < steps; ++step) manager->undo(start, stop, nullptr, nullptr);
+    for (int step = 0; step < steps; ++step) manager->redo(start, stop, nullptr, nullptr);
     if (manager->getLinesCount() != lines) state.SkipWithError("An edit was lost.");
   }
+}
+
+template <int Scale>
+void undo_kept_labels(State& state) {
+  undo_insertions(state, code_lines(kKeptLines), kUndoneInsertions * Scale, false);
 }
 
 /// Deletes all lines but the first of a text with a source-line mark on every line, in one action, so that every mark
@@ -377,6 +403,119 @@ void step_through_labels(State& state) {
   }
 }
 
+/// The same with a label that undo doesn't keep beside each mark, over as many lines as insertions.
+template <int Scale>
+void undo_mixed_labels(State& state) {
+  undo_insertions(state, code_lines(kMixedLines * Scale), kMixedLines * Scale, true);
+}
+
+/// Types into the start of a line, each keystroke an action of its own, in front of a column label that undo keeps,
+/// so that each keystroke moves the label within its line.
+template <int Scale>
+void type_before_label(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, u"int value = 0;");
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->insertColumnLabel(MarkType{10}, "typed", 1, 5, TextManager::EraseLabelStrategy::Never, false);
+    }
+    state.ResumeTiming();
+    for (int key = 0; key < kKeysBeforeLabel * Scale; ++key) {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->setSelectNULL(1, 1);
+      manager->setSelectText(u"x", true);
+    }
+    TextPosition place;
+    if (!manager->findLabel(MarkType{10}, "typed", place, TextManager::TypesOfLabelStorage::Column) ||
+        place.column != 5 + kKeysBeforeLabel * Scale)
+      state.SkipWithError("The label was lost.");
+  }
+}
+
+/// In one action, adds a label that undo keeps at the end of a text and inserts a line at its start, again and again.
+template <int Scale>
+void add_and_shift_in_one_action(State& state) {
+  const test::TestProcess process;
+  const WString inserted(u"inserted line\r\n");
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, code_lines(10));
+    const int32_t last = manager->getLinesCount();
+    state.ResumeTiming();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int step = 0; step < kAddedAndShifted * Scale; ++step) {
+        manager->insertColumnLabel(MarkType{20}, ("added " + std::to_string(step)).c_str(), last + step, 1,
+                                   TextManager::EraseLabelStrategy::Never, false);
+        manager->insertLine(1, inserted);
+      }
+    }
+    TextPosition place;
+    if (!manager->findLabel(MarkType{20}, "added 0", place, TextManager::TypesOfLabelStorage::Column) ||
+        place.line != last + kAddedAndShifted * Scale)
+      state.SkipWithError("A label was lost.");
+  }
+}
+
+/// Cancels an action that inserts a line, behind a history of line insertions, each an action of its own, in a text
+/// with a source-line mark, which undo keeps, on every line. Only the cancelled actions are timed.
+template <int Scale>
+void cancel_behind_history(State& state) {
+  const test::TestProcess process;
+  const WString inserted(u"inserted line\r\n");
+  std::optional<TextManager> manager;
+  load_marked(manager, code_lines(kCancelHistory * Scale));
+  insert_random_lines(*manager, kCancelHistory * Scale);
+  const int32_t lines = manager->getLinesCount();
+  for (auto _ : state) {
+    for (int cancel = 0; cancel < kCancels; ++cancel) {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->insertLine(1, inserted);
+      action.setResultState(false);
+    }
+  }
+  if (manager->getLinesCount() != lines) state.SkipWithError("A cancel was lost.");
+}
+
+/// Steps through the column labels of one kind on one line, from the first to the last and back.
+template <int Scale>
+void step_through_crowded_line(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load(manager, std::u16string(kCrowdLabels * Scale, u'x'));
+  for (int32_t column = 1; column <= kCrowdLabels * Scale; ++column)
+    manager->insertColumnLabel(MarkType{6}, "step", 1, column, TextManager::EraseLabelStrategy::Never, false);
+  for (auto _ : state) {
+    int steps = 0;
+    TextPosition place(1, 0);
+    while (manager->findNextLabel(MarkType{6}, place)) ++steps;
+    while (manager->findPrevLabel(MarkType{6}, place)) ++steps;
+    if (steps != 2 * kCrowdLabels * Scale - 1) state.SkipWithError("A label was missed.");
+  }
+}
+
+/// Puts a line label of one kind and text, unique, on line after line, among many column labels of that kind and text.
+template <int Scale>
+void put_unique_among_namesakes(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load(manager, code_lines(kNamesakes * Scale));
+  for (int32_t line = 1; line <= kNamesakes * Scale; ++line)
+    manager->insertColumnLabel(MarkType{6}, "same", line, 2, TextManager::EraseLabelStrategy::Never, false);
+  for (auto _ : state) {
+    for (int32_t line = 1; line <= kNamesakes * Scale; ++line)
+      manager->insertStringLabel(MarkType{6}, "same", line, true);
+    TextPosition place;
+    if (!manager->findLabelInLine(MarkType{6}, "same", kNamesakes * Scale, place,
+                                  TextManager::TypesOfLabelStorage::Line))
+      state.SkipWithError("The label was lost.");
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -394,6 +533,18 @@ const Comparison kUndoCrowded{"editor-labels/undo-crowded-growth16", 20.0, undo_
 const Comparison kStepThrough{"editor-labels/step-through-growth16", 20.0, step_through_labels<16>,
                               step_through_labels<1>};
 const Comparison kUndoOneName{"editor-labels/undo-one-name-growth16", 20.0, undo_one_name<16>, undo_one_name<1>};
+const Comparison kUndoMixed{"editor-labels/undo-mixed-growth16", 20.0, undo_mixed_labels<16>, undo_mixed_labels<1>};
+const Comparison kTypeBeforeLabel{"editor-labels/type-before-label-growth16", 20.0, type_before_label<16>,
+                                  type_before_label<1>};
+const Comparison kAddAndShift{"editor-labels/add-and-shift-growth16", 20.0, add_and_shift_in_one_action<16>,
+                              add_and_shift_in_one_action<1>};
+// The peer is the same cancels behind a sixteenth of the history.
+const Comparison kCancelBehindHistory{"editor-labels/cancel-history16", 2.0, cancel_behind_history<16>,
+                                      cancel_behind_history<1>};
+const Comparison kStepCrowded{"editor-labels/step-crowded-line-growth16", 20.0, step_through_crowded_line<16>,
+                              step_through_crowded_line<1>};
+const Comparison kUniqueNamesake{"editor-labels/unique-among-namesakes-growth16", 20.0, put_unique_among_namesakes<16>,
+                                 put_unique_among_namesakes<1>};
 // The peer is the same steps behind a sixteenth of the history.
 const Comparison kUndoInLine{"editor-labels/undo-in-line-history16", 2.0, undo_moved_in_line<16>,
                              undo_moved_in_line<1>};

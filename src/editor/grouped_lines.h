@@ -45,11 +45,12 @@ class GroupedLine {
 
 /// Items ordered by line, with neighbours in groups whose lines a shift of every later line moves alike: a line shift
 /// moves the items of the group that it starts in one by one, and those of the groups after it by their shifts. Each
-/// group also counts the items that `Counted` picks, so that a walk can skip the groups that hold none of them.
+/// group also counts the items that `Counted` picks, so that a shift tells how many of them it moved without
+/// visiting them.
 ///
-/// `Item` has a member `line`, a GroupedLine; `Counted` is a function object of `const Item&`, whose answer stays
-/// the same while the item is here. Items are owned by the caller. Move-only; iterators and node handles stay valid
-/// across a move.
+/// `Item` has a member `line`, a GroupedLine; `Counted` is a function object of `const Item&`, whose answer changes
+/// only through recount() while the item is here. Items are owned by the caller. Move-only; iterators and node handles
+/// stay valid across a move.
 template <class Item, class Counted>
 class GroupedLines {
   struct ByLine {
@@ -83,20 +84,28 @@ class GroupedLines {
   std::pair<iterator, iterator> onLine(int64_t line) const { return index_.equal_range(line); }
 
   /// Enters the item after those on its line; raises std::bad_alloc with nothing changed.
-  iterator insert(Item* item) {
-    item->line.order_ = ++back_;
-    return join(index_.insert(item));
-  }
+  iterator insert(Item* item) { return insert(item, ++back_); }
   /// Enters an extracted item after those on its line, or, with `hint` at the first item of its line or the next
   /// line, in front of those on its line.
-  iterator insert(node_type node) noexcept {
-    node.value()->line.order_ = ++back_;
+  iterator insert(node_type node) noexcept { return insert(std::move(node), ++back_); }
+  iterator insert(iterator hint, node_type node) noexcept { return insert(hint, std::move(node), --front_); }
+
+  /// The same with the item's place among those on its line given: items with a smaller `order` come first. For an
+  /// owner that keeps several of these in one order.
+  iterator insert(Item* item, int64_t order) {
+    item->line.order_ = order;
+    return join(index_.insert(item));
+  }
+  iterator insert(node_type node, int64_t order) noexcept {
+    node.value()->line.order_ = order;
     return join(index_.insert(std::move(node)));
   }
-  iterator insert(iterator hint, node_type node) noexcept {
-    node.value()->line.order_ = --front_;
+  iterator insert(iterator hint, node_type node, int64_t order) noexcept {
+    node.value()->line.order_ = order;
     return join(index_.insert(hint, std::move(node)));
   }
+  /// Whether `a` comes before `b`, by line and then by their places on a line.
+  static bool inOrder(const Item* a, const Item* b) noexcept { return ByLine{}(a, b); }
   /// Takes an item out; its line then holds the line itself.
   node_type extract(iterator at) noexcept {
     leave(at);
@@ -127,32 +136,13 @@ class GroupedLines {
     return counted;
   }
 
-  /// Whether an item from `first` on is not counted.
-  bool uncountedFrom(iterator first) const noexcept {
-    const auto uncounted = [](const Item* item) { return !Counted{}(*item); };
-    if (ungrouped_ > 0 || first == end()) return std::any_of(first, end(), uncounted);
-    const LineShift* const group = (*first)->line.group_;
-    for (auto it = first; it != end() && (*it)->line.group_ == group; ++it)
-      if (uncounted(*it)) return true;
-    for (auto later = std::next(groupOf(*first)->self); later != groups_.end(); ++later)
-      if (later->count != later->counted) return true;
-    return false;
-  }
-
-  /// Appends the counted items from `first` on, in order.
-  void gatherCounted(iterator first, halvo::Vector<iterator>& gathered) const {
-    const auto gather = [&](iterator it, const LineShift* group) {
-      for (; it != end() && (!group || (*it)->line.group_ == group); ++it)
-        if (Counted{}(**it)) gathered.push_back(it);
-    };
-    if (ungrouped_ > 0 || first == end()) {
-      gather(first, nullptr);
-      return;
-    }
-    const Group* const group = groupOf(*first);
-    gather(first, group);
-    for (auto later = std::next(group->self); later != groups_.end(); ++later)
-      if (later->counted > 0) gather(later->first, &*later);
+  /// Lets `change` alter whether an item that is here is counted.
+  template <class Change>
+  void recount(const Item* item, Change&& change) noexcept {
+    Group* const group = groupOf(item);
+    if (group && Counted{}(*item)) --group->counted;
+    change();
+    if (group && Counted{}(*item)) ++group->counted;
   }
 
  private:

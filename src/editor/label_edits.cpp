@@ -1,6 +1,7 @@
 #include "editor/label_edits.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 
@@ -150,46 +151,13 @@ void LabelEdits::shiftLines(int64_t from, int64_t delta) {
 }
 
 bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
-  LabelIndex::LineIndex& lines = index_.lines();
-  // A replay moves only the unlogged labels.
-  if (replay_ && !lines.uncountedFrom(lines.from(from))) return false;
-  // The labels that stay, on the lines that others move onto, go in front of those: the labels on the lines that a
-  // deletion brings the later ones down onto, and in a replay the logged labels, which the log puts in place.
-  halvo::Vector<LineIterator> stay;
-  if (delta < 0) {
-    const auto first = lines.from(from);
-    for (auto it = lines.from(from + delta); it != first; ++it) {
-      stay.push_back(it);
-      if (!replay_ && (*it)->offset < log_.logEnd()) stayed.push_back((*it)->offset);
-    }
-    std::sort(stayed.begin(), stayed.end());
-  }
-  if (replay_) lines.gatherCounted(lines.from(from), stay);
-  halvo::Vector<LabelIndex::LineIndex::node_type> staying = index_.extractLines(stay);
-
-  // In a replay no label that moves is logged.
-  const size_t pendingMoved = replay_ ? 0 : shiftPending(from, delta);
-  const size_t logged = lines.shiftFrom(lines.from(from), delta);
-  // The last first, each in front of the labels on its line, so that they keep their order.
-  for (auto node = staying.rbegin(); node != staying.rend(); ++node) {
-    const auto hint = lines.from(node->value()->line);
-    lines.insert(hint, std::move(*node));
-  }
-  return logged > pendingMoved;
-}
-
-size_t LabelEdits::shiftPending(int64_t from, int64_t delta) noexcept {
-  size_t moved = 0;
-  const size_t slots = log_.pending().size();
-  for (size_t slot = 0; slot < slots; ++slot) {
-    LabelLog::Record& record = log_.pendingRecord(slot);
-    if (record.type < 0) continue;  // a freed slot
-    const Entry* const label = index_.loggedAt(log_.pendingOffset(slot));
-    if (!label || label->line < from) continue;
-    record.line = label->line + delta;
-    ++moved;
-  }
-  return moved;
+  // A replay moves only the unlogged labels: the log puts the others in place.
+  const std::array<bool, 2> moving{true, !replay_};
+  halvo::Vector<Entry*> landed = index_.landing(moving, from, delta);
+  for (const Entry* entry : landed)
+    if (entry->inBlock) stayed.push_back(entry->offset);
+  std::sort(stayed.begin(), stayed.end());
+  return index_.shiftLines(moving, from, delta, std::move(landed)) > 0;
 }
 
 }  // namespace vorn

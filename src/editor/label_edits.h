@@ -43,8 +43,6 @@ class LabelEdits {
   void apply(const Change* changes, uint64_t count);
 
  private:
-  using LineIterator = LabelIndex::LineIterator;
-
   /// Where a label that moves backward goes out of replaced text, and whether it is set at its line's end once
   /// the pass is applied.
   struct Backward {
@@ -69,13 +67,11 @@ class LabelEdits {
   void settle();
   void shiftLines(int64_t from, int64_t delta);
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
-  /// them has its record in the block. Raises std::bad_alloc with nothing changed.
+  /// them has its record in the block. Pending records keep their lines until they are appended. Raises
+  /// std::bad_alloc with nothing changed.
   /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
   /// back brings the later ones down onto.
   bool shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed);
-  /// Gives the pending records of the labels on line `from` or later the lines that a shift by `delta` gives those
-  /// labels; the number of them.
-  size_t shiftPending(int64_t from, int64_t delta) noexcept;
 
   LabelIndex& index_;
   LabelLog& log_;

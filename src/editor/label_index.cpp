@@ -31,6 +31,11 @@ LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
   return {byName_.lower_bound(ByName::Name{&key}), byName_.upper_bound(ByName::Name{&key})};
 }
 
+LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text, Storage storage) const {
+  const Entry key = probe(type, text);
+  return {byName_.lower_bound(ByName::Stored{&key, storage}), byName_.upper_bound(ByName::Stored{&key, storage})};
+}
+
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
   // Not by the name of no text: a text that starts with a byte above 127 comes before it.
   return {byName_.lower_bound(ByName::Kind{type}), byName_.upper_bound(ByName::Kind{type})};
@@ -44,10 +49,16 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   try {
     byLine_.insert(label);
     try {
-      if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
-      entries_.emplace(label, std::move(owned));
+      const auto place = byPlace_.insert(label);
+      try {
+        if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
+        entries_.emplace(label, std::move(owned));
+      } catch (...) {
+        logged_.erase(label->offset);
+        byPlace_.erase(place);
+        throw;
+      }
     } catch (...) {
-      logged_.erase(label->offset);
       byLine_.extract(label);
       throw;
     }
@@ -62,6 +73,7 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   const auto found = entries_.find(entry);
   if (found == entries_.end()) return nullptr;
   byName_.erase(entry);
+  byPlace_.erase(entry);
   byLine_.extract(entry);
   if (entry->offset != kUnlogged) logged_.erase(entry->offset);
   auto owned = std::move(found->second);
@@ -69,18 +81,46 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   return owned;
 }
 
-halvo::Vector<LabelIndex::LineIndex::node_type> LabelIndex::extractLines(const halvo::Vector<LineIterator>& labels) {
-  halvo::Vector<LineIndex::node_type> nodes;
-  nodes.reserve(labels.size());
-  for (const LineIterator it : labels) nodes.push_back(byLine_.extract(it));
-  return nodes;
-}
-
 void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   if (entry.line == line) return;
   auto node = byLine_.extract(&entry);
+  auto place = byPlace_.extract(&entry);
   entry.line = line;
   byLine_.insert(std::move(node));
+  byPlace_.insert(std::move(place));
+}
+
+void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
+  if (column == entry.column) return;
+  auto place = byPlace_.extract(&entry);
+  if ((column < 0) == (entry.column < 0)) {
+    entry.column = column;
+  } else {
+    auto name = byName_.extract(&entry);
+    entry.column = column;
+    byName_.insert(std::move(name));
+  }
+  byPlace_.insert(std::move(place));
+}
+
+size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
+  // The labels that stay may change places with those that move onto their lines; the others keep their order in
+  // the index of places as they move.
+  halvo::Vector<PlaceIndex::node_type> places;
+  places.reserve(staying.size());
+  for (Entry* entry : staying) places.push_back(byPlace_.extract(entry));
+  const auto enter = [&] {
+    for (auto& place : places) byPlace_.insert(std::move(place));
+  };
+  size_t counted = 0;
+  try {
+    counted = byLine_.shift(moving, from, delta, std::move(staying));
+  } catch (...) {
+    enter();
+    throw;
+  }
+  enter();
+  return counted;
 }
 
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
@@ -88,12 +128,15 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   logged_.erase(entry.offset);
   entry.offset = offset;
   auto name = byName_.extract(&entry);
+  auto place = byPlace_.extract(&entry);
   entry.serial = serial;
+  entry.column = column;
   byName_.insert(std::move(name));
   auto node = byLine_.extract(&entry);
   entry.line = line;
-  entry.column = column;
+  entry.inBlock = false;
   byLine_.insert(std::move(node));
+  byPlace_.insert(std::move(place));
 }
 
 }  // namespace vorn

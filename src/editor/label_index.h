@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include <halvo/map.h>
@@ -12,12 +13,13 @@
 #include <halvo/vector.h>
 #include <vorn/editor/label_data.h>
 
-#include "editor/grouped_lines.h"
+#include "editor/split_lines.h"
 
 namespace vorn {
 
-/// The labels of a store and their indexes: by kind and text, by line (in GroupedLines, whose groups count the
-/// labels with records in the log), and the logged labels by the offsets of their records. It owns the entries and
+/// The labels of a store and their indexes: by kind and text, by line (in SplitLines, with the logged labels on a side
+/// of their own, so that undo and redo shift them and the others apart; the groups count the labels with records in
+/// the log's block), and the logged labels by the offsets of their records. It owns the entries and
 /// knows nothing of the document or the log; lines and columns count from 0, lines before the first one below 0.
 /// Movable, with entries, iterators and node handles staying valid. Used by one thread.
 class LabelIndex {
@@ -35,39 +37,80 @@ class LabelIndex {
     int32_t column = -1;
     /// The record's place in the log, or kUnlogged.
     uint64_t offset = 0;
+    /// Whether the record is in the log's block rather than waiting to be appended.
+    bool inBlock = false;
     /// Tells this label from a later one at the same address.
     uint64_t serial = 0;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
   };
 
-  /// Orders labels by kind and text, and labels of one name by their serials, which are handed out in rising
-  /// order: so a label is found by its entry alone, and those of one name stand in the order entered. A `Name` key
-  /// compares kind and text only, and finds every label of a name; a `Kind` key compares the kind alone.
+  /// Orders labels by kind and text, the line labels of a name before its column labels, and labels of one name and
+  /// storage by their serials, which are handed out in rising order: so a label is found by its entry alone, and
+  /// those of one name and storage stand in the order entered. A `Name` key compares kind and text only, and finds
+  /// every label of a name; a `Stored` key adds the storage; a `Kind` key compares the kind alone.
   struct ByName {
     using is_transparent = void;
     struct Name {
       const Entry* label;
     };
+    struct Stored {
+      const Entry* label;
+      Storage storage;
+    };
     struct Kind {
       int32_t type;
     };
     static bool before(const Entry& a, const Entry& b) noexcept;
+    static bool before(const Entry& a, Storage x, const Entry& b, Storage y) noexcept {
+      return before(a, b) || (!before(b, a) && x < y);
+    }
     bool operator()(const Entry* a, const Entry* b) const noexcept {
-      return before(*a, *b) || (!before(*b, *a) && a->serial < b->serial);
+      return before(*a, a->storage(), *b, b->storage()) ||
+             (!before(*b, b->storage(), *a, a->storage()) && a->serial < b->serial);
     }
     bool operator()(const Entry* a, Name b) const noexcept { return before(*a, *b.label); }
     bool operator()(Name a, const Entry* b) const noexcept { return before(*a.label, *b); }
+    bool operator()(const Entry* a, Stored b) const noexcept { return before(*a, a->storage(), *b.label, b.storage); }
+    bool operator()(Stored a, const Entry* b) const noexcept { return before(*a.label, a.storage, *b, b->storage()); }
     bool operator()(const Entry* a, Kind b) const noexcept { return a->type < b.type; }
     bool operator()(Kind a, const Entry* b) const noexcept { return a.type < b->type; }
   };
-  /// The line index's groups count the labels whose records are in the log.
-  struct IsLogged {
-    bool operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged; }
+  /// Orders labels by kind, storage and place, and labels at one place by their serials. A `Place` key compares
+  /// without the serial.
+  struct ByPlace {
+    using is_transparent = void;
+    struct Place {
+      int32_t type;
+      Storage storage;
+      int64_t line;
+      int64_t column;
+    };
+    static Place of(const Entry& entry) noexcept { return {entry.type, entry.storage(), entry.line, entry.column}; }
+    static bool before(const Place& a, const Place& b) noexcept {
+      return std::tie(a.type, a.storage, a.line, a.column) < std::tie(b.type, b.storage, b.line, b.column);
+    }
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      const Place x = of(*a), y = of(*b);
+      return before(x, y) || (!before(y, x) && a->serial < b->serial);
+    }
+    bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
+    bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
+  };
+  /// The line index's groups count the labels whose records are in the log's block.
+  struct InBlock {
+    bool operator()(const Entry& entry) const noexcept { return entry.inBlock; }
   };
   using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
-  using LineIndex = GroupedLines<Entry, IsLogged>;
+  using PlaceIndex = halvo::MultiSet<Entry*, ByPlace>;
+  /// The side of the line index: 1 for the labels with records in the log, 0 for the others.
+  struct IsLogged {
+    size_t operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged ? 1 : 0; }
+  };
+  static constexpr size_t kUnloggedSide = 0;
+  static constexpr size_t kLoggedSide = 1;
+  using LineIndex = SplitLines<Entry, InBlock, IsLogged>;
   using LineIterator = LineIndex::iterator;
 
   /// A label of `type` and `text` (cut to what a label keeps; none when null) on `line`, for looking up or adding.
@@ -81,37 +124,51 @@ class LabelIndex {
   bool contains(const Entry* entry) const noexcept { return entries_.contains(entry); }
 
   NameRange named(int32_t type, const char* text) const;
+  /// The labels of a name in one storage.
+  NameRange named(int32_t type, const char* text, Storage storage) const;
   NameRange ofKind(int32_t type) const;
   /// Every label, by kind and text.
   const NameIndex& byName() const noexcept { return byName_; }
+  /// Every label, by kind, storage and place.
+  const PlaceIndex& byPlace() const noexcept { return byPlace_; }
   std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
 
-  /// The line index, for moving labels from line to line; labels enter and leave it only through insert() and
-  /// remove().
-  LineIndex& lines() noexcept { return byLine_; }
+  /// The line index; labels enter and leave it only through insert() and remove().
   const LineIndex& lines() const noexcept { return byLine_; }
-  /// Takes the labels out of the line index, in order; raises std::bad_alloc with nothing changed.
-  halvo::Vector<LineIndex::node_type> extractLines(const halvo::Vector<LineIterator>& labels);
+  /// The labels that a shift of the `moving` sides from line `from` by `delta` brings others onto, but for the `kept`
+  /// ones (ordered by address); see SplitLines::landing().
+  halvo::Vector<Entry*> landing(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                                const halvo::Vector<Entry*>& kept = {}) const {
+    return byLine_.landing(moving, from, delta, kept);
+  }
+  /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `staying` ones, which
+  /// hold the landing() ones; see SplitLines::shift(). Raises std::bad_alloc with nothing changed.
+  size_t shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying);
   /// Puts the label on `line`, after those already there.
   void setLine(Entry& entry, int64_t line) noexcept;
+  /// Gives the label `column`, which may make a line label a column label or the other way round.
+  void setColumn(Entry& entry, int32_t column) noexcept;
 
   /// The label whose record is at `offset`, or null.
   Entry* loggedAt(uint64_t offset) const noexcept {
     const auto found = logged_.find(offset);
     return found == logged_.end() ? nullptr : found->second;
   }
-  /// Whether a label has its record at `offset` or later.
-  bool loggedFrom(uint64_t offset) const noexcept { return logged_.lower_bound(offset) != logged_.end(); }
   /// The logged labels by the offsets of their records.
   const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
-  /// Gives a logged label the record at `offset` and `serial`, and puts it at (`line`, `column`), entered after the
-  /// labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.
+  /// The label's record has been appended to the block.
+  void appended(Entry& entry) noexcept {
+    byLine_.recount(&entry, [&] { entry.inBlock = true; });
+  }
+  /// Gives a logged label the pending record at `offset` and `serial`, and puts it at (`line`, `column`), entered after
+  /// the labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.
   void relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column);
 
  private:
   halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries_;
   NameIndex byName_;
   LineIndex byLine_;
+  PlaceIndex byPlace_;
   halvo::Map<uint64_t, Entry*> logged_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <vorn/base/io/failures.h>
 
+#include "editor/block_sequence.h"
+
 namespace vorn {
 namespace {
 
@@ -80,10 +82,11 @@ void LabelLog::rewriteColumn(uint64_t offset, int32_t column) {
   std::byte bytes[sizeof(int32_t)];
   put(bytes, column);
   if (rewriting_.empty()) {
-    // Room for the action's rewrites on either side of the history, so that its commit, undo and redo can't fail.
+    // Room for the action's rewrites on either side of the history, so that its commit, undo and redo can't fail;
+    // grown by half at a time, so that one action per keystroke does not copy the history each time.
     const size_t entries = undoable_.size() + redoable_.size() + 1;
-    undoable_.reserve(entries);
-    redoable_.reserve(entries);
+    editor::reserve_room(undoable_, entries);
+    editor::reserve_room(redoable_, entries);
   }
   rewriting_.insert(offset);
   document_->replaceData(kUntracked, key_, offset + kColumnAt, sizeof bytes, bytes, sizeof bytes);

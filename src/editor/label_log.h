@@ -105,6 +105,8 @@ class LabelLog {
   std::pair<uint64_t, uint64_t> redone();
   /// The offsets of the block records whose columns the step just undone or redone rewrote, ascending.
   const halvo::Set<uint64_t>& steppedRewrites() const noexcept;
+  /// Those that the open action rewrote.
+  const halvo::Set<uint64_t>& openRewrites() const noexcept { return rewriting_; }
   /// The action is cancelled: takes the offsets from the block as the document now holds it.
   void cancelled();
 

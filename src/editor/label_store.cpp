@@ -88,7 +88,7 @@ void LabelStore::place(Entry& entry, int64_t line, int32_t column) {
     record.line = line;
     record.column = column;
   }
-  entry.column = column;
+  index_.setColumn(entry, column);
   index_.setLine(entry, line);
 }
 
@@ -100,7 +100,7 @@ void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
   if (label.line == line && document_->isActionOpen()) {
     if (label.column == column) return;
     log_.rewriteColumn(label.offset, column);
-    label.column = column;
+    index_.setColumn(label, column);
     return;
   }
   // The label goes on under the reference of a copy of its record. It keeps its entry, so that a pass of changes
@@ -130,10 +130,9 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const int64_t target = storedLine(line);
   if (unique) {
-    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text);
-    const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column < 0; });
-    if (found != last) {
-      moveLabel(**found, target, -1);
+    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text, kLineLabel);
+    if (first != last) {
+      moveLabel(**first, target, -1);
       return;
     }
   }
@@ -144,10 +143,9 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
   const int64_t target = storedLine(line);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    const auto [first, last] = index_.named(type, text);
-    const auto found = std::find_if(first, last, [](const Entry* entry) { return entry->column >= 0; });
-    if (found != last) {
-      moveLabel(**found, target, std::max(column, 0) - 1);
+    const auto [first, last] = index_.named(type, text, kColumnLabel);
+    if (first != last) {
+      moveLabel(**first, target, std::max(column, 0) - 1);
       return;
     }
   }
@@ -157,14 +155,14 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
 namespace {
 
 /// The nearest of the labels that `counts` accepts, found two ways at once: through the labels of the name from
-/// `first` to `last`, and through the line index from `start` on, in the direction of the search, which may stop at
-/// the end of the first reported line that holds one (of the name, as `named` tells). Whichever ends first gives the
-/// answer, so a search costs twice the cheaper of the two: few labels of the name, or one near the bound.
-template <class NameIterator, class LineIterator, class Named, class Counts, class Place>
-std::optional<TextPosition> nearest(NameIterator first, NameIterator last, LineIterator start, LineIterator stop,
+/// `first` to `last`, each weighed, and through those of the kind and storage by place from `start`, in the
+/// direction of the search, where the first of the name is the nearest. Whichever ends first gives the answer, so a
+/// search costs twice the cheaper of the two: few labels of the name, or one of them near the bound.
+template <class NameIterator, class PlaceIterator, class Named, class Counts, class Place>
+std::optional<TextPosition> nearest(NameIterator first, NameIterator last, PlaceIterator start, PlaceIterator stop,
                                     const Named& named, const Counts& counts, const Place& place, bool forward) {
   const auto nearer = [forward](const TextPosition& a, const TextPosition& b) { return forward ? a < b : b < a; };
-  std::optional<TextPosition> byName, byLine;
+  std::optional<TextPosition> byName;
   for (;;) {
     if (first == last) return byName;
     if (counts(**first)) {
@@ -172,11 +170,8 @@ std::optional<TextPosition> nearest(NameIterator first, NameIterator last, LineI
       if (!byName || nearer(position, *byName)) byName = position;
     }
     ++first;
-    if (start == stop) return byLine;
-    const TextPosition position = place(**start);
-    // Every label on a line further on is further from the bound than those of the line found.
-    if (byLine && position.line != byLine->line) return byLine;
-    if (named(**start) && counts(**start) && (!byLine || nearer(position, *byLine))) byLine = position;
+    if (start == stop) return byName;
+    if (named(**start) && counts(**start)) return place(**start);
     ++start;
   }
 }
@@ -185,9 +180,9 @@ std::optional<TextPosition> nearest(NameIterator first, NameIterator last, LineI
 
 bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
                            const TextPosition* bound, bool forward) const {
-  const auto [first, last] =
-      text ? index_.named(static_cast<int32_t>(kind), text) : index_.ofKind(static_cast<int32_t>(kind));
-  const Entry key = LabelIndex::probe(static_cast<int32_t>(kind), text);
+  const auto type = static_cast<int32_t>(kind);
+  const auto [first, last] = text ? index_.named(type, text) : index_.ofKind(type);
+  const Entry key = LabelIndex::probe(type, text);
   const auto named = [&](const Entry& entry) {
     if (!text) return entry.type == key.type;
     return !LabelIndex::ByName::before(entry, key) && !LabelIndex::ByName::before(key, entry);
@@ -199,17 +194,35 @@ bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result
     const TextPosition position = reported(entry);
     return forward ? before(*bound, position) : before(position, *bound);
   };
-  // The line index runs in the order of reported lines: from the bound's line on, or back from the first line
-  // reported after it (none when the bound is on the largest line, where every label is reported at the last).
-  const LabelIndex::LineIndex& lines = index_.lines();
+  // The labels of the kind and storage by place, which is the order of reported places but on the largest line,
+  // where a label that insertions pushed past it is reported too: the labels reported there are weighed on their
+  // own. A line label is reported at column 1.
+  using Place = LabelIndex::ByPlace::Place;
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  const auto at = [&](int64_t line, int64_t column) { return Place{type, storage, line, column}; };
+  const auto low = places.lower_bound(at(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()));
+  const auto high = places.upper_bound(at(std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()));
+  const auto threshold = [&](const TextPosition& b) -> int64_t {
+    if (storage == kColumnLabel) return int64_t{b.column} - 1;
+    return forward ? (b.column <= 0 ? -2 : -1) : (b.column > 1 ? 0 : -1);
+  };
   std::optional<TextPosition> found;
   if (forward) {
-    found = nearest(first, last, bound ? lines.from(storedLine(bound->line)) : lines.begin(), lines.end(), named,
-                    counts, place, true);
+    const auto start = bound ? places.upper_bound(at(storedLine(bound->line), threshold(*bound))) : low;
+    found = nearest(first, last, start, high, named, counts, place, true);
   } else {
-    const bool all = !bound || bound->line == std::numeric_limits<int32_t>::max();
-    const auto start = std::make_reverse_iterator(all ? lines.end() : lines.from(storedLine(bound->line) + 1));
-    found = nearest(first, last, start, std::make_reverse_iterator(lines.begin()), named, counts, place, false);
+    const auto stop =
+        bound && bound->line != kLargest ? places.lower_bound(at(storedLine(bound->line), threshold(*bound))) : high;
+    found = nearest(first, last, std::make_reverse_iterator(stop), std::make_reverse_iterator(low), named, counts,
+                    place, false);
+  }
+  if (found && found->line == kLargest) {
+    for (auto it = places.lower_bound(at(kLargest - 1, std::numeric_limits<int64_t>::min())); it != high; ++it) {
+      if (!named(**it) || !counts(**it)) continue;
+      const TextPosition position = reported(**it);
+      if (forward ? before(position, *found) : before(*found, position)) found = position;
+    }
   }
   if (found) result = *found;
   return found.has_value();
@@ -321,7 +334,12 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
 }
 
 void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay) {
-  LabelEdits(index_, log_, *document_, *this, replay).apply(changes, count);
+  try {
+    LabelEdits(index_, log_, *document_, *this, replay).apply(changes, count);
+  } catch (...) {
+    unsettled_ = unsettled_ || !replay;
+    throw;
+  }
 }
 
 void LabelStore::flushNotices() {

@@ -105,15 +105,14 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   using Record = LabelLog::Record;
   using Records = LabelLog::Records;
   using Shift = LabelLog::Shift;
-  using LineIndex = LabelIndex::LineIndex;
-  using LineIterator = LabelIndex::LineIterator;
   static constexpr uint64_t kUnlogged = LabelIndex::kUnlogged;
   static constexpr uint64_t kRecordSize = LabelLog::kRecordSize;
 
   /// The record of a label, and the label that one of a label holds.
   static Record recordOf(const Entry& entry) noexcept { return {entry.type, entry.text, entry.line, entry.column}; }
+  /// The label of a record in the block.
   static Entry entryOf(const Record& record, uint64_t offset) noexcept {
-    return {{}, record.type, record.text, record.line, record.column, offset};
+    return {{}, record.type, record.text, record.line, record.column, offset, true};
   }
   struct Notice {
     int32_t kind = 0;  // 0 removed with its text, 1 added or removed by undo, redo or a cancel
@@ -144,6 +143,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onUndone(const IRichDocumentSink::Change* changes, uint64_t count);
   void onRedone(const IRichDocumentSink::Change* changes, uint64_t count);
   void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
+  /// Appends the pending records, which take their labels' lines now: a shift doesn't visit them.
+  void onActionClosing();
   void rollBack(const Records& records, uint64_t base);
   void replay(const Records& records, uint64_t base);
   void discardPending();
@@ -151,12 +152,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void refreshLogged();
   /// Moves the labels with records before the shift's epoch as the shift moves their records, or takes the shift
   /// back; their lines then stay those that their records and the shifts since give them. Taking shifts back from
-  /// the last on undoes them exactly, for the labels that were there through them; `skipped` (ordered) names the
-  /// others, which it leaves alone. Raises std::bad_alloc with nothing changed.
-  void applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped);
-  /// Gives the logged labels whose columns the step just undone or redone rewrote in the block the columns that the
-  /// block now holds.
-  void refreshColumns();
+  /// the last on undoes them exactly, for the labels that were there through them, which are the only ones in the
+  /// indexes then. Raises std::bad_alloc with nothing changed.
+  void applyShift(Shift& shift, bool back);
+  /// Gives the logged labels whose columns an action rewrote in the block (at `offsets`) the columns that the block
+  /// holds now that the action is undone, redone or cancelled.
+  void refreshColumns(const halvo::Set<uint64_t>& offsets);
 
   std::unique_ptr<LabelEvents> events_;
   IRichDocument* document_ = nullptr;
@@ -165,6 +166,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   std::unique_ptr<SetAside> snapshot_;
   halvo::Vector<Notice> notices_;
   uint64_t nextSerial_ = 0;
+  /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
+  /// cancel reads every logged label's place back from the log.
+  bool unsettled_ = false;
 };
 
 }  // namespace vorn

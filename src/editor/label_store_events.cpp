@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <optional>
+
+#include <halvo/set.h>
 
 #include "editor/label_store.h"
 
@@ -16,9 +20,14 @@ using Event = IRichDocumentSink::Event;
 }  // namespace
 
 void LabelStore::rollBack(const Records& records, uint64_t base) {
-  halvo::Vector<Entry*> restored;
-  // The notices of the labels brought back, which report them where they end up.
-  halvo::Vector<std::pair<size_t, Entry*>> broughtBack;
+  // The labels that the removals take back, and the notices that report them: they come back once the shifts are
+  // taken back, where their records then put them.
+  struct Restored {
+    uint64_t offset;
+    std::optional<size_t> notice;
+  };
+  halvo::Vector<Restored> restored;
+  halvo::Set<uint64_t> restoring;
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -27,34 +36,31 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
       auto label = eraseLabel(found, true);
       if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
     } else if (record.type == kRemoval) {
-      if (index_.loggedAt(record.target())) continue;
-      Entry* const label = index(entryOf(log_.readRecord(record.target()), record.target()));
-      restored.push_back(label);
+      if (index_.loggedAt(record.target()) || !restoring.insert(record.target()).second) continue;
+      std::optional<size_t> notice;
       if (!record.movedRemoval()) {
-        broughtBack.emplace_back(notices_.size(), label);
-        notify(1, true, *label);
+        notice = notices_.size();
+        notify(1, true, {});
       }
+      restored.push_back({record.target(), notice});
     }
   }
-  // The labels brought back weren't there for every shift taken back: they go where their records now put them.
-  std::sort(restored.begin(), restored.end());
-  bool shifted = false;
   for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !log_.shifts().empty();) {
-    applyShift(log_.lastShift(), true, restored);
+    applyShift(log_.lastShift(), true);
     log_.dropLastShift();
-    shifted = true;
   }
   log_.clearCache();
-  if (!shifted) return;
-  for (Entry* label : restored) place(*label, log_.readRecord(label->offset).line, label->column);
-  for (const auto& [notice, label] : broughtBack) notices_[notice].label.line = static_cast<int64_t>(label->line);
+  for (const auto& [offset, notice] : restored) {
+    const Entry* const label = index(entryOf(log_.readRecord(offset), offset));
+    if (notice) notices_[*notice].label = *label;
+  }
 }
 
 void LabelStore::replay(const Records& records, uint64_t base) {
   size_t run = records.size();
   while (run > 0 && records[run - 1].type == kShift) --run;
   for (size_t i = run; i < records.size(); ++i)
-    applyShift(log_.addShift({base, records[i].line, records[i].column}), false, {});
+    applyShift(log_.addShift({base, records[i].line, records[i].column}), false);
   log_.markShiftsLogged();
   log_.clearCache();
   bool suppressed = false;
@@ -93,52 +99,42 @@ void LabelStore::refreshLogged() {
   }
 }
 
-void LabelStore::applyShift(Shift& shift, bool back, const halvo::Vector<Entry*>& skipped) {
-  LineIndex& lines = index_.lines();
-  const auto recorded = [&](const Entry& entry) { return entry.offset != kUnlogged && entry.offset < shift.epoch; };
+void LabelStore::applyShift(Shift& shift, bool back) {
   const int64_t delta = back ? -int64_t{shift.delta} : shift.delta;
   // Taken back, the shift moves the labels from where it put them.
   const int64_t from = shift.first + (back ? int64_t{shift.delta} : 0);
-  if (!back && shift.delta < 0) {
-    halvo::Vector<uint64_t> stayed;
-    for (auto it = lines.from(from + delta); it != lines.end() && (*it)->line < from; ++it)
-      if (recorded(**it)) stayed.push_back((*it)->offset);
+  // The labels whose records came after the shift stay, and so do, as a shift back is taken back, those that it
+  // found on the lines that the later ones came down onto.
+  halvo::Vector<Entry*> kept;
+  for (auto it = index_.logged().lower_bound(shift.epoch); it != index_.logged().end(); ++it)
+    kept.push_back(it->second);
+  if (back && shift.delta < 0) {
+    for (const uint64_t offset : shift.stayed)
+      if (Entry* const stayer = index_.loggedAt(offset)) kept.push_back(stayer);
+  }
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  std::erase_if(kept, [&](const Entry* entry) { return entry->line < from; });
+  constexpr std::array<bool, 2> kLogged{false, true};
+  halvo::Vector<Entry*> staying = index_.landing(kLogged, from, delta, kept);
+  const bool record = !back && shift.delta < 0;
+  halvo::Vector<uint64_t> stayed;
+  if (record) {
+    for (const Entry* entry : staying) stayed.push_back(entry->offset);
     std::sort(stayed.begin(), stayed.end());
-    shift.stayed = std::move(stayed);
   }
-  const bool keepStayers = back && shift.delta < 0;
-  const auto moves = [&](Entry* entry) {
-    return recorded(*entry) && !std::binary_search(skipped.begin(), skipped.end(), entry) &&
-           !(keepStayers && std::binary_search(shift.stayed.begin(), shift.stayed.end(), entry->offset));
-  };
-  const auto first = lines.from(from);
-  // Mostly every label from the first line on moves, onto lines that no other holds: then they move in place.
-  const bool clear = lines.from(from + std::min<int64_t>(delta, 0)) == first;
-  // Without exceptions, the labels that move are the logged ones, which the groups count.
-  const bool plain = skipped.empty() && !keepStayers && !index_.loggedFrom(shift.epoch);
-  if (clear && (plain ? !lines.uncountedFrom(first) : std::all_of(first, lines.end(), moves))) {
-    lines.shiftFrom(first, delta);
-    log_.clearCache();
-    return;
-  }
-  halvo::Vector<LineIterator> moving;
-  lines.gatherCounted(first, moving);
-  std::erase_if(moving, [&](LineIterator it) { return !moves(*it); });
-  // In order, each after the labels already on its line, so that the moved ones keep their order.
-  for (LineIndex::node_type& node : index_.extractLines(moving)) {
-    Entry& entry = *node.value();
-    entry.line = entry.line + delta;
-    lines.insert(std::move(node));
-  }
+  staying.insert(staying.end(), kept.begin(), kept.end());
+  index_.shiftLines(kLogged, from, delta, std::move(staying));
+  if (record) shift.stayed = std::move(stayed);
   log_.clearCache();
 }
 
-void LabelStore::refreshColumns() {
+void LabelStore::refreshColumns(const halvo::Set<uint64_t>& offsets) {
   log_.clearCache();
-  for (const uint64_t offset : log_.steppedRewrites()) {
+  for (const uint64_t offset : offsets) {
     if (offset >= log_.logEnd()) continue;
     Entry* const found = index_.loggedAt(offset);
-    if (found) found->column = log_.readColumn(offset);
+    if (found) index_.setColumn(*found, log_.readColumn(offset));
   }
 }
 
@@ -165,11 +161,12 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       onRedone(changes, count);
       break;
     case Event::ActionClosing:
-      log_.close();
+      onActionClosing();
       break;
     case Event::ActionClosed:
       log_.committed();
       snapshot_.reset();
+      unsettled_ = false;
       break;
     case Event::ActionCancelled:
       onActionCancelled(changes, count);
@@ -182,7 +179,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
 void LabelStore::onUndone(const Change* changes, uint64_t count) {
   log_.undone();
   // The block is back as it was, columns rewritten in place included.
-  refreshColumns();
+  refreshColumns(log_.steppedRewrites());
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -192,7 +189,7 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
   discardPending();
   const auto [from, to] = log_.redone();
   replay(log_.readRecords(from, to), from);
-  refreshColumns();
+  refreshColumns(log_.steppedRewrites());
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -212,9 +209,25 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
     log_.markShiftsLogged();
     applyChanges(changes, count, true);
   }
+  // The labels are where they were before the action, unless an edit failed partway; otherwise only the columns that
+  // it rewrote in the block come back.
+  refreshColumns(log_.openRewrites());
   log_.cancelled();
-  refreshLogged();
+  if (std::exchange(unsettled_, false)) refreshLogged();
   flushNotices();
+}
+
+void LabelStore::onActionClosing() {
+  halvo::Vector<Entry*> appended;
+  for (size_t slot = 0; slot < log_.pending().size(); ++slot) {
+    Record& record = log_.pendingRecord(slot);
+    Entry* const label = record.type >= 0 ? index_.loggedAt(log_.pendingOffset(slot)) : nullptr;
+    if (!label) continue;
+    record.line = label->line;
+    appended.push_back(label);
+  }
+  log_.close();
+  for (Entry* label : appended) index_.appended(*label);
 }
 
 void LabelStore::beginReload() {

@@ -55,7 +55,7 @@ void expect_same(const Lines& lines, const Model& model, int step) {
 
 TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRandomSteps) {
   // Enough items for groups to split, empty and form again; shifts of every later line both ways, items leaving and
-  // coming back, and walks over the counted ones. Some lines lie below 0.
+  // coming back, and items counted and no longer. Some lines lie below 0.
   std::mt19937 random(5);
   const auto anyLine = [&](uint32_t range) { return static_cast<int64_t>(random() % range) - 200; };
   std::vector<std::unique_ptr<Item>> items;
@@ -103,19 +103,11 @@ TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRando
         counted += model.entries[i].item->counted ? 1 : 0;
       }
       EXPECT_EQ(lines.shiftFrom(lines.from(first), delta), counted) << step;
-    } else if (choice == 4) {
-      halvo::Vector<Lines::iterator> gathered;
-      lines.gatherCounted(lines.from(line), gathered);
-      std::vector<Item*> expected;
-      for (size_t i = model.from(line); i < model.entries.size(); ++i)
-        if (model.entries[i].item->counted) expected.push_back(model.entries[i].item);
-      std::vector<Item*> got;
-      for (const auto it : gathered) got.push_back(*it);
-      ASSERT_EQ(got, expected) << step;
+    } else if (choice == 4 && !model.entries.empty()) {
+      // Counted or not, as the groups' counts, which the shifts return, must follow.
+      Item* const item = model.entries[random() % model.entries.size()].item;
+      lines.recount(item, [&] { item->counted = !item->counted; });
     } else {
-      const bool uncounted = std::any_of(model.entries.begin() + static_cast<ptrdiff_t>(model.from(line)),
-                                         model.entries.end(), [](const Model::Entry& e) { return !e.item->counted; });
-      ASSERT_EQ(lines.uncountedFrom(lines.from(line)), uncounted) << step;
       const auto [first, last] = lines.onLine(line);
       ASSERT_EQ(static_cast<size_t>(std::distance(first, last)), model.after(line) - model.from(line)) << step;
     }

@@ -451,6 +451,84 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   }
 }
 
+TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
+  // Labels of kinds that undo keeps and of kinds it doesn't, crowded on a few lines, through edits within lines and
+  // across them, undone, redone and cancelled: stepping with findNextLabel and findPrevLabel meets every column label
+  // of a kind in the order of its place, as a scan of every label gives it, and findLabel finds the first of each name.
+  constexpr MarkType kKinds[] = {kLogged, kSourceLine, kForward, kBackward};
+  const TextManager::MarkTypes kinds(std::begin(kKinds), std::end(kKinds));
+  std::u16string initial = u"first line";
+  for (int32_t line = 1; line < 30; ++line) initial += u"\nsome text " + std::u16string(line % 7, u'x');
+  manager.load(initial.c_str());
+  std::mt19937 random(29);
+  const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
+  const auto place = [&] {
+    const int32_t line = pick(static_cast<uint32_t>(manager.getLinesCount())) + 1;
+    return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
+  };
+  const auto check = [&](int32_t step) {
+    SCOPED_TRACE(step);
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    for (const MarkType kind : kKinds) {
+      std::vector<TextPosition> expected;
+      for (const LabelData& label : columns)
+        if (label.getLabelType() == kind) expected.push_back(label);
+      std::sort(expected.begin(), expected.end());
+      expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+      std::vector<TextPosition> forward, backward;
+      TextPosition at(INT32_MIN, 0);
+      while (manager.findNextLabel(kind, at)) forward.push_back(at);
+      at = {INT32_MAX, INT32_MAX};
+      while (manager.findPrevLabel(kind, at)) backward.push_back(at);
+      std::reverse(backward.begin(), backward.end());
+      ASSERT_EQ(forward, expected) << static_cast<int32_t>(kind);
+      ASSERT_EQ(backward, expected) << static_cast<int32_t>(kind);
+    }
+    for (const LabelData& label : columns) {
+      TextPosition first;
+      ASSERT_TRUE(manager.findLabel(label.getLabelType(), label.getLabel(), first, Storage::Column));
+      ASSERT_FALSE(TextPosition(label) < first) << label.getLabel();
+    }
+  };
+  const auto step = [&] {
+    const int32_t choice = pick(8);
+    const MarkType kind = kKinds[pick(std::size(kKinds))];
+    if (choice < 2) {
+      // A few lines take crowds.
+      const TextPosition at{pick(3) + 1, 1};
+      for (int32_t n = pick(20); n > 0; --n)
+        column(kind, ("c" + std::to_string(pick(40))).c_str(), at.line,
+               pick(static_cast<uint32_t>(manager.getLineLength(at.line, false) + 2)) + 1);
+    } else if (choice == 2) {
+      manager.removeLabelsBy_Type_Name(kind, ("c" + std::to_string(pick(40))).c_str(), Storage::Column, Save::ByKind,
+                                       false);
+    } else if (choice == 3) {
+      TextPosition from = place(), to = place();
+      if (to < from) std::swap(from, to);
+      manager.setSelectRange(from, to);
+      manager.setSelectText(u"", true);
+    } else {
+      static const char16_t* const kTexts[] = {u"x", u"ab\n", u"\n", u"p\nq\nr", u"\n\n", u"yy"};
+      manager.setSelectNULL(place());
+      manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+    }
+  };
+  for (int32_t i = 0; i < 150; ++i) {
+    const int32_t choice = pick(10);
+    if (choice == 0) {
+      undo();
+    } else if (choice == 1) {
+      redo();
+    } else {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int32_t n = pick(3) + 1; n > 0; --n) step();
+      action.setResultState(choice != 2);
+    }
+    ASSERT_NO_FATAL_FAILURE(check(i));
+  }
+}
+
 TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossManyLabels) {
   // A source-line mark on every line puts the labels in many groups; a few lines, about where groups meet, hold
   // several more labels each, kept with the undo steps.
@@ -901,6 +979,29 @@ TEST_F(LabelStoreTest, InsertingAColumnLabelReplacesItsNamesakes) {
   manager.getLabelsPosition({kLogged}, labels);
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(at(kLogged, "k"), "2,1");
+}
+
+TEST_F(LabelStoreTest, ANamesakeMovedToColumnZeroBecomesALineLabel) {
+  // Column 0 is no column: the column label that a kind from 10 to 15 keeps for its text moves there as a line label,
+  // and is found, replaced and removed as one, in an action and out of one.
+  manager.load(u"abc\ndef");
+  for (const bool inAction : {false, true}) {
+    SCOPED_TRACE(inAction);
+    std::optional<EditAction> action;
+    if (inAction) action.emplace(manager, DocActionType{1}, TextPosition{1, 1}, TextPosition{1, 1}, nullptr);
+    column(kLogged, "k", 2, 3);
+    column(kLogged, "k", 2, 0);
+    EXPECT_EQ(at(kLogged, "k", Storage::Line), "2,1");
+    EXPECT_EQ(at(kLogged, "k"), "none");
+    column(kLogged, "k", 1, 2);
+    EXPECT_EQ(at(kLogged, "k"), "1,2");
+    ASSERT_TRUE(manager.insertStringLabel(kLogged, "k", 1, true));
+    EXPECT_EQ(at(kLogged, "k", Storage::Line), "1,1");
+    EXPECT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "k", Storage::Line, Save::ByKind, false));
+    EXPECT_EQ(at(kLogged, "k", Storage::Line), "none");
+    EXPECT_EQ(at(kLogged, "k"), "1,2");
+    EXPECT_TRUE(manager.removeLabelsBy_Type(kLogged, Save::ByKind, false));
+  }
 }
 
 TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include <halvo/vector.h>
+
+#include "editor/grouped_lines.h"
+
+namespace vorn {
+
+/// Items ordered by line in two GroupedLines, one for each side that `Side` puts an item on, which shift apart: a
+/// line shift of one side moves none of the other's items, and costs what a shift of a GroupedLines costs. Walks go
+/// over both sides in one order, by line and then in the order in which the items entered their lines, as if they
+/// were one index.
+///
+/// `Item` and `Counted` are as for GroupedLines; `Side` is a function object of `const Item&` that gives 0 or 1 and
+/// whose answer stays the same while the item is here. Items are owned by the caller. Move-only.
+template <class Item, class Counted, class Side>
+class SplitLines {
+ public:
+  using Half = GroupedLines<Item, Counted>;
+  using node_type = typename Half::node_type;
+
+  /// Walks both sides in one order.
+  class iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = Item*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Item* const*;
+    using reference = Item*;
+
+    iterator() = default;
+    Item* operator*() const noexcept { return *at_[current()]; }
+    iterator& operator++() noexcept {
+      ++at_[current()];
+      return *this;
+    }
+    iterator operator++(int) noexcept {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    iterator& operator--() noexcept {
+      // The later of the two items before this place.
+      const bool first = at_[0] != begin_[0];
+      const bool second = at_[1] != begin_[1];
+      const size_t side = !first ? 1 : !second ? 0 : (Half::inOrder(*std::prev(at_[0]), *std::prev(at_[1])) ? 1 : 0);
+      --at_[side];
+      return *this;
+    }
+    iterator operator--(int) noexcept {
+      iterator before = *this;
+      --*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const noexcept { return at_ == other.at_; }
+
+   private:
+    friend class SplitLines;
+    using Place = std::array<typename Half::iterator, 2>;
+    iterator(const std::array<Half, 2>& halves, Place at) noexcept
+        : at_(at), begin_{halves[0].begin(), halves[1].begin()}, end_{halves[0].end(), halves[1].end()} {}
+
+    /// The side whose next item comes first from here.
+    size_t current() const noexcept {
+      if (at_[0] == end_[0]) return 1;
+      if (at_[1] == end_[1]) return 0;
+      return Half::inOrder(*at_[1], *at_[0]) ? 1 : 0;
+    }
+
+    /// On each side, the first item at this place or after it.
+    Place at_;
+    Place begin_;
+    Place end_;
+  };
+
+  SplitLines() = default;
+  SplitLines(SplitLines&&) noexcept = default;
+  SplitLines& operator=(SplitLines&&) noexcept = default;
+
+  iterator begin() const noexcept { return {halves_, {halves_[0].begin(), halves_[1].begin()}}; }
+  iterator end() const noexcept { return {halves_, {halves_[0].end(), halves_[1].end()}}; }
+  size_t size() const noexcept { return halves_[0].size() + halves_[1].size(); }
+  /// The first item on `line` or later.
+  iterator from(int64_t line) const { return {halves_, {halves_[0].from(line), halves_[1].from(line)}}; }
+  std::pair<iterator, iterator> onLine(int64_t line) const { return {from(line), from(line + 1)}; }
+  const Half& side(size_t side) const noexcept { return halves_[side]; }
+
+  /// Enters the item after those on its line; raises std::bad_alloc with nothing changed.
+  void insert(Item* item) { half(*item).insert(item, ++back_); }
+  /// Takes out an item that is here; its line then holds the line itself.
+  node_type extract(const Item* item) noexcept { return half(*item).extract(item); }
+  /// Enters an extracted item after those on its line.
+  void insert(node_type node) noexcept {
+    Half& into = half(*node.value());
+    into.insert(std::move(node), ++back_);
+  }
+  /// Lets `change` alter whether an item that is here is counted.
+  template <class Change>
+  void recount(const Item* item, Change&& change) noexcept {
+    half(*item).recount(item, std::forward<Change>(change));
+  }
+
+  /// The items of the `moving` sides that a shift from line `from` by `delta` doesn't move but brings others onto:
+  /// those on the lines [from + delta, from) of a shift back, in order, but for the `kept` ones (ordered by address).
+  halvo::Vector<Item*> landing(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                               const halvo::Vector<Item*>& kept) const {
+    halvo::Vector<Item*> items;
+    if (delta >= 0) return items;
+    for (auto it = this->from(from + delta), last = this->from(from); it != last; ++it)
+      if (moving[Side{}(**it)] && !std::binary_search(kept.begin(), kept.end(), *it)) items.push_back(*it);
+    return items;
+  }
+
+  /// Adds `delta` to the line of every item of the `moving` sides on line `from` or later, except the `staying` ones,
+  /// which must hold the landing() ones; the items that stay go in front of those that arrive on their lines, in the
+  /// order they had. Returns the number of counted items moved. Raises std::bad_alloc with nothing changed.
+  size_t shift(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Item*> staying) {
+    std::sort(staying.begin(), staying.end(), [](const Item* a, const Item* b) { return Half::inOrder(a, b); });
+    halvo::Vector<node_type> nodes;
+    nodes.reserve(staying.size());
+    for (Item* item : staying) nodes.push_back(extract(item));
+    size_t counted = 0;
+    for (size_t side = 0; side < 2; ++side) {
+      if (moving[side]) counted += halves_[side].shiftFrom(halves_[side].from(from), delta);
+    }
+    // The last first, each in front of the items on its line, so that they keep their order.
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+      Half& into = half(*node->value());
+      const auto hint = into.from(node->value()->line);
+      into.insert(hint, std::move(*node), --front_);
+    }
+    return counted;
+  }
+
+ private:
+  Half& half(const Item& item) noexcept { return halves_[Side{}(item)]; }
+
+  std::array<Half, 2> halves_;
+  /// The last orders given to items entered after, and in front of, those on their lines.
+  int64_t back_ = 0;
+  int64_t front_ = 0;
+};
+
+}  // namespace vorn
