@@ -2,13 +2,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
+#include <vorn/storage/storage_file.h>
+#include <vorn/text/printf.h>
 
+#include "resources/own_texts.h"
 #include "storage/directory.h"
 #include "storage/host_files.h"
 
@@ -50,6 +55,33 @@ inline std::optional<uint32_t> register_stream(OpenElement& element, bool fresh,
   count(!(mode & kShareRead), element.nonSharingReaders, kShareRead, false);
   count(!(mode & kShareWrite), element.nonSharingWriters, kShareWrite, false);
   return mask;
+}
+
+/// An open mode as the names of its bits and its number, for messages: "kOpenRead | kOpenNew (0x4008)".
+inline WString open_mode_text(uint32_t mode) {
+  static constexpr std::pair<uint32_t, std::u16string_view> kBits[] = {
+      {kOpenRead, u"kOpenRead"},
+      {kOpenWrite, u"kOpenWrite"},
+      {kOpenKeep, u"kOpenKeep"},
+      {kOpenTruncate, u"kOpenTruncate"},
+      {kShareRead, u"kShareRead"},
+      {kShareWrite, u"kShareWrite"},
+      {kOpenMapped, u"kOpenMapped"},
+      {kOpenTemporary, u"kOpenTemporary"},
+      {kOpenRandomAccess, u"kOpenRandomAccess"},
+      {kOpenRegularOnly, u"kOpenRegularOnly"},
+      {kOpenNew, u"kOpenNew"},
+      {kStorageUnbuffered, u"kStorageUnbuffered"},
+  };
+  WString text;
+  for (const auto& [bit, name] : kBits) {
+    if (!(mode & bit)) continue;
+    if (!text.empty()) text += u" | ";
+    text += name;
+  }
+  if (text.empty()) return WString(u"0");
+  string_printf(text, u" (0x%X)", mode);
+  return text;
 }
 
 /// The time of a change: local wall-clock time in whole seconds.
@@ -97,7 +129,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   URL url() override { return url_; }
 
   size_t read(void* buffer, size_t count) override {
-    if (!(mode_ & kOpenRead)) throw FileException(FileError::Access, storage_->fileURL());
+    if (!(mode_ & kOpenRead)) refuse(FileError::Access, storage_->fileURL(), "IDS_STORAGE_MODE_READS_NOT");
     const std::lock_guard lock(storage_->mutex());
     if (position_ >= data_->length() || count == 0) return 0;
     return edge([&] {
@@ -166,7 +198,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
       found.position = found.insertion = position;
       found.record = ElementRecord{};
     } else if ((mode_ & kOpenTruncate) && !(mode_ & kOpenWrite)) {
-      throw FileException(FileError::Access, url_);
+      refuse(FileError::Access, url_, "IDS_STORAGE_MODE_EMPTIES_UNWRITTEN");
     }
     const uint64_t element = found.entry.header;
     entryPosition_ = found.position;
@@ -174,7 +206,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     const auto mask = register_stream(slot->second, fresh, mode_);
     if (!mask && fresh) s.registry().erase(slot);
     registered_ = mask.has_value();
-    if ((found.record.attributes & 1) && (mode_ & kOpenWrite)) throw FileException(FileError::Access, url_);
+    if ((found.record.attributes & 1) && (mode_ & kOpenWrite)) {
+      refuse(FileError::Access, url_, "IDS_STORAGE_MODE_WRITES_READONLY");
+    }
     if (!mask) throw FileException(FileError::Sharing, url_);
     if (s.lockFile() && *mask != kTakeNothing) admit(slot->second, *mask, element);
 
@@ -193,11 +227,12 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     if (mode_ & kOpenKeep) position_ = data_->length();
   }
 
+  /// Whether a missing element may be made, by the first four bits of the mode alone.
   void checkCreation() const {
     switch (mode_ & (kOpenKeep | kOpenTruncate | kOpenReadWrite)) {
       case kOpenRead:
       case kOpenReadWrite:
-        throw FileException(FileError::FileNotFound, url_);
+        refuse(FileError::FileNotFound, url_, "IDS_STORAGE_MODE_OPENS_EXISTING");
       case kOpenWrite:
       case kOpenWrite | kOpenKeep:
       case kOpenWrite | kOpenTruncate:
@@ -205,8 +240,14 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
       case kOpenReadWrite | kOpenTruncate:
         return;
       default:
-        throw FileException(FileError::Failure, url_);
+        refuse(FileError::Failure, url_, "IDS_STORAGE_MODE_CREATES_NOTHING");
     }
+  }
+
+  /// Raises what the mode doesn't allow, with a detail that names the mode.
+  [[noreturn]] void refuse(FileError error, const URL& url, const char* key,
+                           const SourcePlace& place = std::source_location::current()) const {
+    throw FileException(error, url, format_own_wstring(key, open_mode_text(mode_).c_str()), place);
   }
 
   uint64_t createHeader() {
@@ -271,7 +312,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   void change(size_t count, Action action) {
     edge([&] {
       typename Storage::UpdateGuard guard(*storage_);
-      if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL());
+      if (!(mode_ & kOpenWrite)) refuse(FileError::Access, storage_->fileURL(), "IDS_STORAGE_MODE_WRITES_NOT");
       checkPosition(count);
       Directory<F> directory(*storage_);
       if (mode_ & kShareWrite) {
