@@ -109,9 +109,11 @@ class CachingFile final : public Wrapper<CachingFile> {
     return position_;
   }
 
+  /// The file ends at the position: an element's setEOF() gives 0, not its length.
   uint64_t setEOF() override {
     place(position_);
-    length_ = file_->setEOF();
+    file_->setEOF();
+    length_ = position_;
     for (auto it = firstEndingAfter(length_); it != pieces_.end();) {
       if (it->first >= length_) {
         it = pieces_.erase(it);
@@ -381,7 +383,7 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
     if (position_ > allocated_) {
       allocated_ = position_ / granularity_ * granularity_ + granularity_;
       place(allocated_);
-      allocated_ = file_->setEOF();
+      file_->setEOF();
       place(position_);
     }
     return length_;
