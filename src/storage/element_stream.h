@@ -91,10 +91,11 @@ inline Date change_time() {
 }
 
 template <class F>
-class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
+class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChangeScope> {
  public:
   using Storage = StorageInstance<F>;
   using ChainType = Chain<F>;
+  using Guard = typename Storage::UpdateGuard;
 
   /// `owner`, the scheme that opens the stream, is held as long as the stream lives; it may be null.
   explicit ElementStream(SharedPtr<Storage> storage, InterfacePtr<IUnknown> owner = nullptr)
@@ -117,7 +118,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     name_ = WString(element_name_of(url.content()));
     if (!is_element_name(name_)) throw FileException(FileError::BadPath, url_);
     try {
-      typename Storage::UpdateGuard guard(*storage_);
+      Guard guard(*storage_);
       openGuarded(guard);
     } catch (const ChainError& e) {
       // A file that would pass its range says so; any other defect hides the element.
@@ -162,6 +163,35 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   uint64_t setEOF() override {
     change(0, [&] { data_->setLength(position_); });
     return 0;
+  }
+
+  /// A storage in this element holds one change of this one for each of its own: the writes within it are one change
+  /// of the storage here, with one new modification time. A stream that shares writing takes the element's blocks
+  /// from the directory first, since another stream may have changed them, before the storage in it reads anything.
+  void beginChange() override {
+    if (changes_ == 0) {
+      stamped_.reset();
+      reloaded_ = false;
+      try {
+        edge([&] {
+          held_.emplace(*storage_);
+          if (mode_ & kShareWrite) reload();
+        });
+      } catch (...) {
+        held_.reset();
+        throw;
+      }
+    }
+    ++changes_;
+  }
+
+  /// Without kShareWrite the stream keeps every other writer out, here and in other processes.
+  bool writtenOnlyHere() override { return !(mode_ & kShareWrite); }
+
+  void endChange() noexcept override {
+    if (--changes_ > 0) return;
+    held_.reset();
+    reloaded_ = false;
   }
 
  private:
@@ -306,18 +336,17 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   /// A write of `count` bytes, or a change of length, under the update guard. Streams that share writing take the data
-  /// chain as the directory has it now, since another stream may have changed it. The entry follows the chain's head
-  /// even when the change fails halfway, and the element's modification time is renewed.
+  /// chain as the directory has it now, since another stream may have changed it; within a held change nothing else
+  /// changes it, so once is enough. The entry follows the chain's head even when the change fails halfway, and the
+  /// element's modification time is renewed.
   template <class Action>
   void change(size_t count, Action action) {
     edge([&] {
-      typename Storage::UpdateGuard guard(*storage_);
+      const Guard guard(*storage_);
       if (!(mode_ & kOpenWrite)) refuse(FileError::Access, storage_->fileURL(), "IDS_STORAGE_MODE_WRITES_NOT");
       checkPosition(count);
       Directory<F> directory(*storage_);
-      if (mode_ & kShareWrite) {
-        if (const auto own = ownEntry(directory)) loadData(own->second.data);
-      }
+      if ((mode_ & kShareWrite) && !reloaded_) reload();
       try {
         action();
       } catch (...) {
@@ -329,12 +358,28 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
         throw;
       }
       syncDataHead(directory);
-      if (const auto record = ElementRecord::read(*header_)) {
-        ElementRecord changed = *record;
-        changed.modified = change_time();
-        changed.write(*header_);
-      }
+      renewModificationTime();
     });
+  }
+
+  /// Gives the record the time of the change, unless it has it. Within a held change nothing else writes the record,
+  /// so it is read once a second at most.
+  void renewModificationTime() {
+    const Date now = change_time();
+    if (changes_ > 0 && stamped_ == now) return;
+    if (const auto record = ElementRecord::read(*header_); record && record->modified != now) {
+      ElementRecord changed = *record;
+      changed.modified = now;
+      changed.write(*header_);
+    }
+    if (changes_ > 0) stamped_ = now;
+  }
+
+  /// Takes the data chain as the directory has it now; within a held change once is enough.
+  void reload() {
+    Directory<F> directory(*storage_);
+    if (const auto own = ownEntry(directory)) loadData(own->second.data);
+    reloaded_ = held_.has_value();
   }
 
   /// Gives the directory entry the data chain's head when it has changed.
@@ -378,6 +423,12 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   uint64_t entryPosition_ = 0;
   uint64_t position_ = 0;
   bool registered_ = false;
+  /// The change held for a storage in this element, how often it is held, whether the data chain has been taken from
+  /// the directory within it, and the modification time given within it.
+  std::optional<Guard> held_;
+  uint32_t changes_ = 0;
+  bool reloaded_ = false;
+  std::optional<Date> stamped_;
 };
 
 }  // namespace vorn::storage

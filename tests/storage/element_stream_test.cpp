@@ -240,6 +240,27 @@ TEST_F(Element, GivesUpWaitingForTheHeaderLockAndLeavesItToItsHolder) {
   EXPECT_EQ(get(storage.get(), u"a"), "x");
 }
 
+TEST_F(Element, OfAStorageInAnElementIsWrittenOnlyUnderTheHeaderLockOfTheFile) {
+  const auto outer = fresh("s");
+  const auto inner = handle();
+  inner->create(query<IFileEx>(outer->openElement(u"inner", kOpenReadWrite | kOpenKeep)).get(), 0, 64);
+  put(inner.get(), u"a", "x");
+  const auto element = inner->openElement(u"a", kOpenReadWrite | kShareReadWrite);
+  const std::string before = folder_.read("s");
+  const auto holder = query<ILockableFile>(host("s"));
+  holder->lock(0, 1);
+  {
+    static HandClock clock;
+    clock.skippedWait = 20000;
+    const platform::ClockOverride shortWaits(clock);
+    EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(element.get(), "changed"); }), FileError::Lock);
+  }
+  EXPECT_EQ(folder_.read("s"), before);
+  holder->unlock(0, 1);
+  write_bytes(element.get(), "y");
+  EXPECT_EQ(get(inner.get(), u"a"), "y");
+}
+
 TEST_F(Element, IsKeptFromAnotherProcessWhileOpen) {
   const std::string file = path("s");
   fresh("s");
