@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -158,6 +159,26 @@ TEST_F(Nested, SeeWhatAnotherHandleWroteInAnElementThatBothShare) {
   EXPECT_THAT(names(one.get()), testing::ElementsAre(u"x", u"y"));
   EXPECT_EQ(get(one.get(), u"y"), std::string(3000, 'y'));
   EXPECT_EQ(get(two.get(), u"x"), "short");
+}
+
+TEST_F(Nested, ServeThreadsAtEveryLevelAtOnce) {
+  const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
+                                     {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}};
+  Nest nest(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), levels, true);
+  constexpr int kThreads = 4;
+  const auto name = [](int t) { return WString(1, static_cast<char16_t>(u'a' + t)); };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    // Every other thread writes two levels further up than the last one.
+    threads.emplace_back([&, t] {
+      const auto file = nest.at(t % 2 == 0 ? 0 : 2).openElement(name(t), kOpenReadWrite | kOpenTruncate);
+      for (int i = 0; i < 30; ++i) write_bytes(file.get(), std::string(41, static_cast<char>('a' + t)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(get(&nest.at(t % 2 == 0 ? 0 : 2), name(t)), std::string(41 * 30, static_cast<char>('a' + t)));
+  }
 }
 
 /// The calls that writes into an element `depth` levels down make on the file at the bottom.

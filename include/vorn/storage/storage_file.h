@@ -28,8 +28,9 @@
 //
 // A storage may lie in an element of another: open or create it on the element's file.
 //
+//     const auto element = query<IFileEx>(outer->openElement(u"inner", kOpenReadWrite | kOpenKeep));
 //     const auto inner = create_instance<IStorageFile>(kStorage64FileClsid);
-//     inner->create(query<IFileEx>(outer->openElement(u"inner", kOpenReadWrite | kOpenKeep)).get(), kStorageCached, 512);
+//     inner->create(element.get(), kStorageCached, 512);
 //
 // Each change of it is one change of each storage below it, however many writes it makes there. An element open
 // without kShareWrite keeps other writers out, so kStorageCached suits a storage in it: each level then reads its
