@@ -212,10 +212,49 @@ void create_n(benchmark::State& state) { create_scattered(state, kGrowthElements
 void remove_16n(benchmark::State& state) { remove_from_first(state, 16 * kGrowthElements); }
 void remove_n(benchmark::State& state) { remove_from_first(state, kGrowthElements); }
 
+constexpr int kNestingLevels = 16;
+constexpr int kNestedWrites = 8;
+constexpr size_t kNestedElement = 4096;
+constexpr size_t kNestedPiece = 64;
+
+/// Writes at scattered places of an element that lies in a storage nested `levels` deep: the storage on disk holds one
+/// in its element "inner", which holds the next, down to the one that holds the element written.
+void write_nested(benchmark::State& state, int levels) {
+  const test::TestProcess process;
+  const test::ScratchFolder folder;
+  const auto host =
+      query<IFileEx>(current_file_system_service()->openURL(folder.url("s"), kOpenReadWrite | kOpenTruncate));
+  std::vector<InterfacePtr<IStorageFile>> storages;
+  std::vector<InterfacePtr<IFileEx>> elements;
+  storages.push_back(create_instance<IStorageFile>(kStorage64FileClsid));
+  storages.back()->create(host.get(), kStorageCreate | kStorageCached, 512);
+  for (int level = 1; level < levels; ++level) {
+    elements.push_back(query<IFileEx>(storages.back()->openElement(u"inner", kOpenReadWrite | kOpenKeep)));
+    storages.push_back(create_instance<IStorageFile>(kStorage64FileClsid));
+    storages.back()->create(elements.back().get(), 0, 512);
+  }
+  IStorageFile& deepest = *storages.back();
+  const std::string bytes = test::random_bytes(kNestedElement);
+  deepest.openElement(u"e", kOpenWrite | kOpenTruncate)->write(bytes.data(), bytes.size());
+  std::mt19937 places(9);
+  for (auto _ : state) {
+    const auto element = query<IFileEx>(deepest.openElement(u"e", kOpenReadWrite | kShareReadWrite));
+    for (int i = 0; i < kNestedWrites; ++i) {
+      element->seek(static_cast<int64_t>(places() % (kNestedElement - kNestedPiece)), SeekOrigin::Begin);
+      element->write(bytes.data(), kNestedPiece);
+    }
+  }
+}
+
+// The same writes sixteen levels down and one.
+void write_nested_16n(benchmark::State& state) { write_nested(state, kNestingLevels); }
+void write_nested_n(benchmark::State& state) { write_nested(state, 1); }
+
 const Comparison kDirectory{"storage/directory", 1.5, directory_ours, directory_peer};
 const Comparison kElementIO{"storage/element-io", 1.0, element_io_ours, element_io_peer};
 const Comparison kCreateGrowth{"storage-directory/create-scattered-growth16", 20.0, create_16n, create_n};
 const Comparison kRemoveGrowth{"storage-directory/remove-first-growth16", 20.0, remove_16n, remove_n};
+const Comparison kNestedGrowth{"storage-nesting/write-growth16", 20.0, write_nested_16n, write_nested_n};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -2,13 +2,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/calendar/date.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
+#include <vorn/storage/storage_file.h>
+#include <vorn/text/printf.h>
 
+#include "resources/own_texts.h"
 #include "storage/directory.h"
 #include "storage/host_files.h"
 
@@ -52,6 +57,33 @@ inline std::optional<uint32_t> register_stream(OpenElement& element, bool fresh,
   return mask;
 }
 
+/// An open mode as the names of its bits and its number, for messages: "kOpenRead | kOpenNew (0x4008)".
+inline WString open_mode_text(uint32_t mode) {
+  static constexpr std::pair<uint32_t, std::u16string_view> kBits[] = {
+      {kOpenRead, u"kOpenRead"},
+      {kOpenWrite, u"kOpenWrite"},
+      {kOpenKeep, u"kOpenKeep"},
+      {kOpenTruncate, u"kOpenTruncate"},
+      {kShareRead, u"kShareRead"},
+      {kShareWrite, u"kShareWrite"},
+      {kOpenMapped, u"kOpenMapped"},
+      {kOpenTemporary, u"kOpenTemporary"},
+      {kOpenRandomAccess, u"kOpenRandomAccess"},
+      {kOpenRegularOnly, u"kOpenRegularOnly"},
+      {kOpenNew, u"kOpenNew"},
+      {kStorageUnbuffered, u"kStorageUnbuffered"},
+  };
+  WString text;
+  for (const auto& [bit, name] : kBits) {
+    if (!(mode & bit)) continue;
+    if (!text.empty()) text += u" | ";
+    text += name;
+  }
+  if (text.empty()) return WString(u"0");
+  string_printf(text, u" (0x%X)", mode);
+  return text;
+}
+
 /// The time of a change: local wall-clock time in whole seconds.
 inline Date change_time() {
   const uint64_t ticks = Date::getCurrentDate().getTicks();
@@ -59,10 +91,11 @@ inline Date change_time() {
 }
 
 template <class F>
-class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
+class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChangeScope> {
  public:
   using Storage = StorageInstance<F>;
   using ChainType = Chain<F>;
+  using Guard = typename Storage::UpdateGuard;
 
   /// `owner`, the scheme that opens the stream, is held as long as the stream lives; it may be null.
   explicit ElementStream(SharedPtr<Storage> storage, InterfacePtr<IUnknown> owner = nullptr)
@@ -85,7 +118,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     name_ = WString(element_name_of(url.content()));
     if (!is_element_name(name_)) throw FileException(FileError::BadPath, url_);
     try {
-      typename Storage::UpdateGuard guard(*storage_);
+      Guard guard(*storage_);
       openGuarded(guard);
     } catch (const ChainError& e) {
       // A file that would pass its range says so; any other defect hides the element.
@@ -97,7 +130,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   URL url() override { return url_; }
 
   size_t read(void* buffer, size_t count) override {
-    if (!(mode_ & kOpenRead)) throw FileException(FileError::Access, storage_->fileURL());
+    if (!(mode_ & kOpenRead)) refuse(FileError::Access, storage_->fileURL(), "IDS_STORAGE_MODE_READS_NOT");
     const std::lock_guard lock(storage_->mutex());
     if (position_ >= data_->length() || count == 0) return 0;
     return edge([&] {
@@ -130,6 +163,35 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   uint64_t setEOF() override {
     change(0, [&] { data_->setLength(position_); });
     return 0;
+  }
+
+  /// A storage in this element holds one change of this one for each of its own: the writes within it are one change
+  /// of the storage here, with one new modification time. A stream that shares writing takes the element's blocks
+  /// from the directory first, since another stream may have changed them, before the storage in it reads anything.
+  void beginChange() override {
+    if (changes_ == 0) {
+      stamped_.reset();
+      reloaded_ = false;
+      try {
+        edge([&] {
+          held_.emplace(*storage_);
+          if (mode_ & kShareWrite) reload();
+        });
+      } catch (...) {
+        held_.reset();
+        throw;
+      }
+    }
+    ++changes_;
+  }
+
+  /// Without kShareWrite the stream keeps every other writer out, here and in other processes.
+  bool writtenOnlyHere() override { return !(mode_ & kShareWrite); }
+
+  void endChange() noexcept override {
+    if (--changes_ > 0) return;
+    held_.reset();
+    reloaded_ = false;
   }
 
  private:
@@ -166,7 +228,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
       found.position = found.insertion = position;
       found.record = ElementRecord{};
     } else if ((mode_ & kOpenTruncate) && !(mode_ & kOpenWrite)) {
-      throw FileException(FileError::Access, url_);
+      refuse(FileError::Access, url_, "IDS_STORAGE_MODE_EMPTIES_UNWRITTEN");
     }
     const uint64_t element = found.entry.header;
     entryPosition_ = found.position;
@@ -174,7 +236,9 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     const auto mask = register_stream(slot->second, fresh, mode_);
     if (!mask && fresh) s.registry().erase(slot);
     registered_ = mask.has_value();
-    if ((found.record.attributes & 1) && (mode_ & kOpenWrite)) throw FileException(FileError::Access, url_);
+    if ((found.record.attributes & 1) && (mode_ & kOpenWrite)) {
+      refuse(FileError::Access, url_, "IDS_STORAGE_MODE_WRITES_READONLY");
+    }
     if (!mask) throw FileException(FileError::Sharing, url_);
     if (s.lockFile() && *mask != kTakeNothing) admit(slot->second, *mask, element);
 
@@ -193,11 +257,12 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
     if (mode_ & kOpenKeep) position_ = data_->length();
   }
 
+  /// Whether a missing element may be made, by the first four bits of the mode alone.
   void checkCreation() const {
     switch (mode_ & (kOpenKeep | kOpenTruncate | kOpenReadWrite)) {
       case kOpenRead:
       case kOpenReadWrite:
-        throw FileException(FileError::FileNotFound, url_);
+        refuse(FileError::FileNotFound, url_, "IDS_STORAGE_MODE_OPENS_EXISTING");
       case kOpenWrite:
       case kOpenWrite | kOpenKeep:
       case kOpenWrite | kOpenTruncate:
@@ -205,8 +270,14 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
       case kOpenReadWrite | kOpenTruncate:
         return;
       default:
-        throw FileException(FileError::Failure, url_);
+        refuse(FileError::Failure, url_, "IDS_STORAGE_MODE_CREATES_NOTHING");
     }
+  }
+
+  /// Raises what the mode doesn't allow, with a detail that names the mode.
+  [[noreturn]] void refuse(FileError error, const URL& url, const char* key,
+                           const SourcePlace& place = std::source_location::current()) const {
+    throw FileException(error, url, format_own_wstring(key, open_mode_text(mode_).c_str()), place);
   }
 
   uint64_t createHeader() {
@@ -265,18 +336,17 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   }
 
   /// A write of `count` bytes, or a change of length, under the update guard. Streams that share writing take the data
-  /// chain as the directory has it now, since another stream may have changed it. The entry follows the chain's head
-  /// even when the change fails halfway, and the element's modification time is renewed.
+  /// chain as the directory has it now, since another stream may have changed it; within a held change nothing else
+  /// changes it, so once is enough. The entry follows the chain's head even when the change fails halfway, and the
+  /// element's modification time is renewed.
   template <class Action>
   void change(size_t count, Action action) {
     edge([&] {
-      typename Storage::UpdateGuard guard(*storage_);
-      if (!(mode_ & kOpenWrite)) throw FileException(FileError::Access, storage_->fileURL());
+      const Guard guard(*storage_);
+      if (!(mode_ & kOpenWrite)) refuse(FileError::Access, storage_->fileURL(), "IDS_STORAGE_MODE_WRITES_NOT");
       checkPosition(count);
       Directory<F> directory(*storage_);
-      if (mode_ & kShareWrite) {
-        if (const auto own = ownEntry(directory)) loadData(own->second.data);
-      }
+      if ((mode_ & kShareWrite) && !reloaded_) reload();
       try {
         action();
       } catch (...) {
@@ -288,12 +358,28 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
         throw;
       }
       syncDataHead(directory);
-      if (const auto record = ElementRecord::read(*header_)) {
-        ElementRecord changed = *record;
-        changed.modified = change_time();
-        changed.write(*header_);
-      }
+      renewModificationTime();
     });
+  }
+
+  /// Gives the record the time of the change, unless it has it. Within a held change nothing else writes the record,
+  /// so it is read once a second at most.
+  void renewModificationTime() {
+    const Date now = change_time();
+    if (changes_ > 0 && stamped_ == now) return;
+    if (const auto record = ElementRecord::read(*header_); record && record->modified != now) {
+      ElementRecord changed = *record;
+      changed.modified = now;
+      changed.write(*header_);
+    }
+    if (changes_ > 0) stamped_ = now;
+  }
+
+  /// Takes the data chain as the directory has it now; within a held change once is enough.
+  void reload() {
+    Directory<F> directory(*storage_);
+    if (const auto own = ownEntry(directory)) loadData(own->second.data);
+    reloaded_ = held_.has_value();
   }
 
   /// Gives the directory entry the data chain's head when it has changed.
@@ -337,6 +423,12 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx> {
   uint64_t entryPosition_ = 0;
   uint64_t position_ = 0;
   bool registered_ = false;
+  /// The change held for a storage in this element, how often it is held, whether the data chain has been taken from
+  /// the directory within it, and the modification time given within it.
+  std::optional<Guard> held_;
+  uint32_t changes_ = 0;
+  bool reloaded_ = false;
+  std::optional<Date> stamped_;
 };
 
 }  // namespace vorn::storage

@@ -17,11 +17,13 @@ namespace {
 
 /// The wrapped file and what it offers besides IFileEx.
 template <class Self>
-class Wrapper : public Implements<Self, ListedAs<ILockableFile, IFileEx>> {
+class Wrapper : public Implements<Self, ListedAs<ILockableFile, IFileEx>, ListedAs<IChangeScope>> {
  public:
-  explicit Wrapper(IFileEx* file) : file_(file), lockable_(query<ILockableFile>(file)) {}
+  explicit Wrapper(IFileEx* file)
+      : file_(file), lockable_(query<ILockableFile>(file)), scope_(query<IChangeScope>(file)) {}
 
   void* queryOther(const IID& iid) {
+    if (iid == IChangeScope::kIid && scope_) return InterfacePtr<IChangeScope>(this).detach();
     return iid == ILockableFile::kIid && lockable_ ? InterfacePtr<ILockableFile>(this).detach() : nullptr;
   }
 
@@ -29,12 +31,16 @@ class Wrapper : public Implements<Self, ListedAs<ILockableFile, IFileEx>> {
   void lock(uint64_t offset, uint64_t length) override { lockable_->lock(offset, length); }
   void unlock(uint64_t offset, uint64_t length) override { lockable_->unlock(offset, length); }
   bool tryLock(uint64_t offset, uint64_t length) override { return lockable_->tryLock(offset, length); }
+  void beginChange() override { scope_->beginChange(); }
+  void endChange() noexcept override { scope_->endChange(); }
+  bool writtenOnlyHere() override { return scope_->writtenOnlyHere(); }
 
  protected:
   void place(uint64_t position) { file_->seek(static_cast<int64_t>(position), SeekOrigin::Begin); }
 
   InterfacePtr<IFileEx> file_;
   InterfacePtr<ILockableFile> lockable_;
+  InterfacePtr<IChangeScope> scope_;
 };
 
 class CachingFile final : public Wrapper<CachingFile> {
@@ -109,9 +115,11 @@ class CachingFile final : public Wrapper<CachingFile> {
     return position_;
   }
 
+  /// The file ends at the position: an element's setEOF() gives 0, not its length.
   uint64_t setEOF() override {
     place(position_);
-    length_ = file_->setEOF();
+    file_->setEOF();
+    length_ = position_;
     for (auto it = firstEndingAfter(length_); it != pieces_.end();) {
       if (it->first >= length_) {
         it = pieces_.erase(it);
@@ -205,7 +213,7 @@ class BufferedFile final : public Wrapper<BufferedFile> {
     if (position_ >= length_) return 0;
     count = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
     auto* bytes = static_cast<char*>(buffer);
-    if (count >= kCapacity) {
+    if (count >= kCapacity || direct_ > 0) {
       settle();
       place(position_);
       const size_t done = read_fully(file_.get(), bytes, count);
@@ -230,7 +238,7 @@ class BufferedFile final : public Wrapper<BufferedFile> {
     if (count == 0) return;
     const Operation operation(*this);
     const auto* bytes = static_cast<const char*>(buffer);
-    if (count >= kCapacity) {
+    if (count >= kCapacity || direct_ > 0) {
       settle();
       // The buffer keeps what it holds of the range true.
       const uint64_t from = std::max(position_, start_);
@@ -265,6 +273,27 @@ class BufferedFile final : public Wrapper<BufferedFile> {
 
   uint64_t seek(int64_t offset, SeekOrigin origin) override {
     return position_ = wrapping_seek(offset, origin, position_, length_);
+  }
+
+  /// A change of a storage on this file reaches anywhere in it, so the buffer is written back and stands aside until
+  /// the change ends.
+  void beginChange() override {
+    scope_->beginChange();
+    if (direct_++ > 0) return;
+    try {
+      const Operation operation(*this);
+      settle();
+      fill_ = 0;
+    } catch (...) {
+      --direct_;
+      scope_->endChange();
+      throw;
+    }
+  }
+
+  void endChange() noexcept override {
+    --direct_;
+    scope_->endChange();
   }
 
   /// Passed on at once: a cut that waited could let the wrapped file keep old bytes where it grows again.
@@ -324,6 +353,8 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   halvo::PooledBlock<kCapacity> buffer_;
+  /// The changes held through this file, during which reads and writes go straight to the wrapped one.
+  uint32_t direct_ = 0;
   uint64_t start_ = 0;
   size_t fill_ = 0;
   bool dirty_ = false;
@@ -381,7 +412,7 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
     if (position_ > allocated_) {
       allocated_ = position_ / granularity_ * granularity_ + granularity_;
       place(allocated_);
-      allocated_ = file_->setEOF();
+      file_->setEOF();
       place(position_);
     }
     return length_;

@@ -10,6 +10,37 @@
 
 namespace vorn::storage {
 
+/// Offered by a file whose every write is a change of a storage of its own, as an element is, and passed on by the
+/// files in front of one. A storage on such a file holds one change of it for the whole of each change of its own, so
+/// that the writes of that change, however many, cost the storage below one change of its own, and a change at any
+/// depth of nesting costs each level one. Calls nest, and come in pairs on one thread.
+struct IChangeScope : IUnknown {
+  static constexpr GUID kIid = "136b67d6-9c62-43cd-b99f-81e462fb13a8"_guid;
+
+  /// Raises what beginning a change of the storage below raises, FileException Lock when its header lock can't be had.
+  virtual void beginChange() = 0;
+  virtual void endChange() noexcept = 0;
+  /// True when nothing but this file may write its content while it is open: what a storage on it last read or wrote
+  /// is then what the file holds.
+  virtual bool writtenOnlyHere() = 0;
+};
+
+/// One change of a file that offers IChangeScope, or nothing for one that doesn't.
+class HeldChange {
+ public:
+  explicit HeldChange(IChangeScope* scope) : scope_(scope) {
+    if (scope_) scope_->beginChange();
+  }
+  ~HeldChange() {
+    if (scope_) scope_->endChange();
+  }
+  HeldChange(const HeldChange&) = delete;
+  HeldChange& operator=(const HeldChange&) = delete;
+
+ private:
+  IChangeScope* scope_;
+};
+
 /// Where a seek of the element files leads: unsigned arithmetic that wraps, with no bound; an unknown origin stays.
 constexpr uint64_t wrapping_seek(int64_t offset, SeekOrigin origin, uint64_t position, uint64_t length) noexcept {
   const auto step = static_cast<uint64_t>(offset);
@@ -29,7 +60,7 @@ constexpr uint64_t wrapping_seek(int64_t offset, SeekOrigin origin, uint64_t pos
 InterfacePtr<IFileEx> caching_host_file(IFileEx* file);
 
 /// One buffer in front of an element. Its last release writes back what is pending, and reports a failure to the tech
-/// log: flush first.
+/// log: flush first. While a storage on it holds a change, the buffer stands aside.
 InterfacePtr<IFileEx> buffered_element_file(IFileEx* file);
 
 /// Grows the wrapped file in steps of `granularity` bytes, and cuts it back to its real length at the end.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <halvo/map.h>
 #include <halvo/monitors.h>
@@ -20,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "storage/chain.h"
+#include "storage/host_files.h"
 
 // One open storage: its files, its header, its directory and the elements open on it in this process.
 
@@ -111,6 +113,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
       : hostFile_(host),
         ioFile_(io),
         lockFile_(useLocks ? query<ILockableFile>(io) : nullptr),
+        changeScope_(query<IChangeScope>(io)),
         fileURL_(std::move(fileURL)),
         rootURL_(std::move(rootURL)),
         bufferElementFiles_(bufferElements),
@@ -148,7 +151,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
   /// The mounts that share the instance; only the mount table changes it, under its own lock.
   uint32_t& mountCount() noexcept { return mountCount_; }
-  /// Held by every operation on the storage's state, and never across calls out of the storage.
+  /// Held by every operation on the storage's state, and never across calls out of the storage but those into the
+  /// storage on one of its elements, for which an element holds a change (IChangeScope).
   StorageMutex& mutex() noexcept { return mutex_; }
 
   /// Reads an existing storage; false when the file holds none. A malformed chain raises ChainError.
@@ -171,6 +175,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   /// Makes the file an empty storage.
   void create() {
     const std::lock_guard lock(mutex_);
+    const HeldChange held(changeScope_.get());
     if (defaultBlockSize_ > F::kMaxBlockSize) chain_error(ChainError::Overflow);
     chains_.freeHead = F::kNone;
     revision_ = 0;
@@ -199,30 +204,45 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   }
 
   /// Holds the storage for one change of its header or directory: the mutex against the threads of this process, the
-  /// header lock against other processes. It rereads the directory when another process has changed it, and its end
-  /// writes the header with the next revision when the change or the free list asks for it. Never raises at the end:
-  /// a failure there goes to the tech log.
+  /// header lock against other processes, and for a storage in an element a change of the storage below. It rereads
+  /// the directory when another process has changed it, and its end writes the header with the next revision when the
+  /// change or the free list asks for it. Never raises at the end: a failure there goes to the tech log. A guard that
+  /// begins while this thread holds one of the same storage joins it, and the outer one ends the change.
   class UpdateGuard {
    public:
     explicit UpdateGuard(StorageInstance& storage) : storage_(storage), lock_(storage.mutex_) {
+      if (storage_.guards_ > 0) {
+        joined_ = true;
+        ++storage_.guards_;
+        return;
+      }
+      held_.emplace(storage_.changeScope_.get());
       if (storage_.lockFile_) {
         wait_for_lock(storage_.lockFile_.get(), F::kHeaderLock, 1, storage_.fileURL_);
         locked_ = true;
       }
       try {
-        storage_.refresh();
+        // A storage whose file nobody else writes is as it left it.
+        if (!storage_.changeScope_ || !storage_.changeScope_->writtenOnlyHere()) storage_.refresh();
       } catch (...) {
         unlock();
         throw;
       }
       freeHead_ = storage_.chains_.freeHead;
       blockSize_ = storage_.defaultBlockSize_;
+      ++storage_.guards_;
     }
 
     UpdateGuard(const UpdateGuard&) = delete;
     UpdateGuard& operator=(const UpdateGuard&) = delete;
 
     ~UpdateGuard() {
+      --storage_.guards_;
+      if (joined_) {
+        storage_.joinedChange_ = storage_.joinedChange_ || changed;
+        return;
+      }
+      if (std::exchange(storage_.joinedChange_, false)) changed = true;
       if (changed || storage_.headerStale_ || storage_.chains_.freeHead != freeHead_ ||
           storage_.defaultBlockSize_ != blockSize_) {
         ++storage_.revision_;
@@ -255,6 +275,9 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
     StorageInstance& storage_;
     std::unique_lock<StorageMutex> lock_;
+    /// Ends after the header is written, and before the mutex is let go.
+    std::optional<HeldChange> held_;
+    bool joined_ = false;
     bool locked_ = false;
     uint64_t freeHead_ = 0;
     uint64_t blockSize_ = 0;
@@ -409,6 +432,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   const InterfacePtr<IFile> hostFile_;
   const InterfacePtr<IFileEx> ioFile_;
   const InterfacePtr<ILockableFile> lockFile_;
+  /// Null unless the storage lies in an element of another.
+  const InterfacePtr<IChangeScope> changeScope_;
   const URL fileURL_;
   const URL rootURL_;
   const bool bufferElementFiles_;
@@ -423,6 +448,9 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   Registry registry_;
   /// The last header failed to reach the file.
   bool headerStale_ = false;
+  /// The update guards that this thread holds, and whether one that joined another changed the storage.
+  uint32_t guards_ = 0;
+  bool joinedChange_ = false;
   /// The files were flushed for the last holder; destruction leaves them alone then.
   bool filesFlushed_ = false;
 };

@@ -41,12 +41,51 @@ TEST_F(Element, IsCreatedOnlyByTheModesThatWrite) {
       {kOpenWrite, std::nullopt},
       {kOpenReadWrite | kOpenTruncate, std::nullopt},
       {kOpenWrite | kOpenKeep, std::nullopt},
+      // The bits past the first four are not read: kOpenNew neither creates nor refuses an existing element.
+      {kOpenReadWrite | kOpenNew, FileError::FileNotFound},
+      {kOpenWrite | kOpenNew, std::nullopt},
   };
   for (const auto& c : kCases) {
     storage->remove(u"*");
     EXPECT_EQ(open_failure(storage.get(), u"e", c.mode), c.missing) << c.mode;
     EXPECT_EQ(names(storage.get()).size(), c.missing ? 0u : 1u) << c.mode;
   }
+}
+
+TEST_F(Element, NamesTheModeThatItRefuses) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"e", "x");
+  const struct {
+    const char16_t* name;
+    uint32_t mode;
+    FileError error;
+    const char16_t* detail;
+  } kCases[] = {
+      {u"new", kOpenReadWrite | kOpenNew, FileError::FileNotFound,
+       u"The open mode kOpenRead | kOpenWrite | kOpenNew (0x4018) opens only an element that exists"},
+      {u"new", kOpenRead | kOpenKeep, FileError::Failure,
+       u"The open mode kOpenRead | kOpenKeep (0x9) can't create an element"},
+      {u"e", kOpenRead | kOpenTruncate | kShareRead, FileError::Access,
+       u"The open mode kOpenRead | kOpenTruncate | kShareRead (0x10A) would empty the element without writing it"},
+  };
+  for (const auto& c : kCases) {
+    const auto error = raised<FileException>([&] { storage->openElement(c.name, c.mode); });
+    ASSERT_TRUE(error) << c.mode;
+    EXPECT_EQ(error->reason(), c.error);
+    EXPECT_EQ(error->detail(), c.detail);
+  }
+  EXPECT_EQ(caught<FileException>([&] { storage->openElement(u"new", kOpenReadWrite | kOpenNew); }).descr(),
+            u"Cannot find the file 'new'. The open mode kOpenRead | kOpenWrite | kOpenNew (0x4018) opens only an "
+            u"element that exists");
+  {
+    const auto reader = storage->openElement(u"e", kOpenRead | kStorageUnbuffered);
+    EXPECT_EQ(caught<FileException>([&] { write_bytes(reader.get(), "x"); }).detail(),
+              u"The element was opened with the mode kOpenRead (0x8), which doesn't write");
+  }
+  const auto writer = storage->openElement(u"e", kOpenWrite | kShareReadWrite);
+  char byte = 0;
+  EXPECT_EQ(caught<FileException>([&] { writer->read(&byte, 1); }).detail(),
+            u"The element was opened with the mode kOpenWrite | kShareRead | kShareWrite (0x310), which doesn't read");
 }
 
 TEST_F(Element, OpensAnExistingElementAsTheModeSays) {
@@ -199,6 +238,27 @@ TEST_F(Element, GivesUpWaitingForTheHeaderLockAndLeavesItToItsHolder) {
   EXPECT_FALSE(query<ILockableFile>(host("s"))->tryLock(0, 1));
   holder->unlock(0, 1);
   EXPECT_EQ(get(storage.get(), u"a"), "x");
+}
+
+TEST_F(Element, OfAStorageInAnElementIsWrittenOnlyUnderTheHeaderLockOfTheFile) {
+  const auto outer = fresh("s");
+  const auto inner = handle();
+  inner->create(query<IFileEx>(outer->openElement(u"inner", kOpenReadWrite | kOpenKeep)).get(), 0, 64);
+  put(inner.get(), u"a", "x");
+  const auto element = inner->openElement(u"a", kOpenReadWrite | kShareReadWrite);
+  const std::string before = folder_.read("s");
+  const auto holder = query<ILockableFile>(host("s"));
+  holder->lock(0, 1);
+  {
+    static HandClock clock;
+    clock.skippedWait = 20000;
+    const platform::ClockOverride shortWaits(clock);
+    EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(element.get(), "changed"); }), FileError::Lock);
+  }
+  EXPECT_EQ(folder_.read("s"), before);
+  holder->unlock(0, 1);
+  write_bytes(element.get(), "y");
+  EXPECT_EQ(get(inner.get(), u"a"), "y");
 }
 
 TEST_F(Element, IsKeptFromAnotherProcessWhileOpen) {

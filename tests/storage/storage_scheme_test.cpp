@@ -189,7 +189,9 @@ TEST_F(Scheme, SetsTimesAndAttributesOfAnElementThatStillExists) {
   EXPECT_TRUE(search->setModificationTime(Date(2001, 0, 1)));
   EXPECT_EQ(search->modificationTime(), Date(2001, 0, 1));
   EXPECT_TRUE(search->setAttributes(kAttributeReadOnly));
-  EXPECT_EQ(reason_raised<FileException>([&] { files().openURL(at(root, u"e"), kOpenWrite); }), FileError::Access);
+  const auto refusal = caught<FileException>([&] { files().openURL(at(root, u"e"), kOpenWrite); });
+  EXPECT_EQ(refusal.reason(), FileError::Access);
+  EXPECT_EQ(refusal.detail(), u"The element is read-only, and the open mode kOpenWrite (0x10) writes");
   EXPECT_EQ(get(at(root, u"e")), "x");
   EXPECT_TRUE(search->setAttributes(0));
   files().remove(at(root, u"e"));

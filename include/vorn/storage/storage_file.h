@@ -21,7 +21,20 @@
 //
 // The layouts are in docs/formats/compound_storage.md. Failures raise StorageException for a malformed or foreign
 // file and FileException for the elements (missing, shared, read-only). One handle serves one thread at a time;
-// several handles and streams of one storage may be used by several threads and processes.
+// several handles and streams of one storage may be used by several threads and processes. Each handle holds a host
+// file of its own, so a second handle on a storage file, in this process or another, opens only when every handle's
+// host shares reading and writing: kShareReadWrite in the mode of open() and create() by URL, or a host file opened
+// with it. Without it the file-system service refuses the second one with FileException Sharing.
+//
+// A storage may lie in an element of another: open or create it on the element's file.
+//
+//     const auto element = query<IFileEx>(outer->openElement(u"inner", kOpenReadWrite | kOpenKeep));
+//     const auto inner = create_instance<IStorageFile>(kStorage64FileClsid);
+//     inner->create(element.get(), kStorageCached, 512);
+//
+// Each change of it is one change of each storage below it, however many writes it makes there. An element open
+// without kShareWrite keeps other writers out, so kStorageCached suits a storage in it: each level then reads its
+// records from memory.
 
 namespace vorn {
 
@@ -50,13 +63,17 @@ inline constexpr uint32_t kStorageUnbuffered = 0x1000000;
 struct IStorageFile : IUnknown {
   static constexpr GUID kIid = "c6a8e687-b22a-476d-94a8-58f40bcb4710"_guid;
 
-  /// Opens the storage that a URL names, through the file-system service with `mode`. A text that carries the
-  /// parameter "NoSortedCheck" skips the check of the directory's order.
+  /// Opens the storage that a URL names, through the file-system service with `mode`. `url` is the text of a URL,
+  /// "file:///home/user/notes.stg" for a file on disk: a plain path such as "/home/user/notes.stg" names no scheme and
+  /// raises FileException BadPath ("Unknown URL scheme"). A text that carries the parameter "NoSortedCheck" skips the
+  /// check of the directory's order.
   virtual void open(const WString& url, uint32_t mode) = 0;
   /// Opens the storage in a file that the caller holds; `flags` as above.
   virtual void open(IFileEx* host, uint32_t flags) = 0;
   /// Without kStorageCreate, opens the storage, and makes a new one only in an empty file: a file that holds anything
   /// but a storage raises StorageException BadFormat and is left as it is. With it, the file's content is discarded.
+  /// Unlike open(), this one takes a URL: URL(u"file:///home/user/notes.stg"), or URL(u"file", path) for a path on
+  /// disk. A URL made from a plain path names no scheme and raises FileException BadPath ("Unknown URL scheme").
   virtual void create(const URL& url, uint32_t mode, uint32_t flags, uint64_t blockSize) = 0;
   virtual void create(IFileEx* host, uint32_t flags, uint64_t blockSize) = 0;
 
@@ -64,7 +81,18 @@ struct IStorageFile : IUnknown {
   /// element and gives it the mask's case. Masks don't backtrack: "*c" doesn't match "abc", and a mask may be one
   /// character longer than a name that it otherwise matches.
   virtual halvo::Vector<StorageElementInfo> list(const char16_t* mask) = 0;
-  /// Opens an element with an open mode of the file-system service; see the format description for the sharing rules.
+  /// Opens an element with an open mode of the file-system service. Of its bits an element reads kOpenRead,
+  /// kOpenWrite, kOpenKeep and kOpenTruncate, and the share bits; the others, kOpenNew among them, change nothing. An
+  /// element that exists opens with any mode: kOpenKeep starts at its end, and kOpenTruncate, which needs kOpenWrite,
+  /// empties it. A missing element is
+  ///
+  ///   kOpenRead, kOpenReadWrite                                       not found: FileException FileNotFound
+  ///   kOpenWrite, kOpenWrite | kOpenKeep, kOpenWrite | kOpenTruncate  created
+  ///   kOpenReadWrite | kOpenKeep, kOpenReadWrite | kOpenTruncate      created
+  ///   any other mode                                                  refused: FileException Failure
+  ///
+  /// The detail of a refusal names the mode. The streams of an element share it as their share bits allow; see the
+  /// format description. The result has a buffer in front unless the mode has a share bit or kStorageUnbuffered.
   virtual InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) = 0;
   /// Removes the elements that match `mask`, or the one that it names. An element that is open here or in another
   /// process stays, and the first of them raises FileException Access once the others are gone.

@@ -11,6 +11,9 @@
 //   kOpenReadWrite | kOpenTruncate               emptied or created
 //   kOpenWrite | kOpenNew, kOpenReadWrite | kOpenNew
 //                                                created; fails if anything has the name, a symbolic link included
+//
+// Other schemes may read fewer of the bits: the elements of a compound storage ignore kOpenNew, and have a table of
+// their own (vorn/storage/storage_file.h).
 
 namespace vorn {
 
