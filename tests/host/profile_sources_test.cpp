@@ -129,6 +129,23 @@ TEST_F(ProfileSourcesTest, OnlyTheSourcesOwnValuesAreWritten) {
   EXPECT_FALSE(again->getFolder(u"empty"));
 }
 
+TEST_F(ProfileSourcesTest, ASourceAttachedAfterValuesWereSetIsGivenThem) {
+  const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  profile->setValue(u"top", kFirst, Value(1));
+  profile->setValue(u"f/inner", kFirst, Value(2));
+  profile->setDefault(u"shared default", kProfileSrcNull, Value(3));
+  // Saved with no source, nothing is written and nothing becomes clean.
+  profile->save();
+  const auto file = source("p.prf");
+  profile->init(file.get(), kFirst);
+  profile->init(file.get(), kProfileSrcNull);
+  profile->save();
+  const auto after = open();
+  EXPECT_EQ(value(*after, u"top"), "1");
+  EXPECT_EQ(value(*after, u"f/inner"), "2");
+  EXPECT_EQ(value(*after, u"shared default"), "3");
+}
+
 TEST_F(ProfileSourcesTest, ASourceIsReadOncePerLoad) {
   {
     const auto writer = open();
