@@ -197,6 +197,18 @@ TEST_F(ProfileFileTest, AFileCutShortAnywhereIsRefusedAndNotWrittenOver) {
   }
 }
 
+TEST_F(ProfileFileTest, AProfileWhoseFileGrewTooLargeToHoldIsReleasedWithoutWritingIt) {
+  constexpr uint64_t kTooLarge = uint64_t{1} << 40;
+  auto profile = open();
+  profile->setValue(u"v", kSource, Value(1));
+  folder.write("p.prf", "");
+  std::filesystem::resize_file(folder.path("p.prf"), kTooLarge);
+  EXPECT_ANY_THROW(open());
+  // The save that the release makes can't read the file, which the release survives.
+  profile = nullptr;
+  EXPECT_EQ(std::filesystem::file_size(folder.path("p.prf")), kTooLarge);
+}
+
 TEST_F(ProfileFileTest, AFileThatCantBeOpenedIsNotSavedOver) {
   {
     const auto profile = open();

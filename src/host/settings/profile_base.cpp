@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 
 #include <halvo/unordered_map.h>
 #include <vorn/base/com/uuid.h>
@@ -267,6 +268,8 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
         unload();
       } catch (const Exception& failure) {
         write_exception_to_techlog(failure, u"ProfileException");
+      } catch (const std::exception&) {
+        // Such as a file too large to hold, or too little memory to save: the changes go with the profile.
       }
     }
     this->folder_->retire();
