@@ -175,6 +175,40 @@ TEST_F(ProfileFileTest, NestingPastTheLimitIsRefused) {
   EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); }));
 }
 
+TEST_F(ProfileFileTest, AFileCutShortAnywhereIsRefusedAndNotWrittenOver) {
+  {
+    const auto profile = open();
+    profile->setValue(u"top", kSource, Value(1));
+    profile->setValue(u"Dir/Conf", kSource, Value(u"x"));
+    profile->setValue(u"Dir/Deep/Flag", kSource, Value(true));
+    profile->setValue(u"After", kSource, Value(2));
+  }
+  const std::string whole = folder.read("p.prf");
+  for (size_t length = kBom.size(); length < whole.size(); ++length) {
+    const std::string cut = whole.substr(0, length);
+    folder.write("p.prf", cut);
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); })) << length;
+    const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+    profile->init(source().get(), kSource);
+    profile->setValue(u"new", kSource, Value(3));
+    EXPECT_TRUE(raised<ProfileSrcException>([&] { profile->save(); })) << length;
+    EXPECT_EQ(folder.read("p.prf"), cut) << length;
+    profile->detachSource(kSource);
+  }
+}
+
+TEST_F(ProfileFileTest, AProfileWhoseFileGrewTooLargeToHoldIsReleasedWithoutWritingIt) {
+  constexpr uint64_t kTooLarge = uint64_t{1} << 40;
+  auto profile = open();
+  profile->setValue(u"v", kSource, Value(1));
+  folder.write("p.prf", "");
+  std::filesystem::resize_file(folder.path("p.prf"), kTooLarge);
+  EXPECT_ANY_THROW(open());
+  // The save that the release makes can't read the file, which the release survives.
+  profile = nullptr;
+  EXPECT_EQ(std::filesystem::file_size(folder.path("p.prf")), kTooLarge);
+}
+
 TEST_F(ProfileFileTest, AFileThatCantBeOpenedIsNotSavedOver) {
   {
     const auto profile = open();

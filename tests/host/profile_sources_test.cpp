@@ -86,6 +86,31 @@ TEST_F(ProfileSourcesTest, ChangesBelowTheRootAndDeletionsWinAgainAtEverySave) {
   EXPECT_EQ(value(*after, u"gone"), "<none>");
 }
 
+TEST_F(ProfileSourcesTest, AChangeInsideAFolderOutlivesAnotherWritersRemovalOfTheFolder) {
+  {
+    const auto writer = open();
+    writer->setValue(u"f/old", kFirst, Value(0));
+    writer->setValue(u"f/g/older", kFirst, Value(0));
+  }
+  const auto here = open();
+  here->setValue(u"f/inner", kFirst, Value(1));
+  // The folder is clean after this save, the value inside it still changed.
+  here->save();
+  {
+    const auto there = open();
+    there->deleteFolder(u"f");
+  }
+  here->save();
+  // What this profile changed is written back; what it only read goes, as the other writer wanted.
+  const auto after = open();
+  for (IProfileFolder* profile :
+       {static_cast<IProfileFolder*>(here.get()), static_cast<IProfileFolder*>(after.get())}) {
+    EXPECT_EQ(value(*profile, u"f/inner"), "1");
+    EXPECT_EQ(value(*profile, u"f/old"), "<none>");
+    EXPECT_EQ(value(*profile, u"f/g/older"), "<none>");
+  }
+}
+
 TEST_F(ProfileSourcesTest, OnlyTheSourcesOwnValuesAreWritten) {
   {
     const auto profile = attached({kFirst, kProfileSrcNull}, source("p.prf"));
@@ -102,6 +127,23 @@ TEST_F(ProfileSourcesTest, OnlyTheSourcesOwnValuesAreWritten) {
   EXPECT_EQ(value(*again, u"stranger"), "<none>");
   EXPECT_EQ(value(*again, u"mine"), "4");
   EXPECT_FALSE(again->getFolder(u"empty"));
+}
+
+TEST_F(ProfileSourcesTest, ASourceAttachedAfterValuesWereSetIsGivenThem) {
+  const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  profile->setValue(u"top", kFirst, Value(1));
+  profile->setValue(u"f/inner", kFirst, Value(2));
+  profile->setDefault(u"shared default", kProfileSrcNull, Value(3));
+  // Saved with no source, nothing is written and nothing becomes clean.
+  profile->save();
+  const auto file = source("p.prf");
+  profile->init(file.get(), kFirst);
+  profile->init(file.get(), kProfileSrcNull);
+  profile->save();
+  const auto after = open();
+  EXPECT_EQ(value(*after, u"top"), "1");
+  EXPECT_EQ(value(*after, u"f/inner"), "2");
+  EXPECT_EQ(value(*after, u"shared default"), "3");
 }
 
 TEST_F(ProfileSourcesTest, ASourceIsReadOncePerLoad) {

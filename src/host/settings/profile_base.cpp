@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 
 #include <halvo/unordered_map.h>
 #include <vorn/base/com/uuid.h>
@@ -108,6 +109,18 @@ bool writes_changes(const IdSet& ids, const FolderNode& folder, int32_t depth = 
          });
 }
 
+/// Whether the writing walk for the source of `ids` writes a changed value somewhere in the folder.
+bool holds_changed_value(const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
+  if (std::ranges::any_of(folder.values, [&](const EntryPtr& entry) {
+        return entry->state == State::Modified && is_written(*entry, ids);
+      })) {
+    return true;
+  }
+  return depth < kMaxStoredValueDepth && std::ranges::any_of(folder.folders, [&](const FolderPtr& child) {
+           return is_written(*child, ids) && holds_changed_value(ids, *child, depth + 1);
+         });
+}
+
 /// Folders deeper than a reader accepts are left in memory only.
 void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
   for (const EntryPtr& entry : folder.values) {
@@ -146,6 +159,30 @@ bool take_whole(FolderNode& live, FolderNode& read, bool saving) {
 }
 
 /// Consumes `read`.
+void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving);
+
+/// Ends a merge for a save: what was clean here and is gone from the source was removed by another writer.
+void drop_removed(FolderNode& live, const IdSet& ids) {
+  live.values.removeIf([&ids](const ValueEntry& entry) { return entry.merge && contains(ids, entry.sourceId); },
+                       [](ValueEntry* gone) { gone->owner = nullptr; });
+  live.folders.removeIf(
+      [&ids](FolderNode& folder) {
+        if (!folder.merge) return false;
+        // A folder that is clean at its own level may still hold values changed here, below the level that a save
+        // marks clean. They win over the removal, as they would over a change; what it holds clean goes.
+        if (holds_changed_value(ids, folder)) {
+          const FolderPtr none = FolderPtr::make(WString(), State::Clean, nullptr);
+          merge(folder, *none, ids, true);
+          return false;
+        }
+        folder.sourceIds.erase(std::remove_if(folder.sourceIds.begin(), folder.sourceIds.end(),
+                                              [&ids](const GUID& id) { return contains(ids, id); }),
+                               folder.sourceIds.end());
+        return folder.sourceIds.empty();
+      },
+      [](FolderNode* gone) { gone->retire(); });
+}
+
 void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
   if (take_whole(live, read, saving)) return;
   if (saving) {
@@ -181,19 +218,7 @@ void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
       if (!made->empty()) live.folders.append(made);
     }
   }
-  if (!saving) return;
-  // What was clean here and is gone from the source was removed by another writer.
-  live.values.removeIf([&ids](const ValueEntry& entry) { return entry.merge && contains(ids, entry.sourceId); },
-                       [](ValueEntry* gone) { gone->owner = nullptr; });
-  live.folders.removeIf(
-      [&ids](FolderNode& folder) {
-        if (!folder.merge) return false;
-        folder.sourceIds.erase(std::remove_if(folder.sourceIds.begin(), folder.sourceIds.end(),
-                                              [&ids](const GUID& id) { return contains(ids, id); }),
-                               folder.sourceIds.end());
-        return folder.sourceIds.empty();
-      },
-      [](FolderNode* gone) { gone->retire(); });
+  if (saving) drop_removed(live, ids);
 }
 
 void purge(FolderNode& folder, const GUID& id, const GUID& ownId) {
@@ -243,6 +268,8 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
         unload();
       } catch (const Exception& failure) {
         write_exception_to_techlog(failure, u"ProfileException");
+      } catch (const std::exception&) {
+        // Such as a file too large to hold, or too little memory to save: the changes go with the profile.
       }
     }
     this->folder_->retire();
