@@ -107,12 +107,12 @@ void ValueTableVorn::deserialize(IInPersistenceStorage* storage) {
       columns.emplace_back(position, in.next<int32_t>());
     }
     check_columns(columns);
-    for (const auto& [position, id] : columns) {
-      entries_.push_back(ColumnEntry{shiftedPosition(position), id, TypedValue(), nullptr, false});
-    }
-    rebuildIndex();
-    if (version < kFirstTableVersionWithLines) return;
     try {
+      for (const auto& [position, id] : columns) {
+        entries_.push_back(ColumnEntry{shiftedPosition(position), id, TypedValue(), nullptr, false});
+      }
+      rebuildIndex();
+      if (version < kFirstTableVersionWithLines) return;
       ValueTablePage::deserialize(storage);
       const int32_t largest = checkLineIDs();
       in.get(lastColumnID_);
