@@ -687,5 +687,66 @@ TEST_F(IndexesTest, ALineEnteredTwiceIsRefusedAndLeavesTheIndexAsItWas) {
   EXPECT_FALSE(index->columnDeleted(-5));
 }
 
+TEST_F(IndexesTest, AddingOrDeletingAnIndexThatRunsOutOfMemoryLeavesTheIndexesAsTheyWere) {
+  // Alike indexes, which a read lets share one object until one is handed out.
+  const auto made = [](bool read) {
+    const Value table = table_of({u"A", u"B"}, {{1, u"x"}, {Numeric::parse("0.5"), u"y"}, {1, u"y"}});
+    for (const std::u16string_view columns : {u"A", u"A", u"B", u"A"}) add_index(table, columns);
+    return read ? stored_and_read(table) : table;
+  };
+  // The indexes in order with what each finds, and what the table finds.
+  const auto described = [](const Value& table) {
+    std::string text;
+    const Value indexes = indexes_of(table);
+    for (uint64_t at = 0; at < as_interface<IValueCollection>(indexes)->count(); ++at) {
+      const auto index = as_interface<IVTIndex>(index_at(table, at));
+      text += utf8(to_string(index_at(table, at))) + ":";
+      for (const Value& a : {Value(1), Value(Numeric::parse("0.50")), Value(u"x")}) {
+        const auto row = index->findRow(a);
+        text += " " + (row ? std::to_string(row->id()) : std::string("-"));
+      }
+      text += "\n";
+    }
+    return text + shown(find_rows(table, {u"A", 1})) + " / " + shown(find_rows(table, {u"B", u"y"}));
+  };
+  using Change = std::function<void(const Value&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"add", [](const Value& table) { add_index(table, u"B, A"); }},
+      {"delete first", [](const Value& table) { call_method(indexes_of(table), u"Delete", {0}); }},
+      {"delete second", [](const Value& table) { call_method(indexes_of(table), u"Delete", {1}); }},
+      {"delete handed out",
+       [](const Value& table) { call_method(indexes_of(table), u"Delete", {index_at(table, 3)}); }},
+      {"clear", [](const Value& table) { call_method(indexes_of(table), u"Clear"); }},
+  };
+  for (const bool read : {false, true}) {
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(std::string(what) + (read ? " read" : ""));
+      const Value done = made(read);
+      change(done);
+      const std::string after = described(done);
+      for (uint64_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        const Value table = made(read);
+        // Handing the indexes out gives each place its own object, so a description is taken after the change too.
+        const std::string before = described(made(read));
+        bool refused = false;
+        bool failed = false;
+        {
+          const AllocationWatch watch(failAt);
+          try {
+            change(table);
+          } catch (const std::bad_alloc&) {
+            refused = true;
+          }
+          failed = watch.hasFailed();
+        }
+        // An index that has to be filled again can wait for memory, and the change goes on without it.
+        ASSERT_EQ(described(table), refused ? before : after);
+        if (!failed) break;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test
