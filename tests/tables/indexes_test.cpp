@@ -707,7 +707,8 @@ TEST_F(IndexesTest, AddingOrDeletingAnIndexThatRunsOutOfMemoryLeavesTheIndexesAs
       }
       text += "\n";
     }
-    return text + shown(find_rows(table, {u"A", 1})) + " / " + shown(find_rows(table, {u"B", u"y"}));
+    if (as_interface<IValueTableBaseRO>(table)->columnID(u"A") == -1) return text;
+    return text + shown(find_rows(table, {u"A", 1})) + " / " + shown(find_rows(table, {u"A", Numeric::parse("0.50")}));
   };
   using Change = std::function<void(const Value&)>;
   const std::pair<const char*, Change> changes[] = {
@@ -717,6 +718,9 @@ TEST_F(IndexesTest, AddingOrDeletingAnIndexThatRunsOutOfMemoryLeavesTheIndexesAs
       {"delete handed out",
        [](const Value& table) { call_method(indexes_of(table), u"Delete", {index_at(table, 3)}); }},
       {"clear", [](const Value& table) { call_method(indexes_of(table), u"Clear"); }},
+      {"delete a key column",
+       [](const Value& table) { call_method(get_property(table, u"Columns"), u"Delete", {u"B"}); }},
+      {"delete every column", [](const Value& table) { call_method(get_property(table, u"Columns"), u"Clear"); }},
   };
   for (const bool read : {false, true}) {
     for (const auto& [what, change] : changes) {
