@@ -107,13 +107,21 @@ void ValueTableVorn::deserialize(IInPersistenceStorage* storage) {
       columns.emplace_back(position, in.next<int32_t>());
     }
     check_columns(columns);
-    for (const auto& [position, id] : columns) {
-      entries_.push_back(ColumnEntry{shiftedPosition(position), id, TypedValue(), nullptr, false});
-    }
-    rebuildIndex();
-    if (version < kFirstTableVersionWithLines) return;
     try {
+      for (const auto& [position, id] : columns) {
+        entries_.push_back(ColumnEntry{shiftedPosition(position), id, TypedValue(), nullptr, false});
+      }
+      rebuildIndex();
+      if (version < kFirstTableVersionWithLines) return;
       ValueTablePage::deserialize(storage);
+      // A line may hold cells past the columns; the next column inserted would show them as its own.
+      uint32_t longest = 0;
+      forEachLine(true, [&](const ValueTableLine& line) { longest = std::max(longest, line.storedCount()); });
+      if (longest > entries_.size()) {
+        PositionSet beyond;
+        for (auto pos = static_cast<uint32_t>(entries_.size()); pos < longest; ++pos) beyond.insert(beyond.end(), pos);
+        eraseValueAt(beyond);
+      }
       const int32_t largest = checkLineIDs();
       in.get(lastColumnID_);
       in.get(lastLineID_);

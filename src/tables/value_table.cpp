@@ -195,15 +195,20 @@ class ValueTable final
 
   // Column changes that the indexes follow.
 
+  // The indexes hear of a column that goes once it has gone, since the table changes nothing when it runs out of
+  // memory and the indexes follow without failing.
+
   /// Columns cut off the end leave the indexes as deleted columns do.
   void IValueTableColumns_setColumnCount(uint32_t count) {
-    for (uint32_t index = count; index < columnCount(); ++index) indexes_->columnDeleted(columnID(index));
+    halvo::Vector<int32_t> gone;
+    for (uint32_t index = count; index < columnCount(); ++index) gone.push_back(columnID(index));
     ValueTableBase::IValueTableColumns_setColumnCount(count);
+    for (const int32_t id : gone) indexes_->columnDeleted(id);
   }
 
   void IValueTableColumns_deleteColumn(const int32_t& columnID) {
-    indexes_->columnDeleted(columnID);
     ValueTableBase::IValueTableColumns_deleteColumn(columnID);
+    indexes_->columnDeleted(columnID);
     // The last column takes every line with it.
     if (columnCount() == 0) indexes_->clearEntries();
   }

@@ -257,19 +257,43 @@ InterfacePtr<IVTEnumAttach> ValueTableBase::createTableEnumerator() {
   return create_instance<IVTEnumAttach>(kValueTableEnumeratorClassId);
 }
 
+int32_t ValueTableBase::freeColumnID(int32_t columnID) {
+  ValueTableVorn& engine = table();
+  if (columnID != -1) return engine.columnIndex(columnID) == kNone ? columnID : -1;
+  int32_t id = -1;
+  do {
+    id = engine.createColumnID();
+  } while (engine.columnIndex(id) != kNone);
+  return id;
+}
+
+void ValueTableBase::enterColumn(uint32_t index, const VTColumnInfo& info, int32_t columnID) {
+  ValueTableVorn& engine = table();
+  // The record and its names enter before the engine's column and leave again when that fails, since taking a column
+  // out of the engine again could fail as well.
+  const ColumnPtr column(new Column(columnID, info));
+  columns_.emplace(columnID, column);
+  try {
+    enterNames(info.names, *column);
+    if (named(info)) named_->insert(column);
+    engine.insertColumn(std::min(index, engine.getColumnCount()), columnID, info.type);
+  } catch (...) {
+    if (named_->holds(*column)) named_->erase(*column);
+    forget(columnID);
+    throw;
+  }
+}
+
 InterfacePtr<IVTColumnRO> ValueTableBase::insertTableColumn(uint32_t index, const VTColumnInfo& info,
                                                             const int32_t& columnID) {
-  ValueTableVorn& engine = table();
-  const ColumnPtr column(new Column(columnID, info));
-  const ValueTableColumn added = engine.insertColumn(std::min(index, engine.getColumnCount()), columnID, info.type);
+  const int32_t id = freeColumnID(columnID);
   // The ID is another column's: its record stays as it is.
-  if (!added.valid()) return {};
-  column->id = added.id();
-  columns_.emplace(column->id, column);
-  enterNames(info.names, *column);
-  if (named(info)) named_->insert(column);
-  notifyAddColumn(column->id);
-  return createColumn(column->id);
+  if (id == -1) return {};
+  // Made first, so that the column comes only with its object.
+  InterfacePtr<IVTColumnRO> made = createColumn(id);
+  enterColumn(index, info, id);
+  notifyAddColumn(id);
+  return made;
 }
 
 InterfacePtr<IVTColumnRO> ValueTableBase::IValueTableBaseRO_columnAt(uint32_t index) {
@@ -298,19 +322,20 @@ void ValueTableBase::IValueTableColumns_setColumnCount(uint32_t count) {
   ValueTableVorn& engine = table();
   const uint32_t had = engine.getColumnCount();
   if (count < had) {
+    // The engine goes first, as it changes nothing when it runs out of memory; forgetting the records cannot fail.
+    halvo::Vector<int32_t> gone;
+    gone.reserve(had - count);
+    for (uint32_t index = count; index < had; ++index) gone.push_back(engine.columnID(index));
+    engine.setColumnCount(count);
     bool namedGone = false;
-    for (uint32_t index = count; index < had; ++index) {
-      const ColumnPtr gone = forget(engine.columnID(index));
-      namedGone = namedGone || (gone && named_->holds(*gone));
+    for (const int32_t id : gone) {
+      const ColumnPtr record = forget(id);
+      namedGone = namedGone || (record && named_->holds(*record));
     }
     if (namedGone) named_->eraseIf([&](const Column& column) { return !columns_.contains(column.id); });
-    engine.setColumnCount(count);
   }
-  for (uint32_t index = had; index < count; ++index) {
-    const ColumnPtr column(new Column(-1, VTColumnInfo()));
-    column->id = engine.insertColumn(index, -1).id();
-    columns_.emplace(column->id, column);
-  }
+  // Running out of memory keeps the columns added before.
+  for (uint32_t index = had; index < count; ++index) enterColumn(index, VTColumnInfo(), freeColumnID(-1));
   notifyChangeColumns();
 }
 
@@ -318,8 +343,9 @@ void ValueTableBase::IValueTableColumns_deleteColumn(const int32_t& columnID) {
   ValueTableVorn& engine = table();
   const uint32_t index = engine.columnIndex(columnID);
   if (index == kNone) return;
-  if (const ColumnPtr gone = forget(columnID); gone && named_->holds(*gone)) named_->erase(*gone);
+  // The engine goes first, as it changes nothing when it runs out of memory; forgetting the record cannot fail.
   engine.removeColumnAt(index);
+  if (const ColumnPtr gone = forget(columnID); gone && named_->holds(*gone)) named_->erase(*gone);
   notifyDeleteColumn(columnID);
   if (engine.getColumnCount() == 0) notifyChangeAll();
 }
@@ -350,16 +376,33 @@ void ValueTableBase::IValueTableColumns_setColumnInfo(const int32_t& columnID, c
     const Column* holder = name.empty() ? nullptr : holderOf(name);
     if (holder && holder != column) return;
   }
-  // Converting the cells may fail; the names change only after it.
+  // The new names enter before the old ones leave and before the cells are converted, so that running out of memory
+  // or a failed conversion is undone by taking out what entered.
+  bool enteredName[2] = {};
+  const bool entered = named(info) && !named_->holds(*column);
   const bool retyped = !(info.type == column->info.type);
-  if (retyped) table().setTypeDomainPattern(columnID, info.type);
-  dropNames(*column);
-  enterNames(info.names, *column);
-  if (named(info) && !named_->holds(*column)) {
-    named_->insert(columns_.find(columnID)->second);
-  } else if (!named(info) && named_->holds(*column)) {
-    named_->erase(*column);
+  try {
+    for (size_t i = 0; i < 2; ++i) {
+      const WString& name = info.names[i];
+      if (name.empty() || holderOf(name)) continue;
+      enterName(name, *column);
+      enteredName[i] = true;
+    }
+    if (entered) named_->insert(columns_.find(columnID)->second);
+    if (retyped) table().setTypeDomainPattern(columnID, info.type);
+  } catch (...) {
+    if (entered && named_->holds(*column)) named_->erase(*column);
+    for (size_t i = 0; i < 2; ++i) {
+      if (enteredName[i]) dropName(info.names[i], *column);
+    }
+    throw;
   }
+  for (const WString& old : column->info.names) {
+    if (!equal_nocase(old.view(), info.names[0].view()) && !equal_nocase(old.view(), info.names[1].view())) {
+      dropName(old, *column);
+    }
+  }
+  if (!named(info) && named_->holds(*column)) named_->erase(*column);
   column->info = info;
   notifyChangeColumn(columnID);
   if (retyped) notifyChangeAll();

@@ -189,13 +189,30 @@ TypeDomain ValueTableVorn::typeDomainAt(uint32_t index) const {
   return index < entries_.size() ? entries_[index].defaultValue.typeDomain() : TypeDomain();
 }
 
-void ValueTableVorn::renumberPositions() {
-  halvo::Vector<ColumnEntry*> byPosition;
-  byPosition.reserve(entries_.size());
-  for (ColumnEntry& entry : entries_) byPosition.push_back(&entry);
-  std::sort(byPosition.begin(), byPosition.end(), [&](auto* a, auto* b) { return positionOf(*a) < positionOf(*b); });
+void ValueTableVorn::eraseColumns(const PositionSet& positions) {
+  // The new entries and lookups are made before the cells go, so that running out of memory changes nothing.
+  halvo::Vector<uint32_t> closedUp(byPosition_.size());
+  uint32_t next = 0;
+  for (uint32_t pos = 0; pos < closedUp.size(); ++pos) closedUp[pos] = positions.contains(pos) ? kNone : next++;
+  decltype(entries_) kept;
+  for (const ColumnEntry& entry : entries_) {
+    if (const uint32_t pos = closedUp[positionOf(entry)]; pos != kNone) {
+      kept.push_back(entry);
+      kept.back().shiftedPosition = pos;
+    }
+  }
+  decltype(index_) index;
+  decltype(byPosition_) byPosition(kept.size());
+  for (uint32_t at = 0; at < kept.size(); ++at) {
+    index.emplace(kept[at].id, at);
+    byPosition[kept[at].shiftedPosition] = at;
+  }
+  eraseValueAt(positions);
+  entries_.swap(kept);
+  index_.swap(index);
+  byPosition_.swap(byPosition);
+  indexBase_ = 0;
   positionBase_ = 0;
-  for (uint32_t pos = 0; pos < byPosition.size(); ++pos) byPosition[pos]->shiftedPosition = pos;
 }
 
 void ValueTableVorn::removeColumnAt(uint32_t index) {
@@ -233,10 +250,7 @@ void ValueTableVorn::removeColumns(std::span<const int32_t> ids) {
     clearColumns();
     return;
   }
-  eraseValueAt(positions);
-  std::erase_if(entries_, [&](const ColumnEntry& entry) { return positions.contains(positionOf(entry)); });
-  renumberPositions();
-  rebuildIndex();
+  eraseColumns(positions);
 }
 
 uint32_t ValueTableVorn::indexOfColumn(const ValueTableColumn& column) const {
@@ -291,11 +305,7 @@ void ValueTableVorn::setColumnCount(uint32_t n) {
   if (entries_.size() == n) return;
   PositionSet positions;
   for (uint32_t index = n; index < entries_.size(); ++index) positions.insert(positionOf(entries_[index]));
-  eraseValueAt(positions);
-  entries_.erase(entries_.begin() + n, entries_.end());
-  // The remaining columns' positions close up over the erased ones, as their cells did.
-  renumberPositions();
-  rebuildIndex();
+  eraseColumns(positions);
 }
 
 }  // namespace vorn

@@ -31,9 +31,35 @@ TEST_F(MapTest, KeysAreTheSameOnlyIfTheyAreEqualValues) {
 TEST_F(MapTest, ANumberIsOneKeyHoweverItCameAbout) {
   const Numeric half = Numeric::parse("0.5");
   const Value map = map_of({{Numeric::parse("1.00000000000000000000"), u"one"}, {half, u"half"}, {0, u"zero"}});
+  const Numeric huge = Numeric::parse("123456789012345678901234567890.5");
+  const Numeric tiny = Numeric::parse("0.000000000000000000000000000001");
+  call_method(map, u"Insert", {huge, u"huge"});
+  call_method(map, u"Insert", {tiny, u"tiny"});
+  call_method(map, u"Insert", {Numeric(1'000'000'000), u"billion"});
   const std::pair<Numeric, const char*> cases[] = {
-      {half + half, "one"}, {half * 2, "one"}, {Numeric(1) / 2, "half"}, {-half + half, "zero"}};
-  for (const auto& [key, value] : cases) EXPECT_EQ(shown(call_method(map, u"Get", {key})), value);
+      {half + half, "one"},
+      {half * 2, "one"},
+      {Numeric(1.0), "one"},
+      {Numeric(1) / 2, "half"},
+      {Numeric(0.5), "half"},
+      {-half + half, "zero"},
+      {Numeric(-0.0), "zero"},
+      {-Numeric(), "zero"},
+      {Numeric::parse("-0.000"), "zero"},
+      {Numeric::parse("2.5") % Numeric::parse("0.5"), "zero"},
+      {tiny - tiny, "zero"},
+      {Numeric::parse("0.4").round(0), "zero"},
+      {(huge - half) + half, "huge"},
+      {huge * 1, "huge"},
+      {Numeric(1) / Numeric::parse("1000000000000000000000000000000"), "tiny"},
+      {Numeric::parse("1000000000.000000000"), "billion"},
+      {Numeric(999'999'999) + 1, "billion"},
+      {Numeric(1e9), "billion"},
+      {Numeric::parse("0.50000000000000000001"), "?"},
+      {-half, "?"},
+  };
+  for (const auto& [key, value] : cases)
+    EXPECT_EQ(shown(call_method(map, u"Get", {key})), value) << utf8(key.toString().view());
 }
 
 TEST_F(MapTest, UndefinedIsAKeyOnlyInNewerVersions) {

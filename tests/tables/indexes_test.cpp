@@ -378,6 +378,21 @@ std::set<int32_t> found_ids(const Value& table, std::vector<Value> pairs) {
 TEST_F(IndexesTest, IndexedSearchesFindWhatScansFind) {
   std::mt19937 random(19);
   const auto pick = [&](uint32_t count) { return static_cast<int32_t>(random() % count); };
+  // Numbers that share an integer part, values of other types that look alike, and a number of many digits; the
+  // searches add numbers equal to some of them written otherwise.
+  const std::vector<Value> cells = {Value(0),
+                                    Value(Numeric::parse("0.25")),
+                                    Value(Numeric::parse("0.5")),
+                                    Value(1),
+                                    Value(u"1"),
+                                    Value(true),
+                                    Value(),
+                                    Value(Numeric::parse("123456789012345678901234567890.000000001"))};
+  std::vector<Value> sought = cells;
+  for (const char* equal : {"1.000", "-0", "0.250", "123456789012345678901234567890.0000000010"}) {
+    sought.emplace_back(Numeric::parse(equal));
+  }
+  sought.emplace_back(false);
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     const Value indexed = table_of({u"A", u"B"});
@@ -389,7 +404,7 @@ TEST_F(IndexesTest, IndexedSearchesFindWhatScansFind) {
       const int32_t count = static_cast<int32_t>(as_interface<IValueTableBaseRO>(plain)->getRowCount());
       const int32_t choice = pick(10);
       const int32_t row = count > 0 ? pick(static_cast<uint32_t>(count)) : 0;
-      const Value cell = pick(4);
+      const Value cell = cells[static_cast<size_t>(pick(static_cast<uint32_t>(cells.size())))];
       const std::u16string_view column = pick(2) == 0 ? u"A" : u"B";
       for (const Value& table : {indexed, plain}) {
         if (choice < 3 || count == 0) {
@@ -406,10 +421,16 @@ TEST_F(IndexesTest, IndexedSearchesFindWhatScansFind) {
           call_method(table, u"FillValues", {cell, Value(WString(column))});
         }
       }
-      for (const int32_t a : {0, 1, 2, 3}) {
+      // Half the values at each step, in turn.
+      for (size_t i = static_cast<size_t>(step) % 2; i < sought.size(); i += 2) {
+        const Value& a = sought[i];
+        const Value& b = sought[(i + static_cast<size_t>(step)) % sought.size()];
         ASSERT_EQ(found_ids(indexed, {u"A", a}), found_ids(plain, {u"A", a}));
         ASSERT_EQ(found_ids(indexed, {u"B", a}), found_ids(plain, {u"B", a}));
-        ASSERT_EQ(found_ids(indexed, {u"A", a, u"B", 3 - a}), found_ids(plain, {u"A", a, u"B", 3 - a}));
+        ASSERT_EQ(found_ids(indexed, {u"A", a, u"B", b}), found_ids(plain, {u"A", a, u"B", b}));
+        const Value byIndex = call_method(indexed, u"Find", {a, u"A"});
+        const Value byScan = call_method(plain, u"Find", {a, u"A"});
+        ASSERT_EQ(is_undefined_value(byIndex), is_undefined_value(byScan));
       }
     }
   }
@@ -664,6 +685,71 @@ TEST_F(IndexesTest, ALineEnteredTwiceIsRefusedAndLeavesTheIndexAsItWas) {
   index->removeLine(line);
   EXPECT_EQ(shown(find_rows(table, {u"A", 1})), "1");
   EXPECT_FALSE(index->columnDeleted(-5));
+}
+
+TEST_F(IndexesTest, AddingOrDeletingAnIndexThatRunsOutOfMemoryLeavesTheIndexesAsTheyWere) {
+  // Alike indexes, which a read lets share one object until one is handed out.
+  const auto made = [](bool read) {
+    const Value table = table_of({u"A", u"B"}, {{1, u"x"}, {Numeric::parse("0.5"), u"y"}, {1, u"y"}});
+    for (const std::u16string_view columns : {u"A", u"A", u"B", u"A"}) add_index(table, columns);
+    return read ? stored_and_read(table) : table;
+  };
+  // The indexes in order with what each finds, and what the table finds.
+  const auto described = [](const Value& table) {
+    std::string text;
+    const Value indexes = indexes_of(table);
+    for (uint64_t at = 0; at < as_interface<IValueCollection>(indexes)->count(); ++at) {
+      const auto index = as_interface<IVTIndex>(index_at(table, at));
+      text += utf8(to_string(index_at(table, at))) + ":";
+      for (const Value& a : {Value(1), Value(Numeric::parse("0.50")), Value(u"x")}) {
+        const auto row = index->findRow(a);
+        text += " " + (row ? std::to_string(row->id()) : std::string("-"));
+      }
+      text += "\n";
+    }
+    if (as_interface<IValueTableBaseRO>(table)->columnID(u"A") == -1) return text;
+    return text + shown(find_rows(table, {u"A", 1})) + " / " + shown(find_rows(table, {u"A", Numeric::parse("0.50")}));
+  };
+  using Change = std::function<void(const Value&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"add", [](const Value& table) { add_index(table, u"B, A"); }},
+      {"delete first", [](const Value& table) { call_method(indexes_of(table), u"Delete", {0}); }},
+      {"delete second", [](const Value& table) { call_method(indexes_of(table), u"Delete", {1}); }},
+      {"delete handed out",
+       [](const Value& table) { call_method(indexes_of(table), u"Delete", {index_at(table, 3)}); }},
+      {"clear", [](const Value& table) { call_method(indexes_of(table), u"Clear"); }},
+      {"delete a key column",
+       [](const Value& table) { call_method(get_property(table, u"Columns"), u"Delete", {u"B"}); }},
+      {"delete every column", [](const Value& table) { call_method(get_property(table, u"Columns"), u"Clear"); }},
+  };
+  for (const bool read : {false, true}) {
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(std::string(what) + (read ? " read" : ""));
+      const Value done = made(read);
+      change(done);
+      const std::string after = described(done);
+      for (uint64_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        const Value table = made(read);
+        // Handing the indexes out gives each place its own object, so a description is taken after the change too.
+        const std::string before = described(made(read));
+        bool refused = false;
+        bool failed = false;
+        {
+          const AllocationWatch watch(failAt);
+          try {
+            change(table);
+          } catch (const std::bad_alloc&) {
+            refused = true;
+          }
+          failed = watch.hasFailed();
+        }
+        // An index that has to be filled again can wait for memory, and the change goes on without it.
+        ASSERT_EQ(described(table), refused ? before : after);
+        if (!failed) break;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ class OutOfMemoryTest : public ProcessTest {};
 
 // Adds, inserts so that pages split, sorts, and reads the table's record into a second table.
 void work_on(ValueTableVorn& table, ValueTableVorn& copy) {
-  table.addColumn(-1);
-  table.addColumn(-1);
+  for (int i = 0; i < 6; ++i) table.addColumn(-1);
+  table.moveColumnAt(0, 3);
+  table.removeColumnAt(4);
   for (int i = 0; i < 10; ++i) table.add().line()->setAt(0, Value(i % 3));
   for (const uint32_t at : {0u, 3u, 7u, 7u}) table.insert(at).line()->setAt(1, Value(u"text"));
   table.lineAt(2)->children()->add().line()->setAt(0, Value(1));
@@ -29,6 +30,10 @@ void work_on(ValueTableVorn& table, ValueTableVorn& copy) {
 bool consistent(ValueTableVorn& table) {
   for (uint32_t i = 0; i < table.size(); ++i) {
     if (table.lineAt(i)->index() != i) return false;
+  }
+  const ColumnOrder& order = *table.columnOrder();
+  for (uint32_t i = 0; i < table.getColumnCount(); ++i) {
+    if (table.columnIndex(table.columnID(i)) != i || order.indexAtPosition(order.positionAt(i)) != i) return false;
   }
   return true;
 }

@@ -82,6 +82,15 @@ TEST_F(RecordsTest, OlderAndLongerRecordsAreRead) {
   EXPECT_TRUE(columnsOnly->empty());
 }
 
+TEST_F(RecordsTest, CellsBeyondTheColumnsReadAreNotTakenByNewColumns) {
+  TablePtr table = read(uR"({2,1,0,0,{1,1,{2,7,3,{"N",5},{"N",6},{"N",7},0}},0,7})");
+  table->addColumn(-1);
+  table->insertColumn(0, -1);
+  EXPECT_TRUE(table->lineAt(0)->getAt(1).equals(5));
+  EXPECT_TRUE(table->lineAt(0)->getAt(0).equals(Value()));
+  EXPECT_TRUE(table->lineAt(0)->getAt(2).equals(Value()));
+}
+
 TEST_F(RecordsTest, StoredCountersEndAtLeastAtTheLargestIDRead) {
   TablePtr table = read(uR"({2,1,0,0,{1,1,{2,9,0,1,{1,1,{2,12,0,0}}}},0,2})");
   EXPECT_EQ(table->createLineID(), 13);

@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,11 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/script/value_bases.h>
 #include <vorn/tables/value_table_base.h>
+#include <vorn/tables/value_table_vorn.h>
 #include <vorn/text/characters.h>
 
+#include "support/allocation_watch.h"
+#include "support/printers.h"
 #include "support/process_test.h"
 #include "support/type_patterns.h"
 #include "tables/test_row.h"
@@ -195,6 +199,16 @@ TEST_F(ValueTableBaseTest, ColumnsAreFoundByEitherNameInAnyCase) {
   EXPECT_FALSE(table->checkNewCode(unnamed, u"1st"));
   EXPECT_TRUE(table->checkNewCode(unnamed, u""));
   EXPECT_TRUE(table->checkNewCode(unnamed, u"Cost"));
+
+  // Another case of the same names, and the English name moved to the Russian side.
+  table->setColumnInfo(price, described(u"PRICE", u"ЦЕНА"));
+  table->setColumnInfo(quantity, described(u"Количество", u"КОЛИЧЕСТВО"));
+  for (const std::u16string_view name : {u"price", u"цена"}) {
+    EXPECT_EQ(table->columnID(name), price);
+    EXPECT_EQ(table->namedColumnPos(name), 0);
+  }
+  EXPECT_EQ(table->columnID(u"количество"), quantity);
+  EXPECT_EQ(table->namedColumnPos(u"количество"), 1);
 }
 
 TEST_F(ValueTableBaseTest, NamedColumnsFollowAPlainMapByIDThroughEveryChange) {
@@ -635,6 +649,111 @@ TEST_F(ValueTableBaseTest, ASourceThatFailsLeavesNotificationsUnlocked) {
   EXPECT_FALSE(table->notificationLocked());
   EXPECT_EQ(table->heard.back(), "all");
   EXPECT_EQ(column0(), (std::vector<std::u16string>{u"0", u""}));
+}
+
+/// Everything that a caller can read of a table's columns: for each column in order its ID, index, value position,
+/// names and cells; then the named columns in their order with what their names find.
+std::string columns_of(TestTable& table) {
+  std::string text;
+  const auto utf8_of = [](const WString& name) { return utf8(name.view()); };
+  ColumnOrder& order = *table.table().columnOrder();
+  for (uint32_t index = 0; index < table.columnCount(); ++index) {
+    const int32_t id = table.columnID(index);
+    const uint32_t position = order.positionAt(index);
+    text += std::to_string(id) + "@" + std::to_string(table.columnIndex(id)) + "/" + std::to_string(position) +
+            (order.indexAtPosition(position) == index ? "" : "!") + " " + utf8_of(table.columnCode(id, 0)) + "|" +
+            utf8_of(table.columnCode(id, 1)) + ":";
+    for (uint32_t row = 0; row < table.getRowCount(); ++row) {
+      WString cell;
+      table.getValueAt(row, index).getString(cell);
+      text += " " + utf8_of(cell);
+    }
+    text += "\n";
+  }
+  for (int32_t n = 0; n < static_cast<int32_t>(table.namedColumnsCount()); ++n) {
+    const int32_t id = table.namedColumnID(n);
+    VTColumnInfo info;
+    table.columnInfo(id, info);
+    text += std::to_string(id);
+    for (const WString& name : info.names) {
+      text +=
+          " " + std::to_string(table.columnID(name.view())) + "/" + std::to_string(table.namedColumnPos(name.view()));
+    }
+    text += "\n";
+  }
+  for (const std::u16string_view name : {u"Zeta", u"Эта", u"Theta", u"Тета", u"Iota", u"йота"}) {
+    text += std::to_string(table.columnID(name)) + " ";
+  }
+  return text;
+}
+
+TEST_F(ValueTableBaseTest, AColumnChangeThatRunsOutOfMemoryLeavesTheColumnsAsTheyWere) {
+  // Named in either language or both, in any case, and unnamed; each cell says its column and row.
+  const auto made = [] {
+    const InterfacePtr<TestTable> made = make<TestTable>();
+    const std::pair<std::u16string_view, std::u16string_view> names[] = {
+        {u"Alpha", u"Альфа"}, {u"", u"Бета"}, {u"", u""}, {u"Gamma", u""}, {u"Delta", u"DELTA"}, {u"", u""}};
+    for (const auto& [english, russian] : names) made->addColumn(described(english, russian), -1);
+    made->moveColumn(made->columnID(0u), 3);
+    made->deleteColumn(made->columnID(2u));
+    made->insertColumn(0, described(u"Epsilon"), -1);
+    for (int row = 0; row < 3; ++row) {
+      const InterfacePtr<IVTRowRO> line = made->addRow();
+      for (uint32_t index = 0; index < made->columnCount(); ++index) {
+        made->setValueAt(static_cast<uint32_t>(row), index, Value(made->columnID(index) * 10 + row));
+      }
+    }
+    made->heard.clear();
+    return made;
+  };
+  using Change = std::function<void(TestTable&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"insert first", [](TestTable& t) { t.insertColumn(0, described(u"Zeta", u"Дзета"), -1); }},
+      {"insert in the middle", [](TestTable& t) { t.insertColumn(3, described(u"", u"Эта"), -1); }},
+      {"add unnamed", [](TestTable& t) { t.addColumn(described(u""), -1); }},
+      {"delete first", [](TestTable& t) { t.deleteColumn(t.columnID(0u)); }},
+      {"delete in the middle", [](TestTable& t) { t.deleteColumn(t.columnID(2u)); }},
+      {"delete last", [](TestTable& t) { t.deleteColumn(t.columnID(t.columnCount() - 1)); }},
+      {"move", [](TestTable& t) { t.moveColumn(t.columnID(0u), 4); }},
+      {"name", [](TestTable& t) { t.setColumnInfo(t.columnID(5u), described(u"Theta", u"Тета")); }},
+      {"rename", [](TestTable& t) { t.setColumnInfo(t.columnID(0u), described(u"Iota", u"Йота")); }},
+      {"unname", [](TestTable& t) { t.setColumnInfo(t.columnID(u"Альфа"), described(u"")); }},
+      {"recase", [](TestTable& t) { t.setColumnInfo(t.columnID(u"Alpha"), described(u"ALPHA", u"АЛЬФА")); }},
+      {"retype",
+       [](TestTable& t) {
+         t.setColumnInfo(t.columnID(u"Delta"), described(u"Delta", u"", pattern_of(uR"({"N",5,0,0})")));
+       }},
+      {"grow", [](TestTable& t) { t.setColumnCount(8); }},
+      {"shrink", [](TestTable& t) { t.setColumnCount(2); }},
+      {"copy", [](TestTable& t) { make<TestTable>(t)->deleteColumn(t.columnID(0u)); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    // Whatever the first use of each type makes stays for the process.
+    change(*made());
+    for (uint64_t failAt = 0;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      const InterfacePtr<TestTable> table = made();
+      const std::string before = columns_of(*table);
+      bool refused = false;
+      {
+        const AllocationWatch watch(failAt);
+        try {
+          change(*table);
+        } catch (const std::bad_alloc&) {
+          refused = true;
+        }
+        ASSERT_EQ(refused, watch.hasFailed());
+      }
+      if (!refused) break;
+      EXPECT_TRUE(table->heard.empty());
+      // A growth keeps the columns that it added before; they are whole, and they go again as they came.
+      if (std::string_view(what) == "grow") table->setColumnCount(6);
+      const std::string after = columns_of(*table);
+      EXPECT_EQ(after, before);
+      if (after != before) break;
+    }
+  }
 }
 
 }  // namespace

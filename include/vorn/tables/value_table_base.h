@@ -81,7 +81,7 @@ class VORN_API ValueTableBase : public ValueTableDS {
   static InterfacePtr<IVTEnumAttach> createTableEnumerator();
 
   /// Inserts the column at `index` or, past the end, appends it, and tells subscribers. An empty pointer, with
-  /// nothing changed, when the ID is another column's.
+  /// nothing changed, when the ID is another column's; when memory runs out, nothing changes either.
   InterfacePtr<IVTColumnRO> insertTableColumn(uint32_t index, const VTColumnInfo& info, const int32_t& columnID);
 
   // The chain's members. Rows are the top-level lines.
@@ -170,6 +170,11 @@ class VORN_API ValueTableBase : public ValueTableDS {
   void dropNames(const Column& column) noexcept;
   /// Takes a column out of the table and the name index, and returns it; null for an unknown ID.
   ColumnPtr forget(const int32_t& columnID) noexcept;
+  /// The ID itself when no column has it, a new one for −1, and −1 when it is another column's.
+  int32_t freeColumnID(int32_t columnID);
+  /// Inserts the engine's column of a free ID with its record, telling no one. Raises what the engine raises, and then
+  /// changes nothing.
+  void enterColumn(uint32_t index, const VTColumnInfo& info, int32_t columnID);
 
   /// Every column by ID, in no order; `named_` keeps the named ones in ID order.
   ColumnTable columns_;

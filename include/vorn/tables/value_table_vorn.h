@@ -146,8 +146,9 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   void rebuildIndex();
   /// Brings both lookups up to date for the entries from `first` to before `last`, which moved.
   void reindexFrom(uint32_t first, uint32_t last);
-  /// Makes positions 0 to count − 1 again after cells were erased, keeping their order.
-  void renumberPositions();
+  /// Erases the columns at these positions with their cells; the other columns' positions close up over them, in
+  /// their order. Raises std::bad_alloc, and then changes nothing.
+  void eraseColumns(const PositionSet& positions);
 
   // The lookups hold indexes and the entries hold positions shifted by a base, which moves instead of every one of
   // them when a column comes or goes nearer the front than the back. The arithmetic wraps.

@@ -81,6 +81,9 @@ class CollectionIndex final : public ScriptValue<CollectionIndex, IVTIndex, IVal
   /// Fills entries that are left out, for all who share them.
   void refresh();
 
+  /// The collection's last pass over its indexes that marked this one.
+  uint64_t lastPass = 0;
+
  private:
   void replaceEntries(IndexFill fill);
   /// Keeps the sorted key apart only when the given order is another.

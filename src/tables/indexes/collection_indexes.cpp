@@ -175,19 +175,19 @@ void CollectionIndexes::rebuild(std::span<const int32_t> columnIDs) noexcept {
 
 void CollectionIndexes::columnDeleted(const int32_t& columnID) {
   if (!isColumnIndexed(columnID)) return;
-  std::unordered_set<const CollectionIndex*, std::hash<const CollectionIndex*>, std::equal_to<>,
-                     halvo::Allocator<const CollectionIndex*>>
-      changed;
+  // The indexes that change are marked with a pass of their own rather than kept in a set, which could run out of
+  // memory when some have changed already.
+  const uint64_t pass = ++passes_;
   for (const auto& index : list_) {
     // An object that several places hold loses the column once.
-    if (!changed.contains(index.get())) {
+    if (index->lastPass != pass) {
       if (!index->keyHas(columnID)) continue;
-      changed.insert(index.get());
+      index->lastPass = pass;
       index->dropKeyColumn(columnID);
     }
     lowerUses(std::span(&columnID, 1));
   }
-  refill([&](const CollectionIndex& index) { return changed.contains(&index); });
+  refill([&](const CollectionIndex& index) { return index.lastPass == pass; });
 }
 
 void CollectionIndexes::dropAllColumns() noexcept {

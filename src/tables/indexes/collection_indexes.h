@@ -70,7 +70,8 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   void rebuild() noexcept;
   /// The same for the indexes that have one of these columns in their key.
   void rebuild(std::span<const int32_t> columnIDs) noexcept;
-  /// Before the column goes: takes it out of every key and refills the indexes that had it.
+  /// When the column has gone: takes it out of every key and refills the indexes that had it. Fails only on an index
+  /// whose keys disagree (IllegalStateException).
   void columnDeleted(const int32_t& columnID);
   /// Before every column and line goes: the indexes stay, without key columns.
   void dropAllColumns() noexcept;
