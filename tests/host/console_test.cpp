@@ -17,6 +17,7 @@
 #include <vorn/host/settings/one_time_actions.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
+#include <vorn/threads/create_thread.h>
 
 #include "host/child_program.h"
 #include "host/test_application.h"
@@ -260,12 +261,40 @@ int forked_status(void (*body)()) {
   return status;
 }
 
+void terminate_self() { kill(getpid(), SIGTERM); }
+
+/// Forks a copy that sends itself SIGTERM when it hears of a hang-up, on the thread that hands out the signals.
+class ForkingHandler final : public ImplementsOwned<ForkingHandler, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t event) override {
+    if (event == kConsoleEventClose) status = forked_status(&terminate_self);
+    return 1;
+  }
+
+  static constexpr int kNone = -2;
+  std::atomic<int> status = kNone;
+};
+
+ForkingHandler g_forking;
+
 TEST_F(HostChild, ForkedProcess) {
   SKIP_UNLESS_CHILD();
   keep_signals();
   for (const int number : {SIGINT, SIGTERM}) {
-    const int status = forked_status(number == SIGINT ? +[] { raise(SIGINT); } : +[] { kill(getpid(), SIGTERM); });
+    const int status = forked_status(number == SIGINT ? +[] { raise(SIGINT); } : &terminate_self);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << number << " " << status;
+  }
+  // The threads that the library starts keep the signals away; a copy that one of them forks hears them.
+  ox_console_register_handler(&g_forking);
+  raise(SIGHUP);
+  EXPECT_TRUE(eventually([] { return g_forking.status != ForkingHandler::kNone; }));
+  ox_console_revoke_handler(&g_forking);
+  static int pooled = 0;
+  const SharedPtr<Thread> thread = create_thread([] { pooled = forked_status(&terminate_self); });
+  thread->start();
+  thread->join();
+  for (const int status : {g_forking.status.load(), pooled}) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   }
   const int status = forked_status([] {
     TestApplication application;

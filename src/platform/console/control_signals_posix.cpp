@@ -23,7 +23,8 @@ static_assert(static_cast<size_t>(ControlSignal::Terminate) + 1 == kCount);
 // Written by the constructor before any handler is installed and before the thread starts, and read by the handlers
 // and the thread.
 pthread_t g_waiter;
-pid_t g_owner = 0;  ///< The process whose thread serves the signals; a forked copy has none.
+ControlSignalMask::Origin g_waiterOrigin = 0;  ///< What the thread that started the waiter blocked of its own accord.
+pid_t g_owner = 0;                             ///< The process whose thread serves the signals; a forked copy has none.
 struct sigaction g_previous[kCount];
 struct sigaction g_own;
 bool g_installed[kCount];
@@ -181,6 +182,7 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
   if (g_arrivals >= 0 && g_wake >= 0) {
     // The thread is born with the signals blocked, so that none reaches it but through its descriptor.
     const ControlSignalMask mask;
+    g_waiterOrigin = ControlSignalMask::origin();
     started = pthread_create(&thread, nullptr, &ControlSignals::serve, this) == 0;
   }
   if (!started) {
@@ -218,6 +220,8 @@ ControlSignals::~ControlSignals() {
 }
 
 void* ControlSignals::serve(void* self) noexcept {
+  // The routine may fork a copy, which hears the signals as the thread that started this one did.
+  ControlSignalMask::adopt(g_waiterOrigin);
   const Routine routine = static_cast<ControlSignals*>(self)->routine_;
   const auto take_arrived = [routine] {
     signalfd_siginfo info{};
