@@ -325,6 +325,25 @@ TEST_F(HostChild, ForkedProcess) {
     EXPECT_TRUE(WIFSIGNALED(terminated) && WTERMSIG(terminated) == SIGTERM) << asService << " " << terminated;
   }
   pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  // That copy is a process of its own: what it blocks itself stays blocked in a copy that it forks in turn.
+  static int twice = 0;
+  TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    twice = forked_status([] {
+      sigset_t terminate;
+      sigemptyset(&terminate);
+      sigaddset(&terminate, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+      const int status = forked_status([] {
+        terminate_self();
+        _exit(EXIT_SUCCESS);
+      });
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILURE);
+    });
+  };
+  run_service(&application, false);
+  EXPECT_TRUE(WIFEXITED(twice) && WEXITSTATUS(twice) == EXIT_SUCCESS) << twice;
 }
 
 void say(const char* text) {

@@ -42,8 +42,8 @@ uint32_t g_releasing[kCount] = {};
 uint64_t g_asked = 0;
 uint64_t g_done = 0;
 
-/// How many masks keep the control signals from this thread (one that it was born under counts for its life), and
-/// which of them it had blocked before the outermost.
+/// How many masks keep the control signals from this thread (one that it was born under counts for its life, and none
+/// in a forked copy, which hears the signals itself), and which of them it had blocked before the outermost.
 [[gnu::tls_model("initial-exec")]] constinit thread_local uint32_t t_masks = 0;
 [[gnu::tls_model("initial-exec")]] constinit thread_local ControlSignalMask::Origin t_origin = 0;
 
@@ -133,9 +133,10 @@ void restore_previous() noexcept {
   }
 }
 
-/// Gives the forking thread's copy the control signals that a mask kept from the thread.
+/// Gives the forking thread's copy the control signals that a mask kept from the thread. What the copy blocks from then
+/// on is its own, and a copy that it forks keeps it.
 void unmask_copy() noexcept {
-  if (t_masks == 0) return;
+  if (std::exchange(t_masks, 0) == 0) return;
   sigset_t own;
   sigemptyset(&own);
   for (size_t index = 0; index < kCount; ++index) {
@@ -280,7 +281,7 @@ ControlSignalMask::ControlSignalMask() noexcept {
 
 ControlSignalMask::~ControlSignalMask() {
   pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
-  --t_masks;
+  if (t_masks > 0) --t_masks;  // none when it ends in a forked copy
 }
 
 ControlSignalMask::Origin ControlSignalMask::origin() noexcept { return t_origin; }
