@@ -304,11 +304,12 @@ TEST_F(HostChild, ForkedProcess) {
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
   // The application's run, on a thread that keeps the signals away, forks a copy of its own: the copy has the mask
-  // that the program had, SIGHUP blocked by the program itself included.
-  sigset_t hangUp;
-  sigemptyset(&hangUp);
-  sigaddset(&hangUp, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
+  // that the program had, SIGHUP and SIGUSR1 blocked by the program itself included.
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, SIGHUP);
+  sigaddset(&own, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &own, nullptr);
   for (const bool asService : {false, true}) {
     static int terminated = 0;
     terminated = 0;
@@ -318,13 +319,13 @@ TEST_F(HostChild, ForkedProcess) {
       terminated = forked_status([] {
         sigset_t mask;
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-        if (sigismember(&mask, SIGHUP) == 1) kill(getpid(), SIGTERM);
+        if (sigismember(&mask, SIGHUP) == 1 && sigismember(&mask, SIGUSR1) == 1) terminate_self();
       });
     };
     run_service(&application, asService);
     EXPECT_TRUE(WIFSIGNALED(terminated) && WTERMSIG(terminated) == SIGTERM) << asService << " " << terminated;
   }
-  pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
   // That copy is a process of its own: what it blocks itself stays blocked in a copy that it forks in turn.
   static int twice = 0;
   TestApplication application;
