@@ -289,13 +289,7 @@ TEST_F(HostChild, ForkedProcess) {
   raise(SIGHUP);
   EXPECT_TRUE(eventually([] { return g_forking.status != ForkingHandler::kNone; }));
   ox_console_revoke_handler(&g_forking);
-  static int pooled = 0;
-  const SharedPtr<Thread> thread = create_thread([] { pooled = forked_status(&terminate_self); });
-  thread->start();
-  thread->join();
-  for (const int status : {g_forking.status.load(), pooled}) {
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  }
+  EXPECT_TRUE(WIFSIGNALED(g_forking.status) && WTERMSIG(g_forking.status) == SIGTERM) << g_forking.status;
   const int status = forked_status([] {
     TestApplication application;
     application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
@@ -345,6 +339,13 @@ TEST_F(HostChild, ForkedProcess) {
   };
   run_service(&application, false);
   EXPECT_TRUE(WIFEXITED(twice) && WEXITSTATUS(twice) == EXIT_SUCCESS) << twice;
+  // Last, as the pool's thread lives on: a leak checker can't see that thread's data in a copy, and would fail the copy
+  // above that ends through the statics' destructors.
+  static int pooled = 0;
+  const SharedPtr<Thread> thread = create_thread([] { pooled = forked_status(&terminate_self); });
+  thread->start();
+  thread->join();
+  EXPECT_TRUE(WIFSIGNALED(pooled) && WTERMSIG(pooled) == SIGTERM) << pooled;
 }
 
 void say(const char* text) {
