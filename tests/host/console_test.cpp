@@ -17,6 +17,7 @@
 #include <vorn/host/settings/one_time_actions.h>
 #include <vorn/scom/instances.h>
 #include <vorn/streams/output_stream.h>
+#include <vorn/threads/create_thread.h>
 
 #include "host/child_program.h"
 #include "host/test_application.h"
@@ -260,13 +261,35 @@ int forked_status(void (*body)()) {
   return status;
 }
 
+void terminate_self() { kill(getpid(), SIGTERM); }
+
+/// Forks a copy that sends itself SIGTERM when it hears of a hang-up, on the thread that hands out the signals.
+class ForkingHandler final : public ImplementsOwned<ForkingHandler, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t event) override {
+    if (event == kConsoleEventClose) status = forked_status(&terminate_self);
+    return 1;
+  }
+
+  static constexpr int kNone = -2;
+  std::atomic<int> status = kNone;
+};
+
+ForkingHandler g_forking;
+
 TEST_F(HostChild, ForkedProcess) {
   SKIP_UNLESS_CHILD();
   keep_signals();
   for (const int number : {SIGINT, SIGTERM}) {
-    const int status = forked_status(number == SIGINT ? +[] { raise(SIGINT); } : +[] { kill(getpid(), SIGTERM); });
+    const int status = forked_status(number == SIGINT ? +[] { raise(SIGINT); } : &terminate_self);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << number << " " << status;
   }
+  // The threads that the library starts keep the signals away; a copy that one of them forks hears them.
+  ox_console_register_handler(&g_forking);
+  raise(SIGHUP);
+  EXPECT_TRUE(eventually([] { return g_forking.status != ForkingHandler::kNone; }));
+  ox_console_revoke_handler(&g_forking);
+  EXPECT_TRUE(WIFSIGNALED(g_forking.status) && WTERMSIG(g_forking.status) == SIGTERM) << g_forking.status;
   const int status = forked_status([] {
     TestApplication application;
     application.onRun = [](TestApplication& self) { self.host()->reportRunning(); };
@@ -275,11 +298,12 @@ TEST_F(HostChild, ForkedProcess) {
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
   // The application's run, on a thread that keeps the signals away, forks a copy of its own: the copy has the mask
-  // that the program had, SIGHUP blocked by the program itself included.
-  sigset_t hangUp;
-  sigemptyset(&hangUp);
-  sigaddset(&hangUp, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
+  // that the program had, SIGHUP and SIGUSR1 blocked by the program itself included.
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, SIGHUP);
+  sigaddset(&own, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &own, nullptr);
   for (const bool asService : {false, true}) {
     static int terminated = 0;
     terminated = 0;
@@ -289,13 +313,39 @@ TEST_F(HostChild, ForkedProcess) {
       terminated = forked_status([] {
         sigset_t mask;
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-        if (sigismember(&mask, SIGHUP) == 1) kill(getpid(), SIGTERM);
+        if (sigismember(&mask, SIGHUP) == 1 && sigismember(&mask, SIGUSR1) == 1) terminate_self();
       });
     };
     run_service(&application, asService);
     EXPECT_TRUE(WIFSIGNALED(terminated) && WTERMSIG(terminated) == SIGTERM) << asService << " " << terminated;
   }
-  pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+  // That copy is a process of its own: what it blocks itself stays blocked in a copy that it forks in turn.
+  static int twice = 0;
+  TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    twice = forked_status([] {
+      sigset_t terminate;
+      sigemptyset(&terminate);
+      sigaddset(&terminate, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+      const int status = forked_status([] {
+        terminate_self();
+        _exit(EXIT_SUCCESS);
+      });
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILURE);
+    });
+  };
+  run_service(&application, false);
+  EXPECT_TRUE(WIFEXITED(twice) && WEXITSTATUS(twice) == EXIT_SUCCESS) << twice;
+  // Last, as the pool's thread lives on: a leak checker can't see that thread's data in a copy, and would fail the copy
+  // above that ends through the statics' destructors.
+  static int pooled = 0;
+  const SharedPtr<Thread> thread = create_thread([] { pooled = forked_status(&terminate_self); });
+  thread->start();
+  thread->join();
+  EXPECT_TRUE(WIFSIGNALED(pooled) && WTERMSIG(pooled) == SIGTERM) << pooled;
 }
 
 void say(const char* text) {

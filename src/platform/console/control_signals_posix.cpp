@@ -23,7 +23,8 @@ static_assert(static_cast<size_t>(ControlSignal::Terminate) + 1 == kCount);
 // Written by the constructor before any handler is installed and before the thread starts, and read by the handlers
 // and the thread.
 pthread_t g_waiter;
-pid_t g_owner = 0;  ///< The process whose thread serves the signals; a forked copy has none.
+ControlSignalMask::Origin g_waiterOrigin = 0;  ///< What the thread that started the waiter blocked of its own accord.
+pid_t g_owner = 0;                             ///< The process whose thread serves the signals; a forked copy has none.
 struct sigaction g_previous[kCount];
 struct sigaction g_own;
 bool g_installed[kCount];
@@ -41,8 +42,8 @@ uint32_t g_releasing[kCount] = {};
 uint64_t g_asked = 0;
 uint64_t g_done = 0;
 
-/// How many masks keep the control signals from this thread (one that it was born under counts for its life), and
-/// which of them it had blocked before the outermost.
+/// How many masks keep the control signals from this thread (one that it was born under counts for its life, and none
+/// in a forked copy, which hears the signals itself), and which of them it had blocked before the outermost.
 [[gnu::tls_model("initial-exec")]] constinit thread_local uint32_t t_masks = 0;
 [[gnu::tls_model("initial-exec")]] constinit thread_local ControlSignalMask::Origin t_origin = 0;
 
@@ -132,9 +133,10 @@ void restore_previous() noexcept {
   }
 }
 
-/// Gives the forking thread's copy the control signals that a mask kept from the thread.
+/// Gives the forking thread's copy the control signals that a mask kept from the thread. What the copy blocks from then
+/// on is its own, and a copy that it forks keeps it.
 void unmask_copy() noexcept {
-  if (t_masks == 0) return;
+  if (std::exchange(t_masks, 0) == 0) return;
   sigset_t own;
   sigemptyset(&own);
   for (size_t index = 0; index < kCount; ++index) {
@@ -181,6 +183,7 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
   if (g_arrivals >= 0 && g_wake >= 0) {
     // The thread is born with the signals blocked, so that none reaches it but through its descriptor.
     const ControlSignalMask mask;
+    g_waiterOrigin = ControlSignalMask::origin();
     started = pthread_create(&thread, nullptr, &ControlSignals::serve, this) == 0;
   }
   if (!started) {
@@ -218,6 +221,8 @@ ControlSignals::~ControlSignals() {
 }
 
 void* ControlSignals::serve(void* self) noexcept {
+  // The routine may fork a copy, which hears the signals as the thread that started this one did.
+  ControlSignalMask::adopt(g_waiterOrigin);
   const Routine routine = static_cast<ControlSignals*>(self)->routine_;
   const auto take_arrived = [routine] {
     signalfd_siginfo info{};
@@ -276,7 +281,7 @@ ControlSignalMask::ControlSignalMask() noexcept {
 
 ControlSignalMask::~ControlSignalMask() {
   pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
-  --t_masks;
+  if (t_masks > 0) --t_masks;  // none when it ends in a forked copy
 }
 
 ControlSignalMask::Origin ControlSignalMask::origin() noexcept { return t_origin; }
