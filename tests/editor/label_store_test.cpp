@@ -611,7 +611,17 @@ TEST_F(LabelStoreTest, ALineShiftIsLoggedOnlyWhenItMovesLabelsOfEarlierActions) 
   EXPECT_EQ(at(kLogged, "a"), "4,1");
   // Now the first label's record is in the log, so the shift is logged after the second label's record.
   addAndShift("b");
-  EXPECT_EQ(document.getDataSize(1, kOwnLog), 8u + 3 * 48u);
+  ASSERT_EQ(document.getDataSize(1, kOwnLog), 8u + 3 * 48u);
+  // Each label's record holds the line that it had as its action closed; the shift follows the second one's.
+  const auto field = [&](uint64_t at, size_t size) {
+    uint64_t value = 0;
+    document.readData(1, kOwnLog, &value, at, size);
+    return value;
+  };
+  EXPECT_EQ(field(8 + 32, 8), 3u);
+  EXPECT_EQ(field(8 + 48 + 32, 8), 3u);
+  EXPECT_EQ(static_cast<int32_t>(field(8 + 2 * 48, 4)), -3);
+  EXPECT_EQ(static_cast<int32_t>(field(8 + 2 * 48 + 40, 4)), 1);
   EXPECT_EQ(at(kLogged, "a"), "5,1");
   EXPECT_EQ(at(kLogged, "b"), "4,1");
   ASSERT_TRUE(undo());
@@ -842,6 +852,72 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
       ASSERT_TRUE(undo());
       EXPECT_EQ(at(kLogged, "k"), "2,2");
       EXPECT_EQ(at(kLogged, "n"), "none");
+    }
+  }
+}
+
+TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutAsAnActionIsCommitted) {
+  // Kept labels moved to other lines, within their lines and removed, behind inserted lines, beside a label that undo
+  // doesn't keep: whatever allocation fails as the action is committed, the kept labels are those of the text that
+  // the document holds after it, and the history goes on from there.
+  const TextManager::MarkTypes kinds{kLogged, MarkType{11}};
+  const auto kept = [&] {
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    std::vector<std::string> labels{std::string(tsu::to_utf8(text()).view())};
+    for (const LabelData& label : columns)
+      labels.push_back(std::string(label.getLabel()) + " " + std::to_string(label.line) + "," +
+                       std::to_string(label.column));
+    std::sort(labels.begin() + 1, labels.end());
+    return labels;
+  };
+  const auto prepare = [&] {
+    manager.load(u"ab\ncd\nef");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 2, 2);
+      column(kLogged, "j", 3, 1);
+      column(MarkType{11}, "w", 3, 2);
+    }
+    column(kVanishing, "v", 3, 2);
+  };
+  IRichDocument& document = *manager.getRichDocument();
+  const auto change = [&] {
+    document.openAction(true);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"x\ny\n", true);
+    column(kLogged, "k", 1, 2);
+    column(MarkType{11}, "w", 5, 1);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "j", Storage::Column, Save::ByKind, false));
+    column(kLogged, "n", 4, 1);
+  };
+  prepare();
+  const std::vector<std::string> before = kept();
+  change();
+  document.closeAction();
+  const std::vector<std::string> after = kept();
+  ASSERT_NE(before, after);
+
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    prepare();
+    change();
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        document.closeAction();
+      } catch (const std::bad_alloc&) {
+      }
+      if (!watch.hasFailed()) break;
+    }
+    ASSERT_FALSE(document.isActionOpen());
+    const std::vector<std::string> now = kept();
+    ASSERT_THAT(now, testing::AnyOf(before, after));
+    if (now == after) {
+      ASSERT_TRUE(undo());
+      ASSERT_EQ(kept(), before);
+      ASSERT_TRUE(redo());
+      ASSERT_EQ(kept(), after);
     }
   }
 }
