@@ -856,10 +856,10 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
   }
 }
 
-TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutAsAnActionIsCommitted) {
+TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUndoOrARedo) {
   // Kept labels moved to other lines, within their lines and removed, behind inserted lines, beside a label that undo
-  // doesn't keep: whatever allocation fails as the action is committed, the kept labels are those of the text that
-  // the document holds after it, and the history goes on from there.
+  // doesn't keep: whatever allocation fails as the action is committed or cancelled, undone or redone, the kept
+  // labels are those of the text that the document holds after it, and the history goes on from there.
   const TextManager::MarkTypes kinds{kLogged, MarkType{11}};
   const auto kept = [&] {
     TextManager::LabelArray lines, columns;
@@ -898,26 +898,52 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutAsAnActionIsCommitte
   const std::vector<std::string> after = kept();
   ASSERT_NE(before, after);
 
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    prepare();
-    change();
-    {
-      const AllocationWatch watch(failAt);
-      try {
-        document.closeAction();
-      } catch (const std::bad_alloc&) {
+  enum class Work { Commit, Cancel, Undo, Redo };
+  for (const Work work : {Work::Commit, Work::Cancel, Work::Undo, Work::Redo}) {
+    SCOPED_TRACE(static_cast<int>(work));
+    for (uint64_t failAt = 0;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      prepare();
+      change();
+      if (work == Work::Undo || work == Work::Redo) document.closeAction();
+      if (work == Work::Redo) {
+        ASSERT_TRUE(undo());
       }
-      if (!watch.hasFailed()) break;
-    }
-    ASSERT_FALSE(document.isActionOpen());
-    const std::vector<std::string> now = kept();
-    ASSERT_THAT(now, testing::AnyOf(before, after));
-    if (now == after) {
-      ASSERT_TRUE(undo());
-      ASSERT_EQ(kept(), before);
-      ASSERT_TRUE(redo());
-      ASSERT_EQ(kept(), after);
+      {
+        const AllocationWatch watch(failAt);
+        try {
+          switch (work) {
+            case Work::Commit:
+              document.closeAction();
+              break;
+            case Work::Cancel:
+              document.cancelAction();
+              break;
+            case Work::Undo:
+              undo();
+              break;
+            case Work::Redo:
+              redo();
+              break;
+          }
+        } catch (const std::bad_alloc&) {
+        }
+        if (!watch.hasFailed()) break;
+      }
+      ASSERT_FALSE(document.isActionOpen());
+      const std::vector<std::string> now = kept();
+      ASSERT_THAT(now, testing::AnyOf(before, after));
+      if (now == after) {
+        ASSERT_TRUE(undo());
+        ASSERT_EQ(kept(), before);
+        ASSERT_TRUE(redo());
+        ASSERT_EQ(kept(), after);
+      } else if (work == Work::Undo || work == Work::Redo) {
+        ASSERT_TRUE(redo());
+        ASSERT_EQ(kept(), after);
+        ASSERT_TRUE(undo());
+        ASSERT_EQ(kept(), before);
+      }
     }
   }
 }
