@@ -898,14 +898,16 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUn
   const std::vector<std::string> after = kept();
   ASSERT_NE(before, after);
 
-  enum class Work { Commit, Cancel, Undo, Redo };
-  for (const Work work : {Work::Commit, Work::Cancel, Work::Undo, Work::Redo}) {
+  const std::string movedWithText = at(kVanishing, "v");
+
+  enum class Work { Commit, Cancel, Undo, Redo, Reload };
+  for (const Work work : {Work::Commit, Work::Cancel, Work::Undo, Work::Redo, Work::Reload}) {
     SCOPED_TRACE(static_cast<int>(work));
     for (uint64_t failAt = 0;; ++failAt) {
       SCOPED_TRACE(failAt);
       prepare();
       change();
-      if (work == Work::Undo || work == Work::Redo) document.closeAction();
+      if (work != Work::Commit && work != Work::Cancel) document.closeAction();
       if (work == Work::Redo) {
         ASSERT_TRUE(undo());
       }
@@ -925,6 +927,9 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUn
             case Work::Redo:
               redo();
               break;
+            case Work::Reload:
+              manager.load(u"fresh");
+              break;
           }
         } catch (const std::bad_alloc&) {
         }
@@ -932,6 +937,12 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUn
       }
       ASSERT_FALSE(document.isActionOpen());
       const std::vector<std::string> now = kept();
+      if (work == Work::Reload) {
+        // The history goes with any load; a reload that failed brings every label back.
+        ASSERT_THAT(now, testing::AnyOf(after, std::vector<std::string>{"fresh"}));
+        EXPECT_EQ(at(kVanishing, "v"), now == after ? movedWithText : "none");
+        continue;
+      }
       ASSERT_THAT(now, testing::AnyOf(before, after));
       if (now == after) {
         ASSERT_TRUE(undo());
