@@ -3,7 +3,9 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -449,6 +451,276 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       }
     }
   }
+}
+
+TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTheRulesDoes) {
+  // The model hears the document's change records itself and moves its labels by the rules of their kinds: every
+  // label on an edit, only those that undo doesn't keep on an undo, redo or cancel, which put the kept ones back as
+  // they were before or after their action. Labels of each direction, on lines and columns, crowded on a few lines.
+  struct Label {
+    int32_t kind;
+    std::string name;
+    int64_t line;    // from 0
+    int32_t column;  // from 0, -1 for a line label
+    bool operator==(const Label&) const = default;
+    bool operator<(const Label& other) const { return name < other.name; }
+  };
+  using Labels = std::vector<Label>;
+  constexpr int32_t kKinds[] = {0, 1, 6, 9, 10, 22, 23};
+  const auto logged = [](int32_t kind) {
+    return (TextManager::getLabelDirection(MarkType{kind}) & TextManager::kSavedInUndo) != 0;
+  };
+  IRichDocument& document = *manager.getRichDocument();
+  Labels model;
+  const auto follow = [&](const Change* changes, uint64_t count, bool replay) {
+    const auto considered = [&](const Label& label) { return !replay || !logged(label.kind); };
+    std::vector<std::string> endOfLine, check, gone;
+    const auto find = [&](const std::string& name) {
+      return std::find_if(model.begin(), model.end(), [&](const Label& l) { return l.name == name; });
+    };
+    const auto shift = [&](int64_t from, int64_t delta) {
+      for (Label& label : model)
+        if (considered(label) && label.line >= from) label.line += delta;
+    };
+    const auto displace = [&](Label& label, std::optional<std::pair<int64_t, int32_t>> back, bool toEnd, int64_t line,
+                              int32_t column) {
+      const uint32_t flags = TextManager::getLabelDirection(MarkType{label.kind});
+      if ((flags & TextManager::kMovesBackward) && back) {
+        std::tie(label.line, label.column) = *back;
+        if (toEnd) endOfLine.push_back(label.name);
+      } else if (!(flags & TextManager::kMovesBackward) && (flags & TextManager::kMovesForward)) {
+        label.line = line;
+        label.column = column;
+        check.push_back(label.name);
+      } else {
+        gone.push_back(label.name);
+        label.line = INT64_MIN;  // out of every later change's reach
+      }
+    };
+    for (const Change& change : std::span(changes, count)) {
+      const auto L = static_cast<int64_t>(change.line);
+      const auto a = static_cast<int32_t>(change.arg1);
+      if (change.kind == ChangeKind::LineSplit) {
+        std::vector<Label*> moving;
+        for (Label& label : model)
+          if (considered(label) && label.line == L && label.column >= a) moving.push_back(&label);
+        shift(L + 1, 1);
+        for (Label* label : moving) {
+          label->line = L + 1;
+          label->column -= a;
+        }
+      } else if (change.kind == ChangeKind::LinesJoined) {
+        for (Label& label : model)
+          if (considered(label) && label.line == L && label.column >= 0) label.column += a;
+        shift(L, -1);
+      } else if (change.kind == ChangeKind::TextReplaced) {
+        const auto e = static_cast<int32_t>(change.arg2);
+        const auto e2 = static_cast<int32_t>(change.arg3);
+        for (Label& label : model) {
+          if (!considered(label) || label.line != L || label.column < a) continue;
+          if (label.column >= e) {
+            label.column += e2 - e;
+          } else if (a > 0) {
+            displace(label, std::pair{L, a - 1}, false, L, e2);
+          } else if (L > 0) {
+            displace(label, std::pair{L - 1, label.column}, true, L, e2);
+          } else {
+            displace(label, std::nullopt, false, L, e2);
+          }
+        }
+      } else if (change.kind == ChangeKind::LinesReplaced) {
+        const auto o = static_cast<int64_t>(change.arg1);
+        const auto n = static_cast<int64_t>(change.arg2);
+        std::vector<Label*> replaced;
+        for (Label& label : model)
+          if (considered(label) && label.line >= L && label.line < o) replaced.push_back(&label);
+        shift(o, n - o);
+        for (Label* label : replaced) {
+          const auto back = L > 0 ? std::optional(std::pair{L - 1, label->column}) : std::nullopt;
+          displace(*label, back, label->column >= 0, n, label->column < 0 ? -1 : 0);
+        }
+      }
+    }
+    const uint64_t lines = document.getLineCount();
+    const auto inText = [&](int64_t line) { return line >= 0 && static_cast<uint64_t>(line) < lines; };
+    for (const std::string& name : endOfLine) {
+      const auto label = find(name);
+      if (label == model.end() || label->line == INT64_MIN) continue;
+      uint64_t content = 0;
+      if (inText(label->line)) document.getLineLength(static_cast<uint64_t>(label->line), &content);
+      label->column = static_cast<int32_t>(content);
+    }
+    for (const std::string& name : check) {
+      const auto label = find(name);
+      if (label == model.end() || label->line == INT64_MIN) continue;
+      if (!inText(label->line) ||
+          (label->column >= 0 &&
+           document.getLineLength(static_cast<uint64_t>(label->line), nullptr) <= static_cast<uint64_t>(label->column)))
+        gone.push_back(name);
+    }
+    std::erase_if(model,
+                  [&](const Label& label) { return std::find(gone.begin(), gone.end(), label.name) != gone.end(); });
+  };
+  const auto keptOf = [&](const Labels& labels) {
+    Labels kept;
+    std::copy_if(labels.begin(), labels.end(), std::back_inserter(kept),
+                 [&](const Label& l) { return logged(l.kind); });
+    return kept;
+  };
+  // Puts the kept labels of `kept` in the place of the model's.
+  const auto restore = [&](const Labels& kept) {
+    std::erase_if(model, [&](const Label& label) { return logged(label.kind); });
+    model.insert(model.end(), kept.begin(), kept.end());
+  };
+  auto hearing = make<DocumentSink>();
+  hearing->reaction = [&](Event event) {
+    const std::vector<Change> changes = hearing->take().back().changes;
+    if (event == Event::Changed) follow(changes.data(), changes.size(), false);
+    if (event == Event::Undone || event == Event::Redone || event == Event::ActionCancelled)
+      follow(changes.data(), changes.size(), true);
+  };
+  const uint32_t cookie = advise(&document, IRichDocumentSink::kIid, hearing.get());
+
+  const auto labels = [&] {
+    TextManager::LabelArray lines, columns;
+    TextManager::MarkTypes kinds;
+    for (const int32_t kind : kKinds) kinds.insert(MarkType{kind});
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    Labels now;
+    for (const LabelData& label : lines)
+      now.push_back({static_cast<int32_t>(label.getLabelType()), label.getLabel(), label.line, -1});
+    for (const LabelData& label : columns)
+      now.push_back({static_cast<int32_t>(label.getLabelType()), label.getLabel(), label.line - 1, label.column - 1});
+    std::sort(now.begin(), now.end());
+    return now;
+  };
+  const auto print = [](const Labels& set) {
+    std::string out;
+    for (const Label& l : set)
+      out +=
+          std::to_string(l.kind) + " " + l.name + " " + std::to_string(l.line) + "," + std::to_string(l.column) + "; ";
+    return out;
+  };
+
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
+    std::u16string initial = u"line one";
+    for (int32_t line = 1; line < 12; ++line)
+      initial += (line % 4 == 0 ? u"\r\nsome " : u"\nsome ") + std::u16string(line % 5, u'x');
+    manager.load(initial.c_str());
+    model.clear();
+    int32_t serial = 0;
+    const auto place = [&] {
+      const int32_t lines = manager.getLinesCount();
+      const int32_t line = pick(3) == 0 ? std::min(pick(2) + 1, lines) : pick(static_cast<uint32_t>(lines)) + 1;
+      return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
+    };
+    const auto step = [&](bool labelsOnly) {
+      const int32_t choice = pick(labelsOnly ? 5 : 10);
+      // An empty text takes no column labels and gives none up.
+      if (choice >= 1 && choice <= 4 && text().empty()) return;
+      if (choice < 3) {
+        const int32_t kind = kKinds[pick(std::size(kKinds))];
+        const std::string name = "n" + std::to_string(serial++);
+        const TextPosition at = place();
+        if (choice == 0) {
+          ASSERT_TRUE(manager.insertStringLabel(MarkType{kind}, name.c_str(), at.line, false));
+          model.push_back({kind, name, at.line - 1, -1});
+        } else {
+          column(MarkType{kind}, name.c_str(), at.line, at.column);
+          model.push_back({kind, name, at.line - 1, at.column - 1});
+        }
+      } else if (choice == 3 && !model.empty()) {
+        const Label label = model[static_cast<size_t>(pick(static_cast<uint32_t>(model.size())))];
+        ASSERT_TRUE(manager.removeLabelsBy_Type_Name(MarkType{label.kind}, label.name.c_str(),
+                                                     label.column < 0 ? Storage::Line : Storage::Column, Save::ByKind,
+                                                     false));
+        std::erase(model, label);
+      } else if (choice == 4 && !model.empty()) {
+        // Moved by putting it again: a line label that is unique, or a column label of a kind that keeps one per
+        // text, on its own line or another.
+        Label& label = model[static_cast<size_t>(pick(static_cast<uint32_t>(model.size())))];
+        TextPosition at = place();
+        if (label.column < 0) {
+          ASSERT_TRUE(manager.insertStringLabel(MarkType{label.kind}, label.name.c_str(), at.line, true));
+          label.line = at.line - 1;
+        } else if (label.kind >= 10 && label.kind <= 15 && label.line >= 0 && label.line < manager.getLinesCount()) {
+          if (pick(2) == 0) {
+            const auto line = static_cast<int32_t>(label.line + 1);
+            at = {line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
+          }
+          column(MarkType{label.kind}, label.name.c_str(), at.line, at.column);
+          label.line = at.line - 1;
+          label.column = at.column - 1;
+        }
+      } else if (choice == 5) {
+        TextPosition from = place(), to = place();
+        if (to < from) std::swap(from, to);
+        static const char16_t* const kTexts[] = {u"", u"q", u"a\nb", u"\n"};
+        manager.setSelectRange(from, to);
+        manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+      } else if (choice == 6 && manager.getLinesCount() > 3) {
+        manager.deleteLine(place().line);
+      } else if (choice >= 6) {
+        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\r", u"\r\n", u"yy"};
+        manager.setSelectNULL(place());
+        manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+      }
+    };
+    if (seed % 2 == 0) {
+      // Crowds on a few lines, of more labels than one group of the line index holds.
+      const int32_t lines = manager.getLinesCount();
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int32_t n = 0; n < 700; ++n) {
+        const int32_t kind = kKinds[n % std::size(kKinds)];
+        const std::string name = "c" + std::to_string(n);
+        const int32_t line = n % 3 == 0 ? pick(static_cast<uint32_t>(lines)) + 1 : 2 + n % 2;
+        const int32_t at = pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1;
+        column(MarkType{kind}, name.c_str(), line, at);
+        model.push_back({kind, name, line - 1, at - 1});
+      }
+    }
+    std::vector<std::pair<Labels, Labels>> undone, redone;  // the kept labels before and after each action
+    std::optional<Labels> waiting;
+    for (int32_t i = 0; i < 250; ++i) {
+      const int32_t choice = pick(10);
+      if (choice < 2 && !undone.empty()) {
+        waiting.reset();
+        ASSERT_TRUE(undo());
+        restore(undone.back().first);
+        redone.push_back(undone.back());
+        undone.pop_back();
+      } else if (choice < 4 && !redone.empty()) {
+        waiting.reset();
+        ASSERT_TRUE(redo());
+        restore(redone.back().second);
+        undone.push_back(redone.back());
+        redone.pop_back();
+      } else if (choice == 9) {
+        // Between actions: the next action takes the kept labels' changes in, and an undo or redo drops them.
+        if (!waiting) waiting = keptOf(model);
+        ASSERT_NO_FATAL_FAILURE(step(true));
+      } else {
+        const Labels before = waiting ? *std::exchange(waiting, std::nullopt) : keptOf(model);
+        const bool cancelled = choice == 4;
+        {
+          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+          for (int32_t n = pick(3) + 1; n > 0; --n) ASSERT_NO_FATAL_FAILURE(step(false));
+          action.setResultState(!cancelled);
+          if (cancelled) restore(before);  // before the cancel's records move the others
+        }
+        if (!cancelled) {
+          undone.emplace_back(before, keptOf(model));
+          redone.clear();
+        }
+      }
+      std::sort(model.begin(), model.end());
+      ASSERT_EQ(print(labels()), print(model)) << i;
+    }
+  }
+  unadvise(&document, IRichDocumentSink::kIid, cookie);
 }
 
 TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
