@@ -1258,12 +1258,31 @@ TEST_F(LabelStoreTest, TheLogBlockHoldsItsRecordsByteForByte) {
     EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
     column(kLogged, "k", 1, 1);  // moves it to another line: a removal and a copy
   }
-  Bytes expected(8);
-  number(expected, 0, 8 + 3 * 48, 8);  // where the last action's records begin
-  for (const Bytes& bytes : {record(-1, "", 0, 0), record(10, "k", 1, 1), record(-3, "", 0, 1),
-                             record(-2, "", 8 + 48, 1), record(10, "k", 0, 0)})
-    expected.insert(expected.end(), bytes.begin(), bytes.end());
   IRichDocument& document = *manager.getRichDocument();
+  // A commit that fails leaves no trace; one that can't be undone, and one that changes no text, add their records.
+  refuseCommits(true);
+  EXPECT_THROW(
+      {
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        column(kLogged, "f", 2, 1);
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"\n", true);
+      },
+      IllegalStateException);
+  refuseCommits(false);
+  document.openAction(false);
+  column(kLogged, "u", 2, 2);
+  document.closeAction();
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "e", 2, 1);
+  }
+  Bytes expected(8);
+  number(expected, 0, 8 + 6 * 48, 8);  // where the last action's records begin
+  for (const Bytes& bytes :
+       {record(-1, "", 0, 0), record(10, "k", 1, 1), record(-3, "", 0, 1), record(-2, "", 8 + 48, 1),
+        record(10, "k", 0, 0), record(10, "u", 1, 1), record(10, "e", 1, 0)})
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
   Bytes block(document.getDataSize(1, kOwnLog));
   document.readData(1, kOwnLog, block.data(), 0, block.size());
   ASSERT_EQ(block.size(), expected.size());
