@@ -260,13 +260,10 @@ void LabelStore::resync() {
   halvo::Vector<uint64_t> live;
   for (size_t i = 0; i < run; ++i)
     if (records[i].type >= 0 && !removed.contains(offsetOf(i))) live.push_back(offsetOf(i));
-  // The shifts of the actions that are gone go too; of those of the last action, any that were taken back come
-  // again, with the labels that they found on the lines that a shift back brought the others onto.
-  log_.dropShiftsFrom(end);
-  const auto& shifts = log_.shifts();
-  const auto have = static_cast<size_t>(
-      std::count_if(shifts.begin(), shifts.end(), [&](const Shift& shift) { return shift.epoch == start; }));
-  for (size_t i = run + have; i < records.size(); ++i) {
+  // The shifts of the last action come again, with the labels that they found on the lines that a shift back brought
+  // the others onto; those of the actions that are gone go.
+  log_.dropShiftsFrom(start);
+  for (size_t i = run; i < records.size(); ++i) {
     Shift shift{start, records[i].line, records[i].column, {}};
     for (const uint64_t offset : live) {
       if (shift.delta >= 0 || offset >= start) break;

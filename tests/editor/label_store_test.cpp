@@ -1129,9 +1129,10 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
 }
 
 TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUndoOrARedo) {
-  // Kept labels moved to other lines, within their lines and removed, behind inserted lines, beside a label that undo
-  // doesn't keep: whatever allocation fails as the action is committed or cancelled, undone or redone, the kept
-  // labels are those of the text that the document holds after it, and the history goes on from there.
+  // Kept labels moved to other lines, within their lines and removed, behind inserted lines and onto lines that are
+  // joined, beside a label that undo doesn't keep: whatever allocation fails as the action is committed or cancelled,
+  // undone or redone, the kept labels are those of the text that the document holds after it, and the history goes on
+  // from there.
   const TextManager::MarkTypes kinds{kLogged, MarkType{11}};
   const auto kept = [&] {
     TextManager::LabelArray lines, columns;
@@ -1150,6 +1151,8 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUn
       column(kLogged, "k", 2, 2);
       column(kLogged, "j", 3, 1);
       column(MarkType{11}, "w", 3, 2);
+      column(kLogged, "t", 2, 1);
+      column(MarkType{11}, "s", 3, 1);
     }
     column(kVanishing, "v", 3, 2);
   };
@@ -1162,6 +1165,9 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUn
     column(MarkType{11}, "w", 5, 1);
     ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "j", Storage::Column, Save::ByKind, false));
     column(kLogged, "n", 4, 1);
+    // Joins the last two lines: the labels of the last come down onto one that holds labels already.
+    manager.setSelectRange(4, 3, 5, 1);
+    manager.setSelectText(u"", true);
   };
   prepare();
   const std::vector<std::string> before = kept();
