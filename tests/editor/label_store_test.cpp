@@ -1412,6 +1412,24 @@ TEST_F(LabelStoreTest, ANamesakeMovedToColumnZeroBecomesALineLabel) {
     EXPECT_EQ(at(kLogged, "k"), "1,2");
     EXPECT_TRUE(manager.removeLabelsBy_Type(kLogged, Save::ByKind, false));
   }
+  // Undo and redo of the move, which rewrote the column in place, change its form back and forth.
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 3);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 0);
+  }
+  TextPosition place(1, 1);
+  EXPECT_FALSE(manager.findNextLabel(kLogged, place));
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k", Storage::Line), "none");
+  ASSERT_TRUE(manager.findNextLabel(kLogged, place));
+  EXPECT_EQ(place, TextPosition(2, 3));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "k", Storage::Line), "2,1");
+  EXPECT_EQ(at(kLogged, "k"), "none");
 }
 
 TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
