@@ -104,6 +104,12 @@ void LabelLog::dropLastShift() noexcept {
   clearCache();
 }
 
+void LabelLog::dropShiftsFrom(uint64_t epoch) noexcept {
+  while (!state_.shifts.empty() && state_.shifts.back().epoch >= epoch) state_.shifts.pop_back();
+  state_.loggedShifts = std::min(state_.loggedShifts, state_.shifts.size());
+  clearCache();
+}
+
 void LabelLog::appendShiftRecords() {
   for (size_t i = state_.loggedShifts; i < state_.shifts.size(); ++i) {
     const Shift& shift = state_.shifts[i];

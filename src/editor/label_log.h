@@ -84,6 +84,8 @@ class LabelLog {
   Shift& addShift(Shift shift);
   Shift& lastShift() noexcept { return state_.shifts.back(); }
   void dropLastShift() noexcept;
+  /// Drops the shifts from `epoch` on.
+  void dropShiftsFrom(uint64_t epoch) noexcept;
   /// Appends pending shift records for the shifts that have none.
   void appendShiftRecords();
   /// Counts every shift as logged.

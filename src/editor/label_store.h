@@ -158,6 +158,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// Gives the logged labels whose columns an action rewrote in the block (at `offsets`) the columns that the block
   /// holds now that the action is undone, redone or cancelled.
   void refreshColumns(const halvo::Set<uint64_t>& offsets);
+  /// Reads every logged label back from the block as the document now holds it, after an undo, redo or cancel that
+  /// failed partway: the pending records go, the shifts are those of the block's records, and the labels are those
+  /// that its records leave, where they put them.
+  void resync();
+  /// After a failure partway through an undo, redo or cancel: the notices go, and the logged labels are read back.
+  void recover();
 
   std::unique_ptr<LabelEvents> events_;
   IRichDocument* document_ = nullptr;

@@ -150,8 +150,14 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       break;
     case Event::UndoStarting:
       notices_.clear();
-      discardPending();
-      rollBack(log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart());
+      try {
+        discardPending();
+        rollBack(log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart());
+      } catch (...) {
+        // The document doesn't undo: the labels go back to what its block holds.
+        recover();
+        throw;
+      }
       log_.markShiftsLogged();
       break;
     case Event::Undone:
@@ -186,10 +192,18 @@ void LabelStore::onUndone(const Change* changes, uint64_t count) {
 
 void LabelStore::onRedone(const Change* changes, uint64_t count) {
   notices_.clear();
-  discardPending();
-  const auto [from, to] = log_.redone();
-  replay(log_.readRecords(from, to), from);
-  refreshColumns(log_.steppedRewrites());
+  bool stepped = false;
+  try {
+    discardPending();
+    const auto [from, to] = log_.redone();
+    stepped = true;
+    replay(log_.readRecords(from, to), from);
+    refreshColumns(log_.steppedRewrites());
+  } catch (...) {
+    if (!stepped) log_.redone();
+    recover();
+    throw;
+  }
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -197,24 +211,77 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
 void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
   log_.clearCache();
   notices_.clear();
-  if (auto [records, base] = log_.takeClosed(); !records.empty()) rollBack(records, base);
-  discardPending();
-  if (snapshot_) {
+  const auto restoreSnapshot = [&] {
     index_ = std::move(snapshot_->index);
     log_.restore(std::move(snapshot_->log));
     snapshot_.reset();
-    // What was pending before the reload belongs to the cancelled action as well.
+  };
+  bool counted = false;
+  try {
+    if (auto [records, base] = log_.takeClosed(); !records.empty()) rollBack(records, base);
     discardPending();
-  } else {
-    log_.markShiftsLogged();
-    applyChanges(changes, count, true);
+    if (snapshot_) {
+      restoreSnapshot();
+      // What was pending before the reload belongs to the cancelled action as well.
+      discardPending();
+    } else {
+      log_.markShiftsLogged();
+      applyChanges(changes, count, true);
+    }
+    // The labels are where they were before the action, unless an edit failed partway; otherwise only the columns
+    // that it rewrote in the block come back.
+    refreshColumns(log_.openRewrites());
+    log_.cancelled();
+    counted = true;
+    if (std::exchange(unsettled_, false)) refreshLogged();
+  } catch (...) {
+    if (snapshot_) restoreSnapshot();
+    if (!counted) log_.cancelled();
+    unsettled_ = false;
+    recover();
+    throw;
   }
-  // The labels are where they were before the action, unless an edit failed partway; otherwise only the columns that
-  // it rewrote in the block come back.
-  refreshColumns(log_.openRewrites());
-  log_.cancelled();
-  if (std::exchange(unsettled_, false)) refreshLogged();
   flushNotices();
+}
+
+void LabelStore::resync() {
+  static_cast<void>(log_.takeClosed());
+  log_.dropPending();
+  const uint64_t start = log_.lastActionStart();
+  const uint64_t end = log_.logEnd();
+  const Records records = log_.readRecords(LabelLog::kHeaderSize, end);
+  const auto offsetOf = [](size_t i) { return LabelLog::kHeaderSize + kRecordSize * i; };
+  // The records of the last action end in the shifts that it made.
+  size_t run = records.size();
+  while (run > 0 && records[run - 1].type == kShift && offsetOf(run - 1) >= start) --run;
+  halvo::Set<uint64_t> removed;
+  for (const Record& record : records)
+    if (record.type == kRemoval) removed.insert(record.target());
+  halvo::Vector<uint64_t> live;
+  for (size_t i = 0; i < run; ++i)
+    if (records[i].type >= 0 && !removed.contains(offsetOf(i))) live.push_back(offsetOf(i));
+  // The shifts of the last action come again, with the labels that they found on the lines that a shift back brought
+  // the others onto; those of the actions that are gone go.
+  log_.dropShiftsFrom(start);
+  for (size_t i = run; i < records.size(); ++i) {
+    Shift shift{start, records[i].line, records[i].column, {}};
+    for (const uint64_t offset : live) {
+      if (shift.delta >= 0 || offset >= start) break;
+      const int64_t line = log_.readRecord(offset).line;
+      if (line >= shift.first + shift.delta && line < shift.first) shift.stayed.push_back(offset);
+    }
+    log_.addShift(std::move(shift));
+  }
+  log_.markShiftsLogged();
+  halvo::Vector<Entry*> logged;
+  for (const auto& [offset, entry] : index_.logged()) logged.push_back(entry);
+  for (Entry* entry : logged) index_.remove(entry);
+  for (const uint64_t offset : live) index(entryOf(log_.readRecord(offset), offset));
+}
+
+void LabelStore::recover() {
+  notices_.clear();
+  resync();
 }
 
 void LabelStore::onActionClosing() {

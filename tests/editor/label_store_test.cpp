@@ -3,7 +3,9 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -451,6 +453,276 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   }
 }
 
+TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTheRulesDoes) {
+  // The model hears the document's change records itself and moves its labels by the rules of their kinds: every
+  // label on an edit, only those that undo doesn't keep on an undo, redo or cancel, which put the kept ones back as
+  // they were before or after their action. Labels of each direction, on lines and columns, crowded on a few lines.
+  struct Label {
+    int32_t kind;
+    std::string name;
+    int64_t line;    // from 0
+    int32_t column;  // from 0, -1 for a line label
+    bool operator==(const Label&) const = default;
+    bool operator<(const Label& other) const { return name < other.name; }
+  };
+  using Labels = std::vector<Label>;
+  constexpr int32_t kKinds[] = {0, 1, 6, 9, 10, 22, 23};
+  const auto logged = [](int32_t kind) {
+    return (TextManager::getLabelDirection(MarkType{kind}) & TextManager::kSavedInUndo) != 0;
+  };
+  IRichDocument& document = *manager.getRichDocument();
+  Labels model;
+  const auto follow = [&](const Change* changes, uint64_t count, bool replay) {
+    const auto considered = [&](const Label& label) { return !replay || !logged(label.kind); };
+    std::vector<std::string> endOfLine, check, gone;
+    const auto find = [&](const std::string& name) {
+      return std::find_if(model.begin(), model.end(), [&](const Label& l) { return l.name == name; });
+    };
+    const auto shift = [&](int64_t from, int64_t delta) {
+      for (Label& label : model)
+        if (considered(label) && label.line >= from) label.line += delta;
+    };
+    const auto displace = [&](Label& label, std::optional<std::pair<int64_t, int32_t>> back, bool toEnd, int64_t line,
+                              int32_t column) {
+      const uint32_t flags = TextManager::getLabelDirection(MarkType{label.kind});
+      if ((flags & TextManager::kMovesBackward) && back) {
+        std::tie(label.line, label.column) = *back;
+        if (toEnd) endOfLine.push_back(label.name);
+      } else if (!(flags & TextManager::kMovesBackward) && (flags & TextManager::kMovesForward)) {
+        label.line = line;
+        label.column = column;
+        check.push_back(label.name);
+      } else {
+        gone.push_back(label.name);
+        label.line = INT64_MIN;  // out of every later change's reach
+      }
+    };
+    for (const Change& change : std::span(changes, count)) {
+      const auto L = static_cast<int64_t>(change.line);
+      const auto a = static_cast<int32_t>(change.arg1);
+      if (change.kind == ChangeKind::LineSplit) {
+        std::vector<Label*> moving;
+        for (Label& label : model)
+          if (considered(label) && label.line == L && label.column >= a) moving.push_back(&label);
+        shift(L + 1, 1);
+        for (Label* label : moving) {
+          label->line = L + 1;
+          label->column -= a;
+        }
+      } else if (change.kind == ChangeKind::LinesJoined) {
+        for (Label& label : model)
+          if (considered(label) && label.line == L && label.column >= 0) label.column += a;
+        shift(L, -1);
+      } else if (change.kind == ChangeKind::TextReplaced) {
+        const auto e = static_cast<int32_t>(change.arg2);
+        const auto e2 = static_cast<int32_t>(change.arg3);
+        for (Label& label : model) {
+          if (!considered(label) || label.line != L || label.column < a) continue;
+          if (label.column >= e) {
+            label.column += e2 - e;
+          } else if (a > 0) {
+            displace(label, std::pair{L, a - 1}, false, L, e2);
+          } else if (L > 0) {
+            displace(label, std::pair{L - 1, label.column}, true, L, e2);
+          } else {
+            displace(label, std::nullopt, false, L, e2);
+          }
+        }
+      } else if (change.kind == ChangeKind::LinesReplaced) {
+        const auto o = static_cast<int64_t>(change.arg1);
+        const auto n = static_cast<int64_t>(change.arg2);
+        std::vector<Label*> replaced;
+        for (Label& label : model)
+          if (considered(label) && label.line >= L && label.line < o) replaced.push_back(&label);
+        shift(o, n - o);
+        for (Label* label : replaced) {
+          const auto back = L > 0 ? std::optional(std::pair{L - 1, label->column}) : std::nullopt;
+          displace(*label, back, label->column >= 0, n, label->column < 0 ? -1 : 0);
+        }
+      }
+    }
+    const uint64_t lines = document.getLineCount();
+    const auto inText = [&](int64_t line) { return line >= 0 && static_cast<uint64_t>(line) < lines; };
+    for (const std::string& name : endOfLine) {
+      const auto label = find(name);
+      if (label == model.end() || label->line == INT64_MIN) continue;
+      uint64_t content = 0;
+      if (inText(label->line)) document.getLineLength(static_cast<uint64_t>(label->line), &content);
+      label->column = static_cast<int32_t>(content);
+    }
+    for (const std::string& name : check) {
+      const auto label = find(name);
+      if (label == model.end() || label->line == INT64_MIN) continue;
+      if (!inText(label->line) ||
+          (label->column >= 0 &&
+           document.getLineLength(static_cast<uint64_t>(label->line), nullptr) <= static_cast<uint64_t>(label->column)))
+        gone.push_back(name);
+    }
+    std::erase_if(model,
+                  [&](const Label& label) { return std::find(gone.begin(), gone.end(), label.name) != gone.end(); });
+  };
+  const auto keptOf = [&](const Labels& labels) {
+    Labels kept;
+    std::copy_if(labels.begin(), labels.end(), std::back_inserter(kept),
+                 [&](const Label& l) { return logged(l.kind); });
+    return kept;
+  };
+  // Puts the kept labels of `kept` in the place of the model's.
+  const auto restore = [&](const Labels& kept) {
+    std::erase_if(model, [&](const Label& label) { return logged(label.kind); });
+    model.insert(model.end(), kept.begin(), kept.end());
+  };
+  auto hearing = make<DocumentSink>();
+  hearing->reaction = [&](Event event) {
+    const std::vector<Change> changes = hearing->take().back().changes;
+    if (event == Event::Changed) follow(changes.data(), changes.size(), false);
+    if (event == Event::Undone || event == Event::Redone || event == Event::ActionCancelled)
+      follow(changes.data(), changes.size(), true);
+  };
+  const uint32_t cookie = advise(&document, IRichDocumentSink::kIid, hearing.get());
+
+  const auto labels = [&] {
+    TextManager::LabelArray lines, columns;
+    TextManager::MarkTypes kinds;
+    for (const int32_t kind : kKinds) kinds.insert(MarkType{kind});
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    Labels now;
+    for (const LabelData& label : lines)
+      now.push_back({static_cast<int32_t>(label.getLabelType()), label.getLabel(), label.line, -1});
+    for (const LabelData& label : columns)
+      now.push_back({static_cast<int32_t>(label.getLabelType()), label.getLabel(), label.line - 1, label.column - 1});
+    std::sort(now.begin(), now.end());
+    return now;
+  };
+  const auto print = [](const Labels& set) {
+    std::string out;
+    for (const Label& l : set)
+      out +=
+          std::to_string(l.kind) + " " + l.name + " " + std::to_string(l.line) + "," + std::to_string(l.column) + "; ";
+    return out;
+  };
+
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
+    std::u16string initial = u"line one";
+    for (int32_t line = 1; line < 12; ++line)
+      initial += (line % 4 == 0 ? u"\r\nsome " : u"\nsome ") + std::u16string(line % 5, u'x');
+    manager.load(initial.c_str());
+    model.clear();
+    int32_t serial = 0;
+    const auto place = [&] {
+      const int32_t lines = manager.getLinesCount();
+      const int32_t line = pick(3) == 0 ? std::min(pick(2) + 1, lines) : pick(static_cast<uint32_t>(lines)) + 1;
+      return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
+    };
+    const auto step = [&](bool labelsOnly) {
+      const int32_t choice = pick(labelsOnly ? 5 : 10);
+      // An empty text takes no column labels and gives none up.
+      if (choice >= 1 && choice <= 4 && text().empty()) return;
+      if (choice < 3) {
+        const int32_t kind = kKinds[pick(std::size(kKinds))];
+        const std::string name = "n" + std::to_string(serial++);
+        const TextPosition at = place();
+        if (choice == 0) {
+          ASSERT_TRUE(manager.insertStringLabel(MarkType{kind}, name.c_str(), at.line, false));
+          model.push_back({kind, name, at.line - 1, -1});
+        } else {
+          column(MarkType{kind}, name.c_str(), at.line, at.column);
+          model.push_back({kind, name, at.line - 1, at.column - 1});
+        }
+      } else if (choice == 3 && !model.empty()) {
+        const Label label = model[static_cast<size_t>(pick(static_cast<uint32_t>(model.size())))];
+        ASSERT_TRUE(manager.removeLabelsBy_Type_Name(MarkType{label.kind}, label.name.c_str(),
+                                                     label.column < 0 ? Storage::Line : Storage::Column, Save::ByKind,
+                                                     false));
+        std::erase(model, label);
+      } else if (choice == 4 && !model.empty()) {
+        // Moved by putting it again: a line label that is unique, or a column label of a kind that keeps one per
+        // text, on its own line or another.
+        Label& label = model[static_cast<size_t>(pick(static_cast<uint32_t>(model.size())))];
+        TextPosition at = place();
+        if (label.column < 0) {
+          ASSERT_TRUE(manager.insertStringLabel(MarkType{label.kind}, label.name.c_str(), at.line, true));
+          label.line = at.line - 1;
+        } else if (label.kind >= 10 && label.kind <= 15 && label.line >= 0 && label.line < manager.getLinesCount()) {
+          if (pick(2) == 0) {
+            const auto line = static_cast<int32_t>(label.line + 1);
+            at = {line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
+          }
+          column(MarkType{label.kind}, label.name.c_str(), at.line, at.column);
+          label.line = at.line - 1;
+          label.column = at.column - 1;
+        }
+      } else if (choice == 5) {
+        TextPosition from = place(), to = place();
+        if (to < from) std::swap(from, to);
+        static const char16_t* const kTexts[] = {u"", u"q", u"a\nb", u"\n"};
+        manager.setSelectRange(from, to);
+        manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+      } else if (choice == 6 && manager.getLinesCount() > 3) {
+        manager.deleteLine(place().line);
+      } else if (choice >= 6) {
+        static const char16_t* const kTexts[] = {u"x", u"a\n", u"\n", u"p\nq\nr", u"\r", u"\r\n", u"yy"};
+        manager.setSelectNULL(place());
+        manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+      }
+    };
+    if (seed % 2 == 0) {
+      // Crowds on a few lines, of more labels than one group of the line index holds.
+      const int32_t lines = manager.getLinesCount();
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int32_t n = 0; n < 700; ++n) {
+        const int32_t kind = kKinds[n % std::size(kKinds)];
+        const std::string name = "c" + std::to_string(n);
+        const int32_t line = n % 3 == 0 ? pick(static_cast<uint32_t>(lines)) + 1 : 2 + n % 2;
+        const int32_t at = pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1;
+        column(MarkType{kind}, name.c_str(), line, at);
+        model.push_back({kind, name, line - 1, at - 1});
+      }
+    }
+    std::vector<std::pair<Labels, Labels>> undone, redone;  // the kept labels before and after each action
+    std::optional<Labels> waiting;
+    for (int32_t i = 0; i < 250; ++i) {
+      const int32_t choice = pick(10);
+      if (choice < 2 && !undone.empty()) {
+        waiting.reset();
+        ASSERT_TRUE(undo());
+        restore(undone.back().first);
+        redone.push_back(undone.back());
+        undone.pop_back();
+      } else if (choice < 4 && !redone.empty()) {
+        waiting.reset();
+        ASSERT_TRUE(redo());
+        restore(redone.back().second);
+        undone.push_back(redone.back());
+        redone.pop_back();
+      } else if (choice == 9) {
+        // Between actions: the next action takes the kept labels' changes in, and an undo or redo drops them.
+        if (!waiting) waiting = keptOf(model);
+        ASSERT_NO_FATAL_FAILURE(step(true));
+      } else {
+        const Labels before = waiting ? *std::exchange(waiting, std::nullopt) : keptOf(model);
+        const bool cancelled = choice == 4;
+        {
+          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+          for (int32_t n = pick(3) + 1; n > 0; --n) ASSERT_NO_FATAL_FAILURE(step(false));
+          action.setResultState(!cancelled);
+          if (cancelled) restore(before);  // before the cancel's records move the others
+        }
+        if (!cancelled) {
+          undone.emplace_back(before, keptOf(model));
+          redone.clear();
+        }
+      }
+      std::sort(model.begin(), model.end());
+      ASSERT_EQ(print(labels()), print(model)) << i;
+    }
+  }
+  unadvise(&document, IRichDocumentSink::kIid, cookie);
+}
+
 TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
   // Labels of kinds that undo keeps and of kinds it doesn't, crowded on a few lines, through edits within lines and
   // across them, undone, redone and cancelled: stepping with findNextLabel and findPrevLabel meets every column label
@@ -611,7 +883,17 @@ TEST_F(LabelStoreTest, ALineShiftIsLoggedOnlyWhenItMovesLabelsOfEarlierActions) 
   EXPECT_EQ(at(kLogged, "a"), "4,1");
   // Now the first label's record is in the log, so the shift is logged after the second label's record.
   addAndShift("b");
-  EXPECT_EQ(document.getDataSize(1, kOwnLog), 8u + 3 * 48u);
+  ASSERT_EQ(document.getDataSize(1, kOwnLog), 8u + 3 * 48u);
+  // Each label's record holds the line that it had as its action closed; the shift follows the second one's.
+  const auto field = [&](uint64_t at, size_t size) {
+    uint64_t value = 0;
+    document.readData(1, kOwnLog, &value, at, size);
+    return value;
+  };
+  EXPECT_EQ(field(8 + 32, 8), 3u);
+  EXPECT_EQ(field(8 + 48 + 32, 8), 3u);
+  EXPECT_EQ(static_cast<int32_t>(field(8 + 2 * 48, 4)), -3);
+  EXPECT_EQ(static_cast<int32_t>(field(8 + 2 * 48 + 40, 4)), 1);
   EXPECT_EQ(at(kLogged, "a"), "5,1");
   EXPECT_EQ(at(kLogged, "b"), "4,1");
   ASSERT_TRUE(undo());
@@ -846,6 +1128,115 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
   }
 }
 
+TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInACommitACancelAnUndoOrARedo) {
+  // Kept labels moved to other lines, within their lines and removed, behind inserted lines and onto lines that are
+  // joined, beside a label that undo doesn't keep: whatever allocation fails as the action is committed or cancelled,
+  // undone or redone, the kept labels are those of the text that the document holds after it, and the history goes on
+  // from there.
+  const TextManager::MarkTypes kinds{kLogged, MarkType{11}};
+  const auto kept = [&] {
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    std::vector<std::string> labels{std::string(tsu::to_utf8(text()).view())};
+    for (const LabelData& label : columns)
+      labels.push_back(std::string(label.getLabel()) + " " + std::to_string(label.line) + "," +
+                       std::to_string(label.column));
+    std::sort(labels.begin() + 1, labels.end());
+    return labels;
+  };
+  const auto prepare = [&] {
+    manager.load(u"ab\ncd\nef");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 2, 2);
+      column(kLogged, "j", 3, 1);
+      column(MarkType{11}, "w", 3, 2);
+      column(kLogged, "t", 2, 1);
+      column(MarkType{11}, "s", 3, 1);
+    }
+    column(kVanishing, "v", 3, 2);
+  };
+  IRichDocument& document = *manager.getRichDocument();
+  const auto change = [&] {
+    document.openAction(true);
+    manager.setSelectNULL(1, 1);
+    manager.setSelectText(u"x\ny\n", true);
+    column(kLogged, "k", 1, 2);
+    column(MarkType{11}, "w", 5, 1);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "j", Storage::Column, Save::ByKind, false));
+    column(kLogged, "n", 4, 1);
+    // Joins the last two lines: the labels of the last come down onto one that holds labels already.
+    manager.setSelectRange(4, 3, 5, 1);
+    manager.setSelectText(u"", true);
+  };
+  prepare();
+  const std::vector<std::string> before = kept();
+  change();
+  document.closeAction();
+  const std::vector<std::string> after = kept();
+  ASSERT_NE(before, after);
+
+  const std::string movedWithText = at(kVanishing, "v");
+
+  enum class Work { Commit, Cancel, Undo, Redo, Reload };
+  for (const Work work : {Work::Commit, Work::Cancel, Work::Undo, Work::Redo, Work::Reload}) {
+    SCOPED_TRACE(static_cast<int>(work));
+    for (uint64_t failAt = 0;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      prepare();
+      change();
+      if (work != Work::Commit && work != Work::Cancel) document.closeAction();
+      if (work == Work::Redo) {
+        ASSERT_TRUE(undo());
+      }
+      {
+        const AllocationWatch watch(failAt);
+        try {
+          switch (work) {
+            case Work::Commit:
+              document.closeAction();
+              break;
+            case Work::Cancel:
+              document.cancelAction();
+              break;
+            case Work::Undo:
+              undo();
+              break;
+            case Work::Redo:
+              redo();
+              break;
+            case Work::Reload:
+              manager.load(u"fresh");
+              break;
+          }
+        } catch (const std::bad_alloc&) {
+        }
+        if (!watch.hasFailed()) break;
+      }
+      ASSERT_FALSE(document.isActionOpen());
+      const std::vector<std::string> now = kept();
+      if (work == Work::Reload) {
+        // The history goes with any load; a reload that failed brings every label back.
+        ASSERT_THAT(now, testing::AnyOf(after, std::vector<std::string>{"fresh"}));
+        EXPECT_EQ(at(kVanishing, "v"), now == after ? movedWithText : "none");
+        continue;
+      }
+      ASSERT_THAT(now, testing::AnyOf(before, after));
+      if (now == after) {
+        ASSERT_TRUE(undo());
+        ASSERT_EQ(kept(), before);
+        ASSERT_TRUE(redo());
+        ASSERT_EQ(kept(), after);
+      } else if (work == Work::Undo || work == Work::Redo) {
+        ASSERT_TRUE(redo());
+        ASSERT_EQ(kept(), after);
+        ASSERT_TRUE(undo());
+        ASSERT_EQ(kept(), before);
+      }
+    }
+  }
+}
+
 TEST_F(LabelStoreTest, TheLogBlockHoldsItsRecordsByteForByte) {
   // 48-byte records, little-endian, every byte that a record doesn't use zero.
   using Bytes = std::vector<uint8_t>;
@@ -873,12 +1264,31 @@ TEST_F(LabelStoreTest, TheLogBlockHoldsItsRecordsByteForByte) {
     EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
     column(kLogged, "k", 1, 1);  // moves it to another line: a removal and a copy
   }
-  Bytes expected(8);
-  number(expected, 0, 8 + 3 * 48, 8);  // where the last action's records begin
-  for (const Bytes& bytes : {record(-1, "", 0, 0), record(10, "k", 1, 1), record(-3, "", 0, 1),
-                             record(-2, "", 8 + 48, 1), record(10, "k", 0, 0)})
-    expected.insert(expected.end(), bytes.begin(), bytes.end());
   IRichDocument& document = *manager.getRichDocument();
+  // A commit that fails leaves no trace; one that can't be undone, and one that changes no text, add their records.
+  refuseCommits(true);
+  EXPECT_THROW(
+      {
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        column(kLogged, "f", 2, 1);
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"\n", true);
+      },
+      IllegalStateException);
+  refuseCommits(false);
+  document.openAction(false);
+  column(kLogged, "u", 2, 2);
+  document.closeAction();
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "e", 2, 1);
+  }
+  Bytes expected(8);
+  number(expected, 0, 8 + 6 * 48, 8);  // where the last action's records begin
+  for (const Bytes& bytes :
+       {record(-1, "", 0, 0), record(10, "k", 1, 1), record(-3, "", 0, 1), record(-2, "", 8 + 48, 1),
+        record(10, "k", 0, 0), record(10, "u", 1, 1), record(10, "e", 1, 0)})
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
   Bytes block(document.getDataSize(1, kOwnLog));
   document.readData(1, kOwnLog, block.data(), 0, block.size());
   ASSERT_EQ(block.size(), expected.size());
@@ -1002,6 +1412,24 @@ TEST_F(LabelStoreTest, ANamesakeMovedToColumnZeroBecomesALineLabel) {
     EXPECT_EQ(at(kLogged, "k"), "1,2");
     EXPECT_TRUE(manager.removeLabelsBy_Type(kLogged, Save::ByKind, false));
   }
+  // Undo and redo of the move, which rewrote the column in place, change its form back and forth.
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 3);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 0);
+  }
+  TextPosition place(1, 1);
+  EXPECT_FALSE(manager.findNextLabel(kLogged, place));
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k", Storage::Line), "none");
+  ASSERT_TRUE(manager.findNextLabel(kLogged, place));
+  EXPECT_EQ(place, TextPosition(2, 3));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "k", Storage::Line), "2,1");
+  EXPECT_EQ(at(kLogged, "k"), "none");
 }
 
 TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
