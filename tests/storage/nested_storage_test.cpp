@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,9 +110,20 @@ TEST_P(NestedKinds, KeepWhatTheirElementsHoldAtEveryLevel) {
   }
 }
 
-TEST_F(Nested, KeepWhatWasCompleteWhenAWriteFailsAtAnyCall) {
-  const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
-                                     {kStorage64FileClsid, kKept, 0, "oxstg64"}};
+class NestedFaults : public StorageTest, public testing::WithParamInterface<std::vector<Level>> {};
+
+INSTANTIATE_TEST_SUITE_P(, NestedFaults,
+                         testing::Values(std::vector<Level>{{kStorage64FileClsid, kKept, 0, "oxstg64"},
+                                                            {kStorage64FileClsid, kKept, 0, "oxstg64"}},
+                                         std::vector<Level>{{kStorage32FileClsid, kKept, kStorageCached, "oxstg"},
+                                                            {kStorage32FileClsid, kKept | kShareReadWrite, 0, "oxstg"}},
+                                         std::vector<Level>{{kStorage64FileClsid, kKept | kStorageUnbuffered,
+                                                             kStorageCached, "oxstg64"},
+                                                            {kStorage32FileClsid, kKept | kShareReadWrite, 0, "oxstg"},
+                                                            {kStorage64FileClsid, kKept, kStorageCached, "oxstg64"}}));
+
+TEST_P(NestedFaults, KeepWhatWasCompleteWhenAWriteFailsAtAnyCall) {
+  const std::vector<Level>& levels = GetParam();
   std::string made;
   {
     const auto model = make<ModelFile>();
@@ -125,19 +137,36 @@ TEST_F(Nested, KeepWhatWasCompleteWhenAWriteFailsAtAnyCall) {
     const auto model = make<ModelFile>(made);
     const auto file = make<FaultyFile>(model, Faults{.failAt = call});
     bool failed = false;
-    try {
-      Nest nest(file.get(), levels, false);
-      put(&nest.deepest(), u"b", std::string(700, 'b'));
-    } catch (const Exception&) {
-      failed = true;
+    bool kept = false;
+    {
+      std::optional<Nest> nest;
+      try {
+        nest.emplace(file.get(), levels, false);
+        put(&nest->deepest(), u"b", std::string(700, 'b'));
+      } catch (const Exception&) {
+        failed = true;
+      }
+      // The handles that saw the failure go on working, at every level.
+      if (nest && file->hasFailed()) {
+        put(&nest->deepest(), u"c", std::string(500, 'c'));
+        put(&nest->at(1), u"c", std::string(90, 'c'));
+        kept = true;
+      }
     }
     const auto after = make<ModelFile>(model->bytes);
     Nest reopened(after.get(), levels, false);
     EXPECT_EQ(get(&reopened.deepest(), u"a"), std::string(300, 'a')) << "call " << call;
+    for (size_t level = 0; level < levels.size(); ++level) {
+      EXPECT_EQ(get(&reopened.at(level), u"beside"), "b" + std::to_string(level + 1)) << "call " << call;
+    }
     // A failure that nothing raised can only be that of a header at the end of a change, which the next change
     // writes again: the element is whole.
     if (!failed) {
       EXPECT_EQ(get(&reopened.deepest(), u"b"), std::string(700, 'b')) << "call " << call;
+    }
+    if (kept) {
+      EXPECT_EQ(get(&reopened.deepest(), u"c"), std::string(500, 'c')) << "call " << call;
+      EXPECT_EQ(get(&reopened.at(1), u"c"), std::string(90, 'c')) << "call " << call;
     }
     if (!file->hasFailed()) break;
   }
