@@ -1,3 +1,4 @@
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <vorn/errors/exception.h>
 
 #include "storage_fixture.h"
+#include "support/child_process.h"
 
 namespace vorn::test {
 namespace {
@@ -207,6 +209,55 @@ TEST_F(Nested, ServeThreadsAtEveryLevelAtOnce) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(get(&nest.at(t % 2 == 0 ? 0 : 2), name(t)), std::string(41 * 30, static_cast<char>('a' + t)));
+  }
+}
+
+TEST_F(Nested, KeepWhatWasCompleteAtEveryLevelWhenTheWriterDies) {
+  const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
+                                     {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}};
+  // A block that the writer had begun may stay behind, holding bytes of no chain.
+  unchecked("s");
+  for (const int pause : {0, 3, 15, 40}) {
+    std::optional<Nest> nest;
+    std::optional<std::thread> worker;
+    ChildProcess writer([&](int64_t request) -> int64_t {
+      if (request == 0) {
+        nest.emplace(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), levels, true);
+        for (size_t level = 0; level <= levels.size(); ++level) put(&nest->at(level), u"a", std::string(700, 'a'));
+        return 0;
+      }
+      // Writes at every level until the parent ends the process.
+      worker.emplace([&] {
+        for (int i = 0;; ++i) {
+          const auto name = WString(u"b") + static_cast<char16_t>(u'a' + i % 20);
+          put(&nest->at(i % (levels.size() + 1)), name, random_bytes(100 + 397 * (i % 11), i));
+        }
+      });
+      return 0;
+    });
+    ASSERT_EQ(writer.ask(0), 0);
+    ASSERT_EQ(writer.ask(1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    writer.kill();
+    {
+      Nest reopened(host("s").get(), levels, false);
+      for (size_t level = 0; level <= levels.size(); ++level) {
+        EXPECT_EQ(get(&reopened.at(level), u"a"), std::string(700, 'a')) << pause << " " << level;
+        // Every level takes changes again, from its free list and at the end of its file.
+        for (int i = 0; i < 25; ++i) {
+          const auto name = WString(u"c") + static_cast<char16_t>(u'a' + i % 20);
+          put(&reopened.at(level), name, std::string(50 + 211 * (i % 7), 'c'));
+        }
+      }
+    }
+    Nest reopened(host("s").get(), levels, false);
+    for (size_t level = 0; level <= levels.size(); ++level) {
+      EXPECT_EQ(get(&reopened.at(level), u"a"), std::string(700, 'a')) << pause << " " << level;
+      for (int i = 5; i < 25; ++i) {
+        const auto name = WString(u"c") + static_cast<char16_t>(u'a' + i % 20);
+        EXPECT_EQ(get(&reopened.at(level), name), std::string(50 + 211 * (i % 7), 'c')) << pause << " " << level;
+      }
+    }
   }
 }
 
