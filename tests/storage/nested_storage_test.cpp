@@ -192,6 +192,25 @@ TEST_F(Nested, SeeWhatAnotherHandleWroteInAnElementThatBothShare) {
   EXPECT_EQ(get(two.get(), u"x"), "short");
 }
 
+TEST_F(Nested, SeeWhatAnotherHandleOnTheSameElementFileWrote) {
+  for (const uint32_t mode : {kKept, kKept | kStorageUnbuffered}) {
+    const auto outer = fresh("s");
+    const auto element = query<IFileEx>(outer->openElement(u"inner", mode));
+    const auto one = handle();
+    one->create(element.get(), 0, 64);
+    const auto two = handle();
+    two->open(element.get(), 0);
+    put(one.get(), u"x", std::string(1000, 'x'));
+    put(two.get(), u"y", std::string(3000, 'y'));
+    put(one.get(), u"z", std::string(500, 'z'));
+    for (IStorageFile* storage : {one.get(), two.get()}) {
+      EXPECT_THAT(names(storage), testing::ElementsAre(u"x", u"y", u"z")) << mode;
+      EXPECT_EQ(get(storage, u"y"), std::string(3000, 'y')) << mode;
+      EXPECT_EQ(get(storage, u"z"), std::string(500, 'z')) << mode;
+    }
+  }
+}
+
 TEST_F(Nested, ServeThreadsAtEveryLevelAtOnce) {
   const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
                                      {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}};
