@@ -17,13 +17,14 @@
 #include "support/test_process.h"
 
 // The input: a byte that picks the format, a byte that gives the length of a mask, the mask, then the host file. The
-// prefixed format expects the host to begin with "PFX".
+// prefixed format expects the host to begin with "PFX". The first elements listed are also opened as storages.
 
 namespace vorn::fuzz {
 namespace {
 
 constexpr size_t kMaxMask = 8;
 constexpr int kMaxFound = 64;
+constexpr size_t kMaxInner = 2;
 
 struct Kind {
   GUID handle;
@@ -50,6 +51,32 @@ void with_prefix(IUnknown* object, const test::ScratchFolder& folder) {
   if (const auto prefixed = query<IStoragePrefix>(object)) prefixed->setPrefixURL(folder.url("prefix"));
 }
 
+/// A storage in an element of the input, of the kind that the element's name picks: its writes are changes of the
+/// storage outside, which must keep what they wrote.
+void exercise_inner(IStorageFile* outer, const WString& name, const test::ScratchFolder& folder) {
+  const Kind& kind = kKinds[name.size() % std::size(kKinds)];
+  tolerate([&] {
+    const auto element = query<IFileEx>(outer->openElement(name, kOpenReadWrite | kOpenKeep));
+    const auto inner = create_instance<IStorageFile>(kind.handle);
+    with_prefix(inner.get(), folder);
+    try {
+      inner->create(element.get(), 0, 64);
+    } catch (const StorageException&) {
+      return;
+    }
+    for (const StorageElementInfo& info : inner->list(u"*")) {
+      tolerate([&] { require(test::read_rest(inner->openElement(info.name, kOpenRead).get()).size() == info.size); });
+    }
+    {
+      const auto file = inner->openElement(u"inside", kOpenReadWrite | kOpenTruncate);
+      test::write_bytes(file.get(), "inner bytes");
+      file->flush();
+    }
+    require(test::read_rest(inner->openElement(u"inside", kOpenRead).get()) == "inner bytes");
+    inner->remove(u"inside");
+  });
+}
+
 void exercise_handle(const Kind& kind, const WString& mask, std::string_view host, const test::ScratchFolder& folder) {
   const auto file = make<test::ModelFile>(host);
   const auto storage = create_instance<IStorageFile>(kind.handle);
@@ -71,6 +98,9 @@ void exercise_handle(const Kind& kind, const WString& mask, std::string_view hos
         }));
       });
     }
+    // After the reads: a storage made in an empty element changes its size.
+    for (size_t i = 0; i < std::min(listed.size(), kMaxInner); ++i)
+      exercise_inner(storage.get(), listed[i].name, folder);
   });
   tolerate([&] { storage->list(u"*"); });
   tolerate([&] {

@@ -133,7 +133,12 @@ class Chain {
       const uint64_t offset = host_->freeHead;
       if (visited_.contains(offset)) chain_error(ChainError::Loop);
       const Header free = readHeader(offset);
-      if (free.length != kNone) chain_error(ChainError::Malformed);
+      // A block that isn't marked free was taken by a change that ended before the file's header got the new head:
+      // the rest of the list is no longer known, and stays unused.
+      if (free.length != kNone) {
+        host_->freeHead = kNone;
+        break;
+      }
       checkExtent(offset, free.size, host_->size());
       // A longer chain links the block first, as everywhere, and lets go of it again when its header can't be
       // rewritten; a chain without blocks takes it as its head only then. Either way a failure leaves the block free.

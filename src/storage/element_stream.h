@@ -185,8 +185,12 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
     ++changes_;
   }
 
-  /// Without kShareWrite the stream keeps every other writer out, here and in other processes.
-  bool writtenOnlyHere() override { return !(mode_ & kShareWrite); }
+  /// Without kShareWrite the stream keeps every other writer out, here and in other processes; but several storages
+  /// may write through it.
+  std::optional<uint64_t> ownWrites() override {
+    if (mode_ & kShareWrite) return std::nullopt;
+    return writes_;
+  }
 
   void endChange() noexcept override {
     if (--changes_ > 0) return;
@@ -345,6 +349,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
       const Guard guard(*storage_);
       if (!(mode_ & kOpenWrite)) refuse(FileError::Access, storage_->fileURL(), "IDS_STORAGE_MODE_WRITES_NOT");
       checkPosition(count);
+      ++writes_;
       Directory<F> directory(*storage_);
       if ((mode_ & kShareWrite) && !reloaded_) reload();
       try {
@@ -429,6 +434,8 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
   uint32_t changes_ = 0;
   bool reloaded_ = false;
   std::optional<Date> stamped_;
+  /// The writes and length changes made through this stream.
+  uint64_t writes_ = 0;
 };
 
 }  // namespace vorn::storage

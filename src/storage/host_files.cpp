@@ -33,7 +33,7 @@ class Wrapper : public Implements<Self, ListedAs<ILockableFile, IFileEx>, Listed
   bool tryLock(uint64_t offset, uint64_t length) override { return lockable_->tryLock(offset, length); }
   void beginChange() override { scope_->beginChange(); }
   void endChange() noexcept override { scope_->endChange(); }
-  bool writtenOnlyHere() override { return scope_->writtenOnlyHere(); }
+  std::optional<uint64_t> ownWrites() override { return scope_->ownWrites(); }
 
  protected:
   void place(uint64_t position) { file_->seek(static_cast<int64_t>(position), SeekOrigin::Begin); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <vorn/base/io/file.h>
 
@@ -20,9 +21,10 @@ struct IChangeScope : IUnknown {
   /// Raises what beginning a change of the storage below raises, FileException Lock when its header lock can't be had.
   virtual void beginChange() = 0;
   virtual void endChange() noexcept = 0;
-  /// True when nothing but this file may write its content while it is open: what a storage on it last read or wrote
-  /// is then what the file holds.
-  virtual bool writtenOnlyHere() = 0;
+  /// How often the content has been written through this file, when nothing else may write it while it is open; a
+  /// storage on it that finds the count where its own last change left it holds what the file holds. Nothing when
+  /// others may write.
+  virtual std::optional<uint64_t> ownWrites() = 0;
 };
 
 /// One change of a file that offers IChangeScope, or nothing for one that doesn't.

@@ -222,8 +222,9 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
         locked_ = true;
       }
       try {
-        // A storage whose file nobody else writes is as it left it.
-        if (!storage_.changeScope_ || !storage_.changeScope_->writtenOnlyHere()) storage_.refresh();
+        // A storage whose file nothing else has written since its last change is as it left it.
+        const auto writes = storage_.changeScope_ ? storage_.changeScope_->ownWrites() : std::nullopt;
+        if (!writes || writes != storage_.ownWrites_) storage_.refresh();
       } catch (...) {
         unlock();
         throw;
@@ -256,6 +257,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
           write_exception_to_techlog(StorageException(StorageError::BadFormat, storage_.fileURL_));
         }
       }
+      if (storage_.changeScope_) storage_.ownWrites_ = storage_.changeScope_->ownWrites();
       unlock();
     }
 
@@ -451,6 +453,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
   /// The update guards that this thread holds, and whether one that joined another changed the storage.
   uint32_t guards_ = 0;
   bool joinedChange_ = false;
+  /// What the file's count of its own writes was at the end of the last change; see IChangeScope.
+  std::optional<uint64_t> ownWrites_;
   /// The files were flushed for the last holder; destruction leaves them alone then.
   bool filesFlushed_ = false;
 };

@@ -115,6 +115,28 @@ TEST_F(Damaged, TakesNoFreeBlockTwiceOrPastTheEndOfTheFile) {
   }
 }
 
+TEST_F(Damaged, GrowsAgainWhenAnInterruptedChangeLeftTheFreeListHeadOnATakenBlock) {
+  std::string header;
+  {
+    const auto storage = reopened();
+    put(storage.get(), u"c", std::string(600, 'c'));
+    put(storage.get(), u"c", "");
+    header = folder_.read("s").substr(0, 20);
+    // Takes the free block; a writer that died before the end of the change would leave the header as it was.
+    put(storage.get(), u"d", std::string(600, 'd'));
+  }
+  std::string file = folder_.read("s");
+  file.replace(0, header.size(), header);
+  folder_.write("s", file);
+  const auto storage = reopened();
+  put(storage.get(), u"e", std::string(1000, 'e'));
+  put(storage.get(), u"c", std::string(300, 'c'));
+  EXPECT_EQ(get(storage.get(), u"d"), std::string(600, 'd'));
+  EXPECT_EQ(get(storage.get(), u"e"), std::string(1000, 'e'));
+  EXPECT_EQ(get(storage.get(), u"c"), std::string(300, 'c'));
+  EXPECT_EQ(get(storage.get(), u"a"), "hello");
+}
+
 /// Creates elements, changes and removes them; `done` follows what has been completed.
 void work(IStorageFile* storage, std::map<WString, std::string>& done) {
   const auto step = [&](const WString& name, std::string bytes) {

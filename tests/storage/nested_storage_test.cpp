@@ -1,3 +1,5 @@
+#include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <vorn/errors/exception.h>
 
 #include "storage_fixture.h"
+#include "support/child_process.h"
 
 namespace vorn::test {
 namespace {
@@ -109,9 +112,20 @@ TEST_P(NestedKinds, KeepWhatTheirElementsHoldAtEveryLevel) {
   }
 }
 
-TEST_F(Nested, KeepWhatWasCompleteWhenAWriteFailsAtAnyCall) {
-  const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
-                                     {kStorage64FileClsid, kKept, 0, "oxstg64"}};
+class NestedFaults : public StorageTest, public testing::WithParamInterface<std::vector<Level>> {};
+
+INSTANTIATE_TEST_SUITE_P(, NestedFaults,
+                         testing::Values(std::vector<Level>{{kStorage64FileClsid, kKept, 0, "oxstg64"},
+                                                            {kStorage64FileClsid, kKept, 0, "oxstg64"}},
+                                         std::vector<Level>{{kStorage32FileClsid, kKept, kStorageCached, "oxstg"},
+                                                            {kStorage32FileClsid, kKept | kShareReadWrite, 0, "oxstg"}},
+                                         std::vector<Level>{{kStorage64FileClsid, kKept | kStorageUnbuffered,
+                                                             kStorageCached, "oxstg64"},
+                                                            {kStorage32FileClsid, kKept | kShareReadWrite, 0, "oxstg"},
+                                                            {kStorage64FileClsid, kKept, kStorageCached, "oxstg64"}}));
+
+TEST_P(NestedFaults, KeepWhatWasCompleteWhenAWriteFailsAtAnyCall) {
+  const std::vector<Level>& levels = GetParam();
   std::string made;
   {
     const auto model = make<ModelFile>();
@@ -125,19 +139,36 @@ TEST_F(Nested, KeepWhatWasCompleteWhenAWriteFailsAtAnyCall) {
     const auto model = make<ModelFile>(made);
     const auto file = make<FaultyFile>(model, Faults{.failAt = call});
     bool failed = false;
-    try {
-      Nest nest(file.get(), levels, false);
-      put(&nest.deepest(), u"b", std::string(700, 'b'));
-    } catch (const Exception&) {
-      failed = true;
+    bool kept = false;
+    {
+      std::optional<Nest> nest;
+      try {
+        nest.emplace(file.get(), levels, false);
+        put(&nest->deepest(), u"b", std::string(700, 'b'));
+      } catch (const Exception&) {
+        failed = true;
+      }
+      // The handles that saw the failure go on working, at every level.
+      if (nest && file->hasFailed()) {
+        put(&nest->deepest(), u"c", std::string(500, 'c'));
+        put(&nest->at(1), u"c", std::string(90, 'c'));
+        kept = true;
+      }
     }
     const auto after = make<ModelFile>(model->bytes);
     Nest reopened(after.get(), levels, false);
     EXPECT_EQ(get(&reopened.deepest(), u"a"), std::string(300, 'a')) << "call " << call;
+    for (size_t level = 0; level < levels.size(); ++level) {
+      EXPECT_EQ(get(&reopened.at(level), u"beside"), "b" + std::to_string(level + 1)) << "call " << call;
+    }
     // A failure that nothing raised can only be that of a header at the end of a change, which the next change
     // writes again: the element is whole.
     if (!failed) {
       EXPECT_EQ(get(&reopened.deepest(), u"b"), std::string(700, 'b')) << "call " << call;
+    }
+    if (kept) {
+      EXPECT_EQ(get(&reopened.deepest(), u"c"), std::string(500, 'c')) << "call " << call;
+      EXPECT_EQ(get(&reopened.at(1), u"c"), std::string(90, 'c')) << "call " << call;
     }
     if (!file->hasFailed()) break;
   }
@@ -161,6 +192,25 @@ TEST_F(Nested, SeeWhatAnotherHandleWroteInAnElementThatBothShare) {
   EXPECT_EQ(get(two.get(), u"x"), "short");
 }
 
+TEST_F(Nested, SeeWhatAnotherHandleOnTheSameElementFileWrote) {
+  for (const uint32_t mode : {kKept, kKept | kStorageUnbuffered}) {
+    const auto outer = fresh("s");
+    const auto element = query<IFileEx>(outer->openElement(u"inner", mode));
+    const auto one = handle();
+    one->create(element.get(), 0, 64);
+    const auto two = handle();
+    two->open(element.get(), 0);
+    put(one.get(), u"x", std::string(1000, 'x'));
+    put(two.get(), u"y", std::string(3000, 'y'));
+    put(one.get(), u"z", std::string(500, 'z'));
+    for (IStorageFile* storage : {one.get(), two.get()}) {
+      EXPECT_THAT(names(storage), testing::ElementsAre(u"x", u"y", u"z")) << mode;
+      EXPECT_EQ(get(storage, u"y"), std::string(3000, 'y')) << mode;
+      EXPECT_EQ(get(storage, u"z"), std::string(500, 'z')) << mode;
+    }
+  }
+}
+
 TEST_F(Nested, ServeThreadsAtEveryLevelAtOnce) {
   const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
                                      {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}};
@@ -178,6 +228,55 @@ TEST_F(Nested, ServeThreadsAtEveryLevelAtOnce) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(get(&nest.at(t % 2 == 0 ? 0 : 2), name(t)), std::string(41 * 30, static_cast<char>('a' + t)));
+  }
+}
+
+TEST_F(Nested, KeepWhatWasCompleteAtEveryLevelWhenTheWriterDies) {
+  const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
+                                     {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}};
+  // A block that the writer had begun may stay behind, holding bytes of no chain.
+  unchecked("s");
+  for (const int pause : {0, 3, 15, 40}) {
+    std::optional<Nest> nest;
+    std::optional<std::thread> worker;
+    ChildProcess writer([&](int64_t request) -> int64_t {
+      if (request == 0) {
+        nest.emplace(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), levels, true);
+        for (size_t level = 0; level <= levels.size(); ++level) put(&nest->at(level), u"a", std::string(700, 'a'));
+        return 0;
+      }
+      // Writes at every level until the parent ends the process.
+      worker.emplace([&] {
+        for (int i = 0;; ++i) {
+          const auto name = WString(u"b") + static_cast<char16_t>(u'a' + i % 20);
+          put(&nest->at(i % (levels.size() + 1)), name, random_bytes(100 + 397 * (i % 11), i));
+        }
+      });
+      return 0;
+    });
+    ASSERT_EQ(writer.ask(0), 0);
+    ASSERT_EQ(writer.ask(1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    writer.kill();
+    {
+      Nest reopened(host("s").get(), levels, false);
+      for (size_t level = 0; level <= levels.size(); ++level) {
+        EXPECT_EQ(get(&reopened.at(level), u"a"), std::string(700, 'a')) << pause << " " << level;
+        // Every level takes changes again, from its free list and at the end of its file.
+        for (int i = 0; i < 25; ++i) {
+          const auto name = WString(u"c") + static_cast<char16_t>(u'a' + i % 20);
+          put(&reopened.at(level), name, std::string(50 + 211 * (i % 7), 'c'));
+        }
+      }
+    }
+    Nest reopened(host("s").get(), levels, false);
+    for (size_t level = 0; level <= levels.size(); ++level) {
+      EXPECT_EQ(get(&reopened.at(level), u"a"), std::string(700, 'a')) << pause << " " << level;
+      for (int i = 5; i < 25; ++i) {
+        const auto name = WString(u"c") + static_cast<char16_t>(u'a' + i % 20);
+        EXPECT_EQ(get(&reopened.at(level), name), std::string(50 + 211 * (i % 7), 'c')) << pause << " " << level;
+      }
+    }
   }
 }
 

@@ -227,6 +227,28 @@ TEST_F(StorageFile, CopiesAnEmptyStorageAsOneEmptyEntry) {
   EXPECT_THAT(names(copied.get()), ElementsAre(u"a"));
 }
 
+TEST_F(StorageFile, OpensByTheTextOfAURLAndSharesOnlyWithHandlesThatShare) {
+  fresh("s");
+  const WString file = tsu::from_utf8(path("s"));
+  EXPECT_EQ(reason_raised<FileException>([&] { handle()->open(file, kOpenReadWrite | kOpenKeep); }),
+            FileError::BadPath);
+  EXPECT_EQ(reason_raised<FileException>(
+                [&] { handle()->create(URL(file), kOpenReadWrite | kOpenKeep | kShareReadWrite, 0, 512); }),
+            FileError::BadPath);
+  const WString text = folder_.url("s").content();
+  const auto alone = handle();
+  alone->open(text, kOpenReadWrite | kOpenKeep);
+  EXPECT_EQ(reason_raised<FileException>([&] { handle()->open(text, kOpenRead | kShareReadWrite); }),
+            FileError::Sharing);
+  alone->close();
+  const auto first = handle();
+  first->create(URL(u"file", file), kOpenReadWrite | kOpenKeep | kShareReadWrite, 0, 512);
+  const auto second = handle();
+  second->open(text, kOpenReadWrite | kOpenKeep | kShareReadWrite);
+  put(first.get(), u"a", "from the first");
+  EXPECT_EQ(get(second.get(), u"a"), "from the first");
+}
+
 TEST_F(StorageFile, RefusesToWorkWithoutAStorage) {
   const auto storage = handle();
   storage->close();
