@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -11,8 +10,8 @@ namespace vorn {
 
 /// An item's line in GroupedLines, signed: lines before the first one are below 0. In a GroupedLines the item is a
 /// node of its tree and keeps its line as the difference from its parent's (in wrapping arithmetic), so that a shift
-/// of every later line changes the nodes of one path; a read sums the path and keeps the sum until the next shift. A
-/// copy holds the line itself, and belongs to no tree.
+/// of every later line changes the nodes of one path. A read sums the path up to the root, and keeps the sum until a
+/// change of the tree moves lines otherwise than all together. A copy holds the line itself, and belongs to no tree.
 class GroupedLine {
  public:
   GroupedLine(int64_t line = 0) noexcept : stored_(static_cast<uint64_t>(line)) {}
@@ -20,52 +19,63 @@ class GroupedLine {
   GroupedLine& operator=(const GroupedLine& other) noexcept { return *this = static_cast<int64_t>(other); }
   /// In a tree, moves this item alone; the caller keeps the order.
   GroupedLine& operator=(int64_t line) noexcept {
-    if (!parent_) {
+    if (!head_) {
       stored_ = static_cast<uint64_t>(line);
       return *this;
     }
     const uint64_t change = static_cast<uint64_t>(line) - static_cast<uint64_t>(static_cast<int64_t>(*this));
     stored_ += change;
+    cached_ += change;
     for (GroupedLine* child : {left_, right_})
       if (child) child->stored_ -= change;
-    settle(static_cast<uint64_t>(line));
+    // The root's children keep their sums below it.
+    if (head_->left_ == this) head_->changed();
     return *this;
   }
   operator int64_t() const noexcept {
-    if (!parent_) return static_cast<int64_t>(stored_);
-    if (stamp_ == shifts_.load(std::memory_order_relaxed)) return static_cast<int64_t>(cached_);
-    uint64_t line = 0;
-    const GroupedLine* node = this;
-    for (; node->item_ && node->stamp_ != shifts_.load(std::memory_order_relaxed); node = node->parent_)
-      line += node->stored_;
-    if (node->item_) line += node->cached_;
-    settle(line);
-    return static_cast<int64_t>(line);
+    if (!head_) return static_cast<int64_t>(stored_);
+    if (stamp_ != head_->stamp_) relearn();
+    return static_cast<int64_t>(head_->left_->stored_ + cached_);
   }
 
  private:
   template <class, class>
   friend class GroupedLines;
 
-  /// Keeps `line` as this node's line until the next shift.
-  void settle(uint64_t line) const noexcept {
-    cached_ = line;
-    stamp_ = shifts_.load(std::memory_order_relaxed);
+  /// In a tree's head: lines kept before this no longer hold.
+  void changed() noexcept { ++stamp_; }
+  /// Keeps `sum`, this node's line less the root's, until the tree changes.
+  void keep(uint64_t sum) const noexcept {
+    cached_ = sum;
+    stamp_ = head_->stamp_;
   }
 
-  /// Counts the shifts of every tree, so that a line read before the latest one is read again. A rotation or an item
-  /// entering or leaving keeps every other line, and the read lines with it.
-  static inline std::atomic<uint64_t> shifts_{1};
+  /// Sums the differences up to the first node whose sum is kept, or to the root, and keeps the sum of each node on
+  /// the way: reads of nearby lines, as a search of another index makes, then stop early.
+  void relearn() const noexcept {
+    const GroupedLine* const root = head_->left_;
+    uint64_t sum = 0;
+    const GroupedLine* known = this;
+    for (; known != root && known->stamp_ != head_->stamp_; known = known->parent_) sum += known->stored_;
+    if (known != root) sum += known->cached_;
+    for (const GroupedLine* node = this; node != known; node = node->parent_) {
+      node->keep(sum);
+      sum -= node->stored_;
+    }
+    if (known == root) root->keep(0);
+  }
 
-  /// The line itself out of a tree, the difference from the parent's line in one.
+  /// The line itself out of a tree, the difference from the parent's line in one (the root's from 0).
   uint64_t stored_;
+  /// The sum of the differences from here up to the root, the root's left out, while `stamp_` is the head's; in a
+  /// tree's head, `stamp_` counts the changes that moved lines otherwise than all together.
   mutable uint64_t cached_ = 0;
   mutable uint64_t stamp_ = 0;
   GroupedLine* left_ = nullptr;
   GroupedLine* right_ = nullptr;
-  /// Null out of a tree; the tree's head above its root.
   GroupedLine* parent_ = nullptr;
-  /// The item that holds this line; null in a tree's head.
+  /// The head of the tree, whose left child is the root; null out of a tree.
+  GroupedLine* head_ = nullptr;
   void* item_ = nullptr;
   /// The counted items of the subtree.
   size_t counted_ = 0;
@@ -172,11 +182,14 @@ class GroupedLines {
   /// The first item on `line` or later.
   iterator from(int64_t line) const noexcept {
     Node* found = head();
-    uint64_t at = 0;
-    for (Node* node = root(); node;) {
-      at += node->stored_;
-      node->settle(at);
-      if (static_cast<int64_t>(at) < line) {
+    Node* const top = root();
+    if (!top) return iterator(found);
+    // The sums below the root, which the nodes on the way keep.
+    uint64_t sum = 0;
+    for (Node* node = top; node;) {
+      if (node != top) sum += node->stored_;
+      node->keep(sum);
+      if (static_cast<int64_t>(sum + top->stored_) < line) {
         node = node->right_;
       } else {
         found = node;
@@ -252,11 +265,13 @@ class GroupedLines {
     if (child) {
       child->stored_ += node->stored_;
       child->parent_ = parent;
+      // The sums below a new root change.
+      if (!parent->item_) head_.changed();
     }
     (parent->left_ == node ? parent->left_ : parent->right_) = child;
     const size_t own = node->counted_ - counted(child);
     for (Node* above = parent; above->item_; above = above->parent_) above->counted_ -= own;
-    node->left_ = node->right_ = node->parent_ = nullptr;
+    node->left_ = node->right_ = node->parent_ = node->head_ = nullptr;
     node->counted_ = 0;
     node->stored_ = static_cast<uint64_t>(line);
     --size_;
@@ -271,18 +286,23 @@ class GroupedLines {
     const auto by = static_cast<uint64_t>(delta);
     // Up from `first`: a node moves when the path comes to it from its left, as its right subtree does with it; a
     // node whose parent moves otherwise than itself changes its difference.
+    // When only the root changes, every item moves, and the sums below the root stay.
+    bool below = node->left_;
     if (node->left_) node->left_->stored_ -= by;
     size_t moved = node->counted_ - counted(node->left_);
     bool moves = true;
     for (; node->parent_->item_; node = node->parent_) {
       Node* const parent = node->parent_;
       const bool parentMoves = parent->left_ == node;
-      if (parentMoves != moves) node->stored_ += moves ? by : uint64_t{0} - by;
+      if (parentMoves != moves) {
+        node->stored_ += moves ? by : uint64_t{0} - by;
+        below = true;
+      }
       if (parentMoves) moved += parent->counted_ - node->counted_;
       moves = parentMoves;
     }
     if (moves) node->stored_ += by;
-    Node::shifts_.fetch_add(1, std::memory_order_relaxed);
+    if (below) head_.changed();
     return moved;
   }
 
@@ -302,7 +322,8 @@ class GroupedLines {
   bool holdsTogether() const noexcept {
     size_t items = 0;
     const Node* previous = nullptr;
-    return holds(root(), head(), 0, previous, items) && items == size_ &&
+    uint64_t previousLine = 0;
+    return holds(root(), head(), 0, previous, previousLine, items) && items == size_ &&
            first_ == (root() ? leftmost(root()) : nullptr);
   }
 
@@ -326,6 +347,7 @@ class GroupedLines {
   iterator link(Item* item, Node* parent, bool left, uint64_t above) noexcept {
     Node& node = item->line;
     const auto line = static_cast<uint64_t>(static_cast<int64_t>(node));
+    node.head_ = head();
     node.item_ = item;
     node.parent_ = parent;
     node.left_ = node.right_ = nullptr;
@@ -335,14 +357,14 @@ class GroupedLines {
     (left ? parent->left_ : parent->right_) = &node;
     if (left && (parent == first_ || !first_)) first_ = &node;
     for (Node* up = parent; up->item_; up = up->parent_) up->counted_ += node.counted_;
+    node.keep(line - root()->stored_);
     while (node.parent_->item_ && node.parent_->priority_ < node.priority_) raise(&node);
-    node.settle(line);
     ++size_;
     return iterator(&node);
   }
 
   /// Rotates `node` above its parent; every line stays.
-  static void raise(Node* node) noexcept {
+  void raise(Node* node) noexcept {
     Node* const parent = node->parent_;
     Node* const grand = parent->parent_;
     Node* middle = nullptr;
@@ -368,6 +390,7 @@ class GroupedLines {
     (grand->left_ == parent ? grand->left_ : grand->right_) = node;
     node->parent_ = grand;
     parent->parent_ = node;
+    if (!grand->item_) head_.changed();
   }
 
   uint64_t nextPriority() noexcept {
@@ -383,34 +406,32 @@ class GroupedLines {
     if (head_.left_) head_.left_->parent_ = &head_;
     first_ = std::exchange(other.first_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    head_.stamp_ = other.head_.stamp_;
+    for (auto at = begin(); at != end(); ++at) at.at_->head_ = &head_;
     seed_ = other.seed_;
     back_ = other.back_;
     front_ = other.front_;
   }
 
   /// Whether the subtree at `node` holds together, `above` being its parent's line; counts its items, and
-  /// `previous` is the last item before it in order.
-  static bool holds(const Node* node, const Node* parent, uint64_t above, const Node*& previous,
-                    size_t& items) noexcept {
+  /// `previous` is the last item before it in order, on `previousLine`.
+  bool holds(const Node* node, const Node* parent, uint64_t above, const Node*& previous, uint64_t& previousLine,
+             size_t& items) const noexcept {
     if (!node) return true;
     const uint64_t line = above + node->stored_;
-    if (node->parent_ != parent || !node->item_ || &itemOf(node)->line != node ||
+    if (node->parent_ != parent || node->head_ != head() || !node->item_ || &itemOf(node)->line != node ||
         (parent->item_ && parent->priority_ < node->priority_) ||
-        (node->stamp_ == Node::shifts_.load(std::memory_order_relaxed) && node->cached_ != line) ||
-        !holds(node->left_, node, line, previous, items))
+        (node->stamp_ == head_.stamp_ && node->cached_ != line - root()->stored_) ||
+        !holds(node->left_, node, line, previous, previousLine, items))
       return false;
-    if (previous) {
-      const auto before = static_cast<int64_t>(previous->cached_);
-      if (before > static_cast<int64_t>(line) ||
-          (before == static_cast<int64_t>(line) && previous->order_ >= node->order_))
-        return false;
-    }
-    // The walk keeps each line as it goes, for the comparison with the next one.
-    node->settle(line);
+    const auto at = static_cast<int64_t>(line);
+    const auto before = static_cast<int64_t>(previousLine);
+    if (previous && (before > at || (before == at && previous->order_ >= node->order_))) return false;
     previous = node;
+    previousLine = line;
     ++items;
     const size_t own = Counted{}(*itemOf(node)) ? 1 : 0;
-    return holds(node->right_, node, line, previous, items) &&
+    return holds(node->right_, node, line, previous, previousLine, items) &&
            node->counted_ == own + counted(node->left_) + counted(node->right_);
   }
 

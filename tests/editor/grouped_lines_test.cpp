@@ -131,35 +131,32 @@ TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRando
   }
 }
 
-TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainModelDoes) {
-  // Thousands of items, many entered in rising order, in clusters at both ends of the signed range and around 0, so
-  // that the differences a node keeps from its parent wrap. Shifts both ways from any item, the first and the last
-  // included, taken out and entered again with and without a hint, counted and not, moved alone within the order.
-  std::mt19937_64 random(17);
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  constexpr std::array<int64_t, 3> kClusters{kMin + 5000, -2500, kMax - 5000};
-  const auto anyLine = [&] { return kClusters[random() % 3] + static_cast<int64_t>(random() % 4000) - 2000; };
-  std::vector<std::unique_ptr<Item>> items;
-  Lines lines;
-  Model model;
-  const auto enter = [&](int64_t line) {
-    auto& item = items.emplace_back(std::make_unique<Item>());
+/// Random steps on items in clusters at both ends of the signed range and around 0, so that the differences a node
+/// keeps from its parent wrap, next to a model: shifts both ways from any item, the first and the last included, by
+/// no more than keeps the order and the range; items taken out and entered again with and without a hint, counted and
+/// not, and moved alone within the order.
+class RandomSteps {
+ public:
+  static constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  static constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  static constexpr std::array<int64_t, 3> kClusters{kMin + 5000, -2500, kMax - 5000};
+
+  explicit RandomSteps(uint64_t seed) : random_(seed) {}
+
+  void enter(int64_t line) {
+    auto& item = items_.emplace_back(std::make_unique<Item>());
     item->line = line;
-    item->counted = random() % 2 == 0;
+    item->counted = random_() % 2 == 0;
     lines.insert(item.get());
     model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.after(line)), {item.get(), line});
-  };
-  for (int64_t i = 0; i < 3000; ++i) enter(kClusters[i % 3] - 1500 + i);
-  for (int i = 0; i < 3000; ++i) enter(anyLine());
-  expect_same(lines, model, -1);
+  }
+  int64_t anyLine() { return kClusters[random_() % 3] + static_cast<int64_t>(random_() % 4000) - 2000; }
 
-  for (int step = 0; step < 3000; ++step) {
-    const uint64_t choice = random() % 5;
-    const size_t at = random() % model.entries.size();
+  void step(int step) {
+    const uint64_t choice = random_() % 5;
+    const size_t at = random_() % model.entries.size();
     Item* const item = model.entries[at].item;
     if (choice <= 1) {
-      // From the first item, the last one or any other, by no more than keeps the order and the range.
       const size_t from = step % 7 == 0 ? 0 : step % 7 == 1 ? model.entries.size() - 1 : at;
       const int64_t first = model.entries[from].line;
       // Back only onto lines that no earlier item holds, or down to the lowest line.
@@ -168,7 +165,7 @@ TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainMod
                             : from == 0 ? gap(first, kMin)
                                         : std::max<uint64_t>(gap(first, model.entries[from - 1].line), 1) - 1;
       const int64_t delta =
-          (choice == 0 ? 1 : -1) * static_cast<int64_t>(random() % (std::min<uint64_t>(room, 50) + 1));
+          (choice == 0 ? 1 : -1) * static_cast<int64_t>(random_() % (std::min<uint64_t>(room, 50) + 1));
       const auto start = std::find(lines.begin(), lines.end(), model.entries[from].item);
       size_t counted = 0;
       for (size_t i = from; i < model.entries.size(); ++i) {
@@ -181,7 +178,7 @@ TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainMod
       model.entries.erase(model.entries.begin() + static_cast<ptrdiff_t>(at));
       const int64_t to = anyLine();
       item->line = to;
-      if (random() % 2 == 0) {
+      if (random_() % 2 == 0) {
         lines.insert(lines.from(to), std::move(node));
         model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.from(to)), {item, to});
       } else {
@@ -190,11 +187,45 @@ TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainMod
       }
     } else if (choice == 3) {
       lines.recount(item, [&] { item->counted = !item->counted; });
-    } else if (at + 1 < model.entries.size() && model.entries[at + 1].line > model.entries[at].line) {
-      // Alone to the last line before the next item's.
-      item->line = model.entries[at + 1].line - 1;
-      model.entries[at].line = model.entries[at + 1].line - 1;
+    } else if (at + 1 == model.entries.size() || model.entries[at + 1].line > model.entries[at].line) {
+      // Alone to the last line before the next item's, or one on.
+      const int64_t to = at + 1 == model.entries.size() ? std::min(model.entries[at].line, kMax - 1) + 1
+                                                        : model.entries[at + 1].line - 1;
+      item->line = to;
+      model.entries[at].line = to;
     }
+  }
+
+  Lines lines;
+  Model model;
+
+ private:
+  std::mt19937_64 random_;
+  std::vector<std::unique_ptr<Item>> items_;
+};
+
+TEST(GroupedLinesTest, SmallTreesHoldTogetherAsAPlainModelDoes) {
+  // Where the root and its children change at almost every step.
+  for (uint64_t round = 0; round < 200; ++round) {
+    RandomSteps steps(round);
+    for (uint64_t i = 0; i <= round % 6; ++i) steps.enter(steps.anyLine());
+    for (int step = 0; step < 40; ++step) {
+      steps.step(step);
+      expect_same(steps.lines, steps.model, static_cast<int>(round * 100) + step);
+    }
+  }
+}
+
+TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainModelDoes) {
+  // Thousands of items, many entered in rising order.
+  RandomSteps steps(17);
+  for (int64_t i = 0; i < 3000; ++i) steps.enter(RandomSteps::kClusters[i % 3] - 1500 + i);
+  for (int i = 0; i < 3000; ++i) steps.enter(steps.anyLine());
+  Lines& lines = steps.lines;
+  Model& model = steps.model;
+  expect_same(lines, model, -1);
+  for (int step = 0; step < 3000; ++step) {
+    steps.step(step);
     if (step % 100 == 0) expect_same(lines, model, step);
   }
   expect_same(lines, model, -2);
@@ -211,7 +242,7 @@ TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainMod
   EXPECT_EQ(lines.size(), 0U);
   EXPECT_TRUE(lines.begin() == lines.end());
   Item alone;
-  alone.line = kMin;
+  alone.line = RandomSteps::kMin;
   lines.insert(&alone);
   EXPECT_EQ(*lines.begin(), &alone);
   EXPECT_TRUE(lines.holdsTogether());
