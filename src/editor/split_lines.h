@@ -113,8 +113,17 @@ class SplitLines {
                                const halvo::Vector<Item*>& kept) const {
     halvo::Vector<Item*> items;
     if (delta >= 0) return items;
-    for (auto it = this->from(from + delta), last = this->from(from); it != last; ++it)
-      if (moving[Side{}(**it)] && !std::binary_search(kept.begin(), kept.end(), *it)) items.push_back(*it);
+    // Each side's run in order, the second merged into the first.
+    size_t firstRun = 0;
+    for (size_t side = 0; side < 2; ++side) {
+      if (!moving[side]) continue;
+      const Half& half = halves_[side];
+      for (auto it = half.from(from + delta); it != half.end() && (*it)->line < from; ++it)
+        if (!std::binary_search(kept.begin(), kept.end(), *it)) items.push_back(*it);
+      if (side == 0) firstRun = items.size();
+    }
+    std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(firstRun), items.end(),
+                       [](const Item* a, const Item* b) { return Half::inOrder(a, b); });
     return items;
   }
 
