@@ -205,7 +205,19 @@ class GroupedLines {
   /// Enters an extracted item after those on its line, or, with `hint` at the first item of its line or the next
   /// line, in front of those on its line.
   iterator insert(node_type node) noexcept { return insert(node.value(), ++back_); }
-  iterator insert(iterator hint, node_type node) noexcept { return insert(hint, node.value(), --front_); }
+  iterator insert(iterator hint, node_type node) noexcept {
+    Item* const item = node.value();
+    item->line.order_ = --front_;
+    // After the item before the hint, or after the last item when the hint is at the end, if there is one.
+    Node* parent = hint.at_;
+    bool left = true;
+    if (parent->left_) {
+      parent = rightmost(parent->left_);
+      left = false;
+    }
+    const uint64_t above = parent->item_ ? static_cast<uint64_t>(static_cast<int64_t>(*parent)) : 0;
+    return link(item, parent, left, above);
+  }
 
   /// The same with the item's place among those on its line given: items with a smaller `order` come first. For an
   /// owner that keeps several of these in one order.
@@ -224,19 +236,6 @@ class GroupedLines {
       left = static_cast<int64_t>(at) < there || (static_cast<int64_t>(at) == there && order < node->order_);
       node = left ? node->left_ : node->right_;
     }
-    return link(item, parent, left, above);
-  }
-  /// With `hint` at the first item after the item's place, which `order` must agree with.
-  iterator insert(iterator hint, Item* item, int64_t order) noexcept {
-    item->line.order_ = order;
-    Node* parent = hint.at_;
-    bool left = true;
-    // After the item before the hint, or the last item when the hint is at the end, if it has a left subtree.
-    if (parent->left_) {
-      parent = rightmost(parent->left_);
-      left = false;
-    }
-    const uint64_t above = parent->item_ ? static_cast<uint64_t>(static_cast<int64_t>(*parent)) : 0;
     return link(item, parent, left, above);
   }
   /// Whether `a` comes before `b`, by line and then by their places on a line.

@@ -138,10 +138,7 @@ class SplitLines {
       if (moving[side]) counted += halves_[side].shiftFrom(halves_[side].from(from), delta);
     }
     // The last first, each in front of the items on its line, so that they keep their order.
-    for (auto item = staying.rbegin(); item != staying.rend(); ++item) {
-      Half& into = half(**item);
-      into.insert(into.from((*item)->line), *item, --front_);
-    }
+    for (auto item = staying.rbegin(); item != staying.rend(); ++item) half(**item).insert(*item, --front_);
     return counted;
   }
 
