@@ -91,9 +91,9 @@ class GroupedLine {
 /// it and tells how many counted items it moved without visiting them. Entering and taking out allocate nothing.
 ///
 /// `Item` has a member `line`, a GroupedLine; `Counted` is a function object of `const Item&`, whose answer changes
-/// only through recount() while the item is here. Items are owned by the caller. Move-only; iterators at items and
-/// node handles stay valid across a move, and the items that a GroupedLines held may not be read once another is
-/// moved onto it.
+/// only through recount() while the item is here. Items are owned by the caller. Move-only: a move tells each item
+/// its new tree, and iterators at items and node handles stay valid across it; the items that a GroupedLines held may
+/// not be read once another is moved onto it.
 template <class Item, class Counted>
 class GroupedLines {
   using Node = GroupedLine;
