@@ -2082,5 +2082,37 @@ TEST_F(LabelStoreTest, AnEmptyTextStoresNoLabels) {
   EXPECT_FALSE(manager.findLabel(MarkType{9}, "new", place, Storage::Line));
 }
 
+TEST_F(LabelStoreTest, KeptLabelsTakenAwayAndThenDeletedLinesInOneActionComeBackAtEachUndo) {
+  // Labels taken away first, then lines deleted over them and below them, in one action after lines were put in or
+  // not, and the deleted lines replaced by nothing or by one: each undo, including those after a redo, gives them back
+  // where they were.
+  for (int variant = 0; variant < 4; ++variant) {
+    SCOPED_TRACE(variant);
+    manager.load(some_lines(30, 100, 3).c_str());
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "a", 10, 2);
+      column(kLogged, "b", 25, 2);
+      manager.insertStringLabel(kSourceLine, "c", 12, false);
+    }
+    const Kept before = kept({kLogged, kSourceLine});
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      if (variant & 1) manager.insertLine(2, WString(u"x\ny\n"));
+      manager.removeLabelsBy_Type(kLogged, Save::ByKind, true);
+      manager.removeLabelsBy_Type(kSourceLine, Save::ByKind, true);
+      manager.setSelectRange({5, 1}, {20, 1});
+      manager.setSelectText(variant & 2 ? u"q\n" : u"", true);
+    }
+    const Kept after = kept({kLogged, kSourceLine});
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(undo());
+      ASSERT_EQ(kept({kLogged, kSourceLine}), before) << round << ": " << print(kept({kLogged, kSourceLine}));
+      ASSERT_TRUE(redo());
+      ASSERT_EQ(kept({kLogged, kSourceLine}), after) << round << ": " << print(kept({kLogged, kSourceLine}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test
