@@ -47,25 +47,20 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   Entry* const label = owned.get();
   const auto name = byName_.insert(label).first;
   try {
-    byLine_.insert(label);
+    const auto place = byPlace_.insert(label);
     try {
-      const auto place = byPlace_.insert(label);
-      try {
-        if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
-        entries_.emplace(label, std::move(owned));
-      } catch (...) {
-        logged_.erase(label->offset);
-        byPlace_.erase(place);
-        throw;
-      }
+      if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
+      entries_.emplace(label, std::move(owned));
     } catch (...) {
-      byLine_.extract(label);
+      logged_.erase(label->offset);
+      byPlace_.erase(place);
       throw;
     }
   } catch (...) {
     byName_.erase(name);
     throw;
   }
+  byLine_.insert(label);
   return label;
 }
 
@@ -109,17 +104,8 @@ size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t 
   halvo::Vector<PlaceIndex::node_type> places;
   places.reserve(staying.size());
   for (Entry* entry : staying) places.push_back(byPlace_.extract(entry));
-  const auto enter = [&] {
-    for (auto& place : places) byPlace_.insert(std::move(place));
-  };
-  size_t counted = 0;
-  try {
-    counted = byLine_.shift(moving, from, delta, std::move(staying));
-  } catch (...) {
-    enter();
-    throw;
-  }
-  enter();
+  const size_t counted = byLine_.shift(moving, from, delta, std::move(staying));
+  for (auto& place : places) byPlace_.insert(std::move(place));
   return counted;
 }
 

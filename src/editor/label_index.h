@@ -18,10 +18,10 @@
 namespace vorn {
 
 /// The labels of a store and their indexes: by kind and text, by line (in SplitLines, with the logged labels on a side
-/// of their own, so that undo and redo shift them and the others apart; the groups count the labels with records in
+/// of their own, so that undo and redo shift them and the others apart; each side counts the labels with records in
 /// the log's block), and the logged labels by the offsets of their records. It owns the entries and
 /// knows nothing of the document or the log; lines and columns count from 0, lines before the first one below 0.
-/// Movable, with entries, iterators and node handles staying valid. Used by one thread.
+/// Movable, with entries, iterators at labels and node handles staying valid. Used by one thread.
 class LabelIndex {
  public:
   /// Line labels are storage 1, column labels storage 2.
@@ -97,7 +97,7 @@ class LabelIndex {
     bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
     bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
   };
-  /// The line index's groups count the labels whose records are in the log's block.
+  /// The line index counts the labels whose records are in the log's block.
   struct InBlock {
     bool operator()(const Entry& entry) const noexcept { return entry.inBlock; }
   };

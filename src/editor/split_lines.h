@@ -92,14 +92,14 @@ class SplitLines {
   std::pair<iterator, iterator> onLine(int64_t line) const { return {from(line), from(line + 1)}; }
   const Half& side(size_t side) const noexcept { return halves_[side]; }
 
-  /// Enters the item after those on its line; raises std::bad_alloc with nothing changed.
-  void insert(Item* item) { half(*item).insert(item, ++back_); }
+  /// Enters the item after those on its line.
+  void insert(Item* item) noexcept { half(*item).insert(item, ++back_); }
   /// Takes out an item that is here; its line then holds the line itself.
   node_type extract(const Item* item) noexcept { return half(*item).extract(item); }
   /// Enters an extracted item after those on its line.
   void insert(node_type node) noexcept {
-    Half& into = half(*node.value());
-    into.insert(std::move(node), ++back_);
+    Item* const item = node.value();
+    half(*item).insert(item, ++back_);
   }
   /// Lets `change` alter whether an item that is here is counted.
   template <class Change>
@@ -113,29 +113,32 @@ class SplitLines {
                                const halvo::Vector<Item*>& kept) const {
     halvo::Vector<Item*> items;
     if (delta >= 0) return items;
-    for (auto it = this->from(from + delta), last = this->from(from); it != last; ++it)
-      if (moving[Side{}(**it)] && !std::binary_search(kept.begin(), kept.end(), *it)) items.push_back(*it);
+    // Each side's run in order, the second merged into the first.
+    size_t firstRun = 0;
+    for (size_t side = 0; side < 2; ++side) {
+      if (!moving[side]) continue;
+      const Half& half = halves_[side];
+      for (auto it = half.from(from + delta); it != half.end() && (*it)->line < from; ++it)
+        if (!std::binary_search(kept.begin(), kept.end(), *it)) items.push_back(*it);
+      if (side == 0) firstRun = items.size();
+    }
+    std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(firstRun), items.end(),
+                       [](const Item* a, const Item* b) { return Half::inOrder(a, b); });
     return items;
   }
 
   /// Adds `delta` to the line of every item of the `moving` sides on line `from` or later, except the `staying` ones,
   /// which must hold the landing() ones; the items that stay go in front of those that arrive on their lines, in the
-  /// order they had. Returns the number of counted items moved. Raises std::bad_alloc with nothing changed.
-  size_t shift(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Item*> staying) {
+  /// order they had. Returns the number of counted items moved.
+  size_t shift(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Item*> staying) noexcept {
     std::sort(staying.begin(), staying.end(), [](const Item* a, const Item* b) { return Half::inOrder(a, b); });
-    halvo::Vector<node_type> nodes;
-    nodes.reserve(staying.size());
-    for (Item* item : staying) nodes.push_back(extract(item));
+    for (Item* item : staying) extract(item);
     size_t counted = 0;
     for (size_t side = 0; side < 2; ++side) {
       if (moving[side]) counted += halves_[side].shiftFrom(halves_[side].from(from), delta);
     }
     // The last first, each in front of the items on its line, so that they keep their order.
-    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
-      Half& into = half(*node->value());
-      const auto hint = into.from(node->value()->line);
-      into.insert(hint, std::move(*node), --front_);
-    }
+    for (auto item = staying.rbegin(); item != staying.rend(); ++item) half(**item).insert(*item, --front_);
     return counted;
   }
 

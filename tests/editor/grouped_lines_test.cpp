@@ -1,7 +1,10 @@
 #include "editor/grouped_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -44,6 +47,7 @@ struct Model {
 };
 
 void expect_same(const Lines& lines, const Model& model, int step) {
+  ASSERT_TRUE(lines.holdsTogether()) << step;
   ASSERT_EQ(lines.size(), model.entries.size()) << step;
   size_t i = 0;
   for (const Item* item : lines) {
@@ -125,6 +129,136 @@ TEST(GroupedLinesTest, KeepsItemsInOrderWithTheirLinesAsAPlainModelDoesOverRando
     for (Model::Entry& entry : model.entries) entry.line += 2;
     expect_same(moved, model, -4);
   }
+}
+
+/// Random steps on items in clusters at both ends of the signed range and around 0, so that the differences a node
+/// keeps from its parent wrap, next to a model: shifts both ways from any item, the first and the last included, by
+/// no more than keeps the order and the range; items taken out and entered again with and without a hint, counted and
+/// not, and moved alone within the order.
+class RandomSteps {
+ public:
+  static constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  static constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  static constexpr std::array<int64_t, 3> kClusters{kMin + 5000, -2500, kMax - 5000};
+
+  explicit RandomSteps(uint64_t seed) : random_(seed) {}
+
+  void enter(int64_t line) {
+    auto& item = items_.emplace_back(std::make_unique<Item>());
+    item->line = line;
+    item->counted = random_() % 2 == 0;
+    lines.insert(item.get());
+    model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.after(line)), {item.get(), line});
+  }
+  int64_t anyLine() { return kClusters[random_() % 3] + static_cast<int64_t>(random_() % 4000) - 2000; }
+
+  void step(int step) {
+    const uint64_t choice = random_() % 5;
+    const size_t at = random_() % model.entries.size();
+    Item* const item = model.entries[at].item;
+    if (choice <= 1) {
+      const size_t from = step % 7 == 0 ? 0 : step % 7 == 1 ? model.entries.size() - 1 : at;
+      const int64_t first = model.entries[from].line;
+      // Back only onto lines that no earlier item holds, or down to the lowest line.
+      const auto gap = [](int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); };
+      const uint64_t room = choice == 0 ? gap(kMax, model.entries.back().line)
+                            : from == 0 ? gap(first, kMin)
+                                        : std::max<uint64_t>(gap(first, model.entries[from - 1].line), 1) - 1;
+      const int64_t delta =
+          (choice == 0 ? 1 : -1) * static_cast<int64_t>(random_() % (std::min<uint64_t>(room, 50) + 1));
+      const auto start = std::find(lines.begin(), lines.end(), model.entries[from].item);
+      size_t counted = 0;
+      for (size_t i = from; i < model.entries.size(); ++i) {
+        model.entries[i].line += delta;
+        counted += model.entries[i].item->counted ? 1 : 0;
+      }
+      ASSERT_EQ(lines.shiftFrom(start, delta), counted) << step;
+    } else if (choice == 2) {
+      auto node = lines.extract(item);
+      model.entries.erase(model.entries.begin() + static_cast<ptrdiff_t>(at));
+      const int64_t to = anyLine();
+      item->line = to;
+      if (random_() % 2 == 0) {
+        lines.insert(lines.from(to), std::move(node));
+        model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.from(to)), {item, to});
+      } else {
+        lines.insert(std::move(node));
+        model.entries.insert(model.entries.begin() + static_cast<ptrdiff_t>(model.after(to)), {item, to});
+      }
+    } else if (choice == 3) {
+      lines.recount(item, [&] { item->counted = !item->counted; });
+    } else if (at + 1 == model.entries.size() || model.entries[at + 1].line > model.entries[at].line) {
+      // Alone to the last line before the next item's, or one on.
+      const int64_t to = at + 1 == model.entries.size() ? std::min(model.entries[at].line, kMax - 1) + 1
+                                                        : model.entries[at + 1].line - 1;
+      item->line = to;
+      model.entries[at].line = to;
+    }
+  }
+
+  Lines lines;
+  Model model;
+
+ private:
+  std::mt19937_64 random_;
+  std::vector<std::unique_ptr<Item>> items_;
+};
+
+TEST(GroupedLinesTest, SmallTreesHoldTogetherAsAPlainModelDoes) {
+  // Where the root and its children change at almost every step.
+  for (uint64_t round = 0; round < 200; ++round) {
+    RandomSteps steps(round);
+    for (uint64_t i = 0; i <= round % 6; ++i) steps.enter(steps.anyLine());
+    for (int step = 0; step < 40; ++step) {
+      steps.step(step);
+      expect_same(steps.lines, steps.model, static_cast<int>(round * 100) + step);
+    }
+  }
+}
+
+TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainModelDoes) {
+  // Thousands of items, many entered in rising order.
+  RandomSteps steps(17);
+  for (int64_t i = 0; i < 3000; ++i) steps.enter(RandomSteps::kClusters[i % 3] - 1500 + i);
+  for (int i = 0; i < 3000; ++i) steps.enter(steps.anyLine());
+  Lines& lines = steps.lines;
+  Model& model = steps.model;
+  expect_same(lines, model, -1);
+  for (int step = 0; step < 3000; ++step) {
+    steps.step(step);
+    if (step % 100 == 0) expect_same(lines, model, step);
+  }
+  expect_same(lines, model, -2);
+  EXPECT_EQ(lines.shiftFrom(lines.end(), 5), 0U);
+  expect_same(lines, model, -3);
+
+  // Walked back from the end, moved whole, and the one moved from empty and usable.
+  std::vector<Item*> backwards(std::make_reverse_iterator(lines.end()), std::make_reverse_iterator(lines.begin()));
+  ASSERT_EQ(backwards.size(), model.entries.size());
+  EXPECT_EQ(backwards.front(), model.entries.back().item);
+  EXPECT_EQ(backwards.back(), model.entries.front().item);
+  Lines moved(std::move(lines));
+  expect_same(moved, model, -4);
+  EXPECT_EQ(lines.size(), 0U);
+  EXPECT_TRUE(lines.begin() == lines.end());
+  Item alone;
+  alone.line = RandomSteps::kMin;
+  lines.insert(&alone);
+  EXPECT_EQ(*lines.begin(), &alone);
+  EXPECT_TRUE(lines.holdsTogether());
+  Lines assigned;
+  assigned = std::move(moved);
+  expect_same(assigned, model, -5);
+  EXPECT_EQ(assigned.shiftFrom(assigned.begin(), -1),
+            static_cast<size_t>(std::count_if(model.entries.begin(), model.entries.end(),
+                                              [](const Model::Entry& e) { return e.item->counted; })));
+  for (Model::Entry& entry : model.entries) entry.line -= 1;
+  expect_same(assigned, model, -6);
+  // Out of the tree, an item's line is its own.
+  const Item* const last = model.entries.back().item;
+  assigned.extract(last);
+  EXPECT_EQ(static_cast<int64_t>(last->line), model.entries.back().line);
+  EXPECT_EQ(static_cast<int64_t>(Item{*last}.line), model.entries.back().line);
 }
 
 }  // namespace

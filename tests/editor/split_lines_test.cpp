@@ -86,6 +86,7 @@ void expect_same(const Lines& lines, const Model& model, int step) {
     expected.push_back(e.item);
     ASSERT_EQ(static_cast<int64_t>(e.item->line), e.line) << "line at step " << step;
   }
+  ASSERT_TRUE(lines.side(0).holdsTogether() && lines.side(1).holdsTogether()) << step;
   ASSERT_EQ(lines.size(), expected.size()) << step;
   ASSERT_EQ(walk(lines.begin(), lines.end()), expected) << "order at step " << step;
   std::vector<Item*> backwards(std::make_reverse_iterator(lines.end()), std::make_reverse_iterator(lines.begin()));
