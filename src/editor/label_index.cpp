@@ -37,9 +37,11 @@ LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
   return {byName_.lower_bound(ByName::Name{&key}), byName_.upper_bound(ByName::Name{&key})};
 }
 
-LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text, Storage storage) const {
+LabelIndex::Entry* LabelIndex::firstNamed(int32_t type, const char* text, Storage storage) const {
   const Entry key = probe(type, text);
-  return {byName_.lower_bound(ByName::Stored{&key, storage}), byName_.upper_bound(ByName::Stored{&key, storage})};
+  const ByName::Stored name{&key, storage};
+  const auto found = byName_.lower_bound(name);
+  return found == byName_.end() || byName_.key_comp()(name, *found) ? nullptr : *found;
 }
 
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {

@@ -124,8 +124,8 @@ class LabelIndex {
   bool contains(const Entry* entry) const noexcept { return entries_.contains(entry); }
 
   NameRange named(int32_t type, const char* text) const;
-  /// The labels of a name in one storage.
-  NameRange named(int32_t type, const char* text, Storage storage) const;
+  /// The first label of a name in one storage, by one search; null when there is none.
+  Entry* firstNamed(int32_t type, const char* text, Storage storage) const;
   NameRange ofKind(int32_t type) const;
   /// Every label, by kind and text.
   const NameIndex& byName() const noexcept { return byName_; }

@@ -136,9 +136,8 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const int64_t target = storedLine(line);
   if (unique) {
-    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text, kLineLabel);
-    if (first != last) {
-      moveLabel(**first, target, -1);
+    if (Entry* const namesake = index_.firstNamed(static_cast<int32_t>(kind), text, kLineLabel)) {
+      moveLabel(*namesake, target, -1);
       return;
     }
   }
@@ -149,9 +148,8 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
   const int64_t target = storedLine(line);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    const auto [first, last] = index_.named(type, text, kColumnLabel);
-    if (first != last) {
-      moveLabel(**first, target, std::max(column, 0) - 1);
+    if (Entry* const namesake = index_.firstNamed(type, text, kColumnLabel)) {
+      moveLabel(*namesake, target, std::max(column, 0) - 1);
       return;
     }
   }
