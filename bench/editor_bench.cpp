@@ -55,6 +55,9 @@ constexpr int kCancels = 20;
 constexpr int kCrowdLabels = 1000;
 /// The labels of one name among which a line label of that name is put again and again, for a sixteenth of the size.
 constexpr int kNamesakes = 2000;
+/// The marked lines, and the line insertions behind the action that takes their marks away, for a sixteenth of the
+/// size.
+constexpr int kRemovedBehindHistory = 1000;
 
 /// 10 MB of UTF-16 in lines of 25 units.
 std::u16string typing_text() {
@@ -516,6 +519,40 @@ void put_unique_among_namesakes(State& state) {
   }
 }
 
+/// Takes the source-line mark, which undo keeps, from every line of a text in one action, behind a history of line
+/// insertions, each an action of its own, and undoes and redoes that action; the marks go with `removeLabels` or,
+/// when `deleting`, with their lines, which brings them down onto the first line. Only the undo and redo are timed.
+template <int Scale, bool Deleting>
+void undo_removal_behind_history(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_marked(manager, code_lines(kRemovedBehindHistory * Scale));
+    insert_random_lines(*manager, kRemovedBehindHistory * Scale);
+    const int32_t lines = manager->getLinesCount();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      if (Deleting) {
+        manager->setSelectRange({1, 2}, {lines, 1});
+        manager->setSelectText(u"", true);
+      } else {
+        manager->removeLabelsBy_Type(MarkType{20}, TextManager::SaveLabelInRedoUndo::ByKind, false);
+      }
+    }
+    state.ResumeTiming();
+    TextPosition start, stop;
+    manager->undo(start, stop, nullptr, nullptr);
+    manager->redo(start, stop, nullptr, nullptr);
+    state.PauseTiming();
+    manager->undo(start, stop, nullptr, nullptr);
+    TextPosition last(lines + 1, 1);
+    if (manager->getLinesCount() != lines || !manager->findPrevLabel(MarkType{20}, last) || last.line < 2)
+      state.SkipWithError("A mark was lost.");
+    state.ResumeTiming();
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -545,6 +582,10 @@ const Comparison kStepCrowded{"editor-labels/step-crowded-line-growth16", 20.0, 
                               step_through_crowded_line<1>};
 const Comparison kUniqueNamesake{"editor-labels/unique-among-namesakes-growth16", 20.0, put_unique_among_namesakes<16>,
                                  put_unique_among_namesakes<1>};
+const Comparison kUndoRemoval{"editor-labels/undo-removal-behind-history-growth16", 20.0,
+                              undo_removal_behind_history<16, false>, undo_removal_behind_history<1, false>};
+const Comparison kUndoDeletion{"editor-labels/undo-deletion-behind-history-growth16", 20.0,
+                               undo_removal_behind_history<16, true>, undo_removal_behind_history<1, true>};
 // The peer is the same steps behind a sixteenth of the history.
 const Comparison kUndoInLine{"editor-labels/undo-in-line-history16", 2.0, undo_moved_in_line<16>,
                              undo_moved_in_line<1>};

@@ -76,6 +76,31 @@ void LabelLog::releaseSlot(size_t slot) {
   // A free slot that reaches the block carries nothing of the label that held it.
   state_.pending[slot] = {};
   state_.freeSlots.insert(slot);
+  state_.removed.erase(pendingOffset(slot));
+}
+
+size_t LabelLog::addRemoval(uint64_t target, bool moved, const Record* label) {
+  const size_t slot = takeSlot();
+  state_.pending[slot] = Record::removal(target, moved);
+  keepRemoved(pendingOffset(slot), target, label);
+  return slot;
+}
+
+const LabelLog::Removed* LabelLog::removedAt(uint64_t removal, uint64_t target) const noexcept {
+  const auto found = state_.removed.find(removal);
+  return found != state_.removed.end() && found->second.target == target ? &found->second : nullptr;
+}
+
+void LabelLog::keepRemoved(uint64_t removal, uint64_t target, const Record* label) noexcept {
+  if (label) {
+    try {
+      state_.removed.insert_or_assign(removal, Removed{target, *label, state_.shifts.size()});
+      return;
+    } catch (const std::bad_alloc&) {
+      // Undo then reads the label's line from its record and the shifts since.
+    }
+  }
+  state_.removed.erase(removal);
 }
 
 void LabelLog::rewriteColumn(uint64_t offset, int32_t column) {
@@ -163,12 +188,15 @@ void LabelLog::committed() {
   stepped_ = nullptr;
   redoable_.clear();
   if (!undoable) {
+    forgetRemoved();
     step_ = 0;
     undoable_.clear();
     rewriting_.clear();
     return;
   }
   ++step_;
+  // What was undone before this action can't be redone now, and its removals' offsets name new records.
+  state_.removed.erase(state_.removed.lower_bound(state_.logEnd), state_.removed.end());
   // rewriteColumn() made room.
   if (!rewriting_.empty()) undoable_.push_back({step_, std::exchange(rewriting_, {})});
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include <halvo/map.h>
 #include <halvo/memory.h>
 #include <halvo/set.h>
 #include <halvo/vector.h>
@@ -38,6 +39,16 @@ class LabelLog {
     halvo::Vector<uint64_t> stayed;
   };
 
+  /// A label of the block as a removal took it away: its record then, with the line that the first `shifts` shifts
+  /// gave it. While those shifts stand, that is the label's line, so undoing the removal puts the label back there
+  /// once the later shifts are taken back; the shifts taken back after that move it as they move the labels that were
+  /// there through them.
+  struct Removed {
+    uint64_t target = 0;
+    Record label;
+    size_t shifts = 0;
+  };
+
   /// What a reload sets aside and a cancel brings back.
   struct State {
     /// In the order made; their epochs never decrease.
@@ -48,6 +59,8 @@ class LabelLog {
     uint64_t logEnd = kHeaderSize;
     Records pending;
     halvo::Set<size_t> freeSlots;
+    /// By the offsets of the removals, of the block or pending.
+    halvo::Map<uint64_t, Removed> removed;
   };
 
   /// Set once the owner has its document; `key` names the block.
@@ -71,6 +84,16 @@ class LabelLog {
   /// The lowest free pending slot, or a new one, zeroed.
   size_t takeSlot();
   void releaseSlot(size_t slot);
+  /// A pending removal of the block record at `target`, which a copy follows when `moved`; its slot. With `label`,
+  /// the label as the removal takes it, the log keeps where it stands now (see Removed), as far as memory allows.
+  size_t addRemoval(uint64_t target, bool moved, const Record* label);
+  /// What the log kept of the label that the removal at `removal` took from the block record at `target`, or null.
+  const Removed* removedAt(uint64_t removal, uint64_t target) const noexcept;
+  /// Keeps `label` for the removal at `removal` of the block record at `target`, with the shifts as they stand now,
+  /// or forgets the removal when `label` is null or memory runs out.
+  void keepRemoved(uint64_t removal, uint64_t target, const Record* label) noexcept;
+  /// Forgets every removal kept.
+  void forgetRemoved() noexcept { state_.removed.clear(); }
   Record& pendingRecord(size_t slot) noexcept { return state_.pending[slot]; }
   const Records& pending() const noexcept { return state_.pending; }
   uint64_t pendingOffset(size_t slot) const noexcept { return state_.logEnd + kRecordSize * slot; }

@@ -82,8 +82,8 @@ std::unique_ptr<LabelStore::Entry> LabelStore::eraseLabel(Entry* entry, bool kee
   if (pending(*owned)) {
     log_.releaseSlot(log_.slotOf(owned->offset));
   } else {
-    const size_t slot = log_.takeSlot();
-    log_.pendingRecord(slot) = Record::removal(owned->offset, false);
+    const Record label = recordOf(*owned);
+    log_.addRemoval(owned->offset, false, unsettled_ ? nullptr : &label);
   }
   return owned;
 }
@@ -111,8 +111,8 @@ void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
   }
   // The label goes on under the reference of a copy of its record. It keeps its entry, so that a pass of changes
   // that holds the entry follows the label to its new place.
-  const size_t removal = log_.takeSlot();
-  log_.pendingRecord(removal) = Record::removal(label.offset, true);
+  const Record before = recordOf(label);
+  const size_t removal = log_.addRemoval(label.offset, true, unsettled_ ? nullptr : &before);
   size_t copy = removal;
   try {
     copy = log_.takeSlot();

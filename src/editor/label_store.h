@@ -166,7 +166,21 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
   /// Appends the pending records, which take their labels' lines now: a shift doesn't visit them.
   void onActionClosing();
+  /// A label that a rollback brings back: its record's offset, the notice that reports it, where the log kept it
+  /// as its removal took it away, and its entry while it stands there.
+  struct Restored {
+    uint64_t offset;
+    std::optional<size_t> notice;
+    const LabelLog::Removed* kept;
+    Entry* entry = nullptr;
+  };
+  /// Takes the labels of the records out, and brings those that their removals took away back, once the shifts
+  /// that end the records are taken back, where their records then put them.
   void rollBack(const Records& records, uint64_t base);
+  /// The first part: the labels of the records go, and those that the removals took away are listed.
+  halvo::Vector<Restored> takeBack(const Records& records, uint64_t base);
+  /// The second: the last `shifts` shifts are taken back, and the listed labels enter in turn.
+  void bringBack(halvo::Vector<Restored>& restored, size_t shifts);
   void replay(const Records& records, uint64_t base);
   void discardPending();
   /// Gives every logged label the place its record now holds.

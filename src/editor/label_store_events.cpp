@@ -20,12 +20,13 @@ using Event = IRichDocumentSink::Event;
 }  // namespace
 
 void LabelStore::rollBack(const Records& records, uint64_t base) {
-  // The labels that the removals take back, and the notices that report them: they come back once the shifts are
-  // taken back, where their records then put them.
-  struct Restored {
-    uint64_t offset;
-    std::optional<size_t> notice;
-  };
+  halvo::Vector<Restored> restored = takeBack(records, base);
+  size_t shifts = 0;
+  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && shifts < log_.shifts().size();) ++shifts;
+  bringBack(restored, shifts);
+}
+
+halvo::Vector<LabelStore::Restored> LabelStore::takeBack(const Records& records, uint64_t base) {
   halvo::Vector<Restored> restored;
   halvo::Set<uint64_t> restoring;
   for (size_t i = records.size(); i-- > 0;) {
@@ -42,17 +43,46 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
         notice = notices_.size();
         notify(1, true, {});
       }
-      restored.push_back({record.target(), notice});
+      restored.push_back({record.target(), notice, log_.removedAt(base + kRecordSize * i, record.target())});
     }
   }
-  for (size_t i = records.size(); i-- > 0 && records[i].type == kShift && !log_.shifts().empty();) {
+  return restored;
+}
+
+void LabelStore::bringBack(halvo::Vector<Restored>& restored, size_t shifts) {
+  // A label whose removal the log kept stands where it went while the shifts are those that stood then; one that
+  // went after some of the shifts taken back enters as soon as the others are, so that taking back those moves it.
+  const size_t standing = log_.shifts().size() - shifts;
+  halvo::Vector<Restored*> early;
+  for (Restored& label : restored) {
+    if (label.kept && (label.kept->shifts < standing || label.kept->shifts > log_.shifts().size()))
+      label.kept = nullptr;
+    if (label.kept && label.kept->shifts > standing) early.push_back(&label);
+  }
+  std::stable_sort(early.begin(), early.end(),
+                   [](const Restored* a, const Restored* b) { return a->kept->shifts > b->kept->shifts; });
+  auto next = early.begin();
+  const auto enterEarly = [&] {
+    for (; next != early.end() && (*next)->kept->shifts == log_.shifts().size(); ++next)
+      (*next)->entry = index(entryOf((*next)->kept->label, (*next)->offset));
+  };
+  enterEarly();
+  for (; shifts > 0; --shifts) {
     applyShift(log_.lastShift(), true);
     log_.dropLastShift();
+    enterEarly();
   }
   log_.clearCache();
-  for (const auto& [offset, notice] : restored) {
-    const Entry* const label = index(entryOf(log_.readRecord(offset), offset));
-    if (notice) notices_[*notice].label = *label;
+  // Every label enters again in turn once the shifts are back, as one without a kept place does.
+  for (const Restored& label : restored) {
+    Record record;
+    if (label.entry) {
+      record = recordOf(*index_.remove(label.entry));
+    } else {
+      record = label.kept ? label.kept->label : log_.readRecord(label.offset);
+    }
+    const Entry* const entered = index(entryOf(record, label.offset));
+    if (label.notice) notices_[*label.notice].label = *entered;
   }
 }
 
@@ -74,6 +104,9 @@ void LabelStore::replay(const Records& records, uint64_t base) {
     } else if (record.type == kRemoval) {
       suppressed = record.movedRemoval();
       Entry* const found = index_.loggedAt(record.target());
+      // Where the label stands now that the action's shifts are all in place.
+      const Record kept = found ? recordOf(*found) : Record{};
+      log_.keepRemoved(offset, record.target(), found ? &kept : nullptr);
       if (!found) continue;
       auto label = eraseLabel(found, true);
       if (!suppressed) notify(1, false, *label);
@@ -247,6 +280,7 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
 void LabelStore::resync() {
   static_cast<void>(log_.takeClosed());
   log_.dropPending();
+  log_.forgetRemoved();
   const uint64_t start = log_.lastActionStart();
   const uint64_t end = log_.logEnd();
   const Records records = log_.readRecords(LabelLog::kHeaderSize, end);

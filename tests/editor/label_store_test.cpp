@@ -62,6 +62,15 @@ class LabelManager : public TextManager {
   std::function<void()> onRemoved;
 };
 
+/// "line one" and `count` - 1 lines "some " with 0 to `widths` - 1 x's, every `crlfEvery`th after a CR LF, the others
+/// after an LF.
+std::u16string some_lines(int32_t count, int32_t crlfEvery, int32_t widths) {
+  std::u16string text = u"line one";
+  for (int32_t line = 1; line < count; ++line)
+    text += (line % crlfEvery == 0 ? u"\r\nsome " : u"\nsome ") + std::u16string(line % widths, u'x');
+  return text;
+}
+
 void read_labels(std::u16string_view stored, TextManager& manager) {
   read_text(stored, [&](IInPersistenceStorage* storage) { manager.deserializeLabels(storage); });
 }
@@ -110,6 +119,31 @@ class LabelStoreTest : public ProcessTest {
     refusalCookie_ = advise(manager.getRichDocument(), IRichDocumentSink::kIid, refusal_.get());
   }
   std::u16string text() { return text_of(manager); }
+  /// The text and, sorted, every label of `kinds` as "kind name L|C line,column".
+  struct Kept {
+    std::u16string text;
+    std::vector<std::string> labels;
+    bool operator==(const Kept&) const = default;
+  };
+  Kept kept(const TextManager::MarkTypes& kinds) {
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {1, 0}, {INT32_MAX, INT32_MAX}, false);
+    Kept now{text(), {}};
+    for (const auto* set : {&lines, &columns}) {
+      for (const LabelData& label : *set) {
+        now.labels.push_back(std::to_string(static_cast<int32_t>(label.getLabelType())) + " " + label.getLabel() +
+                             (set == &lines ? " L " : " C ") + std::to_string(label.line) + "," +
+                             std::to_string(label.column));
+      }
+    }
+    std::sort(now.labels.begin(), now.labels.end());
+    return now;
+  }
+  static std::string print(const Kept& kept) {
+    std::string out;
+    for (const std::string& label : kept.labels) out += label + "; ";
+    return out;
+  }
 
   LabelManager manager;
 
@@ -306,30 +340,8 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
   // action that can't be undone.
   constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
   const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
-  struct State {
-    std::u16string text;
-    std::vector<std::string> labels;
-    bool operator==(const State&) const = default;
-  };
-  const auto state = [&] {
-    TextManager::LabelArray lines, columns;
-    manager.getLabelsPosition(kinds, lines, columns, {1, 0}, {INT32_MAX, INT32_MAX}, false);
-    State now{text(), {}};
-    for (const auto* set : {&lines, &columns}) {
-      for (const LabelData& label : *set) {
-        now.labels.push_back(std::to_string(static_cast<int32_t>(label.getLabelType())) + " " + label.getLabel() +
-                             (set == &lines ? " L " : " C ") + std::to_string(label.line) + "," +
-                             std::to_string(label.column));
-      }
-    }
-    std::sort(now.labels.begin(), now.labels.end());
-    return now;
-  };
-  const auto print = [](const State& s) {
-    std::string out;
-    for (const std::string& label : s.labels) out += label + "; ";
-    return out;
-  };
+  using State = Kept;
+  const auto state = [&] { return kept(kinds); };
 
   for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE(seed);
@@ -446,6 +458,135 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
           ASSERT_EQ(state(), before) << "cancel at " << i << ": " << print(state()) << " | " << print(before);
         } else {
           undone.emplace_back(std::move(before), state());
+          redone.clear();
+        }
+      }
+    }
+  }
+}
+
+TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLineShifts) {
+  // Long histories of actions that insert, delete, join and split lines or type into them, so that the kept labels of
+  // earlier actions go through many line shifts, among actions that take many of them away at once: removed by kind,
+  // taken along or away with a deleted block of lines, which brings the lines below down first, or put on other lines,
+  // some after lines shifted in the same action, some between actions. Undone and redone in runs, and cancelled: every
+  // step gives back the labels of before or after its action.
+  constexpr MarkType kKept[] = {kLogged, kSourceLine, MarkType{23}, MarkType{22}};
+  const TextManager::MarkTypes kinds(std::begin(kKept), std::end(kKept));
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
+    manager.load(some_lines(60, 3, 4).c_str());
+    int32_t serial = 0;
+    const auto line = [&] { return pick(static_cast<uint32_t>(manager.getLinesCount())) + 1; };
+    const auto label = [&] {
+      const MarkType kind = kKept[pick(std::size(kKept))];
+      const std::string name = "n" + std::to_string(serial++ % 40);
+      const int32_t at = line();
+      if (pick(3) == 0) {
+        manager.insertStringLabel(kind, name.c_str(), at, pick(2) == 0);
+      } else {
+        column(kind, name.c_str(), at, pick(static_cast<uint32_t>(manager.getLineLength(at, false) + 1)) + 1);
+      }
+    };
+    const auto labelMany = [&] {
+      manager.markStartsOfEachLine(kSourceLine);
+      for (int32_t n = pick(30); n > 0; --n) label();
+    };
+    const auto shiftLines = [&] {
+      const int32_t at = line();
+      switch (pick(4)) {
+        case 0:
+          manager.insertLine(at, WString(pick(2) == 0 ? u"new\n" : u"two\nnew\n"));
+          break;
+        case 1:
+          if (manager.getLinesCount() > 3) manager.deleteLine(at);
+          break;
+        case 2:
+          // Joins the line to the one before it.
+          if (at > 1) {
+            manager.setSelectRange({at - 1, manager.getLineLength(at - 1, false) + 1}, {at, 1});
+            manager.setSelectText(u"", true);
+          }
+          break;
+        default:
+          manager.setSelectNULL(at, pick(static_cast<uint32_t>(manager.getLineLength(at, false) + 1)) + 1);
+          manager.setSelectText(pick(2) == 0 ? u"\n" : u"yy", true);
+      }
+    };
+    const auto takeMany = [&] {
+      switch (pick(3)) {
+        case 0:
+          manager.removeLabelsBy_Type(kKept[pick(std::size(kKept))], Save::ByKind, true);
+          break;
+        case 1: {
+          const int32_t from = line();
+          const int32_t to = std::min(from + pick(12) + 1, manager.getLinesCount());
+          manager.setSelectRange({from, pick(3) + 1}, {to, 1});
+          manager.setSelectText(pick(2) == 0 ? u"" : u"q\n", true);
+          break;
+        }
+        default:
+          for (int32_t n = pick(10) + 1; n > 0; --n) {
+            const std::string name = "n" + std::to_string(pick(40));
+            manager.insertStringLabel(kKept[pick(std::size(kKept))], name.c_str(), line(), true);
+            const int32_t at = line();
+            column(kLogged, name.c_str(), at, pick(static_cast<uint32_t>(manager.getLineLength(at, false) + 1)) + 1);
+          }
+      }
+    };
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      labelMany();
+    }
+    std::vector<std::pair<Kept, Kept>> undone, redone;  // before and after each action
+    std::optional<Kept> waiting;
+    // Undoes, or redoes, up to `n` actions, each of which gives back the labels of before, or after, it.
+    const auto stepThrough = [&](bool back, int32_t n, int32_t i) {
+      auto& from = back ? undone : redone;
+      auto& to = back ? redone : undone;
+      for (; n > 0 && !from.empty(); --n) {
+        waiting.reset();
+        ASSERT_TRUE(back ? undo() : redo()) << i;
+        const Kept& expected = back ? from.back().first : from.back().second;
+        ASSERT_EQ(kept(kinds), expected) << (back ? "undo at " : "redo at ") << i << ": " << print(kept(kinds)) << " | "
+                                         << print(expected);
+        to.push_back(from.back());
+        from.pop_back();
+      }
+    };
+    for (int32_t i = 0; i < 400; ++i) {
+      const int32_t choice = pick(20);
+      if (choice < 5) {
+        ASSERT_NO_FATAL_FAILURE(stepThrough(choice < 3, pick(8) + 1, i));
+      } else if (choice == 5) {
+        // Between actions: the next action takes the change in, and an undo or redo drops it.
+        if (!waiting) waiting = kept(kinds);
+        if (pick(2) == 0) {
+          manager.removeLabelsBy_Type(kKept[pick(std::size(kKept))], Save::ByKind, true);
+        } else {
+          label();
+        }
+      } else {
+        Kept before = waiting ? *std::exchange(waiting, std::nullopt) : kept(kinds);
+        const bool cancelled = pick(6) == 0;
+        {
+          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+          if (choice < 13) {
+            shiftLines();
+          } else if (choice < 17) {
+            for (int32_t n = pick(3); n > 0; --n) shiftLines();
+            takeMany();
+          } else {
+            labelMany();
+          }
+          action.setResultState(!cancelled);
+        }
+        if (cancelled) {
+          ASSERT_EQ(kept(kinds), before) << "cancel at " << i << ": " << print(kept(kinds)) << " | " << print(before);
+        } else {
+          undone.emplace_back(std::move(before), kept(kinds));
           redone.clear();
         }
       }
@@ -606,10 +747,7 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
-    std::u16string initial = u"line one";
-    for (int32_t line = 1; line < 12; ++line)
-      initial += (line % 4 == 0 ? u"\r\nsome " : u"\nsome ") + std::u16string(line % 5, u'x');
-    manager.load(initial.c_str());
+    manager.load(some_lines(12, 4, 5).c_str());
     model.clear();
     int32_t serial = 0;
     const auto place = [&] {
@@ -2121,6 +2259,38 @@ TEST_F(LabelStoreTest, AnEmptyTextStoresNoLabels) {
   read_labels(u"{1,{1,{9,1,0,\"new\"}},{0}}", manager);
   TextPosition place;
   EXPECT_FALSE(manager.findLabel(MarkType{9}, "new", place, Storage::Line));
+}
+
+TEST_F(LabelStoreTest, KeptLabelsTakenAwayAndThenDeletedLinesInOneActionComeBackAtEachUndo) {
+  // Labels taken away first, then lines deleted over them and below them, in one action after lines were put in or
+  // not, and the deleted lines replaced by nothing or by one: each undo, including those after a redo, gives them back
+  // where they were.
+  for (int variant = 0; variant < 4; ++variant) {
+    SCOPED_TRACE(variant);
+    manager.load(some_lines(30, 100, 3).c_str());
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "a", 10, 2);
+      column(kLogged, "b", 25, 2);
+      manager.insertStringLabel(kSourceLine, "c", 12, false);
+    }
+    const Kept before = kept({kLogged, kSourceLine});
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      if (variant & 1) manager.insertLine(2, WString(u"x\ny\n"));
+      manager.removeLabelsBy_Type(kLogged, Save::ByKind, true);
+      manager.removeLabelsBy_Type(kSourceLine, Save::ByKind, true);
+      manager.setSelectRange({5, 1}, {20, 1});
+      manager.setSelectText(variant & 2 ? u"q\n" : u"", true);
+    }
+    const Kept after = kept({kLogged, kSourceLine});
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(undo());
+      ASSERT_EQ(kept({kLogged, kSourceLine}), before) << round << ": " << print(kept({kLogged, kSourceLine}));
+      ASSERT_TRUE(redo());
+      ASSERT_EQ(kept({kLogged, kSourceLine}), after) << round << ": " << print(kept({kLogged, kSourceLine}));
+    }
+  }
 }
 
 }  // namespace
