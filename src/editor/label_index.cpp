@@ -1,6 +1,7 @@
 #include "editor/label_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vorn {
@@ -14,6 +15,11 @@ bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
     if (x == 0) break;
   }
   return false;
+}
+
+uint64_t LabelIndex::Number::next() noexcept {
+  constinit static std::atomic<uint64_t> numbers{0};
+  return ++numbers;
 }
 
 LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, int64_t line) noexcept {
@@ -31,9 +37,11 @@ LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
   return {byName_.lower_bound(ByName::Name{&key}), byName_.upper_bound(ByName::Name{&key})};
 }
 
-LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text, Storage storage) const {
+LabelIndex::Entry* LabelIndex::firstNamed(int32_t type, const char* text, Storage storage) const {
   const Entry key = probe(type, text);
-  return {byName_.lower_bound(ByName::Stored{&key, storage}), byName_.upper_bound(ByName::Stored{&key, storage})};
+  const ByName::Stored name{&key, storage};
+  const auto found = byName_.lower_bound(name);
+  return found == byName_.end() || byName_.key_comp()(name, *found) ? nullptr : *found;
 }
 
 LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
@@ -42,6 +50,7 @@ LabelIndex::NameRange LabelIndex::ofKind(int32_t type) const {
 }
 
 LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
+  ++changes_;
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = serial;
   Entry* const label = owned.get();
@@ -67,6 +76,7 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
 std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   const auto found = entries_.find(entry);
   if (found == entries_.end()) return nullptr;
+  ++changes_;
   byName_.erase(entry);
   byPlace_.erase(entry);
   byLine_.extract(entry);
@@ -78,6 +88,7 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
 
 void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   if (entry.line == line) return;
+  ++changes_;
   auto node = byLine_.extract(&entry);
   auto place = byPlace_.extract(&entry);
   entry.line = line;
@@ -87,6 +98,7 @@ void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
 
 void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
   if (column == entry.column) return;
+  ++changes_;
   auto place = byPlace_.extract(&entry);
   if ((column < 0) == (entry.column < 0)) {
     entry.column = column;
@@ -99,6 +111,7 @@ void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
 }
 
 size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
+  ++changes_;
   // The labels that stay may change places with those that move onto their lines; the others keep their order in
   // the index of places as they move.
   halvo::Vector<PlaceIndex::node_type> places;
@@ -110,6 +123,7 @@ size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t 
 }
 
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
+  ++changes_;
   logged_.emplace(offset, &entry);
   logged_.erase(entry.offset);
   entry.offset = offset;

@@ -124,8 +124,8 @@ class LabelIndex {
   bool contains(const Entry* entry) const noexcept { return entries_.contains(entry); }
 
   NameRange named(int32_t type, const char* text) const;
-  /// The labels of a name in one storage.
-  NameRange named(int32_t type, const char* text, Storage storage) const;
+  /// The first label of a name in one storage, by one search; null when there is none.
+  Entry* firstNamed(int32_t type, const char* text, Storage storage) const;
   NameRange ofKind(int32_t type) const;
   /// Every label, by kind and text.
   const NameIndex& byName() const noexcept { return byName_; }
@@ -149,6 +149,16 @@ class LabelIndex {
   /// Gives the label `column`, which may make a line label a column label or the other way round.
   void setColumn(Entry& entry, int32_t column) noexcept;
 
+  /// One state of the labels and their places, told apart from every other state of any index: the changes count
+  /// each change of the labels, and an index that is made or moved, or moved from, is numbered anew. Iterators into
+  /// byPlace() taken at one version still point where they did while the version is the same.
+  struct Version {
+    uint64_t index = 0;
+    uint64_t changes = 0;
+    bool operator==(const Version&) const = default;
+  };
+  Version version() const noexcept { return {number_.value, changes_}; }
+
   /// The label whose record is at `offset`, or null.
   Entry* loggedAt(uint64_t offset) const noexcept {
     const auto found = logged_.find(offset);
@@ -158,6 +168,7 @@ class LabelIndex {
   const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
   /// The label's record has been appended to the block.
   void appended(Entry& entry) noexcept {
+    ++changes_;
     byLine_.recount(&entry, [&] { entry.inBlock = true; });
   }
   /// Gives a logged label the pending record at `offset` and `serial`, and puts it at (`line`, `column`), entered after
@@ -165,6 +176,21 @@ class LabelIndex {
   void relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column);
 
  private:
+  /// Numbers an index when it is made and, on both sides, when it is moved, from one count of the process.
+  struct Number {
+    Number() noexcept : value(next()) {}
+    Number(Number&& other) noexcept : value(next()) { other.value = next(); }
+    Number& operator=(Number&& other) noexcept {
+      value = next();
+      other.value = next();
+      return *this;
+    }
+    static uint64_t next() noexcept;
+    uint64_t value;
+  };
+
+  Number number_;
+  uint64_t changes_ = 0;
   halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries_;
   NameIndex byName_;
   LineIndex byLine_;

@@ -12,6 +12,12 @@ namespace {
 
 bool before(const TextPosition& a, const TextPosition& b) noexcept { return a < b; }
 
+/// Whether the labels reported on a line are those of one line: not so on the smallest and largest line that a
+/// position names, where the labels beyond them are reported too.
+bool on_own_line(int32_t reportedLine) noexcept {
+  return reportedLine != std::numeric_limits<int32_t>::min() && reportedLine != std::numeric_limits<int32_t>::max();
+}
+
 /// The full length of a line, its delimiter included; 0 for a line that the document doesn't hold.
 uint64_t line_length(IRichDocument& document, int64_t line) {
   if (line < 0 || static_cast<uint64_t>(line) >= document.getLineCount()) return 0;
@@ -130,9 +136,8 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
   const int64_t target = storedLine(line);
   if (unique) {
-    const auto [first, last] = index_.named(static_cast<int32_t>(kind), text, kLineLabel);
-    if (first != last) {
-      moveLabel(**first, target, -1);
+    if (Entry* const namesake = index_.firstNamed(static_cast<int32_t>(kind), text, kLineLabel)) {
+      moveLabel(*namesake, target, -1);
       return;
     }
   }
@@ -143,9 +148,8 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
   const int64_t target = storedLine(line);
   const int32_t type = static_cast<int32_t>(kind);
   if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    const auto [first, last] = index_.named(type, text, kColumnLabel);
-    if (first != last) {
-      moveLabel(**first, target, std::max(column, 0) - 1);
+    if (Entry* const namesake = index_.firstNamed(type, text, kColumnLabel)) {
+      moveLabel(*namesake, target, std::max(column, 0) - 1);
       return;
     }
   }
@@ -181,6 +185,56 @@ std::optional<TextPosition> nearest(NameIterator first, NameIterator last, Place
 bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result, Storage storage,
                            const TextPosition* bound, bool forward) const {
   const auto type = static_cast<int32_t>(kind);
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  if (!text && bound) {
+    if (const auto next = stepOn(type, storage, *bound, forward)) {
+      if (*next == places.end()) return false;
+      remember(*next);
+      result = lastFound_->position;
+      return true;
+    }
+  }
+  const std::optional<TextPosition> found = search(type, text, storage, bound, forward);
+  if (!found) return false;
+  result = *found;
+  if (!text && on_own_line(found->line)) {
+    const int64_t column = storage == kColumnLabel ? int64_t{found->column} - 1 : -1;
+    remember(places.lower_bound(LabelIndex::ByPlace::Place{type, storage, storedLine(found->line), column}));
+  }
+  return true;
+}
+
+std::optional<LabelIndex::PlaceIndex::const_iterator> LabelStore::stepOn(int32_t type, Storage storage,
+                                                                         const TextPosition& bound,
+                                                                         bool forward) const {
+  using ByPlace = LabelIndex::ByPlace;
+  if (!lastFound_ || lastFound_->version != index_.version() || lastFound_->place.type != type ||
+      lastFound_->place.storage != storage || lastFound_->position != bound)
+    return std::nullopt;
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  const ByPlace::Place& here = lastFound_->place;
+  // Past the labels at the bound's place, which are reported there.
+  const auto there = [&](const ByPlace::Place& place) {
+    return !ByPlace::before(place, here) && !ByPlace::before(here, place);
+  };
+  const auto edge = forward ? std::prev(places.end()) : places.begin();
+  auto it = lastFound_->at;
+  ByPlace::Place place{};
+  do {
+    if (it == edge) return places.end();
+    place = ByPlace::of(**(forward ? ++it : --it));
+  } while (there(place));
+  if (place.type != type || place.storage != storage) return places.end();
+  if (!on_own_line(reportedLine(place.line))) return std::nullopt;
+  return it;
+}
+
+void LabelStore::remember(LabelIndex::PlaceIndex::const_iterator at) const {
+  lastFound_ = LastFound{index_.version(), at, LabelIndex::ByPlace::of(**at), reported(**at)};
+}
+
+std::optional<TextPosition> LabelStore::search(int32_t type, const char* text, Storage storage,
+                                               const TextPosition* bound, bool forward) const {
   const auto [first, last] = text ? index_.named(type, text) : index_.ofKind(type);
   const Entry key = LabelIndex::probe(type, text);
   const auto named = [&](const Entry& entry) {
@@ -224,8 +278,7 @@ bool LabelStore::findLabel(MarkType kind, const char* text, TextPosition& result
       if (forward ? before(position, *found) : before(*found, position)) found = position;
     }
   }
-  if (found) result = *found;
-  return found.has_value();
+  return found;
 }
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,

@@ -126,8 +126,28 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
     LabelLog::State log;
   };
 
+  /// Where the last find without a text left off: the label that it found, with its place in the index of places and
+  /// the position reported, as the indexes were at `version`. The labels of a kind and storage stand there in the
+  /// order of their reported positions, but for those reported on the smallest or the largest line, so a step on from
+  /// the label found goes to its neighbours there and takes no search.
+  struct LastFound {
+    LabelIndex::Version version;
+    LabelIndex::PlaceIndex::const_iterator at;
+    LabelIndex::ByPlace::Place place;
+    TextPosition position;
+  };
+
   bool isLogged(int32_t type) const noexcept;
   TextPosition reported(const Entry& entry) const noexcept;
+  /// The nearest label after or before `bound` by a search of the indexes.
+  std::optional<TextPosition> search(int32_t type, const char* text, Storage storage, const TextPosition* bound,
+                                     bool forward) const;
+  /// The label next to the last one found, when `bound` is its position and nothing has changed since: the end of
+  /// the index of places when there is none; nothing when a search must tell.
+  std::optional<LabelIndex::PlaceIndex::const_iterator> stepOn(int32_t type, Storage storage, const TextPosition& bound,
+                                                               bool forward) const;
+  /// Remembers the label at `at` as the last one found.
+  void remember(LabelIndex::PlaceIndex::const_iterator at) const;
   Entry* index(const Entry& entry) { return index_.insert(entry, ++nextSerial_); }
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
   std::unique_ptr<Entry> eraseLabel(Entry* entry, bool keepRecord);
@@ -186,6 +206,7 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   LabelLog log_;
   std::unique_ptr<SetAside> snapshot_;
   halvo::Vector<Notice> notices_;
+  mutable std::optional<LastFound> lastFound_;
   uint64_t nextSerial_ = 0;
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.

@@ -939,6 +939,185 @@ TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
   }
 }
 
+TEST_F(LabelStoreTest, AStepFromTheLastLabelFoundSeesHowThatLabelChangedSince) {
+  // The label last found moves or goes by one kind of change, in an action after the one that put it there or in the
+  // same one, and the next step starts from where it was found.
+  struct Case {
+    const char* change;
+    MarkType kind;
+    bool sameAction;
+    std::function<void()> apply;
+    bool forward;
+    std::optional<TextPosition> next;
+  };
+  const auto typeAt = [this](TextPosition at, const char16_t* text) {
+    manager.setSelectNULL(at);
+    manager.setSelectText(text, true);
+  };
+  const Case cases[] = {
+      {"typed before on its line", kVanishing, false,
+       [&] {
+         typeAt({2, 1}, u"q");
+       },
+       true, TextPosition(2, 4)},
+      {"a line inserted above", kVanishing, false,
+       [&] {
+         typeAt({1, 1}, u"\n");
+       },
+       true, TextPosition(3, 3)},
+      {"removed", kVanishing, false,
+       [this] { manager.removeLabelsBy_Type_Str_Col(kVanishing, 2, 3, Save::ByKind, false); }, false, std::nullopt},
+      {"put on another line", kLogged, true, [this] { column(kLogged, "x", 3, 3); }, true, TextPosition(3, 3)},
+      {"put on another line under a copy of its record", kLogged, false, [this] { column(kLogged, "x", 1, 2); }, false,
+       TextPosition(1, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    manager.load(u"abcdef\nghijkl\nmnopqr");
+    std::optional<EditAction> action;
+    const auto open = [&] {
+      action.emplace(manager, DocActionType{1}, TextPosition(1, 1), TextPosition(1, 1), nullptr);
+    };
+    open();
+    column(c.kind, "x", 2, 3);
+    if (!c.sameAction) {
+      action.reset();
+      open();
+    }
+    TextPosition place(1, 1);
+    ASSERT_TRUE(manager.findNextLabel(c.kind, place));
+    ASSERT_EQ(place, TextPosition(2, 3));
+    c.apply();
+    EXPECT_EQ(c.forward ? manager.findNextLabel(c.kind, place) : manager.findPrevLabel(c.kind, place),
+              c.next.has_value());
+    EXPECT_EQ(place, c.next.value_or(TextPosition(2, 3)));
+  }
+}
+
+TEST_F(LabelStoreTest, StepsOnFromTheLastLabelFoundAsAPlainModelDoesWhateverChangesBetweenSteps) {
+  // A cursor steps to the next or previous column label of a kind, turns, changes kinds, jumps, and keeps its place
+  // while labels are added at its place and elsewhere, removed, moved, edited around, undone, redone, cancelled and
+  // reloaded. Each step finds what a scan of every label gives: the nearest reported place beyond the cursor.
+  constexpr MarkType kKinds[] = {kVanishing, kLogged, kForward, kBackward};
+  std::u16string initial = u"first line";
+  for (int32_t line = 1; line < 10; ++line) initial += u"\nsome " + std::u16string(line % 4 * 3, u'x');
+  std::mt19937 random(41);
+  const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
+  const auto somewhere = [&] {
+    const int32_t line = pick(static_cast<uint32_t>(manager.getLinesCount()) + 2);  // lines 0 and past the end too
+    const int32_t length = line >= 1 && line <= manager.getLinesCount() ? manager.getLineLength(line, false) : 0;
+    return TextPosition{line, pick(static_cast<uint32_t>(length) + 4) + 1};  // past the line's end too
+  };
+  const auto expected = [&](const halvo::Vector<MarkType>& kinds, const TextPosition& from, bool forward) {
+    for (const MarkType kind : kinds) {
+      TextManager::LabelArray lines, columns;
+      manager.getLabelsPosition(TextManager::MarkTypes{kind}, lines, columns, {INT32_MIN, INT32_MIN},
+                                {INT32_MAX, INT32_MAX}, false);
+      std::optional<TextPosition> best;
+      for (const LabelData& label : columns) {
+        const TextPosition p(label);
+        if (forward ? from < p && (!best || p < *best) : p < from && (!best || *best < p)) best = p;
+      }
+      if (best) return best;
+    }
+    return std::optional<TextPosition>();
+  };
+  const auto labels = [&](int32_t count, const TextPosition& cursor) {
+    for (int32_t n = 0; n < count; ++n) {
+      const MarkType kind = kKinds[pick(std::size(kKinds))];
+      const TextPosition at = pick(3) == 0 ? cursor : somewhere();
+      const std::string name = "n" + std::to_string(pick(30));
+      if (pick(6) == 0) {
+        manager.insertStringLabel(kind, name.c_str(), std::max(at.line, 1), false);
+      } else {
+        column(kind, name.c_str(), at.line, at.column);  // a kind from 10 moves its namesake
+      }
+    }
+  };
+  // A place in the text, at or before the cursor's when it is in the text, where an edit moves what is there.
+  const auto before = [&](const TextPosition& cursor) {
+    const int32_t lines = manager.getLinesCount();
+    const int32_t line = cursor.line >= 1 && cursor.line <= lines && pick(2) == 0 ? cursor.line : pick(lines) + 1;
+    const int32_t length = manager.getLineLength(line, false);
+    return TextPosition{line, pick(static_cast<uint32_t>(std::min(length + 1, std::max(cursor.column, 1)))) + 1};
+  };
+  const auto change = [&](MarkType kind, const TextPosition& cursor) {
+    const int32_t choice = pick(12);
+    if (choice < 2) {
+      (choice == 0 ? undo() : redo());
+      return;
+    }
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    if (choice < 4) {
+      labels(pick(4) + 1, cursor);
+    } else if (choice == 4) {
+      manager.removeLabelsBy_Type_Name(kKinds[pick(std::size(kKinds))], ("n" + std::to_string(pick(30))).c_str(),
+                                       Storage::Column, Save::ByKind, false);
+    } else if (choice == 5) {
+      manager.removeLabelsBy_Type_Str_Col(kind, cursor.line, cursor.column, Save::ByKind, false);
+    } else if (choice == 6) {
+      // The labels at the cursor that keep one place per name go elsewhere.
+      halvo::Deque<LabelData> there;
+      manager.getLabelsFast(cursor.line, there);
+      for (const LabelData& label : there)
+        if (label.getLabelType() == kLogged && TextPosition(label) == cursor) {
+          const TextPosition to = somewhere();
+          column(kLogged, label.getLabel(), to.line, to.column);
+        }
+    } else if (choice < 10) {
+      static const char16_t* const kTexts[] = {u"", u"q", u"ab\n", u"\n", u"p\nq\nr"};
+      TextPosition from = before(cursor), to = choice == 7 ? before(cursor) : from;
+      if (to < from) std::swap(from, to);
+      manager.setSelectRange(from, to);
+      manager.setSelectText(kTexts[pick(std::size(kTexts))], true);
+      action.setResultState(choice != 9);
+    } else {
+      // A reload, kept or cancelled.
+      manager.load(initial.c_str());
+      labels(pick(3), cursor);
+      action.setResultState(choice == 10);
+    }
+  };
+  manager.load(initial.c_str());
+  labels(40, {2, 3});
+  // Labels pushed past the largest line are reported on it, in no order of their own.
+  column(kVanishing, "top", INT32_MAX, 2);
+  column(kVanishing, "below", INT32_MAX - 1, 4);
+  column(kVanishing, "low", -1, 3);
+  edit({1, 1}, {1, 1}, u"\n");
+  TextPosition cursor(1, 1);
+  halvo::Vector<MarkType> kinds{kVanishing};
+  bool forward = true;
+  for (int32_t i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    const int32_t choice = pick(16);
+    if (choice == 0) {
+      ASSERT_NO_FATAL_FAILURE(change(kinds[0], cursor));
+    } else if (choice == 1) {
+      forward = !forward;
+    } else if (choice == 2) {
+      kinds = {kKinds[pick(std::size(kKinds))]};
+      if (pick(3) == 0) kinds.push_back(kKinds[pick(std::size(kKinds))]);
+    } else if (choice == 3) {
+      cursor = pick(2) == 0 ? somewhere() : TextPosition(INT32_MAX, 1);
+    } else if (choice == 4) {
+      // The first label of a kind, found without a bound.
+      const std::optional<TextPosition> first = expected({kinds[0]}, {INT32_MIN, INT32_MIN}, true);
+      const TextPosition from = cursor;
+      ASSERT_EQ(manager.findLabel(kinds[0], nullptr, cursor, Storage::Column), first.has_value());
+      ASSERT_EQ(cursor, first.value_or(from));
+    } else {
+      const std::optional<TextPosition> next = expected(kinds, cursor, forward);
+      const TextPosition from = cursor;
+      const bool found = forward ? manager.findNextLabel(kinds, cursor)
+                                 : std::any_of(kinds.begin(), kinds.end(),
+                                               [&](MarkType kind) { return manager.findPrevLabel(kind, cursor); });
+      ASSERT_EQ(found, next.has_value()) << from.line << "," << from.column;
+      ASSERT_EQ(cursor, next.value_or(from)) << from.line << "," << from.column;
+    }
+  }
+}
+
 TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossManyLabels) {
   // A source-line mark on every line puts the labels in many groups; a few lines, about where groups meet, hold
   // several more labels each, kept with the undo steps.
