@@ -56,8 +56,12 @@ TextPosition::TextPosition(const LabelData& label) noexcept
 TextPosition& TextPosition::operator=(const LabelData& label) noexcept { return *this = TextPosition(label); }
 
 TextPosition TextPosition::operator-(const TextPosition& from) const noexcept {
-  const int32_t lines = line - from.line + 1;
-  return {lines, lines <= 1 ? column - from.column + 1 : column};
+  // Far-apart places wrap as 32 bits do, as a label's place does.
+  const auto extent = [](int32_t to, int32_t start) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(start) + 1U);
+  };
+  const int32_t lines = extent(line, from.line);
+  return {lines, lines <= 1 ? extent(column, from.column) : column};
 }
 
 const char16_t* get_EOL_style(LineSeparator separator) noexcept {

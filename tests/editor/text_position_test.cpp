@@ -1,3 +1,4 @@
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -24,6 +25,11 @@ TEST(TextPosition, OrdersByLineThenColumnAndMeasuresExtents) {
   EXPECT_EQ(TextPosition(3, 7) - TextPosition(3, 2), TextPosition(1, 6));
   EXPECT_EQ(TextPosition(5, 4) - TextPosition(3, 9), TextPosition(3, 4));
   EXPECT_EQ(TextPosition(2, 4) - TextPosition(5, 1), TextPosition(-2, 4));
+  // Places too far apart for 32 bits wrap.
+  constexpr int32_t kLeast = std::numeric_limits<int32_t>::min(), kMost = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(TextPosition(kMost, 3) - TextPosition(kLeast, 5), TextPosition(0, -1));
+  EXPECT_EQ(TextPosition(5, kLeast) - TextPosition(5, kMost), TextPosition(1, 2));
+  EXPECT_EQ(TextPosition(kLeast, 7) - TextPosition(kMost, 1), TextPosition(2, 7));
   EXPECT_FALSE(TextPosition(0, 5).isValid());
   EXPECT_FALSE(TextPosition(5, 0).isValid());
   EXPECT_FALSE(TextPosition().isValid());
