@@ -18,6 +18,9 @@ bool on_own_line(int32_t reportedLine) noexcept {
   return reportedLine != std::numeric_limits<int32_t>::min() && reportedLine != std::numeric_limits<int32_t>::max();
 }
 
+/// The most columns that a label's offset holds.
+constexpr uint64_t kLargestOffset = std::numeric_limits<uint16_t>::max();
+
 /// The full length of a line, its delimiter included; 0 for a line that the document doesn't hold.
 uint64_t line_length(IRichDocument& document, int64_t line) {
   if (line < 0 || static_cast<uint64_t>(line) >= document.getLineCount()) return 0;
@@ -53,8 +56,9 @@ LabelData LabelStore::view(const Entry& entry) const {
   if (entry.column < 0) return {kind, entry.text.data(), line, 0};
   const uint64_t length = line_length(*document_, entry.line);
   const auto column = static_cast<uint64_t>(entry.column);
-  return {kind, entry.text.data(), line, static_cast<int32_t>(std::min(column, length) + 1),
-          static_cast<uint16_t>(column > length ? column - length : 0)};
+  // An excess that the offset can't hold stays in the column, so that column and offset still add up to the label's.
+  const uint64_t offset = std::min<uint64_t>(column > length ? column - length : 0, kLargestOffset);
+  return {kind, entry.text.data(), line, static_cast<int32_t>(column - offset + 1), static_cast<uint16_t>(offset)};
 }
 
 void LabelStore::addLabel(MarkType kind, const char* text, int64_t line, int32_t column) {

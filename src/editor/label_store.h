@@ -93,7 +93,7 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void beginReload();
 
   /// The label as callers see it: lines from 1, a column past its line's end cut to one past it with the rest as
-  /// the offset.
+  /// the offset, or, when the rest is more than the offset holds, cut by as much as it holds.
   LabelData view(const Entry& entry) const;
 
   /// A line as the text manager counts it, from 1, and as the store does, from 0, signed: a label may lie on line 0

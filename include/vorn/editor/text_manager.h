@@ -177,7 +177,9 @@ class VORN_API TextManager {
   bool getLine(int32_t line, WString* text);
   /// As getLine(), but always true; `labels`, if given, receives the column labels of the line.
   bool getLineFast(int32_t line, WString* text, halvo::Deque<LabelData>* labels = nullptr);
-  /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true.
+  /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true. A label past
+  /// the line's end has the column one past it and the rest as its offset, or, for more than 65535 columns past it,
+  /// the offset 65535 and the rest in its column.
   bool getLabelsFast(int32_t line, halvo::Deque<LabelData>& labels);
   int32_t getLineLength(int32_t line, bool withLineEnd);
   /// Whether the text ends with a line end.
