@@ -1782,6 +1782,56 @@ TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
               testing::ElementsAre("-2 6 first 1,3", "+2 6 first 3,2", "-2 6 second 2,2", "+2 6 second 3,2"));
 }
 
+TEST_F(LabelStoreTest, MovesTheLabelsOfKindsFromOnePlaceToAnother) {
+  manager.load(u"abc\ndef\nghi");
+  for (const char* name : {"a", "_u", "_u"}) column(kVanishing, name, 1, 2);
+  column(kVanishing, "a", 2, 1);  // a namesake elsewhere goes too
+  column(kVanishing, "beside", 1, 3);
+  column(kForward, "other kind", 1, 2);
+  column(kLogged, "k", 1, 2);
+  manager.take();
+  manager.moveLabels({kVanishing, kLogged}, {1, 2}, {3, 1}, Save::ByKind);
+  // Only the kinds kept with the undo steps are reported, as the removals and insertions of the move.
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 1,2", "+2 10 k 3,1"));
+  TextManager::LabelArray lines, columns;
+  const auto where = [&] {
+    std::vector<std::string> seen;
+    manager.getLabelsPosition({kVanishing, kForward, kLogged}, lines, columns, {1, 0}, {INT32_MAX, 0}, false);
+    for (const LabelData& label : columns)
+      seen.push_back(std::string(label.getLabel()) + " " + std::to_string(label.line) + "," +
+                     std::to_string(label.column));
+    for (const LabelData& label : lines)
+      seen.push_back(std::string(label.getLabel()) + " line " + std::to_string(label.line + 1));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_THAT(where(), testing::ElementsAre("_u 3,1", "_u 3,1", "a 3,1", "beside 1,3", "k 3,1", "other kind 1,2"));
+
+  // To column -1: a line label. Told to, every kind is reported.
+  manager.moveLabels({kVanishing}, {1, 3}, {2, -1}, Save::Yes);
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 6 beside 1,3", "+2 6 beside 2,-1"));
+  EXPECT_EQ(at(kVanishing, "beside", Storage::Line), "2,1");
+  // Nothing moves from a line outside the text, nor from a place where no label is.
+  manager.moveLabels({kVanishing}, {4, 1}, {1, 1}, Save::Yes);
+  manager.moveLabels({kVanishing}, {3, 2}, {1, 1}, Save::Yes);
+  EXPECT_TRUE(manager.take().empty());
+  EXPECT_THAT(where(), testing::ElementsAre("_u 3,1", "_u 3,1", "a 3,1", "beside line 2", "k 3,1", "other kind 1,2"));
+
+  // The kept kinds come back with undo.
+  manager.load(u"abc\ndef");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 1, 2);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.moveLabels({kLogged}, {1, 2}, {2, 3}, Save::ByKind);
+  }
+  EXPECT_EQ(at(kLogged, "k"), "2,3");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "1,2");
+}
+
 TEST_F(LabelStoreTest, FindsTheNextAndPreviousLabel) {
   manager.load(u"abc\ndef");
   column(kVanishing, "a", 1, 2);

@@ -258,6 +258,11 @@ class VORN_API TextManager {
   void getSelectionLabels(LabelArray& lineLabels, LabelArray& columnLabels, const MarkTypes& kinds);
   /// Puts labels taken relative to a place at the selection's start; `clampColumns` keeps them on their lines.
   virtual void setSelectionLabels(const LabelArray& lineLabels, const LabelArray& columnLabels, bool clampColumns);
+  /// Moves the column labels of the kinds that getLabelsFast() gives at `from` to `to` (a line label when its column
+  /// is -1), as insertColumnLabel() puts a label: a text that doesn't begin with "_" leaves no namesake of its kind.
+  /// Reports the labels moved, taken and put, to onAddRemoveLabel() when resolveSaveToRedoUndo() is true for their
+  /// kinds. Nothing moves on an empty text or from a line outside it.
+  void moveLabels(const MarkTypes& kinds, const TextPosition& from, const TextPosition& to, SaveLabelInRedoUndo save);
   /// Looks at the labels of the selection only; no label changes.
   void markAllSelectionChar(MarkType kind);
 
