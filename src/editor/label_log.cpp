@@ -161,6 +161,8 @@ void LabelLog::close() {
   // Pending labels carry their places already; shifts not yet in the log follow them.
   appendShiftRecords();
   if (pending.empty()) return;
+  // A log made while the action was already open never saw it open, and its block has no header yet.
+  if (document_->getDataSize(kUntracked, key_) == 0) open();
   halvo::Vector<std::byte> bytes(kRecordSize * pending.size());
   for (size_t i = 0; i < pending.size(); ++i) pending[i].write(&bytes[kRecordSize * i]);
   document_->replaceData(kUntracked, key_, state_.logEnd, 0, bytes.data(), bytes.size());

@@ -2252,6 +2252,27 @@ TEST_F(LabelStoreTest, TwoManagersOnOneDocumentKeepTheirLabelsApart) {
   EXPECT_EQ(at(kLogged, "k"), "3,1");
 }
 
+TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenKeepsItsLabelsWithThatAction) {
+  // Its log begins with the first action it sees close; the other edits of that action are committed with it.
+  IRichDocument& document = *manager.getRichDocument();
+  manager.load(u"ab\ncd");
+  document.openAction(true);
+  LabelManager late(&document);
+  ASSERT_TRUE(late.insertColumnLabel(kLogged, "late", 2, 2, Strategy::Never, false));
+  document.replace({0, 0}, {0, 0}, u"x", 1);
+  ASSERT_NO_THROW(document.closeAction());
+  EXPECT_EQ(text(), u"xab\ncd");
+  TextPosition place;
+  ASSERT_TRUE(late.findLabel(kLogged, "late", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(2, 2));
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(text(), u"ab\ncd");
+  EXPECT_FALSE(late.findLabel(kLogged, "late", place, Storage::Column));
+  ASSERT_TRUE(redo());
+  ASSERT_TRUE(late.findLabel(kLogged, "late", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(2, 2));
+}
+
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   manager.load(u"one\ntwo\nthree");
   ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
