@@ -209,7 +209,6 @@ void LabelLog::undone() {
   state_.lastActionStart = header;
   clearCache();
   stepped_ = nullptr;
-  if (step_ == 0) return;
   if (!undoable_.empty() && undoable_.back().step == step_) {
     redoable_.push_back(std::move(undoable_.back()));
     undoable_.pop_back();

@@ -164,7 +164,9 @@ class LabelLog {
   /// have one, so that undo and redo look at those of their own step alone.
   halvo::Vector<Rewrites> undoable_;
   halvo::Vector<Rewrites> redoable_;
-  /// How many steps the document's history holds that undo can take, as the log has followed them.
+  /// The place in the document's undo history: the steps that undo can take since the log began to follow it, or
+  /// since a commit left nothing to undo. Wrapping: undoing steps made before counts on below 0, and redoing them
+  /// back up.
   uint64_t step_ = 0;
   /// What the last undo or redo stepped over; null when it rewrote nothing.
   const Rewrites* stepped_ = nullptr;

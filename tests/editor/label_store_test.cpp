@@ -2273,6 +2273,34 @@ TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenKeepsItsLabelsWithThatActi
   EXPECT_EQ(place, TextPosition(2, 2));
 }
 
+TEST_F(LabelStoreTest, AManagerMadeOnADocumentWithAHistoryFollowsUndoAndRedoPastItsOwnActions) {
+  // Undone back beyond the manager's first action and redone again, its label's move within a line comes back.
+  IRichDocument& document = *manager.getRichDocument();
+  manager.load(u"abcdef\nxyz");
+  replace_in_action(document, {1, 0}, {1, 0}, u"w");
+  LabelManager late(&document);
+  const auto kept = [&](int32_t column) {
+    EditAction action(late, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(late.insertColumnLabel(kLogged, "k", 1, column, Strategy::Never, false));
+  };
+  const auto where = [&] {
+    TextPosition place;
+    return late.findLabel(kLogged, "k", place, Storage::Column) ? std::to_string(place.column) : "none";
+  };
+  kept(2);
+  kept(5);  // rewrites the column of its record in place
+  ASSERT_EQ(where(), "5");
+  for (const char* column : {"2", "none", "none"}) {
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(where(), column);
+  }
+  EXPECT_EQ(text(), u"abcdef\nxyz");
+  for (const char* column : {"none", "2", "5"}) {
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(where(), column);
+  }
+}
+
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   manager.load(u"one\ntwo\nthree");
   ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
