@@ -91,6 +91,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onDocumentEvent(IRichDocumentSink::Event event, const IRichDocumentSink::Change* changes, uint64_t count);
   /// Sets every label aside at the start of a reload inside an open action; a cancel brings them back.
   void beginReload();
+  /// The document didn't undo after all: the labels that its undo took back when it started come back. The next
+  /// event of the document does the same.
+  void undoRefused();
 
   /// The label as callers see it: lines from 1, a column past its line's end cut to one past it with the rest as
   /// the offset, or, when the rest is more than the offset holds, cut by as much as it holds.
@@ -182,6 +185,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The second: the last `shifts` shifts are taken back, and the listed labels enter in turn.
   void bringBack(halvo::Vector<Restored>& restored, size_t shifts);
   void replay(const Records& records, uint64_t base);
+  /// An undo that was told to start and then didn't happen: the labels of the action come back as they were.
+  void restoreTakenBack();
   void discardPending();
   /// Gives every logged label the place its record now holds.
   void refreshLogged();
@@ -207,6 +212,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   std::unique_ptr<SetAside> snapshot_;
   halvo::Vector<Notice> notices_;
   mutable std::optional<LastFound> lastFound_;
+  /// The records of the action that the undo under way took back, at `base`, until the undo is done.
+  struct TakenBack {
+    Records records;
+    uint64_t base = 0;
+  };
+  std::optional<TakenBack> takenBack_;
   uint64_t nextSerial_ = 0;
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.

@@ -172,6 +172,7 @@ void LabelStore::refreshColumns(const halvo::Set<uint64_t>& offsets) {
 }
 
 void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
+  if (takenBack_ && event != Event::Undone) restoreTakenBack();
   switch (event) {
     case Event::ActionOpened:
       log_.open();
@@ -185,7 +186,9 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       notices_.clear();
       try {
         discardPending();
-        rollBack(log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart());
+        TakenBack action{log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart()};
+        rollBack(action.records, action.base);
+        takenBack_ = std::move(action);
       } catch (...) {
         // The document doesn't undo: the labels go back to what its block holds.
         recover();
@@ -215,7 +218,24 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
   }
 }
 
+void LabelStore::restoreTakenBack() {
+  const TakenBack action = std::move(*takenBack_);
+  takenBack_.reset();
+  try {
+    replay(action.records, action.base);
+  } catch (...) {
+    recover();
+    throw;
+  }
+  notices_.clear();
+}
+
+void LabelStore::undoRefused() {
+  if (takenBack_) restoreTakenBack();
+}
+
 void LabelStore::onUndone(const Change* changes, uint64_t count) {
+  takenBack_.reset();
   log_.undone();
   // The block is back as it was, columns rewritten in place included.
   refreshColumns(log_.steppedRewrites());

@@ -2301,6 +2301,48 @@ TEST_F(LabelStoreTest, AManagerMadeOnADocumentWithAHistoryFollowsUndoAndRedoPast
   }
 }
 
+TEST_F(LabelStoreTest, AnUndoThatAnotherSinkStopsLeavesTheLabelsAsTheyWere) {
+  // Told that an undo starts, another sink opens an action or clears the history, and the document doesn't undo.
+  IRichDocument& document = *manager.getRichDocument();
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens);
+    manager.load(u"ab\ncd");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 2, 2);
+      column(kVanishing, "v", 1, 2);
+      manager.insertLine(1, u"new\n");
+    }
+    column(kLogged, "between", 1, 1);  // a change that waits for the next action
+    auto stopper = make<DocumentSink>();
+    stopper->reaction = [&](Event event) {
+      if (event != Event::UndoStarting) return;
+      if (opens) {
+        document.openAction(true);
+      } else {
+        document.clearUndoRedo();
+      }
+    };
+    const uint32_t cookie = advise(&document, IRichDocumentSink::kIid, stopper.get());
+    manager.take();
+    EXPECT_FALSE(undo());
+    unadvise(&document, IRichDocumentSink::kIid, cookie);
+    document.cancelAction();
+    EXPECT_EQ(text(), u"new\nab\ncd");
+    EXPECT_EQ(at(kLogged, "k"), "3,2");
+    EXPECT_EQ(at(kVanishing, "v"), "2,2");
+    // The waiting change went with the undo that was asked for.
+    EXPECT_EQ(at(kLogged, "between"), "none");
+    // The labels of the action still go and come back with it.
+    if (opens) {
+      ASSERT_TRUE(undo());
+      EXPECT_EQ(at(kLogged, "k"), "none");
+      ASSERT_TRUE(redo());
+      EXPECT_EQ(at(kLogged, "k"), "3,2");
+    }
+  }
+}
+
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   manager.load(u"one\ntwo\nthree");
   ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
