@@ -159,6 +159,7 @@ void LabelLog::close() {
     pending.pop_back();
   }
   // Pending labels carry their places already; shifts not yet in the log follow them.
+  const size_t shifts = state_.shifts.size() - state_.loggedShifts;
   appendShiftRecords();
   if (pending.empty()) return;
   // A log made while the action was already open never saw it open, and its block has no header yet.
@@ -170,9 +171,22 @@ void LabelLog::close() {
   // committed: a commit that fails cancels it.
   closedBase_ = state_.logEnd;
   closed_ = std::move(pending);
+  closedShifts_ = shifts;
   state_.logEnd += bytes.size();
   pending.clear();
   state_.freeSlots.clear();
+  clearCache();
+}
+
+void LabelLog::reopen() {
+  if (closed_.empty()) return;
+  document_->replaceData(kUntracked, key_, closedBase_, kRecordSize * closed_.size(), nullptr, 0);
+  state_.logEnd = closedBase_;
+  state_.pending = std::exchange(closed_, {});
+  state_.pending.resize(state_.pending.size() - closedShifts_);
+  state_.loggedShifts -= closedShifts_;
+  for (size_t slot = 0; slot < state_.pending.size(); ++slot)
+    if (state_.pending[slot].type == kFreeSlot) state_.freeSlots.insert(slot);
   clearCache();
 }
 

@@ -61,7 +61,19 @@ LabelData LabelStore::view(const Entry& entry) const {
   return {kind, entry.text.data(), line, static_cast<int32_t>(column - offset + 1), static_cast<uint16_t>(offset)};
 }
 
+void LabelStore::reopenAction() {
+  log_.reopen();
+  for (size_t slot = 0; slot < log_.pending().size(); ++slot) {
+    if (log_.pending()[slot].type < 0) continue;
+    if (Entry* const label = index_.loggedAt(log_.pendingOffset(slot))) index_.appended(*label, false);
+  }
+}
+
 void LabelStore::addLabel(MarkType kind, const char* text, int64_t line, int32_t column) {
+  joinAction([&] { addPending(kind, text, line, column); });
+}
+
+void LabelStore::addPending(MarkType kind, const char* text, int64_t line, int32_t column) {
   Entry entry = LabelIndex::probe(static_cast<int32_t>(kind), text, line);
   entry.column = column;
   entry.offset = kUnlogged;
@@ -138,26 +150,30 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 }
 
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
-  const int64_t target = storedLine(line);
-  if (unique) {
-    if (Entry* const namesake = index_.firstNamed(static_cast<int32_t>(kind), text, kLineLabel)) {
-      moveLabel(*namesake, target, -1);
-      return;
+  joinAction([&] {
+    const int64_t target = storedLine(line);
+    if (unique) {
+      if (Entry* const namesake = index_.firstNamed(static_cast<int32_t>(kind), text, kLineLabel)) {
+        moveLabel(*namesake, target, -1);
+        return;
+      }
     }
-  }
-  addLabel(kind, text, target, -1);
+    addPending(kind, text, target, -1);
+  });
 }
 
 void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
-  const int64_t target = storedLine(line);
-  const int32_t type = static_cast<int32_t>(kind);
-  if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    if (Entry* const namesake = index_.firstNamed(type, text, kColumnLabel)) {
-      moveLabel(*namesake, target, std::max(column, 0) - 1);
-      return;
+  joinAction([&] {
+    const int64_t target = storedLine(line);
+    const int32_t type = static_cast<int32_t>(kind);
+    if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
+      if (Entry* const namesake = index_.firstNamed(type, text, kColumnLabel)) {
+        moveLabel(*namesake, target, std::max(column, 0) - 1);
+        return;
+      }
     }
-  }
-  addLabel(kind, text, target, std::max(column, 0) - 1);
+    addPending(kind, text, target, std::max(column, 0) - 1);
+  });
 }
 
 namespace {
@@ -381,13 +397,16 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
                     [&](const Predicate& predicate) { return predicate && predicate(label); }))
       selected.push_back({entry, entry->serial, *entry, label});
   }
-  for (const Selected& label : selected) {
-    // A notifier may have removed it already.
-    if (!index_.contains(label.entry) || label.entry->serial != label.serial) continue;
-    eraseLabel(label.entry, false);
-    if (notifier) notifier(label.view, label.label.storage());
-  }
-  return !selected.empty();
+  if (selected.empty()) return false;
+  joinAction([&] {
+    for (const Selected& label : selected) {
+      // A notifier may have removed it already.
+      if (!index_.contains(label.entry) || label.entry->serial != label.serial) continue;
+      eraseLabel(label.entry, false);
+      if (notifier) notifier(label.view, label.label.storage());
+    }
+  });
+  return true;
 }
 
 void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay) {

@@ -152,6 +152,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// Remembers the label at `at` as the last one found.
   void remember(LabelIndex::PlaceIndex::const_iterator at) const;
   Entry* index(const Entry& entry) { return index_.insert(entry, ++nextSerial_); }
+  /// addLabel() inside a change.
+  void addPending(MarkType kind, const char* text, int64_t line, int32_t column);
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
   std::unique_ptr<Entry> eraseLabel(Entry* entry, bool keepRecord);
   /// Sets the place, in the pending record as well, and keeps the line index in order.
@@ -169,6 +171,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
   /// Appends the pending records, which take their labels' lines now: a shift doesn't visit them.
   void onActionClosing();
+  /// Runs `change`, a change of the labels. Once the store has closed the document's action, while that is still
+  /// open (another sink may change the text or the labels as it closes), what the close appended is taken back
+  /// first and appended again after, so that the change joins the action.
+  template <class Change>
+  void joinAction(Change&& change);
+  void reopenAction();
   /// A label that a rollback brings back: its record's offset, the notice that reports it, where the log kept it
   /// as its removal took it away, and its entry while it stands there.
   struct Restored {
@@ -218,10 +226,33 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
     uint64_t base = 0;
   };
   std::optional<TakenBack> takenBack_;
+  /// The store has closed the document's action, which hasn't been committed yet.
+  bool closing_ = false;
+  /// A change runs with the action reopened.
+  bool reopened_ = false;
   uint64_t nextSerial_ = 0;
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.
   bool unsettled_ = false;
 };
+
+template <class Change>
+void LabelStore::joinAction(Change&& change) {
+  if (!closing_ || reopened_) {
+    change();
+    return;
+  }
+  reopenAction();
+  reopened_ = true;
+  try {
+    change();
+  } catch (...) {
+    reopened_ = false;
+    onActionClosing();
+    throw;
+  }
+  reopened_ = false;
+  onActionClosing();
+}
 
 }  // namespace vorn

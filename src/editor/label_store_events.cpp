@@ -175,12 +175,15 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
   if (takenBack_ && event != Event::Undone) restoreTakenBack();
   switch (event) {
     case Event::ActionOpened:
+      closing_ = false;
       log_.open();
       break;
     case Event::Changed:
-      notices_.clear();
-      applyChanges(changes, count, false);
-      flushNotices();
+      joinAction([&] {
+        notices_.clear();
+        applyChanges(changes, count, false);
+        flushNotices();
+      });
       break;
     case Event::UndoStarting:
       notices_.clear();
@@ -206,6 +209,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       onActionClosing();
       break;
     case Event::ActionClosed:
+      closing_ = false;
       log_.committed();
       snapshot_.reset();
       unsettled_ = false;
@@ -262,6 +266,7 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
 }
 
 void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
+  closing_ = false;
   log_.clearCache();
   notices_.clear();
   const auto restoreSnapshot = [&] {
@@ -349,6 +354,7 @@ void LabelStore::onActionClosing() {
   }
   log_.close();
   for (Entry* label : appended) index_.appended(*label);
+  closing_ = true;
 }
 
 void LabelStore::beginReload() {

@@ -118,6 +118,14 @@ class LabelStoreTest : public ProcessTest {
     };
     refusalCookie_ = advise(manager.getRichDocument(), IRichDocumentSink::kIid, refusal_.get());
   }
+  /// Runs `body` while another sink, advised after the text manager's, reacts to the document's events.
+  void withSink(std::function<void(Event)> reaction, const std::function<void()>& body) {
+    auto sink = make<DocumentSink>();
+    sink->reaction = std::move(reaction);
+    const uint32_t cookie = advise(manager.getRichDocument(), IRichDocumentSink::kIid, sink.get());
+    body();
+    unadvise(manager.getRichDocument(), IRichDocumentSink::kIid, cookie);
+  }
   std::u16string text() { return text_of(manager); }
   /// The text and, sorted, every label of `kinds` as "kind name L|C line,column".
   struct Kept {
@@ -2314,8 +2322,7 @@ TEST_F(LabelStoreTest, AnUndoThatAnotherSinkStopsLeavesTheLabelsAsTheyWere) {
       manager.insertLine(1, u"new\n");
     }
     column(kLogged, "between", 1, 1);  // a change that waits for the next action
-    auto stopper = make<DocumentSink>();
-    stopper->reaction = [&](Event event) {
+    const auto stop = [&](Event event) {
       if (event != Event::UndoStarting) return;
       if (opens) {
         document.openAction(true);
@@ -2323,10 +2330,7 @@ TEST_F(LabelStoreTest, AnUndoThatAnotherSinkStopsLeavesTheLabelsAsTheyWere) {
         document.clearUndoRedo();
       }
     };
-    const uint32_t cookie = advise(&document, IRichDocumentSink::kIid, stopper.get());
-    manager.take();
-    EXPECT_FALSE(undo());
-    unadvise(&document, IRichDocumentSink::kIid, cookie);
+    withSink(stop, [&] { EXPECT_FALSE(undo()); });
     document.cancelAction();
     EXPECT_EQ(text(), u"new\nab\ncd");
     EXPECT_EQ(at(kLogged, "k"), "3,2");
@@ -2340,6 +2344,48 @@ TEST_F(LabelStoreTest, AnUndoThatAnotherSinkStopsLeavesTheLabelsAsTheyWere) {
       ASSERT_TRUE(redo());
       EXPECT_EQ(at(kLogged, "k"), "3,2");
     }
+  }
+}
+
+TEST_F(LabelStoreTest, KeptLabelsChangedByASinkAsTheActionClosesGoWithThatAction) {
+  // Another sink hears that the action closes after the text manager has, and changes labels and the text: the
+  // label changes are undone and redone with the action, as its text changes are.
+  IRichDocument& document = *manager.getRichDocument();
+  for (const bool edits : {true, false}) {
+    SCOPED_TRACE(edits);
+    manager.load(u"ab\ncd");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "gone", 2, 1);
+    }
+    const auto change = [&](Event event) {
+      if (event != Event::ActionClosing) return;
+      column(kLogged, "late", 1, 2);
+      ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "gone", Storage::Column, Save::ByKind, false));
+      if (edits) document.replace({0, 0}, {0, 0}, u"\n", 1);  // moves the labels a line down
+    };
+    withSink(change, [&] {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 1, 1);
+    });
+    const std::string down = edits ? "2" : "1";
+    const auto after = [&] {
+      EXPECT_EQ(at(kLogged, "late"), down + ",2");
+      EXPECT_EQ(at(kLogged, "k"), down + ",1");
+      EXPECT_EQ(at(kLogged, "gone"), "none");
+    };
+    after();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(text(), u"ab\ncd");
+    EXPECT_EQ(at(kLogged, "late"), "none");
+    EXPECT_EQ(at(kLogged, "k"), "none");
+    EXPECT_EQ(at(kLogged, "gone"), "2,1");
+    ASSERT_TRUE(redo());
+    after();
+    edit({1, 1}, {1, 1}, u"xy");
+    EXPECT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "late", Storage::Column, Save::ByKind, false));
+    ASSERT_TRUE(undo());
+    after();
   }
 }
 
