@@ -240,6 +240,14 @@ void LabelStore::undoRefused() {
 
 void LabelStore::onUndone(const Change* changes, uint64_t count) {
   takenBack_.reset();
+  // Changes made since the undo started, by other sinks, would name records past the block as it now ends.
+  try {
+    discardPending();
+  } catch (...) {
+    log_.undone();
+    recover();
+    throw;
+  }
   log_.undone();
   // The block is back as it was, columns rewritten in place included.
   refreshColumns(log_.steppedRewrites());

@@ -2389,6 +2389,32 @@ TEST_F(LabelStoreTest, KeptLabelsChangedByASinkAsTheActionClosesGoWithThatAction
   }
 }
 
+TEST_F(LabelStoreTest, KeptLabelsPutWhileAnUndoIsUnderWayGoWithIt) {
+  // Another sink puts labels once an undo has started: changes between actions, which the undo takes back.
+  manager.load(u"ab\ncd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 2);
+  }
+  const auto put = [&](Event event) {
+    if (event != Event::UndoStarting) return;
+    column(kLogged, "during", 1, 2);
+    column(kVanishing, "plain", 1, 2);
+  };
+  withSink(put, [&] { ASSERT_TRUE(undo()); });
+  EXPECT_EQ(at(kLogged, "k"), "none");
+  EXPECT_EQ(at(kLogged, "during"), "none");
+  EXPECT_EQ(at(kVanishing, "plain"), "1,2");
+  // The labels put since go with the next action.
+  column(kLogged, "after", 1, 1);
+  edit({1, 1}, {1, 1}, u"x");
+  EXPECT_EQ(at(kLogged, "after"), "1,2");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "after"), "none");
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "after"), "1,2");
+}
+
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   manager.load(u"one\ntwo\nthree");
   ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
