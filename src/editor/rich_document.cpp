@@ -790,8 +790,10 @@ bool RichDocument::undo(bool queryOnly) {
   }
   // Once told that an undo starts, the sinks hear that it was done.
   if (!store_.prepareStep(true)) return false;
+  const uint64_t opened = actionsOpened_;
   fire(Event::UndoStarting);
-  if (!store_.canUndo() || !store_.undo()) return false;
+  // A sink that made an action meanwhile put another step in the place of the one whose changes are ready.
+  if (actionsOpened_ != opened || !store_.canUndo() || !store_.undo()) return false;
   deliver(Event::Undone, records);
   return true;
 }
