@@ -43,6 +43,7 @@ LabelLog::Records LabelLog::readRecords(uint64_t from, uint64_t to) {
   if (to <= from) return records;
   halvo::Vector<std::byte> bytes(to - from);
   bytes.resize(document_->readData(kUntracked, key_, bytes.data(), from, bytes.size()));
+  records.reserve(bytes.size() / kRecordSize);
   for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) records.push_back(Record::read(&bytes[at]));
   return records;
 }

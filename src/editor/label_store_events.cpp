@@ -29,6 +29,7 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
 halvo::Vector<LabelStore::Restored> LabelStore::takeBack(const Records& records, uint64_t base) {
   halvo::Vector<Restored> restored;
   halvo::Set<uint64_t> restoring;
+  notices_.reserve(notices_.size() + records.size());  // one at most for each record
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -93,6 +94,7 @@ void LabelStore::replay(const Records& records, uint64_t base) {
     applyShift(log_.addShift({base, records[i].line, records[i].column}), false);
   log_.markShiftsLogged();
   log_.clearCache();
+  notices_.reserve(notices_.size() + run);  // one at most for each record
   bool suppressed = false;
   for (size_t i = 0; i < run; ++i) {
     const Record& record = records[i];
