@@ -53,9 +53,10 @@ LabelData::LabelData(const LabelData& label, const TextPosition& position) noexc
 }
 
 void LabelData::setLabel(const char* text) noexcept {
+  // The text may be this label's own, or a part of it.
   const size_t length = label_text_length(text, kTextSize);
-  std::memset(label_, 0, kTextSize);
-  if (length) std::memcpy(label_, text, length);
+  if (length) std::memmove(label_, text, length);
+  std::memset(label_ + length, 0, kTextSize - length);
   hash_ = hash(std::string_view(label_, length));
 }
 

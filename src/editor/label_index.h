@@ -166,10 +166,10 @@ class LabelIndex {
   }
   /// The logged labels by the offsets of their records.
   const halvo::Map<uint64_t, Entry*>& logged() const noexcept { return logged_; }
-  /// The label's record has been appended to the block.
-  void appended(Entry& entry) noexcept {
+  /// The label's record has been appended to the block, or taken out of it again (`inBlock` false).
+  void appended(Entry& entry, bool inBlock = true) noexcept {
     ++changes_;
-    byLine_.recount(&entry, [&] { entry.inBlock = true; });
+    byLine_.recount(&entry, [&] { entry.inBlock = inBlock; });
   }
   /// Gives a logged label the pending record at `offset` and `serial`, and puts it at (`line`, `column`), entered after
   /// the labels of its name and of its line as a new label would be. Raises std::bad_alloc with nothing changed.

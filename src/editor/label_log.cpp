@@ -160,8 +160,11 @@ void LabelLog::close() {
     pending.pop_back();
   }
   // Pending labels carry their places already; shifts not yet in the log follow them.
+  const size_t shifts = state_.shifts.size() - state_.loggedShifts;
   appendShiftRecords();
   if (pending.empty()) return;
+  // A log made while the action was already open never saw it open, and its block has no header yet.
+  if (document_->getDataSize(kUntracked, key_) == 0) open();
   halvo::Vector<std::byte> bytes(kRecordSize * pending.size());
   for (size_t i = 0; i < pending.size(); ++i) pending[i].write(&bytes[kRecordSize * i]);
   document_->replaceData(kUntracked, key_, state_.logEnd, 0, bytes.data(), bytes.size());
@@ -169,9 +172,22 @@ void LabelLog::close() {
   // committed: a commit that fails cancels it.
   closedBase_ = state_.logEnd;
   closed_ = std::move(pending);
+  closedShifts_ = shifts;
   state_.logEnd += bytes.size();
   pending.clear();
   state_.freeSlots.clear();
+  clearCache();
+}
+
+void LabelLog::reopen() {
+  if (closed_.empty()) return;
+  document_->replaceData(kUntracked, key_, closedBase_, kRecordSize * closed_.size(), nullptr, 0);
+  state_.logEnd = closedBase_;
+  state_.pending = std::exchange(closed_, {});
+  state_.pending.resize(state_.pending.size() - closedShifts_);
+  state_.loggedShifts -= closedShifts_;
+  for (size_t slot = 0; slot < state_.pending.size(); ++slot)
+    if (state_.pending[slot].type == kFreeSlot) state_.freeSlots.insert(slot);
   clearCache();
 }
 
@@ -208,7 +224,6 @@ void LabelLog::undone() {
   state_.lastActionStart = header;
   clearCache();
   stepped_ = nullptr;
-  if (step_ == 0) return;
   if (!undoable_.empty() && undoable_.back().step == step_) {
     redoable_.push_back(std::move(undoable_.back()));
     undoable_.pop_back();

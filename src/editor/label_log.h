@@ -118,6 +118,9 @@ class LabelLog {
   void open();
   /// Appends the pending records to the block as the action closes; they are kept until the action is committed.
   void close();
+  /// Takes back what close() appended while the action is still open, so that the changes made after it join the
+  /// action's records at the offsets that name them; close() then appends them all again. Nothing without a close.
+  void reopen();
   /// The records that close() appended and their offset, taken over by the caller.
   std::pair<Records, uint64_t> takeClosed() noexcept { return {std::exchange(closed_, {}), closedBase_}; }
   /// Forgets the pending records and counts every shift as logged.
@@ -164,13 +167,17 @@ class LabelLog {
   /// have one, so that undo and redo look at those of their own step alone.
   halvo::Vector<Rewrites> undoable_;
   halvo::Vector<Rewrites> redoable_;
-  /// How many steps the document's history holds that undo can take, as the log has followed them.
+  /// The place in the document's undo history: the steps that undo can take since the log began to follow it, or
+  /// since a commit left nothing to undo. Wrapping: undoing steps made before counts on below 0, and redoing them
+  /// back up.
   uint64_t step_ = 0;
   /// What the last undo or redo stepped over; null when it rewrote nothing.
   const Rewrites* stepped_ = nullptr;
-  /// The records that the closing action appended, at closedBase_.
+  /// The records that the closing action appended, at closedBase_; the last closedShifts_ of them are the shift
+  /// records that it added.
   Records closed_;
   uint64_t closedBase_ = 0;
+  size_t closedShifts_ = 0;
   /// The record last read from the block, at cachedOffset_; nothing is cached while that is kNone.
   Record cachedRecord_;
   uint64_t cachedOffset_ = kNone;

@@ -18,6 +18,9 @@ bool on_own_line(int32_t reportedLine) noexcept {
   return reportedLine != std::numeric_limits<int32_t>::min() && reportedLine != std::numeric_limits<int32_t>::max();
 }
 
+/// The most columns that a label's offset holds.
+constexpr uint64_t kLargestOffset = std::numeric_limits<uint16_t>::max();
+
 /// The full length of a line, its delimiter included; 0 for a line that the document doesn't hold.
 uint64_t line_length(IRichDocument& document, int64_t line) {
   if (line < 0 || static_cast<uint64_t>(line) >= document.getLineCount()) return 0;
@@ -53,11 +56,24 @@ LabelData LabelStore::view(const Entry& entry) const {
   if (entry.column < 0) return {kind, entry.text.data(), line, 0};
   const uint64_t length = line_length(*document_, entry.line);
   const auto column = static_cast<uint64_t>(entry.column);
-  return {kind, entry.text.data(), line, static_cast<int32_t>(std::min(column, length) + 1),
-          static_cast<uint16_t>(column > length ? column - length : 0)};
+  // An excess that the offset can't hold stays in the column, so that column and offset still add up to the label's.
+  const uint64_t offset = std::min<uint64_t>(column > length ? column - length : 0, kLargestOffset);
+  return {kind, entry.text.data(), line, static_cast<int32_t>(column - offset + 1), static_cast<uint16_t>(offset)};
+}
+
+void LabelStore::reopenAction() {
+  log_.reopen();
+  for (size_t slot = 0; slot < log_.pending().size(); ++slot) {
+    if (log_.pending()[slot].type < 0) continue;
+    if (Entry* const label = index_.loggedAt(log_.pendingOffset(slot))) index_.appended(*label, false);
+  }
 }
 
 void LabelStore::addLabel(MarkType kind, const char* text, int64_t line, int32_t column) {
+  joinAction([&] { addPending(kind, text, line, column); });
+}
+
+void LabelStore::addPending(MarkType kind, const char* text, int64_t line, int32_t column) {
   Entry entry = LabelIndex::probe(static_cast<int32_t>(kind), text, line);
   entry.column = column;
   entry.offset = kUnlogged;
@@ -134,26 +150,30 @@ std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
 }
 
 void LabelStore::insertStringLabel(MarkType kind, const char* text, int32_t line, bool unique) {
-  const int64_t target = storedLine(line);
-  if (unique) {
-    if (Entry* const namesake = index_.firstNamed(static_cast<int32_t>(kind), text, kLineLabel)) {
-      moveLabel(*namesake, target, -1);
-      return;
+  joinAction([&] {
+    const int64_t target = storedLine(line);
+    if (unique) {
+      if (Entry* const namesake = index_.firstNamed(static_cast<int32_t>(kind), text, kLineLabel)) {
+        moveLabel(*namesake, target, -1);
+        return;
+      }
     }
-  }
-  addLabel(kind, text, target, -1);
+    addPending(kind, text, target, -1);
+  });
 }
 
 void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line, int32_t column) {
-  const int64_t target = storedLine(line);
-  const int32_t type = static_cast<int32_t>(kind);
-  if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
-    if (Entry* const namesake = index_.firstNamed(type, text, kColumnLabel)) {
-      moveLabel(*namesake, target, std::max(column, 0) - 1);
-      return;
+  joinAction([&] {
+    const int64_t target = storedLine(line);
+    const int32_t type = static_cast<int32_t>(kind);
+    if ((!text || text[0] != '_') && type >= 10 && type <= 15) {
+      if (Entry* const namesake = index_.firstNamed(type, text, kColumnLabel)) {
+        moveLabel(*namesake, target, std::max(column, 0) - 1);
+        return;
+      }
     }
-  }
-  addLabel(kind, text, target, std::max(column, 0) - 1);
+    addPending(kind, text, target, std::max(column, 0) - 1);
+  });
 }
 
 namespace {
@@ -377,13 +397,16 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
                     [&](const Predicate& predicate) { return predicate && predicate(label); }))
       selected.push_back({entry, entry->serial, *entry, label});
   }
-  for (const Selected& label : selected) {
-    // A notifier may have removed it already.
-    if (!index_.contains(label.entry) || label.entry->serial != label.serial) continue;
-    eraseLabel(label.entry, false);
-    if (notifier) notifier(label.view, label.label.storage());
-  }
-  return !selected.empty();
+  if (selected.empty()) return false;
+  joinAction([&] {
+    for (const Selected& label : selected) {
+      // A notifier may have removed it already.
+      if (!index_.contains(label.entry) || label.entry->serial != label.serial) continue;
+      eraseLabel(label.entry, false);
+      if (notifier) notifier(label.view, label.label.storage());
+    }
+  });
+  return true;
 }
 
 void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay) {

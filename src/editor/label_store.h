@@ -91,9 +91,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onDocumentEvent(IRichDocumentSink::Event event, const IRichDocumentSink::Change* changes, uint64_t count);
   /// Sets every label aside at the start of a reload inside an open action; a cancel brings them back.
   void beginReload();
+  /// The document didn't undo after all: the labels that its undo took back when it started come back. The next
+  /// event of the document does the same.
+  void undoRefused();
 
   /// The label as callers see it: lines from 1, a column past its line's end cut to one past it with the rest as
-  /// the offset.
+  /// the offset, or, when the rest is more than the offset holds, cut by as much as it holds.
   LabelData view(const Entry& entry) const;
 
   /// A line as the text manager counts it, from 1, and as the store does, from 0, signed: a label may lie on line 0
@@ -149,6 +152,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// Remembers the label at `at` as the last one found.
   void remember(LabelIndex::PlaceIndex::const_iterator at) const;
   Entry* index(const Entry& entry) { return index_.insert(entry, ++nextSerial_); }
+  /// addLabel() inside a change.
+  void addPending(MarkType kind, const char* text, int64_t line, int32_t column);
   /// Takes the label out of the indexes and, unless `keepRecord`, releases its record.
   std::unique_ptr<Entry> eraseLabel(Entry* entry, bool keepRecord);
   /// Sets the place, in the pending record as well, and keeps the line index in order.
@@ -166,6 +171,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
   /// Appends the pending records, which take their labels' lines now: a shift doesn't visit them.
   void onActionClosing();
+  /// Runs `change`, a change of the labels. Once the store has closed the document's action, while that is still
+  /// open (another sink may change the text or the labels as it closes), what the close appended is taken back
+  /// first and appended again after, so that the change joins the action.
+  template <class Change>
+  void joinAction(Change&& change);
+  void reopenAction();
   /// A label that a rollback brings back: its record's offset, the notice that reports it, where the log kept it
   /// as its removal took it away, and its entry while it stands there.
   struct Restored {
@@ -182,6 +193,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The second: the last `shifts` shifts are taken back, and the listed labels enter in turn.
   void bringBack(halvo::Vector<Restored>& restored, size_t shifts);
   void replay(const Records& records, uint64_t base);
+  /// An undo that was told to start and then didn't happen: the labels of the action come back as they were.
+  void restoreTakenBack();
   void discardPending();
   /// Gives every logged label the place its record now holds.
   void refreshLogged();
@@ -207,10 +220,39 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   std::unique_ptr<SetAside> snapshot_;
   halvo::Vector<Notice> notices_;
   mutable std::optional<LastFound> lastFound_;
+  /// The records of the action that the undo under way took back, at `base`, until the undo is done.
+  struct TakenBack {
+    Records records;
+    uint64_t base = 0;
+  };
+  std::optional<TakenBack> takenBack_;
+  /// The store has closed the document's action, which hasn't been committed yet.
+  bool closing_ = false;
+  /// A change runs with the action reopened.
+  bool reopened_ = false;
   uint64_t nextSerial_ = 0;
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.
   bool unsettled_ = false;
 };
+
+template <class Change>
+void LabelStore::joinAction(Change&& change) {
+  if (!closing_ || reopened_) {
+    change();
+    return;
+  }
+  reopenAction();
+  reopened_ = true;
+  try {
+    change();
+  } catch (...) {
+    reopened_ = false;
+    onActionClosing();
+    throw;
+  }
+  reopened_ = false;
+  onActionClosing();
+}
 
 }  // namespace vorn

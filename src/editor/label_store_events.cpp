@@ -174,20 +174,26 @@ void LabelStore::refreshColumns(const halvo::Set<uint64_t>& offsets) {
 }
 
 void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
+  if (takenBack_ && event != Event::Undone) restoreTakenBack();
   switch (event) {
     case Event::ActionOpened:
+      closing_ = false;
       log_.open();
       break;
     case Event::Changed:
-      notices_.clear();
-      applyChanges(changes, count, false);
-      flushNotices();
+      joinAction([&] {
+        notices_.clear();
+        applyChanges(changes, count, false);
+        flushNotices();
+      });
       break;
     case Event::UndoStarting:
       notices_.clear();
       try {
         discardPending();
-        rollBack(log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart());
+        TakenBack action{log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart()};
+        rollBack(action.records, action.base);
+        takenBack_ = std::move(action);
       } catch (...) {
         // The document doesn't undo: the labels go back to what its block holds.
         recover();
@@ -205,6 +211,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       onActionClosing();
       break;
     case Event::ActionClosed:
+      closing_ = false;
       log_.committed();
       snapshot_.reset();
       unsettled_ = false;
@@ -217,7 +224,32 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
   }
 }
 
+void LabelStore::restoreTakenBack() {
+  const TakenBack action = std::move(*takenBack_);
+  takenBack_.reset();
+  try {
+    replay(action.records, action.base);
+  } catch (...) {
+    recover();
+    throw;
+  }
+  notices_.clear();
+}
+
+void LabelStore::undoRefused() {
+  if (takenBack_) restoreTakenBack();
+}
+
 void LabelStore::onUndone(const Change* changes, uint64_t count) {
+  takenBack_.reset();
+  // Changes made since the undo started, by other sinks, would name records past the block as it now ends.
+  try {
+    discardPending();
+  } catch (...) {
+    log_.undone();
+    recover();
+    throw;
+  }
   log_.undone();
   // The block is back as it was, columns rewritten in place included.
   refreshColumns(log_.steppedRewrites());
@@ -244,6 +276,7 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
 }
 
 void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
+  closing_ = false;
   log_.clearCache();
   notices_.clear();
   const auto restoreSnapshot = [&] {
@@ -331,6 +364,7 @@ void LabelStore::onActionClosing() {
   }
   log_.close();
   for (Entry* label : appended) index_.appended(*label);
+  closing_ = true;
 }
 
 void LabelStore::beginReload() {

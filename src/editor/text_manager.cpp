@@ -611,7 +611,11 @@ bool TextManager::steps(bool isUndo, IRedoUndoProcessingSite* site, Step&& step)
 
 bool TextManager::undo(TextPosition& /*start*/, TextPosition& /*stop*/, IUnknown** /*object*/,
                        IRedoUndoProcessingSite* site) {
-  return steps(true, site, [&](bool query) { return document_->undo(query); });
+  return steps(true, site, [&](bool query) {
+    if (document_->undo(query)) return true;
+    if (!query) labels_->undoRefused();
+    return false;
+  });
 }
 
 bool TextManager::redo(TextPosition& /*start*/, TextPosition& /*stop*/, IUnknown** /*object*/,

@@ -308,6 +308,28 @@ void TextManager::setSelectionLabels(const LabelArray& lineLabels, const LabelAr
   }
 }
 
+void TextManager::moveLabels(const MarkTypes& kinds, const TextPosition& from, const TextPosition& to,
+                             SaveLabelInRedoUndo save) {
+  if (empty() || from.line < 1 || from.line > getLinesCount()) return;
+  halvo::Deque<LabelData> labels;
+  labels_->getLineLabels(from.line, labels);
+  for (const LabelData& label : labels) {
+    const MarkType kind = label.getLabelType();
+    if (!kinds.contains(kind) || label.column != from.column) continue;
+    const char* const name = label.getLabel();
+    const bool notify = resolveSaveToRedoUndo(kind, save);
+    removeLabelsBy_Type_Name_Str_Col(kind, name, from.line, from.column, save, notify);
+    if (!starts_with_underscore(name)) removeLabelsBy_Type_Name(kind, name, TypesOfLabelStorage::Column, save, notify);
+    if (to.column != -1) {
+      labels_->insertColumnLabel(kind, name, to.line, to.column);
+    } else {
+      labels_->insertStringLabel(kind, name, to.line, (getLabelDirection(kind) & kRepeatableOnLine) == 0);
+    }
+    if (notify)
+      onAddRemoveLabel(true, TypesOfLabelStorage::Column, kind, name, std::min(to.line, getLinesCount()), to.column);
+  }
+}
+
 void TextManager::markAllSelectionChar(MarkType /*kind*/) {
   // The selection's labels are only looked at; marking them is left to derived editors.
 }

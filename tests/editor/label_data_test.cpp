@@ -30,6 +30,21 @@ TEST(LabelData, HashesItsText) {
   EXPECT_EQ(label.getHash(), 0);
 }
 
+TEST(LabelData, TakesItsOwnTextOrAPartOfItAsANewText) {
+  // Its own text again, its text without the first byte, and a text that ends inside its own.
+  LabelData label(MarkType{10}, "_mark", 1, 1);
+  label.setLabel(label.getLabel());
+  EXPECT_STREQ(label.getLabel(), "_mark");
+  label.setLabel(label.getLabel() + 1);
+  EXPECT_STREQ(label.getLabel(), "mark");
+  EXPECT_EQ(label.getHash(), LabelData(MarkType{10}, "mark", 1, 1).getHash());
+  const std::string longer = std::string(label.getLabel()) + std::string(30, 'y');
+  label.setLabel(longer.c_str());
+  label.setLabel(label.getLabel() + 20);
+  EXPECT_STREQ(label.getLabel(), "yyyyy");
+  EXPECT_EQ(label, LabelData(MarkType{10}, "yyyyy", 1, 1));
+}
+
 TEST(LabelData, KeepsAtMost25BytesOfWholeCharacters) {
   const std::string latin(30, 'x');
   const LabelData plain(MarkType{1}, latin.c_str(), 1, 1);

@@ -520,6 +520,58 @@ TEST_F(LabelLinesTest, ALabelOnTheLargestColumnStaysThereAsTextIsInsertedBeforeI
   EXPECT_EQ(at("third"), "2," + max);
 }
 
+TEST_F(LabelLinesTest, AColumnLabelFarPastTheEndOfItsLineIsSeenAtItsColumnEverywhere) {
+  // The place a label is seen at is its column one past the line's end and the excess as its offset, however far
+  // the excess goes; listed, by line, in an area, and stored and read back.
+  manager.load(kEightLines);  // lines of 7 units with their line ends
+  const int32_t columns[] = {9, 65543, 65544, 65545, 200000, INT32_MAX - 1};
+  for (const int32_t column : columns) {
+    const std::string name = "c" + std::to_string(column);
+    ASSERT_TRUE(manager.insertColumnLabel(kStoredBackward, name.c_str(), 2, column, Strategy::Never, false));
+  }
+  std::vector<std::string> expected;
+  for (const int32_t column : columns)
+    expected.push_back("c" + std::to_string(column) + " 2," + std::to_string(column));
+  std::sort(expected.begin(), expected.end());
+  const auto sorted = [](std::vector<std::string> seen) {
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+
+  std::vector<std::string> listed;
+  halvo::List<std::pair<TextPosition, LabelData>> positions;
+  manager.getLabelsPosition(halvo::Vector<MarkType>{kStoredBackward}, positions);
+  for (const auto& [place, label] : positions) listed.push_back(std::string(label.getLabel()) + " " + describe(place));
+  EXPECT_EQ(sorted(listed), expected);
+
+  std::vector<std::string> onLine;
+  halvo::Deque<LabelData> labels;
+  ASSERT_TRUE(manager.getLabelsFast(2, labels));
+  for (const LabelData& label : labels) {
+    // One past the line's end, unless the rest is more than an offset holds.
+    const int32_t column = std::stoi(label.getLabel() + 1);
+    EXPECT_EQ(label.column, std::max(8, column - UINT16_MAX)) << label.getLabel();
+    onLine.push_back(std::string(label.getLabel()) + " " + describe(TextPosition(label)));
+  }
+  EXPECT_EQ(sorted(onLine), expected);
+
+  std::vector<std::string> inArea;
+  TextManager::LabelArray lineLabels, columnLabels;
+  manager.getLabelsPosition(TextManager::MarkTypes{kStoredBackward}, lineLabels, columnLabels, {2, 1}, {3, 1}, false);
+  for (const LabelData& label : columnLabels) inArea.push_back(std::string(label.getLabel()) + " " + describe(label));
+  EXPECT_EQ(sorted(inArea), expected);
+
+  const WString stored = write_text([&](IOutPersistenceStorage* storage) { manager.serializeLabels(storage); });
+  Recorder other;
+  other.load(kEightLines);
+  read_text(stored.view(), [&](IInPersistenceStorage* storage) { other.deserializeLabels(storage); });
+  for (const int32_t column : columns) {
+    TextPosition place;
+    ASSERT_TRUE(other.findLabel(kStoredBackward, ("c" + std::to_string(column)).c_str(), place, Storage::Column));
+    EXPECT_EQ(describe(place), "2," + std::to_string(column));
+  }
+}
+
 TEST(LabelDataLines, TheCurrentPlaceOfALabelOnTheLargestLineWrapsAsItsBitsDo) {
   // The current place is the stored one moved by the offsets, in the 32 bits of a position.
   const LabelData label(kPlain, "x", INT32_MAX, INT32_MAX - 1, 3, 2);

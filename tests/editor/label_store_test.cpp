@@ -118,6 +118,14 @@ class LabelStoreTest : public ProcessTest {
     };
     refusalCookie_ = advise(manager.getRichDocument(), IRichDocumentSink::kIid, refusal_.get());
   }
+  /// Runs `body` while another sink, advised after the text manager's, reacts to the document's events.
+  void withSink(std::function<void(Event)> reaction, const std::function<void()>& body) {
+    auto sink = make<DocumentSink>();
+    sink->reaction = std::move(reaction);
+    const uint32_t cookie = advise(manager.getRichDocument(), IRichDocumentSink::kIid, sink.get());
+    body();
+    unadvise(manager.getRichDocument(), IRichDocumentSink::kIid, cookie);
+  }
   std::u16string text() { return text_of(manager); }
   /// The text and, sorted, every label of `kinds` as "kind name L|C line,column".
   struct Kept {
@@ -1782,6 +1790,56 @@ TEST_F(LabelStoreTest, CarriesLabelsWithACopiedArea) {
               testing::ElementsAre("-2 6 first 1,3", "+2 6 first 3,2", "-2 6 second 2,2", "+2 6 second 3,2"));
 }
 
+TEST_F(LabelStoreTest, MovesTheLabelsOfKindsFromOnePlaceToAnother) {
+  manager.load(u"abc\ndef\nghi");
+  for (const char* name : {"a", "_u", "_u"}) column(kVanishing, name, 1, 2);
+  column(kVanishing, "a", 2, 1);  // a namesake elsewhere goes too
+  column(kVanishing, "beside", 1, 3);
+  column(kForward, "other kind", 1, 2);
+  column(kLogged, "k", 1, 2);
+  manager.take();
+  manager.moveLabels({kVanishing, kLogged}, {1, 2}, {3, 1}, Save::ByKind);
+  // Only the kinds kept with the undo steps are reported, as the removals and insertions of the move.
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 1,2", "+2 10 k 3,1"));
+  TextManager::LabelArray lines, columns;
+  const auto where = [&] {
+    std::vector<std::string> seen;
+    manager.getLabelsPosition({kVanishing, kForward, kLogged}, lines, columns, {1, 0}, {INT32_MAX, 0}, false);
+    for (const LabelData& label : columns)
+      seen.push_back(std::string(label.getLabel()) + " " + std::to_string(label.line) + "," +
+                     std::to_string(label.column));
+    for (const LabelData& label : lines)
+      seen.push_back(std::string(label.getLabel()) + " line " + std::to_string(label.line + 1));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_THAT(where(), testing::ElementsAre("_u 3,1", "_u 3,1", "a 3,1", "beside 1,3", "k 3,1", "other kind 1,2"));
+
+  // To column -1: a line label. Told to, every kind is reported.
+  manager.moveLabels({kVanishing}, {1, 3}, {2, -1}, Save::Yes);
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-2 6 beside 1,3", "+2 6 beside 2,-1"));
+  EXPECT_EQ(at(kVanishing, "beside", Storage::Line), "2,1");
+  // Nothing moves from a line outside the text, nor from a place where no label is.
+  manager.moveLabels({kVanishing}, {4, 1}, {1, 1}, Save::Yes);
+  manager.moveLabels({kVanishing}, {3, 2}, {1, 1}, Save::Yes);
+  EXPECT_TRUE(manager.take().empty());
+  EXPECT_THAT(where(), testing::ElementsAre("_u 3,1", "_u 3,1", "a 3,1", "beside line 2", "k 3,1", "other kind 1,2"));
+
+  // The kept kinds come back with undo.
+  manager.load(u"abc\ndef");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 1, 2);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.moveLabels({kLogged}, {1, 2}, {2, 3}, Save::ByKind);
+  }
+  EXPECT_EQ(at(kLogged, "k"), "2,3");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "k"), "1,2");
+}
+
 TEST_F(LabelStoreTest, FindsTheNextAndPreviousLabel) {
   manager.load(u"abc\ndef");
   column(kVanishing, "a", 1, 2);
@@ -2200,6 +2258,161 @@ TEST_F(LabelStoreTest, TwoManagersOnOneDocumentKeepTheirLabelsApart) {
   ASSERT_TRUE(redo());
   EXPECT_TRUE(other.findLabel(kLogged, "o", place, Storage::Column));
   EXPECT_EQ(at(kLogged, "k"), "3,1");
+}
+
+TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenKeepsItsLabelsWithThatAction) {
+  // Its log begins with the first action it sees close; the other edits of that action are committed with it.
+  IRichDocument& document = *manager.getRichDocument();
+  manager.load(u"ab\ncd");
+  document.openAction(true);
+  LabelManager late(&document);
+  ASSERT_TRUE(late.insertColumnLabel(kLogged, "late", 2, 2, Strategy::Never, false));
+  document.replace({0, 0}, {0, 0}, u"x", 1);
+  ASSERT_NO_THROW(document.closeAction());
+  EXPECT_EQ(text(), u"xab\ncd");
+  TextPosition place;
+  ASSERT_TRUE(late.findLabel(kLogged, "late", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(2, 2));
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(text(), u"ab\ncd");
+  EXPECT_FALSE(late.findLabel(kLogged, "late", place, Storage::Column));
+  ASSERT_TRUE(redo());
+  ASSERT_TRUE(late.findLabel(kLogged, "late", place, Storage::Column));
+  EXPECT_EQ(place, TextPosition(2, 2));
+}
+
+TEST_F(LabelStoreTest, AManagerMadeOnADocumentWithAHistoryFollowsUndoAndRedoPastItsOwnActions) {
+  // Undone back beyond the manager's first action and redone again, its label's move within a line comes back.
+  IRichDocument& document = *manager.getRichDocument();
+  manager.load(u"abcdef\nxyz");
+  replace_in_action(document, {1, 0}, {1, 0}, u"w");
+  LabelManager late(&document);
+  const auto kept = [&](int32_t column) {
+    EditAction action(late, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(late.insertColumnLabel(kLogged, "k", 1, column, Strategy::Never, false));
+  };
+  const auto where = [&] {
+    TextPosition place;
+    return late.findLabel(kLogged, "k", place, Storage::Column) ? std::to_string(place.column) : "none";
+  };
+  kept(2);
+  kept(5);  // rewrites the column of its record in place
+  ASSERT_EQ(where(), "5");
+  for (const char* column : {"2", "none", "none"}) {
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(where(), column);
+  }
+  EXPECT_EQ(text(), u"abcdef\nxyz");
+  for (const char* column : {"none", "2", "5"}) {
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(where(), column);
+  }
+}
+
+TEST_F(LabelStoreTest, AnUndoThatAnotherSinkStopsLeavesTheLabelsAsTheyWere) {
+  // Told that an undo starts, another sink opens an action or clears the history, and the document doesn't undo.
+  IRichDocument& document = *manager.getRichDocument();
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens);
+    manager.load(u"ab\ncd");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 2, 2);
+      column(kVanishing, "v", 1, 2);
+      manager.insertLine(1, u"new\n");
+    }
+    column(kLogged, "between", 1, 1);  // a change that waits for the next action
+    const auto stop = [&](Event event) {
+      if (event != Event::UndoStarting) return;
+      if (opens) {
+        document.openAction(true);
+      } else {
+        document.clearUndoRedo();
+      }
+    };
+    withSink(stop, [&] { EXPECT_FALSE(undo()); });
+    document.cancelAction();
+    EXPECT_EQ(text(), u"new\nab\ncd");
+    EXPECT_EQ(at(kLogged, "k"), "3,2");
+    EXPECT_EQ(at(kVanishing, "v"), "2,2");
+    // The waiting change went with the undo that was asked for.
+    EXPECT_EQ(at(kLogged, "between"), "none");
+    // The labels of the action still go and come back with it.
+    if (opens) {
+      ASSERT_TRUE(undo());
+      EXPECT_EQ(at(kLogged, "k"), "none");
+      ASSERT_TRUE(redo());
+      EXPECT_EQ(at(kLogged, "k"), "3,2");
+    }
+  }
+}
+
+TEST_F(LabelStoreTest, KeptLabelsChangedByASinkAsTheActionClosesGoWithThatAction) {
+  // Another sink hears that the action closes after the text manager has, and changes labels and the text: the
+  // label changes are undone and redone with the action, as its text changes are.
+  IRichDocument& document = *manager.getRichDocument();
+  for (const bool edits : {true, false}) {
+    SCOPED_TRACE(edits);
+    manager.load(u"ab\ncd");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "gone", 2, 1);
+    }
+    const auto change = [&](Event event) {
+      if (event != Event::ActionClosing) return;
+      column(kLogged, "late", 1, 2);
+      ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "gone", Storage::Column, Save::ByKind, false));
+      if (edits) document.replace({0, 0}, {0, 0}, u"\n", 1);  // moves the labels a line down
+    };
+    withSink(change, [&] {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 1, 1);
+    });
+    const std::string down = edits ? "2" : "1";
+    const auto after = [&] {
+      EXPECT_EQ(at(kLogged, "late"), down + ",2");
+      EXPECT_EQ(at(kLogged, "k"), down + ",1");
+      EXPECT_EQ(at(kLogged, "gone"), "none");
+    };
+    after();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(text(), u"ab\ncd");
+    EXPECT_EQ(at(kLogged, "late"), "none");
+    EXPECT_EQ(at(kLogged, "k"), "none");
+    EXPECT_EQ(at(kLogged, "gone"), "2,1");
+    ASSERT_TRUE(redo());
+    after();
+    edit({1, 1}, {1, 1}, u"xy");
+    EXPECT_TRUE(manager.removeLabelsBy_Type_Name(kLogged, "late", Storage::Column, Save::ByKind, false));
+    ASSERT_TRUE(undo());
+    after();
+  }
+}
+
+TEST_F(LabelStoreTest, KeptLabelsPutWhileAnUndoIsUnderWayGoWithIt) {
+  // Another sink puts labels once an undo has started: changes between actions, which the undo takes back.
+  manager.load(u"ab\ncd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(kLogged, "k", 2, 2);
+  }
+  const auto put = [&](Event event) {
+    if (event != Event::UndoStarting) return;
+    column(kLogged, "during", 1, 2);
+    column(kVanishing, "plain", 1, 2);
+  };
+  withSink(put, [&] { ASSERT_TRUE(undo()); });
+  EXPECT_EQ(at(kLogged, "k"), "none");
+  EXPECT_EQ(at(kLogged, "during"), "none");
+  EXPECT_EQ(at(kVanishing, "plain"), "1,2");
+  // The labels put since go with the next action.
+  column(kLogged, "after", 1, 1);
+  edit({1, 1}, {1, 1}, u"x");
+  EXPECT_EQ(at(kLogged, "after"), "1,2");
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLogged, "after"), "none");
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLogged, "after"), "1,2");
 }
 
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {

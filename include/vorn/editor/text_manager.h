@@ -177,7 +177,9 @@ class VORN_API TextManager {
   bool getLine(int32_t line, WString* text);
   /// As getLine(), but always true; `labels`, if given, receives the column labels of the line.
   bool getLineFast(int32_t line, WString* text, halvo::Deque<LabelData>* labels = nullptr);
-  /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true.
+  /// The column labels of a line up to getLinesCount(); beyond it `labels` stays as it was. Always true. A label past
+  /// the line's end has the column one past it and the rest as its offset, or, for more than 65535 columns past it,
+  /// the offset 65535 and the rest in its column.
   bool getLabelsFast(int32_t line, halvo::Deque<LabelData>& labels);
   int32_t getLineLength(int32_t line, bool withLineEnd);
   /// Whether the text ends with a line end.
@@ -256,6 +258,11 @@ class VORN_API TextManager {
   void getSelectionLabels(LabelArray& lineLabels, LabelArray& columnLabels, const MarkTypes& kinds);
   /// Puts labels taken relative to a place at the selection's start; `clampColumns` keeps them on their lines.
   virtual void setSelectionLabels(const LabelArray& lineLabels, const LabelArray& columnLabels, bool clampColumns);
+  /// Moves the column labels of the kinds that getLabelsFast() gives at `from` to `to` (a line label when its column
+  /// is -1), as insertColumnLabel() puts a label: a text that doesn't begin with "_" leaves no namesake of its kind.
+  /// Reports the labels moved, taken and put, to onAddRemoveLabel() when resolveSaveToRedoUndo() is true for their
+  /// kinds. Nothing moves on an empty text or from a line outside it.
+  void moveLabels(const MarkTypes& kinds, const TextPosition& from, const TextPosition& to, SaveLabelInRedoUndo save);
   /// Looks at the labels of the selection only; no label changes.
   void markAllSelectionChar(MarkType kind);
 
