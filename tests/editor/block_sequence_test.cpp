@@ -108,13 +108,13 @@ TEST(BlockSequenceTest, ARunThatSplitsEveryFullBlockTakesNoMoreBlocksThanItsBoun
 
 TEST(BlockSequenceTest, ARunOfEditsTakesNoMoreBlocksThanItsBound) {
   // Runs of many small insertions, and of a few large ones, with erasures between them, each into a sequence that
-  // random edits left with blocks of every fill; the blocks in use never grow past the bound, counting one more
-  // while a split still holds the block that it splits.
+  // random edits left with blocks of every fill, or into an empty one, and now and then emptied again; the blocks in
+  // use never grow past the bound, counting one more while a split still holds the block that it splits.
   std::mt19937 random(5);
   for (int round = 0; round < 40; ++round) {
     Sequence sequence;
     std::vector<uint32_t> model;
-    const uint64_t start = random() % 400;
+    const uint64_t start = round % 5 == 1 ? 0 : random() % 400;
     for (uint64_t i = 0; i < start; ++i) {
       const auto item = static_cast<uint32_t>(i);
       const uint64_t at = random() % (model.size() + 1);
@@ -133,6 +133,7 @@ TEST(BlockSequenceTest, ARunOfEditsTakesNoMoreBlocksThanItsBound) {
     for (int i = 0; i < (small ? 1500 : 30); ++i) {
       Edit edit{random() % (size + 1), 0, std::vector<uint32_t>(random() % (small ? 3 : 200))};
       if (random() % 3 == 0) edit.erased = std::min<uint64_t>(random() % (small ? 4 : 300), size - edit.at);
+      if (random() % (small ? 300 : 10) == 0) edit = {0, size, std::move(edit.items)};
       std::iota(edit.items.begin(), edit.items.end(), static_cast<uint32_t>(i));
       size += edit.items.size() - edit.erased;
       run.add(edit.items.size());
