@@ -83,7 +83,7 @@ void LabelStore::bringBack(halvo::Vector<Restored>& restored, size_t shifts) {
       record = label.kept ? label.kept->label : log_.readRecord(label.offset);
     }
     const Entry* const entered = index(entryOf(record, label.offset));
-    if (label.notice) notices_[*label.notice].label = *entered;
+    if (label.notice) notices_[*label.notice].take(*entered);
   }
 }
 
