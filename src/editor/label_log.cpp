@@ -209,7 +209,8 @@ void LabelLog::committed() {
   // A commit without undo leaves nothing before it to undo.
   const bool undoable = document_->isActionOpen() || document_->undo(true);
   closed_.clear();
-  dropPending();
+  // What is pending now was changed after the close, by a sink that heard of the commit first: it waits for the
+  // next action, as any change between actions.
   stepped_ = nullptr;
   redoable_.clear();
   if (!undoable) {

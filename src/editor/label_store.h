@@ -186,7 +186,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onActionClosing();
   /// Runs `change`, a change of the labels. Once the store has closed the document's action, while that is still
   /// open (another sink may change the text or the labels as it closes), what the close appended is taken back
-  /// first and appended again after, so that the change joins the action.
+  /// first and appended again after, so that the change joins the action. Once the document has committed it (a sink
+  /// that hears of that before the store), the change waits for the next action, as any change between actions.
   template <class Change>
   void joinAction(Change&& change);
   void reopenAction();
@@ -251,7 +252,7 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
 
 template <class Change>
 void LabelStore::joinAction(Change&& change) {
-  if (!closing_ || reopened_) {
+  if (!closing_ || reopened_ || !document_->isActionOpen()) {
     change();
     return;
   }

@@ -214,6 +214,7 @@ class RichDocument final
   void openAction(bool undoable) override {
     cancelAction();
     store_.begin(undoable);
+    ++actionsOpened_;
     changes_.clear();
     fire(Event::ActionOpened);
   }
@@ -315,6 +316,8 @@ class RichDocument final
   Changes changes_;  ///< The open action's changes so far.
   Changes* scope_ = nullptr;
   uint32_t changedDeliveries_ = 0;
+  /// Tells the open action from one that a sink opened in its place.
+  uint64_t actionsOpened_ = 0;
 };
 
 const ClassEntry<RichDocument> kRichDocumentClass{kRichDocumentClsid};
@@ -702,6 +705,7 @@ void RichDocument::cancelQuietly() noexcept {
 
 void RichDocument::closeAction() {
   if (!store_.isOpen()) return;
+  const uint64_t closing = actionsOpened_;
   try {
     fire(Event::ActionClosing);
   } catch (...) {
@@ -709,7 +713,8 @@ void RichDocument::closeAction() {
     cancelQuietly();
     throw;
   }
-  if (!store_.isOpen()) return;
+  // A sink cancelled the action, or opened another in its place, which its own close commits.
+  if (!store_.isOpen() || actionsOpened_ != closing) return;
   try {
     if (store_.recordsUndo()) storeChangeList();
     store_.commit();
@@ -785,8 +790,10 @@ bool RichDocument::undo(bool queryOnly) {
   }
   // Once told that an undo starts, the sinks hear that it was done.
   if (!store_.prepareStep(true)) return false;
+  const uint64_t opened = actionsOpened_;
   fire(Event::UndoStarting);
-  if (!store_.canUndo() || !store_.undo()) return false;
+  // A sink that made an action meanwhile put another step in the place of the one whose changes are ready.
+  if (actionsOpened_ != opened || !store_.canUndo() || !store_.undo()) return false;
   deliver(Event::Undone, records);
   return true;
 }

@@ -2415,6 +2415,52 @@ TEST_F(LabelStoreTest, KeptLabelsPutWhileAnUndoIsUnderWayGoWithIt) {
   EXPECT_EQ(at(kLogged, "after"), "1,2");
 }
 
+TEST_F(LabelStoreTest, KeptLabelsPutByASinkThatHearsOfTheCommitFirstGoWithTheNextAction) {
+  // A sink advised before the text manager's hears that the action closed first, and puts a label and removes one:
+  // changes between actions.
+  const InterfacePtr<IRichDocument> document = new_document();
+  auto first = make<DocumentSink>();
+  const uint32_t cookie = advise(document.get(), IRichDocumentSink::kIid, first.get());
+  LabelManager later(document.get());
+  later.load(u"ab\ncd");
+  const auto at = [&](const char* name) {
+    TextPosition place;
+    return later.findLabel(kLogged, name, place, Storage::Column)
+               ? std::to_string(place.line) + "," + std::to_string(place.column)
+               : "none";
+  };
+  {
+    EditAction action(later, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(later.insertColumnLabel(kLogged, "gone", 1, 2, Strategy::Never, false));
+  }
+  bool once = true;
+  first->reaction = [&](Event event) {
+    if (event == Event::ActionClosed && std::exchange(once, false)) {
+      ASSERT_TRUE(later.insertColumnLabel(kLogged, "closed", 2, 1, Strategy::Never, false));
+      ASSERT_TRUE(later.removeLabelsBy_Type_Name(kLogged, "gone", Storage::Column, Save::ByKind, false));
+    }
+  };
+  const auto act = [&](TextPosition place, const char16_t* text) {
+    EditAction action(later, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    later.setSelectNULL(place);
+    later.setSelectText(text, true);
+  };
+  act({1, 1}, u"x");
+  EXPECT_EQ(at("closed"), "2,1");
+  EXPECT_EQ(at("gone"), "none");
+  act({2, 1}, u"y");
+  EXPECT_EQ(at("closed"), "2,2");
+  TextPosition start, stop;
+  ASSERT_TRUE(later.undo(start, stop, nullptr, nullptr));
+  EXPECT_EQ(at("closed"), "none");
+  EXPECT_EQ(at("gone"), "1,3");
+  ASSERT_TRUE(later.redo(start, stop, nullptr, nullptr));
+  EXPECT_EQ(at("closed"), "2,2");
+  EXPECT_EQ(at("gone"), "none");
+  EXPECT_TRUE(later.removeLabelsBy_Type_Name(kLogged, "closed", Storage::Column, Save::ByKind, false));
+  unadvise(document.get(), IRichDocumentSink::kIid, cookie);
+}
+
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   manager.load(u"one\ntwo\nthree");
   ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));

@@ -241,6 +241,50 @@ TEST_F(RichDocument, CancelsAnActionThatASinkFailsToClose) {
   EXPECT_FALSE(document->undo(true));
 }
 
+TEST_F(RichDocument, LeavesTheActionThatASinkOpensAsAnotherClosesOpen) {
+  // The close stops: the action that the sink opened is its own, and its own close commits it.
+  load(u"ab");
+  bool once = true;
+  sink->reaction = [&](Event event) {
+    if (event != Event::ActionClosing || !std::exchange(once, false)) return;
+    document->openAction(true);
+    document->replace({0, 0}, {0, 0}, u"x", 1);
+  };
+  document->openAction(true);
+  document->replace({0, 2}, {0, 2}, u"c", 1);
+  sink->take();
+  document->closeAction();
+  EXPECT_TRUE(document->isActionOpen());
+  EXPECT_EQ(text_of(*document), u"xab");
+  std::vector<Event> events;
+  for (const auto& heard : sink->take()) events.push_back(heard.event);
+  EXPECT_THAT(events,
+              testing::ElementsAre(Event::ActionClosing, Event::ActionCancelled, Event::ActionOpened, Event::Changed));
+  document->closeAction();
+  EXPECT_FALSE(document->isActionOpen());
+  ASSERT_TRUE(document->undo(false));
+  EXPECT_EQ(text_of(*document), u"ab");
+  EXPECT_FALSE(document->undo(true));
+}
+
+TEST_F(RichDocument, StopsAnUndoWhenASinkMakesAnActionAsItStarts) {
+  load(u"ab");
+  replace_in_action(*document, {0, 2}, {0, 2}, u"c");
+  bool once = true;
+  sink->reaction = [&](Event event) {
+    if (event == Event::UndoStarting && std::exchange(once, false)) replace_in_action(*document, {0, 0}, {0, 0}, u"x");
+  };
+  EXPECT_FALSE(document->undo(false));
+  EXPECT_EQ(text_of(*document), u"xabc");
+  // The sink's action is undone first, then the one before it, each reported with its own changes.
+  sink->take();
+  ASSERT_TRUE(document->undo(false));
+  EXPECT_EQ(text_of(*document), u"abc");
+  EXPECT_THAT(sink->take(), testing::Contains(DocumentSink::Heard{Event::Undone, {replaced(0, 0, 1, 0)}}));
+  ASSERT_TRUE(document->undo(false));
+  EXPECT_EQ(text_of(*document), u"ab");
+}
+
 TEST_F(RichDocument, RefusesEditsOutsideAnActionAndTextEditsWhileOneIsReported) {
   EXPECT_THROW(document->replace({0, 0}, {0, 0}, u"a", 1), IllegalStateException);
   EXPECT_THROW(document->setData(0, kChangeListKey, "a", 1), IllegalStateException);
