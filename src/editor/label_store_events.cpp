@@ -355,12 +355,16 @@ void LabelStore::recover() {
 
 void LabelStore::onActionClosing() {
   halvo::Vector<Entry*> appended;
-  for (size_t slot = 0; slot < log_.pending().size(); ++slot) {
+  // The pending labels stand in the order of their slots among the logged ones, from the first slot's offset on.
+  const auto& logged = index_.logged();
+  auto next = logged.lower_bound(log_.pendingOffset(0));
+  for (size_t slot = 0; slot < log_.pending().size() && next != logged.end(); ++slot) {
+    const uint64_t offset = log_.pendingOffset(slot);
+    while (next != logged.end() && next->first < offset) ++next;
     Record& record = log_.pendingRecord(slot);
-    Entry* const label = record.type >= 0 ? index_.loggedAt(log_.pendingOffset(slot)) : nullptr;
-    if (!label) continue;
-    record.line = label->line;
-    appended.push_back(label);
+    if (next == logged.end() || next->first != offset || record.type < 0) continue;
+    record.line = next->second->line;
+    appended.push_back(next->second);
   }
   log_.close();
   for (Entry* label : appended) index_.appended(*label);
