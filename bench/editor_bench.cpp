@@ -464,6 +464,45 @@ void add_and_shift_in_one_action(State& state) {
   }
 }
 
+/// Undoes, or when `Redo` redoes after an untimed undo, one action that inserts a line at the start of a text again
+/// and again, and when `Labelled` also adds a label that undo keeps at the text's end before each insertion. Only the
+/// undo or the redo is timed.
+template <int Scale, bool Labelled, bool Redo>
+void step_large_action(State& state) {
+  const test::TestProcess process;
+  const WString inserted(u"inserted line\r\n");
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, code_lines(10));
+    const int32_t last = manager->getLinesCount();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int step = 0; step < kAddedAndShifted * Scale; ++step) {
+        if (Labelled)
+          manager->insertColumnLabel(MarkType{20}, ("added " + std::to_string(step)).c_str(), last + step, 1,
+                                     TextManager::EraseLabelStrategy::Never, false);
+        manager->insertLine(1, inserted);
+      }
+    }
+    TextPosition start, stop;
+    if (Redo) manager->undo(start, stop, nullptr, nullptr);
+    state.ResumeTiming();
+    if (Redo) {
+      manager->redo(start, stop, nullptr, nullptr);
+    } else {
+      manager->undo(start, stop, nullptr, nullptr);
+    }
+    const int32_t lines = Redo ? last + kAddedAndShifted * Scale : last;
+    if (manager->getLinesCount() != lines) state.SkipWithError("A line was lost.");
+    if (Labelled) {
+      TextPosition place;
+      const bool found = manager->findLabel(MarkType{20}, "added 0", place, TextManager::TypesOfLabelStorage::Column);
+      if (found != Redo || (found && place.line != lines)) state.SkipWithError("A label was not stepped.");
+    }
+  }
+}
+
 /// Cancels an action that inserts a line, behind a history of line insertions, each an action of its own, in a text
 /// with a source-line mark, which undo keeps, on every line. Only the cancelled actions are timed.
 template <int Scale>
@@ -575,6 +614,14 @@ const Comparison kTypeBeforeLabel{"editor-labels/type-before-label-growth16", 20
                                   type_before_label<1>};
 const Comparison kAddAndShift{"editor-labels/add-and-shift-growth16", 20.0, add_and_shift_in_one_action<16>,
                               add_and_shift_in_one_action<1>};
+const Comparison kUndoLargeAction{"editor-text/undo-large-action-growth16", 20.0, step_large_action<16, false, false>,
+                                  step_large_action<1, false, false>};
+const Comparison kRedoLargeAction{"editor-text/redo-large-action-growth16", 20.0, step_large_action<16, false, true>,
+                                  step_large_action<1, false, true>};
+const Comparison kUndoLabelledAction{"editor-labels/undo-large-action-growth16", 20.0,
+                                     step_large_action<16, true, false>, step_large_action<1, true, false>};
+const Comparison kRedoLabelledAction{"editor-labels/redo-large-action-growth16", 20.0,
+                                     step_large_action<16, true, true>, step_large_action<1, true, true>};
 // The peer is the same cancels behind a sixteenth of the history.
 const Comparison kCancelBehindHistory{"editor-labels/cancel-history16", 2.0, cancel_behind_history<16>,
                                       cancel_behind_history<1>};

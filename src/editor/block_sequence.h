@@ -18,6 +18,18 @@ void reserve_room(Vector& vector, size_t count) {
   if (count > vector.capacity()) vector.reserve(std::max(count, vector.capacity() + vector.capacity() / 2));
 }
 
+/// Insertions into a BlockSequence, made one after another with any erasures between them.
+struct InsertionRun {
+  uint64_t insertions = 0;
+  uint64_t items = 0;
+
+  void add(uint64_t count) noexcept {
+    if (count == 0) return;
+    ++insertions;
+    items += count;
+  }
+};
+
 /// How a BlockSequence weighs its elements: not at all.
 struct Unweighed {};
 
@@ -57,6 +69,25 @@ class BlockSequence {
 
   /// The number of spare blocks that an insertion of `count` elements may take.
   static uint64_t blocksFor(uint64_t count) noexcept { return count == 0 ? 0 : count / kFill + 4; }
+
+  /// The number of spare blocks that `run` may take in a sequence of `blocks` blocks: what its insertions may take
+  /// one by one, or, when that is more, what they may take in all. A block that a split leaves holds at most kFill
+  /// elements, so a split of it needs more than kCapacity - kFill new ones; and a split that makes n blocks of a block
+  /// overfull by e, with c new elements, takes n - 1 <= (e + c) / (kCapacity - kFill + 1) + (e + c) / kFill more than
+  /// it gives back. Only the blocks there before the run start overfull, by at most kCapacity - kFill. Erasures and
+  /// merges take no block, and an erasure that empties the sequence gives back the one that the next insertion takes.
+  static uint64_t blocksFor(const InsertionRun& run, uint64_t blocks) noexcept {
+    constexpr uint64_t kGap = kCapacity - kFill;
+    const uint64_t oneByOne = run.items / kFill + 4 * run.insertions;
+    const uint64_t worked = kGap * std::min(blocks, run.insertions) + run.items;
+    // Two for the rounding, one for the blocks that a split takes before it gives back the one it splits, and one
+    // for an empty sequence at the start.
+    const uint64_t inAll = worked / (kGap + 1) + worked / kFill + 4;
+    return run.insertions == 0 ? 0 : std::min(oneByOne, inAll);
+  }
+
+  /// The number of blocks in use.
+  uint64_t blockCount() const noexcept { return blocks_.size(); }
 
   /// Makes sure that `count` spare blocks are at hand, and that the block list can hold them. Raises std::bad_alloc
   /// and changes nothing visible when memory runs out.

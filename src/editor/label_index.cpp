@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace vorn {
 
@@ -57,11 +58,14 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   const auto name = byName_.insert(label).first;
   try {
     const auto place = byPlace_.insert(label);
+    std::optional<LoggedIndex::iterator> logged;
     try {
-      if (label->offset != kUnlogged) logged_.emplace(label->offset, label);
-      entries_.emplace(label, std::move(owned));
+      // Undo and redo enter the labels of an action in the order of their records.
+      if (label->offset != kUnlogged) logged = logged_.emplace_hint(logged_.end(), label->offset, label);
+      Slot& slot = entries_.try_emplace(label).first->second;
+      slot = {std::move(owned), name, place, logged.value_or(LoggedIndex::iterator{})};
     } catch (...) {
-      logged_.erase(label->offset);
+      if (logged) logged_.erase(*logged);
       byPlace_.erase(place);
       throw;
     }
@@ -77,11 +81,12 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   const auto found = entries_.find(entry);
   if (found == entries_.end()) return nullptr;
   ++changes_;
-  byName_.erase(entry);
-  byPlace_.erase(entry);
+  Slot& slot = found->second;
+  byName_.erase(slot.name);
+  byPlace_.erase(slot.place);
   byLine_.extract(entry);
-  if (entry->offset != kUnlogged) logged_.erase(entry->offset);
-  auto owned = std::move(found->second);
+  if (entry->offset != kUnlogged) logged_.erase(slot.logged);
+  auto owned = std::move(slot.entry);
   entries_.erase(found);
   return owned;
 }
@@ -89,25 +94,27 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
 void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   if (entry.line == line) return;
   ++changes_;
+  Slot& slot = slotOf(entry);
   auto node = byLine_.extract(&entry);
-  auto place = byPlace_.extract(&entry);
+  auto place = byPlace_.extract(slot.place);
   entry.line = line;
   byLine_.insert(std::move(node));
-  byPlace_.insert(std::move(place));
+  slot.place = byPlace_.insert(std::move(place));
 }
 
 void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
   if (column == entry.column) return;
   ++changes_;
-  auto place = byPlace_.extract(&entry);
+  Slot& slot = slotOf(entry);
+  auto place = byPlace_.extract(slot.place);
   if ((column < 0) == (entry.column < 0)) {
     entry.column = column;
   } else {
-    auto name = byName_.extract(&entry);
+    auto name = byName_.extract(slot.name);
     entry.column = column;
-    byName_.insert(std::move(name));
+    slot.name = byName_.insert(std::move(name)).position;
   }
-  byPlace_.insert(std::move(place));
+  slot.place = byPlace_.insert(std::move(place));
 }
 
 size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
@@ -118,25 +125,31 @@ size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t 
   places.reserve(staying.size());
   for (Entry* entry : staying) places.push_back(byPlace_.extract(entry));
   const size_t counted = byLine_.shift(moving, from, delta, std::move(staying));
-  for (auto& place : places) byPlace_.insert(std::move(place));
+  for (auto& place : places) {
+    if (place.empty()) continue;
+    Slot& slot = slotOf(*place.value());
+    slot.place = byPlace_.insert(std::move(place));
+  }
   return counted;
 }
 
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
   ++changes_;
-  logged_.emplace(offset, &entry);
-  logged_.erase(entry.offset);
+  Slot& slot = slotOf(entry);
+  const auto logged = logged_.emplace(offset, &entry).first;
+  if (entry.offset != kUnlogged) logged_.erase(slot.logged);
+  slot.logged = logged;
   entry.offset = offset;
-  auto name = byName_.extract(&entry);
-  auto place = byPlace_.extract(&entry);
+  auto name = byName_.extract(slot.name);
+  auto place = byPlace_.extract(slot.place);
   entry.serial = serial;
   entry.column = column;
-  byName_.insert(std::move(name));
+  slot.name = byName_.insert(std::move(name)).position;
   auto node = byLine_.extract(&entry);
   entry.line = line;
   entry.inBlock = false;
   byLine_.insert(std::move(node));
-  byPlace_.insert(std::move(place));
+  slot.place = byPlace_.insert(std::move(place));
 }
 
 }  // namespace vorn

@@ -189,13 +189,26 @@ class LabelIndex {
     uint64_t value;
   };
 
+  using LoggedIndex = halvo::Map<uint64_t, Entry*>;
+  /// An entry and where it stands in the ordered indexes, so that it leaves them without a search: the labels of a
+  /// large action come and go by the thousand at a time.
+  struct Slot {
+    std::unique_ptr<Entry> entry;
+    NameIndex::iterator name;
+    PlaceIndex::iterator place;
+    LoggedIndex::iterator logged;  ///< only for an entry with an offset
+  };
+
+  /// The slot of an entry in the indexes.
+  Slot& slotOf(const Entry& entry) noexcept { return entries_.find(&entry)->second; }
+
   Number number_;
   uint64_t changes_ = 0;
-  halvo::UnorderedMap<const Entry*, std::unique_ptr<Entry>> entries_;
+  halvo::UnorderedMap<const Entry*, Slot> entries_;
   NameIndex byName_;
   LineIndex byLine_;
   PlaceIndex byPlace_;
-  halvo::Map<uint64_t, Entry*> logged_;
+  LoggedIndex logged_;
 };
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "editor/label_log.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include <vorn/base/io/failures.h>
@@ -40,10 +41,18 @@ LabelLog::Record LabelLog::readRecord(uint64_t offset) {
 
 LabelLog::Records LabelLog::readRecords(uint64_t from, uint64_t to) {
   Records records;
-  if (to <= from) return records;
-  halvo::Vector<std::byte> bytes(to - from);
-  bytes.resize(document_->readData(kUntracked, key_, bytes.data(), from, bytes.size()));
-  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) records.push_back(Record::read(&bytes[at]));
+  const uint64_t end = std::min(to, document_->getDataSize(kUntracked, key_));
+  if (end <= from) return records;
+  records.reserve((end - from) / kRecordSize);
+  // A piece at a time, so that a long run of records is not held twice over.
+  std::array<std::byte, 64 * kRecordSize> piece;
+  for (uint64_t at = from; end - at >= kRecordSize;) {
+    const uint64_t wanted = std::min<uint64_t>(piece.size(), (end - at) / kRecordSize * kRecordSize);
+    const uint64_t got = document_->readData(kUntracked, key_, piece.data(), at, wanted);
+    for (uint64_t i = 0; i + kRecordSize <= got; i += kRecordSize) records.push_back(Record::read(&piece[i]));
+    if (got < wanted) break;
+    at += wanted;
+  }
   return records;
 }
 

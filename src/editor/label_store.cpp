@@ -142,7 +142,7 @@ void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
   log_.pendingRecord(copy) = recordOf(label);
 }
 
-void LabelStore::notify(int32_t kind, bool added, const Entry& label) { notices_.push_back({kind, added, label}); }
+void LabelStore::notify(int32_t kind, bool added, const Entry& label) { notices_.emplace_back(kind, added, label); }
 
 std::unique_ptr<LabelStore::Entry> LabelStore::removeWithNotice(Entry* entry) {
   notify(0, false, *entry);
@@ -421,15 +421,13 @@ void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t
 void LabelStore::flushNotices() {
   const halvo::Vector<Notice> notices = std::exchange(notices_, {});
   for (const Notice& notice : notices) {
-    const Entry& label = notice.label;
-    const int32_t storage = label.storage();
-    const int32_t line = reportedLine(label.line);
-    const int32_t column = label.column < 0 ? 1 : label.column + 1;
-    if (notice.kind == 0) {
-      events_->labelGoneWithText(static_cast<MarkType>(label.type), label.text.data(), line, column, storage);
+    const int32_t storage = notice.column < 0 ? kLineLabel : kColumnLabel;
+    const int32_t column = notice.column < 0 ? 1 : notice.column + 1;
+    const auto type = static_cast<MarkType>(notice.type);
+    if (notice.withText) {
+      events_->labelGoneWithText(type, notice.text.data(), notice.line, column, storage);
     } else {
-      events_->labelAddedOrRemoved(notice.added, storage, static_cast<MarkType>(label.type), label.text.data(), line,
-                                   column);
+      events_->labelAddedOrRemoved(notice.added, storage, type, notice.text.data(), notice.line, column);
     }
   }
 }

@@ -118,10 +118,23 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   static Entry entryOf(const Record& record, uint64_t offset) noexcept {
     return {{}, record.type, record.text, record.line, record.column, offset, true};
   }
+  /// A label added or removed, as it stood then, for the events that follow the change. Only what the events tell,
+  /// since an undo of a large action holds one for each of its labels.
   struct Notice {
-    int32_t kind = 0;  // 0 removed with its text, 1 added or removed by undo, redo or a cancel
-    bool added = false;
-    Entry label;
+    Notice(int32_t kind, bool added, const Entry& label) noexcept : withText(kind == 0), added(added) { take(label); }
+    void take(const Entry& label) noexcept {
+      line = reportedLine(label.line);
+      type = label.type;
+      column = label.column;
+      text = label.text;
+    }
+
+    int32_t line = 0;  ///< as reported
+    int32_t type = 0;
+    int32_t column = -1;
+    std::array<char, LabelData::kTextSize> text{};
+    bool withText;  ///< removed with its text, rather than added or removed by undo, redo or a cancel
+    bool added;
   };
   /// What a reload sets aside.
   struct SetAside : halvo::Allocated {

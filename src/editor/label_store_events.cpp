@@ -29,6 +29,7 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
 halvo::Vector<LabelStore::Restored> LabelStore::takeBack(const Records& records, uint64_t base) {
   halvo::Vector<Restored> restored;
   halvo::Set<uint64_t> restoring;
+  notices_.reserve(notices_.size() + records.size());  // one at most for each record
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
@@ -82,7 +83,7 @@ void LabelStore::bringBack(halvo::Vector<Restored>& restored, size_t shifts) {
       record = label.kept ? label.kept->label : log_.readRecord(label.offset);
     }
     const Entry* const entered = index(entryOf(record, label.offset));
-    if (label.notice) notices_[*label.notice].label = *entered;
+    if (label.notice) notices_[*label.notice].take(*entered);
   }
 }
 
@@ -93,6 +94,7 @@ void LabelStore::replay(const Records& records, uint64_t base) {
     applyShift(log_.addShift({base, records[i].line, records[i].column}), false);
   log_.markShiftsLogged();
   log_.clearCache();
+  notices_.reserve(notices_.size() + run);  // one at most for each record
   bool suppressed = false;
   for (size_t i = 0; i < run; ++i) {
     const Record& record = records[i];
@@ -353,12 +355,16 @@ void LabelStore::recover() {
 
 void LabelStore::onActionClosing() {
   halvo::Vector<Entry*> appended;
-  for (size_t slot = 0; slot < log_.pending().size(); ++slot) {
+  // The pending labels stand in the order of their slots among the logged ones, from the first slot's offset on.
+  const auto& logged = index_.logged();
+  auto next = logged.lower_bound(log_.pendingOffset(0));
+  for (size_t slot = 0; slot < log_.pending().size() && next != logged.end(); ++slot) {
+    const uint64_t offset = log_.pendingOffset(slot);
+    while (next != logged.end() && next->first < offset) ++next;
     Record& record = log_.pendingRecord(slot);
-    Entry* const label = record.type >= 0 ? index_.loggedAt(log_.pendingOffset(slot)) : nullptr;
-    if (!label) continue;
-    record.line = label->line;
-    appended.push_back(label);
+    if (next == logged.end() || next->first != offset || record.type < 0) continue;
+    record.line = next->second->line;
+    appended.push_back(next->second);
   }
   log_.close();
   for (Entry* label : appended) index_.appended(*label);

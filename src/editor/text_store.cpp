@@ -13,8 +13,8 @@ struct TextStore::Transaction : halvo::Allocated {
   Record record;
   bool recordUndo = false;
   bool tracked = false;  ///< The text or the tracked data was written.
-  /// Per stream, the spare blocks that taking every edit back may need.
-  std::array<uint64_t, 4> revertBlocks{};
+  /// Per stream, what taking every edit back inserts.
+  std::array<InsertionRun, 4> revert{};
 };
 
 template <class Action>
@@ -96,9 +96,12 @@ void TextStore::replaceBytes(Stream stream, uint64_t index, uint64_t oldCount, c
                                        static_cast<const std::byte*>(items) + count * sizeof(T))};
     sequence.copy(index, oldCount, reinterpret_cast<T*>(edit.removed.data()));
     reserve_room(transaction.record.edits, transaction.record.edits.size() + 1);
-    uint64_t& revert = transaction.revertBlocks[static_cast<size_t>(stream)];
-    const uint64_t revertAfter = revert + sequence.blocksFor(oldCount);
-    sequence.reserveBlocks(revertAfter + sequence.blocksFor(count));
+    InsertionRun& revert = transaction.revert[static_cast<size_t>(stream)];
+    InsertionRun revertAfter = revert;
+    revertAfter.add(oldCount);
+    const uint64_t taken = sequence.blocksFor(count);
+    // Taking the edits back starts from the blocks that this one leaves.
+    sequence.reserveBlocks(taken + sequence.blocksFor(revertAfter, sequence.blockCount() + taken));
 
     sequence.erase(index, oldCount);
     sequence.insertReserved(index, static_cast<const T*>(items), count);
@@ -156,14 +159,17 @@ bool TextStore::prepareStep(bool backward) noexcept {
   try {
     reserve_room(to, to.size() + 1);
     // Reserve for every edit first, so that applying them cannot fail halfway.
-    std::array<uint64_t, 4> needed{};
+    std::array<InsertionRun, 4> needed{};
     for (const Edit& edit : from.back().edits) {
       const auto& bytes = backward ? edit.removed : edit.inserted;
-      needed[static_cast<size_t>(edit.stream)] += withStream(
-          edit.stream, [&](auto& sequence) { return sequence.blocksFor(elements<decltype(sequence)>(bytes).second); });
+      withStream(edit.stream, [&](auto& sequence) {
+        needed[static_cast<size_t>(edit.stream)].add(elements<decltype(sequence)>(bytes).second);
+      });
     }
     for (size_t stream = 0; stream < needed.size(); ++stream) {
-      withStream(static_cast<Stream>(stream), [&](auto& sequence) { sequence.reserveBlocks(needed[stream]); });
+      withStream(static_cast<Stream>(stream), [&](auto& sequence) {
+        sequence.reserveBlocks(sequence.blocksFor(needed[stream], sequence.blockCount()));
+      });
     }
   } catch (...) {
     trimSpare();

@@ -85,5 +85,77 @@ TEST(BlockSequenceTest, InsertsWhatWasReservedWithoutFailing) {
   expect_same(sequence, model, 0);
 }
 
+TEST(BlockSequenceTest, ARunThatSplitsEveryFullBlockTakesNoMoreBlocksThanItsBound) {
+  // Blocks filled to the brim, each split by one more element.
+  constexpr uint64_t kBlocks = 50;
+  Sequence sequence;
+  const std::vector<uint32_t> items(kBlocks * Sequence::kFill, 7);
+  sequence.insert(0, items.data(), items.size());
+  ASSERT_EQ(sequence.blockCount(), kBlocks);
+  const uint32_t item = 1;
+  for (uint64_t block = 0; block < kBlocks; ++block) {
+    for (uint64_t i = Sequence::kFill; i < Sequence::kCapacity; ++i)
+      sequence.insert(block * Sequence::kCapacity, &item, 1);
+  }
+  ASSERT_EQ(sequence.blockCount(), kBlocks);
+  editor::InsertionRun run;
+  for (uint64_t block = 0; block < kBlocks; ++block) run.add(1);
+  const uint64_t bound = Sequence::blocksFor(run, sequence.blockCount());
+  for (uint64_t block = 0; block < kBlocks; ++block) sequence.insert(block * (Sequence::kCapacity + 1), &item, 1);
+  EXPECT_LE(sequence.blockCount() + 1 - kBlocks, bound);
+  EXPECT_EQ(sequence.size(), kBlocks * (Sequence::kCapacity + 1));
+}
+
+TEST(BlockSequenceTest, ARunOfEditsTakesNoMoreBlocksThanItsBound) {
+  // Runs of many small insertions, and of a few large ones, with erasures between them, each into a sequence that
+  // random edits left with blocks of every fill, or into an empty one, and now and then emptied again; the blocks in
+  // use never grow past the bound, counting one more while a split still holds the block that it splits.
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    Sequence sequence;
+    std::vector<uint32_t> model;
+    const uint64_t start = round % 5 == 1 ? 0 : random() % 400;
+    for (uint64_t i = 0; i < start; ++i) {
+      const auto item = static_cast<uint32_t>(i);
+      const uint64_t at = random() % (model.size() + 1);
+      sequence.insert(at, &item, 1);
+      model.insert(model.begin() + static_cast<ptrdiff_t>(at), item);
+    }
+    const bool small = round % 4 != 0;
+    struct Edit {
+      uint64_t at;
+      uint64_t erased;
+      std::vector<uint32_t> items;
+    };
+    std::vector<Edit> edits;
+    editor::InsertionRun run;
+    uint64_t size = model.size();
+    for (int i = 0; i < (small ? 1500 : 30); ++i) {
+      Edit edit{random() % (size + 1), 0, std::vector<uint32_t>(random() % (small ? 3 : 200))};
+      if (random() % 3 == 0) edit.erased = std::min<uint64_t>(random() % (small ? 4 : 300), size - edit.at);
+      if (random() % (small ? 300 : 10) == 0) edit = {0, size, std::move(edit.items)};
+      std::iota(edit.items.begin(), edit.items.end(), static_cast<uint32_t>(i));
+      size += edit.items.size() - edit.erased;
+      run.add(edit.items.size());
+      edits.push_back(std::move(edit));
+    }
+    const uint64_t before = sequence.blockCount();
+    const uint64_t bound = Sequence::blocksFor(run, before);
+    if (small) {
+      ASSERT_LT(bound, 4 * run.insertions) << round;  // less than what the insertions may take one by one
+    }
+    uint64_t peak = 0;
+    for (const Edit& edit : edits) {
+      sequence.erase(edit.at, edit.erased);
+      sequence.insert(edit.at, edit.items.data(), edit.items.size());
+      if (sequence.blockCount() + 1 > before) peak = std::max(peak, sequence.blockCount() + 1 - before);
+      const auto at = model.begin() + static_cast<ptrdiff_t>(edit.at);
+      model.insert(model.erase(at, at + static_cast<ptrdiff_t>(edit.erased)), edit.items.begin(), edit.items.end());
+    }
+    EXPECT_LE(peak, bound) << round;
+    expect_same(sequence, model, round);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test

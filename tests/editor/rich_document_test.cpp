@@ -568,5 +568,127 @@ TEST_F(RichDocument, UndoesRedoesAndCancelsWholeOrNotAtAllWhenMemoryRunsOut) {
   }
 }
 
+TEST_F(RichDocument, UndoesRedoesAndCancelsActionsOfEveryShapeWhole) {
+  // Actions of thousands of small edits, of a few large ones, and of large erasures with small insertions, over the
+  // text, its lines and both kinds of data block, committed, cancelled, undone and redone in random order. Each step
+  // sets aside the memory that it takes before it starts, while a closed action leaves little spare, so a step that
+  // set aside too little would run out halfway.
+  struct Shape {
+    int edits;
+    uint64_t erased;   // at most
+    uint64_t brought;  // fewer
+  };
+  constexpr Shape kShapes[] = {{2000, 2, 4}, {10, 6000, 8000}, {6, 20000, 3}, {500, 300, 3}};
+  constexpr GUID kKeys[] = {"3c9e54a1-7d2b-4f61-8e0a-5b1c2d3e4f50"_guid, "8a7b6c5d-4e3f-4a1b-9c2d-0e1f2a3b4c5d"_guid};
+  constexpr std::u16string_view kUnits = u"ab\r\nxy";
+  struct Contents {
+    std::u16string text;
+    std::string data[2];  // of each kind
+  };
+  std::mt19937 random(8);
+  const auto below = [&](uint64_t bound) { return random() % bound; };
+  const auto position = [](std::u16string_view text, uint64_t offset) {
+    TextPos place{0, 0};
+    for (uint64_t i = 0; i < offset; ++i) {
+      const bool ends = text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'));
+      place = ends ? TextPos{place.line + 1, 0} : TextPos{place.line, place.column + 1};
+    }
+    return place;
+  };
+  const auto edit = [&](Contents& contents, const Shape& shape) {
+    const uint32_t stream = static_cast<uint32_t>(below(4));
+    std::string& bytes = contents.data[stream % 2];
+    const uint64_t size = stream < 2 ? contents.text.size() : bytes.size();
+    const uint64_t at = below(size + 1);
+    const uint64_t count = std::min<uint64_t>(below(shape.erased + 1), size - at);
+    const uint64_t length = below(shape.brought);
+    if (stream < 2) {
+      std::u16string with(length, u' ');
+      for (char16_t& unit : with) unit = kUnits[below(kUnits.size())];
+      document->replace(position(contents.text, at), position(contents.text, at + count), with.data(), length);
+      contents.text.replace(at, count, with);
+    } else {
+      std::string with(length, ' ');
+      for (char& byte : with) byte = static_cast<char>(below(256));
+      document->replaceData(stream % 2, kKeys[stream % 2], at, count, with.data(), length);
+      bytes.replace(at, count, with);
+    }
+  };
+  const auto expect_holds = [&](const Contents& contents, int step) {
+    ASSERT_EQ(text_of(*document), contents.text) << step;
+    ASSERT_EQ(line_lengths(*document), model_lines(contents.text)) << step;
+    for (uint32_t kind = 0; kind < 2; ++kind) {
+      std::string bytes(document->getDataSize(kind, kKeys[kind]), '\0');
+      document->readData(kind, kKeys[kind], bytes.data(), 0, bytes.size());
+      ASSERT_EQ(bytes, contents.data[kind]) << "kind " << kind << ", step " << step;
+    }
+  };
+
+  Contents contents;
+  std::vector<Contents> undo;  // the newest last
+  std::vector<Contents> redo;  // the next to redo last
+  for (int step = 0; step < 60; ++step) {
+    const uint64_t choice = below(6);
+    if (choice == 0 && !undo.empty()) {
+      ASSERT_TRUE(document->undo(false)) << step;
+      redo.push_back(std::exchange(contents, undo.back()));
+      undo.pop_back();
+    } else if (choice == 1 && !redo.empty()) {
+      ASSERT_TRUE(document->redo(false)) << step;
+      undo.push_back(std::exchange(contents, redo.back()));
+      redo.pop_back();
+    } else {
+      const Shape& shape = kShapes[below(std::size(kShapes))];
+      Contents changed = contents;
+      document->openAction(true);
+      for (int i = 0; i < shape.edits; ++i) edit(changed, shape);
+      if (choice == 2) {
+        document->cancelAction();
+      } else {
+        document->closeAction();
+        undo.push_back(std::exchange(contents, std::move(changed)));
+        redo.clear();
+      }
+    }
+    expect_holds(contents, step);
+  }
+  // Back to the start, then forward to the end.
+  for (; !undo.empty(); undo.pop_back()) {
+    ASSERT_TRUE(document->undo(false));
+    redo.push_back(std::exchange(contents, undo.back()));
+    expect_holds(contents, -1);
+  }
+  for (; !redo.empty(); redo.pop_back()) {
+    ASSERT_TRUE(document->redo(false));
+    contents = redo.back();
+    expect_holds(contents, -2);
+  }
+}
+
+TEST_F(RichDocument, CancelsAndUndoesTheErasureOfTextPackedTight) {
+  // Text loaded at once and then grown by a third everywhere fills its blocks to the brim; brought back after an
+  // erasure it takes more blocks than the erasure gave up.
+  std::u16string text(60000, u'x');
+  load(text);
+  document->openAction(false);
+  for (uint64_t at = 3; at <= text.size(); at += 4) {
+    document->replace({0, at}, {0, at}, u"y", 1);
+    text.insert(at, 1, u'y');
+  }
+  document->closeAction();
+  ASSERT_EQ(text_of(*document), text);
+  for (const bool cancel : {true, false}) {
+    document->openAction(true);
+    document->replace({0, 1}, {0, text.size() - 1}, nullptr, 0);
+    if (cancel) {
+      document->cancelAction();
+    } else {
+      document->closeAction();
+      ASSERT_TRUE(document->undo(false));
+    }
+    EXPECT_EQ(text_of(*document), text) << cancel;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test
