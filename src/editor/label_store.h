@@ -184,6 +184,10 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void onActionCancelled(const IRichDocumentSink::Change* changes, uint64_t count);
   /// Appends the pending records, which take their labels' lines now: a shift doesn't visit them.
   void onActionClosing();
+  /// The document has committed the action.
+  void onActionClosed();
+  /// Takes the last action's labels back before the document undoes it.
+  void onUndoStarting();
   /// Runs `change`, a change of the labels. Once the store has closed the document's action, while that is still
   /// open (another sink may change the text or the labels as it closes), what the close appended is taken back
   /// first and appended again after, so that the change joins the action. Once the document has committed it (a sink
@@ -244,6 +248,8 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   bool closing_ = false;
   /// A change runs with the action reopened.
   bool reopened_ = false;
+  /// Commits that the store took before their notice came, as a sink that heard of them first acted at once.
+  uint32_t closesHeard_ = 0;
   uint64_t nextSerial_ = 0;
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.

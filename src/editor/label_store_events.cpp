@@ -175,9 +175,15 @@ void LabelStore::refreshColumns(const halvo::Set<uint64_t>& offsets) {
 
 void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t count) {
   if (takenBack_ && event != Event::Undone) restoreTakenBack();
+  // A sink that heard of a commit before the store acted on the document at once, with a new action, an undo or a
+  // redo: the store takes the commit first, and the notice of it that comes after is one that it has heard.
+  const bool ends = event == Event::ActionClosed || event == Event::ActionCancelled;
+  if (closing_ && !ends && (event == Event::ActionOpened || !document_->isActionOpen())) {
+    onActionClosed();
+    ++closesHeard_;
+  }
   switch (event) {
     case Event::ActionOpened:
-      closing_ = false;
       log_.open();
       break;
     case Event::Changed:
@@ -188,18 +194,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       });
       break;
     case Event::UndoStarting:
-      notices_.clear();
-      try {
-        discardPending();
-        TakenBack action{log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart()};
-        rollBack(action.records, action.base);
-        takenBack_ = std::move(action);
-      } catch (...) {
-        // The document doesn't undo: the labels go back to what its block holds.
-        recover();
-        throw;
-      }
-      log_.markShiftsLogged();
+      onUndoStarting();
       break;
     case Event::Undone:
       onUndone(changes, count);
@@ -211,10 +206,11 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
       onActionClosing();
       break;
     case Event::ActionClosed:
-      closing_ = false;
-      log_.committed();
-      snapshot_.reset();
-      unsettled_ = false;
+      if (!closing_ && closesHeard_ > 0) {
+        --closesHeard_;
+        break;
+      }
+      onActionClosed();
       break;
     case Event::ActionCancelled:
       onActionCancelled(changes, count);
@@ -222,6 +218,28 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
     default:
       break;
   }
+}
+
+void LabelStore::onUndoStarting() {
+  notices_.clear();
+  try {
+    discardPending();
+    TakenBack action{log_.readRecords(log_.lastActionStart(), log_.logEnd()), log_.lastActionStart()};
+    rollBack(action.records, action.base);
+    takenBack_ = std::move(action);
+  } catch (...) {
+    // The document doesn't undo: the labels go back to what its block holds.
+    recover();
+    throw;
+  }
+  log_.markShiftsLogged();
+}
+
+void LabelStore::onActionClosed() {
+  closing_ = false;
+  log_.committed();
+  snapshot_.reset();
+  unsettled_ = false;
 }
 
 void LabelStore::restoreTakenBack() {

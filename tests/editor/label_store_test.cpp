@@ -2461,6 +2461,69 @@ TEST_F(LabelStoreTest, KeptLabelsPutByASinkThatHearsOfTheCommitFirstGoWithTheNex
   unadvise(document.get(), IRichDocumentSink::kIid, cookie);
 }
 
+TEST_F(LabelStoreTest, AnActionThatASinkMakesAsAnotherClosesKeepsItsColumnMovesApart) {
+  // A sink heard before or after the text manager's makes an action of its own as the document tells that the last
+  // one closed, and types in front of a kept label, or undoes the action that closed: undo and redo move the label
+  // with the action that moved it alone.
+  for (const bool heardFirst : {true, false}) {
+    SCOPED_TRACE(heardFirst);
+    const InterfacePtr<IRichDocument> document = new_document();
+    auto sink = make<DocumentSink>();
+    uint32_t cookie = heardFirst ? advise(document.get(), IRichDocumentSink::kIid, sink.get()) : 0;
+    LabelManager later(document.get());
+    if (!heardFirst) cookie = advise(document.get(), IRichDocumentSink::kIid, sink.get());
+    later.load(u"ab\ncd");
+    const auto type = [&](TextPosition place, const char16_t* text) {
+      EditAction action(later, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      later.setSelectNULL(place);
+      later.setSelectText(text, true);
+    };
+    int step = 0;
+    const auto expect = [&](int32_t column, const char16_t* text) {
+      SCOPED_TRACE(testing::Message() << "step " << ++step);
+      TextPosition place;
+      EXPECT_TRUE(later.findLabel(kLogged, "k", place, Storage::Column));
+      EXPECT_EQ(place, TextPosition(1, column));
+      EXPECT_EQ(text_of(later), text);
+    };
+    {
+      EditAction action(later, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      ASSERT_TRUE(later.insertColumnLabel(kLogged, "k", 1, 2, Strategy::Never, false));
+    }
+    bool once = true;
+    sink->reaction = [&](Event event) {
+      if (event == Event::ActionClosed && std::exchange(once, false)) type({1, 1}, u"y");
+    };
+    type({2, 1}, u"x");
+    expect(3, u"yab\nxcd");
+    TextPosition start, stop;
+    ASSERT_TRUE(later.undo(start, stop, nullptr, nullptr));
+    expect(2, u"ab\nxcd");
+    ASSERT_TRUE(later.undo(start, stop, nullptr, nullptr));
+    expect(2, u"ab\ncd");
+    ASSERT_TRUE(later.redo(start, stop, nullptr, nullptr));
+    expect(2, u"ab\nxcd");
+    ASSERT_TRUE(later.redo(start, stop, nullptr, nullptr));
+    expect(3, u"yab\nxcd");
+    ASSERT_TRUE(later.undo(start, stop, nullptr, nullptr));
+    expect(2, u"ab\nxcd");
+    // The sink undoes the action that just closed, which moved the label.
+    once = true;
+    sink->reaction = [&](Event event) {
+      if (event == Event::ActionClosed && std::exchange(once, false)) later.undo(start, stop, nullptr, nullptr);
+    };
+    type({1, 1}, u"z");
+    expect(2, u"ab\nxcd");
+    sink->reaction = nullptr;
+    ASSERT_TRUE(later.redo(start, stop, nullptr, nullptr));
+    expect(3, u"zab\nxcd");
+    ASSERT_TRUE(later.undo(start, stop, nullptr, nullptr));
+    ASSERT_TRUE(later.undo(start, stop, nullptr, nullptr));
+    expect(2, u"ab\ncd");
+    unadvise(document.get(), IRichDocumentSink::kIid, cookie);
+  }
+}
+
 TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   manager.load(u"one\ntwo\nthree");
   ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, "line", 2, true));
