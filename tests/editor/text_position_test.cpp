@@ -43,6 +43,8 @@ TEST(TextPosition, TakesTheCurrentPlaceOfALabel) {
   TextPosition assigned;
   assigned = label;
   EXPECT_EQ(assigned, TextPosition(6, 8));
+  const int line = label;  // a label stands for its current line
+  EXPECT_EQ(line, 6);
 }
 
 TEST(LineEnds, AreRecognisedAtTheEnd) {

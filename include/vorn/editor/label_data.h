@@ -48,7 +48,8 @@ class VORN_API LabelData : public TextPosition {
   void setOffsetStr(uint16_t offsetStr) noexcept { offsetStr_ = offsetStr; }
 
   /// The current line, wrapping as a position's 32 bits do.
-  explicit operator int() const noexcept { return static_cast<int>(static_cast<uint32_t>(line) + offsetStr_); }
+  // NOLINTNEXTLINE(google-explicit-constructor): a label stands for its line where a line is wanted
+  operator int() const noexcept { return static_cast<int>(static_cast<uint32_t>(line) + offsetStr_); }
 
   /// All fields alike. The hash is vorn::hash() of the text.
   bool operator==(const LabelData& other) const noexcept;
