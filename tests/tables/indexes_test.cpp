@@ -283,6 +283,29 @@ TEST_F(IndexesTest, SubscribersHearOfAChangeOnceTheIndexesFollowIt) {
   EXPECT_EQ(refusal_of([&] { get_property(row, u"A"); }), load_own_wstring("IDS_ERR_DELETED_ROW"));
 }
 
+TEST_F(IndexesTest, ARowMovedByNoPlaceEntersItsGroupsLastAndNoOneHearsOfIt) {
+  const Value table = table_of({u"A", u"B", u"C"}, {{7, 1, 1}, {7, 1, 2}, {8, 3, 3}, {7, 1, 4}});
+  add_index(table, u"A");
+  add_index(table, u"B, A");
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [&] { return shown(find_rows(table, {u"A", 7})); };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+
+  call_method(table, u"Move", {0, 0});
+  call_method(table, u"Move", {call_method(table, u"Get", {1}), 0});
+  EXPECT_EQ(shown(table), "7 1 1, 7 1 2, 8 3 3, 7 1 4");
+  EXPECT_TRUE(subscriber->heard.empty());
+  EXPECT_EQ(shown(call_method(table, u"Find", {7, u"A"})), "7 1 4");
+  EXPECT_EQ(shown(find_rows(table, {u"A", 7})), "7 1 4, 7 1 1, 7 1 2");
+  EXPECT_EQ(shown(call_method(table, u"Copy", {filter_of({u"A", 7})})), "7 1 4, 7 1 1, 7 1 2");
+  // Every index takes the row again, whichever columns it has.
+  EXPECT_EQ(shown(find_rows(table, {u"B", 1, u"A", 7})), "7 1 4, 7 1 1, 7 1 2");
+
+  // A move by some places tells of it once the indexes follow.
+  call_method(table, u"Move", {3, -3});
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"dataChanged 7 1 1, 7 1 2, 7 1 4"}));
+}
+
 TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
   struct Throwing final : Implements<Throwing, ICompareValues> {
     int32_t compare(IValue*, IValue*) override { throw std::runtime_error("no order"); }
