@@ -139,14 +139,13 @@ class ValueTable final
     ValueTableBase::baseDeleteRows(parent);
   }
 
-  /// The moved line goes to the end of its key's group.
+  /// The moved line goes to the end of its key's group, even when it stays in its place, which no one hears of.
   void baseMoveRow(const LineIterator& parent, uint32_t index, int32_t offset) override {
     ValueTablePage* page = getPage(parent);
-    if (indexes_->empty() || offset == 0 || index >= page->size()) {
-      return ValueTableBase::baseMoveRow(parent, index, offset);
-    }
+    if (indexes_->empty() || index >= page->size()) return ValueTableBase::baseMoveRow(parent, index, offset);
     const LineIterator line = page->line(index);
     indexes_->removeLine(line);
+    if (offset == 0) return indexes_->addLine(line);
     changeWholesale([&] { ValueTableBase::baseMoveRow(parent, index, offset); }, [&] { indexes_->addLine(line); });
   }
 

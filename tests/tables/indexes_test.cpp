@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <set>
@@ -283,6 +284,29 @@ TEST_F(IndexesTest, SubscribersHearOfAChangeOnceTheIndexesFollowIt) {
   EXPECT_EQ(refusal_of([&] { get_property(row, u"A"); }), load_own_wstring("IDS_ERR_DELETED_ROW"));
 }
 
+TEST_F(IndexesTest, ARowMovedByNoPlaceEntersItsGroupsLastAndNoOneHearsOfIt) {
+  const Value table = table_of({u"A", u"B", u"C"}, {{7, 1, 1}, {7, 1, 2}, {8, 3, 3}, {7, 1, 4}});
+  add_index(table, u"A");
+  add_index(table, u"B, A");
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [&] { return shown(find_rows(table, {u"A", 7})); };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+
+  call_method(table, u"Move", {0, 0});
+  call_method(table, u"Move", {call_method(table, u"Get", {1}), 0});
+  EXPECT_EQ(shown(table), "7 1 1, 7 1 2, 8 3 3, 7 1 4");
+  EXPECT_TRUE(subscriber->heard.empty());
+  EXPECT_EQ(shown(call_method(table, u"Find", {7, u"A"})), "7 1 4");
+  EXPECT_EQ(shown(find_rows(table, {u"A", 7})), "7 1 4, 7 1 1, 7 1 2");
+  EXPECT_EQ(shown(call_method(table, u"Copy", {filter_of({u"A", 7})})), "7 1 4, 7 1 1, 7 1 2");
+  // Every index takes the row again, whichever columns it has.
+  EXPECT_EQ(shown(find_rows(table, {u"B", 1, u"A", 7})), "7 1 4, 7 1 1, 7 1 2");
+
+  // A move by some places tells of it once the indexes follow.
+  call_method(table, u"Move", {3, -3});
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"dataChanged 7 1 1, 7 1 2, 7 1 4"}));
+}
+
 TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
   struct Throwing final : Implements<Throwing, ICompareValues> {
     int32_t compare(IValue*, IValue*) override { throw std::runtime_error("no order"); }
@@ -340,7 +364,8 @@ TEST_F(IndexesTest, IndexesReadOrCopiedFollowTheRowsAsIfFilledAtOnce) {
     read_text(text, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
     if (copied) table = call_method(table, u"Copy");
     EXPECT_EQ(shown(call_method(indexes_of(table), u"Count")), "5");
-    EXPECT_EQ(to_string(index_at(table, 2)), u"A");
+    // The column that the table lacks stays in the key, without a name.
+    EXPECT_EQ(to_string(index_at(table, 2)), u"A, ");
     EXPECT_EQ(to_string(index_at(table, 4)), u"A, A");
     EXPECT_NE(as_interface<IVTIndex>(index_at(table, 0)), as_interface<IVTIndex>(index_at(table, 1)));
 
@@ -581,15 +606,43 @@ Value table_from_body(std::u16string_view body) {
   return table;
 }
 
+TEST_F(IndexesTest, AnIndexThatStillNamesADeletedColumnIsStoredAndReadAsItStands) {
+  const Value table = table_of({u"A", u"B"}, {{1, 2}, {3, 4}});
+  add_index(table, u"A, A, B");
+  add_index(table, u"B, A, A");
+  // Only the first place of a column goes with it.
+  call_method(get_property(table, u"Columns"), u"Delete", {u"A"});
+  const WString body = body_of(table);
+  for (const Value& read : {table, table_from_body(body), stored_and_read(table)}) {
+    // The column that is gone has no name, wherever it stands.
+    EXPECT_EQ(to_string(index_at(read, 0)), u", B");
+    EXPECT_EQ(to_string(index_at(read, 1)), u"B, ");
+    std::vector<std::string> names;
+    for (const Value& name : items_of(index_at(read, 0))) names.push_back(shown(name));
+    EXPECT_EQ(names, (std::vector<std::string>{"", "B"}));
+    EXPECT_EQ(body_of(read), body);
+    // Neither index is over B alone; each finds the rows by B and an Undefined cell of the column that is gone.
+    EXPECT_FALSE(as_interface<IVTIndexAccess>(read)->indexManager()->findIndex(
+        std::vector<int32_t>{as_interface<IValueTableBaseRO>(read)->columnID(u"B")}));
+    const auto key = as_interface<IVTIndex>(index_at(read, 0))->keyColumns();
+    ASSERT_EQ(key.size(), 2U);
+    const VTFindParam conditions[] = {{key[0], Value()}, {key[1], Value(4)}};
+    const auto rows = as_interface<IVTIndex>(index_at(read, 0))->findRows(conditions);
+    ASSERT_EQ(rows->count(), 1U);
+    EXPECT_EQ(as_interface<IVTRowRO>(rows->get(0))->index(), 1U);
+  }
+}
+
 TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryChange) {
   std::mt19937 random(5);
   const auto pick = [&](uint32_t count) { return static_cast<int32_t>(random() % count); };
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::vector<Value>> cells;
     for (int i = 0; i < 8; ++i) cells.push_back({pick(3), pick(3), pick(3), pick(3)});
     Value written = table_of({u"A", u"B", u"C", u"D"}, cells);
-    for (const char16_t* key : {u"A", u"A", u"B, A", u"C", u"", u"A, B", u"A"}) add_index(written, key);
+    // A column named twice keeps its second place when it is deleted, so that the index names a column that is gone.
+    for (const char16_t* key : {u"A", u"A", u"B, A", u"C", u"", u"A, B", u"A", u"C, A, C"}) add_index(written, key);
     Value read = table_from_body(body_of(written));
     for (int step = 0; step < 60; ++step) {
       SCOPED_TRACE(step);
@@ -647,7 +700,7 @@ TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryC
           call_method(columns, u"Delete", {name});
           call_method(columns, u"Add", {name});
         } else if (choice == 16) {
-          add_index(*table, cell == 0 ? u"C, A" : u"A");
+          add_index(*table, std::array{u"C, A", u"A", u"D, D"}[static_cast<size_t>(cell)]);
         } else if (choice == 17 && cell == 0) {
           call_method(*table, u"GroupBy", {u"A, B, C", u"D"});
         } else if (choice == 17) {
@@ -663,10 +716,12 @@ TEST_F(IndexesTest, ATableReadBackAnswersAsTheTableItWasWrittenFromThroughEveryC
         ASSERT_EQ(searched(read), searched(written));
       }
       if (pick(6) == 0) {
-        // Both read again over themselves, and one filled at once as the table was read.
+        // Both read again over themselves, and one filled at once as the table was read. What is read is written
+        // again as it was.
         const WString body = body_of(written);
         for (const Value& table : {written, read}) {
           read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+          ASSERT_EQ(body_of(table), body);
         }
         searched(written);
       }

@@ -121,9 +121,9 @@ void CollectionIndex::createEnumerator(IEnumValue** out) { *out = enumerate_list
 bool CollectionIndex::getString(WString& out) {
   out.clear();
   if (!attached()) return true;
-  for (const int32_t id : given_) {
-    if (!out.empty()) out += u", ";
-    out += owner_->columnName(id, current_script_language());
+  for (size_t i = 0; i < given_.size(); ++i) {
+    if (i > 0) out += u", ";
+    out += owner_->columnName(given_[i], current_script_language());
   }
   return true;
 }

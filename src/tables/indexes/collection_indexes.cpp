@@ -228,12 +228,9 @@ void CollectionIndexes::read(ListInStream& in) {
     for (auto count = in.next<uint32_t>(); count > 0; --count) {
       in.getRecord([&] {
         in.next<uint32_t>();
-        // A key column that the table lacks would read Undefined in every line: it goes before any line enters.
+        // A key column that the table lacks stays, as it was written: its cell reads Undefined in every line.
         ColumnIDs ids;
-        for (auto columns = in.next<uint32_t>(); columns > 0; --columns) {
-          const auto id = in.next<int32_t>();
-          if (table_ && table_->table().columnIndex(id) != kNone) ids.push_back(id);
-        }
+        for (auto columns = in.next<uint32_t>(); columns > 0; --columns) ids.push_back(in.next<int32_t>());
         appendShared(std::move(ids), entries, made);
       });
     }

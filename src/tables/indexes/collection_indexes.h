@@ -80,7 +80,8 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
 
   /// The index list of docs/formats/tables.md.
   void write(ListOutStream& out) const;
-  /// Replaces the indexes with a stored list of pending ones, without the key columns that the table lacks.
+  /// Replaces the indexes with a stored list of pending ones, their key columns as they were written, those that the
+  /// table lacks included.
   void read(ListInStream& in);
 
   /// The table is going: every index leaves the collection, detached, and the collection adds nothing more.
