@@ -537,15 +537,17 @@ class FileProfileSrc final
     return name.equal(companion(kTemporarySuffix)) || name.equal(companion(kBackupSuffix));
   }
 
-  /// Opens the file that a read chose. Null for a companion that turns out to be no file of this user's at its name, as
-  /// when somebody has put something else there since it was looked at; a failure to open one that still is raises.
+  /// Opens the file that a read chose. Null for a companion that can't be opened as a file of this user's at its name,
+  /// as when somebody has put something else there since it was looked at. A second look at the name would prove
+  /// nothing: they may have put the file back meanwhile. Only an opening of this user's in this module's sharing
+  /// modes can hold the file itself from the read, which waits for it as for a move.
   InterfacePtr<IFile> openChosen(const URL& chosen) const {
     if (!isCompanion(chosen)) return open_regular(file_system(), chosen);
     InterfacePtr<IFile> file;
     try {
       file = open_regular(file_system(), chosen);
-    } catch (const FileException&) {
-      if (own_file_at(chosen)) throw;
+    } catch (const FileException& failure) {
+      if (failure.reason() == FileError::Sharing) throw;
       return nullptr;
     }
     return isOwnAtItsName(file.get(), chosen) ? file : nullptr;
