@@ -32,6 +32,7 @@
 #include "platform/files/file.h"
 #include "platform/files/file_system.h"
 #include "platform/system_error.h"
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {
@@ -149,8 +150,8 @@ class FileProfileSrc final
 
   void openRead() override {
     if (writing_) throw ProfileSrcException();
+    URL chosen;
     try {
-      URL chosen;
       PathVersion version;
       if (const std::optional<halvo::String<char>> read = readChosen(chosen)) {
         LSEHelper scope;
@@ -174,7 +175,10 @@ class FileProfileSrc final
       // A file that is there but can't be read, or is no file at all, such as a pipe or a device, is refused: an empty
       // tree in its place would hide every setting, and a save would write over them.
       unreadable_ = true;
-      throw ProfileSrcException();
+      // A host without a handler of the log still has the reason to show.
+      throw ProfileSrcException(format_own_wstring("IDS_PROFILE_FILE_UNREADABLE",
+                                                   (chosen.empty() ? url() : chosen).fullPathName().c_str(),
+                                                   failure.descr().c_str()));
     } catch (const Exception& failure) {
       write_exception_to_techlog(failure, kProfileFailure);
       reader_ = nullptr;

@@ -125,10 +125,13 @@ struct VORN_API IProfile : IProfileFolder {
   virtual void relocateSources(const WString& key, const Value& value) = 0;
 };
 
-/// Thrown by profile sources, with no text of its own: the reason has gone to the technological log.
+/// Thrown by profile sources. The reason goes to the technological log; the exception tells it too when a file that is
+/// there can't be read, such as a folder, a pipe or a file that its user may not read: it names the file and what is
+/// wrong with it. Otherwise it has no text of its own.
 class VORN_API ProfileSrcException : public ExceptionOf<ProfileSrcException> {
  public:
   static constexpr GUID kClsid = "055964f0-7390-43d9-8520-3852dfe00c27"_guid;
+  using ExceptionOf::ExceptionOf;
 };
 
 /// A place where a profile keeps its tree, read and written in sequence. Reading goes:
