@@ -44,7 +44,8 @@ struct VORN_API IProfileFolder : IUnknown {
   virtual WString getName() = 0;
 
   /// Stores a default that isn't written unless `sourceId` is kProfileSrcNull: only into an entry that this call makes
-  /// or one that holds an earlier default.
+  /// or one that holds an earlier default. An entry made for a name deleted earlier is a change, to be written, and
+  /// holds the Undefined value.
   virtual void setDefault(const WString& path, const GUID& sourceId, const GenericValue& value) = 0;
   /// Stores the value, to be written at the next save to the source of `sourceId`.
   virtual void setValue(const WString& path, const GUID& sourceId, const GenericValue& value) = 0;
