@@ -5,7 +5,9 @@
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
 #include <vorn/host/settings/profile.h>
+#include <vorn/locale/locale.h>
 #include <vorn/scom/instances.h>
+#include <vorn/threads/current.h>
 #include <vorn/values/value.h>
 
 #include "host/profile_fixture.h"
@@ -255,6 +257,23 @@ TEST_F(ProfileFileTest, AFileThatIsThereButCantBeOpenedIsRefusedAndNotWrittenOve
   file->setPath(WString(folder.url("r.prf").content()));
   file->writeEmpty();
   EXPECT_EQ(folder.read("r.prf"), std::string(kBom) + std::string(kEmptyProfile));
+}
+
+TEST_F(ProfileFileTest, AProfileThatCantBeReadTellsWhichFileAndWhyInTheMessagesLanguage) {
+  std::filesystem::create_directory(folder.path("folder.prf"));
+  ASSERT_EQ(::mkfifo(folder.path("pipe.prf").c_str(), 0600), 0);
+  for (const char* name : {"folder.prf", "pipe.prf"}) {
+    for (const char16_t* language : {u"en_US", u"ru_RU"}) {
+      current_thread()->setResourceLocale(Locale(language));
+      const std::string text = utf8(caught<ProfileSrcException>([&] { open(name); }).descr());
+      current_thread()->resetResourceLocale();
+      EXPECT_NE(text.find(folder.path(name).string()), std::string::npos) << text;
+      const std::string words = std::u16string_view(language) == u"en_US" ? "can't be read" : "Не удается прочитать";
+      EXPECT_NE(text.find(words), std::string::npos) << text;
+      // And what is wrong with the file, after the colon.
+      EXPECT_GT(text.size(), text.find(": ") + 2) << text;
+    }
+  }
 }
 
 TEST_F(ProfileFileTest, AProfileThatWasOnlyReadIsNotWrittenAgainAndAChangedOneIs) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -364,6 +365,43 @@ TEST_F(ProfileHostileFilesTest, WhatIsNoRegularFileAtACompanionIsPassedOverWitho
       fs::remove(folder.path(name));
     }
   }
+}
+
+TEST_F(ProfileHostileFilesTest, AReadNeverRaisesWhileSomebodySwapsTheReadersOwnCompanionAway) {
+  constexpr int kReads = 10000;
+  // The reader's own file of an interrupted save, while nothing has the path.
+  saveValue(u"v", 1);
+  fs::rename(folder.path("p.prf"), folder.path("p.prf_"));
+  ASSERT_EQ(::mkfifo(folder.path("pipe").c_str(), 0600), 0);
+  fs::create_directory(folder.path("folder"));
+  // Renames the file away and a pipe or a folder in its place, and back, every 50 microseconds.
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    for (int swap = 0; !stop.load(std::memory_order_relaxed); ++swap) {
+      const fs::path other = folder.path(swap % 2 == 0 ? "pipe" : "folder");
+      std::error_code ignored;
+      fs::rename(folder.path("p.prf_"), folder.path("aside"), ignored);
+      fs::rename(other, folder.path("p.prf_"), ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      fs::rename(folder.path("p.prf_"), other, ignored);
+      fs::rename(folder.path("aside"), folder.path("p.prf_"), ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  const auto reader = source();
+  int raises = 0;
+  for (int read = 0; read < kReads; ++read) {
+    if (raised<ProfileSrcException>([&] {
+          reader->openRead();
+          reader->commit();
+        })) {
+      ++raises;
+      reader->reset();
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(raises, 0);
 }
 
 TEST_F(ProfileHostileFilesTest, WhatAStrangerSwapsInBesideASaveNeverBecomesTheProfile) {

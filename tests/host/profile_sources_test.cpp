@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <functional>
+
 #include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
@@ -86,28 +89,87 @@ TEST_F(ProfileSourcesTest, ChangesBelowTheRootAndDeletionsWinAgainAtEverySave) {
   EXPECT_EQ(value(*after, u"gone"), "<none>");
 }
 
-TEST_F(ProfileSourcesTest, AChangeInsideAFolderOutlivesAnotherWritersRemovalOfTheFolder) {
-  {
-    const auto writer = open();
-    writer->setValue(u"f/old", kFirst, Value(0));
-    writer->setValue(u"f/g/older", kFirst, Value(0));
+TEST_F(ProfileSourcesTest, ADeletionThatEmptiesAFolderIsSaved) {
+  const std::pair<const char16_t*, std::function<void(IProfile&)>> kDeletions[] = {
+      {u"f/a", [](IProfile& profile) { profile.deleteValue(u"f/a"); }},
+      {u"f/g/a", [](IProfile& profile) { profile.deleteFolder(u"f/g"); }},
+      {u"f/g/a", [](IProfile& profile) { profile.getFolder(u"f")->deleteFolderAt(0); }},
+      {u"f/g/a", [](IProfile& profile) { profile.getFolder(u"f/g")->deleteValueAt(0); }},
+  };
+  for (const auto& [path, deletion] : kDeletions) {
+    std::filesystem::remove(folder.path("p.prf"));
+    const auto profile = open();
+    profile->setValue(path, kFirst, Value(1));
+    profile->save();
+    deletion(*profile);
+    profile->save();
+    const auto after = open();
+    EXPECT_EQ(value(*after, path), "<none>") << utf8(path);
+    EXPECT_EQ(after->getFolderCount(), 0u) << utf8(path);
+    after->detachSource(kFirst);
   }
-  const auto here = open();
-  here->setValue(u"f/inner", kFirst, Value(1));
-  // The folder is clean after this save, the value inside it still changed.
-  here->save();
-  {
-    const auto there = open();
-    there->deleteFolder(u"f");
+}
+
+TEST_F(ProfileSourcesTest, AFolderThatAnotherWriterRemovedStaysRemovedUnlessItChangedHereSince) {
+  // What the other writer removes of what this one saved: the folder, its last value, or a folder inside it.
+  const std::pair<const char16_t*, const char16_t*> kRemovals[] = {
+      {u"g/b", u"g"}, {u"g/b", u"g/b"}, {u"g/h/b", u"g/h"}, {u"g/h/b", u"g"}};
+  // When this one changes the value again: never, before the other writer's save, after it.
+  for (const int changed : {0, 1, 2}) {
+    for (const auto& [path, removed] : kRemovals) {
+      std::filesystem::remove(folder.path("p.prf"));
+      const auto here = open();
+      here->setValue(path, kFirst, Value(1));
+      here->save();
+      if (changed == 1) here->setValue(path, kFirst, Value(2));
+      {
+        const auto there = open(kSecond);
+        if (std::u16string_view(removed) == path) {
+          there->deleteValue(removed);
+        } else {
+          there->deleteFolder(removed);
+        }
+      }
+      if (changed == 2) here->setValue(path, kFirst, Value(2));
+      here->save();
+      const std::string expected = changed == 0 ? "<none>" : "2";
+      EXPECT_EQ(value(*here, path), expected) << utf8(removed) << ", changed " << changed;
+      const auto after = open();
+      EXPECT_EQ(value(*after, path), expected) << utf8(removed) << ", changed " << changed;
+      after->detachSource(kFirst);
+      here->detachSource(kFirst);
+    }
   }
-  here->save();
-  // What this profile changed is written back; what it only read goes, as the other writer wanted.
-  const auto after = open();
-  for (IProfileFolder* profile :
-       {static_cast<IProfileFolder*>(here.get()), static_cast<IProfileFolder*>(after.get())}) {
-    EXPECT_EQ(value(*profile, u"f/inner"), "1");
-    EXPECT_EQ(value(*profile, u"f/old"), "<none>");
-    EXPECT_EQ(value(*profile, u"f/g/older"), "<none>");
+}
+
+TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnderItsName) {
+  // Under an ID that the file isn't attached under, as a default or as a value, in the root and in a folder.
+  for (const char16_t* path : {u"b", u"f/b"}) {
+    for (const GUID& id : {kProfileSrcNull, kSecond}) {
+      for (const bool isDefault : {false, true}) {
+        std::filesystem::remove(folder.path("p.prf"));
+        const auto here = open();
+        here->setValue(u"own", kFirst, Value(1));
+        {
+          const auto there = open();
+          there->setValue(path, kFirst, Value(49));
+        }
+        if (isDefault) {
+          here->setDefault(path, id, Value(7));
+        } else {
+          here->setValue(path, id, Value(7));
+        }
+        here->setValue(u"own", kFirst, Value(2));
+        here->save();
+        const auto after = open();
+        EXPECT_EQ(value(*after, path), "49") << utf8(path) << (isDefault ? ", a default" : ", a value");
+        EXPECT_EQ(value(*after, u"own"), "2");
+        after->detachSource(kFirst);
+        // The writer's own reads are as they were: its value, or the default that the file's value replaced.
+        EXPECT_EQ(value(*here, path), isDefault ? "49" : "7") << utf8(path);
+        here->detachSource(kFirst);
+      }
+    }
   }
 }
 

@@ -107,10 +107,16 @@ TEST_F(ProfileTreeTest, DefaultsGoOnlyWhereNothingWasSet) {
   profile->setDefault(u"d", kSource, Value(4));
   EXPECT_EQ(text(*profile, u"d"), "3");
 
-  // A name deleted earlier takes the default as well.
-  profile->deleteValue(u"d");
-  profile->setDefault(u"d", kSource, Value(5));
-  EXPECT_EQ(text(*profile, u"d"), "5");
+  // A name deleted earlier comes back as a change, and an Undefined one, which no later default replaces.
+  for (const char16_t* path : {u"d", u"f/d"}) {
+    profile->setValue(path, kSource, Value(3));
+    profile->deleteValue(path);
+    profile->setDefault(path, kSource, Value(5));
+    profile->setDefault(path, kSource, Value(6));
+    Value out(7);
+    EXPECT_TRUE(profile->readValue(path, out)) << utf8(path);
+    EXPECT_EQ(out.getIValue()->getIType()->getTypeCode(), TypeCode::Undefined) << utf8(path);
+  }
 }
 
 TEST_F(ProfileTreeTest, UpdateChangesOnlyWhatExists) {

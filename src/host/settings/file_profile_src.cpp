@@ -32,6 +32,7 @@
 #include "platform/files/file.h"
 #include "platform/files/file_system.h"
 #include "platform/system_error.h"
+#include "resources/own_texts.h"
 
 namespace vorn {
 namespace {
@@ -149,8 +150,8 @@ class FileProfileSrc final
 
   void openRead() override {
     if (writing_) throw ProfileSrcException();
+    URL chosen;
     try {
-      URL chosen;
       PathVersion version;
       if (const std::optional<halvo::String<char>> read = readChosen(chosen)) {
         LSEHelper scope;
@@ -174,7 +175,10 @@ class FileProfileSrc final
       // A file that is there but can't be read, or is no file at all, such as a pipe or a device, is refused: an empty
       // tree in its place would hide every setting, and a save would write over them.
       unreadable_ = true;
-      throw ProfileSrcException();
+      // A host without a handler of the log still has the reason to show.
+      throw ProfileSrcException(format_own_wstring("IDS_PROFILE_FILE_UNREADABLE",
+                                                   (chosen.empty() ? url() : chosen).fullPathName().c_str(),
+                                                   failure.descr().c_str()));
     } catch (const Exception& failure) {
       write_exception_to_techlog(failure, kProfileFailure);
       reader_ = nullptr;
@@ -537,15 +541,17 @@ class FileProfileSrc final
     return name.equal(companion(kTemporarySuffix)) || name.equal(companion(kBackupSuffix));
   }
 
-  /// Opens the file that a read chose. Null for a companion that turns out to be no file of this user's at its name, as
-  /// when somebody has put something else there since it was looked at; a failure to open one that still is raises.
+  /// Opens the file that a read chose. Null for a companion that can't be opened as a file of this user's at its name,
+  /// as when somebody has put something else there since it was looked at. A second look at the name would prove
+  /// nothing: they may have put the file back meanwhile. Only an opening of this user's in this module's sharing
+  /// modes can hold the file itself from the read, which waits for it as for a move.
   InterfacePtr<IFile> openChosen(const URL& chosen) const {
     if (!isCompanion(chosen)) return open_regular(file_system(), chosen);
     InterfacePtr<IFile> file;
     try {
       file = open_regular(file_system(), chosen);
-    } catch (const FileException&) {
-      if (own_file_at(chosen)) throw;
+    } catch (const FileException& failure) {
+      if (failure.reason() == FileError::Sharing) throw;
       return nullptr;
     }
     return isOwnAtItsName(file.get(), chosen) ? file : nullptr;

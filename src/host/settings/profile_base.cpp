@@ -109,22 +109,19 @@ bool writes_changes(const IdSet& ids, const FolderNode& folder, int32_t depth = 
          });
 }
 
-/// Whether the writing walk for the source of `ids` writes a changed value somewhere in the folder.
-bool holds_changed_value(const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
-  if (std::ranges::any_of(folder.values, [&](const EntryPtr& entry) {
-        return entry->state == State::Modified && is_written(*entry, ids);
-      })) {
-    return true;
-  }
-  return depth < kMaxStoredValueDepth && std::ranges::any_of(folder.folders, [&](const FolderPtr& child) {
-           return is_written(*child, ids) && holds_changed_value(ids, *child, depth + 1);
-         });
-}
-
 /// Folders deeper than a reader accepts are left in memory only.
-void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, int32_t depth = 0) {
+///
+/// `read` is the same folder as the source held it when the save read it, if it held it. A value that this tree holds
+/// under an ID that isn't written there, or as a default kept in memory, keeps there what the source held under that
+/// name: the tree never wrote it, so it is another writer's.
+void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, const FolderNode* read,
+                         int32_t depth = 0) {
   for (const EntryPtr& entry : folder.values) {
-    if (is_written(*entry, ids)) source.putValue(entry->name, entry->value, entry->state != State::Clean);
+    if (is_written(*entry, ids)) {
+      source.putValue(entry->name, entry->value, entry->state != State::Clean);
+    } else if (const ValueEntry* held = read && !entry->name.empty() ? read->values.find(entry->name) : nullptr) {
+      source.putValue(entry->name, held->value, false);
+    }
   }
   for (const WString& name : folder.deletedValues) source.removeValue(name);
   if (depth < kMaxStoredValueDepth) {
@@ -132,7 +129,7 @@ void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode
       if (!is_written(*child, ids)) continue;
       log_walk(kWriteEvents, true, child->name);
       source.putSubFolder(child->name);
-      write_source_folder(source, ids, *child, depth + 1);
+      write_source_folder(source, ids, *child, read ? read->folders.find(child->name) : nullptr, depth + 1);
       log_walk(kWriteEvents, false, child->name);
       source.endSubFolder();
     }
@@ -158,23 +155,15 @@ bool take_whole(FolderNode& live, FolderNode& read, bool saving) {
   return true;
 }
 
-/// Consumes `read`.
-void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving);
-
 /// Ends a merge for a save: what was clean here and is gone from the source was removed by another writer.
 void drop_removed(FolderNode& live, const IdSet& ids) {
   live.values.removeIf([&ids](const ValueEntry& entry) { return entry.merge && contains(ids, entry.sourceId); },
                        [](ValueEntry* gone) { gone->owner = nullptr; });
   live.folders.removeIf(
       [&ids](FolderNode& folder) {
+        // A folder that is clean at its own level goes with whatever it holds, changed or not: a change made since the
+        // save that made it clean has made it changed again.
         if (!folder.merge) return false;
-        // A folder that is clean at its own level may still hold values changed here, below the level that a save
-        // marks clean. They win over the removal, as they would over a change; what it holds clean goes.
-        if (holds_changed_value(ids, folder)) {
-          const FolderPtr none = FolderPtr::make(WString(), State::Clean, nullptr);
-          merge(folder, *none, ids, true);
-          return false;
-        }
         folder.sourceIds.erase(std::remove_if(folder.sourceIds.begin(), folder.sourceIds.end(),
                                               [&ids](const GUID& id) { return contains(ids, id); }),
                                folder.sourceIds.end());
@@ -183,6 +172,7 @@ void drop_removed(FolderNode& live, const IdSet& ids) {
       [](FolderNode* gone) { gone->retire(); });
 }
 
+/// Consumes `read`, but for a save.
 void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
   if (take_whole(live, read, saving)) return;
   if (saving) {
@@ -316,6 +306,7 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     if (!loaded_) return;
     save();
     std::exchange(this->folder_, make_root())->retire();
+    for (Attached& attached : sources_) attached.savedEdits = 0;
     loaded_ = false;
   }
 
@@ -358,6 +349,8 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     InterfacePtr<IProfileSrc> source;
     int32_t uses;
     GUID ownId;
+    /// The root's count of edits that the last write of the source took in.
+    uint64_t savedEdits = 0;
   };
 
   static bool same(IUnknown* a, IUnknown* b) { return query<IUnknown>(a) == query<IUnknown>(b); }
@@ -401,8 +394,9 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
   /// to back can't get in before every new write. A failure leaves the tree's changes where they are, for the next
   /// save.
   ///
-  /// A share that holds no change and no deletion once merged is what the source holds already: it is not written,
-  /// and the source is not locked, so that releasing a profile that was only read doesn't wait for a busy saver.
+  /// When no folder operation has changed the tree since the source was last saved, and the share holds no change
+  /// and no deletion once merged, the share is what the source holds already: it is not written, and the source is
+  /// not locked, so that releasing a profile that was only read doesn't wait for a busy saver.
   void saveTo(const Attached& attached) {
     const IdSet ids = idsOf(attached);
     IProfileSrc& source = *attached.source;
@@ -413,17 +407,20 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
       try {
         closingOnFailure(source, [&] {
           if (overtaken) contention->holdLock();
+          // Changes made from here on are left for the next save.
+          const uint64_t edits = this->folder_->edits.load(std::memory_order_relaxed);
           const FolderPtr read = readWhole(attached);
           merge(*this->folder_, *read, ids, true);
-          if (!writes_changes(ids, *this->folder_)) {
+          if (edits == attached.savedEdits && !writes_changes(ids, *this->folder_)) {
             // Lets go of a lock held from the read.
             if (overtaken) source.reset();
             return;
           }
           writing = true;
           source.openWrite();
-          write_source_folder(source, ids, *this->folder_);
+          write_source_folder(source, ids, *this->folder_, read.get());
           source.commit();
+          if (Attached* saved = find(attached.source.get())) saved->savedEdits = edits;
         });
         return true;
       } catch (const ProfileSrcException&) {

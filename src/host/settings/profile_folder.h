@@ -107,8 +107,9 @@ class FolderOperations : public Interface {
         made->sourceIds.push_back(sourceId);
         child = made.get();
         folder->folders.append(std::move(made));
-      } else {
-        child->addSourceId(sourceId);
+      } else if (child->addSourceId(sourceId)) {
+        // Another ID may have the folder written where it wasn't.
+        child->noteEdit();
       }
       folder = child;
     } while (!names.rest.empty());
@@ -178,7 +179,10 @@ class FolderOperations : public Interface {
 
   static void deleteChild(FolderNode* folder, bool changesStates) {
     FolderNode* parent = folder->parent;
-    if (folder->state != State::Transient) parent->deletedFolders.insert(folder->name);
+    if (folder->state != State::Transient) {
+      parent->deletedFolders.insert(folder->name);
+      parent->noteEdit();
+    }
     if (changesStates) parent->markModifiedUp();
     parent->removeFolder(folder);
   }
@@ -217,10 +221,11 @@ class FolderOperations : public Interface {
     return true;
   }
 
+  /// A default goes only into an entry that holds one: one that this call makes, unless it makes it for a name
+  /// deleted earlier, which comes back changed and Undefined.
   void store(const WString& path, const GUID& sourceId, const GenericValue& value, bool isDefault) {
     if (path.empty()) return;
     EntryPtr entry;
-    bool created = false;
     {
       const ExclusiveLock lock(*mutex_);
       if (!folder_->alive()) return;
@@ -231,19 +236,21 @@ class FolderOperations : public Interface {
         const bool wasDeleted = parent->deletedValues.take(last);
         entry = EntryPtr::make(WString(last), sourceId, wasDeleted ? State::Modified : State::Transient, parent);
         parent->values.append(entry);
-        created = true;
-      } else if (isDefault && entry->state != State::Transient) {
-        return;
+        if (wasDeleted) parent->noteEdit();
       }
+      if (isDefault && entry->state != State::Transient) return;
     }
     Value copy;
     copy_profile_value(value, copy);
     const ExclusiveLock lock(*mutex_);
-    if (!entry->owner || (isDefault && !created && entry->state != State::Transient)) return;
+    if (!entry->owner || (isDefault && entry->state != State::Transient)) return;
     entry->value = std::move(copy);
     if (!isDefault) {
       entry->state = State::Modified;
       entry->owner->markModifiedUp();
+    } else if (entry->sourceId == kProfileSrcNull) {
+      // Such a default is written.
+      entry->owner->noteEdit();
     }
   }
 

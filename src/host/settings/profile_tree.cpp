@@ -15,12 +15,23 @@ bool FolderNode::hasSourceId(const GUID& id) const noexcept {
   return std::ranges::find(sourceIds, id) != sourceIds.end();
 }
 
-void FolderNode::addSourceId(const GUID& id) {
-  if (!hasSourceId(id)) sourceIds.push_back(id);
+bool FolderNode::addSourceId(const GUID& id) {
+  if (hasSourceId(id)) return false;
+  sourceIds.push_back(id);
+  return true;
 }
 
 void FolderNode::markModifiedUp() noexcept {
-  for (FolderNode* folder = this; folder; folder = folder->parent) folder->state = State::Modified;
+  FolderNode* folder = this;
+  for (; folder->parent; folder = folder->parent) folder->state = State::Modified;
+  folder->state = State::Modified;
+  folder->edits.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FolderNode::noteEdit() noexcept {
+  FolderNode* root = this;
+  while (root->parent) root = root->parent;
+  root->edits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void FolderNode::retire() noexcept {
@@ -86,9 +97,12 @@ FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID
       made->sourceIds.push_back(sourceId);
       child = made.get();
       folder->folders.append(std::move(made));
+      if (wasDeleted) folder->noteEdit();
     } else {
-      child->addSourceId(sourceId);
+      // Another ID may have the folder written where it wasn't.
+      const bool edited = child->addSourceId(sourceId) || child->state == State::Clean;
       if (child->state == State::Clean) child->state = State::Modified;
+      if (edited) folder->noteEdit();
     }
     folder = child;
     last = names.next();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -50,10 +51,13 @@ struct FolderNode : Refcountable<FolderNode> {
   bool empty() const noexcept { return values.empty() && folders.empty(); }
 
   bool hasSourceId(const GUID& id) const noexcept;
-  void addSourceId(const GUID& id);
+  /// False when the folder has the ID already.
+  bool addSourceId(const GUID& id);
 
-  /// This folder and every ancestor become Modified.
+  /// This folder and every ancestor become Modified; the edit is noted.
   void markModifiedUp() noexcept;
+  /// Counts a change of what a save writes in the root's `edits`.
+  void noteEdit() noexcept;
 
   /// Empties the subtree, without recursion, cutting every link into it: its nodes become Dead and its entries lose
   /// their owner.
@@ -76,6 +80,10 @@ struct FolderNode : Refcountable<FolderNode> {
   bool merge = false;
   /// Where its parent's list of folders keeps it; that list's own.
   uint32_t place = 0;
+  /// Of the root: the changes of what a save writes, made by the folder operations. A save that finds the count as it
+  /// left it has nothing of its own to write, even where the merge has taken the change out of sight, such as a
+  /// deletion that empties a folder. Counted under the profile's mutex object, and read by a save, which takes none.
+  std::atomic<uint64_t> edits = 0;
 };
 
 using FolderPtr = SharedPtr<FolderNode>;

@@ -44,7 +44,8 @@ struct VORN_API IProfileFolder : IUnknown {
   virtual WString getName() = 0;
 
   /// Stores a default that isn't written unless `sourceId` is kProfileSrcNull: only into an entry that this call makes
-  /// or one that holds an earlier default.
+  /// or one that holds an earlier default. An entry made for a name deleted earlier is a change, to be written, and
+  /// holds the Undefined value.
   virtual void setDefault(const WString& path, const GUID& sourceId, const GenericValue& value) = 0;
   /// Stores the value, to be written at the next save to the source of `sourceId`.
   virtual void setValue(const WString& path, const GUID& sourceId, const GenericValue& value) = 0;
@@ -125,10 +126,13 @@ struct VORN_API IProfile : IProfileFolder {
   virtual void relocateSources(const WString& key, const Value& value) = 0;
 };
 
-/// Thrown by profile sources, with no text of its own: the reason has gone to the technological log.
+/// Thrown by profile sources. The reason goes to the technological log; the exception tells it too when a file that is
+/// there can't be read, such as a folder, a pipe or a file that its user may not read: it names the file and what is
+/// wrong with it. Otherwise it has no text of its own.
 class VORN_API ProfileSrcException : public ExceptionOf<ProfileSrcException> {
  public:
   static constexpr GUID kClsid = "055964f0-7390-43d9-8520-3852dfe00c27"_guid;
+  using ExceptionOf::ExceptionOf;
 };
 
 /// A place where a profile keeps its tree, read and written in sequence. Reading goes:
