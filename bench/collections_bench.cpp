@@ -11,6 +11,7 @@
 #include <vorn/text/printf.h>
 
 #include "comparison.h"
+#include "crowded_keys.h"
 #include "support/list_storage.h"
 #include "support/script.h"
 #include "support/test_process.h"
@@ -73,8 +74,7 @@ void call_with_each(IContext_& context, int32_t method, Arguments& args, std::ve
 }
 
 /// Calls Insert and then Get for each key, as a script does.
-void insert_get(benchmark::State& state, std::vector<Value> keys) {
-  const test::TestProcess process;
+void insert_get_each(benchmark::State& state, std::vector<Value>& keys) {
   Value stored = 42;
   for (auto _ : state) {
     const auto map = query_context(Type(kMapTypeId).createIValue());
@@ -91,6 +91,19 @@ void insert_get(benchmark::State& state, std::vector<Value> keys) {
       benchmark::DoNotOptimize(found);
     }
   }
+}
+
+void insert_get(benchmark::State& state, std::vector<Value> keys) {
+  const test::TestProcess process;
+  insert_get_each(state, keys);
+}
+
+/// Keys that a hash without a secret crowds together, or random keys like them.
+template <uint32_t kCount, Keys kKeys>
+void crowded_map(benchmark::State& state) {
+  const test::TestProcess process;
+  std::vector<Value> keys = keys_of(kCount, kKeys);
+  insert_get_each(state, keys);
 }
 
 void string_keys_ours(benchmark::State& state) { insert_get(state, our_names(kKeyCount)); }
@@ -210,6 +223,12 @@ const Comparison kAddGet{"array/add-get", 1.0, add_get_ours, add_get_qt};
 const Comparison kInsertGet{"map/insert-get", 1.0, string_keys_ours, string_keys_qt};
 const Comparison kFractions{"map/fractions", 2.0, number_keys<kKeyCount>, number_keys<1>};
 const Comparison kStore{"collection/store", 1.0, store_ours, store_qt};
+// Keys crowded together under a hash without a secret, against random ones; and the same keys at a sixteenth.
+constexpr uint32_t kCrowdedCount = 32'000;
+const Comparison kCrowdedMap{"map/crowded-keys", 2.0, crowded_map<kCrowdedCount, Keys::crowded>,
+                             crowded_map<kCrowdedCount, Keys::random>};
+const Comparison kCrowdedMapGrowth{"map/crowded-keys-growth16", 20.0, crowded_map<kCrowdedCount, Keys::crowded>,
+                                   crowded_map<kCrowdedCount / 16, Keys::crowded>};
 // The peer is the same work at a sixteenth of the size.
 const Comparison kStructureDelete{"collections-structure/delete-growth16", 20.0, insert_delete<16>, insert_delete<1>};
 const Comparison kArrayInsertFront{"collections-array/insert-front-growth16", 20.0, front_of_array<16, false>,

@@ -25,6 +25,7 @@
 #include <vorn/text/printf.h>
 
 #include "comparison.h"
+#include "crowded_keys.h"
 #include "support/list_storage.h"
 #include "support/script.h"
 #include "support/test_process.h"
@@ -544,6 +545,104 @@ void delete_first_indexes(benchmark::State& state) {
   }
 }
 
+/// Keys of the tables that crowd their keys: rows at the start of each timed pass, then the work.
+constexpr uint32_t kCrowdedCount = 32'000;
+
+/// A script table with columns of these names, and one row for each key, whose cells in the columns are the key's.
+Value table_of_keys(std::initializer_list<std::u16string_view> columns, const std::vector<std::vector<Value>>& keys,
+                    std::u16string_view indexed = {}) {
+  Value table = test::construct(u"ValueTable");
+  const Value columnList = test::get_property(table, u"Columns");
+  for (const std::u16string_view column : columns) test::call_method(columnList, u"Add", {Value(column)});
+  if (!indexed.empty()) test::call_method(test::get_property(table, u"Indexes"), u"Add", {Value(indexed)});
+  for (const std::vector<Value>& key : keys) {
+    const Value row = test::call_method(table, u"Add");
+    auto column = columns.begin();
+    for (const Value& cell : key) test::set_property(row, *column++, cell);
+  }
+  return table;
+}
+
+std::vector<std::vector<Value>> one_column_keys(uint32_t count, Keys keys) {
+  std::vector<std::vector<Value>> rows;
+  for (Value& key : keys_of(count, keys)) rows.push_back({std::move(key)});
+  return rows;
+}
+
+/// Adds a row for each key to a table indexed by its one column, then finds each row by its key. Releasing the table
+/// goes untimed.
+template <uint32_t kCount, Keys kKeys>
+void crowded_index(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<std::vector<Value>> keys = one_column_keys(kCount, kKeys);
+  const Value column(WString(u"Key"));
+  Value table;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = Value();
+    state.ResumeTiming();
+    table = table_of_keys({u"Key"}, keys, u"Key");
+    for (const std::vector<Value>& key : keys) {
+      if (test::call_method(table, u"Find", {key[0], column}).type().getTypeCode() != TypeCode::Object) {
+        throw std::logic_error("a searched row is missing");
+      }
+    }
+  }
+}
+
+/// Pairs of whole numbers: a part and its remainder, whose sum is the same in every row; or random pairs.
+std::vector<std::vector<Value>> two_column_keys(uint32_t count, Keys keys) {
+  std::mt19937 random(count);
+  std::vector<std::vector<Value>> rows;
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto part = static_cast<int32_t>(keys == Keys::crowded ? i : random() % 1'000'000'000);
+    rows.push_back({Value(part), Value(static_cast<int32_t>(keys == Keys::crowded ? count - i : random() % 1'000))});
+  }
+  return rows;
+}
+
+/// The same through an index on two columns, each row found by FindRows with a filter of both.
+template <uint32_t kCount, Keys kKeys>
+void crowded_pair_index(benchmark::State& state) {
+  const test::TestProcess process;
+  const std::vector<std::vector<Value>> keys = two_column_keys(kCount, kKeys);
+  std::vector<Value> filters;
+  for (const std::vector<Value>& key : keys)
+    filters.push_back(test::construct(u"Structure", {u"A, B", key[0], key[1]}));
+  Value table;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = Value();
+    state.ResumeTiming();
+    table = table_of_keys({u"A", u"B"}, keys, u"A, B");
+    for (const Value& filter : filters) {
+      if (test::call_method(test::call_method(table, u"FindRows", {filter}), u"Count").equals(Value(0))) {
+        throw std::logic_error("a searched row is missing");
+      }
+    }
+  }
+}
+
+/// Groups a table by a column whose keys are all distinct, summing another. Making and releasing the table go
+/// untimed.
+template <uint32_t kCount, Keys kKeys>
+void crowded_groups(benchmark::State& state) {
+  const test::TestProcess process;
+  std::vector<std::vector<Value>> keys = one_column_keys(kCount, kKeys);
+  for (std::vector<Value>& key : keys) key.emplace_back(1);
+  const Value grouped(WString(u"Key"));
+  const Value summed(WString(u"Amount"));
+  Value table;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = Value();
+    table = table_of_keys({u"Key", u"Amount"}, keys);
+    state.ResumeTiming();
+    test::call_method(table, u"GroupBy", {grouped, summed});
+  }
+  if (test::call_method(table, u"Count").equals(Value(0))) state.SkipWithError("No group was left.");
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
@@ -566,6 +665,22 @@ const Comparison kNameBackwardsGrowth{"table-columns/name-backwards-growth16", 2
                                       name_backwards<kGrowth * kColumnCount>, name_backwards<kColumnCount>};
 const Comparison kIndexedFractionsGrowth{"table-indexes/fractions-growth16", 20.0,
                                          indexed_fractions<kGrowth * kIndexedCount>, indexed_fractions<kIndexedCount>};
+// Keys crowded together under a hash without a secret, against random ones; and the same keys at a sixteenth.
+const Comparison kCrowdedIndex{"table-indexes/crowded-keys", 2.0, crowded_index<kCrowdedCount, Keys::crowded>,
+                               crowded_index<kCrowdedCount, Keys::random>};
+const Comparison kCrowdedIndexGrowth{"table-indexes/crowded-keys-growth16", 20.0,
+                                     crowded_index<kCrowdedCount, Keys::crowded>,
+                                     crowded_index<kCrowdedCount / kGrowth, Keys::crowded>};
+const Comparison kCrowdedPairs{"table-indexes/crowded-pairs", 2.0, crowded_pair_index<kCrowdedCount, Keys::crowded>,
+                               crowded_pair_index<kCrowdedCount, Keys::random>};
+const Comparison kCrowdedPairsGrowth{"table-indexes/crowded-pairs-growth16", 20.0,
+                                     crowded_pair_index<kCrowdedCount, Keys::crowded>,
+                                     crowded_pair_index<kCrowdedCount / kGrowth, Keys::crowded>};
+const Comparison kCrowdedGroups{"table/crowded-groups", 2.0, crowded_groups<kCrowdedCount, Keys::crowded>,
+                                crowded_groups<kCrowdedCount, Keys::random>};
+const Comparison kCrowdedGroupsGrowth{"table/crowded-groups-growth16", 20.0,
+                                      crowded_groups<kCrowdedCount, Keys::crowded>,
+                                      crowded_groups<kCrowdedCount / kGrowth, Keys::crowded>};
 const Comparison kDeleteFirstIndexesGrowth{"table-indexes/delete-first-growth16", 20.0,
                                            delete_first_indexes<kGrowth * kColumnCount>,
                                            delete_first_indexes<kColumnCount>};

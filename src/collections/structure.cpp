@@ -12,6 +12,7 @@
 #include "collections/entry_table.h"
 #include "collections/enumerators.h"
 #include "collections/pair.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
@@ -52,6 +53,9 @@ struct ArgumentReader<Key> {
 namespace {
 
 const WString& text_of(IValue& string) { return *static_cast<const WString*>(string.getDataPtr()); }
+
+/// Keys that differ only in case share a hash; the table keeps the low half of the keyed one.
+uint32_t bucket_hash(std::u16string_view key) { return static_cast<uint32_t>(key_hash_nocase(key)); }
 
 struct Field {
   uint32_t hash;
@@ -145,7 +149,7 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
     return prop >= 0 && prop < getNProps() ? &fields_[static_cast<size_t>(prop)] : nullptr;
   }
 
-  Field* fieldOf(std::u16string_view key) { return fieldOf(key, static_cast<uint32_t>(hash_nocase(key))); }
+  Field* fieldOf(std::u16string_view key) { return fieldOf(key, bucket_hash(key)); }
 
   /// Most structures have a few fields, which then lie in the structure's own block.
   EntryTable<Field, kInlineFields> fields_;
@@ -165,7 +169,7 @@ class BasicStructure : public CollectionObject<Derived, Entries..., IEnumValueSo
     const WString& key = text_of(*pair.key);
     if (!is_valid_name(key)) return false;
 
-    const auto hash = static_cast<uint32_t>(hash_nocase(key));
+    const uint32_t hash = bucket_hash(key);
     ChangeSubscription subscription = subscribe(*pair.value);
     Field* present = fieldOf(key, hash);
     Field field{hash, present ? present->name : pair.key, StoredPair(std::move(pair)), std::move(subscription)};

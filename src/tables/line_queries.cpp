@@ -369,19 +369,21 @@ struct TotalColumn {
   bool untyped;
 };
 
-// Lines by the cells of their group columns.
+// Lines by the cells of their group columns. Each line's hash is worked out once, before it is looked up, and kept,
+// so that a growing table finds the hashes of its lines without reaching their cells again.
 struct GroupKeys {
   std::span<const SharedPtr<ValueTableLine>> lines;
   std::span<const uint32_t> positions;
+  std::span<const uint64_t> hashes;
 
-  size_t operator()(uint32_t i) const {
-    uint64_t hash = 0;
-    for (const uint32_t pos : positions) {
-      const uint64_t part = key_hash(cell_at(*lines[i], pos));
-      hash = (hash ^ (pos + part)) * 0x100000001B3ULL;
-    }
-    return hash;
+  uint64_t hashOf(uint32_t i) const {
+    if (positions.size() == 1) return key_hash(cell_at(*lines[i], positions[0]));
+    KeyHasher hash;
+    for (const uint32_t pos : positions) hash.add(cell_at(*lines[i], pos));
+    return hash.finish();
   }
+
+  size_t operator()(uint32_t i) const { return hashes[i]; }
 
   bool operator()(uint32_t a, uint32_t b) const {
     for (const uint32_t pos : positions) {
@@ -475,7 +477,8 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   for (const int32_t& id : groupColumns) groupPositions.push_back(order->positionAt(order->indexOf(id)));
   const halvo::Vector<TotalColumn> totals = total_columns(*order, totalColumns);
   halvo::Vector<LinePtr> lines = lineRefs();
-  const GroupKeys keys{lines, groupPositions};
+  halvo::Vector<uint64_t> hashes(lines.size());
+  const GroupKeys keys{lines, groupPositions, hashes};
   // The first line of each group, with the group's number.
   boost::unordered_flat_map<uint32_t, uint32_t, GroupKeys, GroupKeys,
                             halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
@@ -500,6 +503,7 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   };
   try {
     for (; i < lines.size(); ++i) {
+      hashes[i] = keys.hashOf(i);
       const auto [leader, fresh] = leaders.try_emplace(i, sums.count());
       if (fresh) {
         sums.open(*lines[i]);

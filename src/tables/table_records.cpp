@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <unordered_set>
 
+#include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
 #include <vorn/base/io/list_stream.h>
 #include <vorn/base/io/persistence.h>
@@ -84,14 +84,24 @@ void ValueTableVorn::serialize(IOutPersistenceStorage* storage) {
 
 namespace {
 
+/// Whether no ID repeats. Sorted rather than hashed: the IDs come from the stored form, and so could be chosen to share
+/// a bucket.
+bool all_distinct(halvo::Vector<int32_t>& ids) {
+  std::ranges::sort(ids);
+  return std::ranges::adjacent_find(ids) == ids.end();
+}
+
 // Stored positions must be 0 to count − 1 and IDs distinct, or lines would read past their cells and columns alias.
 void check_columns(std::span<const std::pair<uint32_t, int32_t>> columns) {
   halvo::Vector<bool> seen(columns.size());
-  std::unordered_set<int32_t, std::hash<int32_t>, std::equal_to<>, halvo::Allocator<int32_t>> ids;
+  halvo::Vector<int32_t> ids;
+  ids.reserve(columns.size());
   for (const auto& [position, id] : columns) {
-    if (position >= columns.size() || seen[position] || !ids.insert(id).second) throw_list_stream_exception();
+    if (position >= columns.size() || seen[position]) throw_list_stream_exception();
     seen[position] = true;
+    ids.push_back(id);
   }
+  if (!all_distinct(ids)) throw_list_stream_exception();
 }
 
 }  // namespace
@@ -134,15 +144,10 @@ void ValueTableVorn::deserialize(IInPersistenceStorage* storage) {
 }
 
 int32_t ValueTableVorn::checkLineIDs() {
-  std::unordered_set<int32_t, std::hash<int32_t>, std::equal_to<>, halvo::Allocator<int32_t>> ids;
-  int32_t largest = -1;
-  bool distinct = true;
-  forEachLine(true, [&](ValueTableLine& line) {
-    distinct = distinct && ids.insert(line.id()).second;
-    largest = std::max(largest, line.id());
-  });
-  if (!distinct) throw_list_stream_exception();
-  return largest;
+  halvo::Vector<int32_t> ids;
+  forEachLine(true, [&](ValueTableLine& line) { ids.push_back(line.id()); });
+  if (!all_distinct(ids)) throw_list_stream_exception();
+  return ids.empty() ? -1 : std::max(ids.back(), -1);
 }
 
 }  // namespace vorn

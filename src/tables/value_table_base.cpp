@@ -13,6 +13,8 @@
 #include <vorn/script/names.h>
 #include <vorn/tables/value_table_base.h>
 
+#include "values/key_hash.h"
+
 namespace vorn {
 
 namespace {
@@ -38,7 +40,7 @@ bool second_name_distinct(const WString (&names)[2]) noexcept {
 /// An open-addressing table keeps each name and its column in one slot, so that a lookup among many columns reads
 /// few blocks of memory.
 struct ValueTableBase::NameIndex final : halvo::Allocated {
-  boost::unordered_flat_map<WString, ColumnPtr, HashNocase, CompareNocase,
+  boost::unordered_flat_map<WString, ColumnPtr, KeyHashNocase, CompareNocase,
                             halvo::Allocator<std::pair<const WString, ColumnPtr>>>
       map;
 };

@@ -16,6 +16,7 @@
 #include <vorn/values/value.h>
 
 #include "values/conversion_results.h"
+#include "values/key_hash.h"
 #include "values/primitive_types.h"
 
 namespace vorn {
@@ -107,6 +108,25 @@ struct BooleanValue : PayloadValue<TypeCode::Boolean, bool> {
   bool isDefaultValue() final { return false; }
 };
 
+/// The hash under which tables file a value by itself, kept once it is known: they ask for it at every look-up.
+class KeptKeyHash {
+ public:
+  /// `add` gives the value to a KeyHasher.
+  uint32_t get(auto add) noexcept {
+    uint32_t known = known_.load(std::memory_order_relaxed);
+    if (known == 0) {
+      KeyHasher hash;
+      add(hash);
+      known = static_cast<uint32_t>(hash.finish());
+      known_.store(known, std::memory_order_relaxed);
+    }
+    return known;
+  }
+
+ private:
+  std::atomic<uint32_t> known_ = 0;  ///< Zero until it is first asked for.
+};
+
 struct NumberValue : PayloadValue<TypeCode::Number, Numeric> {
   using PayloadValue::PayloadValue;
 
@@ -115,6 +135,13 @@ struct NumberValue : PayloadValue<TypeCode::Number, Numeric> {
   bool getString(WString& out) final { return give(out, current_numeric_format().format(payload_)); }
   int32_t hashCode() final { return static_cast<int32_t>(payload_); }
   void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(payload_); }
+
+  uint32_t keyHash() noexcept {
+    return keyHash_.get([&](KeyHasher& hash) { hash.addNumber(payload_); });
+  }
+
+ private:
+  KeptKeyHash keyHash_;  ///< In what would be padding.
 };
 
 /// Text converts by the thread's formats first, and by the locale-free forms second.
@@ -136,10 +163,11 @@ class StringValue : public PayloadValue<TypeCode::String, WString> {
     return current_date_format().parse(payload_, DateFormat::Pattern::ShortDateTime, out) || readCanonical(out);
   }
 
-  int32_t hashCode() final {
-    int32_t code = hash_.load(std::memory_order_relaxed);
-    if (code == 0 && !payload_.empty()) hash_.store(code = hash(payload_), std::memory_order_relaxed);
-    return code;
+  int32_t hashCode() final { return hash(payload_); }
+
+  /// Tables ask for this hash at every look-up, and seldom for the hash code, which is no longer kept.
+  uint32_t keyHash() noexcept {
+    return keyHash_.get([&](KeyHasher& hash) { hash.addText(payload_); });
   }
 
   void serialize(IOutPersistenceStorage* storage) final { storage->listStream()->put(payload_); }
@@ -153,7 +181,7 @@ class StringValue : public PayloadValue<TypeCode::String, WString> {
     return (end != payload_.begin() && is_blank_string({end, payload_.end()})) || refuse(out);
   }
 
-  std::atomic<int32_t> hash_ = 0;  ///< Zero until it is first asked for.
+  KeptKeyHash keyHash_;
 };
 
 struct DateValue : PayloadValue<TypeCode::Date, Date> {
@@ -267,6 +295,11 @@ IValue* create_string_value(WString text) {
   if (!text.empty()) return new Counted<StringValue>(std::move(text));
   static tsu::Immortal<Static<StringValue>> emptyString{WString()};
   return &*emptyString;
+}
+
+uint32_t kept_key_hash(IValue& value, TypeCode code) noexcept {
+  return code == TypeCode::String ? static_cast<StringValue&>(value).keyHash()
+                                  : static_cast<NumberValue&>(value).keyHash();
 }
 
 IValue* create_date_value(const Date& date) {

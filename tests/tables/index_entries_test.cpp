@@ -166,5 +166,25 @@ TEST_F(IndexEntriesTest, NumbersEqualByValueFindOneGroupAndFractionsHashApart) {
   }
 }
 
+// Two columns that add up to one total, as a part and its remainder do, and keys that swap their cells: each key is a
+// hash of its own, so that the table need not tell the keys apart one by one.
+TEST_F(IndexEntriesTest, KeysHashByEveryCellAndItsPlace) {
+  constexpr int32_t kTotal = 4000;
+  std::vector<int32_t> hashes;
+  for (int32_t part = 0; part <= kTotal; ++part) {
+    hashes.push_back(IndexEntries::hashOf(IndexEntries::KeyValues{Value(part), Value(kTotal - part)}));
+  }
+  std::ranges::sort(hashes);
+  const auto distinct = std::distance(hashes.begin(), std::unique(hashes.begin(), hashes.end()));
+  EXPECT_GE(distinct, kTotal - 1) << "at most a chance collision in 32 bits";
+
+  for (const auto& [a, b] : {std::pair{Value(1), Value(2)}, {Value(u"x"), Value(u"y")}, {Value(0), Value(u"0")}}) {
+    EXPECT_NE(IndexEntries::hashOf(IndexEntries::KeyValues{a, b}), IndexEntries::hashOf(IndexEntries::KeyValues{b, a}));
+  }
+  // One value is a key of its own, and not the first value of a longer one.
+  EXPECT_NE(IndexEntries::hashOf(IndexEntries::KeyValues{Value(7)}),
+            IndexEntries::hashOf(IndexEntries::KeyValues{Value(7), Value()}));
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -2,6 +2,7 @@
 
 #include <vorn/base/com/guid.h>
 #include <vorn/base/com/interface_ptr.h>
+#include <vorn/values/guid_values.h>
 #include <vorn/values/term.h>
 
 // Script values that hold one GUID: the UUID of scripts, and an unnamed GUID value that other modules store.
@@ -17,14 +18,6 @@ inline constexpr Term kUUIDValueTypeString{u"UUID", u"УникальныйИде
 /// The GUID of the type's default value.
 inline constexpr GUID kUUIDNull = kNullGuid;
 
-/// A UUID. It never changes.
-struct VORN_API IUUIDValue : IUnknown {
-  static constexpr GUID kIid = "a3155a8d-52c5-4ef4-be73-eccf77d7784a"_guid;
-
-  /// Valid as long as the value.
-  virtual const GUID& getGUID() = 0;
-};
-
 /// The UUID type's own way to make a value.
 struct VORN_API IUUIDValueFactory : IUnknown {
   static constexpr GUID kIid = "b838553d-f015-4d86-9d56-276f01305ba0"_guid;
@@ -34,15 +27,6 @@ struct VORN_API IUUIDValueFactory : IUnknown {
 
 inline constexpr GUID kGUIDValueTypeId = "ae135932-4f94-44df-92c1-c91f15a92848"_guid;
 inline constexpr GUID kGUIDValueClsid = "ce96d3ce-17f3-4a64-ad99-418812f0d90b"_guid;
-
-/// The GUID value, which its maker may set.
-struct VORN_API IGUID_Value : IUnknown {
-  static constexpr GUID kIid = "9d347bed-2d12-4f86-ade1-51d165b4f6c0"_guid;
-
-  virtual void setGUID(const GUID& guid) = 0;
-  /// Valid until the next setGUID().
-  virtual const GUID& getGUID() = 0;
-};
 
 /// Made through the current process; null without one.
 VORN_API InterfacePtr<IUUIDValue> create_uuid_value(const GUID& guid);

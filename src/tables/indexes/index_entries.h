@@ -139,12 +139,13 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     }
   }
 
-  /// The hash of a key: the sum of its values' hashes, in which every digit of a number counts.
+  /// The hash of a key: the keyed hash of its values in order, so that each value and its place count.
   template <class Values>
   static int32_t hashOf(const Values& key) {
-    uint32_t hash = 0;
-    for (size_t i = 0; i < key.size(); ++i) hash += key_hash(key[i]);
-    return static_cast<int32_t>(hash);
+    if (key.size() == 1) return static_cast<int32_t>(key_hash(key[0]));
+    KeyHasher hash;
+    for (size_t i = 0; i < key.size(); ++i) hash.add(key[i]);
+    return static_cast<int32_t>(hash.finish());
   }
 
   /// The group whose values equal the key's, value by value.

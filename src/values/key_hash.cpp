@@ -1,0 +1,198 @@
+#include "values/key_hash.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include <vorn/base/com/interface_ptr.h>
+#include <vorn/calendar/date.h>
+#include <vorn/numeric/numeric.h>
+#include <vorn/text/characters.h>
+#include <vorn/values/binary_data.h>
+#include <vorn/values/guid_values.h>
+#include <vorn/values/primitives.h>
+
+#include "platform/random.h"
+#include "values/primitive_types.h"
+
+namespace vorn {
+namespace {
+
+/// The first word of each value's record: what kind of value follows. The rest of that word says how long it is.
+enum class Record : uint8_t { undefined = 1, null, boolean, number, string, date, guid, hashCode, keptHash, bytes };
+
+constexpr uint64_t head(Record kind, uint64_t rest = 0) noexcept { return static_cast<uint64_t>(kind) | rest << 8; }
+
+SipKey fresh_key() noexcept {
+  std::array<std::byte, sizeof(SipKey)> bytes{};
+  if (!platform::fill_random(bytes)) {
+    // Without a generator, what the loader chose at random: where the library and the stack lie.
+    const auto here = reinterpret_cast<uintptr_t>(&fresh_key);
+    const auto stack = reinterpret_cast<uintptr_t>(&bytes);
+    return {here * 0x9E3779B97F4A7C15 ^ stack, stack * 0xC2B2AE3D27D4EB4F ^ here};
+  }
+  return SipKey::of(bytes);
+}
+
+/// The length, then four units to a word, the first one lowest; the last word is filled with zeros. The state is
+/// worked on in a copy, which the compiler can keep in registers, as the units might otherwise overlap it.
+void add_units(SipHash13& hash, std::u16string_view text) noexcept {
+  constexpr size_t kUnitsPerWord = sizeof(uint64_t) / sizeof(char16_t);
+  SipHash13 state = hash;
+  state.addWord(head(Record::string, text.size()));
+  size_t at = 0;
+  for (; at + kUnitsPerWord <= text.size(); at += kUnitsPerWord) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    state.addWord(word);
+  }
+  if (at < text.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, (text.size() - at) * sizeof(char16_t));
+    state.addWord(word);
+  }
+  hash = state;
+}
+
+/// The same with each unit folded as compare_nocase() folds it.
+void add_folded_units(SipHash13& hash, std::u16string_view text) noexcept {
+  constexpr size_t kUnitsPerWord = sizeof(uint64_t) / sizeof(char16_t);
+  SipHash13 state = hash;
+  state.addWord(head(Record::string, text.size()));
+  for (size_t at = 0; at < text.size(); at += kUnitsPerWord) {
+    std::array<char16_t, kUnitsPerWord> units{};
+    for (size_t i = 0; i < kUnitsPerWord && at + i < text.size(); ++i) units[i] = to_lower(to_upper(text[at + i]));
+    uint64_t word = 0;
+    std::memcpy(&word, units.data(), sizeof word);
+    state.addWord(word);
+  }
+  hash = state;
+}
+
+/// The sign, the limbs and where the point stands: what makes a number, since each has one representation.
+void add_number(SipHash13& hash, const Numeric& number) noexcept {
+  const std::span<const Numeric::Limb> limbs = number.limbs();
+  const auto limb = [&](size_t i) { return i < limbs.size() ? uint64_t{limbs[i]} : 0; };
+  hash.addWord(head(Record::number, (number.sign() < 0 ? 1 : 0) | uint64_t{limbs.size()} << 24));
+  hash.addWord(static_cast<uint32_t>(number.fractionLimbCount()) | limb(0) << 32);
+  for (size_t i = 1; i < limbs.size(); i += 2) hash.addWord(limb(i) | limb(i + 1) << 32);
+}
+
+void add_guid(SipHash13& hash, const GUID& guid) noexcept {
+  std::array<uint64_t, 2> words{};
+  static_assert(sizeof words == sizeof guid);
+  std::memcpy(words.data(), &guid, sizeof guid);
+  hash.addWord(head(Record::guid));
+  hash.addWord(words[0]);
+  hash.addWord(words[1]);
+}
+
+/// The GUID that a UUID or a GUID value compares; null for any other value. It lives as long as the value.
+const GUID* guid_of(IValue& value) {
+  if (const InterfacePtr<IUUIDValue> uuid = query<IUUIDValue>(&value)) return &uuid->getGUID();
+  if (const InterfacePtr<IGUID_Value> guid = query<IGUID_Value>(&value)) return &guid->getGUID();
+  return nullptr;
+}
+
+/// Binary data up to this size hashes by its bytes. Larger data hashes by its hash code, which the value works out
+/// once: a crowd of such keys would have to be gigabytes long.
+constexpr uint64_t kMostHashedBytes = 1 << 20;
+
+/// The bytes of binary data, whether it holds them in memory or in a file; false for a value too large.
+bool add_bytes(SipHash13& hash, IBinaryDataValue& data) {
+  const uint64_t size = data.size();
+  if (size > kMostHashedBytes) return false;
+  CString copy;
+  const char* bytes = data.memoryData();
+  if (!bytes) {
+    data.getBytes(copy);
+    bytes = copy.data();
+  }
+  hash.addWord(head(Record::bytes, size));
+  hash.addLast(std::as_bytes(std::span(bytes, static_cast<size_t>(size))));
+  return true;
+}
+
+/// String or Number when the value keeps its hash.
+std::optional<TypeCode> keeps_hash(IType* type) noexcept {
+  if (type == primitive_type(TypeCode::String)) return TypeCode::String;
+  if (type == primitive_type(TypeCode::Number)) return TypeCode::Number;
+  return std::nullopt;
+}
+
+}  // namespace
+
+const SipKey& table_hash_key() noexcept {
+  static const SipKey key = fresh_key();
+  return key;
+}
+
+uint32_t key_hash(IValue& value) {
+  if (const std::optional<TypeCode> kept = keeps_hash(value.getIType())) return kept_key_hash(value, *kept);
+  return static_cast<uint32_t>(KeyHasher().add(value).finish());
+}
+
+KeyHasher& KeyHasher::add(IValue& value) {
+  if (addPayload(value)) return *this;
+  if (const GUID* guid = guid_of(value)) {
+    add_guid(hash_, *guid);
+    return *this;
+  }
+  const InterfacePtr<IBinaryDataValue> data = query<IBinaryDataValue>(&value);
+  if (!data || !add_bytes(hash_, *data)) hash_.addWord(head(Record::hashCode, static_cast<uint32_t>(value.hashCode())));
+  return *this;
+}
+
+bool KeyHasher::addPayload(IValue& value) {
+  IType* type = value.getIType();
+  const TypeCode code = type ? type->getTypeCode() : TypeCode::Object;
+  if (code == TypeCode::Undefined || code == TypeCode::Null) {
+    hash_.addWord(head(code == TypeCode::Null ? Record::null : Record::undefined));
+    return true;
+  }
+  const void* payload = code == TypeCode::Object ? nullptr : value.getDataPtr();
+  if (!payload) return false;
+  if (const std::optional<TypeCode> kept = keeps_hash(type)) {
+    // The hash that the value keeps stands for its digits or units.
+    hash_.addWord(head(Record::keptHash, static_cast<uint64_t>(*kept) | uint64_t{kept_key_hash(value, *kept)} << 24));
+    return true;
+  }
+  switch (code) {
+    case TypeCode::Boolean:
+      hash_.addWord(head(Record::boolean, *static_cast<const bool*>(payload) ? 1 : 0));
+      break;
+    case TypeCode::Number:
+      addNumber(*static_cast<const Numeric*>(payload));
+      break;
+    case TypeCode::String:
+      addText(*static_cast<const WString*>(payload));
+      break;
+    case TypeCode::Date:
+      hash_.addWord(head(Record::date));
+      hash_.addWord(static_cast<const Date*>(payload)->getTicks());
+      break;
+    case TypeCode::Type:
+      add_guid(hash_, *static_cast<const GUID*>(payload));
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+KeyHasher& KeyHasher::addText(std::u16string_view text) noexcept {
+  add_units(hash_, text);
+  return *this;
+}
+
+KeyHasher& KeyHasher::addNumber(const Numeric& number) noexcept {
+  add_number(hash_, number);
+  return *this;
+}
+
+KeyHasher& KeyHasher::addTextNocase(std::u16string_view text) noexcept {
+  add_folded_units(hash_, text);
+  return *this;
+}
+
+}  // namespace vorn
