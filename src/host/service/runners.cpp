@@ -289,8 +289,6 @@ void run_service(IServiceApplication* application, bool asService) {
   const platform::ControlSignalHold hold =
       asService ? platform::ControlSignalHold{ControlSignal::Terminate}
                 : platform::ControlSignalHold{ControlSignal::Interrupt, ControlSignal::Terminate};
-  // The stop signals go to the module's own thread, neither to this one nor to the service thread that it starts.
-  const platform::ControlSignalMask mask;
   const InterfacePtr<IServiceRunner> runner =
       host::new_runner(asService ? kServiceRunnerClsid : kConsoleServiceRunnerClsid);
   const host::EarlyStop early(runner.get(), asService);
