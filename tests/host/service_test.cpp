@@ -355,8 +355,7 @@ TEST_F(ServiceTest, TheGuidesProgramRunsInEachModeAndEndsWell) {
     words.insert(words.end(), each.words.begin(), each.words.end());
     const std::string name = words[2] + " " + words.back();
     // ThreadSanitizer runs a signal's handler only once the thread that took the signal calls a function that it
-    // watches, which a main thread that waits in join() never does; the module's own thread takes a signal directly
-    // only from threads that block it.
+    // watches, which a main thread that waits in the join of a library thread never does.
     if (kThreadSanitizer && words.back() == "--on-thread") continue;
     const bool service = words[2] == "service";
     ChildProgram child(ChildProgram::Command{words}, {"NOTIFY_SOCKET=" + notify.path(), "LC_ALL=C.UTF-8"});

@@ -26,8 +26,7 @@ constexpr unsigned char kHeldBits = 0x0F;
 constexpr unsigned char kEnd = 0xFF;
 static_assert(kCount <= 4);
 
-// Written by the constructor before any handler is installed and before the thread starts, and read by the handlers
-// and the thread.
+// Written by the constructor before any handler is installed, and read by the handlers and the thread.
 pthread_t g_waiter;
 std::atomic<pid_t> g_owner = 0;  ///< The process whose thread serves the signals; a forked copy has none.
 struct sigaction g_previous[kCount];
@@ -135,6 +134,11 @@ bool open_pipe() noexcept {
   return fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0;
 }
 
+/// A copy forked without exec gets the dispositions of before at once, so the signals act on it directly even under
+/// a run time that defers handlers in a forked copy (ThreadSanitizer). A child that the fork handlers skip, as _Fork()
+/// makes, is left to the handler itself.
+void after_fork_in_child() noexcept { restore_previous(); }
+
 }  // namespace
 
 ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
@@ -150,6 +154,8 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
   thread_ = static_cast<uintptr_t>(thread);
   g_waiter = thread;
   g_owner = getpid();
+  static const bool watching = pthread_atfork(nullptr, nullptr, &after_fork_in_child) == 0;
+  static_cast<void>(watching);
   {
     const Locked lock;
     g_serving = true;
