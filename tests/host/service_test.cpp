@@ -235,7 +235,7 @@ TEST_F(ServiceTest, RunServiceLeavesTheCallingThreadAsItFoundIt) {
   }
 }
 
-// run_service keeps the control signals away from its thread, and a program started there must not inherit that.
+// The library starts its programs with no signal blocked, even from a thread that blocks them of its own accord.
 TEST_F(ServiceTest, AProgramThatTheLibraryStartsDuringARunHearsTheControlSignals) {
   const ScratchFolder folder;
   const std::filesystem::path mask = folder.path("mask");
@@ -249,7 +249,14 @@ TEST_F(ServiceTest, AProgramThatTheLibraryStartsDuringARunHearsTheControlSignals
   TestApplication application;
   application.onRun = [](TestApplication& self) {
     self.host()->reportRunning();
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, SIGINT);
+    sigaddset(&own, SIGTERM);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &own, &before);
     EXPECT_EQ(shell_open_url(u"https://example.org/"), ShellOpenStatus::Opened);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   };
   run_service(&application, false);
   const uint64_t blocked = std::stoull(folder.read("mask"), nullptr, 16);
@@ -609,16 +616,18 @@ void run_on(From from, const std::function<void()>& body) {
 
 TEST_F(HostChild, ProgramsThatARunStarts) {
   SKIP_UNLESS_CHILD();
-  static const ScratchFolder folder;
-  static int probes = 0;
+  const ScratchFolder folder;
+  int probes = 0;
   for (const bool asService : {false, true}) {
     TestApplication application;
-    application.onRun = [asService](TestApplication& self) {
+    application.onRun = [&folder, &probes, asService](TestApplication& self) {
       self.host()->reportRunning();
       for (const From from : {From::RunsThread, From::StdThread, From::PosixThread}) {
         for (const Start start : {Start::System, Start::Pipe, Start::Spawn, Start::ForkedCopy, Start::ForkAndExec}) {
-          const std::string name = std::to_string(asService) + " " + std::to_string(static_cast<int>(from)) + " " +
-                                   std::to_string(static_cast<int>(start));
+          constexpr const char* kFroms[] = {"the run's thread", "a std::thread", "a pthread_create thread"};
+          constexpr const char* kStarts[] = {"system", "popen", "posix_spawn", "a forked copy", "fork and exec"};
+          const std::string name = std::string(asService ? "service: " : "console: ") +
+                                   kStarts[static_cast<int>(start)] + " from " + kFroms[static_cast<int>(from)];
           Probe probe(folder.path("probe-" + std::to_string(++probes)));
           std::atomic<bool> ended = false;
           uint64_t blocked = 0;
