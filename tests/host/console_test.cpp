@@ -284,7 +284,7 @@ TEST_F(HostChild, ForkedProcess) {
     const int status = forked_status(number == SIGINT ? +[] { raise(SIGINT); } : &terminate_self);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << number << " " << status;
   }
-  // The threads that the library starts keep the signals away; a copy that one of them forks hears them.
+  // A copy that the library's own thread forks, in a handler, hears them.
   ox_console_register_handler(&g_forking);
   raise(SIGHUP);
   EXPECT_TRUE(eventually([] { return g_forking.status != ForkingHandler::kNone; }));
@@ -297,8 +297,8 @@ TEST_F(HostChild, ForkedProcess) {
     std::exit(EXIT_SUCCESS);  // with the statics' destructors
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
-  // The application's run, on a thread that keeps the signals away, forks a copy of its own: the copy has the mask
-  // that the program had, SIGHUP and SIGUSR1 blocked by the program itself included.
+  // The application's run forks a copy of its own: the copy has the mask that the program had, SIGHUP and SIGUSR1
+  // blocked by the program itself included, and hears SIGTERM.
   sigset_t own;
   sigemptyset(&own);
   sigaddset(&own, SIGHUP);

@@ -9,7 +9,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <pthread.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -232,7 +235,7 @@ TEST_F(ServiceTest, RunServiceLeavesTheCallingThreadAsItFoundIt) {
   }
 }
 
-// run_service keeps the control signals away from its thread, and a program started there must not inherit that.
+// The library starts its programs with no signal blocked, even from a thread that blocks them of its own accord.
 TEST_F(ServiceTest, AProgramThatTheLibraryStartsDuringARunHearsTheControlSignals) {
   const ScratchFolder folder;
   const std::filesystem::path mask = folder.path("mask");
@@ -246,11 +249,24 @@ TEST_F(ServiceTest, AProgramThatTheLibraryStartsDuringARunHearsTheControlSignals
   TestApplication application;
   application.onRun = [](TestApplication& self) {
     self.host()->reportRunning();
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, SIGINT);
+    sigaddset(&own, SIGTERM);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &own, &before);
     EXPECT_EQ(shell_open_url(u"https://example.org/"), ShellOpenStatus::Opened);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   };
   run_service(&application, false);
   const uint64_t blocked = std::stoull(folder.read("mask"), nullptr, 16);
   for (const int number : {SIGINT, SIGTERM}) EXPECT_EQ(blocked & (uint64_t{1} << (number - 1)), 0u) << number;
+}
+
+// In either mode, whatever thread of the run starts it and however, a program blocks none of the control signals, and
+// SIGTERM ends it; and the run still stops at its signal after that.
+TEST_F(ServiceTest, EveryProgramThatARunStartsHearsTheControlSignals) {
+  EXPECT_TRUE(passes_as_child("ProgramsThatARunStarts"));
 }
 
 TEST_F(ServiceTest, AFailingApplicationStillLetsRunServiceReturn) {
@@ -346,8 +362,7 @@ TEST_F(ServiceTest, TheGuidesProgramRunsInEachModeAndEndsWell) {
     words.insert(words.end(), each.words.begin(), each.words.end());
     const std::string name = words[2] + " " + words.back();
     // ThreadSanitizer runs a signal's handler only once the thread that took the signal calls a function that it
-    // watches, which a main thread that waits in join() never does; the module's own thread takes a signal directly
-    // only from threads that block it.
+    // watches, which a main thread that waits in the join of a library thread never does.
     if (kThreadSanitizer && words.back() == "--on-thread") continue;
     const bool service = words[2] == "service";
     ChildProgram child(ChildProgram::Command{words}, {"NOTIFY_SOCKET=" + notify.path(), "LC_ALL=C.UTF-8"});
@@ -481,6 +496,155 @@ TEST_F(HostChild, TwoServices) {
     second->start();
     first->join();
     second->join();
+  }
+}
+
+/// The ways in which a host starts a program, and the threads from which it does.
+enum class Start { System, Pipe, Spawn, ForkedCopy, ForkAndExec };
+enum class From { RunsThread, StdThread, PosixThread };
+
+/// A program that sleeps until a signal ends it: `sleep`, run by a shell or directly, or a forked copy of this process.
+/// The shell of system() and popen() gives its process id in a file, and may set a signal mask of its own before it
+/// runs `sleep`; the other starts hand the id over directly.
+class Probe {
+ public:
+  explicit Probe(const std::filesystem::path& file)
+      : file_(file.string()),
+        script_("echo $$ > '" + file_ + ".new' && mv '" + file_ + ".new' '" + file_ + "' && exec /bin/sleep 60") {}
+
+  /// Starts the program and waits for it; its status as waitpid() tells it, or -1 when it couldn't be started.
+  int run(Start start) {
+    switch (start) {
+      case Start::System:
+        return std::system(script_.c_str());
+      case Start::Pipe: {
+        FILE* const pipe = popen(script_.c_str(), "r");
+        return pipe ? pclose(pipe) : -1;
+      }
+      case Start::Spawn: {
+        pid_t child = 0;
+        const char* const words[] = {"sleep", "60", nullptr};
+        if (posix_spawn(&child, "/bin/sleep", nullptr, nullptr, const_cast<char* const*>(words), environ) != 0) {
+          return -1;
+        }
+        return status_of(child);
+      }
+      case Start::ForkedCopy:
+      case Start::ForkAndExec: {
+        const pid_t child = fork();
+        if (child == 0) {
+          if (start == Start::ForkAndExec) execl("/bin/sleep", "sleep", "60", nullptr);
+          for (;;) pause();
+        }
+        return child < 0 ? -1 : status_of(child);
+      }
+    }
+    return -1;
+  }
+
+  /// Once the program runs: the control signals that it blocks, or all bits when it never came. Then SIGTERM, and
+  /// SIGKILL if that hasn't ended it within five seconds, which `ended` tells.
+  uint64_t watchAndTerminate(Start start, const std::atomic<bool>& ended) const {
+    const std::string name = start == Start::ForkedCopy ? name_of("self") : "sleep";
+    pid_t child = 0;
+    for (int waited = 0; waited < 3000 && !ended; ++waited, usleep(10'000)) {
+      child = started;
+      if (start == Start::System || start == Start::Pipe) std::ifstream(file_) >> child;
+      if (child > 0 && name_of(std::to_string(child)) == name) break;
+      child = 0;
+    }
+    if (child == 0) return ~uint64_t{0};
+    const uint64_t blocked = std::stoull(field_of(std::to_string(child), "SigBlk:"), nullptr, 16);
+    kill(child, SIGTERM);
+    for (int waited = 0; waited < 500 && !ended; ++waited) usleep(10'000);
+    if (!ended) kill(child, SIGKILL);
+    constexpr uint64_t kControlSignals =
+        (1u << (SIGHUP - 1)) | (1u << (SIGINT - 1)) | (1u << (SIGQUIT - 1)) | (1u << (SIGTERM - 1));
+    return blocked & kControlSignals;
+  }
+
+  /// The program that a start other than through a shell started.
+  std::atomic<pid_t> started = 0;
+
+ private:
+  static std::string field_of(const std::string& process, std::string_view field) {
+    std::ifstream status("/proc/" + process + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with(field)) return line.substr(line.find_first_not_of(" \t", field.size()));
+    }
+    return "-";
+  }
+  static std::string name_of(const std::string& process) { return field_of(process, "Name:"); }
+
+  int status_of(pid_t child) {
+    started = child;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    return status;
+  }
+
+  std::string file_;
+  std::string script_;
+};
+
+/// Runs `body` on a thread of the kind `from`, the calling thread for RunsThread, and waits for it.
+void run_on(From from, const std::function<void()>& body) {
+  switch (from) {
+    case From::RunsThread:
+      body();
+      return;
+    case From::StdThread:
+      std::thread(body).join();
+      return;
+    case From::PosixThread: {
+      pthread_t thread{};
+      ASSERT_EQ(pthread_create(
+                    &thread, nullptr,
+                    [](void* call) -> void* {
+                      (*static_cast<const std::function<void()>*>(call))();
+                      return nullptr;
+                    },
+                    const_cast<std::function<void()>*>(&body)),
+                0);
+      pthread_join(thread, nullptr);
+      return;
+    }
+  }
+}
+
+TEST_F(HostChild, ProgramsThatARunStarts) {
+  SKIP_UNLESS_CHILD();
+  const ScratchFolder folder;
+  int probes = 0;
+  for (const bool asService : {false, true}) {
+    TestApplication application;
+    application.onRun = [&folder, &probes, asService](TestApplication& self) {
+      self.host()->reportRunning();
+      for (const From from : {From::RunsThread, From::StdThread, From::PosixThread}) {
+        for (const Start start : {Start::System, Start::Pipe, Start::Spawn, Start::ForkedCopy, Start::ForkAndExec}) {
+          constexpr const char* kFroms[] = {"the run's thread", "a std::thread", "a pthread_create thread"};
+          constexpr const char* kStarts[] = {"system", "popen", "posix_spawn", "a forked copy", "fork and exec"};
+          const std::string name = std::string(asService ? "service: " : "console: ") +
+                                   kStarts[static_cast<int>(start)] + " from " + kFroms[static_cast<int>(from)];
+          Probe probe(folder.path("probe-" + std::to_string(++probes)));
+          std::atomic<bool> ended = false;
+          uint64_t blocked = 0;
+          std::thread watcher([&] { blocked = probe.watchAndTerminate(start, ended); });
+          int status = -1;
+          run_on(from, [&] { status = probe.run(start); });
+          ended = true;
+          watcher.join();
+          EXPECT_EQ(blocked, 0u) << name;
+          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << name << ": " << status;
+        }
+      }
+      kill(getpid(), asService ? SIGTERM : SIGINT);
+      EXPECT_TRUE(self.awaitStop()) << asService;
+    };
+    run_service(&application, asService);
+    EXPECT_EQ(application.stops, 1) << asService;
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <vorn/calendar/time_zone.h>
 #include <vorn/locale/bool_format.h>
@@ -22,22 +26,37 @@ namespace {
 
 /// A home of the test program's own, since a new process makes its data folders there. A test that sets these
 /// variables itself before making a process gets its own folders.
+///
+/// A test program that another one starts, as a child test or a death test, makes its home inside its parent's, which
+/// the variable kHomeVariable names: the parent removes it with its own however the child ends, even by a signal or
+/// _exit. A copy forked without exec shares its parent's home and leaves it alone.
 class ScratchHome {
  public:
-  ScratchHome() {
-    std::string pattern = std::filesystem::temp_directory_path() / "vorn-home-XXXXXX";
+  ScratchHome() : maker_(::getpid()) {
+    std::error_code ignored;
+    const char* const parent = std::getenv(kHomeVariable);
+    const std::filesystem::path within = parent && *parent && std::filesystem::is_directory(parent, ignored)
+                                             ? std::filesystem::path(parent)
+                                             : std::filesystem::temp_directory_path();
+    std::string pattern = within / "vorn-home-XXXXXX";
     if (!::mkdtemp(pattern.data())) return;
     root_ = pattern;
-    const std::pair<const char*, const char*> variables[] = {
-        {"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_DIRS", "/xdg"}};
+    const std::pair<const char*, const char*> variables[] = {{kHomeVariable, ""},
+                                                             {"HOME", ""},
+                                                             {"XDG_CONFIG_HOME", "/.config"},
+                                                             {"XDG_DATA_HOME", "/.local/share"},
+                                                             {"XDG_CONFIG_DIRS", "/xdg"}};
     for (const auto& [name, below] : variables) setenv(name, (root_.string() + below).c_str(), 1);
   }
   ~ScratchHome() {
     std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    if (!root_.empty() && ::getpid() == maker_) std::filesystem::remove_all(root_, ignored);
   }
 
  private:
+  static constexpr char kHomeVariable[] = "VORN_TEST_HOME";
+
+  pid_t maker_;
   std::filesystem::path root_;
 };
 

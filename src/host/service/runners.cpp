@@ -289,8 +289,6 @@ void run_service(IServiceApplication* application, bool asService) {
   const platform::ControlSignalHold hold =
       asService ? platform::ControlSignalHold{ControlSignal::Terminate}
                 : platform::ControlSignalHold{ControlSignal::Interrupt, ControlSignal::Terminate};
-  // The stop signals go to the module's own thread, neither to this one nor to the service thread that it starts.
-  const platform::ControlSignalMask mask;
   const InterfacePtr<IServiceRunner> runner =
       host::new_runner(asService ? kServiceRunnerClsid : kConsoleServiceRunnerClsid);
   const host::EarlyStop early(runner.get(), asService);
@@ -313,8 +311,10 @@ void run_service(IServiceApplication* application, bool asService) {
     os_detail(static_cast<int32_t>(platform::last_error()), detail);
     throw ApplicationException(detail);
   }
-  runner->waitFinished();
+  // The run raises its finished event before its thread ends. This thread waits in the join first: a stop signal may
+  // come to it, and ThreadSanitizer runs a handler at once only in a blocking call that it knows.
   serviceThread.join();
+  runner->waitFinished();
 }
 
 ApplicationException::ApplicationException(IExceptionObject* inner)

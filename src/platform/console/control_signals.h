@@ -3,16 +3,17 @@
 #include <cstdint>
 #include <initializer_list>
 
-// Ctrl+C and its relatives. A thread of the module, which blocks them, reads them from a signal descriptor and hands
-// them to the routine, so the routine never runs in signal context and may take locks. A thread that blocks them too
-// leaves them to that thread; in any other, a handler only passes the signal on to it.
+// Ctrl+C and its relatives. Their handler only writes to a pipe, which a thread of the module reads and hands the
+// signals to the routine, so the routine never runs in signal context and may take locks. No thread of the module, nor
+// of the program on the module's account, blocks them: a program that the process starts, by whatever call and from
+// whatever thread, hears them as it would from a process without the module.
 //
 // A control signal that the program was started with ignored, as `nohup` and a shell's background jobs start it,
 // stays ignored: no handler is installed for it, the routine never hears it, and the programs that the process starts
 // inherit it ignored.
 //
-// A process forked without exec has no such thread: in it the signals act as they did before they were taken, the
-// routine never hears them, and a ControlSignalHold holds nothing.
+// A process forked without exec has no such thread: in it each signal acts as it did before it was taken, the routine
+// never hears them, and a ControlSignalHold holds nothing.
 
 namespace vorn::platform {
 
@@ -58,35 +59,10 @@ class ControlSignalHold {
   uint8_t held_ = 0;  ///< One bit for each ControlSignal.
 };
 
-/// Keeps the control signals away from the calling thread, and from the threads that it starts meanwhile, while it
-/// lives: they are left to the thread of ControlSignals. A copy that such a thread forks without exec gets back the
-/// mask of the control signals that the thread had before the module first kept them away from it, so that it hears
-/// them as any process does.
-class ControlSignalMask {
- public:
-  /// Which control signals a thread blocked of its own accord: one bit for each ControlSignal.
-  using Origin = uint8_t;
-
-  ControlSignalMask() noexcept;
-  ControlSignalMask(const ControlSignalMask&) = delete;
-  ControlSignalMask& operator=(const ControlSignalMask&) = delete;
-  ~ControlSignalMask();
-
-  /// What the calling thread blocked before the outermost mask on it; for a thread that a mask is keeping them from.
-  static Origin origin() noexcept;
-  /// Called first on a thread that was started under a mask, with its creator's origin: the thread is born with the
-  /// signals blocked and keeps them so for its life.
-  static void adopt(Origin origin) noexcept;
-
- private:
-  alignas(8) unsigned char previous_[128];  ///< The thread's signal mask before.
-};
-
 /// Starts a program as posix_spawn does (posix_spawnp when `searchPath`), but with no signal blocked and no descriptor
-/// of this process but the standard three: a thread that keeps the control signals away would otherwise hand that
-/// mask down, and the program would never hear Ctrl+C or SIGTERM; nor does it get the process's files, sockets or
-/// locks. What the process ignores, the program ignores too. Returns 0 with the child's id in `child`, or the error
-/// number.
+/// of this process but the standard three: whatever the calling thread blocks, the program hears Ctrl+C and SIGTERM,
+/// and it gets none of the process's files, sockets or locks. What the process ignores, the program ignores too.
+/// Returns 0 with the child's id in `child`, or the error number.
 int spawn_unmasked(int& child, const char* program, bool searchPath, char* const* arguments,
                    char* const* environment) noexcept;
 

@@ -1,13 +1,12 @@
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <utility>
 
-#include <poll.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "platform/console/control_signals.h"
@@ -20,32 +19,37 @@ constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 constexpr size_t kCount = kSignals.size();
 static_assert(static_cast<size_t>(ControlSignal::Terminate) + 1 == kCount);
 
-// Written by the constructor before any handler is installed and before the thread starts, and read by the handlers
-// and the thread.
+// What the pipe carries to the thread, a byte each: the index of a signal that arrived; kHoldEnded with the bits of the
+// signals of a hold that ended; or kEnd. One byte is written whole or not at all, so writers need no lock between them.
+constexpr unsigned char kHoldEnded = 0x10;
+constexpr unsigned char kHeldBits = 0x0F;
+constexpr unsigned char kEnd = 0xFF;
+static_assert(kCount <= 4);
+
+// Written by the constructor before any handler is installed, and read by the handlers and the thread.
 pthread_t g_waiter;
-ControlSignalMask::Origin g_waiterOrigin = 0;  ///< What the thread that started the waiter blocked of its own accord.
-pid_t g_owner = 0;                             ///< The process whose thread serves the signals; a forked copy has none.
+std::atomic<pid_t> g_owner = 0;  ///< The process whose thread serves the signals; a forked copy has none.
 struct sigaction g_previous[kCount];
 struct sigaction g_own;
 bool g_installed[kCount];
-int g_arrivals = -1;  ///< The signal descriptor of the installed signals.
-int g_wake = -1;      ///< An event descriptor that asks the thread to settle the holds' ends, or to end.
+int g_read = -1;                      ///< The thread's end of the pipe.
+std::atomic<int> g_write = -1;        ///< The other end, which never blocks; -1 once the thread has ended.
+std::atomic<uint32_t> g_writing = 0;  ///< Handlers between their look at g_write and their write.
+/// A signal whose byte is in the pipe and hasn't been taken out yet: one that arrives meanwhile adds none, as the
+/// system merges a signal that is sent again before it is delivered.
+std::atomic<bool> g_pending[kCount];
 
-/// The holds, and the ends of holds that the thread has yet to settle: it settles them only once it has dealt with
-/// every signal that arrived before it was asked. Never destroyed, as a hold may end during the exit.
+/// How many holds keep each signal. Counted without the lock, so that a copy forked while a thread held the lock can
+/// still make and end its holds.
+std::atomic<uint32_t> g_held[kCount];
+
+/// The ends of holds that the thread has settled, for the holds that wait for it. Never destroyed, as a hold may end
+/// during the exit.
 constinit pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
 constinit pthread_cond_t g_settled = PTHREAD_COND_INITIALIZER;
 bool g_serving = false;
-bool g_ending = false;
-uint32_t g_held[kCount] = {};
-uint32_t g_releasing[kCount] = {};
 uint64_t g_asked = 0;
 uint64_t g_done = 0;
-
-/// How many masks keep the control signals from this thread (one that it was born under counts for its life, and none
-/// in a forked copy, which hears the signals itself), and which of them it had blocked before the outermost.
-[[gnu::tls_model("initial-exec")]] constinit thread_local uint32_t t_masks = 0;
-[[gnu::tls_model("initial-exec")]] constinit thread_local ControlSignalMask::Origin t_origin = 0;
 
 class Locked {
  public:
@@ -55,52 +59,34 @@ class Locked {
   ~Locked() { pthread_mutex_unlock(&g_mutex); }
 };
 
-/// Under the lock.
-void settle() noexcept {
-  for (size_t index = 0; index < kCount; ++index) g_held[index] -= std::exchange(g_releasing[index], 0);
-  g_done = g_asked;
-  pthread_cond_broadcast(&g_settled);
-}
-
-/// Under the lock, so that the descriptor outlives the write.
-void wake() noexcept {
-  const uint64_t one = 1;
-  while (write(g_wake, &one, sizeof one) < 0 && errno == EINTR) {
-  }
-}
-
-bool held(size_t index) noexcept {
-  const Locked lock;
-  return g_held[index] > 0;
-}
-
-/// A thread that doesn't block the signals hands them to the waiting thread, which blocks them and so reads them from
-/// its descriptor.
-void forward(int number) {
-  const int saved = errno;
-  pthread_kill(g_waiter, number);
-  errno = saved;
-}
-
-sigset_t control_set() noexcept {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int number : kSignals) sigaddset(&set, number);
-  return set;
-}
-
-size_t index_of(uint32_t number) noexcept {
+size_t index_of(int number) noexcept {
   size_t index = 0;
-  while (index < kCount && kSignals[index] != static_cast<int>(number)) ++index;
+  while (index < kCount && kSignals[index] != number) ++index;
   return index;
 }
 
-ControlSignalMask::Origin origin_of(const sigset_t& mask) noexcept {
-  ControlSignalMask::Origin origin = 0;
-  for (size_t index = 0; index < kCount; ++index) {
-    if (sigismember(&mask, kSignals[index]) == 1) origin |= static_cast<ControlSignalMask::Origin>(1u << index);
+bool send(int descriptor, unsigned char message) noexcept {
+  ssize_t written = 0;
+  while ((written = write(descriptor, &message, 1)) < 0 && errno == EINTR) {
   }
-  return origin;
+  return written == 1;
+}
+
+/// The handler, on whichever thread the system chose: it only tells the waiting thread. In a forked copy, which has no
+/// such thread, the signal acts as it did before it was taken, from then on.
+void take(int number) {
+  const int saved = errno;
+  const size_t index = index_of(number);
+  if (getpid() != g_owner.load()) {
+    sigaction(number, &g_previous[index], nullptr);
+    raise(number);  // delivered as the handler returns, when the signal is no longer blocked
+  } else {
+    g_writing.fetch_add(1);
+    const int descriptor = g_write.load();
+    if (descriptor >= 0 && !g_pending[index].exchange(true)) send(descriptor, static_cast<unsigned char>(index));
+    g_writing.fetch_sub(1);
+  }
+  errno = saved;
 }
 
 bool ignored(const struct sigaction& action) noexcept {
@@ -120,10 +106,13 @@ void pass_on(size_t index) noexcept {
   sigaction(kSignals[index], &g_own, nullptr);
 }
 
-void close_descriptors() noexcept {
-  if (g_arrivals >= 0) close(g_arrivals);
-  if (g_wake >= 0) close(g_wake);
-  g_arrivals = g_wake = -1;
+void close_pipe() noexcept {
+  if (g_read >= 0) close(g_read);
+  if (const int descriptor = g_write.exchange(-1); descriptor >= 0) {
+    while (g_writing.load() != 0) sched_yield();
+    close(descriptor);
+  }
+  g_read = -1;
 }
 
 /// Restores the dispositions that the signals had before they were taken.
@@ -133,73 +122,46 @@ void restore_previous() noexcept {
   }
 }
 
-/// Gives the forking thread's copy the control signals that a mask kept from the thread. What the copy blocks from then
-/// on is its own, and a copy that it forks keeps it.
-void unmask_copy() noexcept {
-  if (std::exchange(t_masks, 0) == 0) return;
-  sigset_t own;
-  sigemptyset(&own);
-  for (size_t index = 0; index < kCount; ++index) {
-    if (((t_origin >> index) & 1u) == 0) sigaddset(&own, kSignals[index]);
-  }
-  pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+void release(uint8_t bits) noexcept {
+  for (size_t index = 0; index < kCount; ++index) g_held[index].fetch_sub((bits >> index) & 1u);
 }
 
-// A process forked without exec has no signal thread, so the signals act on it as they did before they were taken,
-// with the mask and the dispositions of before, and its holds end at once rather than wait for a thread that isn't
-// there. The lock is held across the fork so that the copy finds it free and the state whole.
-void before_fork() noexcept { pthread_mutex_lock(&g_mutex); }
-void after_fork_in_parent() noexcept { pthread_mutex_unlock(&g_mutex); }
-void after_fork_in_child() noexcept {
-  if (g_serving) {
-    g_serving = false;
-    restore_previous();
-    close_descriptors();
-  }
-  pthread_mutex_unlock(&g_mutex);
-  unmask_copy();
+bool open_pipe() noexcept {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  g_read = ends[0];
+  g_write = ends[1];
+  return fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0;
 }
 
-void watch_forks() noexcept {
-  static const bool watching = pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child) == 0;
-  static_cast<void>(watching);
-}
+/// A copy forked without exec gets the dispositions of before at once, so the signals act on it directly even under
+/// a run time that defers handlers in a forked copy (ThreadSanitizer). A child that the fork handlers skip, as _Fork()
+/// makes, is left to the handler itself.
+void after_fork_in_child() noexcept { restore_previous(); }
 
 }  // namespace
 
 ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
-  watch_forks();
-  sigset_t taken;
-  sigemptyset(&taken);
   for (size_t index = 0; index < kCount; ++index) {
     sigaction(kSignals[index], nullptr, &g_previous[index]);
     g_installed[index] = !ignored(g_previous[index]);
-    if (g_installed[index]) sigaddset(&taken, kSignals[index]);
   }
-  g_arrivals = signalfd(-1, &taken, SFD_CLOEXEC | SFD_NONBLOCK);
-  g_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   pthread_t thread;
-  bool started = false;
-  if (g_arrivals >= 0 && g_wake >= 0) {
-    // The thread is born with the signals blocked, so that none reaches it but through its descriptor.
-    const ControlSignalMask mask;
-    g_waiterOrigin = ControlSignalMask::origin();
-    started = pthread_create(&thread, nullptr, &ControlSignals::serve, this) == 0;
-  }
-  if (!started) {
-    close_descriptors();
+  if (!open_pipe() || pthread_create(&thread, nullptr, &ControlSignals::serve, this) != 0) {
+    close_pipe();
     return;
   }
   thread_ = static_cast<uintptr_t>(thread);
   g_waiter = thread;
   g_owner = getpid();
+  static const bool watching = pthread_atfork(nullptr, nullptr, &after_fork_in_child) == 0;
+  static_cast<void>(watching);
   {
     const Locked lock;
     g_serving = true;
-    g_ending = false;
   }
   g_own = {};
-  g_own.sa_handler = &forward;
+  g_own.sa_handler = &take;
   g_own.sa_flags = SA_RESTART;
   sigemptyset(&g_own.sa_mask);
   for (size_t index = 0; index < kCount; ++index) {
@@ -208,87 +170,63 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
 }
 
 ControlSignals::~ControlSignals() {
-  // A forked copy gave the signals back when it was made, and has no thread to end.
-  if (!thread_ || getpid() != g_owner) return;
+  // A forked copy has no thread to end.
+  if (!thread_ || getpid() != g_owner.load()) return;
   restore_previous();
   {
+    // Holds that end from now on wait for nobody; those that asked before are settled before the thread ends.
     const Locked lock;
-    g_ending = true;
-    wake();
+    g_serving = false;
+    if (!send(g_write, kEnd)) return;
   }
   pthread_join(static_cast<pthread_t>(thread_), nullptr);
-  close_descriptors();
+  close_pipe();
 }
 
 void* ControlSignals::serve(void* self) noexcept {
-  // The routine may fork a copy, which hears the signals as the thread that started this one did.
-  ControlSignalMask::adopt(g_waiterOrigin);
   const Routine routine = static_cast<ControlSignals*>(self)->routine_;
-  const auto take_arrived = [routine] {
-    signalfd_siginfo info{};
-    while (read(g_arrivals, &info, sizeof info) == sizeof info) {
-      const size_t index = index_of(info.ssi_signo);
-      if (index == kCount) continue;
-      if (!routine(static_cast<ControlSignal>(index)) && !held(index)) pass_on(index);
-    }
-  };
   for (;;) {
-    pollfd ready[2] = {{g_arrivals, POLLIN, 0}, {g_wake, POLLIN, 0}};
-    if (poll(ready, 2, -1) < 0) continue;  // EINTR
-    take_arrived();
-    if (ready[1].revents == 0) continue;
-    uint64_t requests = 0;
-    while (read(g_wake, &requests, sizeof requests) < 0 && errno == EINTR) {
-    }
-    // Whatever arrived before the request has been dealt with under the holds that it ends.
-    const Locked lock;
-    settle();
-    if (g_ending) {
-      g_serving = false;
-      return nullptr;
+    unsigned char messages[64];
+    const ssize_t count = read(g_read, messages, sizeof messages);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return nullptr;
+    for (ssize_t at = 0; at < count; ++at) {
+      const unsigned char message = messages[at];
+      if (message == kEnd) return nullptr;
+      if (message < kCount) {
+        g_pending[message] = false;
+        if (!routine(static_cast<ControlSignal>(message)) && g_held[message].load() == 0) pass_on(message);
+        continue;
+      }
+      // Whatever arrived before the hold ended has been dealt with under it.
+      release(message & kHeldBits);
+      const Locked lock;
+      ++g_done;
+      pthread_cond_broadcast(&g_settled);
     }
   }
 }
 
 ControlSignalHold::ControlSignalHold(std::initializer_list<ControlSignal> signals) noexcept {
   for (const ControlSignal signal : signals) held_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(signal));
-  const Locked lock;
-  for (size_t index = 0; index < kCount; ++index) g_held[index] += (held_ >> index) & 1u;
+  for (size_t index = 0; index < kCount; ++index) g_held[index].fetch_add((held_ >> index) & 1u);
 }
 
 ControlSignalHold::~ControlSignalHold() {
-  const Locked lock;
-  // Without the thread nothing is taken; on it, the signals that came meanwhile wait for it to return.
-  const bool direct = !g_serving || pthread_equal(pthread_self(), g_waiter);
-  if (direct) {
-    for (size_t index = 0; index < kCount; ++index) g_held[index] -= (held_ >> index) & 1u;
+  // In a forked copy nothing is taken, and the lock may have been held by a thread that the copy lacks.
+  if (getpid() != g_owner.load()) {
+    release(held_);
     return;
   }
-  for (size_t index = 0; index < kCount; ++index) g_releasing[index] += (held_ >> index) & 1u;
+  const Locked lock;
+  // Without the thread nothing is taken; on it, the signals that came meanwhile wait for it to return. The messages
+  // are sent under the lock, so the thread settles them in the order of their tickets.
+  if (!g_serving || pthread_equal(pthread_self(), g_waiter) || !send(g_write, kHoldEnded | held_)) {
+    release(held_);
+    return;
+  }
   const uint64_t ticket = ++g_asked;
-  wake();
   while (g_done < ticket) pthread_cond_wait(&g_settled, &g_mutex);
-}
-
-ControlSignalMask::ControlSignalMask() noexcept {
-  static_assert(sizeof(sigset_t) <= sizeof(previous_));
-  watch_forks();
-  const sigset_t blocked = control_set();
-  auto* const previous = reinterpret_cast<sigset_t*>(previous_);
-  pthread_sigmask(SIG_BLOCK, &blocked, previous);
-  if (t_masks++ == 0) t_origin = origin_of(*previous);
-}
-
-ControlSignalMask::~ControlSignalMask() {
-  pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
-  if (t_masks > 0) --t_masks;  // none when it ends in a forked copy
-}
-
-ControlSignalMask::Origin ControlSignalMask::origin() noexcept { return t_origin; }
-
-void ControlSignalMask::adopt(Origin origin) noexcept {
-  ++t_masks;
-  t_origin = origin;
 }
 
 int spawn_unmasked(int& child, const char* program, bool searchPath, char* const* arguments,

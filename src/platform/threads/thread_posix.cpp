@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/console/control_signals.h"
 #include "platform/threads/thread.h"
 
 namespace vorn::platform {
@@ -79,28 +78,18 @@ class OverflowStack {
   size_t size_ = 0;
 };
 
-/// What a new thread is handed: its body, and the control signals that its creator blocked of its own accord.
-struct ThreadStart {
-  std::function<void()> body;
-  ControlSignalMask::Origin signals = 0;
-};
-
 void* run_body(void* argument) {
-  const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-  ControlSignalMask::adopt(start->signals);
-  start->body();
+  const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+  (*body)();
   return nullptr;
 }
 
-int create_pthread(pthread_t& thread, ThreadStart* start) noexcept {
+int create_pthread(pthread_t& thread, std::function<void()>* body) noexcept {
   if (threadShortages > 0) return EAGAIN;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kThreadStackSize);
-  // Born with the control signals blocked, which leaves them to the module's thread that waits for them.
-  const ControlSignalMask mask;
-  start->signals = ControlSignalMask::origin();
-  const int error = pthread_create(&thread, &attributes, run_body, start);
+  const int error = pthread_create(&thread, &attributes, run_body, body);
   pthread_attr_destroy(&attributes);
   return error;
 }
@@ -160,7 +149,7 @@ SystemThread::~SystemThread() {
 }
 
 bool SystemThread::start(std::function<void()> body) {
-  auto* const handedOver = new ThreadStart{std::move(body)};
+  auto* const handedOver = new std::function<void()>(std::move(body));
   pthread_t thread{};
   if (const int error = create_pthread(thread, handedOver); error != 0) {
     delete handedOver;

@@ -9,13 +9,14 @@
 // The process's standard output and standard error as writers, and the console's control events.
 //
 // The control events are signals: Ctrl+C (SIGINT) and SIGQUIT give kConsoleEventInterrupt, SIGHUP kConsoleEventClose
-// and SIGTERM kConsoleEventShutdown. Handlers run on a thread of the module, never in signal context, which reads the
-// signals from a signal descriptor: the threads that the module starts, and a thread while it runs run_service, block
-// them and so leave them to it, and any other thread passes on a signal that reaches it. A child process started from a
-// thread that blocks them inherits the block unless it is given a signal mask of its own; those that the module starts
-// are. When no handler handles a signal, it acts as it would have without them: an unhandled Ctrl+C ends the program.
-// Only run_service keeps its stop signals from ending the program until it returns. A process forked without exec has
-// no such thread: the signals act on it as they did before the first handler came, and its handlers don't hear them.
+// and SIGTERM kConsoleEventShutdown. Handlers run on a thread of the module, never in signal context: the module's
+// signal handler only wakes that thread, through a pipe. It is installed with SA_RESTART and may run on any thread,
+// where a call that the system doesn't restart after a handler, such as poll() or nanosleep(), fails with EINTR. The
+// module blocks none of these signals on any thread, so a child process, however it is started and from whichever
+// thread, hears them as it would without the module. When no handler handles a signal, it acts as it would have without
+// them: an unhandled Ctrl+C ends the program. Only run_service keeps its stop signals from ending the program until it
+// returns. A process forked without exec has no such thread: each signal acts on it as it did before the first handler
+// came, and its handlers don't hear them.
 
 namespace vorn {
 
