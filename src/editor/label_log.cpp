@@ -82,14 +82,35 @@ size_t LabelLog::takeSlot() {
 }
 
 void LabelLog::releaseSlot(size_t slot) {
+  Records& pending = state_.pending;
+  // The copy of a moved label goes: the removal before it took the label away for good.
+  if (slot > 0 && pending[slot].type >= 0 && pending[slot - 1].movedRemoval()) pending[slot - 1].column = 0;
   // A free slot that reaches the block carries nothing of the label that held it.
-  state_.pending[slot] = {};
+  pending[slot] = {};
   state_.freeSlots.insert(slot);
   state_.removed.erase(pendingOffset(slot));
 }
 
+size_t LabelLog::takePair() {
+  Records& pending = state_.pending;
+  // The last slot, when it is free, and a new one after it; the free slots before it stay for single records.
+  if (!pending.empty() && state_.freeSlots.contains(pending.size() - 1)) {
+    state_.freeSlots.erase(pending.size() - 1);
+    pending.back() = {};
+  } else {
+    pending.emplace_back();
+  }
+  try {
+    pending.emplace_back();
+  } catch (...) {
+    releaseSlot(pending.size() - 1);
+    throw;
+  }
+  return pending.size() - 2;
+}
+
 size_t LabelLog::addRemoval(uint64_t target, bool moved, const Record* label) {
-  const size_t slot = takeSlot();
+  const size_t slot = moved ? takePair() : takeSlot();
   state_.pending[slot] = Record::removal(target, moved);
   keepRemoved(pendingOffset(slot), target, label);
   return slot;

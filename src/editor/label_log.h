@@ -84,8 +84,11 @@ class LabelLog {
   /// The lowest free pending slot, or a new one, zeroed.
   size_t takeSlot();
   void releaseSlot(size_t slot);
-  /// A pending removal of the block record at `target`, which a copy follows when `moved`; its slot. With `label`,
-  /// the label as the removal takes it, the log keeps where it stands now (see Removed), as far as memory allows.
+  /// A pending removal of the block record at `target`; its slot. With `label`, the label as the removal takes it,
+  /// the log keeps where it stands now (see Removed), as far as memory allows. A `moved` removal is followed by the
+  /// label's copy, in the next slot, which the log keeps for it (a free record until the caller fills it): undo and
+  /// redo tell a move from a removal and an addition by that pairing alone. A copy released again leaves a plain
+  /// removal behind, since the label is then gone.
   size_t addRemoval(uint64_t target, bool moved, const Record* label);
   /// What the log kept of the label that the removal at `removal` took from the block record at `target`, or null.
   const Removed* removedAt(uint64_t removal, uint64_t target) const noexcept;
@@ -157,6 +160,8 @@ class LabelLog {
   };
 
   uint64_t readHeader();
+  /// Two pending slots in a row, free records both; the first one's index.
+  size_t takePair();
 
   IRichDocument* document_ = nullptr;
   GUID key_{};

@@ -1300,6 +1300,63 @@ TEST_F(LabelStoreTest, UndoReportsALoggedLabelThatItBringsBackWhereTheLabelLands
   EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 4,1"));
 }
 
+TEST_F(LabelStoreTest, UndoAndRedoNameTheLabelsThatTheyTakeAwayAndBringBack) {
+  // One action takes away a kept label put between actions and then moves another onto a new line, so the move's
+  // records follow a slot that the removal freed; a third label of another kind, with the same text, moves as well.
+  constexpr MarkType kLine23{23}, kColumn12{12};
+  manager.load(u"ab\ncd\nef\ngh");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.insertStringLabel(kLine23, "_c", 3, false));
+  }
+  column(kColumn12, "a", 2, 1);
+  ASSERT_TRUE(manager.insertStringLabel(kSourceLine, "_c", 3, false));
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kColumn12, "a", Storage::Column, Save::ByKind, false));
+    ASSERT_TRUE(manager.insertStringLabel(kLine23, "_c", 4, true));
+    ASSERT_TRUE(manager.insertStringLabel(kSourceLine, "_c", 2, true));
+  }
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLine23, "_c", Storage::Line), "3,1");
+  EXPECT_EQ(at(kSourceLine, "_c", Storage::Line), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-1 20 _c 2,1"));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLine23, "_c", Storage::Line), "4,1");
+  EXPECT_EQ(at(kSourceLine, "_c", Storage::Line), "2,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+1 20 _c 2,1"));
+}
+
+TEST_F(LabelStoreTest, AKeptLabelThatAnEditMovedAndThenTookAwayIsAnnouncedWhenItComesBack) {
+  // Deleting every line carries the line label forward onto a line that isn't there, and then takes it away.
+  constexpr MarkType kLine23{23};
+  manager.load(u"ab\ncd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.insertStringLabel(kLine23, "k", 1, false));
+  }
+  const auto deleteAll = [&](bool keep) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectRange({1, 1}, {2, 3});
+    manager.setSelectText(u"", true);
+    EXPECT_EQ(at(kLine23, "k", Storage::Line), "none");
+    action.setResultState(keep);
+  };
+  manager.take();
+  deleteAll(false);
+  EXPECT_EQ(at(kLine23, "k", Storage::Line), "1,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("gone 23 k 2,1 1", "+1 23 k 1,1"));
+  deleteAll(true);
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLine23, "k", Storage::Line), "1,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+1 23 k 1,1"));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLine23, "k", Storage::Line), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-1 23 k 1,1"));
+}
+
 TEST_F(LabelStoreTest, ALineShiftOfAnyNumberOfLoggedLabelsIsOneRecord) {
   manager.load(u"a\nb\nc\nd");
   {
