@@ -422,6 +422,12 @@ void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t
 }
 
 void LabelStore::flushNotices() {
+  // A label that undo, redo or a cancel brings back is reported where the whole step leaves it: the records and
+  // line shifts that the step takes back or replays after it may move it on.
+  for (Notice& notice : notices_) {
+    if (!notice.added || notice.withText || notice.offset == kUnlogged) continue;
+    if (const Entry* const label = index_.loggedAt(notice.offset)) notice.take(*label);
+  }
   const halvo::Vector<Notice> notices = std::exchange(notices_, {});
   for (const Notice& notice : notices) {
     const int32_t storage = notice.column < 0 ? kLineLabel : kColumnLabel;

@@ -127,9 +127,11 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
       type = label.type;
       column = label.column;
       text = label.text;
+      offset = label.offset;
     }
 
-    int32_t line = 0;  ///< as reported
+    uint64_t offset = kUnlogged;  ///< of the label's record
+    int32_t line = 0;             ///< as reported
     int32_t type = 0;
     int32_t column = -1;
     std::array<char, LabelData::kTextSize> text{};

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <random>
 #include <span>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,17 +50,31 @@ class LabelManager : public TextManager {
     heard.push_back(std::string(added ? "+" : "-") + std::to_string(static_cast<int32_t>(storage)) + " " +
                     std::to_string(static_cast<int32_t>(kind)) + " " + name + " " + std::to_string(line) + "," +
                     std::to_string(column));
+    announcing[std::to_string(static_cast<int32_t>(storage)) + " " + std::to_string(static_cast<int32_t>(kind)) + " " +
+               name] += added ? 1 : -1;
     if (!added && onRemoved) onRemoved();
   }
   void onTextAreaRemoveLabel(MarkType kind, const char* name, int32_t line, int32_t column,
                              TypesOfLabelStorage storage) override {
     heard.push_back("gone " + std::to_string(static_cast<int32_t>(kind)) + " " + name + " " + std::to_string(line) +
                     "," + std::to_string(column) + " " + std::to_string(static_cast<int32_t>(storage)));
+    --announcing[std::to_string(static_cast<int32_t>(storage)) + " " + std::to_string(static_cast<int32_t>(kind)) +
+                 " " + name];
   }
 
-  std::vector<std::string> take() { return std::exchange(heard, {}); }
+  std::vector<std::string> take() {
+    announcing.clear();
+    return std::exchange(heard, {});
+  }
+  /// How many more labels of each storage, kind and text, as "storage kind text", the notices heard announce.
+  std::map<std::string, int32_t> announced() const {
+    std::map<std::string, int32_t> change = announcing;
+    std::erase_if(change, [](const auto& entry) { return entry.second == 0; });
+    return change;
+  }
 
   std::vector<std::string> heard;
+  std::map<std::string, int32_t> announcing;
   std::function<void()> onRemoved;
 };
 
@@ -146,6 +162,30 @@ class LabelStoreTest : public ProcessTest {
     }
     std::sort(now.labels.begin(), now.labels.end());
     return now;
+  }
+  /// How many labels of each storage, kind and text there are, as "storage kind text".
+  using Census = std::map<std::string, int32_t>;
+  Census census() {
+    TextManager::MarkTypes kinds;
+    for (int32_t kind = 0; kind < 26; ++kind) kinds.insert(MarkType{kind});
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    Census count;
+    for (const auto* set : {&lines, &columns}) {
+      for (const LabelData& label : *set)
+        ++count[(set == &lines ? "1 " : "2 ") + std::to_string(static_cast<int32_t>(label.getLabelType())) + " " +
+                label.getLabel()];
+    }
+    return count;
+  }
+  /// Expects the notices heard since the last take() to announce, for each storage, kind and text, as many more
+  /// labels as there are now than `before`; takes them.
+  void expectAnnounced(const Census& before, const std::string& step) {
+    Census change = census();
+    for (const auto& [label, count] : before) change[label] -= count;
+    std::erase_if(change, [](const auto& entry) { return entry.second == 0; });
+    EXPECT_EQ(manager.announced(), change) << step << ": " << testing::PrintToString(manager.heard);
+    manager.take();
   }
   static std::string print(const Kept& kept) {
     std::string out;
@@ -424,9 +464,12 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
     std::optional<State> waiting;
     for (int32_t i = 0; i < 300; ++i) {
       const int32_t choice = pick(12);
+      const Census before = census();
+      manager.take();
       if (choice < 2 && !undone.empty()) {
         waiting.reset();
         ASSERT_TRUE(undo()) << i;
+        expectAnnounced(before, "undo at " + std::to_string(i));
         ASSERT_EQ(state(), undone.back().first)
             << "undo at " << i << ": " << print(state()) << " | " << print(undone.back().first);
         redone.push_back(undone.back());
@@ -434,6 +477,7 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       } else if (choice < 4 && !redone.empty()) {
         waiting.reset();
         ASSERT_TRUE(redo()) << i;
+        expectAnnounced(before, "redo at " + std::to_string(i));
         ASSERT_EQ(state(), redone.back().second)
             << "redo at " << i << ": " << print(state()) << " | " << print(redone.back().second);
         undone.push_back(redone.back());
@@ -455,17 +499,21 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
         undone.clear();
         redone.clear();
       } else {
-        State before = waiting ? *std::exchange(waiting, std::nullopt) : state();
+        State earlier = waiting ? *std::exchange(waiting, std::nullopt) : state();
         const bool cancelled = choice == 5;
+        Census beforeCancel;
         {
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
           for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step(false);
           action.setResultState(!cancelled);
+          beforeCancel = census();
+          manager.take();
         }
         if (cancelled) {
-          ASSERT_EQ(state(), before) << "cancel at " << i << ": " << print(state()) << " | " << print(before);
+          expectAnnounced(beforeCancel, "cancel at " + std::to_string(i));
+          ASSERT_EQ(state(), earlier) << "cancel at " << i << ": " << print(state()) << " | " << print(earlier);
         } else {
-          undone.emplace_back(std::move(before), state());
+          undone.emplace_back(std::move(earlier), state());
           redone.clear();
         }
       }
@@ -828,17 +876,58 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
         model.push_back({kind, name, line - 1, at - 1});
       }
     }
+    // The notices of an undo, redo or cancel: each label that it took away, and each that it brought back, with the
+    // place where it landed. Every name is a label of its own.
+    const auto notices = [&](const Labels& before, const Labels& after) {
+      std::vector<std::string> expected;
+      const auto among = [](const Labels& set, const Label& label) {
+        return std::any_of(set.begin(), set.end(), [&](const Label& l) { return l.name == label.name; });
+      };
+      for (const Label& label : before)
+        if (!among(after, label)) expected.push_back("-" + std::to_string(label.column < 0 ? 1 : 2) + " " +
+                                                     std::to_string(label.kind) + " " + label.name);
+      for (const Label& label : after) {
+        if (among(before, label)) continue;
+        expected.push_back("+" + std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " +
+                           label.name + " " + std::to_string(label.line + 1) + "," +
+                           std::to_string(label.column < 0 ? 1 : label.column + 1));
+      }
+      std::sort(expected.begin(), expected.end());
+      return expected;
+    };
+    // What was heard, with the places of labels taken away left out.
+    const auto heard = [&] {
+      std::vector<std::string> said;
+      for (std::string notice : manager.take()) {
+        if (notice.starts_with("gone ")) {
+          std::istringstream words(notice.substr(5));
+          std::string kind, name, place, storage;
+          words >> kind >> name >> place >> storage;
+          notice = "-" + storage + " " + kind + " " + name;
+        } else if (notice[0] == '-') {
+          notice.erase(notice.rfind(' '));
+        }
+        said.push_back(notice);
+      }
+      std::sort(said.begin(), said.end());
+      return said;
+    };
     std::vector<std::pair<Labels, Labels>> undone, redone;  // the kept labels before and after each action
     std::optional<Labels> waiting;
     for (int32_t i = 0; i < 250; ++i) {
       const int32_t choice = pick(10);
+      std::optional<Labels> stepped;  // the labels before an undo, redo or cancel
+      std::sort(model.begin(), model.end());
+      manager.take();
       if (choice < 2 && !undone.empty()) {
+        stepped = model;
         waiting.reset();
         ASSERT_TRUE(undo());
         restore(undone.back().first);
         redone.push_back(undone.back());
         undone.pop_back();
       } else if (choice < 4 && !redone.empty()) {
+        stepped = model;
         waiting.reset();
         ASSERT_TRUE(redo());
         restore(redone.back().second);
@@ -855,7 +944,12 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
           for (int32_t n = pick(3) + 1; n > 0; --n) ASSERT_NO_FATAL_FAILURE(step(false));
           action.setResultState(!cancelled);
-          if (cancelled) restore(before);  // before the cancel's records move the others
+          if (cancelled) {
+            std::sort(model.begin(), model.end());
+            stepped = model;
+            manager.take();
+            restore(before);  // before the cancel's records move the others
+          }
         }
         if (!cancelled) {
           undone.emplace_back(before, keptOf(model));
@@ -864,6 +958,9 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
       }
       std::sort(model.begin(), model.end());
       ASSERT_EQ(print(labels()), print(model)) << i;
+      if (stepped) {
+        ASSERT_EQ(heard(), notices(*stepped, model)) << i << " " << choice;
+      }
     }
   }
   unadvise(&document, IRichDocumentSink::kIid, cookie);
