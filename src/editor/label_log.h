@@ -97,7 +97,9 @@ class LabelLog {
   void keepRemoved(uint64_t removal, uint64_t target, const Record* label) noexcept;
   /// Forgets every removal kept.
   void forgetRemoved() noexcept { state_.removed.clear(); }
-  Record& pendingRecord(size_t slot) noexcept { return state_.pending[slot]; }
+  /// Raises IllegalStateException for a slot that isn't there: the label that names it has a record past the end of
+  /// a block that changed under the log.
+  Record& pendingRecord(size_t slot);
   const Records& pending() const noexcept { return state_.pending; }
   uint64_t pendingOffset(size_t slot) const noexcept { return state_.logEnd + kRecordSize * slot; }
   /// The slot of an offset at logEnd() or more.
@@ -140,6 +142,10 @@ class LabelLog {
   const halvo::Set<uint64_t>& openRewrites() const noexcept { return rewriting_; }
   /// The action is cancelled: takes the offsets from the block as the document now holds it.
   void cancelled();
+  /// Whether the block ends where the log does, or is yet to be made.
+  bool blockInStep() const;
+  /// Takes the offsets from the block as the document now holds it, whatever it holds.
+  void adopt();
 
   /// Takes the state, leaving the log's of a block that is a bare header.
   State setAside() noexcept;
@@ -159,7 +165,9 @@ class LabelLog {
     halvo::Set<uint64_t> offsets;
   };
 
-  uint64_t readHeader();
+  /// Where the header says that the last action begins, within the block's first `limit` bytes; the header's end
+  /// when the block holds none.
+  uint64_t readHeader(uint64_t limit);
   /// Two pending slots in a row, free records both; the first one's index.
   size_t takePair();
 

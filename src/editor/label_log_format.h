@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,9 @@ T get(const std::byte* at) noexcept {
 
 /// The size of each record.
 constexpr uint64_t kRecordSize = 48;
+/// Lines of labels and shifts lie within this far of line 0 when read, far past what any document reaches, so that
+/// no run of shifts that memory can hold takes a line past the 64 bits, whatever a damaged block holds.
+constexpr int64_t kLineLimit = int64_t{1} << 62;
 
 /// One record of the log; for a removal, `line` holds its target's offset and `column` its moved flag; for a shift,
 /// the first line and the delta. A line is signed here, counted from 0: the 64 bits of a line before the first one
@@ -77,6 +81,7 @@ struct Record {
     const char* text = reinterpret_cast<const char*>(at + kTextAt);
     std::memcpy(record.text.data(), text, label_text_length(text, kRecordText));
     record.line = get<int64_t>(at + kLineAt);
+    if (record.type != kRemoval) record.line = std::clamp(record.line, -kLineLimit, kLineLimit);
     record.column = record.type == kRemoval ? std::to_integer<int32_t>(at[kColumnAt]) : get<int32_t>(at + kColumnAt);
     return record;
   }

@@ -1814,6 +1814,127 @@ TEST_F(LabelStoreTest, ALogThatACancelEmptiedStartsAgainBehindItsHeader) {
   EXPECT_EQ(at(kLogged, "b"), "2,1");
 }
 
+TEST_F(LabelStoreTest, ALogBlockEmptiedUnderTheStoreLeavesTheLabelsThatItHolds) {
+  // Another user of the document empties the log's block; the labels that it held go, and come back with its undo.
+  manager.load(u"ab\ncd\nef\ngh\nij");
+  IRichDocument& document = *manager.getRichDocument();
+  const auto act = [&](const std::function<void()>& body) {
+    EXPECT_NO_THROW({
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      body();
+    });
+  };
+  act([&] { column(MarkType{24}, "b", 6, 1); });
+  act([&] { column(kLogged, "a", 1, 1); });
+  act([&] { document.setData(1, kOwnLog, nullptr, 0); });
+  act([&] { column(MarkType{14}, "a", 1, 6); });
+  act([&] { column(kLogged, "a", 1, 1); });
+  const auto places = [&] {
+    return at(MarkType{24}, "b") + " " + at(kLogged, "a") + " " + at(MarkType{14}, "a");
+  };
+  EXPECT_EQ(places(), "none 1,1 1,6");
+  for (int32_t round = 0; round < 2; ++round) {
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(places(), "none none none");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(places(), "6,1 1,1 none");
+    ASSERT_TRUE(redo());
+    ASSERT_TRUE(redo());
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(places(), "none 1,1 1,6");
+  }
+}
+
+TEST_F(LabelStoreTest, ALogBlockChangedUnderTheStoreGivesAnExceptionOrTheLabelsThatItHolds) {
+  // The block is cut, written over or given records that no log writes, and the store goes on: through edits, label
+  // changes, undo, redo and cancels every step either raises or leaves labels that the look-ups agree on.
+  IRichDocument& document = *manager.getRichDocument();
+  const auto record = [](int32_t type, int64_t line, int32_t column) {
+    std::string bytes(48, '\0');
+    std::memcpy(bytes.data(), &type, 4);
+    if (type >= 0) bytes[4] = 'z';
+    std::memcpy(bytes.data() + 32, &line, 8);
+    std::memcpy(bytes.data() + 40, &column, 4);
+    return bytes;
+  };
+  const auto header = [](uint64_t start) { return std::string(reinterpret_cast<const char*>(&start), 8); };
+  const std::vector<std::function<std::string(const std::string&)>> damages = {
+      [](const std::string&) { return std::string(); },
+      [](const std::string&) { return std::string(3, '\x7F'); },
+      [](const std::string& block) { return block.substr(0, 8 + 48 + 20); },
+      [](const std::string& block) { return std::string(block.size(), '\xFF'); },
+      [&](const std::string& block) { return header(1u << 30) + block.substr(8); },
+      [&](const std::string& block) { return block + record(-2, INT64_MAX, 1) + record(-2, 9, 0); },
+      [&](const std::string& block) { return block + record(-3, INT64_MAX, INT32_MAX) + record(10, INT64_MAX, 5); },
+      [&](const std::string& block) { return header(8) + record(10, INT64_MIN, -7) + block.substr(8); },
+      [&](const std::string&) { return header(8) + record(-1, 0, 0) + record(24, 1, 1) + record(-2, 56, 1); },
+  };
+  for (size_t damage = 0; damage < damages.size(); ++damage) {
+    SCOPED_TRACE(damage);
+    manager.load(u"ab\ncd\nef\ngh\nij");
+    const auto act = [&](bool keep, const std::function<void()>& body) {
+      try {
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        body();
+        action.setResultState(keep);
+      } catch (const Exception&) {
+      } catch (const std::exception&) {
+      }
+    };
+    act(true, [&] { column(MarkType{24}, "b", 6, 1); });
+    act(true, [&] { column(kLogged, "a", 2, 2); });
+    act(true, [&] { ASSERT_TRUE(manager.insertStringLabel(MarkType{23}, "l", 3, false)); });
+    column(kLogged, "p", 4, 1);  // between actions
+    act(true, [&] {
+      std::string block(document.getDataSize(1, kOwnLog), '\0');
+      document.readData(1, kOwnLog, block.data(), 0, block.size());
+      const std::string damaged = damages[damage](block);
+      document.setData(1, kOwnLog, damaged.data(), damaged.size());
+    });
+    const auto agree = [&] {
+      // Every label listed is found by its name.
+      TextManager::MarkTypes kinds{kLogged, MarkType{14}, MarkType{23}, MarkType{24}};
+      TextManager::LabelArray lines, columns;
+      manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+      for (const auto* set : {&lines, &columns}) {
+        for (const LabelData& label : *set) {
+          TextPosition place;
+          EXPECT_TRUE(manager.findLabel(label.getLabelType(), label.getLabel(), place,
+                                        set == &lines ? Storage::Line : Storage::Column))
+              << label.getLabel();
+        }
+      }
+    };
+    const std::vector<std::function<void()>> steps = {
+        [&] { act(true, [&] { column(MarkType{14}, "a", 1, 6); }); },
+        [&] { act(true, [&] { column(kLogged, "a", 1, 1); }); },
+        [&] { act(true, [&] { column(kLogged, "z", 3, 1); }); },
+        [&] { act(false, [&] { column(kLogged, "c", 2, 1); }); },
+        [&] { act(true, [&] { manager.insertStringLabel(MarkType{23}, "l", 1, true); }); },
+        [&] { act(true, [&] { edit({1, 1}, {3, 1}, u"x\n"); }); },
+        [&] { act(false, [&] { edit({2, 1}, {2, 1}, u"\n\n"); }); },
+        [&] { act(true, [&] { manager.removeLabelsBy_Type(kLogged, Save::ByKind, true); }); },
+        [&] { undo(); },
+        [&] { undo(); },
+        [&] { redo(); },
+        [&] { column(kLogged, "q", 2, 1); },
+        [&] { undo(); },
+        [&] { redo(); },
+        [&] { redo(); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      try {
+        steps[i]();
+      } catch (const Exception&) {
+      } catch (const std::exception&) {
+      }
+      ASSERT_NO_FATAL_FAILURE(agree());
+    }
+  }
+}
+
 TEST_F(LabelStoreTest, RemovalTakesEachLabelOnce) {
   manager.load(u"abc\ndef");
   column(kVanishing, "a", 1, 1);
