@@ -2820,6 +2820,29 @@ TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   EXPECT_FALSE(other.findLabel(kVanishing, "dropped", place, Storage::Column));
 }
 
+TEST_F(LabelStoreTest, StoredLabelsThatUndoKeepsGoWithTheNextActionUnlessReadInOneWithoutUndo) {
+  // Read back between actions, labels of kinds that undo keeps are a change of the labels as any other: the next
+  // action takes them in, and its undo takes them away, even after the history was cleared. Read inside an action
+  // that leaves no undo step, they stay.
+  const std::u16string stored = u"{1,{1,{23,2,0,\"l\"}},{1,{20,3,2,\"c\"}}}";
+  const auto labels = [&] { return at(MarkType{23}, "l", Storage::Line) + " " + at(MarkType{20}, "c"); };
+  for (const bool withoutUndo : {false, true}) {
+    SCOPED_TRACE(withoutUndo);
+    manager.load(u"one\ntwo\nthree");
+    IRichDocument& document = *manager.getRichDocument();
+    if (withoutUndo) document.openAction(false);
+    read_labels(stored, manager);
+    if (withoutUndo) document.closeAction();
+    manager.clearRedoUndo();
+    EXPECT_EQ(labels(), "2,1 3,2");
+    edit({1, 1}, {1, 1}, u"x");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(labels(), withoutUndo ? "2,1 3,2" : "none none");
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(labels(), "2,1 3,2");
+  }
+}
+
 TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
   manager.load(u"one\ntwo");
   column(MarkType{20}, "old", 1, 1);
