@@ -375,8 +375,7 @@ void LabelStore::recover() {
 
 bool LabelStore::keepInStep() {
   const auto& logged = index_.logged();
-  if (log_.blockInStep() && logged.lower_bound(log_.pendingOffset(log_.pending().size())) == logged.end())
-    return false;
+  if (log_.blockInStep() && logged.lower_bound(log_.pendingOffset(log_.pending().size())) == logged.end()) return false;
   log_.adopt();
   recover();
   return true;

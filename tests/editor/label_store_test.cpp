@@ -884,8 +884,9 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
         return std::any_of(set.begin(), set.end(), [&](const Label& l) { return l.name == label.name; });
       };
       for (const Label& label : before)
-        if (!among(after, label)) expected.push_back("-" + std::to_string(label.column < 0 ? 1 : 2) + " " +
-                                                     std::to_string(label.kind) + " " + label.name);
+        if (!among(after, label))
+          expected.push_back("-" + std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " +
+                             label.name);
       for (const Label& label : after) {
         if (among(before, label)) continue;
         expected.push_back("+" + std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " +
@@ -1829,9 +1830,7 @@ TEST_F(LabelStoreTest, ALogBlockEmptiedUnderTheStoreLeavesTheLabelsThatItHolds) 
   act([&] { document.setData(1, kOwnLog, nullptr, 0); });
   act([&] { column(MarkType{14}, "a", 1, 6); });
   act([&] { column(kLogged, "a", 1, 1); });
-  const auto places = [&] {
-    return at(MarkType{24}, "b") + " " + at(kLogged, "a") + " " + at(MarkType{14}, "a");
-  };
+  const auto places = [&] { return at(MarkType{24}, "b") + " " + at(kLogged, "a") + " " + at(MarkType{14}, "a"); };
   EXPECT_EQ(places(), "none 1,1 1,6");
   for (int32_t round = 0; round < 2; ++round) {
     ASSERT_TRUE(undo());
@@ -1892,6 +1891,11 @@ TEST_F(LabelStoreTest, ALogBlockChangedUnderTheStoreGivesAnExceptionOrTheLabelsT
       const std::string damaged = damages[damage](block);
       document.setData(1, kOwnLog, damaged.data(), damaged.size());
     });
+    // From the start of one line to the start of another.
+    const auto replace = [&](int32_t from, int32_t to, const char16_t* text) {
+      manager.setSelectRange({from, 1}, {to, 1});
+      manager.setSelectText(text, true);
+    };
     const auto agree = [&] {
       // Every label listed is found by its name.
       TextManager::MarkTypes kinds{kLogged, MarkType{14}, MarkType{23}, MarkType{24}};
@@ -1912,8 +1916,8 @@ TEST_F(LabelStoreTest, ALogBlockChangedUnderTheStoreGivesAnExceptionOrTheLabelsT
         [&] { act(true, [&] { column(kLogged, "z", 3, 1); }); },
         [&] { act(false, [&] { column(kLogged, "c", 2, 1); }); },
         [&] { act(true, [&] { manager.insertStringLabel(MarkType{23}, "l", 1, true); }); },
-        [&] { act(true, [&] { edit({1, 1}, {3, 1}, u"x\n"); }); },
-        [&] { act(false, [&] { edit({2, 1}, {2, 1}, u"\n\n"); }); },
+        [&] { act(true, [&] { replace(1, 3, u"x\n"); }); },
+        [&] { act(false, [&] { replace(2, 2, u"\n\n"); }); },
         [&] { act(true, [&] { manager.removeLabelsBy_Type(kLogged, Save::ByKind, true); }); },
         [&] { undo(); },
         [&] { undo(); },
