@@ -60,7 +60,7 @@ int32_t LabelLog::readColumn(uint64_t offset) {
   std::byte bytes[sizeof(int32_t)];
   if (document_->readData(kUntracked, key_, bytes, offset + kColumnAt, sizeof bytes) < sizeof bytes)
     throw_illegal_state(u"The label log is cut short.");
-  return get<int32_t>(bytes);
+  return label_column(get<int32_t>(bytes));
 }
 
 uint64_t LabelLog::readHeader(uint64_t limit) {

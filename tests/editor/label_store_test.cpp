@@ -1867,6 +1867,7 @@ TEST_F(LabelStoreTest, ALogBlockChangedUnderTheStoreGivesAnExceptionOrTheLabelsT
       [&](const std::string& block) { return block + record(-2, INT64_MAX, 1) + record(-2, 9, 0); },
       [&](const std::string& block) { return block + record(-3, INT64_MAX, INT32_MAX) + record(10, INT64_MAX, 5); },
       [&](const std::string& block) { return header(8) + record(10, INT64_MIN, -7) + block.substr(8); },
+      [&](const std::string& block) { return block + record(12, 1, INT32_MAX); },
       [&](const std::string&) { return header(8) + record(-1, 0, 0) + record(24, 1, 1) + record(-2, 56, 1); },
   };
   for (size_t damage = 0; damage < damages.size(); ++damage) {
