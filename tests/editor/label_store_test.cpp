@@ -604,7 +604,10 @@ TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLin
       auto& to = back ? redone : undone;
       for (; n > 0 && !from.empty(); --n) {
         waiting.reset();
+        const Census counted = census();
+        manager.take();
         ASSERT_TRUE(back ? undo() : redo()) << i;
+        expectAnnounced(counted, (back ? "undo at " : "redo at ") + std::to_string(i));
         const Kept& expected = back ? from.back().first : from.back().second;
         ASSERT_EQ(kept(kinds), expected) << (back ? "undo at " : "redo at ") << i << ": " << print(kept(kinds)) << " | "
                                          << print(expected);
@@ -627,6 +630,7 @@ TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLin
       } else {
         Kept before = waiting ? *std::exchange(waiting, std::nullopt) : kept(kinds);
         const bool cancelled = pick(6) == 0;
+        Census counted;
         {
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
           if (choice < 13) {
@@ -638,8 +642,11 @@ TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLin
             labelMany();
           }
           action.setResultState(!cancelled);
+          if (cancelled) counted = census();
+          manager.take();
         }
         if (cancelled) {
+          expectAnnounced(counted, "cancel at " + std::to_string(i));
           ASSERT_EQ(kept(kinds), before) << "cancel at " << i << ": " << print(kept(kinds)) << " | " << print(before);
         } else {
           undone.emplace_back(std::move(before), kept(kinds));
