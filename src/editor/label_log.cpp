@@ -60,14 +60,13 @@ int32_t LabelLog::readColumn(uint64_t offset) {
   std::byte bytes[sizeof(int32_t)];
   if (document_->readData(kUntracked, key_, bytes, offset + kColumnAt, sizeof bytes) < sizeof bytes)
     throw_illegal_state(u"The label log is cut short.");
-  return get<int32_t>(bytes);
+  return label_column(get<int32_t>(bytes));
 }
 
-uint64_t LabelLog::readHeader() {
+uint64_t LabelLog::readHeader(uint64_t limit) {
   std::byte bytes[kHeaderSize];
-  if (document_->readData(kUntracked, key_, bytes, 0, kHeaderSize) < kHeaderSize)
-    throw_illegal_state(u"The label log is cut short.");
-  return std::max(get<uint64_t>(bytes), kHeaderSize);
+  if (document_->readData(kUntracked, key_, bytes, 0, kHeaderSize) < kHeaderSize) return kHeaderSize;
+  return std::clamp(get<uint64_t>(bytes), kHeaderSize, std::max(limit, kHeaderSize));
 }
 
 size_t LabelLog::takeSlot() {
@@ -81,15 +80,42 @@ size_t LabelLog::takeSlot() {
   return state_.pending.size() - 1;
 }
 
+LabelLog::Record& LabelLog::pendingRecord(size_t slot) {
+  if (slot >= state_.pending.size()) throw_illegal_state(u"The label log is out of step with its block.");
+  return state_.pending[slot];
+}
+
 void LabelLog::releaseSlot(size_t slot) {
+  pendingRecord(slot);
+  Records& pending = state_.pending;
+  // The copy of a moved label goes: the removal before it took the label away for good.
+  if (slot > 0 && pending[slot].type >= 0 && pending[slot - 1].movedRemoval()) pending[slot - 1].column = 0;
   // A free slot that reaches the block carries nothing of the label that held it.
-  state_.pending[slot] = {};
+  pending[slot] = {};
   state_.freeSlots.insert(slot);
   state_.removed.erase(pendingOffset(slot));
 }
 
+size_t LabelLog::takePair() {
+  Records& pending = state_.pending;
+  // The last slot, when it is free, and a new one after it; the free slots before it stay for single records.
+  if (!pending.empty() && state_.freeSlots.contains(pending.size() - 1)) {
+    state_.freeSlots.erase(pending.size() - 1);
+    pending.back() = {};
+  } else {
+    pending.emplace_back();
+  }
+  try {
+    pending.emplace_back();
+  } catch (...) {
+    releaseSlot(pending.size() - 1);
+    throw;
+  }
+  return pending.size() - 2;
+}
+
 size_t LabelLog::addRemoval(uint64_t target, bool moved, const Record* label) {
-  const size_t slot = takeSlot();
+  const size_t slot = moved ? takePair() : takeSlot();
   state_.pending[slot] = Record::removal(target, moved);
   keepRemoved(pendingOffset(slot), target, label);
   return slot;
@@ -157,7 +183,8 @@ void LabelLog::open() {
   if (size != 0 && state_.lastActionStart == state_.logEnd) return;
   std::byte header[kHeaderSize];
   put(header, state_.logEnd);
-  document_->replaceData(kUntracked, key_, 0, size != 0 ? kHeaderSize : 0, header, kHeaderSize);
+  // A block cut shorter than its header is replaced whole.
+  document_->replaceData(kUntracked, key_, 0, std::min(size, kHeaderSize), header, kHeaderSize);
   state_.lastActionStart = state_.logEnd;
 }
 
@@ -228,7 +255,7 @@ void LabelLog::committed() {
 }
 
 void LabelLog::undone() {
-  const uint64_t header = state_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader();
+  const uint64_t header = state_.lastActionStart <= kHeaderSize ? kHeaderSize : readHeader(state_.lastActionStart);
   state_.logEnd = state_.lastActionStart;
   state_.lastActionStart = header;
   clearCache();
@@ -264,9 +291,19 @@ const halvo::Set<uint64_t>& LabelLog::steppedRewrites() const noexcept {
 void LabelLog::cancelled() {
   rewriting_.clear();
   stepped_ = nullptr;
+  adopt();
+}
+
+bool LabelLog::blockInStep() const {
+  const uint64_t size = document_->getDataSize(kUntracked, key_);
+  return size == state_.logEnd || (size == 0 && state_.logEnd == kHeaderSize);
+}
+
+void LabelLog::adopt() {
   const uint64_t size = document_->getDataSize(kUntracked, key_);
   state_.logEnd = std::max(size, kHeaderSize);
-  state_.lastActionStart = size != 0 ? readHeader() : kHeaderSize;
+  // The last action starts within the block, whatever its header says.
+  state_.lastActionStart = readHeader(state_.logEnd);
   clearCache();
 }
 

@@ -84,8 +84,11 @@ class LabelLog {
   /// The lowest free pending slot, or a new one, zeroed.
   size_t takeSlot();
   void releaseSlot(size_t slot);
-  /// A pending removal of the block record at `target`, which a copy follows when `moved`; its slot. With `label`,
-  /// the label as the removal takes it, the log keeps where it stands now (see Removed), as far as memory allows.
+  /// A pending removal of the block record at `target`; its slot. With `label`, the label as the removal takes it,
+  /// the log keeps where it stands now (see Removed), as far as memory allows. A `moved` removal is followed by the
+  /// label's copy, in the next slot, which the log keeps for it (a free record until the caller fills it): undo and
+  /// redo tell a move from a removal and an addition by that pairing alone. A copy released again leaves a plain
+  /// removal behind, since the label is then gone.
   size_t addRemoval(uint64_t target, bool moved, const Record* label);
   /// What the log kept of the label that the removal at `removal` took from the block record at `target`, or null.
   const Removed* removedAt(uint64_t removal, uint64_t target) const noexcept;
@@ -94,7 +97,9 @@ class LabelLog {
   void keepRemoved(uint64_t removal, uint64_t target, const Record* label) noexcept;
   /// Forgets every removal kept.
   void forgetRemoved() noexcept { state_.removed.clear(); }
-  Record& pendingRecord(size_t slot) noexcept { return state_.pending[slot]; }
+  /// Raises IllegalStateException for a slot that isn't there: the label that names it has a record past the end of
+  /// a block that changed under the log.
+  Record& pendingRecord(size_t slot);
   const Records& pending() const noexcept { return state_.pending; }
   uint64_t pendingOffset(size_t slot) const noexcept { return state_.logEnd + kRecordSize * slot; }
   /// The slot of an offset at logEnd() or more.
@@ -137,6 +142,10 @@ class LabelLog {
   const halvo::Set<uint64_t>& openRewrites() const noexcept { return rewriting_; }
   /// The action is cancelled: takes the offsets from the block as the document now holds it.
   void cancelled();
+  /// Whether the block ends where the log does, or is yet to be made.
+  bool blockInStep() const;
+  /// Takes the offsets from the block as the document now holds it, whatever it holds.
+  void adopt();
 
   /// Takes the state, leaving the log's of a block that is a bare header.
   State setAside() noexcept;
@@ -156,7 +165,11 @@ class LabelLog {
     halvo::Set<uint64_t> offsets;
   };
 
-  uint64_t readHeader();
+  /// Where the header says that the last action begins, within the block's first `limit` bytes; the header's end
+  /// when the block holds none.
+  uint64_t readHeader(uint64_t limit);
+  /// Two pending slots in a row, free records both; the first one's index.
+  size_t takePair();
 
   IRichDocument* document_ = nullptr;
   GUID key_{};

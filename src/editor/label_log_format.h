@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include <vorn/editor/label_data.h>
@@ -40,6 +42,14 @@ T get(const std::byte* at) noexcept {
 
 /// The size of each record.
 constexpr uint64_t kRecordSize = 48;
+/// Lines of labels and shifts lie within this far of line 0 when read, far past what any document reaches, so that
+/// no run of shifts that memory can hold takes a line past the 64 bits, whatever a damaged block holds.
+constexpr int64_t kLineLimit = int64_t{1} << 62;
+/// A label's column as read: -1 for a line label, and no further right than edits take a label, so that a column and
+/// its offset past the line's end still add up within 32 bits.
+constexpr int32_t label_column(int32_t column) noexcept {
+  return std::clamp(column, -1, std::numeric_limits<int32_t>::max() - 1);
+}
 
 /// One record of the log; for a removal, `line` holds its target's offset and `column` its moved flag; for a shift,
 /// the first line and the delta. A line is signed here, counted from 0: the 64 bits of a line before the first one
@@ -77,7 +87,9 @@ struct Record {
     const char* text = reinterpret_cast<const char*>(at + kTextAt);
     std::memcpy(record.text.data(), text, label_text_length(text, kRecordText));
     record.line = get<int64_t>(at + kLineAt);
+    if (record.type != kRemoval) record.line = std::clamp(record.line, -kLineLimit, kLineLimit);
     record.column = record.type == kRemoval ? std::to_integer<int32_t>(at[kColumnAt]) : get<int32_t>(at + kColumnAt);
+    if (record.type >= 0) record.column = label_column(record.column);
     return record;
   }
 };

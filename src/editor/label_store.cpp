@@ -119,7 +119,10 @@ void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
     place(label, line, column);
     return;
   }
-  if (label.line == line && document_->isActionOpen()) {
+  // A line label that becomes a column label, or the other way round, is another label to the owner: undo and redo
+  // announce the one going and the other coming, as for a removal and an addition.
+  const bool sameStorage = (label.column < 0) == (column < 0);
+  if (label.line == line && sameStorage && document_->isActionOpen()) {
     if (label.column == column) return;
     log_.rewriteColumn(label.offset, column);
     index_.setColumn(label, column);
@@ -128,10 +131,10 @@ void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
   // The label goes on under the reference of a copy of its record. It keeps its entry, so that a pass of changes
   // that holds the entry follows the label to its new place.
   const Record before = recordOf(label);
-  const size_t removal = log_.addRemoval(label.offset, true, unsettled_ ? nullptr : &before);
+  const size_t removal = log_.addRemoval(label.offset, sameStorage, unsettled_ ? nullptr : &before);
   size_t copy = removal;
   try {
-    copy = log_.takeSlot();
+    copy = sameStorage ? removal + 1 : log_.takeSlot();
     index_.relog(label, log_.pendingOffset(copy), nextSerial_ + 1, line, column);
   } catch (...) {
     if (copy != removal) log_.releaseSlot(copy);
@@ -419,6 +422,12 @@ void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t
 }
 
 void LabelStore::flushNotices() {
+  // A label that undo, redo or a cancel brings back is reported where the whole step leaves it: the records and
+  // line shifts that the step takes back or replays after it may move it on.
+  for (Notice& notice : notices_) {
+    if (!notice.added || notice.withText || notice.offset == kUnlogged) continue;
+    if (const Entry* const label = index_.loggedAt(notice.offset)) notice.take(*label);
+  }
   const halvo::Vector<Notice> notices = std::exchange(notices_, {});
   for (const Notice& notice : notices) {
     const int32_t storage = notice.column < 0 ? kLineLabel : kColumnLabel;

@@ -127,9 +127,11 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
       type = label.type;
       column = label.column;
       text = label.text;
+      offset = label.offset;
     }
 
-    int32_t line = 0;  ///< as reported
+    uint64_t offset = kUnlogged;  ///< of the label's record
+    int32_t line = 0;             ///< as reported
     int32_t type = 0;
     int32_t column = -1;
     std::array<char, LabelData::kTextSize> text{};
@@ -230,6 +232,10 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   void resync();
   /// After a failure partway through an undo, redo or cancel: the notices go, and the logged labels are read back.
   void recover();
+  /// Where the block changed under the store (another user of the document wrote it, cut it or emptied it): it
+  /// doesn't end where the log does, or a label's record lies past its end and the pending records. The logged
+  /// labels are then read back from what the block holds, and the pending changes go. True when they were.
+  bool keepInStep();
 
   std::unique_ptr<LabelEvents> events_;
   IRichDocument* document_ = nullptr;

@@ -184,6 +184,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
   }
   switch (event) {
     case Event::ActionOpened:
+      keepInStep();
       log_.open();
       break;
     case Event::Changed:
@@ -270,7 +271,7 @@ void LabelStore::onUndone(const Change* changes, uint64_t count) {
   }
   log_.undone();
   // The block is back as it was, columns rewritten in place included.
-  refreshColumns(log_.steppedRewrites());
+  if (!keepInStep()) refreshColumns(log_.steppedRewrites());
   applyChanges(changes, count, true);
   flushNotices();
 }
@@ -283,7 +284,7 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
     const auto [from, to] = log_.redone();
     stepped = true;
     replay(log_.readRecords(from, to), from);
-    refreshColumns(log_.steppedRewrites());
+    if (!keepInStep()) refreshColumns(log_.steppedRewrites());
   } catch (...) {
     if (!stepped) log_.redone();
     recover();
@@ -319,7 +320,8 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
     refreshColumns(log_.openRewrites());
     log_.cancelled();
     counted = true;
-    if (std::exchange(unsettled_, false)) refreshLogged();
+    if (!keepInStep() && unsettled_) refreshLogged();
+    unsettled_ = false;
   } catch (...) {
     if (snapshot_) restoreSnapshot();
     if (!counted) log_.cancelled();
@@ -369,6 +371,14 @@ void LabelStore::resync() {
 void LabelStore::recover() {
   notices_.clear();
   resync();
+}
+
+bool LabelStore::keepInStep() {
+  const auto& logged = index_.logged();
+  if (log_.blockInStep() && logged.lower_bound(log_.pendingOffset(log_.pending().size())) == logged.end()) return false;
+  log_.adopt();
+  recover();
+  return true;
 }
 
 void LabelStore::onActionClosing() {

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <random>
 #include <span>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,17 +50,31 @@ class LabelManager : public TextManager {
     heard.push_back(std::string(added ? "+" : "-") + std::to_string(static_cast<int32_t>(storage)) + " " +
                     std::to_string(static_cast<int32_t>(kind)) + " " + name + " " + std::to_string(line) + "," +
                     std::to_string(column));
+    announcing[std::to_string(static_cast<int32_t>(storage)) + " " + std::to_string(static_cast<int32_t>(kind)) + " " +
+               name] += added ? 1 : -1;
     if (!added && onRemoved) onRemoved();
   }
   void onTextAreaRemoveLabel(MarkType kind, const char* name, int32_t line, int32_t column,
                              TypesOfLabelStorage storage) override {
     heard.push_back("gone " + std::to_string(static_cast<int32_t>(kind)) + " " + name + " " + std::to_string(line) +
                     "," + std::to_string(column) + " " + std::to_string(static_cast<int32_t>(storage)));
+    --announcing[std::to_string(static_cast<int32_t>(storage)) + " " + std::to_string(static_cast<int32_t>(kind)) +
+                 " " + name];
   }
 
-  std::vector<std::string> take() { return std::exchange(heard, {}); }
+  std::vector<std::string> take() {
+    announcing.clear();
+    return std::exchange(heard, {});
+  }
+  /// How many more labels of each storage, kind and text, as "storage kind text", the notices heard announce.
+  std::map<std::string, int32_t> announced() const {
+    std::map<std::string, int32_t> change = announcing;
+    std::erase_if(change, [](const auto& entry) { return entry.second == 0; });
+    return change;
+  }
 
   std::vector<std::string> heard;
+  std::map<std::string, int32_t> announcing;
   std::function<void()> onRemoved;
 };
 
@@ -146,6 +162,30 @@ class LabelStoreTest : public ProcessTest {
     }
     std::sort(now.labels.begin(), now.labels.end());
     return now;
+  }
+  /// How many labels of each storage, kind and text there are, as "storage kind text".
+  using Census = std::map<std::string, int32_t>;
+  Census census() {
+    TextManager::MarkTypes kinds;
+    for (int32_t kind = 0; kind < 26; ++kind) kinds.insert(MarkType{kind});
+    TextManager::LabelArray lines, columns;
+    manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    Census count;
+    for (const auto* set : {&lines, &columns}) {
+      for (const LabelData& label : *set)
+        ++count[(set == &lines ? "1 " : "2 ") + std::to_string(static_cast<int32_t>(label.getLabelType())) + " " +
+                label.getLabel()];
+    }
+    return count;
+  }
+  /// Expects the notices heard since the last take() to announce, for each storage, kind and text, as many more
+  /// labels as there are now than `before`; takes them.
+  void expectAnnounced(const Census& before, const std::string& step) {
+    Census change = census();
+    for (const auto& [label, count] : before) change[label] -= count;
+    std::erase_if(change, [](const auto& entry) { return entry.second == 0; });
+    EXPECT_EQ(manager.announced(), change) << step << ": " << testing::PrintToString(manager.heard);
+    manager.take();
   }
   static std::string print(const Kept& kept) {
     std::string out;
@@ -424,9 +464,12 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
     std::optional<State> waiting;
     for (int32_t i = 0; i < 300; ++i) {
       const int32_t choice = pick(12);
+      const Census before = census();
+      manager.take();
       if (choice < 2 && !undone.empty()) {
         waiting.reset();
         ASSERT_TRUE(undo()) << i;
+        expectAnnounced(before, "undo at " + std::to_string(i));
         ASSERT_EQ(state(), undone.back().first)
             << "undo at " << i << ": " << print(state()) << " | " << print(undone.back().first);
         redone.push_back(undone.back());
@@ -434,6 +477,7 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       } else if (choice < 4 && !redone.empty()) {
         waiting.reset();
         ASSERT_TRUE(redo()) << i;
+        expectAnnounced(before, "redo at " + std::to_string(i));
         ASSERT_EQ(state(), redone.back().second)
             << "redo at " << i << ": " << print(state()) << " | " << print(redone.back().second);
         undone.push_back(redone.back());
@@ -455,17 +499,21 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
         undone.clear();
         redone.clear();
       } else {
-        State before = waiting ? *std::exchange(waiting, std::nullopt) : state();
+        State earlier = waiting ? *std::exchange(waiting, std::nullopt) : state();
         const bool cancelled = choice == 5;
+        Census beforeCancel;
         {
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
           for (int32_t n = pick(3) == 0 ? 3 : 1; n > 0; --n) step(false);
           action.setResultState(!cancelled);
+          beforeCancel = census();
+          manager.take();
         }
         if (cancelled) {
-          ASSERT_EQ(state(), before) << "cancel at " << i << ": " << print(state()) << " | " << print(before);
+          expectAnnounced(beforeCancel, "cancel at " + std::to_string(i));
+          ASSERT_EQ(state(), earlier) << "cancel at " << i << ": " << print(state()) << " | " << print(earlier);
         } else {
-          undone.emplace_back(std::move(before), state());
+          undone.emplace_back(std::move(earlier), state());
           redone.clear();
         }
       }
@@ -556,7 +604,10 @@ TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLin
       auto& to = back ? redone : undone;
       for (; n > 0 && !from.empty(); --n) {
         waiting.reset();
+        const Census counted = census();
+        manager.take();
         ASSERT_TRUE(back ? undo() : redo()) << i;
+        expectAnnounced(counted, (back ? "undo at " : "redo at ") + std::to_string(i));
         const Kept& expected = back ? from.back().first : from.back().second;
         ASSERT_EQ(kept(kinds), expected) << (back ? "undo at " : "redo at ") << i << ": " << print(kept(kinds)) << " | "
                                          << print(expected);
@@ -579,6 +630,7 @@ TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLin
       } else {
         Kept before = waiting ? *std::exchange(waiting, std::nullopt) : kept(kinds);
         const bool cancelled = pick(6) == 0;
+        Census counted;
         {
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
           if (choice < 13) {
@@ -590,8 +642,11 @@ TEST_F(LabelStoreTest, UndoBringsBackKeptLabelsTakenAwayBehindLongHistoriesOfLin
             labelMany();
           }
           action.setResultState(!cancelled);
+          if (cancelled) counted = census();
+          manager.take();
         }
         if (cancelled) {
+          expectAnnounced(counted, "cancel at " + std::to_string(i));
           ASSERT_EQ(kept(kinds), before) << "cancel at " << i << ": " << print(kept(kinds)) << " | " << print(before);
         } else {
           undone.emplace_back(std::move(before), kept(kinds));
@@ -828,17 +883,59 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
         model.push_back({kind, name, line - 1, at - 1});
       }
     }
+    // The notices of an undo, redo or cancel: each label that it took away, and each that it brought back, with the
+    // place where it landed. Every name is a label of its own.
+    const auto notices = [&](const Labels& before, const Labels& after) {
+      std::vector<std::string> expected;
+      const auto among = [](const Labels& set, const Label& label) {
+        return std::any_of(set.begin(), set.end(), [&](const Label& l) { return l.name == label.name; });
+      };
+      for (const Label& label : before)
+        if (!among(after, label))
+          expected.push_back("-" + std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " +
+                             label.name);
+      for (const Label& label : after) {
+        if (among(before, label)) continue;
+        expected.push_back("+" + std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " +
+                           label.name + " " + std::to_string(label.line + 1) + "," +
+                           std::to_string(label.column < 0 ? 1 : label.column + 1));
+      }
+      std::sort(expected.begin(), expected.end());
+      return expected;
+    };
+    // What was heard, with the places of labels taken away left out.
+    const auto heard = [&] {
+      std::vector<std::string> said;
+      for (std::string notice : manager.take()) {
+        if (notice.starts_with("gone ")) {
+          std::istringstream words(notice.substr(5));
+          std::string kind, name, place, storage;
+          words >> kind >> name >> place >> storage;
+          notice = "-" + storage + " " + kind + " " + name;
+        } else if (notice[0] == '-') {
+          notice.erase(notice.rfind(' '));
+        }
+        said.push_back(notice);
+      }
+      std::sort(said.begin(), said.end());
+      return said;
+    };
     std::vector<std::pair<Labels, Labels>> undone, redone;  // the kept labels before and after each action
     std::optional<Labels> waiting;
     for (int32_t i = 0; i < 250; ++i) {
       const int32_t choice = pick(10);
+      std::optional<Labels> stepped;  // the labels before an undo, redo or cancel
+      std::sort(model.begin(), model.end());
+      manager.take();
       if (choice < 2 && !undone.empty()) {
+        stepped = model;
         waiting.reset();
         ASSERT_TRUE(undo());
         restore(undone.back().first);
         redone.push_back(undone.back());
         undone.pop_back();
       } else if (choice < 4 && !redone.empty()) {
+        stepped = model;
         waiting.reset();
         ASSERT_TRUE(redo());
         restore(redone.back().second);
@@ -855,7 +952,12 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
           EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
           for (int32_t n = pick(3) + 1; n > 0; --n) ASSERT_NO_FATAL_FAILURE(step(false));
           action.setResultState(!cancelled);
-          if (cancelled) restore(before);  // before the cancel's records move the others
+          if (cancelled) {
+            std::sort(model.begin(), model.end());
+            stepped = model;
+            manager.take();
+            restore(before);  // before the cancel's records move the others
+          }
         }
         if (!cancelled) {
           undone.emplace_back(before, keptOf(model));
@@ -864,6 +966,9 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
       }
       std::sort(model.begin(), model.end());
       ASSERT_EQ(print(labels()), print(model)) << i;
+      if (stepped) {
+        ASSERT_EQ(heard(), notices(*stepped, model)) << i << " " << choice;
+      }
     }
   }
   unadvise(&document, IRichDocumentSink::kIid, cookie);
@@ -1300,6 +1405,63 @@ TEST_F(LabelStoreTest, UndoReportsALoggedLabelThatItBringsBackWhereTheLabelLands
   EXPECT_THAT(manager.take(), testing::ElementsAre("-2 10 k 4,1"));
 }
 
+TEST_F(LabelStoreTest, UndoAndRedoNameTheLabelsThatTheyTakeAwayAndBringBack) {
+  // One action takes away a kept label put between actions and then moves another onto a new line, so the move's
+  // records follow a slot that the removal freed; a third label of another kind, with the same text, moves as well.
+  constexpr MarkType kLine23{23}, kColumn12{12};
+  manager.load(u"ab\ncd\nef\ngh");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.insertStringLabel(kLine23, "_c", 3, false));
+  }
+  column(kColumn12, "a", 2, 1);
+  ASSERT_TRUE(manager.insertStringLabel(kSourceLine, "_c", 3, false));
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.removeLabelsBy_Type_Name(kColumn12, "a", Storage::Column, Save::ByKind, false));
+    ASSERT_TRUE(manager.insertStringLabel(kLine23, "_c", 4, true));
+    ASSERT_TRUE(manager.insertStringLabel(kSourceLine, "_c", 2, true));
+  }
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLine23, "_c", Storage::Line), "3,1");
+  EXPECT_EQ(at(kSourceLine, "_c", Storage::Line), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-1 20 _c 2,1"));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLine23, "_c", Storage::Line), "4,1");
+  EXPECT_EQ(at(kSourceLine, "_c", Storage::Line), "2,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+1 20 _c 2,1"));
+}
+
+TEST_F(LabelStoreTest, AKeptLabelThatAnEditMovedAndThenTookAwayIsAnnouncedWhenItComesBack) {
+  // Deleting every line carries the line label forward onto a line that isn't there, and then takes it away.
+  constexpr MarkType kLine23{23};
+  manager.load(u"ab\ncd");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    ASSERT_TRUE(manager.insertStringLabel(kLine23, "k", 1, false));
+  }
+  const auto deleteAll = [&](bool keep) {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    manager.setSelectRange({1, 1}, {2, 3});
+    manager.setSelectText(u"", true);
+    EXPECT_EQ(at(kLine23, "k", Storage::Line), "none");
+    action.setResultState(keep);
+  };
+  manager.take();
+  deleteAll(false);
+  EXPECT_EQ(at(kLine23, "k", Storage::Line), "1,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("gone 23 k 2,1 1", "+1 23 k 1,1"));
+  deleteAll(true);
+  manager.take();
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(at(kLine23, "k", Storage::Line), "1,1");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+1 23 k 1,1"));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(kLine23, "k", Storage::Line), "none");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("-1 23 k 1,1"));
+}
+
 TEST_F(LabelStoreTest, ALineShiftOfAnyNumberOfLoggedLabelsIsOneRecord) {
   manager.load(u"a\nb\nc\nd");
   {
@@ -1658,6 +1820,131 @@ TEST_F(LabelStoreTest, ALogThatACancelEmptiedStartsAgainBehindItsHeader) {
   ASSERT_TRUE(redo());
   EXPECT_EQ(at(kLogged, "a"), "1,3");
   EXPECT_EQ(at(kLogged, "b"), "2,1");
+}
+
+TEST_F(LabelStoreTest, ALogBlockEmptiedUnderTheStoreLeavesTheLabelsThatItHolds) {
+  // Another user of the document empties the log's block; the labels that it held go, and come back with its undo.
+  manager.load(u"ab\ncd\nef\ngh\nij");
+  IRichDocument& document = *manager.getRichDocument();
+  const auto act = [&](const std::function<void()>& body) {
+    EXPECT_NO_THROW({
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      body();
+    });
+  };
+  act([&] { column(MarkType{24}, "b", 6, 1); });
+  act([&] { column(kLogged, "a", 1, 1); });
+  act([&] { document.setData(1, kOwnLog, nullptr, 0); });
+  act([&] { column(MarkType{14}, "a", 1, 6); });
+  act([&] { column(kLogged, "a", 1, 1); });
+  const auto places = [&] { return at(MarkType{24}, "b") + " " + at(kLogged, "a") + " " + at(MarkType{14}, "a"); };
+  EXPECT_EQ(places(), "none 1,1 1,6");
+  for (int32_t round = 0; round < 2; ++round) {
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(places(), "none none none");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(places(), "6,1 1,1 none");
+    ASSERT_TRUE(redo());
+    ASSERT_TRUE(redo());
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(places(), "none 1,1 1,6");
+  }
+}
+
+TEST_F(LabelStoreTest, ALogBlockChangedUnderTheStoreGivesAnExceptionOrTheLabelsThatItHolds) {
+  // The block is cut, written over or given records that no log writes, and the store goes on: through edits, label
+  // changes, undo, redo and cancels every step either raises or leaves labels that the look-ups agree on.
+  IRichDocument& document = *manager.getRichDocument();
+  const auto record = [](int32_t type, int64_t line, int32_t column) {
+    std::string bytes(48, '\0');
+    std::memcpy(bytes.data(), &type, 4);
+    if (type >= 0) bytes[4] = 'z';
+    std::memcpy(bytes.data() + 32, &line, 8);
+    std::memcpy(bytes.data() + 40, &column, 4);
+    return bytes;
+  };
+  const auto header = [](uint64_t start) { return std::string(reinterpret_cast<const char*>(&start), 8); };
+  const std::vector<std::function<std::string(const std::string&)>> damages = {
+      [](const std::string&) { return std::string(); },
+      [](const std::string&) { return std::string(3, '\x7F'); },
+      [](const std::string& block) { return block.substr(0, 8 + 48 + 20); },
+      [](const std::string& block) { return std::string(block.size(), '\xFF'); },
+      [&](const std::string& block) { return header(1u << 30) + block.substr(8); },
+      [&](const std::string& block) { return block + record(-2, INT64_MAX, 1) + record(-2, 9, 0); },
+      [&](const std::string& block) { return block + record(-3, INT64_MAX, INT32_MAX) + record(10, INT64_MAX, 5); },
+      [&](const std::string& block) { return header(8) + record(10, INT64_MIN, -7) + block.substr(8); },
+      [&](const std::string& block) { return block + record(12, 1, INT32_MAX); },
+      [&](const std::string&) { return header(8) + record(-1, 0, 0) + record(24, 1, 1) + record(-2, 56, 1); },
+  };
+  for (size_t damage = 0; damage < damages.size(); ++damage) {
+    SCOPED_TRACE(damage);
+    manager.load(u"ab\ncd\nef\ngh\nij");
+    const auto act = [&](bool keep, const std::function<void()>& body) {
+      try {
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        body();
+        action.setResultState(keep);
+      } catch (const Exception&) {
+      } catch (const std::exception&) {
+      }
+    };
+    act(true, [&] { column(MarkType{24}, "b", 6, 1); });
+    act(true, [&] { column(kLogged, "a", 2, 2); });
+    act(true, [&] { ASSERT_TRUE(manager.insertStringLabel(MarkType{23}, "l", 3, false)); });
+    column(kLogged, "p", 4, 1);  // between actions
+    act(true, [&] {
+      std::string block(document.getDataSize(1, kOwnLog), '\0');
+      document.readData(1, kOwnLog, block.data(), 0, block.size());
+      const std::string damaged = damages[damage](block);
+      document.setData(1, kOwnLog, damaged.data(), damaged.size());
+    });
+    // From the start of one line to the start of another.
+    const auto replace = [&](int32_t from, int32_t to, const char16_t* text) {
+      manager.setSelectRange({from, 1}, {to, 1});
+      manager.setSelectText(text, true);
+    };
+    const auto agree = [&] {
+      // Every label listed is found by its name.
+      TextManager::MarkTypes kinds{kLogged, MarkType{14}, MarkType{23}, MarkType{24}};
+      TextManager::LabelArray lines, columns;
+      manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+      for (const auto* set : {&lines, &columns}) {
+        for (const LabelData& label : *set) {
+          TextPosition place;
+          EXPECT_TRUE(manager.findLabel(label.getLabelType(), label.getLabel(), place,
+                                        set == &lines ? Storage::Line : Storage::Column))
+              << label.getLabel();
+        }
+      }
+    };
+    const std::vector<std::function<void()>> steps = {
+        [&] { act(true, [&] { column(MarkType{14}, "a", 1, 6); }); },
+        [&] { act(true, [&] { column(kLogged, "a", 1, 1); }); },
+        [&] { act(true, [&] { column(kLogged, "z", 3, 1); }); },
+        [&] { act(false, [&] { column(kLogged, "c", 2, 1); }); },
+        [&] { act(true, [&] { manager.insertStringLabel(MarkType{23}, "l", 1, true); }); },
+        [&] { act(true, [&] { replace(1, 3, u"x\n"); }); },
+        [&] { act(false, [&] { replace(2, 2, u"\n\n"); }); },
+        [&] { act(true, [&] { manager.removeLabelsBy_Type(kLogged, Save::ByKind, true); }); },
+        [&] { undo(); },
+        [&] { undo(); },
+        [&] { redo(); },
+        [&] { column(kLogged, "q", 2, 1); },
+        [&] { undo(); },
+        [&] { redo(); },
+        [&] { redo(); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      try {
+        steps[i]();
+      } catch (const Exception&) {
+      } catch (const std::exception&) {
+      }
+      ASSERT_NO_FATAL_FAILURE(agree());
+    }
+  }
 }
 
 TEST_F(LabelStoreTest, RemovalTakesEachLabelOnce) {
@@ -2543,6 +2830,29 @@ TEST_F(LabelStoreTest, LabelsKeptWithTheTextSurviveStorage) {
   EXPECT_EQ(place, TextPosition(3, 2));
   EXPECT_FALSE(other.findLabel(MarkType{20}, "old", place, Storage::Column));
   EXPECT_FALSE(other.findLabel(kVanishing, "dropped", place, Storage::Column));
+}
+
+TEST_F(LabelStoreTest, StoredLabelsThatUndoKeepsGoWithTheNextActionUnlessReadInOneWithoutUndo) {
+  // Read back between actions, labels of kinds that undo keeps are a change of the labels as any other: the next
+  // action takes them in, and its undo takes them away, even after the history was cleared. Read inside an action
+  // that leaves no undo step, they stay.
+  const std::u16string stored = u"{1,{1,{23,2,0,\"l\"}},{1,{20,3,2,\"c\"}}}";
+  const auto labels = [&] { return at(MarkType{23}, "l", Storage::Line) + " " + at(MarkType{20}, "c"); };
+  for (const bool withoutUndo : {false, true}) {
+    SCOPED_TRACE(withoutUndo);
+    manager.load(u"one\ntwo\nthree");
+    IRichDocument& document = *manager.getRichDocument();
+    if (withoutUndo) document.openAction(false);
+    read_labels(stored, manager);
+    if (withoutUndo) document.closeAction();
+    manager.clearRedoUndo();
+    EXPECT_EQ(labels(), "2,1 3,2");
+    edit({1, 1}, {1, 1}, u"x");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(labels(), withoutUndo ? "2,1 3,2" : "none none");
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(labels(), "2,1 3,2");
+  }
 }
 
 TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {

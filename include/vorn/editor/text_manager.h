@@ -84,7 +84,8 @@ class VORN_API TextManager {
   enum class EraseLabelStrategy : int32_t { UnlessUnderscore = 0, Always = 1, Never = 2 };
   /// What removeLabels() removes: labels of `types` in the `storages` mask (1 line labels, 2 column labels), on
   /// all lines (scope 0), on `line` (scope 1) or at `line` and `column` (scope 2), with the text `name` unless that
-  /// is empty. `notify` reports each to onAddRemoveLabel().
+  /// is empty. `notify` reports each to onAddRemoveLabel(). Scope 2 removes column labels only: the line labels of
+  /// `line` stay whatever `storages` and `column` say, column 0, the column that a line label reports, included.
   struct RemoveLabelOptions {
     halvo::Vector<MarkType> types;
     int32_t line = 0;
@@ -132,6 +133,15 @@ class VORN_API TextManager {
   virtual void serializeLabels(IOutPersistenceStorage* storage);
   /// Reads that form back on a text that isn't empty, and puts its labels in place of those of the kinds kept
   /// with the text. The labels read whole before a damaged list are taken; other failures change nothing.
+  ///
+  /// The labels of kinds with kSavedInUndo among them (20 and 23), and the removal of those they replace, are a
+  /// change of the labels as any other: read while no action is open, they belong to the next action, whatever it
+  /// does, and its undo takes them away again; clearRedoUndo() doesn't change that. To keep them through the undo of
+  /// later edits, read them inside an action that leaves no undo step:
+  ///
+  ///     text.getRichDocument()->openAction(false);
+  ///     text.deserializeLabels(storage);
+  ///     text.getRichDocument()->closeAction();
   virtual void deserializeLabels(IInPersistenceStorage* storage);
   /// Opens an undoable action of type `type`; false, changing nothing, while one is open.
   virtual bool createNewAction(DocActionType type, const TextPosition& start, const TextPosition& stop,
@@ -252,7 +262,10 @@ class VORN_API TextManager {
   bool findPrevLabel(MarkType kind, TextPosition& place);
   /// The column labels of the kinds at their current places.
   void getLabelsPosition(const halvo::Vector<MarkType>& kinds, halvo::List<std::pair<TextPosition, LabelData>>& out);
-  /// The labels of the kinds from `from` up to `to`; with `relative`, column labels relative to `from`.
+  /// The labels of the kinds whose current places lie from `from` up to `to`, a line label's place being column 0
+  /// of its line; with `relative`, column labels relative to `from`. The line labels in `lineLabels` carry their
+  /// line less 1, one below what findLabel() and the rest of this class give for the same label, and column 0;
+  /// setSelectionLabels() takes them back so.
   void getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabels, LabelArray& columnLabels,
                          const TextPosition& from, const TextPosition& to, bool relative);
   void getSelectionLabels(LabelArray& lineLabels, LabelArray& columnLabels, const MarkTypes& kinds);
@@ -324,7 +337,8 @@ class VORN_API TextManager {
   bool undoCreated(IUnknown** object);
   bool isModified();
   void setSavePoint();
-  /// Cancels an open action, then forgets the history.
+  /// Cancels an open action, then forgets the history. Changes to labels of kinds with kSavedInUndo made since the
+  /// last action still belong to the next one (see deserializeLabels()).
   void clearRedoUndo();
 
   // For derived editors; they do nothing here.
