@@ -205,6 +205,27 @@ class ValueTable final
     for (const int32_t id : gone) indexes_->columnDeleted(id);
   }
 
+  InterfacePtr<IVTColumnRO> IValueTableColumns_addColumn(const VTColumnInfo& info, const int32_t& columnID) {
+    return IValueTableColumns_insertColumn(columnCount(), info, columnID);
+  }
+
+  /// A column that comes under an ID that a key still names gives that key cells where it read Undefined, which a
+  /// typed column fills with its default: the indexes on it are filled again before anyone hears of the column.
+  InterfacePtr<IVTColumnRO> IValueTableColumns_insertColumn(uint32_t index, const VTColumnInfo& info,
+                                                            const int32_t& columnID) {
+    if (indexes_->empty()) return ValueTableBase::IValueTableColumns_insertColumn(index, info, columnID);
+    InterfacePtr<IVTColumnRO> made;
+    {
+      const HeldNotifications held(*this);
+      made = ValueTableBase::IValueTableColumns_insertColumn(index, info, columnID);
+    }
+    if (!made) return made;
+    const int32_t id = made->id();
+    if (indexes_->isColumnIndexed(id)) indexes_->rebuild(std::span(&id, 1));
+    notifyAddColumn(id);
+    return made;
+  }
+
   void IValueTableColumns_deleteColumn(const int32_t& columnID) {
     ValueTableBase::IValueTableColumns_deleteColumn(columnID);
     indexes_->columnDeleted(columnID);

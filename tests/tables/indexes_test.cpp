@@ -256,7 +256,7 @@ class SearchingSubscriber final : public Implements<SearchingSubscriber, IOxData
   void lineChanged(IOxBookmark*) override {}
   void cellChanged(IOxBookmark*, int32_t) override { note("cellChanged"); }
   void dataChanged() override { note("dataChanged"); }
-  void columnAdded(int32_t) override {}
+  void columnAdded(int32_t) override { note("columnAdded"); }
   void columnDeleted(int32_t) override {}
   void columnChanged(int32_t) override {}
   void columnsChanged() override {}
@@ -305,6 +305,35 @@ TEST_F(IndexesTest, ARowMovedByNoPlaceEntersItsGroupsLastAndNoOneHearsOfIt) {
   // A move by some places tells of it once the indexes follow.
   call_method(table, u"Move", {3, -3});
   EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"dataChanged 7 1 1, 7 1 2, 7 1 4"}));
+}
+
+TEST_F(IndexesTest, AColumnThatComesUnderAnIDThatAKeyNamesFillsTheIndexesOnIt) {
+  const Value table = table_of({u"A", u"B"}, {{7, 1}, {7, 2}});
+  add_index(table, u"A, A, B");
+  add_index(table, u"B");
+  const auto columns = as_interface<IValueTableColumns>(table);
+  const int32_t gone = columns->columnID(u"A");
+  call_method(get_property(table, u"Columns"), u"Delete", {u"A"});
+  const VTFindParam undefinedA[] = {{gone, Value()}, {columns->columnID(u"B"), Value(2)}};
+  EXPECT_EQ(as_interface<IVTIndex>(index_at(table, 0))->findRows(undefinedA)->count(), 1U);
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [&] { return shown(find_rows(table, {u"A", 0, u"B", 2})); };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+
+  // The key reads the typed column's default in every row, where it read Undefined.
+  VTColumnInfo info;
+  info.names[0] = info.names[1] = WString(u"A");
+  info.type = TypeDomainPattern{kNumberTypeId};
+  ASSERT_TRUE(columns->addColumn(info, gone));
+  EXPECT_EQ(to_string(index_at(table, 0)), u"A, B");
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"columnAdded 2 0"}));
+  EXPECT_EQ(shown(find_rows(table, {u"A", Value(), u"B", 2})), "");
+  // A column that no key names leaves the indexes as they stand.
+  set_property(call_method(table, u"Get", {0}), u"B", 2);
+  info.names[0] = info.names[1] = WString(u"C");
+  ASSERT_TRUE(columns->insertColumn(0, info, -1));
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {2, u"B"}))->index(), 1U);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 0, u"B", 2})), "0 2 0, 0 2 0");
 }
 
 TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
