@@ -158,9 +158,12 @@ class ValueTable final
     return setCell(line, columnID, [&] { return ValueTableBase::baseSetValueAt(line, index, value); });
   }
 
+  /// The indexes are filled again even after a load that changes nothing, which no one hears of.
   void baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type) override {
-    if (indexes_->empty() || type != kVTLoadValues || !source) {
-      return ValueTableBase::baseLoadFrom(parent, source, type);
+    if (indexes_->empty()) return ValueTableBase::baseLoadFrom(parent, source, type);
+    if (type != kVTLoadValues || !source) {
+      ValueTableBase::baseLoadFrom(parent, source, type);
+      return indexes_->rebuild();
     }
     changeWholesale([&] { ValueTableBase::baseLoadFrom(parent, source, type); }, [&] { indexes_->rebuild(); });
   }

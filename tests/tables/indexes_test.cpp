@@ -336,6 +336,26 @@ TEST_F(IndexesTest, AColumnThatComesUnderAnIDThatAKeyNamesFillsTheIndexesOnIt) {
   EXPECT_EQ(shown(find_rows(table, {u"A", 0, u"B", 2})), "0 2 0, 0 2 0");
 }
 
+TEST_F(IndexesTest, ALoadThatChangesNothingStillFillsTheIndexesAgain) {
+  const Value table = table_of({u"A"}, {{7}, {7}});
+  add_index(table, u"A");
+  set_property(call_method(table, u"Get", {0}), u"A", 7);
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [] { return std::string(); };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  const auto rows = as_interface<IValueTableBase>(table);
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 1U);
+  const Value other = table_of({u"A"}, {{7}});
+  for (IValueTableBaseRO* source :
+       {as_interface<IValueTableBaseRO>(other).get(), static_cast<IValueTableBaseRO*>(nullptr)}) {
+    rows->loadFrom(source, static_cast<VTLoadTypes>(1));
+    EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 0U);
+    set_property(call_method(table, u"Get", {0}), u"A", 7);
+  }
+  EXPECT_EQ(shown(table), "7, 7");
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"cellChanged ", "cellChanged "}));
+}
+
 TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
   struct Throwing final : Implements<Throwing, ICompareValues> {
     int32_t compare(IValue*, IValue*) override { throw std::runtime_error("no order"); }
