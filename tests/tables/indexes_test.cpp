@@ -399,6 +399,27 @@ TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {
   EXPECT_EQ(shown(find_rows(read, {})), "1 2");
 }
 
+TEST_F(IndexesTest, IndexesThatAReadReplacesStayAttachedAsDeletedOnesDo) {
+  const Value table = table_of({u"A"}, {{1}, {2}});
+  const Value kept = add_index(table, u"A");
+  const auto before = as_interface<IVTIndex>(kept);
+  const WString body =
+      on_one_line(write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
+  read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+  const auto read = as_interface<IVTIndex>(index_at(table, 0));
+  EXPECT_NE(read, before);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 2})), "2");
+  // Reading took its key columns, and it follows no change since; it is still the table's, as the new one is.
+  EXPECT_EQ(to_string(kept), u"");
+  EXPECT_TRUE(before->matches({}));
+  EXPECT_TRUE(read->matches(read->keyColumns()));
+  ASSERT_TRUE(before->findRows({}));
+  EXPECT_EQ(before->findRows({})->count(), 0U);
+  before->rebuild();
+  EXPECT_EQ(before->findRows({})->count(), 2U);
+  EXPECT_EQ(refusal_of([&] { call_method(indexes_of(table), u"Delete", {kept}); }), collect_error_bad_index());
+}
+
 TEST_F(IndexesTest, IndexesReadOrCopiedFollowTheRowsAsIfFilledAtOnce) {
   const Value source = table_of({u"A", u"B"}, {{7, 1}, {7, 2}, {8, 3}});
   const WString body = on_one_line(
