@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
@@ -97,10 +98,12 @@ class ValueTable final
 
   // The indexes follow every change of the lines before the subscribers hear of it, and only for indexed columns.
 
+  /// A column that is gone loads nothing, which no one hears of, even when a key still names it.
   void loadColumn(const LineIterator& parent, const int32_t& columnID, IValueArray* values) override {
     if (!indexes_->isColumnIndexed(columnID)) return ValueTableBase::loadColumn(parent, columnID, values);
-    changeWholesale([&] { ValueTableBase::loadColumn(parent, columnID, values); },
-                    [&] { indexes_->rebuild(std::span(&columnID, 1)); });
+    keepIndexes(
+        table().columnIndex(columnID) != kNone, [&] { ValueTableBase::loadColumn(parent, columnID, values); },
+        [&] { indexes_->rebuild(std::span(&columnID, 1)); });
   }
 
   void baseSetRowCount(const LineIterator& parent, uint32_t count) override {
@@ -161,11 +164,9 @@ class ValueTable final
   /// The indexes are filled again even after a load that changes nothing, which no one hears of.
   void baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type) override {
     if (indexes_->empty()) return ValueTableBase::baseLoadFrom(parent, source, type);
-    if (type != kVTLoadValues || !source) {
-      ValueTableBase::baseLoadFrom(parent, source, type);
-      return indexes_->rebuild();
-    }
-    changeWholesale([&] { ValueTableBase::baseLoadFrom(parent, source, type); }, [&] { indexes_->rebuild(); });
+    keepIndexes(
+        type == kVTLoadValues && source, [&] { ValueTableBase::baseLoadFrom(parent, source, type); },
+        [&] { indexes_->rebuild(); });
   }
 
   void baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
@@ -352,6 +353,15 @@ class ValueTable final
   static constexpr uint32_t kFirstVersionWithoutFlag = 7;
   static constexpr uint32_t kFirstVersionWithWidth = 8;
   static constexpr uint32_t kFirstVersionWithIndexes = 9;
+
+  /// Runs `change`, then `upkeep` of the indexes: a change that `changes` lines is told of wholesale once they
+  /// follow it, and one that changes nothing is told of to no one.
+  template <class Change, class Upkeep>
+  void keepIndexes(bool changes, Change&& change, Upkeep&& upkeep) {
+    if (changes) return changeWholesale(std::forward<Change>(change), std::forward<Upkeep>(upkeep));
+    change();
+    upkeep();
+  }
 
   /// Writes a cell through `set`. A line in an index for that column leaves it before and comes back after, and only
   /// then does anyone hear of the change.

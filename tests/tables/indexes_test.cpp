@@ -21,6 +21,7 @@
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
+#include <vorn/tables/value_table_ds.h>
 #include <vorn/tables/value_table_line.h>
 #include <vorn/tables/value_table_page.h>
 
@@ -336,7 +337,7 @@ TEST_F(IndexesTest, AColumnThatComesUnderAnIDThatAKeyNamesFillsTheIndexesOnIt) {
   EXPECT_EQ(shown(find_rows(table, {u"A", 0, u"B", 2})), "0 2 0, 0 2 0");
 }
 
-TEST_F(IndexesTest, ALoadThatChangesNothingStillFillsTheIndexesAgain) {
+TEST_F(IndexesTest, LoadsThatChangeNothingFillTheIndexesAgainAndTellNoOne) {
   const Value table = table_of({u"A"}, {{7}, {7}});
   add_index(table, u"A");
   set_property(call_method(table, u"Get", {0}), u"A", 7);
@@ -354,6 +355,26 @@ TEST_F(IndexesTest, ALoadThatChangesNothingStillFillsTheIndexesAgain) {
   }
   EXPECT_EQ(shown(table), "7, 7");
   EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"cellChanged ", "cellChanged "}));
+
+  // A column that is gone, which a key still names, loads nothing.
+  const Value both = table_of({u"A", u"B"}, {{7, 1}, {7, 2}});
+  const auto index = as_interface<IVTIndex>(add_index(both, u"B, B, A"));
+  const int32_t gone = as_interface<IValueTableBaseRO>(both)->columnID(u"B");
+  call_method(get_property(both, u"Columns"), u"Delete", {u"B"});
+  set_property(call_method(both, u"Get", {0}), u"A", 7);
+  const VTFindParam sevens[] = {{gone, Value()}, {as_interface<IValueTableBaseRO>(both)->columnID(u"A"), Value(7)}};
+  const auto first = [&] { return as_interface<IVTRowRO>(index->findRows(sevens)->get(0))->index(); };
+  EXPECT_EQ(first(), 1U);
+  const auto listener = make<SearchingSubscriber>();
+  listener->search = [] { return std::string(); };
+  advise(both._getIValue(), IOxDataSourceSink::kIid, listener.get());
+  auto* lines = dynamic_cast<ValueTableDS*>(as_interface<IValueTableChain>(both).get());
+  ASSERT_TRUE(lines);
+  const Value fives = array_of({Value(5), Value(5)});
+  lines->loadColumn({}, gone, as_interface<IValueArray>(fives).get());
+  EXPECT_EQ(first(), 0U);
+  EXPECT_EQ(shown(both), "7, 7");
+  EXPECT_TRUE(listener->heard.empty());
 }
 
 TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
