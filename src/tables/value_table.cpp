@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <halvo/vector.h>
 #include <vorn/base/io/failures.h>
@@ -97,10 +98,12 @@ class ValueTable final
 
   // The indexes follow every change of the lines before the subscribers hear of it, and only for indexed columns.
 
+  /// A column that is gone loads nothing, which no one hears of, even when a key still names it.
   void loadColumn(const LineIterator& parent, const int32_t& columnID, IValueArray* values) override {
     if (!indexes_->isColumnIndexed(columnID)) return ValueTableBase::loadColumn(parent, columnID, values);
-    changeWholesale([&] { ValueTableBase::loadColumn(parent, columnID, values); },
-                    [&] { indexes_->rebuild(std::span(&columnID, 1)); });
+    keepIndexes(
+        table().columnIndex(columnID) != kNone, [&] { ValueTableBase::loadColumn(parent, columnID, values); },
+        [&] { indexes_->rebuild(std::span(&columnID, 1)); });
   }
 
   void baseSetRowCount(const LineIterator& parent, uint32_t count) override {
@@ -158,11 +161,12 @@ class ValueTable final
     return setCell(line, columnID, [&] { return ValueTableBase::baseSetValueAt(line, index, value); });
   }
 
+  /// The indexes are filled again even after a load that changes nothing, which no one hears of.
   void baseLoadFrom(const LineIterator& parent, IValueTableBaseRO* source, VTLoadTypes type) override {
-    if (indexes_->empty() || type != kVTLoadValues || !source) {
-      return ValueTableBase::baseLoadFrom(parent, source, type);
-    }
-    changeWholesale([&] { ValueTableBase::baseLoadFrom(parent, source, type); }, [&] { indexes_->rebuild(); });
+    if (indexes_->empty()) return ValueTableBase::baseLoadFrom(parent, source, type);
+    keepIndexes(
+        type == kVTLoadValues && source, [&] { ValueTableBase::baseLoadFrom(parent, source, type); },
+        [&] { indexes_->rebuild(); });
   }
 
   void baseSortTable(const LineIterator& parent, std::span<const VTSortParam> keys, bool includeChildren,
@@ -203,6 +207,27 @@ class ValueTable final
     for (uint32_t index = count; index < columnCount(); ++index) gone.push_back(columnID(index));
     ValueTableBase::IValueTableColumns_setColumnCount(count);
     for (const int32_t id : gone) indexes_->columnDeleted(id);
+  }
+
+  InterfacePtr<IVTColumnRO> IValueTableColumns_addColumn(const VTColumnInfo& info, const int32_t& columnID) {
+    return IValueTableColumns_insertColumn(columnCount(), info, columnID);
+  }
+
+  /// A column that comes under an ID that a key still names gives that key cells where it read Undefined, which a
+  /// typed column fills with its default: the indexes on it are filled again before anyone hears of the column.
+  InterfacePtr<IVTColumnRO> IValueTableColumns_insertColumn(uint32_t index, const VTColumnInfo& info,
+                                                            const int32_t& columnID) {
+    if (indexes_->empty()) return ValueTableBase::IValueTableColumns_insertColumn(index, info, columnID);
+    InterfacePtr<IVTColumnRO> made;
+    {
+      const HeldNotifications held(*this);
+      made = ValueTableBase::IValueTableColumns_insertColumn(index, info, columnID);
+    }
+    if (!made) return made;
+    const int32_t id = made->id();
+    if (indexes_->isColumnIndexed(id)) indexes_->rebuild(std::span(&id, 1));
+    notifyAddColumn(id);
+    return made;
   }
 
   void IValueTableColumns_deleteColumn(const int32_t& columnID) {
@@ -328,6 +353,15 @@ class ValueTable final
   static constexpr uint32_t kFirstVersionWithoutFlag = 7;
   static constexpr uint32_t kFirstVersionWithWidth = 8;
   static constexpr uint32_t kFirstVersionWithIndexes = 9;
+
+  /// Runs `change`, then `upkeep` of the indexes: a change that `changes` lines is told of wholesale once they
+  /// follow it, and one that changes nothing is told of to no one.
+  template <class Change, class Upkeep>
+  void keepIndexes(bool changes, Change&& change, Upkeep&& upkeep) {
+    if (changes) return changeWholesale(std::forward<Change>(change), std::forward<Upkeep>(upkeep));
+    change();
+    upkeep();
+  }
 
   /// Writes a cell through `set`. A line in an index for that column leaves it before and comes back after, and only
   /// then does anyone hear of the change.

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <vorn/collections/value_collection.h>
+#include <vorn/tables/indexes.h>
 #include <vorn/tables/rows.h>
+#include <vorn/tables/value_table_chain.h>
 
 #include "support/printers.h"
 #include "support/process_test.h"
@@ -31,7 +34,9 @@ using Condition = std::pair<int32_t, Cell>;
 /// by a number that a deleted column takes with it, and its rows in order with their cells. An index has its key
 /// columns in the order given, gone ones included, and the rows in the order they entered it: a row enters last
 /// whenever it is added, moved (even by no place) or written in a column that some index names, and every row in row
-/// order whenever the index is filled again. Its rows of one key are the entered rows that hold that key.
+/// order whenever the index is filled again, as every load of rows does, even one that changes nothing. A column that
+/// comes back under its number fills the indexes that still name it again. Its rows of one key are the entered rows
+/// that hold that key. A typed column holds numbers only: a cell it lacks, or is given no value for, reads 0.
 struct IndexModel {
   struct Row {
     int32_t number = 0;
@@ -45,6 +50,7 @@ struct IndexModel {
   std::vector<std::pair<std::u16string, int32_t>> columns;
   std::vector<Row> rows;
   std::vector<Index> indexes;
+  std::set<int32_t> typed;
   int32_t columnsMade = 0;
   int32_t rowsMade = 0;
 
@@ -62,10 +68,17 @@ struct IndexModel {
     return {};
   }
   void addColumn(std::u16string name) { columns.emplace_back(std::move(name), columnsMade++); }
+  /// The column goes, and its cells with it.
+  void deleteColumn(int32_t column) {
+    std::erase_if(columns, [&](const auto& each) { return each.second == column; });
+    typed.erase(column);
+    for (Row& row : rows) row.cells.erase(column);
+  }
 
-  static Cell cell(const Row& row, int32_t column) {
+  Cell cell(const Row& row, int32_t column) const {
     const auto found = row.cells.find(column);
-    return found == row.cells.end() ? Cell() : Cell(found->second);
+    if (found != row.cells.end()) return found->second;
+    return typed.contains(column) ? Cell(0) : Cell();
   }
   static void setCell(Row& row, int32_t column, Cell value) {
     if (value) {
@@ -169,13 +182,15 @@ class IndexesModelTest : public ProcessTest {
   /// One change, chosen at random.
   void change() {
     using Change = void (IndexesModelTest::*)();
-    static constexpr std::array<Change, 18> kChanges = {
-        &IndexesModelTest::insertRow, &IndexesModelTest::insertRow,    &IndexesModelTest::setCell,
-        &IndexesModelTest::setCell,   &IndexesModelTest::setCell,      &IndexesModelTest::deleteRow,
-        &IndexesModelTest::moveRow,   &IndexesModelTest::moveRow,      &IndexesModelTest::moveRow,
-        &IndexesModelTest::sortRows,  &IndexesModelTest::fillColumn,   &IndexesModelTest::loadColumn,
-        &IndexesModelTest::clearRows, &IndexesModelTest::copyTable,    &IndexesModelTest::storeAndRead,
-        &IndexesModelTest::newColumn, &IndexesModelTest::addSomeIndex, &IndexesModelTest::deleteIndex,
+    static constexpr std::array<Change, 22> kChanges = {
+        &IndexesModelTest::insertRow,    &IndexesModelTest::insertRow,    &IndexesModelTest::setCell,
+        &IndexesModelTest::setCell,      &IndexesModelTest::setCell,      &IndexesModelTest::deleteRow,
+        &IndexesModelTest::moveRow,      &IndexesModelTest::moveRow,      &IndexesModelTest::moveRow,
+        &IndexesModelTest::sortRows,     &IndexesModelTest::fillColumn,   &IndexesModelTest::loadColumn,
+        &IndexesModelTest::clearRows,    &IndexesModelTest::copyTable,    &IndexesModelTest::storeAndRead,
+        &IndexesModelTest::newColumn,    &IndexesModelTest::addSomeIndex, &IndexesModelTest::deleteIndex,
+        &IndexesModelTest::loadRows,     &IndexesModelTest::resizeRows,   &IndexesModelTest::clearIndexes,
+        &IndexesModelTest::clearColumns,
     };
     if (model_.rows.empty()) return insertRow();
     (this->*kChanges[pick(kChanges.size())])();
@@ -188,7 +203,7 @@ class IndexesModelTest : public ProcessTest {
     for (size_t at = 0; at < model_.rows.size(); ++at) {
       const Value row = rows->get(at);
       for (const auto& [name, column] : model_.columns) {
-        const Cell expected = name == u"N" ? Cell(model_.rows[at].number) : IndexModel::cell(model_.rows[at], column);
+        const Cell expected = name == u"N" ? Cell(model_.rows[at].number) : model_.cell(model_.rows[at], column);
         ASSERT_EQ(vorn::test::shown(get_property(row, name)), shown(expected)) << at << " " << utf8(name);
       }
     }
@@ -198,6 +213,39 @@ class IndexesModelTest : public ProcessTest {
       ASSERT_EQ(utf8(to_string(indexes->get(at))), utf8(model_.shown(model_.indexes[at]))) << at;
     }
     ASSERT_NO_FATAL_FAILURE(checkSearches());
+    // Now and then, since searching each index fills it, where most are filled by the searches of the table alone.
+    if (pick(4) == 0) {
+      ASSERT_NO_FATAL_FAILURE(checkEachIndex());
+    }
+  }
+
+  /// Each index, searched by itself over its own key columns, those that are gone included, with a value for each.
+  void checkEachIndex() {
+    const auto indexes = as_interface<IValueCollection>(get_property(table_, u"Indexes"));
+    ASSERT_EQ(indexes->count(), model_.indexes.size());
+    for (size_t at = 0; at < model_.indexes.size(); ++at) {
+      const IndexModel::Index& expected = model_.indexes[at];
+      const auto index = as_interface<IVTIndex>(indexes->get(at));
+      const halvo::Vector<int32_t> ids = index->keyColumns();
+      ASSERT_EQ(ids.size(), expected.key.size()) << at;
+      std::map<int32_t, Cell> sought;
+      for (const int32_t column : expected.key) sought.try_emplace(column, someCell());
+      std::vector<VTFindParam> conditions;
+      for (size_t i = 0; i < ids.size(); ++i) conditions.push_back({ids[i], value_of(sought[expected.key[i]])});
+      const auto rows = index->findRows(conditions);
+      ASSERT_TRUE(rows);
+      std::vector<size_t> positions;
+      for (uint64_t i = 0; i < rows->count(); ++i) positions.push_back(as_interface<IVTRowRO>(rows->get(i))->index());
+      std::vector<size_t> entered;
+      for (const int32_t row : expected.entered) {
+        const IndexModel::Row& each = model_.rows[model_.position(row)];
+        if (std::ranges::all_of(sought,
+                                [&](const auto& cell) { return model_.cell(each, cell.first) == cell.second; })) {
+          entered.push_back(model_.position(row));
+        }
+      }
+      ASSERT_EQ(positions, entered) << at;
+    }
   }
 
   void checkSearches() {
@@ -331,21 +379,84 @@ class IndexesModelTest : public ProcessTest {
     model_.fillAll();
   }
 
-  /// A key column goes, and a new one of the same name comes last. An index that named the column loses its first
-  /// place and is filled again; a second place stays, naming a column that is gone.
+  /// A key column goes, and one of the same name comes last: under a new number, or under its own as a typed column.
+  /// An index that named the column loses its first place and is filled again; a second place stays, naming a column
+  /// that is gone, until a column comes back under its number.
   void newColumn() {
     const std::u16string_view name = someColumn();
     const int32_t gone = model_.column(name);
-    const Value columns = get_property(table_, u"Columns");
-    call_method(columns, u"Delete", {Value(WString(name))});
-    call_method(columns, u"Add", {Value(WString(name))});
-    std::erase_if(model_.columns, [&](const auto& each) { return each.second == gone; });
-    model_.addColumn(std::u16string(name));
+    const auto columns = as_interface<IValueTableColumns>(table_);
+    const int32_t id = columns->columnID(WString(name));
+    call_method(get_property(table_, u"Columns"), u"Delete", {Value(WString(name))});
+    model_.deleteColumn(gone);
     for (IndexModel::Index& index : model_.indexes) {
       const auto place = std::ranges::find(index.key, gone);
       if (place == index.key.end()) continue;
       index.key.erase(place);
       model_.fill(index);
+    }
+    if (pick(2) == 0) {
+      call_method(get_property(table_, u"Columns"), u"Add", {Value(WString(name))});
+      model_.addColumn(std::u16string(name));
+      return;
+    }
+    // Searched while the column is gone, so that the indexes that name it hold what they read then.
+    ASSERT_NO_FATAL_FAILURE(checkEachIndex());
+    VTColumnInfo info;
+    info.names[0] = info.names[1] = WString(name);
+    info.type = TypeDomainPattern{kNumberTypeId};
+    ASSERT_TRUE(columns->addColumn(info, id));
+    model_.columns.emplace_back(name, gone);
+    model_.typed.insert(gone);
+    for (IndexModel::Index& index : model_.indexes) {
+      if (std::ranges::count(index.key, gone) > 0) model_.fill(index);
+    }
+  }
+
+  /// The rows of a copy in the other order, or a load of another kind, which loads nothing.
+  void loadRows() {
+    const auto rows = as_interface<IValueTableBase>(table_);
+    if (pick(2) == 0) {
+      rows->loadFrom(as_interface<IValueTableBaseRO>(table_).get(), static_cast<VTLoadTypes>(1));
+    } else {
+      const Value source = call_method(table_, u"Copy");
+      call_method(source, u"Sort", {u"N Desc"});
+      rows->loadFrom(as_interface<IValueTableBaseRO>(source).get(), kVTLoadValues);
+      std::ranges::sort(model_.rows, std::ranges::greater(), &IndexModel::Row::number);
+    }
+    model_.fillAll();
+  }
+
+  /// Rows cut off the end, or new ones without cells.
+  void resizeRows() {
+    const size_t count = pick(model_.rows.size() + 3);
+    as_interface<IValueTableBase>(table_)->setRowCount(static_cast<uint32_t>(count));
+    for (size_t at = model_.rows.size(); at < count; ++at) {
+      const int32_t number = model_.rowsMade++;
+      set_property(rowAt(at), u"N", number);
+      model_.rows.push_back(IndexModel::Row{number, {}});
+    }
+    model_.rows.resize(count);
+    model_.fillAll();
+  }
+
+  void clearIndexes() {
+    if (pick(3) != 0) return;
+    call_method(get_property(table_, u"Indexes"), u"Clear");
+    model_.indexes.clear();
+  }
+
+  /// Every column goes, with every row, and the indexes stay without key columns; then the columns come again.
+  void clearColumns() {
+    if (pick(3) != 0) return;
+    const Value columns = get_property(table_, u"Columns");
+    call_method(columns, u"Clear");
+    model_.rows.clear();
+    while (!model_.columns.empty()) model_.deleteColumn(model_.columns.front().second);
+    for (IndexModel::Index& index : model_.indexes) index = IndexModel::Index();
+    for (const char16_t* name : {u"N", u"A", u"B", u"C"}) {
+      call_method(columns, u"Add", {Value(WString(name))});
+      model_.addColumn(name);
     }
   }
 

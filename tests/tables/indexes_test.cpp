@@ -21,6 +21,7 @@
 #include <vorn/script/enumerator.h>
 #include <vorn/tables/indexes.h>
 #include <vorn/tables/value_table.h>
+#include <vorn/tables/value_table_ds.h>
 #include <vorn/tables/value_table_line.h>
 #include <vorn/tables/value_table_page.h>
 
@@ -256,7 +257,7 @@ class SearchingSubscriber final : public Implements<SearchingSubscriber, IOxData
   void lineChanged(IOxBookmark*) override {}
   void cellChanged(IOxBookmark*, int32_t) override { note("cellChanged"); }
   void dataChanged() override { note("dataChanged"); }
-  void columnAdded(int32_t) override {}
+  void columnAdded(int32_t) override { note("columnAdded"); }
   void columnDeleted(int32_t) override {}
   void columnChanged(int32_t) override {}
   void columnsChanged() override {}
@@ -307,6 +308,75 @@ TEST_F(IndexesTest, ARowMovedByNoPlaceEntersItsGroupsLastAndNoOneHearsOfIt) {
   EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"dataChanged 7 1 1, 7 1 2, 7 1 4"}));
 }
 
+TEST_F(IndexesTest, AColumnThatComesUnderAnIDThatAKeyNamesFillsTheIndexesOnIt) {
+  const Value table = table_of({u"A", u"B"}, {{7, 1}, {7, 2}});
+  add_index(table, u"A, A, B");
+  add_index(table, u"B");
+  const auto columns = as_interface<IValueTableColumns>(table);
+  const int32_t gone = columns->columnID(u"A");
+  call_method(get_property(table, u"Columns"), u"Delete", {u"A"});
+  const VTFindParam undefinedA[] = {{gone, Value()}, {columns->columnID(u"B"), Value(2)}};
+  EXPECT_EQ(as_interface<IVTIndex>(index_at(table, 0))->findRows(undefinedA)->count(), 1U);
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [&] { return shown(find_rows(table, {u"A", 0, u"B", 2})); };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+
+  // The key reads the typed column's default in every row, where it read Undefined.
+  VTColumnInfo info;
+  info.names[0] = info.names[1] = WString(u"A");
+  info.type = TypeDomainPattern{kNumberTypeId};
+  ASSERT_TRUE(columns->addColumn(info, gone));
+  EXPECT_EQ(to_string(index_at(table, 0)), u"A, B");
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"columnAdded 2 0"}));
+  EXPECT_EQ(shown(find_rows(table, {u"A", Value(), u"B", 2})), "");
+  // A column that no key names leaves the indexes as they stand.
+  set_property(call_method(table, u"Get", {0}), u"B", 2);
+  info.names[0] = info.names[1] = WString(u"C");
+  ASSERT_TRUE(columns->insertColumn(0, info, -1));
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {2, u"B"}))->index(), 1U);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 0, u"B", 2})), "0 2 0, 0 2 0");
+}
+
+TEST_F(IndexesTest, LoadsThatChangeNothingFillTheIndexesAgainAndTellNoOne) {
+  const Value table = table_of({u"A"}, {{7}, {7}});
+  add_index(table, u"A");
+  set_property(call_method(table, u"Get", {0}), u"A", 7);
+  const auto subscriber = make<SearchingSubscriber>();
+  subscriber->search = [] { return std::string(); };
+  advise(table._getIValue(), IOxDataSourceSink::kIid, subscriber.get());
+  const auto rows = as_interface<IValueTableBase>(table);
+  EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 1U);
+  const Value other = table_of({u"A"}, {{7}});
+  for (IValueTableBaseRO* source :
+       {as_interface<IValueTableBaseRO>(other).get(), static_cast<IValueTableBaseRO*>(nullptr)}) {
+    rows->loadFrom(source, static_cast<VTLoadTypes>(1));
+    EXPECT_EQ(as_interface<IVTRowRO>(call_method(table, u"Find", {7, u"A"}))->index(), 0U);
+    set_property(call_method(table, u"Get", {0}), u"A", 7);
+  }
+  EXPECT_EQ(shown(table), "7, 7");
+  EXPECT_EQ(subscriber->heard, (std::vector<std::string>{"cellChanged ", "cellChanged "}));
+
+  // A column that is gone, which a key still names, loads nothing.
+  const Value both = table_of({u"A", u"B"}, {{7, 1}, {7, 2}});
+  const auto index = as_interface<IVTIndex>(add_index(both, u"B, B, A"));
+  const int32_t gone = as_interface<IValueTableBaseRO>(both)->columnID(u"B");
+  call_method(get_property(both, u"Columns"), u"Delete", {u"B"});
+  set_property(call_method(both, u"Get", {0}), u"A", 7);
+  const VTFindParam sevens[] = {{gone, Value()}, {as_interface<IValueTableBaseRO>(both)->columnID(u"A"), Value(7)}};
+  const auto first = [&] { return as_interface<IVTRowRO>(index->findRows(sevens)->get(0))->index(); };
+  EXPECT_EQ(first(), 1U);
+  const auto listener = make<SearchingSubscriber>();
+  listener->search = [] { return std::string(); };
+  advise(both._getIValue(), IOxDataSourceSink::kIid, listener.get());
+  auto* lines = dynamic_cast<ValueTableDS*>(as_interface<IValueTableChain>(both).get());
+  ASSERT_TRUE(lines);
+  const Value fives = array_of({Value(5), Value(5)});
+  lines->loadColumn({}, gone, as_interface<IValueArray>(fives).get());
+  EXPECT_EQ(first(), 0U);
+  EXPECT_EQ(shown(both), "7, 7");
+  EXPECT_TRUE(listener->heard.empty());
+}
+
 TEST_F(IndexesTest, ASortThatFailsStillTellsOfTheChangeOnceTheIndexesFollowIt) {
   struct Throwing final : Implements<Throwing, ICompareValues> {
     int32_t compare(IValue*, IValue*) override { throw std::runtime_error("no order"); }
@@ -348,6 +418,27 @@ TEST_F(IndexesTest, AStoredTableKeepsItsIndexes) {
   EXPECT_EQ(shown(call_method(indexes_of(read), u"Count")), "2");
   EXPECT_EQ(to_string(index_at(read, 0)), u"");
   EXPECT_EQ(shown(find_rows(read, {})), "1 2");
+}
+
+TEST_F(IndexesTest, IndexesThatAReadReplacesStayAttachedAsDeletedOnesDo) {
+  const Value table = table_of({u"A"}, {{1}, {2}});
+  const Value kept = add_index(table, u"A");
+  const auto before = as_interface<IVTIndex>(kept);
+  const WString body =
+      on_one_line(write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
+  read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+  const auto read = as_interface<IVTIndex>(index_at(table, 0));
+  EXPECT_NE(read, before);
+  EXPECT_EQ(shown(find_rows(table, {u"A", 2})), "2");
+  // Reading took its key columns, and it follows no change since; it is still the table's, as the new one is.
+  EXPECT_EQ(to_string(kept), u"");
+  EXPECT_TRUE(before->matches({}));
+  EXPECT_TRUE(read->matches(read->keyColumns()));
+  ASSERT_TRUE(before->findRows({}));
+  EXPECT_EQ(before->findRows({})->count(), 0U);
+  before->rebuild();
+  EXPECT_EQ(before->findRows({})->count(), 2U);
+  EXPECT_EQ(refusal_of([&] { call_method(indexes_of(table), u"Delete", {kept}); }), collect_error_bad_index());
 }
 
 TEST_F(IndexesTest, IndexesReadOrCopiedFollowTheRowsAsIfFilledAtOnce) {

@@ -220,7 +220,10 @@ void CollectionIndexes::write(ListOutStream& out) const {
 }
 
 void CollectionIndexes::read(ListInStream& in) {
-  clear();
+  // The indexes listed leave as deleted ones do, still attached; those read take the same link.
+  uses_.clear();
+  list_.clear();
+  journal_.clear();
   EntriesByColumns entries(IndexFill::pending, journal_.now());
   IndexesByColumns made;
   in.getRecord([&] {

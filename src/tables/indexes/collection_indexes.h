@@ -81,7 +81,7 @@ class CollectionIndexes final : public ScriptObject<CollectionIndexes, IVTIndexM
   /// The index list of docs/formats/tables.md.
   void write(ListOutStream& out) const;
   /// Replaces the indexes with a stored list of pending ones, their key columns as they were written, those that the
-  /// table lacks included.
+  /// table lacks included. The indexes replaced stay attached, as deleted ones do.
   void read(ListInStream& in);
 
   /// The table is going: every index leaves the collection, detached, and the collection adds nothing more.
