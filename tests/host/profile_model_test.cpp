@@ -62,7 +62,7 @@ std::string shown(const Stored& stored, int indent = 0) {
 //    was only read neither locks nor writes it. edit() marks the changes that count, and skipsWrite() is the rule.
 // 2. The rules drop from the file a value that the writer holds under an ID that isn't written there, or as a default
 //    that is kept in memory, although the writer never wrote it. The library writes in its place what the file held
-//    under that name when the save read it: see write().
+//    under that name when the save read it, in the file's letters: see write().
 
 enum class State { Clean, Transient, Modified };
 
@@ -398,7 +398,7 @@ class ModelProfile {
         out.values.emplace_back(entry->name, entry->value);
       } else if (const Entry* held = read ? read->value(entry->name) : nullptr) {
         // (departure 2)
-        out.values.emplace_back(entry->name, held->value);
+        out.values.emplace_back(held->name, held->value);
       }
     }
     for (const auto& child : folder.folders) {

@@ -143,8 +143,15 @@ TEST_F(ProfileSourcesTest, AFolderThatAnotherWriterRemovedStaysRemovedUnlessItCh
 }
 
 TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnderItsName) {
-  // Under an ID that the file isn't attached under, as a default or as a value, in the root and in a folder.
-  for (const char16_t* path : {u"b", u"f/b"}) {
+  // Under an ID that the file isn't attached under, as a default or as a value, in the root and in a folder; and in
+  // the letters that the other writer gave the name.
+  struct Held {
+    const char16_t* path;
+    const char16_t* theirs;
+    const char16_t* folder;
+  };
+  for (const Held& held : {Held{u"b", u"B", u""}, Held{u"f/b", u"F/B", u"f"}}) {
+    const char16_t* path = held.path;
     for (const GUID& id : {kProfileSrcNull, kSecond}) {
       for (const bool isDefault : {false, true}) {
         std::filesystem::remove(folder.path("p.prf"));
@@ -152,7 +159,7 @@ TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnde
         here->setValue(u"own", kFirst, Value(1));
         {
           const auto there = open();
-          there->setValue(path, kFirst, Value(49));
+          there->setValue(held.theirs, kFirst, Value(49));
         }
         if (isDefault) {
           here->setDefault(path, id, Value(7));
@@ -163,6 +170,9 @@ TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnde
         here->save();
         const auto after = open();
         EXPECT_EQ(value(*after, path), "49") << utf8(path) << (isDefault ? ", a default" : ", a value");
+        WString name;
+        after->getFolder(held.folder)->getValueNameAt(held.folder[0] ? 0 : 1, name);
+        EXPECT_EQ(utf8(name), "B") << utf8(path);
         EXPECT_EQ(value(*after, u"own"), "2");
         after->detachSource(kFirst);
         // The writer's own reads are as they were: its value, or the default that the file's value replaced.

@@ -113,14 +113,14 @@ bool writes_changes(const IdSet& ids, const FolderNode& folder, int32_t depth = 
 ///
 /// `read` is the same folder as the source held it when the save read it, if it held it. A value that this tree holds
 /// under an ID that isn't written there, or as a default kept in memory, keeps there what the source held under that
-/// name: the tree never wrote it, so it is another writer's.
+/// name, in the letters that it held: the tree never wrote it, so it is another writer's.
 void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, const FolderNode* read,
                          int32_t depth = 0) {
   for (const EntryPtr& entry : folder.values) {
     if (is_written(*entry, ids)) {
       source.putValue(entry->name, entry->value, entry->state != State::Clean);
     } else if (const ValueEntry* held = read && !entry->name.empty() ? read->values.find(entry->name) : nullptr) {
-      source.putValue(entry->name, held->value, false);
+      source.putValue(held->name, held->value, false);
     }
   }
   for (const WString& name : folder.deletedValues) source.removeValue(name);
