@@ -143,6 +143,10 @@ class VORN_API ProfileSrcException : public ExceptionOf<ProfileSrcException> {
 /// and writing: openWrite(); putValue() for each value; removeValue() for each deleted name; putSubFolder(), the
 /// child, endSubFolder() for each folder; removeSubFolder() for each deleted folder; commit(). The reading operations
 /// need the read mode and the writing ones the write mode, else they throw ProfileSrcException.
+///
+/// The file source writes only what it can read back: an empty name throws IllegalArgumentException, and a folder
+/// deeper than kMaxStoredValueDepth, or an endSubFolder() with no folder begun, IllegalStateException. commit() ends
+/// the folders left open.
 struct VORN_API IProfileSrc : IUnknown {
   static constexpr GUID kIid = "9cd0ca00-5bc0-11d4-9418-008048da11f9"_guid;
 
