@@ -110,6 +110,59 @@ TEST_F(ProfileSourcesTest, ADeletionThatEmptiesAFolderIsSaved) {
   }
 }
 
+TEST_F(ProfileSourcesTest, AFolderMadeAgainAfterItsDeletionHoldsOnlyWhatIsPutInItSince) {
+  // What is done once the saved folder g, which holds b, is deleted; and what the file then holds under g.
+  const std::pair<std::function<void(IProfile&)>, const char*> kAfterwards[] = {
+      {[](IProfile& profile) { profile.setValue(u"G/x", kFirst, Value(2)); }, "x"},
+      {[](IProfile& profile) { profile.setValue(u"g/h/x", kFirst, Value(2)); }, "h"},
+      {[](IProfile& profile) { profile.createFolder(u"g", kFirst); }, "<none>"},
+      {[](IProfile& profile) {
+         profile.createFolder(u"g", kFirst);
+         profile.deleteFolder(u"g");
+       },
+       "<none>"},
+      {[](IProfile& profile) {
+         profile.createFolder(u"g", kFirst);
+         profile.setValue(u"g/x", kFirst, Value(2));
+       },
+       "x"},
+  };
+  for (const auto& [afterwards, holds] : kAfterwards) {
+    std::filesystem::remove(folder.path("p.prf"));
+    const auto profile = open();
+    profile->setValue(u"g/b", kFirst, Value(1));
+    profile->save();
+    profile->deleteFolder(u"g");
+    afterwards(*profile);
+    // The second save meets the folder clean.
+    for (int saves = 0; saves < 2; ++saves) profile->save();
+    EXPECT_EQ(value(*profile, u"g/b"), "<none>") << holds;
+    const auto after = open();
+    EXPECT_EQ(value(*after, u"g/b"), "<none>") << holds;
+    // The one thing that g holds.
+    WString name(u"<none>");
+    if (const auto g = after->getFolder(u"g"); g && !g->getValueNameAt(0, name) && g->getFolderCount() > 0) {
+      name = g->getFolderAt(0)->getName();
+    }
+    EXPECT_EQ(utf8(name), holds);
+    after->detachSource(kFirst);
+  }
+
+  // Once saved in its place, the new folder takes in what another writer puts in it.
+  std::filesystem::remove(folder.path("p.prf"));
+  const auto here = open();
+  here->setValue(u"g/b", kFirst, Value(1));
+  here->save();
+  here->deleteFolder(u"g");
+  here->setValue(u"g/x", kFirst, Value(2));
+  here->save();
+  open(kSecond)->setValue(u"g/c", kSecond, Value(3));
+  here->save();
+  const auto after = open();
+  EXPECT_EQ(value(*after, u"g/b") + value(*after, u"g/x") + value(*after, u"g/c"), "<none>23");
+  after->detachSource(kFirst);
+}
+
 TEST_F(ProfileSourcesTest, AFolderThatAnotherWriterRemovedStaysRemovedUnlessItChangedHereSince) {
   // What the other writer removes of what this one saved: the folder, its last value, or a folder inside it.
   const std::pair<const char16_t*, const char16_t*> kRemovals[] = {

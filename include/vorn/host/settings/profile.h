@@ -88,6 +88,8 @@ struct VORN_API IProfileFolder : IUnknown {
   virtual void createFolder(const WString& path, const GUID& sourceId) = 0;
   /// A view of the folder, or null. The empty path gives this folder.
   virtual InterfacePtr<IProfileFolder> getFolder(const WString& path) = 0;
+  /// What the folder held stays deleted when the profile is saved; a folder made again under its name holds only what
+  /// is put in it since.
   virtual void deleteFolder(const WString& path) = 0;
   virtual uint32_t getFolderCount() = 0;
   virtual InterfacePtr<IProfileFolder> getFolderAt(uint32_t index) = 0;
