@@ -1,6 +1,9 @@
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
@@ -12,6 +15,30 @@ namespace {
 
 constexpr GUID kFirst = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e501"_guid;
 constexpr GUID kSecond = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e502"_guid;
+
+/// A source that holds nothing and tells what it is asked to write.
+class WriteRecorder final : public Implements<WriteRecorder, IProfileSrc> {
+ public:
+  std::vector<std::string> calls;
+
+  void setPath(const WString&) override {}
+  void setDefaultPath(const WString&) override {}
+  void reset() override {}
+  void openRead() override {}
+  void openWrite() override { calls.clear(); }
+  void commit() override {}
+  void beginValues() override {}
+  bool getValue(WString&, GenericValue&) override { return false; }
+  void putValue(const WString& name, const GenericValue&, bool) override { calls.push_back("put " + utf8(name)); }
+  void removeValue(const WString& name) override { calls.push_back("remove " + utf8(name)); }
+  void beginSubFolders() override {}
+  bool getSubFolder(WString&) override { return false; }
+  void putSubFolder(const WString& name) override { calls.push_back("folder " + utf8(name)); }
+  void endSubFolder() override { calls.push_back("end"); }
+  void removeSubFolder(const WString& name) override { calls.push_back("remove folder " + utf8(name)); }
+  void removeFile() override {}
+  void writeEmpty() override {}
+};
 
 class ProfileSourcesTest : public ProfileFileFixture {
  protected:
@@ -161,6 +188,20 @@ TEST_F(ProfileSourcesTest, AFolderMadeAgainAfterItsDeletionHoldsOnlyWhatIsPutInI
   const auto after = open();
   EXPECT_EQ(value(*after, u"g/b") + value(*after, u"g/x") + value(*after, u"g/c"), "<none>23");
   after->detachSource(kFirst);
+}
+
+TEST_F(ProfileSourcesTest, ASourceHearsOfEachDeletionButOfAFolderWrittenInItsPlace) {
+  const auto recorder = make<WriteRecorder>();
+  const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  profile->init(recorder.get(), kFirst);
+  for (const char16_t* path : {u"v", u"g/b", u"h/b"}) profile->setValue(path, kFirst, Value(1));
+  profile->deleteValue(u"v");
+  profile->deleteFolder(u"g");
+  profile->deleteFolder(u"h");
+  profile->setValue(u"g/x", kFirst, Value(2));
+  profile->save();
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"remove v", "folder g", "put x", "end", "remove folder h"}));
+  profile->detachSource(kFirst);
 }
 
 TEST_F(ProfileSourcesTest, AFolderThatAnotherWriterRemovedStaysRemovedUnlessItChangedHereSince) {
