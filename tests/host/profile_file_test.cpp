@@ -4,6 +4,7 @@
 
 #include <vorn/base/io/file_system.h>
 #include <vorn/base/io/open_mode.h>
+#include <vorn/errors/exceptions.h>
 #include <vorn/host/settings/profile.h>
 #include <vorn/locale/locale.h>
 #include <vorn/scom/instances.h>
@@ -175,6 +176,34 @@ TEST_F(ProfileFileTest, NestingPastTheLimitIsRefused) {
   text += "}}";
   folder.write("p.prf", text);
   EXPECT_TRUE(raised<ProfileSrcException>([&] { open(); }));
+}
+
+TEST_F(ProfileFileTest, ASourceWritesOnlyWhatItCanReadBack) {
+  // An empty name would end its list, and a reader refuses a file that nests too deep: either would make the whole
+  // file unreadable. The folders left open are closed with the file.
+  const auto writer = source();
+  writer->openWrite();
+  writer->putValue(u"kept", Value(1), true);
+  EXPECT_TRUE(raised<IllegalArgumentException>([&] { writer->putValue(u"", Value(2), true); }));
+  EXPECT_TRUE(raised<IllegalArgumentException>([&] { writer->putSubFolder(u""); }));
+  EXPECT_TRUE(raised<IllegalStateException>([&] { writer->endSubFolder(); }));
+  writer->putSubFolder(u"closed");
+  writer->endSubFolder();
+  EXPECT_TRUE(raised<IllegalStateException>([&] { writer->endSubFolder(); }));
+  std::u16string deepest;
+  for (int level = 0; level < kMaxStoredValueDepth; ++level) {
+    writer->putSubFolder(u"f");
+    deepest += u"f/";
+  }
+  EXPECT_TRUE(raised<IllegalStateException>([&] { writer->putSubFolder(u"g"); }));
+  writer->putValue(u"deep", Value(3), true);
+  writer->commit();
+
+  const auto profile = open();
+  EXPECT_EQ(value(*profile, u"kept"), "1");
+  EXPECT_EQ(profile->getValueCount(), 1u);
+  EXPECT_EQ(profile->getFolderCount(), 1u);
+  EXPECT_EQ(value(*profile, WString(deepest + u"deep").c_str()), "3");
 }
 
 TEST_F(ProfileFileTest, AFileCutShortAnywhereIsRefusedAndNotWrittenOver) {

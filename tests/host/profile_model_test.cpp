@@ -53,8 +53,8 @@ std::string shown(const Stored& stored, int indent = 0) {
 }
 
 // A plain model of a profile and of the merging saves of several writers on one file, written from the rules of
-// profiles alone. The library parts from those rules on purpose in two places, which the model follows, marked
-// "(departure 1)" and "(departure 2)":
+// profiles alone. The library parts from those rules on purpose in three places, which the model follows, marked
+// "(departure 1)", "(departure 2)" and "(departure 3)":
 //
 // 1. The rules write the file at every save. The library writes it only when a folder operation has changed what a
 //    save writes since the file was last written, or when the merged tree still holds something changed or deleted
@@ -62,7 +62,11 @@ std::string shown(const Stored& stored, int indent = 0) {
 //    was only read neither locks nor writes it. edit() marks the changes that count, and skipsWrite() is the rule.
 // 2. The rules drop from the file a value that the writer holds under an ID that isn't written there, or as a default
 //    that is kept in memory, although the writer never wrote it. The library writes in its place what the file held
-//    under that name when the save read it: see write().
+//    under that name when the save read it, in the file's letters: see write().
+// 3. The rules take a deleted folder's name out of the deleted names when a folder of that name is made again, so that
+//    the next save merges into the new folder what the file held under the name, which the deletion removed. The
+//    library keeps the name deleted, and the new folder out of the merge, until a save has written it in place of
+//    what the file held: see forgetsDeletion() and settle().
 
 enum class State { Clean, Transient, Modified };
 
@@ -197,7 +201,7 @@ class ModelProfile {
     for (const std::string& name : path) {
       Folder* child = at->folder(name);
       if (!child) {
-        at->deletedFolders.take(name);
+        forgetsDeletion(*at, name);
         child = at->add(name, {id}, State::Transient);
       } else if (child->addId(id)) {
         edit();
@@ -243,6 +247,7 @@ class ModelProfile {
       edited_ = false;
     }
     markClean();
+    settle(*root_);
   }
 
  private:
@@ -258,6 +263,17 @@ class ModelProfile {
 
   /// (departure 1) A change that a save writes.
   void edit() { edited_ = true; }
+
+  /// (departure 3) Whether the name of a folder made again was deleted; the rules take it out of the deleted names.
+  static bool forgetsDeletion(const Folder& folder, const std::string& name) { return folder.deletedFolders.has(name); }
+
+  /// (departure 3) Once saved, a folder made again stands in the file in place of what the file held under its name.
+  static void settle(Folder& folder) {
+    for (const auto& child : folder.folders) {
+      folder.deletedFolders.take(child->name);
+      settle(*child);
+    }
+  }
 
   /// (departure 1)
   bool skipsWrite() const { return !edited_ && !writesChanges(*root_); }
@@ -279,7 +295,7 @@ class ModelProfile {
     for (size_t level = 0; level + 1 < path.size(); ++level) {
       Folder* child = at->folder(path[level]);
       if (!child) {
-        const bool wasDeleted = at->deletedFolders.take(path[level]);
+        const bool wasDeleted = forgetsDeletion(*at, path[level]);
         child = at->add(path[level], {id}, wasDeleted ? State::Modified : State::Transient);
         if (wasDeleted) edit();
       } else {
@@ -366,7 +382,11 @@ class ModelProfile {
       }
     }
     for (const auto& incoming : read.folders) {
-      if (live.deletedFolders.has(incoming->name)) continue;
+      if (live.deletedFolders.has(incoming->name)) {
+        // (departure 3)
+        if (Folder* remade = live.folder(incoming->name)) remade->flag = false;
+        continue;
+      }
       if (Folder* folder = live.folder(incoming->name)) {
         folder->addId(incoming->ids.front());
         if (folder->state == State::Transient) folder->state = State::Clean;
@@ -398,7 +418,7 @@ class ModelProfile {
         out.values.emplace_back(entry->name, entry->value);
       } else if (const Entry* held = read ? read->value(entry->name) : nullptr) {
         // (departure 2)
-        out.values.emplace_back(entry->name, held->value);
+        out.values.emplace_back(held->name, held->value);
       }
     }
     for (const auto& child : folder.folders) {

@@ -1,6 +1,9 @@
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include <vorn/base/com/implements.h>
 #include <vorn/host/settings/profile.h>
 #include <vorn/scom/instances.h>
 #include <vorn/values/value.h>
@@ -12,6 +15,30 @@ namespace {
 
 constexpr GUID kFirst = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e501"_guid;
 constexpr GUID kSecond = "5d7c7f61-0e9a-4b1f-93b1-6a1de0c4e502"_guid;
+
+/// A source that holds nothing and tells what it is asked to write.
+class WriteRecorder final : public Implements<WriteRecorder, IProfileSrc> {
+ public:
+  std::vector<std::string> calls;
+
+  void setPath(const WString&) override {}
+  void setDefaultPath(const WString&) override {}
+  void reset() override {}
+  void openRead() override {}
+  void openWrite() override { calls.clear(); }
+  void commit() override {}
+  void beginValues() override {}
+  bool getValue(WString&, GenericValue&) override { return false; }
+  void putValue(const WString& name, const GenericValue&, bool) override { calls.push_back("put " + utf8(name)); }
+  void removeValue(const WString& name) override { calls.push_back("remove " + utf8(name)); }
+  void beginSubFolders() override {}
+  bool getSubFolder(WString&) override { return false; }
+  void putSubFolder(const WString& name) override { calls.push_back("folder " + utf8(name)); }
+  void endSubFolder() override { calls.push_back("end"); }
+  void removeSubFolder(const WString& name) override { calls.push_back("remove folder " + utf8(name)); }
+  void removeFile() override {}
+  void writeEmpty() override {}
+};
 
 class ProfileSourcesTest : public ProfileFileFixture {
  protected:
@@ -110,6 +137,73 @@ TEST_F(ProfileSourcesTest, ADeletionThatEmptiesAFolderIsSaved) {
   }
 }
 
+TEST_F(ProfileSourcesTest, AFolderMadeAgainAfterItsDeletionHoldsOnlyWhatIsPutInItSince) {
+  // What is done once the saved folder g, which holds b, is deleted; and what the file then holds under g.
+  const std::pair<std::function<void(IProfile&)>, const char*> kAfterwards[] = {
+      {[](IProfile& profile) { profile.setValue(u"G/x", kFirst, Value(2)); }, "x"},
+      {[](IProfile& profile) { profile.setValue(u"g/h/x", kFirst, Value(2)); }, "h"},
+      {[](IProfile& profile) { profile.createFolder(u"g", kFirst); }, "<none>"},
+      {[](IProfile& profile) {
+         profile.createFolder(u"g", kFirst);
+         profile.deleteFolder(u"g");
+       },
+       "<none>"},
+      {[](IProfile& profile) {
+         profile.createFolder(u"g", kFirst);
+         profile.setValue(u"g/x", kFirst, Value(2));
+       },
+       "x"},
+  };
+  for (const auto& [afterwards, holds] : kAfterwards) {
+    std::filesystem::remove(folder.path("p.prf"));
+    const auto profile = open();
+    profile->setValue(u"g/b", kFirst, Value(1));
+    profile->save();
+    profile->deleteFolder(u"g");
+    afterwards(*profile);
+    // The second save meets the folder clean.
+    for (int saves = 0; saves < 2; ++saves) profile->save();
+    EXPECT_EQ(value(*profile, u"g/b"), "<none>") << holds;
+    const auto after = open();
+    EXPECT_EQ(value(*after, u"g/b"), "<none>") << holds;
+    // The one thing that g holds.
+    WString name(u"<none>");
+    if (const auto g = after->getFolder(u"g"); g && !g->getValueNameAt(0, name) && g->getFolderCount() > 0) {
+      name = g->getFolderAt(0)->getName();
+    }
+    EXPECT_EQ(utf8(name), holds);
+    after->detachSource(kFirst);
+  }
+
+  // Once saved in its place, the new folder takes in what another writer puts in it.
+  std::filesystem::remove(folder.path("p.prf"));
+  const auto here = open();
+  here->setValue(u"g/b", kFirst, Value(1));
+  here->save();
+  here->deleteFolder(u"g");
+  here->setValue(u"g/x", kFirst, Value(2));
+  here->save();
+  open(kSecond)->setValue(u"g/c", kSecond, Value(3));
+  here->save();
+  const auto after = open();
+  EXPECT_EQ(value(*after, u"g/b") + value(*after, u"g/x") + value(*after, u"g/c"), "<none>23");
+  after->detachSource(kFirst);
+}
+
+TEST_F(ProfileSourcesTest, ASourceHearsOfEachDeletionButOfAFolderWrittenInItsPlace) {
+  const auto recorder = make<WriteRecorder>();
+  const auto profile = create_instance<IProfile>(kProfileBaseClsid);
+  profile->init(recorder.get(), kFirst);
+  for (const char16_t* path : {u"v", u"g/b", u"h/b"}) profile->setValue(path, kFirst, Value(1));
+  profile->deleteValue(u"v");
+  profile->deleteFolder(u"g");
+  profile->deleteFolder(u"h");
+  profile->setValue(u"g/x", kFirst, Value(2));
+  profile->save();
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"remove v", "folder g", "put x", "end", "remove folder h"}));
+  profile->detachSource(kFirst);
+}
+
 TEST_F(ProfileSourcesTest, AFolderThatAnotherWriterRemovedStaysRemovedUnlessItChangedHereSince) {
   // What the other writer removes of what this one saved: the folder, its last value, or a folder inside it.
   const std::pair<const char16_t*, const char16_t*> kRemovals[] = {
@@ -143,8 +237,15 @@ TEST_F(ProfileSourcesTest, AFolderThatAnotherWriterRemovedStaysRemovedUnlessItCh
 }
 
 TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnderItsName) {
-  // Under an ID that the file isn't attached under, as a default or as a value, in the root and in a folder.
-  for (const char16_t* path : {u"b", u"f/b"}) {
+  // Under an ID that the file isn't attached under, as a default or as a value, in the root and in a folder; and in
+  // the letters that the other writer gave the name.
+  struct Held {
+    const char16_t* path;
+    const char16_t* theirs;
+    const char16_t* folder;
+  };
+  for (const Held& held : {Held{u"b", u"B", u""}, Held{u"f/b", u"F/B", u"f"}}) {
+    const char16_t* path = held.path;
     for (const GUID& id : {kProfileSrcNull, kSecond}) {
       for (const bool isDefault : {false, true}) {
         std::filesystem::remove(folder.path("p.prf"));
@@ -152,7 +253,7 @@ TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnde
         here->setValue(u"own", kFirst, Value(1));
         {
           const auto there = open();
-          there->setValue(path, kFirst, Value(49));
+          there->setValue(held.theirs, kFirst, Value(49));
         }
         if (isDefault) {
           here->setDefault(path, id, Value(7));
@@ -163,6 +264,9 @@ TEST_F(ProfileSourcesTest, AValueHeldOnlyInMemoryKeepsWhatAnotherWriterSavedUnde
         here->save();
         const auto after = open();
         EXPECT_EQ(value(*after, path), "49") << utf8(path) << (isDefault ? ", a default" : ", a value");
+        WString name;
+        after->getFolder(held.folder)->getValueNameAt(held.folder[0] ? 0 : 1, name);
+        EXPECT_EQ(utf8(name), "B") << utf8(path);
         EXPECT_EQ(value(*after, u"own"), "2");
         after->detachSource(kFirst);
         // The writer's own reads are as they were: its value, or the default that the file's value replaced.

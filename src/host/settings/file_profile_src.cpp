@@ -26,6 +26,7 @@
 #include <vorn/streams/memory_file.h>
 #include <vorn/values/value.h>
 
+#include "errors/assert_argument.h"
 #include "files/disk/disk_files.h"
 #include "files/disk/local_path.h"
 #include "host/settings/save_contention.h"
@@ -217,6 +218,8 @@ class FileProfileSrc final
     guarded(nullptr, [this] {
       if (const auto reader = std::move(reader_)) query<IStreamAdapter>(reader)->close();
       if (writer_) {
+        // Folders that were left open end with the file, which stays whole.
+        while (openFolders_ > 0) endSubFolderOfWrite();
         endFolder();
         writer_->listStream()->putEndOfList();
         query<IStreamAdapter>(std::exchange(writer_, nullptr))->close();
@@ -255,6 +258,8 @@ class FileProfileSrc final
 
   void putValue(const WString& name, const GenericValue& value, bool /*changed*/) override {
     needWrite();
+    // It would end the list.
+    assert_argument(!name.empty(), u"!name.empty()");
     guarded(u"putValue", [&] {
       out().put(name.view());
       value.serialize(writer_.get());
@@ -304,22 +309,25 @@ class FileProfileSrc final
 
   void putSubFolder(const WString& name) override {
     needWrite();
+    // It would end the list; and a reader refuses a file that nests deeper.
+    assert_argument(!name.empty(), u"!name.empty()");
+    assert_state(openFolders_ < kMaxStoredValueDepth, u"openFolders_ < kMaxStoredValueDepth");
     guarded(u"putSubFolder", [&] {
       if (valuesOpen_) openFolders();
       out().putBeginOfList();
       out().put(name.view());
       out().putBeginOfList();
       valuesOpen_ = true;
+      ++openFolders_;
       if (kLog.isDebugEnabled()) log_event(__LINE__, u"putSubFolder", u"folder", name);
     });
   }
 
   void endSubFolder() override {
     needWrite();
-    guarded(nullptr, [this] {
-      endFolder();
-      out().putEndOfList();
-    });
+    // Else it would end the root's lists, and the file, early.
+    assert_state(openFolders_ > 0, u"openFolders_ > 0");
+    guarded(nullptr, [this] { endSubFolderOfWrite(); });
   }
 
   void removeFile() override {
@@ -374,6 +382,7 @@ class FileProfileSrc final
   /// unless it is held from a read for the write after it.
   void close(bool keepsLock) noexcept {
     loaded_ = writing_ = valuesOpen_ = entryPending_ = false;
+    openFolders_ = 0;
     reader_ = nullptr;
     writer_ = nullptr;
     target_ = nullptr;
@@ -616,6 +625,13 @@ class FileProfileSrc final
     out().putEndOfList();
   }
 
+  /// Ends the sub-folder begun last.
+  void endSubFolderOfWrite() {
+    endFolder();
+    out().putEndOfList();
+    --openFolders_;
+  }
+
   /// Renames the written file straight onto the path, which replaces the old file in one step: readers in other
   /// processes find the old file or the new one. What a save of an earlier kind left at the temporary and the backup
   /// file, which a reader takes only while nothing has the path, goes once the new file is in place.
@@ -745,6 +761,8 @@ class FileProfileSrc final
   bool writing_ = false;
   bool valuesOpen_ = false;
   bool entryPending_ = false;
+  /// The sub-folders that the write has begun and not ended.
+  int32_t openFolders_ = 0;
   /// The last read found a file that it couldn't open.
   bool unreadable_ = false;
   bool metAnotherSaver_ = false;

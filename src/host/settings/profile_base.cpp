@@ -113,14 +113,14 @@ bool writes_changes(const IdSet& ids, const FolderNode& folder, int32_t depth = 
 ///
 /// `read` is the same folder as the source held it when the save read it, if it held it. A value that this tree holds
 /// under an ID that isn't written there, or as a default kept in memory, keeps there what the source held under that
-/// name: the tree never wrote it, so it is another writer's.
+/// name, in the letters that it held: the tree never wrote it, so it is another writer's.
 void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode& folder, const FolderNode* read,
                          int32_t depth = 0) {
   for (const EntryPtr& entry : folder.values) {
     if (is_written(*entry, ids)) {
       source.putValue(entry->name, entry->value, entry->state != State::Clean);
     } else if (const ValueEntry* held = read && !entry->name.empty() ? read->values.find(entry->name) : nullptr) {
-      source.putValue(entry->name, held->value, false);
+      source.putValue(held->name, held->value, false);
     }
   }
   for (const WString& name : folder.deletedValues) source.removeValue(name);
@@ -134,7 +134,11 @@ void write_source_folder(IProfileSrc& source, const IdSet& ids, const FolderNode
       source.endSubFolder();
     }
   }
-  for (const WString& name : folder.deletedFolders) source.removeSubFolder(name);
+  for (const WString& name : folder.deletedFolders) {
+    // A folder made again under the name has just been written in place of what the source held.
+    const FolderNode* remade = folder.folders.find(name);
+    if (!remade || !is_written(*remade, ids) || depth >= kMaxStoredValueDepth) source.removeSubFolder(name);
+  }
 }
 
 bool has_repeats(const FolderNode& folder) {
@@ -194,7 +198,11 @@ void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
     }
   }
   for (const FolderPtr& incoming : read.folders) {
-    if (live.deletedFolders.contains(incoming->name)) continue;
+    if (live.deletedFolders.contains(incoming->name)) {
+      // A folder made again after the deletion stands in the place of this one, which it doesn't take in.
+      if (FolderNode* remade = live.folders.find(incoming->name)) remade->merge = false;
+      continue;
+    }
     if (FolderNode* folder = live.folders.find(incoming->name)) {
       folder->addSourceId(incoming->sourceIds.front());
       if (folder->state == State::Transient) folder->state = State::Clean;
@@ -209,6 +217,17 @@ void merge(FolderNode& live, FolderNode& read, const IdSet& ids, bool saving) {
     }
   }
   if (saving) drop_removed(live, ids);
+}
+
+/// Once every source is saved, each holds a folder made again after its deletion in place of what it held under the
+/// name, or nothing under it: the name is no longer deleted, so that what other writers put in the folder from now on
+/// comes in. Folders deeper than a reader accepts are never written.
+void settle_remade(FolderNode& folder, int32_t depth = 0) {
+  if (!folder.deletedFolders.empty()) {
+    for (const FolderPtr& child : folder.folders) folder.deletedFolders.take(child->name);
+  }
+  if (depth == kMaxStoredValueDepth) return;
+  for (const FolderPtr& child : folder.folders) settle_remade(*child, depth + 1);
 }
 
 void purge(FolderNode& folder, const GUID& id, const GUID& ownId) {
@@ -300,6 +319,7 @@ class Profile final : public ImplementsAggregatable<Profile<Mutex>, FolderOperat
     const halvo::Vector<Attached> sources(sources_);
     for (const Attached& attached : sources) saveTo(attached);
     for (const Attached& attached : sources) markClean(idsOf(attached));
+    settle_remade(*this->folder_);
   }
 
   void unload() override {

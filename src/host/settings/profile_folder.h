@@ -102,7 +102,7 @@ class FolderOperations : public Interface {
       const std::u16string_view name = names.next();
       FolderNode* child = folder->folders.find(name);
       if (!child) {
-        folder->deletedFolders.take(name);
+        // A name deleted earlier stays deleted: see make_parent().
         FolderPtr made = FolderPtr::make(WString(name), State::Transient, folder);
         made->sourceIds.push_back(sourceId);
         child = made.get();

@@ -91,8 +91,10 @@ FolderNode* make_parent(FolderNode* folder, std::u16string_view path, const GUID
   while (!names.rest.empty()) {
     FolderNode* child = folder->folders.find(last);
     if (!child) {
-      // A name deleted earlier comes back as a change, so that the save writes it again.
-      const bool wasDeleted = folder->deletedFolders.take(last);
+      // A name deleted earlier comes back as a change, so that the save writes it again. The name stays deleted, so
+      // that the folder holds only what is put in it from now on: what the source held under the name went with the
+      // deletion, and a merge doesn't bring it into the new folder.
+      const bool wasDeleted = folder->deletedFolders.contains(last);
       FolderPtr made = FolderPtr::make(WString(last), wasDeleted ? State::Modified : State::Transient, folder);
       made->sourceIds.push_back(sourceId);
       child = made.get();

@@ -88,6 +88,8 @@ struct VORN_API IProfileFolder : IUnknown {
   virtual void createFolder(const WString& path, const GUID& sourceId) = 0;
   /// A view of the folder, or null. The empty path gives this folder.
   virtual InterfacePtr<IProfileFolder> getFolder(const WString& path) = 0;
+  /// What the folder held stays deleted when the profile is saved; a folder made again under its name holds only what
+  /// is put in it since.
   virtual void deleteFolder(const WString& path) = 0;
   virtual uint32_t getFolderCount() = 0;
   virtual InterfacePtr<IProfileFolder> getFolderAt(uint32_t index) = 0;
@@ -143,6 +145,10 @@ class VORN_API ProfileSrcException : public ExceptionOf<ProfileSrcException> {
 /// and writing: openWrite(); putValue() for each value; removeValue() for each deleted name; putSubFolder(), the
 /// child, endSubFolder() for each folder; removeSubFolder() for each deleted folder; commit(). The reading operations
 /// need the read mode and the writing ones the write mode, else they throw ProfileSrcException.
+///
+/// The file source writes only what it can read back: an empty name throws IllegalArgumentException, and a folder
+/// deeper than kMaxStoredValueDepth, or an endSubFolder() with no folder begun, IllegalStateException. commit() ends
+/// the folders left open.
 struct VORN_API IProfileSrc : IUnknown {
   static constexpr GUID kIid = "9cd0ca00-5bc0-11d4-9418-008048da11f9"_guid;
 
