@@ -54,12 +54,55 @@ TEST_F(Damaged, RefusesADataChainThatLoops) {
   EXPECT_EQ(get(storage.get(), u"b"), "world");
 }
 
-TEST_F(Damaged, RefusesALengthBeyondItsBlocks) {
-  damage(kDataBlock, 1, "0000000000000201");
-  const auto storage = reopened();
-  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
-  damage(kDataBlock, 1, "0000000000000200");
-  EXPECT_EQ(get(reopened().get(), u"a").size(), 512u);
+TEST_F(Damaged, ReadsWhatAnInterruptedCutLeftOfAChainAndTakesItsChangesAgain) {
+  // A writer that dies while it empties "a" may leave its entry on a first block already marked free, or a length
+  // that counts more than the blocks left hold.
+  const struct {
+    std::string_view length;
+    std::string left;
+  } kCases[] = {{"FFFFFFFFFFFFFFFF", ""}, {"0000000000000201", "hello" + std::string(507, '\0')}};
+  const std::string before = folder_.read("s");
+  for (const auto& c : kCases) {
+    folder_.write("s", before);
+    damage(kDataBlock, 1, c.length);
+    const auto storage = reopened();
+    EXPECT_THAT(names(storage.get()), testing::ElementsAre(u"a", u"b")) << c.length;
+    EXPECT_EQ(storage->list(u"a").at(0).size, c.left.size()) << c.length;
+    EXPECT_EQ(get(storage.get(), u"a"), c.left) << c.length;
+    put(storage.get(), u"a", "again");
+    put(storage.get(), u"c", std::string(700, 'c'));
+    EXPECT_EQ(get(storage.get(), u"a"), "again") << c.length;
+    EXPECT_EQ(get(storage.get(), u"b"), "world") << c.length;
+    storage->remove(u"a");
+    EXPECT_THAT(names(storage.get()), testing::ElementsAre(u"b", u"c")) << c.length;
+    const ReaderListing listing = read_with_reader(path("s"));
+    EXPECT_TRUE(listing.ok) << c.length << ": " << listing.error;
+  }
+}
+
+TEST_F(Damaged, EndsAChainBeforeABlockMarkedFreeAndMendsItOnceItMayWrite) {
+  {
+    const auto storage = reopened();
+    write_bytes(storage->openElement(u"a", kOpenWrite | kOpenKeep).get(), std::string(600, 'x'));
+  }
+  // "a" went on in a block of 512 bytes at the end of the file, which a writer that died while it cut "a" had marked
+  // free before the block in front let go of it.
+  const size_t last = folder_.read("s").size() - 55 - 512;
+  damage(last, 1, "FFFFFFFFFFFFFFFF");
+  const std::string damaged = folder_.read("s");
+  const std::string left = "hello" + std::string(507, 'x');
+  {
+    const auto reader = handle();
+    reader->open(host("s", kOpenRead | kShareReadWrite).get(), 0);
+    EXPECT_EQ(get(reader.get(), u"a"), left);
+    EXPECT_EQ(reader->list(u"a").at(0).size, left.size());
+  }
+  EXPECT_EQ(folder_.read("s"), damaged);
+  // A handle that may write mends the chain at its first look: it ends before that block, and counts what it holds.
+  EXPECT_EQ(reopened()->list(u"a").at(0).size, left.size());
+  const ReaderListing listing = read_with_reader(path("s"));
+  ASSERT_TRUE(listing.ok) << listing.error;
+  EXPECT_THAT(listing.elements, testing::Contains(testing::Pair("a", left)));
 }
 
 TEST_F(Damaged, RefusesABlockPastTheEndOfTheFile) {
@@ -135,6 +178,30 @@ TEST_F(Damaged, GrowsAgainWhenAnInterruptedChangeLeftTheFreeListHeadOnATakenBloc
   EXPECT_EQ(get(storage.get(), u"e"), std::string(1000, 'e'));
   EXPECT_EQ(get(storage.get(), u"c"), std::string(300, 'c'));
   EXPECT_EQ(get(storage.get(), u"a"), "hello");
+}
+
+TEST_F(Damaged, FreesNothingInFrontOfAFreeListHeadThatAnInterruptedChangeTook) {
+  std::string header;
+  {
+    const auto storage = reopened();
+    put(storage.get(), u"c", std::string(600, 'c'));
+    put(storage.get(), u"c", "");
+    header = folder_.read("s").substr(0, 20);
+    put(storage.get(), u"d", std::string(600, 'd'));
+  }
+  std::string file = folder_.read("s");
+  file.replace(0, header.size(), header);
+  folder_.write("s", file);
+  // The blocks of "b" and of "d", the taken one among them, go before anything is taken.
+  const auto storage = reopened();
+  storage->remove(u"b");
+  storage->remove(u"d");
+  put(storage.get(), u"e", std::string(3000, 'e'));
+  put(storage.get(), u"f", std::string(900, 'f'));
+  EXPECT_EQ(get(storage.get(), u"e"), std::string(3000, 'e'));
+  EXPECT_EQ(get(storage.get(), u"f"), std::string(900, 'f'));
+  EXPECT_EQ(get(storage.get(), u"a"), "hello");
+  EXPECT_TRUE(read_with_reader(path("s")).ok);
 }
 
 /// Creates elements, changes and removes them; `done` follows what has been completed.
