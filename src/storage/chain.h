@@ -365,8 +365,8 @@ class Chain {
   /// free list in chain order, in front of the blocks that were free before.
   void shrink(uint64_t length) {
     const size_t keep = length == 0 ? 0 : indexOf(length - 1) + 1;
+    if (!blocks_.empty()) writeField(blocks_.front().offset, 1, length);
     length_ = length;
-    writeLength();
     while (blocks_.size() > keep) {
       const Block last = blocks_.back();
       if (blocks_.size() == 1) {

@@ -249,10 +249,14 @@ class Directory {
       at = found.found(s_) ? found.position : found.insertion;
     }
     ChainPass<F> pass(s_.chains());
-    for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
+    // A copy that an interrupted change left counts once: a walk goes on behind the element before it, and meets each
+    // element once.
+    halvo::UnorderedSet<uint64_t> met;
+    const uint64_t end = count() * kEntry;
+    if (dir_.holdsTwice() && at >= kEntry && at <= end) met.insert(entryAt(at - kEntry).header);
+    for (; at < end; at += kEntry) {
       const Entry<F> entry = entryAt(at);
-      // A copy that an interrupted change left counts once, where it stands first.
-      if (!entry.isElement() || (dir_.holdsTwice() && copies(entry.header).front() < at)) continue;
+      if (!entry.isElement() || (dir_.holdsTwice() && !met.insert(entry.header).second)) continue;
       const ElementRecord& record = pass.record(entry.header);
       if (!starts_with_nocase(record.name, prefix) || !visit(at, entry, record)) return;
     }

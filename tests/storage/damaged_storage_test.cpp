@@ -384,15 +384,14 @@ TEST(FailingHost, LosesNoEntryThatARenameMoves) {
         [&](IStorageFile* storage, uint64_t call) {
           std::vector<WString> names = StorageTest::names(storage);
           std::replace(names.begin(), names.end(), WString(c.to), WString(c.from));
-          // An entry may stand twice, but none is lost.
+          // An entry may stand twice, but counts once, and none is lost.
           std::sort(names.begin(), names.end());
-          names.erase(std::unique(names.begin(), names.end()), names.end());
           EXPECT_THAT(names, testing::ElementsAre(u"b", u"d", u"f", u"h")) << "call " << call;
         });
   }
 }
 
-TEST(FailingHost, FreesTheChainsOfAnEntryLeftTwiceOnlyWithTheLastOfThem) {
+TEST(FailingHost, RemovesAnEntryLeftTwiceWithItsCopyAndFreesItsChainsOnce) {
   const TestProcess process;
   // "f" is the last entry, and empty.
   const std::string bytes = storage_with_a_free_block([](IStorageFile* storage) {
@@ -403,7 +402,9 @@ TEST(FailingHost, FreesTheChainsOfAnEntryLeftTwiceOnlyWithTheLastOfThem) {
     fail_each_call(
         bytes, [](IStorageFile* storage) { storage->remove(u"a"); },
         [&](IStorageFile* storage, uint64_t call) {
-          while (!StorageTest::names(storage, u"f").empty()) storage->remove(mask);
+          // An entry left twice goes with one removal.
+          storage->remove(mask);
+          EXPECT_THAT(StorageTest::names(storage, u"f"), testing::IsEmpty()) << "call " << call;
           for (const char16_t* name : {u"d", u"e", u"g"}) StorageTest::put(storage, name, std::string(300, 'n'));
           for (const char16_t* name : {u"d", u"e", u"g"}) {
             EXPECT_EQ(StorageTest::get(storage, name), std::string(300, 'n')) << "call " << call;
