@@ -44,6 +44,22 @@ class Damaged : public StorageTest {
     storage->open(host("s").get(), 0);
     return storage;
   }
+
+  /// "d" takes the free block that "c" left; a writer that died before the end of that change would leave the header
+  /// as it was, its free-list head on the block of "d".
+  void leaveTheFreeListHeadOnATakenBlock() {
+    std::string header;
+    {
+      const auto storage = reopened();
+      put(storage.get(), u"c", std::string(600, 'c'));
+      put(storage.get(), u"c", "");
+      header = folder_.read("s").substr(0, 20);
+      put(storage.get(), u"d", std::string(600, 'd'));
+    }
+    std::string file = folder_.read("s");
+    file.replace(0, header.size(), header);
+    folder_.write("s", file);
+  }
 };
 
 TEST_F(Damaged, RefusesADataChainThatLoops) {
@@ -159,18 +175,7 @@ TEST_F(Damaged, TakesNoFreeBlockTwiceOrPastTheEndOfTheFile) {
 }
 
 TEST_F(Damaged, GrowsAgainWhenAnInterruptedChangeLeftTheFreeListHeadOnATakenBlock) {
-  std::string header;
-  {
-    const auto storage = reopened();
-    put(storage.get(), u"c", std::string(600, 'c'));
-    put(storage.get(), u"c", "");
-    header = folder_.read("s").substr(0, 20);
-    // Takes the free block; a writer that died before the end of the change would leave the header as it was.
-    put(storage.get(), u"d", std::string(600, 'd'));
-  }
-  std::string file = folder_.read("s");
-  file.replace(0, header.size(), header);
-  folder_.write("s", file);
+  leaveTheFreeListHeadOnATakenBlock();
   const auto storage = reopened();
   put(storage.get(), u"e", std::string(1000, 'e'));
   put(storage.get(), u"c", std::string(300, 'c'));
@@ -181,17 +186,7 @@ TEST_F(Damaged, GrowsAgainWhenAnInterruptedChangeLeftTheFreeListHeadOnATakenBloc
 }
 
 TEST_F(Damaged, FreesNothingInFrontOfAFreeListHeadThatAnInterruptedChangeTook) {
-  std::string header;
-  {
-    const auto storage = reopened();
-    put(storage.get(), u"c", std::string(600, 'c'));
-    put(storage.get(), u"c", "");
-    header = folder_.read("s").substr(0, 20);
-    put(storage.get(), u"d", std::string(600, 'd'));
-  }
-  std::string file = folder_.read("s");
-  file.replace(0, header.size(), header);
-  folder_.write("s", file);
+  leaveTheFreeListHeadOnATakenBlock();
   // The blocks of "b" and of "d", the taken one among them, go before anything is taken.
   const auto storage = reopened();
   storage->remove(u"b");
