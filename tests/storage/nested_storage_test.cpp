@@ -269,6 +269,53 @@ class KilledWriter : public StorageTest, public testing::WithParamInterface<std:
     const auto seed = static_cast<uint32_t>(((round * 8 + level) * kNames + k) * 1000 + version);
     return random_bytes(seed % 7 * 450 + seed % 13, seed);
   }
+
+  /// Rewrites elements at every level, in pieces, through a buffer or not, and counts each that it completes, until
+  /// the process ends.
+  [[noreturn]] static void rewrite(Nest& nest, size_t depth, int round, SharedCounters& done) {
+    std::mt19937 steps(round);
+    for (;;) {
+      const size_t level = steps() % depth;
+      const int k = static_cast<int>(steps() % kNames);
+      std::atomic<uint32_t>& count = done[level * kNames + k];
+      const std::string bytes = content(round, level, k, count + 1);
+      const uint32_t share = steps() % 2 == 0 ? 0 : kShareReadWrite;
+      const auto file = nest.at(level).openElement(name(k), kOpenWrite | kOpenTruncate | share);
+      for (size_t at = 0; at < bytes.size();) {
+        const size_t piece = std::min<size_t>(bytes.size() - at, 1 + steps() % 700);
+        file->write(bytes.data() + at, piece);
+        at += piece;
+      }
+      file->flush();
+      ++count;
+    }
+  }
+
+  /// A process that comes later finds each element of a level as the last complete write left it, or on its way to
+  /// the next; and each element takes a new content, and goes.
+  static void check(IStorageFile& storage, int round, size_t level, SharedCounters& done) {
+    const std::vector<WString> listed = names(&storage, u"w*");
+    // An entry that an interrupted change left twice is one element.
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << round << " " << level;
+    for (int k = 0; k < kNames; ++k) {
+      const uint32_t count = done[level * kNames + k];
+      const bool isListed = std::ranges::count(listed, name(k)) > 0;
+      EXPECT_TRUE(isListed || count == 0) << round << " " << level << " " << k;
+      if (!isListed) continue;
+      const std::string bytes = get(&storage, name(k));
+      const std::string next = content(round, level, k, count + 1);
+      EXPECT_TRUE((count > 0 && bytes == content(round, level, k, count)) || next.starts_with(bytes))
+          << round << " " << level << " " << k << ": " << bytes.size() << " bytes after " << count;
+    }
+    EXPECT_EQ(get(&storage, u"a"), std::string(700, 'a')) << round << " " << level;
+    for (int k = 0; k < kNames; ++k) {
+      const std::string bytes = std::string(50 + 211 * k, static_cast<char>('r' + k));
+      put(&storage, name(k), bytes);
+      EXPECT_EQ(get(&storage, name(k)), bytes) << round << " " << level << " " << k;
+      storage.remove(name(k).c_str());
+    }
+    EXPECT_THAT(names(&storage, u"w*"), testing::IsEmpty()) << round << " " << level;
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,34 +339,14 @@ TEST_P(KilledWriter, LeavesEveryElementListedReadableRewritableAndRemovable) {
       std::optional<Nest> nest;
       std::optional<std::thread> worker;
       ChildProcess writer([&](int64_t request) -> int64_t {
-        if (request == 0) {
-          const bool create = round == 0;
-          const int32_t mode = kOpenReadWrite | (create ? kOpenTruncate : kOpenKeep) | kShareReadWrite;
-          nest.emplace(host("s", mode).get(), levels, create);
-          if (create) {
-            for (size_t level = 0; level < depth; ++level) put(&nest->at(level), u"a", std::string(700, 'a'));
-          }
+        if (request == 1) {
+          worker.emplace([&] { rewrite(*nest, depth, round, done); });
           return 0;
         }
-        // Rewrites elements at every level, in pieces, through a buffer or not, until the parent ends the process.
-        worker.emplace([&] {
-          std::mt19937 steps(round);
-          for (;;) {
-            const size_t level = steps() % depth;
-            const int k = static_cast<int>(steps() % kNames);
-            std::atomic<uint32_t>& count = done[level * kNames + k];
-            const std::string bytes = content(round, level, k, count + 1);
-            const uint32_t share = steps() % 2 == 0 ? 0 : kShareReadWrite;
-            const auto file = nest->at(level).openElement(name(k), kOpenWrite | kOpenTruncate | share);
-            for (size_t at = 0; at < bytes.size();) {
-              const size_t piece = std::min<size_t>(bytes.size() - at, 1 + steps() % 700);
-              file->write(bytes.data() + at, piece);
-              at += piece;
-            }
-            file->flush();
-            ++count;
-          }
-        });
+        const bool create = round == 0;
+        const int32_t mode = kOpenReadWrite | (create ? kOpenTruncate : kOpenKeep) | kShareReadWrite;
+        nest.emplace(host("s", mode).get(), levels, create);
+        for (size_t level = 0; create && level < depth; ++level) put(&nest->at(level), u"a", std::string(700, 'a'));
         return 0;
       });
       ASSERT_EQ(writer.ask(0), 0) << round;
@@ -327,33 +354,8 @@ TEST_P(KilledWriter, LeavesEveryElementListedReadableRewritableAndRemovable) {
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
       writer.kill();
     }
-    // A process that comes later finds each element as its last complete write left it, or on its way to the next.
     Nest reopened(host("s").get(), levels, false);
-    for (size_t level = 0; level < depth; ++level) {
-      IStorageFile& storage = reopened.at(level);
-      const std::vector<WString> listed = names(&storage, u"w*");
-      // An entry that an interrupted change left twice is one element.
-      EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << round << " " << level;
-      for (int k = 0; k < kNames; ++k) {
-        const uint32_t count = done[level * kNames + k];
-        const bool isListed = std::ranges::count(listed, name(k)) > 0;
-        EXPECT_TRUE(isListed || count == 0) << round << " " << level << " " << k;
-        if (!isListed) continue;
-        const std::string bytes = get(&storage, name(k));
-        const std::string next = content(round, level, k, count + 1);
-        EXPECT_TRUE((count > 0 && bytes == content(round, level, k, count)) || next.starts_with(bytes))
-            << round << " " << level << " " << k << ": " << bytes.size() << " bytes after " << count;
-      }
-      EXPECT_EQ(get(&storage, u"a"), std::string(700, 'a')) << round << " " << level;
-      // Every element takes a new content, and goes.
-      for (int k = 0; k < kNames; ++k) {
-        const std::string bytes = std::string(50 + 211 * k, static_cast<char>('r' + k));
-        put(&storage, name(k), bytes);
-        EXPECT_EQ(get(&storage, name(k)), bytes) << round << " " << level << " " << k;
-        storage.remove(name(k).c_str());
-      }
-      EXPECT_THAT(names(&storage, u"w*"), testing::IsEmpty()) << round << " " << level;
-    }
+    for (size_t level = 0; level < depth; ++level) check(reopened.at(level), round, level, done);
   }
 }
 
