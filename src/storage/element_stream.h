@@ -253,18 +253,20 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
     header_.emplace(s.chains(), element, 1);
     header_->load();
     loadData(found.entry.data);
-    if (mode_ & kOpenTruncate) {
-      // The entry lets go of the data before its blocks go to the free list, so that an interruption leaves blocks
-      // that belong to nothing rather than an element whose blocks are free.
-      if (found.entry.data != F::kNone) {
-        found.entry.data = F::kNone;
-        directory.writeElement(found.position, found.entry);
-        guard.changed = true;
-      }
-      entryData_ = F::kNone;
-      data_->setLength(0);
-    }
+    if (mode_ & kOpenTruncate) empty(directory, found, guard.changed);
     if (mode_ & kOpenKeep) position_ = data_->length();
+  }
+
+  /// The entry lets go of the data before its blocks go to the free list, so that an interruption leaves blocks that
+  /// belong to nothing rather than an element whose blocks are free.
+  void empty(Directory<F>& directory, Found<F>& found, bool& changed) {
+    if (found.entry.data != F::kNone) {
+      found.entry.data = F::kNone;
+      directory.writeElement(found.position, found.entry);
+      changed = true;
+    }
+    entryData_ = F::kNone;
+    data_->setLength(0);
   }
 
   /// Whether a missing element may be made, by the first four bits of the mode alone.
