@@ -85,6 +85,11 @@ TEST_F(Damaged, ReadsWhatAnInterruptedCutLeftOfAChainAndTakesItsChangesAgain) {
     EXPECT_THAT(names(storage.get()), testing::ElementsAre(u"a", u"b")) << c.length;
     EXPECT_EQ(storage->list(u"a").at(0).size, c.left.size()) << c.length;
     EXPECT_EQ(get(storage.get(), u"a"), c.left) << c.length;
+    storage->copyTo(host("copy", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), 512);
+    const auto copy = handle();
+    copy->open(host("copy").get(), 0);
+    EXPECT_EQ(get(copy.get(), u"a"), c.left) << c.length;
+    EXPECT_EQ(get(copy.get(), u"b"), "world") << c.length;
     put(storage.get(), u"a", "again");
     put(storage.get(), u"c", std::string(700, 'c'));
     EXPECT_EQ(get(storage.get(), u"a"), "again") << c.length;
