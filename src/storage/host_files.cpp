@@ -193,7 +193,7 @@ class BufferedFile final : public Wrapper<BufferedFile> {
  public:
   static constexpr size_t kCapacity = 8192;
 
-  explicit BufferedFile(IFileEx* file) : Wrapper(file) {
+  BufferedFile(IFileEx* file, bool writable) : Wrapper(file), writable_(writable) {
     position_ = file->seek(0, SeekOrigin::Current);
     length_ = hostLength_ = file->seek(0, SeekOrigin::End);
   }
@@ -238,14 +238,14 @@ class BufferedFile final : public Wrapper<BufferedFile> {
     if (count == 0) return;
     const Operation operation(*this);
     const auto* bytes = static_cast<const char*>(buffer);
-    if (count >= kCapacity || direct_ > 0) {
+    if (count >= kCapacity || direct_ > 0 || !writable_) {
       settle();
+      place(position_);
+      file_->write(bytes, count);
       // The buffer keeps what it holds of the range true.
       const uint64_t from = std::max(position_, start_);
       const uint64_t to = std::min(position_ + count, start_ + fill_);
       if (from < to) std::memcpy(buffer_.get() + (from - start_), bytes + (from - position_), to - from);
-      place(position_);
-      file_->write(bytes, count);
       position_ += count;
       hostLength_ = std::max(hostLength_, position_);
       length_ = std::max(length_, position_);
@@ -300,11 +300,11 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   uint64_t setEOF() override {
     const Operation operation(*this);
     writeBack();
-    length_ = position_;
-    fill_ = start_ >= length_ ? 0 : std::min<size_t>(fill_, static_cast<size_t>(length_ - start_));
-    place(length_);
+    // The element may refuse the cut; then the buffer stays as it was.
+    place(position_);
     file_->setEOF();
-    hostLength_ = length_;
+    length_ = hostLength_ = position_;
+    fill_ = start_ >= length_ ? 0 : std::min<size_t>(fill_, static_cast<size_t>(length_ - start_));
     return position_;
   }
 
@@ -353,6 +353,8 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   halvo::PooledBlock<kCapacity> buffer_;
+  /// Without it the element refuses every write, and does so at once.
+  const bool writable_;
   /// The changes held through this file, during which reads and writes go straight to the wrapped one.
   uint32_t direct_ = 0;
   uint64_t start_ = 0;
@@ -429,7 +431,7 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
 
 InterfacePtr<IFileEx> caching_host_file(IFileEx* file) { return make<CachingFile>(file); }
 
-InterfacePtr<IFileEx> buffered_element_file(IFileEx* file) { return make<BufferedFile>(file); }
+InterfacePtr<IFileEx> buffered_element_file(IFileEx* file, bool writable) { return make<BufferedFile>(file, writable); }
 
 InterfacePtr<IFileEx> preallocating_host_file(IFileEx* file, uint64_t granularity) {
   return make<PreallocatingFile>(file, granularity);
