@@ -8,6 +8,7 @@
 #include <halvo/map.h>
 #include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/base/io/url.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
@@ -193,7 +194,8 @@ class BufferedFile final : public Wrapper<BufferedFile> {
  public:
   static constexpr size_t kCapacity = 8192;
 
-  BufferedFile(IFileEx* file, bool writable) : Wrapper(file), writable_(writable) {
+  BufferedFile(IFileEx* file, uint32_t mode)
+      : Wrapper(file), readable_((mode & kOpenRead) != 0), writable_((mode & kOpenWrite) != 0) {
     position_ = file->seek(0, SeekOrigin::Current);
     length_ = hostLength_ = file->seek(0, SeekOrigin::End);
   }
@@ -210,6 +212,12 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   size_t read(void* buffer, size_t count) override {
+    if (!readable_) {
+      place(position_);
+      const size_t done = file_->read(buffer, count);
+      position_ += done;
+      return done;
+    }
     if (position_ >= length_) return 0;
     count = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
     auto* bytes = static_cast<char*>(buffer);
@@ -353,7 +361,8 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   halvo::PooledBlock<kCapacity> buffer_;
-  /// Without it the element refuses every write, and does so at once.
+  /// Without them the element refuses every read or every write, and does so at once.
+  const bool readable_;
   const bool writable_;
   /// The changes held through this file, during which reads and writes go straight to the wrapped one.
   uint32_t direct_ = 0;
@@ -431,7 +440,7 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
 
 InterfacePtr<IFileEx> caching_host_file(IFileEx* file) { return make<CachingFile>(file); }
 
-InterfacePtr<IFileEx> buffered_element_file(IFileEx* file, bool writable) { return make<BufferedFile>(file, writable); }
+InterfacePtr<IFileEx> buffered_element_file(IFileEx* file, uint32_t mode) { return make<BufferedFile>(file, mode); }
 
 InterfacePtr<IFileEx> preallocating_host_file(IFileEx* file, uint64_t granularity) {
   return make<PreallocatingFile>(file, granularity);

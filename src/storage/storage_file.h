@@ -133,7 +133,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     stream->open(URL::unparsed(name), mode & ~Kind::kUnbufferedBit);
     const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles();
     if (mode & (Kind::kUnbufferedBit | kShareReadWrite) || mappedHost) return stream;
-    return buffered_element_file(stream.get(), (mode & kOpenWrite) != 0);
+    return buffered_element_file(stream.get(), static_cast<uint32_t>(mode));
   }
 
   void remove(const char16_t* maskText) override {
