@@ -482,6 +482,8 @@ class DirectoryStream {
   }
 
   uint64_t length() const noexcept { return bytes_.size(); }
+  /// How many changes have been written to the chain: other handles keep a copy too, and must learn of each.
+  uint64_t writes() const noexcept { return writes_; }
   /// Whether two entries named one header chain when the stream was last read: an interrupted change leaves an entry
   /// twice. The changes here make no new pair.
   bool holdsTwice() const noexcept { return twice_; }
@@ -565,6 +567,7 @@ class DirectoryStream {
   template <class Change>
   void change(Change apply) {
     recover();
+    ++writes_;
     try {
       apply();
     } catch (...) {
@@ -613,6 +616,7 @@ class DirectoryStream {
   Bytes bytes_;
   bool stale_ = false;
   bool twice_ = false;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace vorn::storage

@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include <vorn/base/com/implements.h>
@@ -9,14 +10,28 @@
 #include <vorn/storage/offset_sub_stream.h>
 #include <vorn/storage/storage_exception.h>
 
+#include "storage/host_files.h"
+
 namespace vorn {
 namespace {
 
-class OffsetSubStream final : public ImplementsAggregatable<OffsetSubStream, IOffsetSubStream> {
+/// A storage in an element holds the element's changes through the view as through the element itself.
+class OffsetSubStream final
+    : public ImplementsAggregatable<OffsetSubStream, IOffsetSubStream, ListedAs<storage::IChangeScope>> {
  public:
+  void* queryOther(const IID& iid) {
+    if (iid != storage::IChangeScope::kIid || !scope_) return nullptr;
+    return InterfacePtr<storage::IChangeScope>(this).detach();
+  }
+
+  void beginChange() override { scope_->beginChange(); }
+  void endChange() noexcept override { scope_->endChange(); }
+  std::optional<uint64_t> ownWrites() override { return scope_->ownWrites(); }
+
   void attach(IFileEx* host, IFileEx* prefix, uint64_t prefixLength) override {
     if (!host || !prefix) throw_illegal_state(u"OffsetSubStream::attach");
     host_ = host;
+    scope_ = query<storage::IChangeScope>(host);
     offset_ = prefixLength;
     const uint64_t length = host->seek(0, SeekOrigin::End);
     host->seek(0, SeekOrigin::Begin);
@@ -91,6 +106,7 @@ class OffsetSubStream final : public ImplementsAggregatable<OffsetSubStream, IOf
   }
 
   InterfacePtr<IFileEx> host_;
+  InterfacePtr<storage::IChangeScope> scope_;
   InterfacePtr<ILockableFile> lockable_;
   uint64_t offset_ = 0;
 };

@@ -231,6 +231,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
       }
       freeHead_ = storage_.chains_.freeHead;
       blockSize_ = storage_.defaultBlockSize_;
+      directoryWrites_ = storage_.directory_.writes();
       ++storage_.guards_;
     }
 
@@ -244,6 +245,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
         return;
       }
       if (std::exchange(storage_.joinedChange_, false)) changed = true;
+      // Other handles keep a copy of the directory, which they read again only for a new revision.
+      if (storage_.directory_.writes() != directoryWrites_) changed = true;
       if (changed || storage_.headerStale_ || storage_.chains_.freeHead != freeHead_ ||
           storage_.defaultBlockSize_ != blockSize_) {
         ++storage_.revision_;
@@ -283,6 +286,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     bool locked_ = false;
     uint64_t freeHead_ = 0;
     uint64_t blockSize_ = 0;
+    uint64_t directoryWrites_ = 0;
   };
 
   /// True when an element has a stream open here or, as far as its presence group tells, in another process.
