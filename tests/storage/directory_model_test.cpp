@@ -263,11 +263,6 @@ Outcome secondRead(bool locks, const std::vector<ModelStream>& holders) {
 
 }  // namespace refusals
 
-/// Until a second handle on a storage follows the new data chain that another handle gives an empty element, it lists
-/// and reads such an element as empty. Until then the walk of the second handle passes over an element that it finds
-/// empty where the model holds something.
-constexpr bool kSecondHandleFollowsNewChains = false;
-
 /// The library beside the model: a storage in a disk file, storages nested in its elements down to three more levels,
 /// streams on their elements, and a second handle on the file that walks it after every step.
 class Driver {
@@ -290,7 +285,7 @@ class Driver {
         {20, &Driver::openStream}, {9, &Driver::closeStream}, {12, &Driver::read}, {15, &Driver::write},
         {8, &Driver::seek},        {4, &Driver::cut},         {3, &Driver::flush}, {7, &Driver::list},
         {5, &Driver::remove},      {5, &Driver::rename},      {5, &Driver::nest},  {3, &Driver::closeLevel},
-        {1, &Driver::reopen},
+        {1, &Driver::reopen},      {2, &Driver::copy},
     };
     int total = 0;
     for (const auto& step : kSteps) total += step.first;
@@ -618,6 +613,25 @@ class Driver {
     return differ("reopen", {}, outcome_of([&] { levels_[0].handle->open(levels_[0].host.get(), flags); }));
   }
 
+  /// A compacted copy of a storage holds what the model holds.
+  std::string copy() {
+    const size_t level = anyLevel();
+    const Format& format = *levels_[level].model->format;
+    note("copy " + std::to_string(level));
+    const auto target = make<ModelFile>();
+    if (std::string difference =
+            differ("copy", {}, outcome_of([&] { levels_[level].handle->copyTo(target.get(), 64); }));
+        !difference.empty()) {
+      return difference;
+    }
+    const auto copied = handleOf(format);
+    if (std::string difference = differ("copy opened", {}, outcome_of([&] { copied->open(target.get(), 0); }));
+        !difference.empty()) {
+      return difference;
+    }
+    return walk(*copied, *levels_[level].model, "copy/", false);
+  }
+
   /// The level at which the storage of `model` is open here, if it is.
   std::optional<size_t> levelOf(const ModelStorage* model) const {
     for (size_t level = 0; level < levels_.size(); ++level) {
@@ -627,26 +641,21 @@ class Driver {
   }
 
   /// The second handle lists a storage, reads each element that this process lets it read, and walks each storage in
-  /// an element, with a handle of its own.
-  std::string walk(IStorageFile& second, const ModelStorage& model, const std::string& path) {
+  /// an element, with a handle of its own. The streams of this process keep it out only from the storage's own file.
+  std::string walk(IStorageFile& second, const ModelStorage& model, const std::string& path, bool sameFile) {
     const std::optional<size_t> level = levelOf(&model);
     halvo::Vector<StorageElementInfo> listed;
     if (std::string difference = differ(path + " listed", {}, outcome_of([&] { listed = second.list(u"*"); }));
         !difference.empty()) {
       return difference;
     }
-    std::vector<const ModelElement*> expected = model.matching(u"*");
-    const auto passedOver = [&](const ModelElement& element, bool foundEmpty) {
-      return !kSecondHandleFollowsNewChains && foundEmpty && (element.storage || !element.bytes.empty());
-    };
-    for (size_t i = 0; i < std::min(listed.size(), expected.size()); ++i) {
-      if (passedOver(*expected[i], listed[i].size == 0)) listed[i].size = expected[i]->bytes.size();
-    }
+    const std::vector<const ModelElement*> expected = model.matching(u"*");
     if (std::string difference = compareListing(listed, level.value_or(kLevels), u"*", expected); !difference.empty()) {
       return path + " " + difference;
     }
     for (size_t i = 0; i < expected.size(); ++i) {
-      if (std::string difference = walkElement(second, model, *expected[i], level, path); !difference.empty()) {
+      if (std::string difference = walkElement(second, model, *expected[i], level, path, sameFile);
+          !difference.empty()) {
         return difference;
       }
     }
@@ -654,9 +663,10 @@ class Driver {
   }
 
   std::string walkElement(IStorageFile& second, const ModelStorage& model, const ModelElement& element,
-                          std::optional<size_t> level, const std::string& path) {
+                          std::optional<size_t> level, const std::string& path, bool sameFile) {
     const std::string where = path + name8(element.name);
-    const std::vector<ModelStream> holders = level ? streamsOn(*level, element.name) : std::vector<ModelStream>{};
+    const std::vector<ModelStream> holders =
+        level && sameFile ? streamsOn(*level, element.name) : std::vector<ModelStream>{};
     InterfacePtr<IFileEx> file;
     const Outcome actual =
         outcome_of([&] { file = query<IFileEx>(second.openElement(element.name, kOpenRead | kShareReadWrite)); });
@@ -664,16 +674,13 @@ class Driver {
         !difference.empty() || actual != Outcome{}) {
       return difference;
     }
-    const bool empty = file->seek(0, SeekOrigin::End) == 0;
-    file->seek(0, SeekOrigin::Begin);
-    if (!kSecondHandleFollowsNewChains && empty && (element.storage || !element.bytes.empty())) return {};
     if (element.storage) {
       const auto nested = handleOf(*element.storage->format);
       if (std::string difference = differ(where + " opened", {}, outcome_of([&] { nested->open(file.get(), 0); }));
           !difference.empty()) {
         return difference;
       }
-      return walk(*nested, *element.storage, where + "/");
+      return walk(*nested, *element.storage, where + "/", sameFile);
     }
     if (!sizeKnown(level.value_or(kLevels), element)) return {};
     const std::string bytes = read_rest(file.get());
@@ -682,7 +689,7 @@ class Driver {
                : where + " read " + std::to_string(bytes.size()) + " bytes for " + std::to_string(element.bytes.size());
   }
 
-  std::string walk() { return walk(*second_, *levels_[0].model, "/"); }
+  std::string walk() { return walk(*second_, *levels_[0].model, "/", true); }
 
   std::mt19937 random_;
   std::function<InterfacePtr<IFileEx>()> host_;
