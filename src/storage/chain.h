@@ -25,11 +25,13 @@ namespace vorn::storage {
 /// Bytes read from or meant for a chain; they grow with the file, so they count against the thread's limits.
 using Bytes = halvo::Vector<char>;
 
-/// What the chains of one storage share: the file, the head of its free list and its length as last set.
+/// What the chains of one storage share: the file, the head of its free list and its length as last set, and whether
+/// the storage holds the file for a change, so that a chain may mend on file what an interruption left.
 struct ChainHost {
   IFileEx* file = nullptr;
   uint64_t freeHead = UINT64_MAX;
   uint64_t fileLength = 0;
+  bool mends = false;
 
   void seekTo(uint64_t offset) const {
     if (file->seek(static_cast<int64_t>(offset), SeekOrigin::Begin) != offset) chain_error(ChainError::Io);
@@ -70,25 +72,38 @@ class Chain {
   /// Where the block that holds the stream's byte `position` begins in the stream; 0 without blocks.
   uint64_t blockStart(uint64_t position) const { return starts_.empty() ? 0 : starts_[indexOf(position)]; }
 
-  /// Reads the block headers. A loop raises ChainError 3; a malformed header, a block past the end of the file or a
-  /// length beyond the blocks raises 2, and so does a block in `taken`, the blocks of other chains, which the chain's
-  /// blocks then join.
+  /// Reads the block headers. A loop raises ChainError 3; a malformed header or a block past the end of the file
+  /// raises 2, and so does a block in `taken`, the blocks of other chains, which the chain's blocks then join.
+  ///
+  /// What an interrupted change leaves is read as what the chain still holds whole: a block marked free ends the chain
+  /// before it, so that a chain whose first block is marked free holds nothing and has no head, and a length beyond
+  /// the blocks counts what they hold. While the storage holds its file for a change, the chain mends that on file at
+  /// once, as far as the file can be written; otherwise its first change does.
   void load(halvo::UnorderedSet<uint64_t>* taken = nullptr) {
     clear();
     if (head_ == kNone) return;
     const uint64_t hostSize = host_->size();
     for (uint64_t offset = head_; offset != kNone;) {
       if (taken && taken->contains(offset)) chain_error(ChainError::Malformed);
-      if (!visited_.insert(offset).second) chain_error(ChainError::Loop);
+      if (visited_.contains(offset)) chain_error(ChainError::Loop);
       const bool first = blocks_.empty();
       const Header header = readHeader(offset, first);
+      if (header.length == kNone) {
+        if (first) head_ = kNone;
+        tailToMend_ = !first;
+        break;
+      }
       if (first) length_ = header.length;
       checkExtent(offset, header.size, hostSize);
       append({offset, header.size});
       offset = header.next;
     }
-    if (length_ > capacity_) chain_error(ChainError::Malformed);
+    if (length_ > capacity_) {
+      length_ = capacity_;
+      lengthToMend_ = true;
+    }
     if (taken) taken->insert(visited_.begin(), visited_.end());
+    if (host_->mends) tryMend();
   }
 
   size_t read(void* buffer, size_t count) {
@@ -110,6 +125,7 @@ class Chain {
   /// A cursor past the length first fills the gap. The caller keeps the position below the format's limit.
   void write(const void* buffer, size_t count) {
     if (count == 0) return;
+    mend();
     if (position_ > length_) {
       const uint64_t target = position_;
       setLength(target);
@@ -140,17 +156,15 @@ class Chain {
         break;
       }
       checkExtent(offset, free.size, host_->size());
-      // A longer chain links the block first, as everywhere, and lets go of it again when its header can't be
-      // rewritten; a chain without blocks takes it as its head only then. Either way a failure leaves the block free.
-      const bool linked = !blocks_.empty();
-      if (linked) link(offset);
+      // The block is no longer marked free before it joins the chain, so that an interruption leaves it in no chain,
+      // and the free list's head on a block that isn't free; a failure to link it marks it free again.
+      writeHeader(offset, {0, free.size, kNone});
       try {
-        writeHeader(offset, {0, free.size, kNone});
+        link(offset);
       } catch (...) {
-        if (linked) unlinkLast();
+        giveBack(offset, free);
         throw;
       }
-      if (!linked) link(offset);
       append({offset, free.size});
       host_->freeHead = free.next;
       put(blocks_.size() - 1, 0, static_cast<size_t>(std::min<uint64_t>(free.size, count - done)));
@@ -172,6 +186,7 @@ class Chain {
   /// Grows the stream with the fill text, or gives the blocks that lie wholly past `length` to the free list. The
   /// cursor ends at the new length.
   void setLength(uint64_t length) {
+    if (length != length_) mend();
     if (length > length_) {
       grow(length);
     } else if (length < length_) {
@@ -202,6 +217,7 @@ class Chain {
     starts_.clear();
     visited_.clear();
     capacity_ = length_ = position_ = 0;
+    tailToMend_ = lengthToMend_ = false;
   }
 
   void append(Block block) {
@@ -249,12 +265,37 @@ class Chain {
     }
   }
 
-  /// Ends the chain at its last block again; what that meets gives way to the failure that asked for it.
-  void unlinkLast() const noexcept {
+  /// Marks a block that was taken from the free list free again; what that meets gives way to the failure that asked
+  /// for it, and the block stays out of use.
+  void giveBack(uint64_t offset, const Header& free) const noexcept {
     try {
-      writeField(blocks_.back().offset, 3, kNone);
+      writeHeader(offset, free);
     } catch (...) {
       // The failure in hand says more.
+    }
+  }
+
+  /// Writes over what load() read past: the chain ends at its last block, and its first block counts what its blocks
+  /// hold.
+  void mend() {
+    if (tailToMend_) {
+      writeField(blocks_.back().offset, 3, kNone);
+      tailToMend_ = false;
+    }
+    if (lengthToMend_) {
+      writeLength();
+      lengthToMend_ = false;
+    }
+  }
+
+  /// The same where the file may refuse: a file open for reading is read as it is, and mended by a later writer.
+  void tryMend() noexcept {
+    try {
+      mend();
+    } catch (const Exception&) {
+      // The first change of the chain tries again.
+    } catch (const ChainError&) {
+      // Likewise.
     }
   }
 
@@ -319,26 +360,28 @@ class Chain {
     while (length_ < length) write(fill.data(), static_cast<size_t>(std::min<uint64_t>(length - length_, kFillPiece)));
   }
 
-  /// Freed blocks enter the free list in chain order, in front of the blocks that were free before.
+  /// The new length is written first, and each block leaves the chain before it is marked free, so that an interrupted
+  /// cut leaves a chain that holds more than its length, and blocks that belong to nothing. Freed blocks enter the
+  /// free list in chain order, in front of the blocks that were free before.
   void shrink(uint64_t length) {
     const size_t keep = length == 0 ? 0 : indexOf(length - 1) + 1;
+    if (!blocks_.empty()) writeField(blocks_.front().offset, 1, length);
+    length_ = length;
     while (blocks_.size() > keep) {
       const Block last = blocks_.back();
-      writeField(last.offset, 3, host_->freeHead);
-      writeField(last.offset, 1, kNone);
-      host_->freeHead = last.offset;
+      if (blocks_.size() == 1) {
+        head_ = kNone;
+      } else {
+        writeField(blocks_[blocks_.size() - 2].offset, 3, kNone);
+      }
       blocks_.pop_back();
       starts_.pop_back();
       visited_.erase(last.offset);
       capacity_ -= last.size;
-      if (blocks_.empty()) {
-        head_ = kNone;
-      } else {
-        writeField(blocks_.back().offset, 3, kNone);
-      }
+      writeField(last.offset, 3, host_->freeHead);
+      writeField(last.offset, 1, kNone);
+      host_->freeHead = last.offset;
     }
-    length_ = length;
-    writeLength();
   }
 
   ChainHost* host_;
@@ -347,6 +390,10 @@ class Chain {
   uint64_t length_ = 0;
   uint64_t position_ = 0;
   uint64_t capacity_ = 0;
+  /// What load() found an interruption to have left: the last block names a block that is marked free, or the first
+  /// block counts more than the blocks hold.
+  bool tailToMend_ = false;
+  bool lengthToMend_ = false;
   halvo::Vector<Block> blocks_;
   halvo::Vector<uint64_t> starts_;
   halvo::UnorderedSet<uint64_t> visited_;

@@ -102,6 +102,15 @@ class Directory {
 
   void writeEntry(uint64_t position, const Entry<F>& entry) { dir_.write(position, entry.bytes().data(), kEntry); }
 
+  /// Writes an element's entry, and each copy of it that an interrupted change left, so that all go on naming the same
+  /// chains.
+  void writeElement(uint64_t position, const Entry<F>& entry) {
+    writeEntry(position, entry);
+    for (const uint64_t at : copies(entry.header)) {
+      if (at != position) writeEntry(at, entry);
+    }
+  }
+
   ElementRecord record(uint64_t header) {
     ChainType chain(s_.chains(), header, 1);
     chain.load();
@@ -219,7 +228,7 @@ class Directory {
   /// Gives the chains of the element whose header chain is `header` to the free list, unless an entry still names
   /// it: an interrupted change can leave an entry twice, and the chains go with the last of them.
   void release(ElementChains& chains, uint64_t header) {
-    if (count() > 0 && !(dir_.holdsTwice() && named(header))) free(chains);
+    if (count() > 0 && copies(header).empty()) free(chains);
   }
 
   /// The length of a chain's stream.
@@ -240,9 +249,14 @@ class Directory {
       at = found.found(s_) ? found.position : found.insertion;
     }
     ChainPass<F> pass(s_.chains());
-    for (const uint64_t end = count() * kEntry; at < end; at += kEntry) {
+    // A copy that an interrupted change left counts once: a walk goes on behind the element before it, and meets each
+    // element once.
+    halvo::UnorderedSet<uint64_t> met;
+    const uint64_t end = count() * kEntry;
+    if (dir_.holdsTwice() && at >= kEntry && at <= end) met.insert(entryAt(at - kEntry).header);
+    for (; at < end; at += kEntry) {
       const Entry<F> entry = entryAt(at);
-      if (!entry.isElement()) continue;
+      if (!entry.isElement() || (dir_.holdsTwice() && !met.insert(entry.header).second)) continue;
       const ElementRecord& record = pass.record(entry.header);
       if (!starts_with_nocase(record.name, prefix) || !visit(at, entry, record)) return;
     }
@@ -254,10 +268,13 @@ class Directory {
     if (!found.found(s_)) return;
     if (s_.busy(found.record.name, found.entry.header)) return refuse(refusal, found.record.name);
     auto chains = loadChains(found.entry);
-    remove(found.position);
+    // The copies that an interrupted change left go with it, the last first, so that the others keep their places.
+    halvo::Vector<uint64_t> entries = copies(found.entry.header);
+    if (entries.empty()) entries.push_back(found.position);
+    for (auto at = entries.rbegin(); at != entries.rend(); ++at) remove(*at);
     changed = true;
     // Without entries the file is its bare header: the chains went with the rest.
-    release(chains, found.entry.header);
+    if (count() > 0) free(chains);
   }
 
   /// One compacting pass, after which the dropped elements' chains are freed. An element whose chains are malformed
@@ -306,13 +323,17 @@ class Directory {
  private:
   static constexpr uint64_t kNone = F::kNone;
 
-  bool named(uint64_t header) const {
-    std::array<char, kEntry> bytes = Entry<F>{header, kNone, kNone}.bytes();
+  /// Where the entries that name the header chain `header` stand, in order, when an interrupted change has left an
+  /// entry twice; nothing otherwise, when each element has one.
+  halvo::Vector<uint64_t> copies(uint64_t header) const {
+    halvo::Vector<uint64_t> found;
+    if (!dir_.holdsTwice()) return found;
+    const std::array<char, kEntry> bytes = Entry<F>{header, kNone, kNone}.bytes();
     constexpr size_t kField = sizeof(typename F::Offset);
     for (uint64_t at = 0; at + kEntry <= dir_.length(); at += kEntry) {
-      if (std::memcmp(dir_.data() + at, bytes.data(), kField) == 0) return true;
+      if (std::memcmp(dir_.data() + at, bytes.data(), kField) == 0) found.push_back(at);
     }
-    return false;
+    return found;
   }
 
   void refuse(FileException& refusal, const WString& name) const {

@@ -144,7 +144,7 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
   }
 
   void write(const void* buffer, size_t count) override {
-    change(count, [&] {
+    change(count, [&](Directory<F>&) {
       // Even a write of nothing grows the element to its position.
       data_->seek(position_);
       data_->write(buffer, count);
@@ -163,7 +163,11 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
   }
 
   uint64_t setEOF() override {
-    change(0, [&] { data_->setLength(position_); });
+    change(0, [&](Directory<F>& directory) {
+      // As when an open empties the element: its entry lets go of the data first.
+      if (position_ == 0) syncDataHead(directory, F::kNone);
+      data_->setLength(position_);
+    });
     return 0;
   }
 
@@ -252,13 +256,15 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
     header_->load();
     loadData(found.entry.data);
     if (mode_ & kOpenTruncate) {
-      data_->setLength(0);
+      // The entry lets go of the data before its blocks go to the free list, so that an interruption leaves blocks
+      // that belong to nothing rather than an element whose blocks are free.
       if (found.entry.data != F::kNone) {
         found.entry.data = F::kNone;
-        directory.writeEntry(found.position, found.entry);
+        directory.writeElement(found.position, found.entry);
         guard.changed = true;
       }
       entryData_ = F::kNone;
+      data_->setLength(0);
     }
     if (mode_ & kOpenKeep) position_ = data_->length();
   }
@@ -355,16 +361,16 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
       Directory<F> directory(*storage_);
       if ((mode_ & kShareWrite) && !reloaded_) reload();
       try {
-        action();
+        action(directory);
       } catch (...) {
         try {
-          syncDataHead(directory);
+          syncDataHead(directory, data_->head());
         } catch (...) {
           // What the action raised says more.
         }
         throw;
       }
-      syncDataHead(directory);
+      syncDataHead(directory, data_->head());
       renewModificationTime();
     });
   }
@@ -389,15 +395,15 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
     reloaded_ = held_.has_value();
   }
 
-  /// Gives the directory entry the data chain's head when it has changed.
-  void syncDataHead(Directory<F>& directory) {
-    if (data_->head() == entryData_) return;
+  /// Gives the directory entry `head` as the head of the data chain when it has another.
+  void syncDataHead(Directory<F>& directory, uint64_t head) {
+    if (head == entryData_) return;
     const std::optional<std::pair<uint64_t, Entry<F>>> own = ownEntry(directory);
     if (!own) return;
     Entry<F> entry = own->second;
-    entry.data = data_->head();
-    directory.writeEntry(own->first, entry);
-    entryData_ = data_->head();
+    entry.data = head;
+    directory.writeElement(own->first, entry);
+    entryData_ = head;
   }
 
   /// Where the element's entry stands: where it stood at the last look, unless other entries have moved it since.

@@ -95,13 +95,14 @@ struct BlockHeader {
     return value;
   }
 
-  /// Malformed text raises ChainError 2. Without `withLength` field 1 is not looked at, as in the later blocks of a
-  /// chain, and reads as 0.
+  /// Malformed text raises ChainError 2. Without `withLength` field 1 needn't parse, as in the later blocks of a chain,
+  /// and reads as 0 when it doesn't.
   static BlockHeader parse(const char* text, bool withLength = true) {
     if (std::memcmp(text, "\r\n", 2) != 0 || std::memcmp(text + kSize - 2, "\r\n", 2) != 0) {
       chain_error(ChainError::Malformed);
     }
-    const auto length = withLength ? parseField(text + fieldOffset(1)) : uint64_t{0};
+    auto length = parseField(text + fieldOffset(1));
+    if (!withLength && !length) length = 0;
     const auto size = parseField(text + fieldOffset(2));
     const auto next = parseField(text + fieldOffset(3));
     if (!length || !size || !next) chain_error(ChainError::Malformed);

@@ -14,6 +14,7 @@
 #include <vorn/base/com/refcount.h>
 #include <vorn/base/io/file.h>
 #include <vorn/base/io/url.h>
+#include <vorn/base/scope_exit.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/errors/tech_log.h>
 #include <vorn/storage/storage_exception.h>
@@ -160,6 +161,8 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     const std::lock_guard lock(mutex_);
     std::optional<HeaderLock> header;
     if (lockFile_) header.emplace(*this);
+    chains_.mends = true;
+    const ScopeExit held([&] { chains_.mends = false; });
     chains_.fileLength = ioFile_->seek(0, SeekOrigin::End);
     if (chains_.fileLength > F::kHostLimit) throw ChainError{ChainError::Overflow};
     if (chains_.fileLength < F::kHeaderSize) return false;
@@ -168,6 +171,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     if (chains_.fileLength == F::kHeaderSize && chains_.freeHead != F::kNone) return false;
     const uint64_t head = chains_.fileLength == F::kHeaderSize ? F::kNone : F::kHeaderSize;
     if (!directory_.reset(chains_, head, F::kDirectoryMinimum)) return false;
+    forgetTakenFreeList();
     sorted_ = !sortedCheck || namesAreSorted();
     return true;
   }
@@ -221,6 +225,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
         wait_for_lock(storage_.lockFile_.get(), F::kHeaderLock, 1, storage_.fileURL_);
         locked_ = true;
       }
+      storage_.chains_.mends = true;
       try {
         // A storage whose file nothing else has written since its last change is as it left it.
         const auto writes = storage_.changeScope_ ? storage_.changeScope_->ownWrites() : std::nullopt;
@@ -268,6 +273,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
 
    private:
     void unlock() noexcept {
+      storage_.chains_.mends = false;
       if (!locked_) return;
       locked_ = false;
       try {
@@ -420,6 +426,21 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     takeHeader(header);
     headerStale_ = false;
     directory_ = std::move(directory);
+    forgetTakenFreeList();
+  }
+
+  /// A change that ended before the file's header got its new free-list head leaves the head on a block that the
+  /// change took, which isn't marked free: the rest of the list is no longer known, and stays unused, and no block
+  /// freed later may name it as the next free one. A malformed head is left to the chain that takes from it.
+  void forgetTakenFreeList() {
+    if (chains_.freeHead == F::kNone) return;
+    try {
+      char text[BlockHeader<F>::kSize];
+      chains_.readAt(chains_.freeHead, text, sizeof text);
+      if (BlockHeader<F>::parse(text).length != F::kNone) chains_.freeHead = F::kNone;
+    } catch (const ChainError&) {
+      // The chain that takes the block reports it.
+    }
   }
 
   bool namesAreSorted() {

@@ -44,6 +44,22 @@ class Damaged : public StorageTest {
     storage->open(host("s").get(), 0);
     return storage;
   }
+
+  /// "d" takes the free block that "c" left; a writer that died before the end of that change would leave the header
+  /// as it was, its free-list head on the block of "d".
+  void leaveTheFreeListHeadOnATakenBlock() {
+    std::string header;
+    {
+      const auto storage = reopened();
+      put(storage.get(), u"c", std::string(600, 'c'));
+      put(storage.get(), u"c", "");
+      header = folder_.read("s").substr(0, 20);
+      put(storage.get(), u"d", std::string(600, 'd'));
+    }
+    std::string file = folder_.read("s");
+    file.replace(0, header.size(), header);
+    folder_.write("s", file);
+  }
 };
 
 TEST_F(Damaged, RefusesADataChainThatLoops) {
@@ -54,12 +70,55 @@ TEST_F(Damaged, RefusesADataChainThatLoops) {
   EXPECT_EQ(get(storage.get(), u"b"), "world");
 }
 
-TEST_F(Damaged, RefusesALengthBeyondItsBlocks) {
-  damage(kDataBlock, 1, "0000000000000201");
-  const auto storage = reopened();
-  EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
-  damage(kDataBlock, 1, "0000000000000200");
-  EXPECT_EQ(get(reopened().get(), u"a").size(), 512u);
+TEST_F(Damaged, ReadsWhatAnInterruptedCutLeftOfAChainAndTakesItsChangesAgain) {
+  // A writer that dies while it empties "a" may leave its entry on a first block already marked free, or a length
+  // that counts more than the blocks left hold.
+  const struct {
+    std::string_view length;
+    std::string left;
+  } kCases[] = {{"FFFFFFFFFFFFFFFF", ""}, {"0000000000000201", "hello" + std::string(507, '\0')}};
+  const std::string before = folder_.read("s");
+  for (const auto& c : kCases) {
+    folder_.write("s", before);
+    damage(kDataBlock, 1, c.length);
+    const auto storage = reopened();
+    EXPECT_THAT(names(storage.get()), testing::ElementsAre(u"a", u"b")) << c.length;
+    EXPECT_EQ(storage->list(u"a").at(0).size, c.left.size()) << c.length;
+    EXPECT_EQ(get(storage.get(), u"a"), c.left) << c.length;
+    put(storage.get(), u"a", "again");
+    put(storage.get(), u"c", std::string(700, 'c'));
+    EXPECT_EQ(get(storage.get(), u"a"), "again") << c.length;
+    EXPECT_EQ(get(storage.get(), u"b"), "world") << c.length;
+    storage->remove(u"a");
+    EXPECT_THAT(names(storage.get()), testing::ElementsAre(u"b", u"c")) << c.length;
+    const ReaderListing listing = read_with_reader(path("s"));
+    EXPECT_TRUE(listing.ok) << c.length << ": " << listing.error;
+  }
+}
+
+TEST_F(Damaged, EndsAChainBeforeABlockMarkedFreeAndMendsItOnceItMayWrite) {
+  {
+    const auto storage = reopened();
+    write_bytes(storage->openElement(u"a", kOpenWrite | kOpenKeep).get(), std::string(600, 'x'));
+  }
+  // "a" went on in a block of 512 bytes at the end of the file, which a writer that died while it cut "a" had marked
+  // free before the block in front let go of it.
+  const size_t last = folder_.read("s").size() - 55 - 512;
+  damage(last, 1, "FFFFFFFFFFFFFFFF");
+  const std::string damaged = folder_.read("s");
+  const std::string left = "hello" + std::string(507, 'x');
+  {
+    const auto reader = handle();
+    reader->open(host("s", kOpenRead | kShareReadWrite).get(), 0);
+    EXPECT_EQ(get(reader.get(), u"a"), left);
+    EXPECT_EQ(reader->list(u"a").at(0).size, left.size());
+  }
+  EXPECT_EQ(folder_.read("s"), damaged);
+  // A handle that may write mends the chain at its first look: it ends before that block, and counts what it holds.
+  EXPECT_EQ(reopened()->list(u"a").at(0).size, left.size());
+  const ReaderListing listing = read_with_reader(path("s"));
+  ASSERT_TRUE(listing.ok) << listing.error;
+  EXPECT_THAT(listing.elements, testing::Contains(testing::Pair("a", left)));
 }
 
 TEST_F(Damaged, RefusesABlockPastTheEndOfTheFile) {
@@ -124,18 +183,7 @@ TEST_F(Damaged, TakesNoFreeBlockTwiceOrPastTheEndOfTheFile) {
 }
 
 TEST_F(Damaged, GrowsAgainWhenAnInterruptedChangeLeftTheFreeListHeadOnATakenBlock) {
-  std::string header;
-  {
-    const auto storage = reopened();
-    put(storage.get(), u"c", std::string(600, 'c'));
-    put(storage.get(), u"c", "");
-    header = folder_.read("s").substr(0, 20);
-    // Takes the free block; a writer that died before the end of the change would leave the header as it was.
-    put(storage.get(), u"d", std::string(600, 'd'));
-  }
-  std::string file = folder_.read("s");
-  file.replace(0, header.size(), header);
-  folder_.write("s", file);
+  leaveTheFreeListHeadOnATakenBlock();
   const auto storage = reopened();
   put(storage.get(), u"e", std::string(1000, 'e'));
   put(storage.get(), u"c", std::string(300, 'c'));
@@ -143,6 +191,20 @@ TEST_F(Damaged, GrowsAgainWhenAnInterruptedChangeLeftTheFreeListHeadOnATakenBloc
   EXPECT_EQ(get(storage.get(), u"e"), std::string(1000, 'e'));
   EXPECT_EQ(get(storage.get(), u"c"), std::string(300, 'c'));
   EXPECT_EQ(get(storage.get(), u"a"), "hello");
+}
+
+TEST_F(Damaged, FreesNothingInFrontOfAFreeListHeadThatAnInterruptedChangeTook) {
+  leaveTheFreeListHeadOnATakenBlock();
+  // The blocks of "b" and of "d", the taken one among them, go before anything is taken.
+  const auto storage = reopened();
+  storage->remove(u"b");
+  storage->remove(u"d");
+  put(storage.get(), u"e", std::string(3000, 'e'));
+  put(storage.get(), u"f", std::string(900, 'f'));
+  EXPECT_EQ(get(storage.get(), u"e"), std::string(3000, 'e'));
+  EXPECT_EQ(get(storage.get(), u"f"), std::string(900, 'f'));
+  EXPECT_EQ(get(storage.get(), u"a"), "hello");
+  EXPECT_TRUE(read_with_reader(path("s")).ok);
 }
 
 /// Creates elements, changes and removes them; `done` follows what has been completed.
@@ -325,15 +387,14 @@ TEST(FailingHost, LosesNoEntryThatARenameMoves) {
         [&](IStorageFile* storage, uint64_t call) {
           std::vector<WString> names = StorageTest::names(storage);
           std::replace(names.begin(), names.end(), WString(c.to), WString(c.from));
-          // An entry may stand twice, but none is lost.
+          // An entry may stand twice, but counts once, and none is lost.
           std::sort(names.begin(), names.end());
-          names.erase(std::unique(names.begin(), names.end()), names.end());
           EXPECT_THAT(names, testing::ElementsAre(u"b", u"d", u"f", u"h")) << "call " << call;
         });
   }
 }
 
-TEST(FailingHost, FreesTheChainsOfAnEntryLeftTwiceOnlyWithTheLastOfThem) {
+TEST(FailingHost, RemovesAnEntryLeftTwiceWithItsCopyAndFreesItsChainsOnce) {
   const TestProcess process;
   // "f" is the last entry, and empty.
   const std::string bytes = storage_with_a_free_block([](IStorageFile* storage) {
@@ -344,7 +405,9 @@ TEST(FailingHost, FreesTheChainsOfAnEntryLeftTwiceOnlyWithTheLastOfThem) {
     fail_each_call(
         bytes, [](IStorageFile* storage) { storage->remove(u"a"); },
         [&](IStorageFile* storage, uint64_t call) {
-          while (!StorageTest::names(storage, u"f").empty()) storage->remove(mask);
+          // An entry left twice goes with one removal.
+          storage->remove(mask);
+          EXPECT_THAT(StorageTest::names(storage, u"f"), testing::IsEmpty()) << "call " << call;
           for (const char16_t* name : {u"d", u"e", u"g"}) StorageTest::put(storage, name, std::string(300, 'n'));
           for (const char16_t* name : {u"d", u"e", u"g"}) {
             EXPECT_EQ(StorageTest::get(storage, name), std::string(300, 'n')) << "call " << call;

@@ -1,10 +1,15 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
+#include <sys/mman.h>
 
 #include <vorn/errors/exception.h>
 
@@ -231,52 +236,126 @@ TEST_F(Nested, ServeThreadsAtEveryLevelAtOnce) {
   }
 }
 
-TEST_F(Nested, KeepWhatWasCompleteAtEveryLevelWhenTheWriterDies) {
-  const std::vector<Level> levels = {{kStorage64FileClsid, kKept, 0, "oxstg64"},
-                                     {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}};
-  // A block that the writer had begun may stay behind, holding bytes of no chain.
+/// Counters that a child and its parent both see, for what the child has completed before it is killed.
+class SharedCounters {
+ public:
+  explicit SharedCounters(size_t count)
+      : count_(count),
+        values_(static_cast<std::atomic<uint32_t>*>(
+            mmap(nullptr, count * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    if (values_ == MAP_FAILED) throw std::runtime_error("no shared memory");
+  }
+  SharedCounters(const SharedCounters&) = delete;
+  SharedCounters& operator=(const SharedCounters&) = delete;
+  ~SharedCounters() { munmap(values_, count_ * sizeof(uint32_t)); }
+
+  std::atomic<uint32_t>& operator[](size_t i) { return values_[i]; }
+  void clear() {
+    for (size_t i = 0; i < count_; ++i) values_[i] = 0;
+  }
+
+ private:
+  size_t count_;
+  std::atomic<uint32_t>* values_;
+};
+
+class KilledWriter : public StorageTest, public testing::WithParamInterface<std::vector<Level>> {
+ protected:
+  static constexpr int kNames = 6;
+
+  static WString name(int k) { return WString(u"w") + static_cast<char16_t>(u'0' + k); }
+  /// What the writer puts in element `k` at `level` the `version`th time in round `round`.
+  static std::string content(int round, size_t level, int k, uint32_t version) {
+    const auto seed = static_cast<uint32_t>(((round * 8 + level) * kNames + k) * 1000 + version);
+    return random_bytes(seed % 7 * 450 + seed % 13, seed);
+  }
+
+  /// Rewrites elements at every level, in pieces, through a buffer or not, and counts each that it completes, until
+  /// the process ends.
+  [[noreturn]] static void rewrite(Nest& nest, size_t depth, int round, SharedCounters& done) {
+    std::mt19937 steps(round);
+    for (;;) {
+      const size_t level = steps() % depth;
+      const int k = static_cast<int>(steps() % kNames);
+      std::atomic<uint32_t>& count = done[level * kNames + k];
+      const std::string bytes = content(round, level, k, count + 1);
+      const uint32_t share = steps() % 2 == 0 ? 0 : kShareReadWrite;
+      const auto file = nest.at(level).openElement(name(k), kOpenWrite | kOpenTruncate | share);
+      for (size_t at = 0; at < bytes.size();) {
+        const size_t piece = std::min<size_t>(bytes.size() - at, 1 + steps() % 700);
+        file->write(bytes.data() + at, piece);
+        at += piece;
+      }
+      file->flush();
+      ++count;
+    }
+  }
+
+  /// A process that comes later finds each element of a level as the last complete write left it, or on its way to
+  /// the next; and each element takes a new content, and goes.
+  static void check(IStorageFile& storage, int round, size_t level, SharedCounters& done) {
+    const std::vector<WString> listed = names(&storage, u"w*");
+    // An entry that an interrupted change left twice is one element.
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << round << " " << level;
+    for (int k = 0; k < kNames; ++k) {
+      const uint32_t count = done[level * kNames + k];
+      const bool isListed = std::ranges::count(listed, name(k)) > 0;
+      EXPECT_TRUE(isListed || count == 0) << round << " " << level << " " << k;
+      if (!isListed) continue;
+      const std::string bytes = get(&storage, name(k));
+      const std::string next = content(round, level, k, count + 1);
+      EXPECT_TRUE((count > 0 && bytes == content(round, level, k, count)) || next.starts_with(bytes))
+          << round << " " << level << " " << k << ": " << bytes.size() << " bytes after " << count;
+    }
+    EXPECT_EQ(get(&storage, u"a"), std::string(700, 'a')) << round << " " << level;
+    for (int k = 0; k < kNames; ++k) {
+      const std::string bytes = std::string(50 + 211 * k, static_cast<char>('r' + k));
+      put(&storage, name(k), bytes);
+      EXPECT_EQ(get(&storage, name(k)), bytes) << round << " " << level << " " << k;
+      storage.remove(name(k).c_str());
+    }
+    EXPECT_THAT(names(&storage, u"w*"), testing::IsEmpty()) << round << " " << level;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    , KilledWriter,
+    testing::Values(std::vector<Level>{},
+                    std::vector<Level>{{kStorage64FileClsid, kKept, 0, "oxstg64"},
+                                       {kStorage64FileClsid, kKept | kShareReadWrite, 0, "oxstg64"}},
+                    std::vector<Level>{{kStorage32FileClsid, kKept, kStorageCached, "oxstg"},
+                                       {kStorage64FileClsid, kKept | kStorageUnbuffered, 0, "oxstg64"}}));
+
+TEST_P(KilledWriter, LeavesEveryElementListedReadableRewritableAndRemovable) {
+  const std::vector<Level>& levels = GetParam();
+  const size_t depth = levels.size() + 1;
+  // Blocks that the writer had begun may stay behind, holding bytes of no chain.
   unchecked("s");
-  for (const int pause : {0, 3, 15, 40}) {
-    std::optional<Nest> nest;
-    std::optional<std::thread> worker;
-    ChildProcess writer([&](int64_t request) -> int64_t {
-      if (request == 0) {
-        nest.emplace(host("s", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), levels, true);
-        for (size_t level = 0; level <= levels.size(); ++level) put(&nest->at(level), u"a", std::string(700, 'a'));
-        return 0;
-      }
-      // Writes at every level until the parent ends the process.
-      worker.emplace([&] {
-        for (int i = 0;; ++i) {
-          const auto name = WString(u"b") + static_cast<char16_t>(u'a' + i % 20);
-          put(&nest->at(i % (levels.size() + 1)), name, random_bytes(100 + 397 * (i % 11), i));
-        }
-      });
-      return 0;
-    });
-    ASSERT_EQ(writer.ask(0), 0);
-    ASSERT_EQ(writer.ask(1), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    writer.kill();
+  SharedCounters done(depth * kNames);
+  std::mt19937 random(57);
+  for (int round = 0; round < 24; ++round) {
+    done.clear();
     {
-      Nest reopened(host("s").get(), levels, false);
-      for (size_t level = 0; level <= levels.size(); ++level) {
-        EXPECT_EQ(get(&reopened.at(level), u"a"), std::string(700, 'a')) << pause << " " << level;
-        // Every level takes changes again, from its free list and at the end of its file.
-        for (int i = 0; i < 25; ++i) {
-          const auto name = WString(u"c") + static_cast<char16_t>(u'a' + i % 20);
-          put(&reopened.at(level), name, std::string(50 + 211 * (i % 7), 'c'));
+      std::optional<Nest> nest;
+      std::optional<std::thread> worker;
+      ChildProcess writer([&](int64_t request) -> int64_t {
+        if (request == 1) {
+          worker.emplace([&] { rewrite(*nest, depth, round, done); });
+          return 0;
         }
-      }
+        const bool create = round == 0;
+        const int32_t mode = kOpenReadWrite | (create ? kOpenTruncate : kOpenKeep) | kShareReadWrite;
+        nest.emplace(host("s", mode).get(), levels, create);
+        for (size_t level = 0; create && level < depth; ++level) put(&nest->at(level), u"a", std::string(700, 'a'));
+        return 0;
+      });
+      ASSERT_EQ(writer.ask(0), 0) << round;
+      ASSERT_EQ(writer.ask(1), 0) << round;
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+      writer.kill();
     }
     Nest reopened(host("s").get(), levels, false);
-    for (size_t level = 0; level <= levels.size(); ++level) {
-      EXPECT_EQ(get(&reopened.at(level), u"a"), std::string(700, 'a')) << pause << " " << level;
-      for (int i = 5; i < 25; ++i) {
-        const auto name = WString(u"c") + static_cast<char16_t>(u'a' + i % 20);
-        EXPECT_EQ(get(&reopened.at(level), name), std::string(50 + 211 * (i % 7), 'c')) << pause << " " << level;
-      }
-    }
+    for (size_t level = 0; level < depth; ++level) check(reopened.at(level), round, level, done);
   }
 }
 

@@ -69,6 +69,28 @@ class TwoHandles : public StorageTest, public testing::WithParamInterface<std::t
           : opened.storage->open(opened.element.get(), 0);
     return opened;
   }
+
+  /// The first handle's side, in this process or another: makes the storage with "w" and an empty "z"; then writes
+  /// into "z" and keeps it open; then lets it go; then makes "x".
+  int64_t firstSide(int64_t step) {
+    if (step == 0) {
+      first_.emplace(open(true));
+      put(first_->storage.get(), u"w", "first");
+      put(first_->storage.get(), u"z", "");
+    } else if (step == 1) {
+      held_ = first_->storage->openElement(u"z", kOpenWrite | kShareReadWrite);
+      write_bytes(held_.get(), written_);
+    } else if (step == 2) {
+      held_ = nullptr;
+    } else {
+      put(first_->storage.get(), u"x", "made later");
+    }
+    return step;
+  }
+
+  const std::string written_ = random_bytes(57);
+  std::optional<Opened> first_;
+  InterfacePtr<IFile> held_;
 };
 
 std::string case_name(const testing::TestParamInfo<std::tuple<Format, Place, bool>>& info) {
@@ -86,40 +108,20 @@ INSTANTIATE_TEST_SUITE_P(, TwoHandles,
                          case_name);
 
 TEST_P(TwoHandles, SeeEachOthersElementsAndWrites) {
-  const std::string written = random_bytes(57);
-  // The first handle's side: makes the storage with "w" and an empty "z"; then writes into "z" and keeps it open;
-  // then lets it go; then makes "x".
-  std::optional<Opened> first;
-  InterfacePtr<IFile> held;
-  const auto act = [&](int64_t step) -> int64_t {
-    if (step == 0) {
-      first.emplace(open(true));
-      put(first->storage.get(), u"w", "first");
-      put(first->storage.get(), u"z", "");
-    } else if (step == 1) {
-      held = first->storage->openElement(u"z", kOpenWrite | kShareReadWrite);
-      write_bytes(held.get(), written);
-    } else if (step == 2) {
-      held = nullptr;
-    } else {
-      put(first->storage.get(), u"x", "made later");
-    }
-    return step;
-  };
   const bool processes = std::get<2>(GetParam());
   std::optional<ChildProcess> other;
-  if (processes) other.emplace(act);
-  const auto step = [&](int64_t n) { ASSERT_EQ(processes ? other->ask(n) : act(n), n); };
+  if (processes) other.emplace([this](int64_t n) { return firstSide(n); });
+  const auto step = [&](int64_t n) { ASSERT_EQ(processes ? other->ask(n) : firstSide(n), n); };
 
   step(0);
-  Opened second = open(false, processes ? nullptr : first->outer);
+  Opened second = open(false, processes ? nullptr : first_->outer);
   EXPECT_THAT(names(second.storage.get()), testing::ElementsAre(u"w", u"z"));
   for (const int64_t n : {1, 2}) {
     step(n);
     const auto listed = second.storage->list(u"z");
     ASSERT_EQ(listed.size(), 1u) << n;
-    EXPECT_EQ(listed[0].size, written.size()) << n;
-    EXPECT_EQ(get(second.storage.get(), u"z"), written) << n;
+    EXPECT_EQ(listed[0].size, written_.size()) << n;
+    EXPECT_EQ(get(second.storage.get(), u"z"), written_) << n;
   }
   step(3);
   EXPECT_THAT(names(second.storage.get()), testing::ElementsAre(u"w", u"x", u"z"));
@@ -128,15 +130,15 @@ TEST_P(TwoHandles, SeeEachOthersElementsAndWrites) {
     write_bytes(second.storage->openElement(u"z", kOpenWrite | kOpenKeep).get(), "tail.");
     put(second.storage.get(), u"y", "from the second");
     if (!processes) {
-      EXPECT_EQ(get(first->storage.get(), u"y"), "from the second");
+      EXPECT_EQ(get(first_->storage.get(), u"y"), "from the second");
     }
   }
   second = {};
-  first.reset();
+  first_.reset();
   other.reset();
 
   const Opened third = open(false);
-  EXPECT_EQ(get(third.storage.get(), u"z"), written + (place() == Place::ReadElement ? "" : "tail."));
+  EXPECT_EQ(get(third.storage.get(), u"z"), written_ + (place() == Place::ReadElement ? "" : "tail."));
   EXPECT_EQ(get(third.storage.get(), u"w"), "first");
   if (place() == Place::File) {
     const ReaderListing listing = read_with_reader(path("s"), format().name, format().prefixed ? 6 : 0);
