@@ -121,9 +121,11 @@ class ElementStream final : public Implements<ElementStream<F>, IFileEx, IChange
       Guard guard(*storage_);
       openGuarded(guard);
     } catch (const ChainError& e) {
-      // A file that would pass its range says so; any other defect hides the element.
+      // A file that would pass its range says so; any other defect hides the element, which the error names.
       if (e.code == ChainError::Overflow) throw storage_exception(e, storage_->fileURL());
-      throw FileException(FileError::FileNotFound, storage_->ioFile()->url());
+      throw FileException(
+          FileError::FileNotFound, url_,
+          format_own_wstring("IDS_STORAGE_ELEMENT_DAMAGED", storage_->fileURL().securePresentation().c_str()));
     }
   }
 

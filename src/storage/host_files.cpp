@@ -8,6 +8,7 @@
 #include <halvo/map.h>
 #include <halvo/vector.h>
 #include <vorn/base/com/implements.h>
+#include <vorn/base/io/open_mode.h>
 #include <vorn/base/io/url.h>
 #include <vorn/errors/exception.h>
 #include <vorn/errors/tech_log.h>
@@ -193,7 +194,8 @@ class BufferedFile final : public Wrapper<BufferedFile> {
  public:
   static constexpr size_t kCapacity = 8192;
 
-  explicit BufferedFile(IFileEx* file) : Wrapper(file) {
+  BufferedFile(IFileEx* file, uint32_t mode)
+      : Wrapper(file), readable_((mode & kOpenRead) != 0), writable_((mode & kOpenWrite) != 0) {
     position_ = file->seek(0, SeekOrigin::Current);
     length_ = hostLength_ = file->seek(0, SeekOrigin::End);
   }
@@ -210,6 +212,12 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   size_t read(void* buffer, size_t count) override {
+    if (!readable_) {
+      place(position_);
+      const size_t done = file_->read(buffer, count);
+      position_ += done;
+      return done;
+    }
     if (position_ >= length_) return 0;
     count = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
     auto* bytes = static_cast<char*>(buffer);
@@ -238,14 +246,14 @@ class BufferedFile final : public Wrapper<BufferedFile> {
     if (count == 0) return;
     const Operation operation(*this);
     const auto* bytes = static_cast<const char*>(buffer);
-    if (count >= kCapacity || direct_ > 0) {
+    if (count >= kCapacity || direct_ > 0 || !writable_) {
       settle();
+      place(position_);
+      file_->write(bytes, count);
       // The buffer keeps what it holds of the range true.
       const uint64_t from = std::max(position_, start_);
       const uint64_t to = std::min(position_ + count, start_ + fill_);
       if (from < to) std::memcpy(buffer_.get() + (from - start_), bytes + (from - position_), to - from);
-      place(position_);
-      file_->write(bytes, count);
       position_ += count;
       hostLength_ = std::max(hostLength_, position_);
       length_ = std::max(length_, position_);
@@ -300,11 +308,11 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   uint64_t setEOF() override {
     const Operation operation(*this);
     writeBack();
-    length_ = position_;
-    fill_ = start_ >= length_ ? 0 : std::min<size_t>(fill_, static_cast<size_t>(length_ - start_));
-    place(length_);
+    // The element may refuse the cut; then the buffer stays as it was.
+    place(position_);
     file_->setEOF();
-    hostLength_ = length_;
+    length_ = hostLength_ = position_;
+    fill_ = start_ >= length_ ? 0 : std::min<size_t>(fill_, static_cast<size_t>(length_ - start_));
     return position_;
   }
 
@@ -353,6 +361,9 @@ class BufferedFile final : public Wrapper<BufferedFile> {
   }
 
   halvo::PooledBlock<kCapacity> buffer_;
+  /// Without them the element refuses every read or every write, and does so at once.
+  const bool readable_;
+  const bool writable_;
   /// The changes held through this file, during which reads and writes go straight to the wrapped one.
   uint32_t direct_ = 0;
   uint64_t start_ = 0;
@@ -429,7 +440,7 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
 
 InterfacePtr<IFileEx> caching_host_file(IFileEx* file) { return make<CachingFile>(file); }
 
-InterfacePtr<IFileEx> buffered_element_file(IFileEx* file) { return make<BufferedFile>(file); }
+InterfacePtr<IFileEx> buffered_element_file(IFileEx* file, uint32_t mode) { return make<BufferedFile>(file, mode); }
 
 InterfacePtr<IFileEx> preallocating_host_file(IFileEx* file, uint64_t granularity) {
   return make<PreallocatingFile>(file, granularity);

@@ -62,8 +62,10 @@ constexpr uint64_t wrapping_seek(int64_t offset, SeekOrigin origin, uint64_t pos
 InterfacePtr<IFileEx> caching_host_file(IFileEx* file);
 
 /// One buffer in front of an element. Its last release writes back what is pending, and reports a failure to the tech
-/// log: flush first. While a storage on it holds a change, the buffer stands aside.
-InterfacePtr<IFileEx> buffered_element_file(IFileEx* file);
+/// log: flush first. While a storage on it holds a change, the buffer stands aside. `mode` is the element's open mode:
+/// the reads of an element opened without kOpenRead, and the writes of one without kOpenWrite, go straight to the
+/// element, which refuses them at once.
+InterfacePtr<IFileEx> buffered_element_file(IFileEx* file, uint32_t mode);
 
 /// Grows the wrapped file in steps of `granularity` bytes, and cuts it back to its real length at the end.
 InterfacePtr<IFileEx> preallocating_host_file(IFileEx* file, uint64_t granularity);

@@ -133,7 +133,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     stream->open(URL::unparsed(name), mode & ~Kind::kUnbufferedBit);
     const bool mappedHost = Kind::kDirectModes & kOpenMapped && !s.bufferElementFiles();
     if (mode & (Kind::kUnbufferedBit | kShareReadWrite) || mappedHost) return stream;
-    return buffered_element_file(stream.get());
+    return buffered_element_file(stream.get(), static_cast<uint32_t>(mode));
   }
 
   void remove(const char16_t* maskText) override {
@@ -174,6 +174,8 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   }
 
   void copyTo(const URL& url, uint32_t mode, uint64_t blockSize) override {
+    // Refused before the file is opened, which could create or empty it.
+    if (!(mode & kOpenRead)) refuseUnreadableTarget(url);
     const auto target = open_host(url, mode);
     copyTo(target.get(), blockSize);
   }
@@ -183,6 +185,12 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   void copyTo(IFileEx* targetFile, uint64_t blockSize) override {
     Storage& s = require();
     if (!targetFile) throw_illegal_argument(u"no target file");
+    try {
+      char none = 0;
+      targetFile->read(&none, 0);
+    } catch (const FileException&) {
+      refuseUnreadableTarget(targetFile->url());
+    }
     bool failed = false;
     storage_edge(s.fileURL(), [&] {
       const Guard guard(s);
@@ -247,6 +255,12 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
   Storage& require() const {
     if (!storage_) throw_illegal_state(u"the storage file is not open");
     return *storage_;
+  }
+
+  /// The copy reads back what it writes: its chains, and the directory that it sorts.
+  [[noreturn]] static void refuseUnreadableTarget(const URL& url,
+                                                  const SourcePlace& place = std::source_location::current()) {
+    throw FileException(FileError::Access, url, load_own_wstring("IDS_STORAGE_COPY_READS_TARGET"), place);
   }
 
   /// The file through which the storage reads and writes its host.

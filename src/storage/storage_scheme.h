@@ -104,7 +104,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     auto stream = make<ElementStream<F>>(storage, InterfacePtr<IUnknown>(this->asUnknown()));
     stream->open(url, static_cast<uint32_t>(mode));
     if (mode & kShareReadWrite || !storage->bufferElementFiles()) return stream;
-    return buffered_element_file(stream.get());
+    return buffered_element_file(stream.get(), static_cast<uint32_t>(mode));
   }
 
   InterfacePtr<IFileStat> findFile(const URL& url, const char16_t* mask) override {

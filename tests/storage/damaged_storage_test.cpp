@@ -131,6 +131,14 @@ TEST_F(Damaged, RefusesABlockPastTheEndOfTheFile) {
   EXPECT_EQ(reason_raised<FileException>([&] { reopened()->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
 }
 
+TEST_F(Damaged, NamesTheElementThatItCannotOpenAndSaysThatItIsDamaged) {
+  damage(kDataBlock, 3, "000000000001009C");
+  const auto error = caught<FileException>([&] { reopened()->openElement(u"a", kOpenReadWrite); });
+  EXPECT_EQ(error.url().content(), u"a");
+  EXPECT_EQ(tsu::to_utf8(error.descr()),
+            "Cannot find the file 'a'. The element is damaged in the storage file '" + path("s") + "'");
+}
+
 TEST_F(Damaged, KeepsTheEntriesThatItCannotRemove) {
   damage(kDataBlock, 3, "000000000001009C");
   const auto storage = reopened();

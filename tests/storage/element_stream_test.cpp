@@ -6,6 +6,7 @@
 
 #include <vorn/errors/file_exception.h>
 #include <vorn/storage/storage_exception.h>
+#include <vorn/storage/storage_scheme.h>
 
 #include "storage_fixture.h"
 #include "support/child_process.h"
@@ -86,6 +87,51 @@ TEST_F(Element, NamesTheModeThatItRefuses) {
   char byte = 0;
   EXPECT_EQ(caught<FileException>([&] { writer->read(&byte, 1); }).detail(),
             u"The element was opened with the mode kOpenWrite | kShareRead | kShareWrite (0x310), which doesn't read");
+}
+
+TEST_F(Element, RefusesAWriteWithoutTheRightToWriteAtOnceWhateverStandsInFront) {
+  for (const GUID& clsid : {kStorage64FileClsid, kStorage32FileClsid, kStorage3264FileClsid}) {
+    const auto storage = create_instance<IStorageFile>(clsid);
+    if (const auto prefixed = query<IStoragePrefix>(storage)) {
+      folder_.write("prefix", "P");
+      prefixed->setPrefixURL(folder_.url("prefix"));
+    }
+    storage->create(make<ModelFile>().get(), kStorageCreate, 512);
+    put(storage.get(), u"e", "old");
+    // Buffered, bare, and buffered where the handle has no bit for the bare stream.
+    for (const uint32_t mode :
+         {uint32_t{kOpenRead}, uint32_t{kOpenRead | kShareRead}, kOpenRead | kStorageUnbuffered}) {
+      const auto reader = query<IFileEx>(storage->openElement(u"e", mode));
+      EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(reader.get(), "new!"); }), FileError::Access) << mode;
+      EXPECT_EQ(reason_raised<FileException>([&] { reader->setEOF(); }), FileError::Access) << mode;
+      reader->flush();
+      EXPECT_EQ(read_rest(reader.get()), "old");
+    }
+    EXPECT_EQ(get(storage.get(), u"e"), "old");
+  }
+}
+
+TEST_F(Element, OpenForWritingAloneAppendsButCannotWriteWhereItHoldsBytes) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"e", "0123456789");
+  {
+    const auto appending = query<IFileEx>(storage->openElement(u"e", kOpenWrite | kOpenKeep));
+    write_bytes(appending.get(), "ab");
+    appending->seek(3, SeekOrigin::Current);
+    write_bytes(appending.get(), "cd");
+    appending->seek(4, SeekOrigin::Begin);
+    EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(appending.get(), "x"); }), FileError::Access);
+    appending->flush();
+  }
+  EXPECT_EQ(get(storage.get(), u"e"), "0123456789ab" + fill(3) + "cd");
+  // A share bit or the right to read lets it write anywhere.
+  for (const uint32_t mode : {uint32_t{kOpenWrite | kShareRead}, uint32_t{kOpenReadWrite}}) {
+    const auto writer = query<IFileEx>(storage->openElement(u"e", mode));
+    writer->seek(4, SeekOrigin::Begin);
+    write_bytes(writer.get(), "x");
+    writer->flush();
+  }
+  EXPECT_EQ(get(storage.get(), u"e").substr(0, 6), "0123x5");
 }
 
 TEST_F(Element, OpensAnExistingElementAsTheModeSays) {

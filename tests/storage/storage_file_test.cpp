@@ -20,6 +20,28 @@ using testing::IsEmpty;
 
 using StorageFile = StorageTest;
 
+TEST_F(StorageFile, RefusesACopyIntoATargetThatItCannotReadBeforeWritingAnything) {
+  const auto storage = fresh("s");
+  put(storage.get(), u"a", "hello");
+  folder_.write("copy", "kept");
+  unchecked("copy");
+  for (const int32_t mode : {kOpenWrite, kOpenWrite | kOpenTruncate, kOpenWrite | kOpenKeep}) {
+    const auto error = caught<FileException>([&] { storage->copyTo(folder_.url("copy"), mode, 512); });
+    EXPECT_EQ(error.reason(), FileError::Access) << mode;
+    EXPECT_EQ(error.detail(), u"A copy of a storage reads back what it writes: its target must be open for reading");
+    EXPECT_EQ(folder_.read("copy"), "kept") << mode;
+  }
+  {
+    const auto writeOnly = query<IFileEx>(current_file_system_service()->openURL(folder_.url("copy"), kOpenWrite));
+    EXPECT_EQ(reason_raised<FileException>([&] { storage->copyTo(writeOnly.get(), 512); }), FileError::Access);
+  }
+  EXPECT_EQ(folder_.read("copy"), "");
+  storage->copyTo(folder_.url("copy"), kOpenReadWrite | kOpenTruncate, 512);
+  const auto copy = handle();
+  copy->open(host("copy").get(), 0);
+  EXPECT_EQ(get(copy.get(), u"a"), "hello");
+}
+
 TEST_F(StorageFile, KeepsAnElementAcrossReopening) {
   auto storage = fresh("s");
   put(storage.get(), u"a", "hello");

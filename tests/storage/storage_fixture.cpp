@@ -20,7 +20,7 @@ class ElementModel {
   uint64_t position = 0;
 
   void write(std::string_view data) {
-    grow(position);
+    grow_with_fill(bytes, position);
     if (bytes.size() < position + data.size()) bytes.resize(position + data.size());
     bytes.replace(position, data.size(), data);
     position += data.size();
@@ -32,22 +32,20 @@ class ElementModel {
     return piece;
   }
   void setEOF() {
-    grow(position);
+    grow_with_fill(bytes, position);
     bytes.resize(position);
-  }
-
- private:
-  void grow(uint64_t length) {
-    static constexpr std::string_view kFill = "<-UNINITIALIZED->";
-    // A grown stream repeats the fill text from each 10240-byte piece of growth.
-    while (bytes.size() < length) {
-      const size_t piece = std::min<uint64_t>(length - bytes.size(), 10240);
-      for (size_t i = 0; i < piece; ++i) bytes.push_back(kFill[i % kFill.size()]);
-    }
   }
 };
 
 }  // namespace
+
+void grow_with_fill(std::string& bytes, uint64_t length) {
+  static constexpr std::string_view kFill = "<-UNINITIALIZED->";
+  while (bytes.size() < length) {
+    const size_t piece = std::min<uint64_t>(length - bytes.size(), 10240);
+    for (size_t i = 0; i < piece; ++i) bytes.push_back(kFill[i % kFill.size()]);
+  }
+}
 
 std::string compare_with_element_model(IFileEx* file, uint32_t seed, int steps) {
   ElementModel model;

@@ -59,6 +59,10 @@ struct ReaderListing {
 
 ReaderListing read_with_reader(const std::string& path, std::string_view format = "oxstg64", size_t prefix = 0);
 
+/// Grows an element's bytes to `length` as a storage grows an element: with the fill text, started again at each
+/// 10240 bytes of growth.
+void grow_with_fill(std::string& bytes, uint64_t length);
+
 /// Puts an element and a model of one through the same random reads, writes, seeks and cuts: gaps that a write or a
 /// longer length leaves must read as the fill text. Returns the first difference in words, or nothing.
 std::string compare_with_element_model(IFileEx* file, uint32_t seed, int steps);

@@ -64,6 +64,39 @@ class Scheme : public StorageTest {
   InterfacePtr<IStorageScheme> scheme_;
 };
 
+/// The example of the scheme's header, word for word.
+void store_hello(const URL& host) {
+  IFileSystem* const files = current_file_system_service();
+  const auto scheme = create_instance<IStorageScheme>(kStorage64SchemeClsid);
+  files->registerScheme(scheme);
+  const URL root = scheme->mountURL(host.content(), kOpenReadWrite | kOpenKeep, 512);
+  const auto element = files->openURL(URL(root.content() + u"a"), kOpenWrite);
+  element->write("hello", 5);
+  element->flush();
+  scheme->unmount(root);
+}
+
+using SchemeExample = StorageTest;
+
+TEST_F(SchemeExample, StoresAsTheHeaderSays) {
+  folder_.write("s", "");
+  path("s");
+  store_hello(folder_.url("s"));
+  const auto storage = handle();
+  storage->open(host("s").get(), 0);
+  EXPECT_EQ(StorageTest::get(storage.get(), u"a"), "hello");
+}
+
+TEST_F(Scheme, RefusesAWriteOnAnElementOpenForReadingAtOnce) {
+  const URL root = mount("s");
+  put(at(root, u"e"), "old");
+  {
+    const auto reader = files().openURL(at(root, u"e"), kOpenRead);
+    EXPECT_EQ(reason_raised<FileException>([&] { write_bytes(reader.get(), "new!"); }), FileError::Access);
+  }
+  EXPECT_EQ(get(at(root, u"e")), "old");
+}
+
 TEST_F(Scheme, MountsAHostOnceAndServesItsElements) {
   const URL root = mount("s");
   EXPECT_EQ(root.content(), u"oxstg64://c:/1/");

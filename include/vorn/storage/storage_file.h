@@ -93,12 +93,20 @@ struct IStorageFile : IUnknown {
   ///
   /// The detail of a refusal names the mode. The streams of an element share it as their share bits allow; see the
   /// format description. The result has a buffer in front unless the mode has a share bit or kStorageUnbuffered.
+  /// Whatever stands in front, a read without kOpenRead and a write or a cut without kOpenWrite raise FileException
+  /// Access at once. So kOpenWrite alone, without a share bit, can only append: where the element holds bytes
+  /// already, its buffer may have to read them before it writes, which raises Access. Add kOpenRead to write anywhere.
+  ///
+  /// An element whose blocks are damaged raises FileException FileNotFound under its own name, with a detail that
+  /// says that it is damaged.
   virtual InterfacePtr<IFile> openElement(const WString& name, uint32_t mode) = 0;
   /// Removes the elements that match `mask`, or the one that it names. An element that is open here or in another
   /// process stays, and the first of them raises FileException Access once the others are gone.
   virtual void remove(const char16_t* mask) = 0;
   virtual void rename(const WString& from, const WString& to) = 0;
-  /// Writes a compacted copy: one block per chain and no free blocks.
+  /// Writes a compacted copy: one block per chain and no free blocks. The copy reads back what it writes, so its
+  /// target must be readable: a mode without kOpenRead, or a file that can't be read, raises FileException Access
+  /// before anything is opened or written. kOpenReadWrite | kOpenTruncate makes or empties a file on disk for it.
   virtual void copyTo(const URL& url, uint32_t mode, uint64_t blockSize) = 0;
   virtual void copyTo(IFileEx* target, uint64_t blockSize) = 0;
   /// Lets go of the storage; open elements keep it until they are released.

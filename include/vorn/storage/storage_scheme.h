@@ -19,11 +19,14 @@
 //       const auto scheme = create_instance<IStorageScheme>(kStorage64SchemeClsid);
 //       files->registerScheme(scheme);
 //       const URL root = scheme->mountURL(host.content(), kOpenReadWrite | kOpenKeep, 512);
-//       files->openURL(root.combinePath(URL(u"a")), kOpenWrite)->write("hello", 5);
+//       const auto element = files->openURL(URL(root.content() + u"a"), kOpenWrite);
+//       element->write("hello", 5);
+//       element->flush();
 //       scheme->unmount(root);
 //     }
 //
-// A storage is flat: every element URL is its root and a name. The "c:" of a root names no drive.
+// A storage is flat: every element URL is the text of its root followed by a name. The "c:" of a root names no drive.
+// Element streams behave as those of IStorageFile::openElement.
 
 namespace vorn {
 
