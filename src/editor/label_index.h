@@ -132,6 +132,8 @@ class LabelIndex {
   /// Every label, by kind, storage and place.
   const PlaceIndex& byPlace() const noexcept { return byPlace_; }
   std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
+  /// Whether `a` comes before `b` in the line index.
+  static bool lineOrder(const Entry* a, const Entry* b) noexcept { return LineIndex::Half::inOrder(a, b); }
 
   /// The line index; labels enter and leave it only through insert() and remove().
   const LineIndex& lines() const noexcept { return byLine_; }

@@ -331,13 +331,54 @@ bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) co
 void LabelStore::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
                                     const halvo::Set<MarkType>& kinds, const TextPosition& from,
                                     const TextPosition& to) const {
+  forEachLabelIn(kinds, from, to, 1, [&](Storage storage, const LabelData& label) {
+    (storage == kLineLabel ? lineLabels : columnLabels).push_back(label);
+  });
+}
+
+void LabelStore::forEachLabelIn(const halvo::Set<MarkType>& kinds, const TextPosition& from, const TextPosition& to,
+                                int32_t lineColumn,
+                                const std::function<void(Storage, const LabelData&)>& callback) const {
+  using Place = LabelIndex::ByPlace::Place;
+  constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  // The stored lines whose labels are reported on lines of their own; those beyond them are reported on the
+  // smallest or the largest line, whatever their columns.
+  constexpr int64_t kLowest = int64_t{std::numeric_limits<int32_t>::min()} - 1;
+  constexpr int64_t kHighest = int64_t{std::numeric_limits<int32_t>::max()} - 1;
+  const auto place = [&](const Entry& entry) {
+    return TextPosition{reportedLine(entry.line), entry.column < 0 ? lineColumn : entry.column + 1};
+  };
+  const auto inside = [&](const Entry& entry) {
+    const TextPosition at = place(entry);
+    return !before(at, from) && before(at, to);
+  };
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  halvo::Vector<Entry> found;
   for (const MarkType kind : kinds) {
-    const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
-    for (auto it = first; it != last; ++it) {
-      const TextPosition position = reported(**it);
-      if (before(position, from) || !before(position, to)) continue;
-      ((*it)->column < 0 ? lineLabels : columnLabels).push_back(view(**it));
+    const auto type = static_cast<int32_t>(kind);
+    found.clear();
+    for (const Storage storage : {kLineLabel, kColumnLabel}) {
+      const auto at = [&](int64_t line, int64_t column) {
+        return places.lower_bound(Place{type, storage, line, column});
+      };
+      const auto take = [&](auto first, auto last) {
+        for (; first != last; ++first)
+          if (inside(**first)) found.push_back(**first);
+      };
+      // The stored place that a reported one stands for: a line label's column is -1.
+      const int64_t shift = storage == kLineLabel ? int64_t{lineColumn} : 0;
+      const auto stored = [&](const TextPosition& p) {
+        return std::pair{storedLine(p.line), int64_t{p.column} - 1 - shift};
+      };
+      const auto low = std::max(stored(from), std::pair{kLowest, kSmallest});
+      const auto high = std::min(stored(to), std::pair{kHighest + 1, kSmallest});
+      if (low < high) take(at(low.first, low.second), at(high.first, high.second));
+      if (from.line == std::numeric_limits<int32_t>::min()) take(at(kSmallest, kSmallest), at(kLowest, kSmallest));
+      if (to.line == std::numeric_limits<int32_t>::max()) take(at(kHighest + 1, kSmallest), at(kLargest, kLargest));
     }
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return LabelIndex::ByName{}(&a, &b); });
+    for (const Entry& entry : found) callback(entry.storage(), view(entry));
   }
 }
 
@@ -361,11 +402,42 @@ void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
   }
 }
 
-bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
-                              const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
+halvo::Vector<LabelStore::Entry*> LabelStore::namedOnLine(const Named& named, int64_t line) const {
+  // Through the labels of the name and through those of the line at once: the first walk to end has them all.
+  halvo::Vector<Entry*> ofName, ofLine;
+  auto [lineAt, lineEnd] = index_.onLine(line);
+  auto kind = named.kinds.begin();
+  LabelIndex::NameRange names{};
+  const auto nextName = [&]() -> Entry* {
+    while (names.first == names.second) {
+      if (kind == named.kinds.end()) return nullptr;
+      names = index_.named(static_cast<int32_t>(*kind++), named.text);
+    }
+    return *names.first++;
+  };
+  for (;;) {
+    Entry* const name = nextName();
+    if (!name) break;
+    if (name->line == line) ofName.push_back(name);
+    if (lineAt == lineEnd) return ofLine;
+    ofLine.push_back(*lineAt++);
+  }
+  std::sort(ofName.begin(), ofName.end(), LabelIndex::lineOrder);
+  return ofName;
+}
+
+halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkType>& kinds, int32_t line,
+                                                     const std::optional<Named>& named) const {
   halvo::Vector<Entry*> gathered;
   const int64_t only = storedLine(line);
-  if (kinds.empty()) {
+  if (kinds.empty() && named) {
+    if (line > 0) return namedOnLine(*named, only);
+    for (const MarkType kind : named->kinds) {
+      const auto [first, last] = index_.named(static_cast<int32_t>(kind), named->text);
+      gathered.insert(gathered.end(), first, last);
+    }
+    std::sort(gathered.begin(), gathered.end(), LabelIndex::lineOrder);
+  } else if (kinds.empty()) {
     if (line > 0) {
       const auto [first, last] = index_.onLine(only);
       gathered.assign(first, last);
@@ -374,11 +446,19 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
     }
   } else {
     for (const MarkType kind : kinds) {
-      const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
+      const auto type = static_cast<int32_t>(kind);
+      const auto [first, last] = named ? index_.named(type, named->text) : index_.ofKind(type);
       std::copy_if(first, last, std::back_inserter(gathered),
                    [&](const Entry* entry) { return line <= 0 || entry->line == only; });
     }
   }
+  return gathered;
+}
+
+bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
+                              const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier,
+                              const std::optional<Named>& named) {
+  halvo::Vector<Entry*> gathered = gather(kinds, line, named);
   // A kind listed twice gathers its labels twice; each is removed once.
   halvo::Set<const Entry*> seen;
   std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });

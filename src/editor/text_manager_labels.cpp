@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include <tsu/utf8.h>
@@ -128,8 +129,9 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
     return false;
   LabelMatch match{{options.types.begin(), options.types.end()}};
   if (!options.name.empty()) {
+    // The text as a label keeps it, as every look-up compares it.
     match.byName = true;
-    match.name = options.name;
+    match.name = std::string_view(options.name.c_str(), label_text_length(options.name.c_str(), LabelData::kTextSize));
     match.nameHash = LabelData(kNoLabelKind, options.name.c_str(), 0, 0).getHash();
   }
   match.byLine = options.scope >= 1;
@@ -151,8 +153,10 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
   }
   // The predicate refers to the match, which outlives the removal, rather than copying its kinds.
   const halvo::Vector<LabelStore::Predicate> predicates{std::cref(match)};
-  return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier)
-                            : labels_->removeLabels(predicates, storages, {}, options.line, notifier);
+  std::optional<LabelStore::Named> named;
+  if (match.byName) named.emplace(LabelStore::Named{options.types, options.name.c_str()});
+  return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier, named)
+                            : labels_->removeLabels(predicates, storages, {}, options.line, notifier, named);
 }
 
 bool TextManager::removeLabelsBy_Type(MarkType kind, SaveLabelInRedoUndo save, bool notify) {
@@ -255,10 +259,10 @@ void TextManager::getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabe
                                     const TextPosition& from, const TextPosition& to, bool relative) {
   lineLabels.clear();
   columnLabels.clear();
-  labels_->forEachLabel([&](Storage storage, const LabelData& label) {
+  // A line label's place is at column 0 here.
+  labels_->forEachLabelIn(kinds, from, to, 0, [&](Storage storage, const LabelData& label) {
     const bool line = storage == LabelStore::kLineLabel;
     const TextPosition place(label.line + label.getOffsetStr(), line ? 0 : label.column + label.getOffset());
-    if (place < from || !(place < to) || !kinds.contains(label.getLabelType())) return;
     if (line) {
       lineLabels.emplace_back(label, TextPosition(wrapped_difference(place.line, 1), 0));
     } else {
