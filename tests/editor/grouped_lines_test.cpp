@@ -261,5 +261,38 @@ TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainMod
   EXPECT_EQ(static_cast<int64_t>(Item{*last}.line), model.entries.back().line);
 }
 
+TEST(GroupedLinesTest, StaysShallowWhenItemsEnterInTheOrderOfAFixedSeedsDraws) {
+  // Lines that rise with the draws of one fixed generator, as a file made to match them would hold: a tree whose
+  // priorities were those draws would be a chain.
+  constexpr size_t kItems = 4096;
+  std::vector<uint64_t> draws(kItems);
+  uint64_t seed = 0x5EED;
+  for (uint64_t& draw : draws) {
+    uint64_t z = (seed += 0x9E3779B97F4A7C15U);
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
+    draw = z ^ (z >> 31U);
+  }
+  std::vector<uint64_t> sorted = draws;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<Item> items(kItems);
+  Lines lines;
+  for (size_t i = 0; i < kItems; ++i) {
+    items[i].line = std::lower_bound(sorted.begin(), sorted.end(), draws[i]) - sorted.begin();
+    lines.insert(&items[i]);
+  }
+  ASSERT_TRUE(lines.holdsTogether());
+  // A random treap of 4096 items is some 30 deep, and beyond 80 with a chance far below one in a million.
+  EXPECT_LT(lines.height(), 80U);
+  // Two trees draw their priorities apart.
+  Lines other;
+  std::vector<Item> copies(kItems);
+  for (size_t i = 0; i < kItems; ++i) {
+    copies[i].line = static_cast<int64_t>(items[i].line);
+    other.insert(&copies[i]);
+  }
+  EXPECT_LT(other.height(), 80U);
+}
+
 }  // namespace
 }  // namespace vorn::test
