@@ -45,10 +45,15 @@ void LabelEdits::apply(const Change* changes, uint64_t count) {
 }
 
 halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(int64_t line, int32_t fromColumn) const {
+  // By column on each side that the pass moves, so that the labels before the column aren't looked at; then in the
+  // line index's order, in which the pass moves them.
   halvo::Vector<Entry*> labels;
-  const auto [first, last] = index_.onLine(line);
-  std::copy_if(first, last, std::back_inserter(labels),
-               [&](const Entry* entry) { return moves(*entry) && entry->column >= fromColumn; });
+  for (const size_t side : {LabelIndex::kUnloggedSide, LabelIndex::kLoggedSide}) {
+    if (side == LabelIndex::kLoggedSide && replay_) continue;
+    const auto [first, last] = index_.onLineFrom(side, line, fromColumn);
+    labels.insert(labels.end(), first, last);
+  }
+  std::sort(labels.begin(), labels.end(), LabelIndex::lineOrder);
   return labels;
 }
 

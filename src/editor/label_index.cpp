@@ -56,20 +56,20 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   owned->serial = serial;
   Entry* const label = owned.get();
   const auto name = byName_.insert(label).first;
+  std::optional<PlaceIndex::iterator> place;
+  std::optional<ColumnIndex::iterator> column;
+  std::optional<LoggedIndex::iterator> logged;
   try {
-    const auto place = byPlace_.insert(label);
-    std::optional<LoggedIndex::iterator> logged;
-    try {
-      // Undo and redo enter the labels of an action in the order of their records.
-      if (label->offset != kUnlogged) logged = logged_.emplace_hint(logged_.end(), label->offset, label);
-      Slot& slot = entries_.try_emplace(label).first->second;
-      slot = {std::move(owned), name, place, logged.value_or(LoggedIndex::iterator{})};
-    } catch (...) {
-      if (logged) logged_.erase(*logged);
-      byPlace_.erase(place);
-      throw;
-    }
+    place = byPlace_.insert(label);
+    column = columnsOf(*label).insert(label).first;
+    // Undo and redo enter the labels of an action in the order of their records.
+    if (label->offset != kUnlogged) logged = logged_.emplace_hint(logged_.end(), label->offset, label);
+    Slot& slot = entries_.try_emplace(label).first->second;
+    slot = {std::move(owned), name, *place, *column, logged.value_or(LoggedIndex::iterator{})};
   } catch (...) {
+    if (logged) logged_.erase(*logged);
+    if (column) columnsOf(*label).erase(*column);
+    if (place) byPlace_.erase(*place);
     byName_.erase(name);
     throw;
   }
@@ -84,6 +84,7 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   Slot& slot = found->second;
   byName_.erase(slot.name);
   byPlace_.erase(slot.place);
+  columnsOf(*entry).erase(slot.column);
   byLine_.extract(entry);
   if (entry->offset != kUnlogged) logged_.erase(slot.logged);
   auto owned = std::move(slot.entry);
@@ -96,17 +97,17 @@ void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   ++changes_;
   Slot& slot = slotOf(entry);
   auto node = byLine_.extract(&entry);
-  auto place = byPlace_.extract(slot.place);
+  Placed placed = unplace(slot);
   entry.line = line;
   byLine_.insert(std::move(node));
-  slot.place = byPlace_.insert(std::move(place));
+  replace(slot, std::move(placed));
 }
 
 void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
   if (column == entry.column) return;
   ++changes_;
   Slot& slot = slotOf(entry);
-  auto place = byPlace_.extract(slot.place);
+  Placed placed = unplace(slot);
   if ((column < 0) == (entry.column < 0)) {
     entry.column = column;
   } else {
@@ -114,21 +115,20 @@ void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
     entry.column = column;
     slot.name = byName_.insert(std::move(name)).position;
   }
-  slot.place = byPlace_.insert(std::move(place));
+  replace(slot, std::move(placed));
 }
 
 size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
   ++changes_;
   // The labels that stay may change places with those that move onto their lines; the others keep their order in
-  // the index of places as they move.
-  halvo::Vector<PlaceIndex::node_type> places;
+  // the indexes of places as they move.
+  halvo::Vector<Placed> places;
   places.reserve(staying.size());
-  for (Entry* entry : staying) places.push_back(byPlace_.extract(entry));
+  for (Entry* entry : staying) places.push_back(unplace(slotOf(*entry)));
   const size_t counted = byLine_.shift(moving, from, delta, std::move(staying));
-  for (auto& place : places) {
-    if (place.empty()) continue;
-    Slot& slot = slotOf(*place.value());
-    slot.place = byPlace_.insert(std::move(place));
+  for (Placed& placed : places) {
+    Slot& slot = slotOf(*placed.place.value());
+    replace(slot, std::move(placed));
   }
   return counted;
 }
@@ -141,7 +141,7 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   slot.logged = logged;
   entry.offset = offset;
   auto name = byName_.extract(slot.name);
-  auto place = byPlace_.extract(slot.place);
+  Placed placed = unplace(slot);
   entry.serial = serial;
   entry.column = column;
   slot.name = byName_.insert(std::move(name)).position;
@@ -149,7 +149,7 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   entry.line = line;
   entry.inBlock = false;
   byLine_.insert(std::move(node));
-  slot.place = byPlace_.insert(std::move(place));
+  replace(slot, std::move(placed));
 }
 
 }  // namespace vorn

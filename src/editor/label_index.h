@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -97,6 +98,25 @@ class LabelIndex {
     bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
     bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
   };
+  /// Orders labels by line and column, and labels at one place by their serials. A `Place` key compares without the
+  /// serial.
+  struct ByColumn {
+    using is_transparent = void;
+    struct Place {
+      int64_t line;
+      int64_t column;
+    };
+    static Place of(const Entry& entry) noexcept { return {entry.line, entry.column}; }
+    static bool before(const Place& a, const Place& b) noexcept {
+      return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+    }
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      const Place x = of(*a), y = of(*b);
+      return before(x, y) || (!before(y, x) && a->serial < b->serial);
+    }
+    bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
+    bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
+  };
   /// The line index counts the labels whose records are in the log's block.
   struct InBlock {
     bool operator()(const Entry& entry) const noexcept { return entry.inBlock; }
@@ -104,6 +124,7 @@ class LabelIndex {
   using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
   using PlaceIndex = halvo::MultiSet<Entry*, ByPlace>;
+  using ColumnIndex = halvo::Set<Entry*, ByColumn>;
   /// The side of the line index: 1 for the labels with records in the log, 0 for the others.
   struct IsLogged {
     size_t operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged ? 1 : 0; }
@@ -132,6 +153,13 @@ class LabelIndex {
   /// Every label, by kind, storage and place.
   const PlaceIndex& byPlace() const noexcept { return byPlace_; }
   std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
+  /// The labels of one side of the line index on `line` from `column` on, by column: a search, and the labels found.
+  std::pair<ColumnIndex::const_iterator, ColumnIndex::const_iterator> onLineFrom(size_t side, int64_t line,
+                                                                                 int64_t column) const {
+    const ColumnIndex& columns = byColumn_[side];
+    return {columns.lower_bound(ByColumn::Place{line, column}),
+            columns.lower_bound(ByColumn::Place{line + 1, std::numeric_limits<int64_t>::min()})};
+  }
   /// Whether `a` comes before `b` in the line index.
   static bool lineOrder(const Entry* a, const Entry* b) noexcept { return LineIndex::Half::inOrder(a, b); }
 
@@ -198,11 +226,26 @@ class LabelIndex {
     std::unique_ptr<Entry> entry;
     NameIndex::iterator name;
     PlaceIndex::iterator place;
+    ColumnIndex::iterator column;
     LoggedIndex::iterator logged;  ///< only for an entry with an offset
   };
 
   /// The slot of an entry in the indexes.
   Slot& slotOf(const Entry& entry) noexcept { return entries_.find(&entry)->second; }
+  /// The index by column of the entry's side of the line index, which shifts apart from the other.
+  ColumnIndex& columnsOf(const Entry& entry) noexcept { return byColumn_[IsLogged{}(entry)]; }
+  /// Takes the entry out of the indexes by place, to enter it again once its place has changed.
+  struct Placed {
+    PlaceIndex::node_type place;
+    ColumnIndex::node_type column;
+  };
+  Placed unplace(Slot& slot) noexcept {
+    return {byPlace_.extract(slot.place), columnsOf(*slot.entry).extract(slot.column)};
+  }
+  void replace(Slot& slot, Placed placed) noexcept {
+    slot.place = byPlace_.insert(std::move(placed.place));
+    slot.column = columnsOf(*slot.entry).insert(std::move(placed.column)).position;
+  }
 
   Number number_;
   uint64_t changes_ = 0;
@@ -210,6 +253,7 @@ class LabelIndex {
   NameIndex byName_;
   LineIndex byLine_;
   PlaceIndex byPlace_;
+  std::array<ColumnIndex, 2> byColumn_;
   LoggedIndex logged_;
 };
 
