@@ -58,7 +58,12 @@ class LabelEdits {
   void splitLine(const Change& change);
   void joinLines(const Change& change);
   void replaceInLine(const Change& change);
-  void replaceLines(const Change& change);
+  /// `last` when the pass ends with the change.
+  void replaceLines(const Change& change, bool last);
+  /// The labels on the lines [first, end) that the pass moves, in the line index's order; when the pass ends with
+  /// this change, but for those that moving them to the start of line `target` would leave where they are, and that
+  /// stay there.
+  halvo::Vector<Entry*> replaced(int64_t first, int64_t end, int64_t target, bool last) const;
   /// Moves a label out of replaced text as its kind says: back (when the text has something before it), forward
   /// to (`line`, `column`), or away with the text.
   void displace(Entry* entry, const std::optional<Backward>& back, int64_t line, int32_t column);
@@ -69,9 +74,10 @@ class LabelEdits {
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
   /// them has its record in the block. Pending records keep their lines until they are appended. Raises
   /// std::bad_alloc with nothing changed.
-  /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
-  /// back brings the later ones down onto.
-  bool shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed);
+  /// Outside a replay, `listed` gets the offsets, in order, of the labels with records in the block that stayed on
+  /// the lines that a shift back brings the later ones down onto, or, when `arrivals` is set, of those that it brought
+  /// down onto them.
+  bool shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& listed, bool& arrivals);
 
   LabelIndex& index_;
   LabelLog& log_;

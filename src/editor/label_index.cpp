@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include <vorn/editor/text_manager.h>
+
 namespace vorn {
 
 bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
@@ -54,6 +56,8 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   ++changes_;
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = serial;
+  const uint32_t flags = TextManager::getLabelDirection(static_cast<MarkType>(entry.type));
+  owned->forward = (flags & TextManager::kMovesBackward) == 0 && (flags & TextManager::kMovesForward) != 0;
   Entry* const label = owned.get();
   const auto name = byName_.insert(label).first;
   std::optional<PlaceIndex::iterator> place;
@@ -131,6 +135,87 @@ size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t 
     replace(slot, std::move(placed));
   }
   return counted;
+}
+
+size_t LabelIndex::moveOver(std::array<bool, 2> moving, int64_t start, int64_t delta,
+                            const halvo::Vector<Entry*>& arriving, const halvo::Vector<Entry*>& staying) {
+  // Whatever can fail comes first.
+  halvo::Vector<Entry*> arrive(arriving), stay(staying);
+  halvo::Vector<Placed> places;
+  places.reserve(arriving.size() + staying.size());
+  ++changes_;
+  for (const auto* list : {&arriving, &staying})
+    for (Entry* entry : *list) places.push_back(unplace(slotOf(*entry)));
+  const size_t counted = byLine_.shiftOver(moving, start, delta, std::move(arrive), std::move(stay));
+  for (Placed& placed : places) {
+    Slot& slot = slotOf(*placed.place.value());
+    replace(slot, std::move(placed));
+  }
+  return counted;
+}
+
+LabelIndex::Shifted LabelIndex::shiftOver(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                                          const halvo::Vector<Entry*>& kept) {
+  Shifted shifted;
+  if (delta >= 0) {
+    shifted.counted = shiftLines(moving, from, delta, kept);
+    return shifted;
+  }
+  // The labels that arrive may go after those already on their lines rather than those that stay in front of them,
+  // unless a side that doesn't move holds labels there too, among which the two ways place them apart.
+  bool apart = true;
+  for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, from + delta, from));
+  const auto isKept = [&](Entry* entry) { return std::binary_search(kept.begin(), kept.end(), entry); };
+  halvo::Vector<Entry*> band, arrivals;
+  // Both lists a few at a time, until one is whole.
+  for (size_t limit = 16;; limit *= 4) {
+    band.clear();
+    arrivals.clear();
+    bool bandWhole = true, arrivalsWhole = apart;
+    for (size_t side = 0; side < 2; ++side) {
+      if (!moving[side]) continue;
+      bandWhole = byLine_.collect(side, from + delta, from, isKept, limit, band) && bandWhole;
+      if (apart) arrivalsWhole = byLine_.collect(side, from, from - delta, isKept, limit, arrivals) && arrivalsWhole;
+    }
+    if (arrivalsWhole && (!bandWhole || arrivals.size() < band.size())) {
+      shifted.counted = moveOver(moving, from, delta, arrivals, kept);
+      shifted.listed = std::move(arrivals);
+      shifted.arrivals = true;
+      return shifted;
+    }
+    if (bandWhole) break;
+  }
+  halvo::Vector<Entry*> staying = band;
+  staying.insert(staying.end(), kept.begin(), kept.end());
+  shifted.counted = shiftLines(moving, from, delta, std::move(staying));
+  shifted.listed = std::move(band);
+  return shifted;
+}
+
+void LabelIndex::unshift(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                         const halvo::Vector<Entry*>& arrivals, const halvo::Vector<Entry*>& kept) {
+  const int64_t low = from + delta;
+  bool apart = true;
+  for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, from, from - delta));
+  if (apart) {
+    // The kept ones on the lines that the shift brought the others down onto stay where they stand among those
+    // that stayed.
+    halvo::Vector<Entry*> staying;
+    for (Entry* entry : kept)
+      if (entry->line >= from) staying.push_back(entry);
+    moveOver(moving, from, -delta, arrivals, staying);
+    return;
+  }
+  // Those that stayed, found among the rest, stay in front of their lines, as the shift left them.
+  halvo::Vector<Entry*> others = arrivals;
+  others.insert(others.end(), kept.begin(), kept.end());
+  std::sort(others.begin(), others.end());
+  const auto isOther = [&](Entry* entry) { return std::binary_search(others.begin(), others.end(), entry); };
+  halvo::Vector<Entry*> staying;
+  for (size_t side = 0; side < 2; ++side)
+    if (moving[side]) byLine_.collect(side, low, from, isOther, std::numeric_limits<size_t>::max(), staying);
+  staying.insert(staying.end(), kept.begin(), kept.end());
+  shiftLines(moving, low, -delta, std::move(staying));
 }
 
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {

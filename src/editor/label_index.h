@@ -42,6 +42,8 @@ class LabelIndex {
     bool inBlock = false;
     /// Tells this label from a later one at the same address.
     uint64_t serial = 0;
+    /// Whether the label's kind moves it forward out of replaced text, rather than back or away; set as it enters.
+    bool forward = false;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
   };
@@ -98,17 +100,18 @@ class LabelIndex {
     bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
     bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
   };
-  /// Orders labels by line and column, and labels at one place by their serials. A `Place` key compares without the
-  /// serial.
+  /// Orders labels by line and column, those that move forward before the others, and labels at one place by their
+  /// serials. A `Place` key compares without the serial.
   struct ByColumn {
     using is_transparent = void;
     struct Place {
       int64_t line;
       int64_t column;
+      int32_t rank = std::numeric_limits<int32_t>::min();
     };
-    static Place of(const Entry& entry) noexcept { return {entry.line, entry.column}; }
+    static Place of(const Entry& entry) noexcept { return {entry.line, entry.column, entry.forward ? 0 : 1}; }
     static bool before(const Place& a, const Place& b) noexcept {
-      return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+      return std::tie(a.line, a.column, a.rank) < std::tie(b.line, b.column, b.rank);
     }
     bool operator()(const Entry* a, const Entry* b) const noexcept {
       const Place x = of(*a), y = of(*b);
@@ -156,24 +159,43 @@ class LabelIndex {
   /// The labels of one side of the line index on `line` from `column` on, by column: a search, and the labels found.
   std::pair<ColumnIndex::const_iterator, ColumnIndex::const_iterator> onLineFrom(size_t side, int64_t line,
                                                                                  int64_t column) const {
-    const ColumnIndex& columns = byColumn_[side];
-    return {columns.lower_bound(ByColumn::Place{line, column}),
-            columns.lower_bound(ByColumn::Place{line + 1, std::numeric_limits<int64_t>::min()})};
+    return between(side, {line, column}, {line + 1, std::numeric_limits<int64_t>::min()});
+  }
+  /// The labels of one side of the line index from one place up to another, by column.
+  std::pair<ColumnIndex::const_iterator, ColumnIndex::const_iterator> between(size_t side, const ByColumn::Place& from,
+                                                                              const ByColumn::Place& to) const {
+    return {byColumn_[side].lower_bound(from), byColumn_[side].lower_bound(to)};
   }
   /// Whether `a` comes before `b` in the line index.
   static bool lineOrder(const Entry* a, const Entry* b) noexcept { return LineIndex::Half::inOrder(a, b); }
 
   /// The line index; labels enter and leave it only through insert() and remove().
   const LineIndex& lines() const noexcept { return byLine_; }
-  /// The labels that a shift of the `moving` sides from line `from` by `delta` brings others onto, but for the `kept`
-  /// ones (ordered by address); see SplitLines::landing().
-  halvo::Vector<Entry*> landing(std::array<bool, 2> moving, int64_t from, int64_t delta,
-                                const halvo::Vector<Entry*>& kept = {}) const {
-    return byLine_.landing(moving, from, delta, kept);
-  }
   /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `staying` ones, which
-  /// hold the landing() ones; see SplitLines::shift(). Raises std::bad_alloc with nothing changed.
+  /// hold those on the lines that a shift back brings the others onto (SplitLines::landing()); see SplitLines::shift().
+  /// Raises std::bad_alloc with nothing changed.
   size_t shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying);
+  /// A shift that shiftOver() made.
+  struct Shifted {
+    /// How many labels with records in the block moved.
+    size_t counted = 0;
+    /// For a shift back, the labels of the moving sides that stayed on the lines [from + delta, from) that the others
+    /// came down onto, or, when `arrivals`, those that came down onto them, whichever are fewer.
+    halvo::Vector<Entry*> listed;
+    bool arrivals = false;
+  };
+  /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `kept` ones (ordered by
+  /// address, none before `from`), as shiftLines() with the landing ones staying does: those that stay go in front
+  /// of those that arrive on their lines. Costs what the fewer of the labels listed cost, and a search. Raises
+  /// std::bad_alloc with nothing changed.
+  Shifted shiftOver(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& kept);
+  /// Takes back a shift back of the `moving` sides from line `from` by `delta` (below 0), whose `arrivals` are the
+  /// labels that came down onto the lines [from + delta, from): they go back up, with every label from line `from` on
+  /// but for the `kept` ones (ordered by address, none before `from + delta`), and the others stay. Raises
+  /// std::bad_alloc with nothing changed.
+  void unshift(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& arrivals,
+               const halvo::Vector<Entry*>& kept);
+
   /// Puts the label on `line`, after those already there.
   void setLine(Entry& entry, int64_t line) noexcept;
   /// Gives the label `column`, which may make a line label a column label or the other way round.
@@ -246,6 +268,9 @@ class LabelIndex {
     slot.place = byPlace_.insert(std::move(placed.place));
     slot.column = columnsOf(*slot.entry).insert(std::move(placed.column)).position;
   }
+  /// SplitLines::shiftOver() with the indexes by place kept in step.
+  size_t moveOver(std::array<bool, 2> moving, int64_t start, int64_t delta, const halvo::Vector<Entry*>& arriving,
+                  const halvo::Vector<Entry*>& staying);
 
   Number number_;
   uint64_t changes_ = 0;

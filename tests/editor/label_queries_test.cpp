@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -132,6 +133,15 @@ class LabelQueriesTest : public ProcessTest {
     static constexpr int32_t kLines[] = {INT_MIN, INT_MIN + 1, -2, 0, 1, 2, 3, 4, 5, 6, 91, INT_MAX - 1, INT_MAX};
     static constexpr int32_t kColumns[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 6, 10, 70001, INT_MAX - 8, INT_MAX};
     return {kLines[random() % std::size(kLines)], kColumns[random() % std::size(kColumns)]};
+  }
+
+  bool undo() {
+    TextPosition start, stop;
+    return manager.undo(start, stop, nullptr, nullptr);
+  }
+  bool redo() {
+    TextPosition start, stop;
+    return manager.redo(start, stop, nullptr, nullptr);
   }
 
   Heard manager;
@@ -303,6 +313,175 @@ TEST_F(LabelQueriesTest, RemovalsByNameTakeTheLabelsOfAPlainModelInItsOrder) {
     for (const MarkType kind : {MarkType{0}, MarkType{1}, MarkType{6}, MarkType{9}, MarkType{21}, MarkType{22}})
       ASSERT_FALSE(manager.findLabel(kind, nullptr, at, Storage::Column) ||
                    manager.findLabel(kind, nullptr, at, Storage::Line));
+  }
+}
+
+/// Every label of the kinds, sorted, as "kind name L|C line,column".
+std::vector<std::string> all_labels(TextManager& manager, const TextManager::MarkTypes& kinds) {
+  TextManager::LabelArray lines, columns;
+  manager.getLabelsPosition(kinds, lines, columns, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, false);
+  std::vector<std::string> out;
+  for (const auto* set : {&lines, &columns}) {
+    for (const LabelData& label : *set) {
+      out.push_back(std::to_string(static_cast<int32_t>(label.getLabelType())) + " " + label.getLabel() +
+                    (set == &lines ? " L " : " C ") + std::to_string(label.line + (set == &lines ? 1 : 0)) + "," +
+                    std::to_string(label.column));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(LabelQueriesTest, LinesDeletedOneAtATimeInOneActionLeaveTheirLabelsWhereAPlainModelDoes) {
+  // A source-line mark on every line, kept with the undo steps, and beside some of them labels that aren't: moving
+  // forward at the line's start, back from its middle, away with their text, and line labels moving back. Lines are
+  // deleted one at a time in one action, mostly the first, so that the marks crowd onto one line; the action is
+  // undone, redone, and done again and cancelled.
+  struct Model {
+    struct At {
+      std::string label;  // "kind name L|C"
+      int64_t line;
+      int32_t column;
+    };
+    std::vector<std::u16string> lines;
+    std::vector<At> labels;
+    std::vector<std::string> print() const {
+      std::vector<std::string> out;
+      for (const At& at : labels)
+        out.push_back(at.label + " " + std::to_string(at.line + 1) + "," + std::to_string(at.column + 1));
+      std::sort(out.begin(), out.end());
+      return out;
+    }
+  };
+  const TextManager::MarkTypes kinds{MarkType{0}, MarkType{1}, MarkType{6}, MarkType{9}, MarkType{20}};
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Model model;
+    std::u16string text;
+    const int32_t count = seed % 2 == 0 ? 60 : 400;
+    for (int32_t line = 0; line < count; ++line) {
+      model.lines.push_back(u"line " + std::u16string(static_cast<size_t>(line % 5), u'x'));
+      text += model.lines.back() + (line + 1 < count ? u"\n" : u"");
+    }
+    manager.load(text.c_str());
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager.markStartsOfEachLine(MarkType{20});
+    }
+    char mark[32];
+    for (int32_t line = 0; line < count; ++line) {
+      std::snprintf(mark, sizeof mark, "SRCL %10d", line + 1);
+      model.labels.push_back({std::string("20 ") + mark + " C", line, 0});
+      const std::string name = "n" + std::to_string(line);
+      switch (random() % 5) {
+        case 0:
+          ASSERT_TRUE(manager.insertColumnLabel(MarkType{0}, name.c_str(), line + 1, 1, Strategy::Never, false));
+          model.labels.push_back({"0 " + name + " C", line, 0});
+          break;
+        case 1:
+          ASSERT_TRUE(manager.insertColumnLabel(MarkType{1}, name.c_str(), line + 1, 3, Strategy::Never, false));
+          model.labels.push_back({"1 " + name + " C", line, 2});
+          break;
+        case 2:
+          ASSERT_TRUE(manager.insertColumnLabel(MarkType{6}, name.c_str(), line + 1, 2, Strategy::Never, false));
+          model.labels.push_back({"6 " + name + " C", line, 1});
+          break;
+        case 3:
+          ASSERT_TRUE(manager.insertStringLabel(MarkType{9}, name.c_str(), line + 1, false));
+          model.labels.push_back({"9 " + name + " L", line, -1});
+          break;
+        default:
+          break;
+      }
+    }
+    const std::vector<std::string> before = all_labels(manager, kinds);
+    {
+      std::vector<std::string> a = before, b = model.print(), d;
+      std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d));
+      ASSERT_THAT(d, testing::IsEmpty());
+    }
+    // The model's edits, of every label or, as undo, redo and a cancel move them, of those that undo doesn't keep.
+    const auto logged = [](const Model::At& at) { return at.label[0] == '2'; };
+    const auto remove = [&](Model& m, int64_t line, bool unloggedOnly) {
+      m.lines.erase(m.lines.begin() + line);
+      std::vector<Model::At> kept;
+      for (Model::At at : m.labels) {
+        if (unloggedOnly && logged(at)) {
+        } else if (at.line > line) {
+          --at.line;
+        } else if (at.line == line) {
+          const char kind = at.label[0];
+          if (kind == '2' || kind == '0') {
+            at.column = 0;  // forward, to the start of the line that comes up
+            if (line >= static_cast<int64_t>(m.lines.size()) || m.lines[line].empty()) continue;
+          } else if ((kind == '1' || kind == '9') && line > 0) {
+            // back, a column label to the end of the line before
+            at.line = line - 1;
+            if (kind == '1') at.column = static_cast<int32_t>(m.lines[line - 1].size());
+          } else {
+            continue;
+          }
+        }
+        kept.push_back(at);
+      }
+      m.labels = std::move(kept);
+    };
+    const auto restore = [&](Model& m, int64_t line, const std::u16string& text) {
+      m.lines.insert(m.lines.begin() + line, text);
+      for (Model::At& at : m.labels)
+        if (!logged(at) && at.line >= line) ++at.line;
+    };
+    // The logged labels of `from`, the others of `to`.
+    const auto mixed = [&](const Model& from, const Model& to) {
+      Model m = to;
+      std::erase_if(m.labels, logged);
+      for (const Model::At& at : from.labels)
+        if (logged(at)) m.labels.push_back(at);
+      return m;
+    };
+    std::vector<std::pair<int64_t, std::u16string>> deleted;
+    const auto deleteLines = [&] {
+      deleted.clear();
+      for (int32_t step = 0; step < count - 2; ++step) {
+        const auto line = random() % 4 != 0 ? 0 : static_cast<int64_t>(random() % (model.lines.size() - 1));
+        ASSERT_TRUE(manager.deleteLine(static_cast<int32_t>(line + 1)));
+        deleted.emplace_back(line, model.lines[static_cast<size_t>(line)]);
+        remove(model, line, false);
+        if (step % 37 == 0) {
+          ASSERT_EQ(all_labels(manager, kinds), model.print()) << step;
+        }
+      }
+    };
+    const auto undone = [&](const Model& done, const Model& was) {
+      Model m = done;
+      for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) restore(m, it->first, it->second);
+      return mixed(was, m);
+    };
+    const Model start = model;
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      deleteLines();
+    }
+    const Model done = model;
+    ASSERT_EQ(all_labels(manager, kinds), done.print());
+    ASSERT_TRUE(undo());
+    const Model back = undone(done, start);
+    ASSERT_EQ(all_labels(manager, kinds), back.print());
+    ASSERT_TRUE(redo());
+    Model again = back;
+    for (const auto& [line, text] : deleted) remove(again, line, true);
+    ASSERT_EQ(all_labels(manager, kinds), mixed(done, again).print());
+    ASSERT_TRUE(undo());
+    model = undone(mixed(done, again), start);
+    ASSERT_EQ(all_labels(manager, kinds), model.print());
+    const Model beforeCancel = model;
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      deleteLines();
+      action.setResultState(false);
+    }
+    ASSERT_EQ(all_labels(manager, kinds), undone(model, beforeCancel).print());
   }
 }
 

@@ -76,6 +76,24 @@ struct Model {
     std::sort(entries.begin(), entries.end());
     return counted;
   }
+  /// What Lines::shiftOver() does for a shift back: those that stay on the lines that the others come down onto keep
+  /// their places, and those that come down go after them.
+  size_t shiftOver(std::array<bool, 2> moving, int64_t from, int64_t delta, const std::set<Item*>& kept) {
+    size_t counted = 0;
+    std::vector<Entry*> stayers;
+    for (Entry& e : entries) {
+      if (kept.contains(e.item)) {
+        stayers.push_back(&e);
+      } else if (moving[e.item->side] && e.line >= from) {
+        if (e.line < from - delta) e.order = ++back;
+        e.line += delta;
+        counted += e.item->counted ? 1 : 0;
+      }
+    }
+    for (auto it = stayers.rbegin(); it != stayers.rend(); ++it) (*it)->order = --front;
+    std::sort(entries.begin(), entries.end());
+    return counted;
+  }
 };
 
 std::vector<Item*> walk(Lines::iterator first, Lines::iterator last) { return {first, last}; }
@@ -145,8 +163,23 @@ TEST(SplitLinesTest, WalksBothSidesInOneOrderAndShiftsThemApartAsAPlainModelDoes
       ASSERT_EQ(std::vector<Item*>(landed.begin(), landed.end()), model.landing(moving, from, delta, kept)) << step;
       halvo::Vector<Item*> staying = landed;
       staying.insert(staying.end(), keptItems.begin(), keptItems.end());
-      const size_t counted = model.shift(moving, from, delta, kept);
-      ASSERT_EQ(lines.shift(moving, from, delta, std::move(staying)), counted) << step;
+      // Where no side that stays holds items on the lines that the others come down onto, the same with those that
+      // come down going after those there.
+      bool apart = delta < 0 && random() % 2 == 0;
+      for (size_t side = 0; side < 2; ++side)
+        apart = apart && (moving[side] || !lines.holds(side, from + delta, from));
+      halvo::Vector<Item*> arriving;
+      for (size_t side = 0; apart && side < 2; ++side) {
+        if (!moving[side]) continue;
+        ASSERT_TRUE(lines.collect(
+            side, from, from - delta, [&](Item* item) { return kept.contains(item); }, SIZE_MAX, arriving));
+      }
+      const size_t counted = apart ? model.shiftOver(moving, from, delta, kept) : model.shift(moving, from, delta, kept);
+      if (apart) {
+        ASSERT_EQ(lines.shiftOver(moving, from, delta, arriving, keptItems), counted) << step;
+      } else {
+        ASSERT_EQ(lines.shift(moving, from, delta, std::move(staying)), counted) << step;
+      }
     } else {
       const int64_t line = anyLine();
       const size_t first = model.from(line);
