@@ -93,26 +93,25 @@ void LabelEdits::replaceInLine(const Change& change) {
 }
 
 halvo::Vector<LabelEdits::Entry*> LabelEdits::replaced(int64_t first, int64_t end, int64_t target, bool last) const {
-  halvo::Vector<Entry*> labels;
-  uint64_t length = 0;
-  if (!last || target < first || target >= end || static_cast<uint64_t>(target) >= document_.getLineCount()) {
-    const LabelIndex::LineIndex& lines = index_.lines();
-    for (auto it = lines.from(first); it != lines.end() && (*it)->line < end; ++it)
-      if (moves(**it)) labels.push_back(*it);
-    return labels;
-  }
-  length = document_.getLineLength(static_cast<uint64_t>(target), nullptr);
-  // The labels at the start of the target line that move forward would go where they are, and stay there: the line
-  // is there, and holds a character for a column label. Only what else there is on the lines is looked at, so that
-  // lines deleted one at a time above a growing crowd of them cost no more each.
   using Place = LabelIndex::ByColumn::Place;
   constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
-  const Place edges[] = {{first, kSmallest},   {target, -1, 0},
-                         {target, -1, 1},      {target, 0, 0},
-                         {target, 0, length > 0 ? 1 : 0}, {end, kSmallest}};
+  // The labels at the start of the target line that move forward would go where they are, and stay there when the
+  // line is there, and holds a character for a column label: when nothing comes after, they aren't looked at, so
+  // that lines deleted one at a time above a growing crowd of them cost no more each.
+  std::array<Place, 6> edges{Place{first, kSmallest}};
+  size_t count = 1;
+  if (last && target >= first && target < end && static_cast<uint64_t>(target) < document_.getLineCount()) {
+    const bool columns = document_.getLineLength(static_cast<uint64_t>(target), nullptr) > 0;
+    for (const Place& edge : {Place{target, -1, 0}, Place{target, -1, 1}, Place{target, 0, 0},
+                              Place{target, 0, columns ? 1 : 0}})
+      edges[count++] = edge;
+  }
+  edges[count++] = {end, kSmallest};
+  // Each side that the pass moves by column, then all in the line index's order, in which the pass moves them.
+  halvo::Vector<Entry*> labels;
   for (const size_t side : {LabelIndex::kUnloggedSide, LabelIndex::kLoggedSide}) {
     if (side == LabelIndex::kLoggedSide && replay_) continue;
-    for (size_t edge = 0; edge < std::size(edges); edge += 2) {
+    for (size_t edge = 0; edge < count; edge += 2) {
       const auto [from, to] = index_.between(side, edges[edge], edges[edge + 1]);
       labels.insert(labels.end(), from, to);
     }
@@ -186,9 +185,7 @@ bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>&
   // A replay moves only the unlogged labels: the log puts the others in place.
   const std::array<bool, 2> moving{true, !replay_};
   LabelIndex::Shifted shifted = index_.shiftOver(moving, from, delta, {});
-  for (const Entry* entry : shifted.listed)
-    if (entry->inBlock) listed.push_back(entry->offset);
-  std::sort(listed.begin(), listed.end());
+  listed = std::move(shifted.listed);
   arrivals = shifted.arrivals;
   return shifted.counted > 0;
 }

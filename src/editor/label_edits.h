@@ -34,7 +34,8 @@ class LabelEdits {
     ~Store() = default;
   };
 
-  /// With `replay`, logged labels were placed already, by undo, redo or a cancel, and only the others move.
+  /// With `replay`, logged labels were placed already, by undo, redo or a cancel, and only the others move: the pass
+  /// looks at those alone.
   LabelEdits(LabelIndex& index, LabelLog& log, IRichDocument& document, Store& store, bool replay) noexcept
       : index_(index), log_(log), document_(document), store_(store), replay_(replay) {}
   LabelEdits(const LabelEdits&) = delete;
@@ -51,8 +52,6 @@ class LabelEdits {
     bool toLineEnd = false;
   };
 
-  /// Whether the pass moves the label: a replay leaves logged labels where their records put them.
-  bool moves(const Entry& entry) const noexcept { return !replay_ || entry.offset == LabelIndex::kUnlogged; }
   /// The labels on `line` from `fromColumn` on that the pass moves.
   halvo::Vector<Entry*> affected(int64_t line, int32_t fromColumn) const;
   void splitLine(const Change& change);

@@ -167,6 +167,11 @@ LabelIndex::Shifted LabelIndex::shiftOver(std::array<bool, 2> moving, int64_t fr
   for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, from + delta, from));
   const auto isKept = [&](Entry* entry) { return std::binary_search(kept.begin(), kept.end(), entry); };
   halvo::Vector<Entry*> band, arrivals;
+  const auto list = [&](const halvo::Vector<Entry*>& labels) {
+    for (const Entry* entry : labels)
+      if (entry->inBlock) shifted.listed.push_back(entry->offset);
+    std::sort(shifted.listed.begin(), shifted.listed.end());
+  };
   // Both lists a few at a time, until one is whole.
   for (size_t limit = 16;; limit *= 4) {
     band.clear();
@@ -178,17 +183,16 @@ LabelIndex::Shifted LabelIndex::shiftOver(std::array<bool, 2> moving, int64_t fr
       if (apart) arrivalsWhole = byLine_.collect(side, from, from - delta, isKept, limit, arrivals) && arrivalsWhole;
     }
     if (arrivalsWhole && (!bandWhole || arrivals.size() < band.size())) {
-      shifted.counted = moveOver(moving, from, delta, arrivals, kept);
-      shifted.listed = std::move(arrivals);
+      list(arrivals);
       shifted.arrivals = true;
+      shifted.counted = moveOver(moving, from, delta, arrivals, kept);
       return shifted;
     }
     if (bandWhole) break;
   }
-  halvo::Vector<Entry*> staying = band;
-  staying.insert(staying.end(), kept.begin(), kept.end());
-  shifted.counted = shiftLines(moving, from, delta, std::move(staying));
-  shifted.listed = std::move(band);
+  list(band);
+  band.insert(band.end(), kept.begin(), kept.end());
+  shifted.counted = shiftLines(moving, from, delta, std::move(band));
   return shifted;
 }
 

@@ -179,9 +179,10 @@ class LabelIndex {
   struct Shifted {
     /// How many labels with records in the block moved.
     size_t counted = 0;
-    /// For a shift back, the labels of the moving sides that stayed on the lines [from + delta, from) that the others
-    /// came down onto, or, when `arrivals`, those that came down onto them, whichever are fewer.
-    halvo::Vector<Entry*> listed;
+    /// For a shift back, the offsets, in order, of the labels with records in the block of the moving sides that
+    /// stayed on the lines [from + delta, from) that the others came down onto, or, when `arrivals`, of those that
+    /// came down onto them, whichever are fewer.
+    halvo::Vector<uint64_t> listed;
     bool arrivals = false;
   };
   /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `kept` ones (ordered by

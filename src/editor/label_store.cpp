@@ -303,29 +303,71 @@ std::optional<TextPosition> LabelStore::search(int32_t type, const char* text, S
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
                                  Storage storage) const {
-  const auto [first, last] = index_.onLine(storedLine(line));
-  const Entry key = LabelIndex::probe(static_cast<int32_t>(kind), text);
-  bool found = false;
-  TextPosition best;
-  for (auto it = first; it != last; ++it) {
-    const Entry& entry = **it;
-    if (entry.type != key.type || entry.storage() != storage || (text && entry.text != key.text)) continue;
-    const TextPosition position = reported(entry);
-    if (!found || before(position, best)) {
-      best = position;
-      found = true;
+  // Through the labels of the kind on the line by place, where the first of the text is the leftmost, and through
+  // those of the name at once: the first walk to end has the answer.
+  using Place = LabelIndex::ByPlace::Place;
+  const auto type = static_cast<int32_t>(kind);
+  const int64_t stored = storedLine(line);
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  auto at = places.lower_bound(Place{type, storage, stored, std::numeric_limits<int64_t>::min()});
+  const auto end = places.lower_bound(Place{type, storage, stored + 1, std::numeric_limits<int64_t>::min()});
+  const Entry key = LabelIndex::probe(type, text);
+  auto [name, names] = text ? index_.named(type, text) : LabelIndex::NameRange{};
+  std::optional<TextPosition> best;
+  for (; at != end; ++at) {
+    if (!text || (*at)->text == key.text) {
+      best = reported(**at);
+      break;
     }
+    if (name == names) break;
+    const Entry& namesake = **name++;
+    if (namesake.storage() != storage || namesake.line != stored) continue;
+    const TextPosition position = reported(namesake);
+    if (!best || before(position, *best)) best = position;
   }
-  if (found) result = best;
-  return found;
+  // The labels of the kind on the line ran out first: none of them has the text.
+  if (at == end) best.reset();
+  if (!best) return false;
+  result = *best;
+  return true;
 }
 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
-  const auto [first, last] = index_.onLine(storedLine(line));
-  for (auto it = first; it != last; ++it)
+  const int64_t stored = storedLine(line);
+  // From the line's first label to the next line's, by one search.
+  for (auto it = index_.lines().from(stored); it != index_.lines().end() && (*it)->line == stored; ++it)
     if ((*it)->column >= 0) labels.push_back(view(**it));
   return !labels.empty();
+}
+
+halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
+                                                    std::optional<int32_t> column) const {
+  using Place = LabelIndex::ByPlace::Place;
+  const int64_t stored = storedLine(line);
+  // The stored columns that view() shows at the column: one inside the line, those up to as far past its end as an
+  // offset holds at one past it, and one beyond those.
+  int64_t low = 0;
+  int64_t high = std::numeric_limits<int64_t>::max();
+  if (column) {
+    const auto length = static_cast<int64_t>(line_length(*document_, stored));
+    const int64_t at = int64_t{*column} - 1;
+    if (at < 0) return {};
+    low = high = at < length ? at : at == length ? length : at + static_cast<int64_t>(kLargestOffset);
+    if (at == length) high = length + static_cast<int64_t>(kLargestOffset);
+  }
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  halvo::Vector<const Entry*> found;
+  for (const MarkType kind : kinds) {
+    const auto type = static_cast<int32_t>(kind);
+    const auto end = places.upper_bound(Place{type, kColumnLabel, stored, high});
+    for (auto it = places.lower_bound(Place{type, kColumnLabel, stored, low}); it != end; ++it) found.push_back(*it);
+  }
+  std::sort(found.begin(), found.end(), LabelIndex::lineOrder);
+  halvo::Vector<LabelData> labels;
+  labels.reserve(found.size());
+  for (const Entry* entry : found) labels.push_back(view(*entry));
+  return labels;
 }
 
 void LabelStore::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,

@@ -76,6 +76,10 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
                  bool forward) const;
   bool findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result, Storage storage) const;
   bool getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const;
+  /// The column labels of `kinds` on the line as getLineLabels() lists them, but only those at `column` as view()
+  /// gives it, unless `column` is null. Costs a search for each kind and the labels found.
+  halvo::Vector<LabelData> columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
+                                          std::optional<int32_t> column) const;
   void getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
                           const halvo::Set<MarkType>& kinds, const TextPosition& from, const TextPosition& to) const;
   void forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const;

@@ -158,10 +158,7 @@ void LabelStore::applyShift(Shift& shift, bool back) {
   } else {
     LabelIndex::Shifted shifted = index_.shiftOver(kLogged, from, delta, kept);
     if (!back && shift.delta < 0) {
-      halvo::Vector<uint64_t> listed;
-      for (const Entry* entry : shifted.listed) listed.push_back(entry->offset);
-      std::sort(listed.begin(), listed.end());
-      shift.stayed = std::move(listed);
+      shift.stayed = std::move(shifted.listed);
       shift.arrivals = shifted.arrivals;
     }
   }

@@ -315,11 +315,9 @@ void TextManager::setSelectionLabels(const LabelArray& lineLabels, const LabelAr
 void TextManager::moveLabels(const MarkTypes& kinds, const TextPosition& from, const TextPosition& to,
                              SaveLabelInRedoUndo save) {
   if (empty() || from.line < 1 || from.line > getLinesCount()) return;
-  halvo::Deque<LabelData> labels;
-  labels_->getLineLabels(from.line, labels);
-  for (const LabelData& label : labels) {
+  // The column labels of the kinds at `from`, found by place, as the line's labels list them.
+  for (const LabelData& label : labels_->columnLabelsOf(kinds, from.line, from.column)) {
     const MarkType kind = label.getLabelType();
-    if (!kinds.contains(kind) || label.column != from.column) continue;
     const char* const name = label.getLabel();
     const bool notify = resolveSaveToRedoUndo(kind, save);
     removeLabelsBy_Type_Name_Str_Col(kind, name, from.line, from.column, save, notify);
@@ -361,10 +359,8 @@ bool TextManager::getCurrentLineNoBySrcLineNo(int32_t sourceLine, int32_t& curre
 bool TextManager::getSrcLineNoByCurrentLineNo(int32_t currentLine, halvo::Set<int32_t>& sourceLines) {
   sourceLines.clear();
   if (currentLine < 1 || empty() || currentLine > getLinesCount()) return false;
-  halvo::Deque<LabelData> labels;
-  labels_->getLineLabels(currentLine, labels);
-  for (const LabelData& label : labels)
-    if (label.getLabelType() == kSourceLineKind) sourceLines.insert(getSrcLineNoFromLabel(label.getLabel()));
+  for (const LabelData& label : labels_->columnLabelsOf({kSourceLineKind}, currentLine, std::nullopt))
+    sourceLines.insert(getSrcLineNoFromLabel(label.getLabel()));
   return !sourceLines.empty();
 }
 

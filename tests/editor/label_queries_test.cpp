@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -232,6 +233,26 @@ TEST_F(LabelQueriesTest, LabelsInAnAreaAndInTheSelectionAreThoseOfAPlainModel) {
       for (std::string& label : selection[0]) label.replace(label.size() - 2, 2, "0");
       ASSERT_EQ(print(lines), selection[0]);
       ASSERT_EQ(print(columns), selection[1]);
+      // The leftmost label of a kind, and of a name, on a line of the text.
+      const Label& probe = model[random() % model.size()];
+      const int32_t line = static_cast<int32_t>(random() % static_cast<uint32_t>(manager.getLinesCount())) + 1;
+      for (const bool named : {false, true}) {
+        std::optional<TextPosition> leftmost;
+        for (const Label& label : model) {
+          if (label.kind != probe.kind || label.lineLabel != probe.lineLabel || reported(label.line) != line ||
+              (named && label.name != probe.name))
+            continue;
+          const TextPosition p(line, label.lineLabel ? 1 : label.column + 1);
+          if (!leftmost || p < *leftmost) leftmost = p;
+        }
+        TextPosition found;
+        ASSERT_EQ(manager.findLabelInLine(MarkType{probe.kind}, named ? probe.name.c_str() : nullptr, line, found,
+                                          probe.lineLabel ? Storage::Line : Storage::Column),
+                  leftmost.has_value());
+        if (leftmost) {
+          ASSERT_EQ(found, *leftmost);
+        }
+      }
     }
   }
 }
@@ -483,6 +504,34 @@ TEST_F(LabelQueriesTest, LinesDeletedOneAtATimeInOneActionLeaveTheirLabelsWhereA
     }
     ASSERT_EQ(all_labels(manager, kinds), undone(model, beforeCancel).print());
   }
+}
+
+TEST_F(LabelQueriesTest, MovingLabelsTakesThoseAtTheColumnThatTheLineShows) {
+  // "abc" and its line end hold 4 columns: a label past them shows at column 5, with the rest as its offset, as far
+  // as an offset holds; one further shows at its column less that much.
+  manager.load(u"abc\nxyz");
+  ASSERT_TRUE(manager.insertColumnLabel(MarkType{6}, "inside", 1, 3, Strategy::Never, false));
+  ASSERT_TRUE(manager.insertColumnLabel(MarkType{6}, "at the end", 1, 5, Strategy::Never, false));
+  ASSERT_TRUE(manager.insertColumnLabel(MarkType{6}, "past it", 1, 101, Strategy::Never, false));
+  ASSERT_TRUE(manager.insertColumnLabel(MarkType{6}, "far past", 1, 70001, Strategy::Never, false));
+  ASSERT_TRUE(manager.insertColumnLabel(MarkType{0}, "other kind", 1, 5, Strategy::Never, false));
+  const TextManager::MarkTypes kinds{MarkType{6}};
+  manager.moveLabels(kinds, {1, 5}, {2, 2}, Save::Yes);
+  const auto at = [&](MarkType kind, const char* name) {
+    TextPosition place;
+    EXPECT_TRUE(manager.findLabel(kind, name, place, Storage::Column)) << name;
+    return place;
+  };
+  EXPECT_EQ(at(MarkType{6}, "at the end"), TextPosition(2, 2));
+  EXPECT_EQ(at(MarkType{6}, "past it"), TextPosition(2, 2));
+  EXPECT_EQ(at(MarkType{6}, "far past"), TextPosition(1, 70001));
+  EXPECT_EQ(at(MarkType{0}, "other kind"), TextPosition(1, 5));
+  manager.moveLabels(kinds, {1, 70001 - 65535}, {2, 3}, Save::Yes);
+  EXPECT_EQ(at(MarkType{6}, "far past"), TextPosition(2, 3));
+  manager.moveLabels(kinds, {1, 3}, {2, 4}, Save::Yes);
+  EXPECT_EQ(at(MarkType{6}, "inside"), TextPosition(2, 4));
+  EXPECT_THAT(manager.removed, testing::ElementsAre("6 at the end 1,5", "6 past it 1,5", "6 far past 1,4466",
+                                                    "6 inside 1,3"));
 }
 
 }  // namespace
