@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <random>
 #include <iterator>
+#include <random>
 #include <utility>
 
 namespace vorn {

@@ -102,8 +102,8 @@ halvo::Vector<LabelEdits::Entry*> LabelEdits::replaced(int64_t first, int64_t en
   size_t count = 1;
   if (last && target >= first && target < end && static_cast<uint64_t>(target) < document_.getLineCount()) {
     const bool columns = document_.getLineLength(static_cast<uint64_t>(target), nullptr) > 0;
-    for (const Place& edge : {Place{target, -1, 0}, Place{target, -1, 1}, Place{target, 0, 0},
-                              Place{target, 0, columns ? 1 : 0}})
+    for (const Place& edge :
+         {Place{target, -1, 0}, Place{target, -1, 1}, Place{target, 0, 0}, Place{target, 0, columns ? 1 : 0}})
       edges[count++] = edge;
   }
   edges[count++] = {end, kSmallest};

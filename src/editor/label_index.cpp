@@ -196,8 +196,8 @@ LabelIndex::Shifted LabelIndex::shiftOver(std::array<bool, 2> moving, int64_t fr
   return shifted;
 }
 
-void LabelIndex::unshift(std::array<bool, 2> moving, int64_t from, int64_t delta,
-                         const halvo::Vector<Entry*>& arrivals, const halvo::Vector<Entry*>& kept) {
+void LabelIndex::unshift(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& arrivals,
+                         const halvo::Vector<Entry*>& kept) {
   const int64_t low = from + delta;
   bool apart = true;
   for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, from, from - delta));

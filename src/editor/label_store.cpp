@@ -353,8 +353,15 @@ halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& 
     const auto length = static_cast<int64_t>(line_length(*document_, stored));
     const int64_t at = int64_t{*column} - 1;
     if (at < 0) return {};
-    low = high = at < length ? at : at == length ? length : at + static_cast<int64_t>(kLargestOffset);
-    if (at == length) high = length + static_cast<int64_t>(kLargestOffset);
+    constexpr auto kHeld = static_cast<int64_t>(kLargestOffset);
+    if (at < length) {
+      low = high = at;
+    } else if (at == length) {
+      low = length;
+      high = length + kHeld;
+    } else {
+      low = high = at + kHeld;
+    }
   }
   const LabelIndex::PlaceIndex& places = index_.byPlace();
   halvo::Vector<const Entry*> found;

@@ -46,8 +46,8 @@ struct Label {
   std::string name;
   bool lineLabel;
   int64_t line;
-  int32_t column;  // -1 for a line label
-  uint64_t serial;  // the order of the name index among labels of one name and storage
+  int32_t column;    // -1 for a line label
+  uint64_t serial;   // the order of the name index among labels of one name and storage
   uint64_t entered;  // the order of the line index among labels of one line
 };
 
@@ -60,7 +60,9 @@ class LabelQueriesTest : public ProcessTest {
     if (line < 0 || line >= manager.getLinesCount()) return 0;
     return manager.getLineLength(static_cast<int32_t>(line + 1), true);
   }
-  static int32_t reported(int64_t line) { return static_cast<int32_t>(std::clamp<int64_t>(line + 1, INT_MIN, INT_MAX)); }
+  static int32_t reported(int64_t line) {
+    return static_cast<int32_t>(std::clamp<int64_t>(line + 1, INT_MIN, INT_MAX));
+  }
   /// "kind name line,column" as a removal reports the label: past its line's end at one past it, with the rest in
   /// the offset that the report leaves out.
   std::string removal(const Label& label) {
@@ -75,10 +77,9 @@ class LabelQueriesTest : public ProcessTest {
   /// The order of forEachLabel(): kind, text byte by byte (signed), line labels first, then the serial.
   static bool byName(const Label& a, const Label& b) {
     if (a.kind != b.kind) return a.kind < b.kind;
-    const int order = std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                                   [](char x, char y) {
-                                                     return static_cast<signed char>(x) < static_cast<signed char>(y);
-                                                   })
+    const int order = std::lexicographical_compare(
+                          a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                          [](char x, char y) { return static_cast<signed char>(x) < static_cast<signed char>(y); })
                           ? -1
                       : a.name == b.name ? 0
                                          : 1;
@@ -119,7 +120,8 @@ class LabelQueriesTest : public ProcessTest {
   void fill(std::mt19937& random, int count) {
     static constexpr int32_t kKinds[] = {0, 1, 6, 9, 21, 22, 25};
     static const char* const kNames[] = {"a", "b", "ab", "B", "\xd0\xb6", "_a"};
-    static constexpr int64_t kLines[] = {INT_MIN - 1LL, INT_MIN, -3, 0, 1, 1, 2, 3, 4, 90, INT_MAX - 2LL, INT_MAX - 1LL};
+    static constexpr int64_t kLines[] = {INT_MIN - 1LL, INT_MIN,      -3, 0, 1, 1, 2, 3, 4, 90,
+                                         INT_MAX - 2LL, INT_MAX - 1LL};
     static constexpr int32_t kColumns[] = {0, 1, 2, 3, 4, 5, 6, 9, 70000, INT_MAX - 9};
     const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
     for (int i = 0; i < count; ++i)
@@ -176,8 +178,9 @@ TEST_F(LabelQueriesTest, TextsLongerThanALabelKeepsAreFoundAndRemovedAsTheyAreKe
     ASSERT_TRUE(manager.insertStringLabel(MarkType{21}, kept.c_str(), 3, false));
     EXPECT_TRUE(manager.removeLabelsBy_Type_Name(MarkType{21}, text.c_str(), Storage::Line, Save::ByKind, true));
     EXPECT_FALSE(manager.findLabel(MarkType{21}, kept.c_str(), at, Storage::Line));
-    EXPECT_THAT(manager.removed, testing::ElementsAre("6 " + kept + " 1,2", "6 " + kept + " 2,3", "21 " + kept + " 3,-1",
-                                                      "21 " + kept + " 3,-1", "21 " + kept + " 3,-1"));
+    EXPECT_THAT(manager.removed,
+                testing::ElementsAre("6 " + kept + " 1,2", "6 " + kept + " 2,3", "21 " + kept + " 3,-1",
+                                     "21 " + kept + " 3,-1", "21 " + kept + " 3,-1"));
     manager.removed.clear();
   }
 }
@@ -279,9 +282,9 @@ TEST_F(LabelQueriesTest, RemovalsByNameTakeTheLabelsOfAPlainModelInItsOrder) {
       switch (random() % 4) {
         case 0:
           take([&](const Label& label) { return label.lineLabel == target.lineLabel; }, false);
-          removed = manager.removeLabelsBy_Type_Name(MarkType{target.kind}, target.name.c_str(),
-                                                     target.lineLabel ? Storage::Line : Storage::Column, Save::No,
-                                                     true);
+          removed =
+              manager.removeLabelsBy_Type_Name(MarkType{target.kind}, target.name.c_str(),
+                                               target.lineLabel ? Storage::Line : Storage::Column, Save::No, true);
           break;
         case 1:
           if (target.lineLabel || !inText) continue;
@@ -291,16 +294,15 @@ TEST_F(LabelQueriesTest, RemovalsByNameTakeTheLabelsOfAPlainModelInItsOrder) {
                 return !label.lineLabel && label.line == target.line && removal(label) == removal(target);
               },
               true);
-          removed = manager.removeLabelsBy_Type_Name_Str_Col(MarkType{target.kind}, target.name.c_str(), line,
-                                                             std::stoi(removal(target).substr(removal(target).find(',') +
-                                                                                              1)),
-                                                             Save::No, true);
+          removed = manager.removeLabelsBy_Type_Name_Str_Col(
+              MarkType{target.kind}, target.name.c_str(), line,
+              std::stoi(removal(target).substr(removal(target).find(',') + 1)), Save::No, true);
           break;
         case 2:
           if (!target.lineLabel || !inText) continue;
           take([&](const Label& label) { return label.lineLabel && label.line == target.line; }, true);
-          removed = manager.removeLabelsBy_Type_Name_Str(MarkType{target.kind}, target.name.c_str(), line, Save::No,
-                                                         true);
+          removed =
+              manager.removeLabelsBy_Type_Name_Str(MarkType{target.kind}, target.name.c_str(), line, Save::No, true);
           break;
         default:
           // A column label put with its namesakes taken first, unless its name begins with "_".
@@ -530,8 +532,8 @@ TEST_F(LabelQueriesTest, MovingLabelsTakesThoseAtTheColumnThatTheLineShows) {
   EXPECT_EQ(at(MarkType{6}, "far past"), TextPosition(2, 3));
   manager.moveLabels(kinds, {1, 3}, {2, 4}, Save::Yes);
   EXPECT_EQ(at(MarkType{6}, "inside"), TextPosition(2, 4));
-  EXPECT_THAT(manager.removed, testing::ElementsAre("6 at the end 1,5", "6 past it 1,5", "6 far past 1,4466",
-                                                    "6 inside 1,3"));
+  EXPECT_THAT(manager.removed,
+              testing::ElementsAre("6 at the end 1,5", "6 past it 1,5", "6 far past 1,4466", "6 inside 1,3"));
 }
 
 }  // namespace

@@ -166,15 +166,15 @@ TEST(SplitLinesTest, WalksBothSidesInOneOrderAndShiftsThemApartAsAPlainModelDoes
       // Where no side that stays holds items on the lines that the others come down onto, the same with those that
       // come down going after those there.
       bool apart = delta < 0 && random() % 2 == 0;
-      for (size_t side = 0; side < 2; ++side)
-        apart = apart && (moving[side] || !lines.holds(side, from + delta, from));
+      for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !lines.holds(side, from + delta, from));
       halvo::Vector<Item*> arriving;
       for (size_t side = 0; apart && side < 2; ++side) {
         if (!moving[side]) continue;
         ASSERT_TRUE(lines.collect(
             side, from, from - delta, [&](Item* item) { return kept.contains(item); }, SIZE_MAX, arriving));
       }
-      const size_t counted = apart ? model.shiftOver(moving, from, delta, kept) : model.shift(moving, from, delta, kept);
+      const size_t counted =
+          apart ? model.shiftOver(moving, from, delta, kept) : model.shift(moving, from, delta, kept);
       if (apart) {
         ASSERT_EQ(lines.shiftOver(moving, from, delta, arriving, keptItems), counted) << step;
       } else {
