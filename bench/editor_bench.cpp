@@ -16,6 +16,7 @@
 #include <vorn/scom/instances.h>
 
 #include "comparison.h"
+#include "support/fixed_draws.h"
 #include "support/list_storage.h"
 #include "support/test_process.h"
 
@@ -742,33 +743,15 @@ void type_after_labels(State& state) {
   }
 }
 
-/// The lines that a generator of fixed seed draws in rising order: a file of labels made to match the draws of a
-/// line index whose priorities came from it.
-std::vector<int32_t> lines_in_drawn_order(int32_t count) {
-  std::vector<uint64_t> draws(static_cast<size_t>(count));
-  uint64_t seed = 0x5EED;
-  for (uint64_t& draw : draws) {
-    uint64_t z = (seed += 0x9E3779B97F4A7C15U);
-    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
-    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
-    draw = z ^ (z >> 31U);
-  }
-  std::vector<uint64_t> sorted = draws;
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<int32_t> lines;
-  for (const uint64_t draw : draws)
-    lines.push_back(static_cast<int32_t>(std::lower_bound(sorted.begin(), sorted.end(), draw) - sorted.begin()) + 1);
-  return lines;
-}
-
 /// Reads the labels of each line, put on their lines in the order of a fixed generator's draws.
 template <int Scale>
 void labels_in_drawn_order(State& state) {
   const test::TestProcess process;
   std::optional<TextManager> manager;
   load(manager, code_lines(kHandled * Scale));
-  for (const int32_t line : lines_in_drawn_order(kHandled * Scale))
-    manager->insertColumnLabel(MarkType{6}, "drawn", line, 2, TextManager::EraseLabelStrategy::Never, false);
+  for (const int64_t rank : test::ranks_of_fixed_draws(kHandled * Scale))
+    manager->insertColumnLabel(MarkType{6}, "drawn", static_cast<int32_t>(rank) + 1, 2,
+                               TextManager::EraseLabelStrategy::Never, false);
   for (auto _ : state) {
     halvo::Deque<LabelData> labels;
     size_t found = 0;

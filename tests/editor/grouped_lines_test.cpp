@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_draws.h"
+
 namespace vorn::test {
 namespace {
 
@@ -265,20 +267,11 @@ TEST(GroupedLinesTest, StaysShallowWhenItemsEnterInTheOrderOfAFixedSeedsDraws) {
   // Lines that rise with the draws of one fixed generator, as a file made to match them would hold: a tree whose
   // priorities were those draws would be a chain.
   constexpr size_t kItems = 4096;
-  std::vector<uint64_t> draws(kItems);
-  uint64_t seed = 0x5EED;
-  for (uint64_t& draw : draws) {
-    uint64_t z = (seed += 0x9E3779B97F4A7C15U);
-    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9U;
-    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBU;
-    draw = z ^ (z >> 31U);
-  }
-  std::vector<uint64_t> sorted = draws;
-  std::sort(sorted.begin(), sorted.end());
+  const std::vector<int64_t> ranks = ranks_of_fixed_draws(kItems);
   std::vector<Item> items(kItems);
   Lines lines;
   for (size_t i = 0; i < kItems; ++i) {
-    items[i].line = std::lower_bound(sorted.begin(), sorted.end(), draws[i]) - sorted.begin();
+    items[i].line = ranks[i];
     lines.insert(&items[i]);
   }
   ASSERT_TRUE(lines.holdsTogether());

@@ -14,6 +14,7 @@
 #include <halvo/deque.h>
 #include <vorn/editor/text_manager.h>
 
+#include "document.h"
 #include "support/process_test.h"
 
 // The label look-ups that take a part of the labels, by name, by line or by place, against a plain model of every
@@ -136,15 +137,6 @@ class LabelQueriesTest : public ProcessTest {
     static constexpr int32_t kLines[] = {INT_MIN, INT_MIN + 1, -2, 0, 1, 2, 3, 4, 5, 6, 91, INT_MAX - 1, INT_MAX};
     static constexpr int32_t kColumns[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 6, 10, 70001, INT_MAX - 8, INT_MAX};
     return {kLines[random() % std::size(kLines)], kColumns[random() % std::size(kColumns)]};
-  }
-
-  bool undo() {
-    TextPosition start, stop;
-    return manager.undo(start, stop, nullptr, nullptr);
-  }
-  bool redo() {
-    TextPosition start, stop;
-    return manager.redo(start, stop, nullptr, nullptr);
   }
 
   Heard manager;
@@ -488,14 +480,14 @@ TEST_F(LabelQueriesTest, LinesDeletedOneAtATimeInOneActionLeaveTheirLabelsWhereA
     }
     const Model done = model;
     ASSERT_EQ(all_labels(manager, kinds), done.print());
-    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo_step(manager));
     const Model back = undone(done, start);
     ASSERT_EQ(all_labels(manager, kinds), back.print());
-    ASSERT_TRUE(redo());
+    ASSERT_TRUE(redo_step(manager));
     Model again = back;
     for (const auto& [line, text] : deleted) remove(again, line, true);
     ASSERT_EQ(all_labels(manager, kinds), mixed(done, again).print());
-    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo_step(manager));
     model = undone(mixed(done, again), start);
     ASSERT_EQ(all_labels(manager, kinds), model.print());
     const Model beforeCancel = model;
