@@ -199,8 +199,9 @@ LabelIndex::Shifted LabelIndex::shiftOver(std::array<bool, 2> moving, int64_t fr
 void LabelIndex::unshift(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& arrivals,
                          const halvo::Vector<Entry*>& kept) {
   const int64_t low = from + delta;
+  // As for shiftOver(): on the lines that the labels leave and those that they go back to.
   bool apart = true;
-  for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, from, from - delta));
+  for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, low, from - delta));
   if (apart) {
     // The kept ones on the lines that the shift brought the others down onto stay where they stand among those
     // that stayed.
