@@ -836,6 +836,25 @@ void move_off_crowded_line(State& state) {
   }
 }
 
+/// Takes the labels of a crowded line away one column at a time.
+template <int Scale>
+void remove_on_crowded_line(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, std::u16string(kHandled * Scale, u'x'));
+    for (int32_t column = 1; column <= kHandled * Scale; ++column)
+      manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
+                                 TextManager::EraseLabelStrategy::Never, false);
+    state.ResumeTiming();
+    for (int32_t column = 1; column <= kHandled * Scale; ++column) {
+      if (!manager->removeLabelsBy_Type_Str_Col(MarkType{6}, 1, column, TextManager::SaveLabelInRedoUndo::No, false))
+        state.SkipWithError("A label was not removed.");
+    }
+  }
+}
+
 /// Stores the labels of a text with a source-line mark on every line and reads them back.
 template <int Scale>
 void store_and_read(State& state) {
@@ -919,6 +938,8 @@ const Comparison kFindOnCrowdedLine{"editor-labels/find-on-crowded-line-growth16
                                     find_on_crowded_line<1>};
 const Comparison kMoveOffCrowdedLine{"editor-labels/move-off-crowded-line-growth16", 20.0, move_off_crowded_line<16>,
                                      move_off_crowded_line<1>};
+const Comparison kRemoveOnCrowdedLine{"editor-labels/remove-on-crowded-line-growth16", 20.0, remove_on_crowded_line<16>,
+                                      remove_on_crowded_line<1>};
 const Comparison kStoreAndRead{"editor-labels/store-and-read-growth16", 20.0, store_and_read<16>, store_and_read<1>};
 
 }  // namespace

@@ -341,8 +341,9 @@ bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) co
   return !labels.empty();
 }
 
-halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
-                                                    std::optional<int32_t> column) const {
+template <class Kinds>
+halvo::Vector<LabelStore::Entry*> LabelStore::placedOnLine(const Kinds& kinds, uint32_t storageMask, int32_t line,
+                                                           std::optional<int32_t> column) const {
   using Place = LabelIndex::ByPlace::Place;
   const int64_t stored = storedLine(line);
   // The stored columns that view() shows at the column: one inside the line, those up to as far past its end as an
@@ -352,9 +353,11 @@ halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& 
   if (column) {
     const auto length = static_cast<int64_t>(line_length(*document_, stored));
     const int64_t at = int64_t{*column} - 1;
-    if (at < 0) return {};
     constexpr auto kHeld = static_cast<int64_t>(kLargestOffset);
-    if (at < length) {
+    if (at < 0) {
+      low = 1;
+      high = 0;
+    } else if (at < length) {
       low = high = at;
     } else if (at == length) {
       low = length;
@@ -364,16 +367,26 @@ halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& 
     }
   }
   const LabelIndex::PlaceIndex& places = index_.byPlace();
-  halvo::Vector<const Entry*> found;
+  halvo::Vector<Entry*> found;
+  const auto take = [&](int32_t type, Storage storage, int64_t first, int64_t last) {
+    if (first > last || (static_cast<uint32_t>(storage) & storageMask) == 0) return;
+    const auto end = places.upper_bound(Place{type, storage, stored, last});
+    for (auto it = places.lower_bound(Place{type, storage, stored, first}); it != end; ++it) found.push_back(*it);
+  };
   for (const MarkType kind : kinds) {
     const auto type = static_cast<int32_t>(kind);
-    const auto end = places.upper_bound(Place{type, kColumnLabel, stored, high});
-    for (auto it = places.lower_bound(Place{type, kColumnLabel, stored, low}); it != end; ++it) found.push_back(*it);
+    // A line label has no column, so one column takes column labels only.
+    if (!column) take(type, kLineLabel, -1, -1);
+    take(type, kColumnLabel, low, high);
   }
   std::sort(found.begin(), found.end(), LabelIndex::lineOrder);
+  return found;
+}
+
+halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
+                                                    std::optional<int32_t> column) const {
   halvo::Vector<LabelData> labels;
-  labels.reserve(found.size());
-  for (const Entry* entry : found) labels.push_back(view(*entry));
+  for (const Entry* entry : placedOnLine(kinds, kColumnLabel, line, column)) labels.push_back(view(*entry));
   return labels;
 }
 
@@ -476,10 +489,12 @@ halvo::Vector<LabelStore::Entry*> LabelStore::namedOnLine(const Named& named, in
 }
 
 halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkType>& kinds, int32_t line,
-                                                     const std::optional<Named>& named) const {
+                                                     uint32_t storageMask, const std::optional<Named>& named) const {
   halvo::Vector<Entry*> gathered;
   const int64_t only = storedLine(line);
-  if (kinds.empty() && named) {
+  if (kinds.empty() && named && !named->text && line > 0)
+    return placedOnLine(named->kinds, storageMask, line, named->column);
+  if (kinds.empty() && named && named->text) {
     if (line > 0) return namedOnLine(*named, only);
     for (const MarkType kind : named->kinds) {
       const auto [first, last] = index_.named(static_cast<int32_t>(kind), named->text);
@@ -496,7 +511,7 @@ halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkTyp
   } else {
     for (const MarkType kind : kinds) {
       const auto type = static_cast<int32_t>(kind);
-      const auto [first, last] = named ? index_.named(type, named->text) : index_.ofKind(type);
+      const auto [first, last] = named && named->text ? index_.named(type, named->text) : index_.ofKind(type);
       std::copy_if(first, last, std::back_inserter(gathered),
                    [&](const Entry* entry) { return line <= 0 || entry->line == only; });
     }
@@ -507,7 +522,7 @@ halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkTyp
 bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
                               const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier,
                               const std::optional<Named>& named) {
-  halvo::Vector<Entry*> gathered = gather(kinds, line, named);
+  halvo::Vector<Entry*> gathered = gather(kinds, line, storageMask, named);
   // A kind listed twice gathers its labels twice; each is removed once.
   halvo::Set<const Entry*> seen;
   std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });

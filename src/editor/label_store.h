@@ -91,11 +91,12 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
                       int32_t lineColumn, const std::function<void(Storage, const LabelData&)>& callback) const;
   void forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
                            const std::function<void(Storage, const LabelData&)>& callback) const;
-  /// The labels that removeLabels() may take: those of one text (cut as a label keeps it) and of `kinds`, which the
-  /// name index finds without a look at the others.
+  /// The labels that removeLabels() may take: those of `kinds`, of one text (cut as a label keeps it) unless null,
+  /// and at one column as view() gives it unless none, which the indexes find without a look at the others.
   struct Named {
     const halvo::Vector<MarkType>& kinds;
     const char* text;
+    std::optional<int32_t> column;
   };
   /// Removes each label of a storage in `storageMask` that a predicate accepts, gathered from `kinds` (all kinds
   /// when empty) and from `line` (all lines when 0 or less), in the order of the kinds and the name index, or of the
@@ -174,8 +175,13 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
 
   bool isLogged(int32_t type) const noexcept;
   /// The labels that removeLabels() looks at, in its order.
-  halvo::Vector<Entry*> gather(const halvo::Vector<MarkType>& kinds, int32_t line,
+  halvo::Vector<Entry*> gather(const halvo::Vector<MarkType>& kinds, int32_t line, uint32_t storageMask,
                                const std::optional<Named>& named) const;
+  /// The labels of `kinds` in the storages of the mask on `line`, column labels only at `column` as view() gives it
+  /// unless none, in the line index's order, found by place.
+  template <class Kinds>
+  halvo::Vector<Entry*> placedOnLine(const Kinds& kinds, uint32_t storageMask, int32_t line,
+                                     std::optional<int32_t> column) const;
   /// The labels of `named` on stored line `line`, in the line index's order.
   halvo::Vector<Entry*> namedOnLine(const Named& named, int64_t line) const;
   TextPosition reported(const Entry& entry) const noexcept;

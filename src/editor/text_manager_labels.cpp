@@ -153,8 +153,12 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
   }
   // The predicate refers to the match, which outlives the removal, rather than copying its kinds.
   const halvo::Vector<LabelStore::Predicate> predicates{std::cref(match)};
+  // The store finds the labels of the kinds by name, or by place on the line, at the column.
   std::optional<LabelStore::Named> named;
-  if (match.byName) named.emplace(LabelStore::Named{options.types, options.name.c_str()});
+  if (match.byName || options.scope >= 1) {
+    named.emplace(LabelStore::Named{options.types, match.byName ? options.name.c_str() : nullptr,
+                                    match.byColumn ? std::optional(options.column) : std::nullopt});
+  }
   return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier, named)
                             : labels_->removeLabels(predicates, storages, {}, options.line, notifier, named);
 }

@@ -252,7 +252,7 @@ TEST_F(LabelQueriesTest, LabelsInAnAreaAndInTheSelectionAreThoseOfAPlainModel) {
   }
 }
 
-TEST_F(LabelQueriesTest, RemovalsByNameTakeTheLabelsOfAPlainModelInItsOrder) {
+TEST_F(LabelQueriesTest, RemovalsByNameLineAndColumnTakeTheLabelsOfAPlainModelInItsOrder) {
   for (const uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -270,8 +270,34 @@ TEST_F(LabelQueriesTest, RemovalsByNameTakeTheLabelsOfAPlainModelInItsOrder) {
         std::stable_sort(taken.begin(), taken.end(),
                          lineOrder ? [](const Label& a, const Label& b) { return a.entered < b.entered; } : byName);
       };
+      const auto takeAny = [&](auto&& chosen) {
+        for (const Label& label : model)
+          if (chosen(label)) taken.push_back(label);
+        std::stable_sort(taken.begin(), taken.end(),
+                         [](const Label& a, const Label& b) { return a.entered < b.entered; });
+      };
+      const int32_t column = std::stoi(removal(target).substr(removal(target).find(',') + 1));
       bool removed = false;
-      switch (random() % 4) {
+      switch (random() % 6) {
+        case 4:
+          // Any text, at the column that the target is reported at.
+          if (target.lineLabel || !inText) continue;
+          takeAny([&](const Label& label) {
+            return label.kind == target.kind && !label.lineLabel && label.line == target.line &&
+                   std::stoi(removal(label).substr(removal(label).find(',') + 1)) == column;
+          });
+          removed = manager.removeLabelsBy_Type_Str_Col(MarkType{target.kind}, line, column, Save::No, true);
+          break;
+        case 5: {
+          // Both storages of two kinds on the line, any text.
+          if (!inText) continue;
+          takeAny([&](const Label& label) {
+            return (label.kind == target.kind || label.kind == 9) && label.line == target.line;
+          });
+          removed = manager.removeLabels(
+              {.types = {MarkType{target.kind}, MarkType{9}}, .line = line, .scope = 1, .storages = 3, .notify = true});
+          break;
+        }
         case 0:
           take([&](const Label& label) { return label.lineLabel == target.lineLabel; }, false);
           removed =
