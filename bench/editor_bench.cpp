@@ -792,17 +792,23 @@ void join_under_crowd(State& state) {
   }
 }
 
+/// A text whose first line of `count` units holds a column label of one kind at each of them, each of a name of its
+/// own, and then `rest`.
+void load_crowd(std::optional<TextManager>& manager, int32_t count, const std::u16string& rest = {}) {
+  load(manager, std::u16string(static_cast<size_t>(count), u'x') + rest);
+  for (int32_t column = 1; column <= count; ++column)
+    manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
+                               TextManager::EraseLabelStrategy::Never, false);
+}
+
 /// Looks for a label of one name on each line of a text whose first line holds a crowd of labels of its kind, and
 /// for the source lines marked on the first line.
 template <int Scale>
 void find_on_crowded_line(State& state) {
   const test::TestProcess process;
   std::optional<TextManager> manager;
-  load(manager, std::u16string(kHandled * Scale, u'x'));
+  load_crowd(manager, kHandled * Scale);
   manager->markStartsOfEachLine(MarkType{20});
-  for (int32_t column = 1; column <= kHandled * Scale; ++column)
-    manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
-                               TextManager::EraseLabelStrategy::Never, false);
   for (auto _ : state) {
     TextPosition place;
     halvo::Set<int32_t> sources;
@@ -824,10 +830,7 @@ void move_off_crowded_line(State& state) {
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
-    load(manager, std::u16string(kHandled * Scale, u'x') + u"\nx");
-    for (int32_t column = 1; column <= kHandled * Scale; ++column)
-      manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
-                                 TextManager::EraseLabelStrategy::Never, false);
+    load_crowd(manager, kHandled * Scale, u"\nx");
     state.ResumeTiming();
     for (int32_t column = 1; column <= kHandled * Scale; ++column) {
       manager->moveLabels(kinds, {1, column}, {2, 1}, TextManager::SaveLabelInRedoUndo::No);
@@ -843,10 +846,7 @@ void remove_on_crowded_line(State& state) {
   std::optional<TextManager> manager;
   for (auto _ : state) {
     state.PauseTiming();
-    load(manager, std::u16string(kHandled * Scale, u'x'));
-    for (int32_t column = 1; column <= kHandled * Scale; ++column)
-      manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
-                                 TextManager::EraseLabelStrategy::Never, false);
+    load_crowd(manager, kHandled * Scale);
     state.ResumeTiming();
     for (int32_t column = 1; column <= kHandled * Scale; ++column) {
       if (!manager->removeLabelsBy_Type_Str_Col(MarkType{6}, 1, column, TextManager::SaveLabelInRedoUndo::No, false))
