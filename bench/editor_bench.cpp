@@ -2,17 +2,22 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <halvo/deque.h>
+#include <halvo/set.h>
 #include <vorn/editor/rich_document.h>
 #include <vorn/editor/text_manager.h>
 #include <vorn/scom/instances.h>
 
 #include "comparison.h"
+#include "support/fixed_draws.h"
+#include "support/list_storage.h"
 #include "support/test_process.h"
 
 namespace vorn::bench {
@@ -592,6 +597,277 @@ void undo_removal_behind_history(State& state) {
   }
 }
 
+/// The labels that each label operation below handles, for a sixteenth of the size.
+constexpr int kHandled = 1000;
+
+/// A text of `lines` lines with a column label of one kind on each, each of a name of its own.
+void load_named(std::optional<TextManager>& manager, int32_t lines) {
+  load(manager, code_lines(lines));
+  for (int32_t line = 1; line <= lines; ++line)
+    manager->insertColumnLabel(MarkType{6}, ("label " + std::to_string(line)).c_str(), line, 2,
+                               TextManager::EraseLabelStrategy::Never, false);
+}
+
+/// Puts a column label of one kind on every line, each of a name of its own, each taking its namesakes away first.
+template <int Scale>
+void put_unless_underscore(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, code_lines(kHandled * Scale));
+    state.ResumeTiming();
+    for (int32_t line = 1; line <= kHandled * Scale; ++line)
+      manager->insertColumnLabel(MarkType{6}, ("label " + std::to_string(line)).c_str(), line, 2,
+                                 TextManager::EraseLabelStrategy::UnlessUnderscore, false);
+  }
+}
+
+/// Takes the labels of one kind away one name at a time.
+template <int Scale>
+void remove_by_name(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_named(manager, kHandled * Scale);
+    state.ResumeTiming();
+    for (int32_t line = 1; line <= kHandled * Scale; ++line) {
+      if (!manager->removeLabelsBy_Type_Name(MarkType{6}, ("label " + std::to_string(line)).c_str(),
+                                             TextManager::TypesOfLabelStorage::Column,
+                                             TextManager::SaveLabelInRedoUndo::ByKind, false))
+        state.SkipWithError("A label was not removed.");
+    }
+  }
+}
+
+/// Moves each label of one kind from its line to the line below, as moveLabels() moves them.
+template <int Scale>
+void move_labels(State& state) {
+  const test::TestProcess process;
+  const TextManager::MarkTypes kinds{MarkType{6}};
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_named(manager, kHandled * Scale);
+    state.ResumeTiming();
+    for (int32_t line = kHandled * Scale - 1; line >= 1; --line)
+      manager->moveLabels(kinds, {line, 2}, {line + 1, 4}, TextManager::SaveLabelInRedoUndo::No);
+  }
+}
+
+/// Puts labels taken from the selection, each of a name of its own, back at another selection among as many of the
+/// same kind.
+template <int Scale>
+void set_selection_labels(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_named(manager, kHandled * Scale);
+    TextManager::LabelArray lines, columns;
+    for (int32_t line = 0; line < kHandled * Scale; ++line)
+      columns.emplace_back(MarkType{6}, ("copied " + std::to_string(line)).c_str(), line, 1);
+    manager->setSelectNULL(1, 1);
+    state.ResumeTiming();
+    manager->setSelectionLabels(lines, columns, false);
+  }
+}
+
+/// Asks for the labels of one line at a time, in an area and in the selection, among those of every line.
+template <int Scale, bool Selection>
+void labels_of_each_line(State& state) {
+  const test::TestProcess process;
+  const TextManager::MarkTypes kinds{MarkType{6}};
+  std::optional<TextManager> manager;
+  load_named(manager, kHandled * Scale);
+  for (auto _ : state) {
+    size_t found = 0;
+    TextManager::LabelArray lines, columns;
+    for (int32_t line = 1; line <= kHandled * Scale; ++line) {
+      if (Selection) {
+        manager->setSelectRange({line, 1}, {line + 1, 1});
+        manager->getSelectionLabels(lines, columns, kinds);
+      } else {
+        manager->getLabelsPosition(kinds, lines, columns, {line, 1}, {line + 1, 1}, false);
+      }
+      found += columns.size();
+    }
+    if (found != static_cast<size_t>(kHandled * Scale)) state.SkipWithError("A label was missed.");
+  }
+}
+
+/// Deletes the first line of a text with a source-line mark on every line again and again, in one action, so that the
+/// marks crowd onto the line that comes up; then, with `Step` 1, undoes the action, and with 2 redoes it after an
+/// untimed undo. Only the deletions, the undo or the redo are timed.
+template <int Scale, int Step>
+void delete_lines_in_one_action(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_marked(manager, code_lines(kHandled * Scale));
+    if (Step == 0) state.ResumeTiming();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int line = 1; line < kHandled * Scale; ++line) manager->deleteLine(1);
+    }
+    TextPosition start, stop;
+    if (Step == 2) manager->undo(start, stop, nullptr, nullptr);
+    if (Step != 0) state.ResumeTiming();
+    if (Step == 1) manager->undo(start, stop, nullptr, nullptr);
+    if (Step == 2) manager->redo(start, stop, nullptr, nullptr);
+    halvo::Set<int32_t> sources;
+    manager->getSrcLineNoByCurrentLineNo(1, sources);
+    if (sources.size() != (Step == 1 ? 1U : static_cast<size_t>(kHandled * Scale)))
+      state.SkipWithError("A mark was lost.");
+  }
+}
+
+/// Types at the end of a line after many column labels, each keystroke an action of its own.
+template <int Scale>
+void type_after_labels(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, std::u16string(kHandled * Scale, u'x'));
+    for (int32_t column = 1; column <= kHandled * Scale; ++column)
+      manager->insertColumnLabel(MarkType{6}, "typed", 1, column, TextManager::EraseLabelStrategy::Never, false);
+    state.ResumeTiming();
+    for (int key = 0; key < kHandled * Scale; ++key) {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->setSelectNULL(1, kHandled * Scale + key + 1);
+      manager->setSelectText(u"y", true);
+    }
+  }
+}
+
+/// Reads the labels of each line, put on their lines in the order of a fixed generator's draws.
+template <int Scale>
+void labels_in_drawn_order(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load(manager, code_lines(kHandled * Scale));
+  for (const int64_t rank : test::ranks_of_fixed_draws(kHandled * Scale))
+    manager->insertColumnLabel(MarkType{6}, "drawn", static_cast<int32_t>(rank) + 1, 2,
+                               TextManager::EraseLabelStrategy::Never, false);
+  for (auto _ : state) {
+    halvo::Deque<LabelData> labels;
+    size_t found = 0;
+    for (int32_t line = 1; line <= kHandled * Scale; ++line) {
+      manager->getLabelsFast(line, labels);
+      found += labels.size();
+    }
+    if (found != static_cast<size_t>(kHandled * Scale)) state.SkipWithError("A label was missed.");
+  }
+}
+
+/// Joins the next line onto the first, which holds a crowd of column labels, again and again, each an action of its
+/// own, and undoes and redoes the last of them.
+template <int Scale>
+void join_under_crowd(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, std::u16string(kHandled * Scale, u'x') + u"\n" + code_lines(kHandled * Scale));
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int32_t column = 1; column <= kHandled * Scale; ++column)
+        manager->insertColumnLabel(MarkType{10}, ("crowd " + std::to_string(column)).c_str(), 1, column,
+                                   TextManager::EraseLabelStrategy::Never, false);
+      manager->markStartsOfEachLine(MarkType{20});
+    }
+    state.ResumeTiming();
+    for (int join = 0; join < kHandled * Scale; ++join) {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      const int32_t end = manager->getLineLength(1, false) + 1;
+      manager->setSelectRange({1, end}, {2, 1});
+      manager->setSelectText(u"", true);
+    }
+    TextPosition start, stop;
+    manager->undo(start, stop, nullptr, nullptr);
+    manager->redo(start, stop, nullptr, nullptr);
+  }
+}
+
+/// A text whose first line of `count` units holds a column label of one kind at each of them, each of a name of its
+/// own, and then `rest`.
+void load_crowd(std::optional<TextManager>& manager, int32_t count, const std::u16string& rest = {}) {
+  load(manager, std::u16string(static_cast<size_t>(count), u'x') + rest);
+  for (int32_t column = 1; column <= count; ++column)
+    manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
+                               TextManager::EraseLabelStrategy::Never, false);
+}
+
+/// Looks for a label of one name on each line of a text whose first line holds a crowd of labels of its kind, and
+/// for the source lines marked on the first line.
+template <int Scale>
+void find_on_crowded_line(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load_crowd(manager, kHandled * Scale);
+  manager->markStartsOfEachLine(MarkType{20});
+  for (auto _ : state) {
+    TextPosition place;
+    halvo::Set<int32_t> sources;
+    for (int32_t column = 1; column <= kHandled * Scale; ++column) {
+      if (!manager->findLabelInLine(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, place,
+                                    TextManager::TypesOfLabelStorage::Column) ||
+          !manager->getSrcLineNoByCurrentLineNo(1, sources))
+        state.SkipWithError("A label was missed.");
+    }
+  }
+}
+
+/// Moves the labels of a crowded line one place at a time to the line below, and takes each of those away by its line
+/// and column.
+template <int Scale>
+void move_off_crowded_line(State& state) {
+  const test::TestProcess process;
+  const TextManager::MarkTypes kinds{MarkType{6}};
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_crowd(manager, kHandled * Scale, u"\nx");
+    state.ResumeTiming();
+    for (int32_t column = 1; column <= kHandled * Scale; ++column) {
+      manager->moveLabels(kinds, {1, column}, {2, 1}, TextManager::SaveLabelInRedoUndo::No);
+      manager->removeLabelsBy_Type_Str_Col(MarkType{6}, 2, 1, TextManager::SaveLabelInRedoUndo::No, false);
+    }
+  }
+}
+
+/// Takes the labels of a crowded line away one column at a time.
+template <int Scale>
+void remove_on_crowded_line(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_crowd(manager, kHandled * Scale);
+    state.ResumeTiming();
+    for (int32_t column = 1; column <= kHandled * Scale; ++column) {
+      if (!manager->removeLabelsBy_Type_Str_Col(MarkType{6}, 1, column, TextManager::SaveLabelInRedoUndo::No, false))
+        state.SkipWithError("A label was not removed.");
+    }
+  }
+}
+
+/// Stores the labels of a text with a source-line mark on every line and reads them back.
+template <int Scale>
+void store_and_read(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load(manager, code_lines(kHandled * Scale));
+  for (auto _ : state) {
+    manager->markStartsOfEachLine(MarkType{20});
+    const WString stored = test::write_text([&](IOutPersistenceStorage* out) { manager->serializeLabels(out); });
+    test::read_text(stored.view(), [&](IInPersistenceStorage* in) { manager->deserializeLabels(in); });
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -636,6 +912,35 @@ const Comparison kUndoDeletion{"editor-labels/undo-deletion-behind-history-growt
 // The peer is the same steps behind a sixteenth of the history.
 const Comparison kUndoInLine{"editor-labels/undo-in-line-history16", 2.0, undo_moved_in_line<16>,
                              undo_moved_in_line<1>};
+const Comparison kPutUnlessUnderscore{"editor-labels/put-unless-underscore-growth16", 20.0, put_unless_underscore<16>,
+                                      put_unless_underscore<1>};
+const Comparison kRemoveByName{"editor-labels/remove-by-name-growth16", 20.0, remove_by_name<16>, remove_by_name<1>};
+const Comparison kMoveLabels{"editor-labels/move-labels-growth16", 20.0, move_labels<16>, move_labels<1>};
+const Comparison kSetSelectionLabels{"editor-labels/set-selection-labels-growth16", 20.0, set_selection_labels<16>,
+                                     set_selection_labels<1>};
+const Comparison kAreaOfEachLine{"editor-labels/area-of-each-line-growth16", 20.0, labels_of_each_line<16, false>,
+                                 labels_of_each_line<1, false>};
+const Comparison kSelectionOfEachLine{"editor-labels/selection-of-each-line-growth16", 20.0,
+                                      labels_of_each_line<16, true>, labels_of_each_line<1, true>};
+const Comparison kDeleteInOneAction{"editor-labels/delete-lines-in-one-action-growth16", 20.0,
+                                    delete_lines_in_one_action<16, 0>, delete_lines_in_one_action<1, 0>};
+const Comparison kUndoDeleteInOneAction{"editor-labels/undo-delete-lines-in-one-action-growth16", 20.0,
+                                        delete_lines_in_one_action<16, 1>, delete_lines_in_one_action<1, 1>};
+const Comparison kRedoDeleteInOneAction{"editor-labels/redo-delete-lines-in-one-action-growth16", 20.0,
+                                        delete_lines_in_one_action<16, 2>, delete_lines_in_one_action<1, 2>};
+const Comparison kTypeAfterLabels{"editor-labels/type-after-labels-growth16", 20.0, type_after_labels<16>,
+                                  type_after_labels<1>};
+const Comparison kDrawnOrder{"editor-labels/lines-in-drawn-order-growth16", 20.0, labels_in_drawn_order<16>,
+                             labels_in_drawn_order<1>};
+const Comparison kJoinUnderCrowd{"editor-labels/join-under-crowd-growth16", 20.0, join_under_crowd<16>,
+                                 join_under_crowd<1>};
+const Comparison kFindOnCrowdedLine{"editor-labels/find-on-crowded-line-growth16", 20.0, find_on_crowded_line<16>,
+                                    find_on_crowded_line<1>};
+const Comparison kMoveOffCrowdedLine{"editor-labels/move-off-crowded-line-growth16", 20.0, move_off_crowded_line<16>,
+                                     move_off_crowded_line<1>};
+const Comparison kRemoveOnCrowdedLine{"editor-labels/remove-on-crowded-line-growth16", 20.0, remove_on_crowded_line<16>,
+                                      remove_on_crowded_line<1>};
+const Comparison kStoreAndRead{"editor-labels/store-and-read-growth16", 20.0, store_and_read<16>, store_and_read<1>};
 
 }  // namespace
 }  // namespace vorn::bench

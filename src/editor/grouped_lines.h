@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <utility>
 
 namespace vorn {
@@ -85,7 +89,23 @@ class GroupedLine {
   int64_t order_ = 0;
 };
 
-/// Items ordered by line in a balanced tree (a treap whose priorities come from a generator of fixed seed) that the
+/// A seed for the priorities of one GroupedLines: drawn from the system once per process and then taken in turn, so
+/// that no order of entry, such as one read from a file made to match the draws, can make a tree a chain.
+inline uint64_t grouped_lines_seed() noexcept {
+  static const uint64_t process = [] {
+    try {
+      std::random_device device;
+      return (uint64_t{device()} << 32U) ^ device();
+    } catch (...) {
+      // Without a source of the system's, the clock differs from run to run.
+      return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+  }();
+  static std::atomic<uint64_t> taken{0};
+  return process + 0x9E3779B97F4A7C15U * taken.fetch_add(1, std::memory_order_relaxed);
+}
+
+/// Items ordered by line in a balanced tree (a treap whose priorities come from a generator seeded at random) that the
 /// items' GroupedLines make up: each node holds its line as the difference from its parent's and the number of items
 /// in its subtree that `Counted` picks, so that a shift of every line from an item on changes the nodes of the path to
 /// it and tells how many counted items it moved without visiting them. Entering and taking out allocate nothing.
@@ -316,6 +336,9 @@ class GroupedLines {
       after ? ++node->counted_ : --node->counted_;
   }
 
+  /// The most nodes on a path from the root down. For tests.
+  size_t height() const noexcept { return heightOf(root()); }
+
   /// Whether the tree holds together: links both ways, items in order, the subtrees' counts, the heap of priorities
   /// and the lines that reads keep. For tests.
   bool holdsTogether() const noexcept {
@@ -329,6 +352,9 @@ class GroupedLines {
  private:
   static Item* itemOf(const Node* node) noexcept { return static_cast<Item*>(node->item_); }
   static size_t counted(const Node* node) noexcept { return node ? node->counted_ : 0; }
+  static size_t heightOf(const Node* node) noexcept {
+    return node ? 1 + std::max(heightOf(node->left_), heightOf(node->right_)) : 0;
+  }
   static Node* leftmost(Node* node) noexcept {
     while (node->left_) node = node->left_;
     return node;
@@ -438,7 +464,7 @@ class GroupedLines {
   GroupedLine head_;
   Node* first_ = nullptr;
   size_t size_ = 0;
-  uint64_t seed_ = 0x5EED;
+  uint64_t seed_ = grouped_lines_seed();
   /// The last orders given to items entered after, and in front of, those on their lines.
   int64_t back_ = 0;
   int64_t front_ = 0;

@@ -37,7 +37,7 @@ void LabelEdits::apply(const Change* changes, uint64_t count) {
         replaceInLine(change);
         break;
       case ChangeKind::LinesReplaced:
-        replaceLines(change);
+        replaceLines(change, &change == changes + count - 1);
         break;
     }
   }
@@ -45,10 +45,15 @@ void LabelEdits::apply(const Change* changes, uint64_t count) {
 }
 
 halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(int64_t line, int32_t fromColumn) const {
+  // By column on each side that the pass moves, so that the labels before the column aren't looked at; then in the
+  // line index's order, in which the pass moves them.
   halvo::Vector<Entry*> labels;
-  const auto [first, last] = index_.onLine(line);
-  std::copy_if(first, last, std::back_inserter(labels),
-               [&](const Entry* entry) { return moves(*entry) && entry->column >= fromColumn; });
+  for (const size_t side : {LabelIndex::kUnloggedSide, LabelIndex::kLoggedSide}) {
+    if (side == LabelIndex::kLoggedSide && replay_) continue;
+    const auto [first, last] = index_.onLineFrom(side, line, fromColumn);
+    labels.insert(labels.end(), first, last);
+  }
+  std::sort(labels.begin(), labels.end(), LabelIndex::lineOrder);
   return labels;
 }
 
@@ -87,14 +92,39 @@ void LabelEdits::replaceInLine(const Change& change) {
   }
 }
 
-void LabelEdits::replaceLines(const Change& change) {
+halvo::Vector<LabelEdits::Entry*> LabelEdits::replaced(int64_t first, int64_t end, int64_t target, bool last) const {
+  using Place = LabelIndex::ByColumn::Place;
+  constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
+  // The labels at the start of the target line that move forward would go where they are, and stay there when the
+  // line is there, and holds a character for a column label: when nothing comes after, they aren't looked at, so
+  // that lines deleted one at a time above a growing crowd of them cost no more each.
+  std::array<Place, 6> edges{Place{first, kSmallest}};
+  size_t count = 1;
+  if (last && target >= first && target < end && static_cast<uint64_t>(target) < document_.getLineCount()) {
+    const bool columns = document_.getLineLength(static_cast<uint64_t>(target), nullptr) > 0;
+    for (const Place& edge :
+         {Place{target, -1, 0}, Place{target, -1, 1}, Place{target, 0, 0}, Place{target, 0, columns ? 1 : 0}})
+      edges[count++] = edge;
+  }
+  edges[count++] = {end, kSmallest};
+  // Each side that the pass moves by column, then all in the line index's order, in which the pass moves them.
+  halvo::Vector<Entry*> labels;
+  for (const size_t side : {LabelIndex::kUnloggedSide, LabelIndex::kLoggedSide}) {
+    if (side == LabelIndex::kLoggedSide && replay_) continue;
+    for (size_t edge = 0; edge < count; edge += 2) {
+      const auto [from, to] = index_.between(side, edges[edge], edges[edge + 1]);
+      labels.insert(labels.end(), from, to);
+    }
+  }
+  std::sort(labels.begin(), labels.end(), LabelIndex::lineOrder);
+  return labels;
+}
+
+void LabelEdits::replaceLines(const Change& change, bool last) {
   const int64_t line = line_of(change.line);
   const int64_t oldEnd = line_of(change.arg1);
   const int64_t newEnd = line_of(change.arg2);
-  const LabelIndex::LineIndex& lines = index_.lines();
-  halvo::Vector<Entry*> labels;
-  for (auto it = lines.from(line); it != lines.end() && (*it)->line < oldEnd; ++it)
-    if (moves(**it)) labels.push_back(*it);
+  halvo::Vector<Entry*> labels = replaced(line, oldEnd, newEnd, last);
   shiftLines(oldEnd, newEnd - oldEnd);
   for (Entry* entry : labels) {
     const auto back = line > 0 ? std::optional(Backward{line - 1, entry->column, entry->column >= 0}) : std::nullopt;
@@ -145,19 +175,19 @@ void LabelEdits::settle() {
 
 void LabelEdits::shiftLines(int64_t from, int64_t delta) {
   if (delta == 0) return;
-  halvo::Vector<uint64_t> stayed;
-  if (shiftTail(from, delta, stayed))
-    log_.addShift({log_.logEnd(), from, static_cast<int32_t>(delta), std::move(stayed)});
+  halvo::Vector<uint64_t> listed;
+  bool arrivals = false;
+  if (shiftTail(from, delta, listed, arrivals))
+    log_.addShift({log_.logEnd(), from, static_cast<int32_t>(delta), std::move(listed), arrivals});
 }
 
-bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed) {
+bool LabelEdits::shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& listed, bool& arrivals) {
   // A replay moves only the unlogged labels: the log puts the others in place.
   const std::array<bool, 2> moving{true, !replay_};
-  halvo::Vector<Entry*> landed = index_.landing(moving, from, delta);
-  for (const Entry* entry : landed)
-    if (entry->inBlock) stayed.push_back(entry->offset);
-  std::sort(stayed.begin(), stayed.end());
-  return index_.shiftLines(moving, from, delta, std::move(landed)) > 0;
+  LabelIndex::Shifted shifted = index_.shiftOver(moving, from, delta, {});
+  listed = std::move(shifted.listed);
+  arrivals = shifted.arrivals;
+  return shifted.counted > 0;
 }
 
 }  // namespace vorn

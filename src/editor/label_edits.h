@@ -34,7 +34,8 @@ class LabelEdits {
     ~Store() = default;
   };
 
-  /// With `replay`, logged labels were placed already, by undo, redo or a cancel, and only the others move.
+  /// With `replay`, logged labels were placed already, by undo, redo or a cancel, and only the others move: the pass
+  /// looks at those alone.
   LabelEdits(LabelIndex& index, LabelLog& log, IRichDocument& document, Store& store, bool replay) noexcept
       : index_(index), log_(log), document_(document), store_(store), replay_(replay) {}
   LabelEdits(const LabelEdits&) = delete;
@@ -51,14 +52,17 @@ class LabelEdits {
     bool toLineEnd = false;
   };
 
-  /// Whether the pass moves the label: a replay leaves logged labels where their records put them.
-  bool moves(const Entry& entry) const noexcept { return !replay_ || entry.offset == LabelIndex::kUnlogged; }
   /// The labels on `line` from `fromColumn` on that the pass moves.
   halvo::Vector<Entry*> affected(int64_t line, int32_t fromColumn) const;
   void splitLine(const Change& change);
   void joinLines(const Change& change);
   void replaceInLine(const Change& change);
-  void replaceLines(const Change& change);
+  /// `last` when the pass ends with the change.
+  void replaceLines(const Change& change, bool last);
+  /// The labels on the lines [first, end) that the pass moves, in the line index's order; when the pass ends with
+  /// this change, but for those that moving them to the start of line `target` would leave where they are, and that
+  /// stay there.
+  halvo::Vector<Entry*> replaced(int64_t first, int64_t end, int64_t target, bool last) const;
   /// Moves a label out of replaced text as its kind says: back (when the text has something before it), forward
   /// to (`line`, `column`), or away with the text.
   void displace(Entry* entry, const std::optional<Backward>& back, int64_t line, int32_t column);
@@ -69,9 +73,10 @@ class LabelEdits {
   /// Moves the labels on line `from` or later by `delta` lines, in a replay only the unlogged ones; true when one of
   /// them has its record in the block. Pending records keep their lines until they are appended. Raises
   /// std::bad_alloc with nothing changed.
-  /// Outside a replay, `stayed` gets the offsets of the labels with records in the block on the lines that a shift
-  /// back brings the later ones down onto.
-  bool shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& stayed);
+  /// Outside a replay, `listed` gets the offsets, in order, of the labels with records in the block that stayed on
+  /// the lines that a shift back brings the later ones down onto, or, when `arrivals` is set, of those that it brought
+  /// down onto them.
+  bool shiftTail(int64_t from, int64_t delta, halvo::Vector<uint64_t>& listed, bool& arrivals);
 
   LabelIndex& index_;
   LabelLog& log_;

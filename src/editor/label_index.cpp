@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include <vorn/editor/text_manager.h>
+
 namespace vorn {
 
 bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
@@ -54,22 +56,24 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   ++changes_;
   auto owned = std::make_unique<Entry>(entry);
   owned->serial = serial;
+  const uint32_t flags = TextManager::getLabelDirection(static_cast<MarkType>(entry.type));
+  owned->forward = (flags & TextManager::kMovesBackward) == 0 && (flags & TextManager::kMovesForward) != 0;
   Entry* const label = owned.get();
   const auto name = byName_.insert(label).first;
+  std::optional<PlaceIndex::iterator> place;
+  std::optional<ColumnIndex::iterator> column;
+  std::optional<LoggedIndex::iterator> logged;
   try {
-    const auto place = byPlace_.insert(label);
-    std::optional<LoggedIndex::iterator> logged;
-    try {
-      // Undo and redo enter the labels of an action in the order of their records.
-      if (label->offset != kUnlogged) logged = logged_.emplace_hint(logged_.end(), label->offset, label);
-      Slot& slot = entries_.try_emplace(label).first->second;
-      slot = {std::move(owned), name, place, logged.value_or(LoggedIndex::iterator{})};
-    } catch (...) {
-      if (logged) logged_.erase(*logged);
-      byPlace_.erase(place);
-      throw;
-    }
+    place = byPlace_.insert(label);
+    column = columnsOf(*label).insert(label).first;
+    // Undo and redo enter the labels of an action in the order of their records.
+    if (label->offset != kUnlogged) logged = logged_.emplace_hint(logged_.end(), label->offset, label);
+    Slot& slot = entries_.try_emplace(label).first->second;
+    slot = {std::move(owned), name, *place, *column, logged.value_or(LoggedIndex::iterator{})};
   } catch (...) {
+    if (logged) logged_.erase(*logged);
+    if (column) columnsOf(*label).erase(*column);
+    if (place) byPlace_.erase(*place);
     byName_.erase(name);
     throw;
   }
@@ -84,6 +88,7 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   Slot& slot = found->second;
   byName_.erase(slot.name);
   byPlace_.erase(slot.place);
+  columnsOf(*entry).erase(slot.column);
   byLine_.extract(entry);
   if (entry->offset != kUnlogged) logged_.erase(slot.logged);
   auto owned = std::move(slot.entry);
@@ -96,17 +101,17 @@ void LabelIndex::setLine(Entry& entry, int64_t line) noexcept {
   ++changes_;
   Slot& slot = slotOf(entry);
   auto node = byLine_.extract(&entry);
-  auto place = byPlace_.extract(slot.place);
+  Placed placed = unplace(slot);
   entry.line = line;
   byLine_.insert(std::move(node));
-  slot.place = byPlace_.insert(std::move(place));
+  replace(slot, std::move(placed));
 }
 
 void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
   if (column == entry.column) return;
   ++changes_;
   Slot& slot = slotOf(entry);
-  auto place = byPlace_.extract(slot.place);
+  Placed placed = unplace(slot);
   if ((column < 0) == (entry.column < 0)) {
     entry.column = column;
   } else {
@@ -114,23 +119,108 @@ void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
     entry.column = column;
     slot.name = byName_.insert(std::move(name)).position;
   }
-  slot.place = byPlace_.insert(std::move(place));
+  replace(slot, std::move(placed));
 }
 
 size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
   ++changes_;
   // The labels that stay may change places with those that move onto their lines; the others keep their order in
-  // the index of places as they move.
-  halvo::Vector<PlaceIndex::node_type> places;
+  // the indexes of places as they move.
+  halvo::Vector<Placed> places;
   places.reserve(staying.size());
-  for (Entry* entry : staying) places.push_back(byPlace_.extract(entry));
+  for (Entry* entry : staying) places.push_back(unplace(slotOf(*entry)));
   const size_t counted = byLine_.shift(moving, from, delta, std::move(staying));
-  for (auto& place : places) {
-    if (place.empty()) continue;
-    Slot& slot = slotOf(*place.value());
-    slot.place = byPlace_.insert(std::move(place));
+  for (Placed& placed : places) {
+    Slot& slot = slotOf(*placed.place.value());
+    replace(slot, std::move(placed));
   }
   return counted;
+}
+
+size_t LabelIndex::moveOver(std::array<bool, 2> moving, int64_t start, int64_t delta,
+                            const halvo::Vector<Entry*>& arriving, const halvo::Vector<Entry*>& staying) {
+  // Whatever can fail comes first.
+  halvo::Vector<Entry*> arrive(arriving), stay(staying);
+  halvo::Vector<Placed> places;
+  places.reserve(arriving.size() + staying.size());
+  ++changes_;
+  for (const auto* list : {&arriving, &staying})
+    for (Entry* entry : *list) places.push_back(unplace(slotOf(*entry)));
+  const size_t counted = byLine_.shiftOver(moving, start, delta, std::move(arrive), std::move(stay));
+  for (Placed& placed : places) {
+    Slot& slot = slotOf(*placed.place.value());
+    replace(slot, std::move(placed));
+  }
+  return counted;
+}
+
+LabelIndex::Shifted LabelIndex::shiftOver(std::array<bool, 2> moving, int64_t from, int64_t delta,
+                                          const halvo::Vector<Entry*>& kept) {
+  Shifted shifted;
+  if (delta >= 0) {
+    shifted.counted = shiftLines(moving, from, delta, kept);
+    return shifted;
+  }
+  // The labels that arrive may go after those already on their lines rather than those that stay in front of them,
+  // unless a side that doesn't move holds labels there too, among which the two ways place them apart.
+  bool apart = true;
+  for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, from + delta, from));
+  const auto isKept = [&](Entry* entry) { return std::binary_search(kept.begin(), kept.end(), entry); };
+  halvo::Vector<Entry*> band, arrivals;
+  const auto list = [&](const halvo::Vector<Entry*>& labels) {
+    for (const Entry* entry : labels)
+      if (entry->inBlock) shifted.listed.push_back(entry->offset);
+    std::sort(shifted.listed.begin(), shifted.listed.end());
+  };
+  // Both lists a few at a time, until one is whole.
+  for (size_t limit = 16;; limit *= 4) {
+    band.clear();
+    arrivals.clear();
+    bool bandWhole = true, arrivalsWhole = apart;
+    for (size_t side = 0; side < 2; ++side) {
+      if (!moving[side]) continue;
+      bandWhole = byLine_.collect(side, from + delta, from, isKept, limit, band) && bandWhole;
+      if (apart) arrivalsWhole = byLine_.collect(side, from, from - delta, isKept, limit, arrivals) && arrivalsWhole;
+    }
+    if (arrivalsWhole && (!bandWhole || arrivals.size() < band.size())) {
+      list(arrivals);
+      shifted.arrivals = true;
+      shifted.counted = moveOver(moving, from, delta, arrivals, kept);
+      return shifted;
+    }
+    if (bandWhole) break;
+  }
+  list(band);
+  band.insert(band.end(), kept.begin(), kept.end());
+  shifted.counted = shiftLines(moving, from, delta, std::move(band));
+  return shifted;
+}
+
+void LabelIndex::unshift(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& arrivals,
+                         const halvo::Vector<Entry*>& kept) {
+  const int64_t low = from + delta;
+  // As for shiftOver(): on the lines that the labels leave and those that they go back to.
+  bool apart = true;
+  for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !byLine_.holds(side, low, from - delta));
+  if (apart) {
+    // The kept ones on the lines that the shift brought the others down onto stay where they stand among those
+    // that stayed.
+    halvo::Vector<Entry*> staying;
+    for (Entry* entry : kept)
+      if (entry->line >= from) staying.push_back(entry);
+    moveOver(moving, from, -delta, arrivals, staying);
+    return;
+  }
+  // Those that stayed, found among the rest, stay in front of their lines, as the shift left them.
+  halvo::Vector<Entry*> others = arrivals;
+  others.insert(others.end(), kept.begin(), kept.end());
+  std::sort(others.begin(), others.end());
+  const auto isOther = [&](Entry* entry) { return std::binary_search(others.begin(), others.end(), entry); };
+  halvo::Vector<Entry*> staying;
+  for (size_t side = 0; side < 2; ++side)
+    if (moving[side]) byLine_.collect(side, low, from, isOther, std::numeric_limits<size_t>::max(), staying);
+  staying.insert(staying.end(), kept.begin(), kept.end());
+  shiftLines(moving, low, -delta, std::move(staying));
 }
 
 void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t line, int32_t column) {
@@ -141,7 +231,7 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   slot.logged = logged;
   entry.offset = offset;
   auto name = byName_.extract(slot.name);
-  auto place = byPlace_.extract(slot.place);
+  Placed placed = unplace(slot);
   entry.serial = serial;
   entry.column = column;
   slot.name = byName_.insert(std::move(name)).position;
@@ -149,7 +239,7 @@ void LabelIndex::relog(Entry& entry, uint64_t offset, uint64_t serial, int64_t l
   entry.line = line;
   entry.inBlock = false;
   byLine_.insert(std::move(node));
-  slot.place = byPlace_.insert(std::move(place));
+  replace(slot, std::move(placed));
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -41,6 +42,8 @@ class LabelIndex {
     bool inBlock = false;
     /// Tells this label from a later one at the same address.
     uint64_t serial = 0;
+    /// Whether the label's kind moves it forward out of replaced text, rather than back or away; set as it enters.
+    bool forward = false;
 
     Storage storage() const noexcept { return column < 0 ? kLineLabel : kColumnLabel; }
   };
@@ -97,6 +100,26 @@ class LabelIndex {
     bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
     bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
   };
+  /// Orders labels by line and column, those that move forward before the others, and labels at one place by their
+  /// serials. A `Place` key compares without the serial.
+  struct ByColumn {
+    using is_transparent = void;
+    struct Place {
+      int64_t line;
+      int64_t column;
+      int32_t rank = std::numeric_limits<int32_t>::min();
+    };
+    static Place of(const Entry& entry) noexcept { return {entry.line, entry.column, entry.forward ? 0 : 1}; }
+    static bool before(const Place& a, const Place& b) noexcept {
+      return std::tie(a.line, a.column, a.rank) < std::tie(b.line, b.column, b.rank);
+    }
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      const Place x = of(*a), y = of(*b);
+      return before(x, y) || (!before(y, x) && a->serial < b->serial);
+    }
+    bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
+    bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
+  };
   /// The line index counts the labels whose records are in the log's block.
   struct InBlock {
     bool operator()(const Entry& entry) const noexcept { return entry.inBlock; }
@@ -104,6 +127,7 @@ class LabelIndex {
   using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
   using PlaceIndex = halvo::MultiSet<Entry*, ByPlace>;
+  using ColumnIndex = halvo::Set<Entry*, ByColumn>;
   /// The side of the line index: 1 for the labels with records in the log, 0 for the others.
   struct IsLogged {
     size_t operator()(const Entry& entry) const noexcept { return entry.offset != kUnlogged ? 1 : 0; }
@@ -132,18 +156,47 @@ class LabelIndex {
   /// Every label, by kind, storage and place.
   const PlaceIndex& byPlace() const noexcept { return byPlace_; }
   std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
+  /// The labels of one side of the line index on `line` from `column` on, by column: a search, and the labels found.
+  std::pair<ColumnIndex::const_iterator, ColumnIndex::const_iterator> onLineFrom(size_t side, int64_t line,
+                                                                                 int64_t column) const {
+    return between(side, {line, column}, {line + 1, std::numeric_limits<int64_t>::min()});
+  }
+  /// The labels of one side of the line index from one place up to another, by column.
+  std::pair<ColumnIndex::const_iterator, ColumnIndex::const_iterator> between(size_t side, const ByColumn::Place& from,
+                                                                              const ByColumn::Place& to) const {
+    return {byColumn_[side].lower_bound(from), byColumn_[side].lower_bound(to)};
+  }
+  /// Whether `a` comes before `b` in the line index.
+  static bool lineOrder(const Entry* a, const Entry* b) noexcept { return LineIndex::Half::inOrder(a, b); }
 
   /// The line index; labels enter and leave it only through insert() and remove().
   const LineIndex& lines() const noexcept { return byLine_; }
-  /// The labels that a shift of the `moving` sides from line `from` by `delta` brings others onto, but for the `kept`
-  /// ones (ordered by address); see SplitLines::landing().
-  halvo::Vector<Entry*> landing(std::array<bool, 2> moving, int64_t from, int64_t delta,
-                                const halvo::Vector<Entry*>& kept = {}) const {
-    return byLine_.landing(moving, from, delta, kept);
-  }
   /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `staying` ones, which
-  /// hold the landing() ones; see SplitLines::shift(). Raises std::bad_alloc with nothing changed.
+  /// hold those on the lines that a shift back brings the others onto (SplitLines::landing()); see SplitLines::shift().
+  /// Raises std::bad_alloc with nothing changed.
   size_t shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying);
+  /// A shift that shiftOver() made.
+  struct Shifted {
+    /// How many labels with records in the block moved.
+    size_t counted = 0;
+    /// For a shift back, the offsets, in order, of the labels with records in the block of the moving sides that
+    /// stayed on the lines [from + delta, from) that the others came down onto, or, when `arrivals`, of those that
+    /// came down onto them, whichever are fewer.
+    halvo::Vector<uint64_t> listed;
+    bool arrivals = false;
+  };
+  /// Moves the labels of the `moving` sides from line `from` on by `delta` lines, but for the `kept` ones (ordered by
+  /// address, none before `from`), as shiftLines() with the landing ones staying does: those that stay go in front
+  /// of those that arrive on their lines. Costs what the fewer of the labels listed cost, and a search. Raises
+  /// std::bad_alloc with nothing changed.
+  Shifted shiftOver(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& kept);
+  /// Takes back a shift back of the `moving` sides from line `from` by `delta` (below 0), whose `arrivals` are the
+  /// labels that came down onto the lines [from + delta, from): they go back up, with every label from line `from` on
+  /// but for the `kept` ones (ordered by address, none before `from + delta`), and the others stay. Raises
+  /// std::bad_alloc with nothing changed.
+  void unshift(std::array<bool, 2> moving, int64_t from, int64_t delta, const halvo::Vector<Entry*>& arrivals,
+               const halvo::Vector<Entry*>& kept);
+
   /// Puts the label on `line`, after those already there.
   void setLine(Entry& entry, int64_t line) noexcept;
   /// Gives the label `column`, which may make a line label a column label or the other way round.
@@ -196,11 +249,29 @@ class LabelIndex {
     std::unique_ptr<Entry> entry;
     NameIndex::iterator name;
     PlaceIndex::iterator place;
+    ColumnIndex::iterator column;
     LoggedIndex::iterator logged;  ///< only for an entry with an offset
   };
 
   /// The slot of an entry in the indexes.
   Slot& slotOf(const Entry& entry) noexcept { return entries_.find(&entry)->second; }
+  /// The index by column of the entry's side of the line index, which shifts apart from the other.
+  ColumnIndex& columnsOf(const Entry& entry) noexcept { return byColumn_[IsLogged{}(entry)]; }
+  /// Takes the entry out of the indexes by place, to enter it again once its place has changed.
+  struct Placed {
+    PlaceIndex::node_type place;
+    ColumnIndex::node_type column;
+  };
+  Placed unplace(Slot& slot) noexcept {
+    return {byPlace_.extract(slot.place), columnsOf(*slot.entry).extract(slot.column)};
+  }
+  void replace(Slot& slot, Placed placed) noexcept {
+    slot.place = byPlace_.insert(std::move(placed.place));
+    slot.column = columnsOf(*slot.entry).insert(std::move(placed.column)).position;
+  }
+  /// SplitLines::shiftOver() with the indexes by place kept in step.
+  size_t moveOver(std::array<bool, 2> moving, int64_t start, int64_t delta, const halvo::Vector<Entry*>& arriving,
+                  const halvo::Vector<Entry*>& staying);
 
   Number number_;
   uint64_t changes_ = 0;
@@ -208,6 +279,7 @@ class LabelIndex {
   NameIndex byName_;
   LineIndex byLine_;
   PlaceIndex byPlace_;
+  std::array<ColumnIndex, 2> byColumn_;
   LoggedIndex logged_;
 };
 

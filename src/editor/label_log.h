@@ -35,8 +35,10 @@ class LabelLog {
     int64_t first = 0;
     int32_t delta = 0;
     /// For a shift back, the offsets, in order, of the labels with records before `epoch` that stayed on the lines
-    /// that the later ones came down onto: only they tell the labels that moved from those that didn't.
+    /// that the later ones came down onto: only they tell the labels that moved from those that didn't. With
+    /// `arrivals`, the offsets of those that came down onto the lines instead, where they are fewer.
     halvo::Vector<uint64_t> stayed;
+    bool arrivals = false;
   };
 
   /// A label of the block as a removal took it away: its record then, with the line that the first `shifts` shifts

@@ -306,41 +306,144 @@ std::optional<TextPosition> LabelStore::search(int32_t type, const char* text, S
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
                                  Storage storage) const {
-  const auto [first, last] = index_.onLine(storedLine(line));
-  const Entry key = LabelIndex::probe(static_cast<int32_t>(kind), text);
-  bool found = false;
-  TextPosition best;
-  for (auto it = first; it != last; ++it) {
-    const Entry& entry = **it;
-    if (entry.type != key.type || entry.storage() != storage || (text && entry.text != key.text)) continue;
-    const TextPosition position = reported(entry);
-    if (!found || before(position, best)) {
-      best = position;
-      found = true;
+  // Through the labels of the kind on the line by place, where the first of the text is the leftmost, and through
+  // those of the name at once: the first walk to end has the answer.
+  using Place = LabelIndex::ByPlace::Place;
+  const auto type = static_cast<int32_t>(kind);
+  const int64_t stored = storedLine(line);
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  auto at = places.lower_bound(Place{type, storage, stored, std::numeric_limits<int64_t>::min()});
+  const auto end = places.lower_bound(Place{type, storage, stored + 1, std::numeric_limits<int64_t>::min()});
+  const Entry key = LabelIndex::probe(type, text);
+  auto [name, names] = text ? index_.named(type, text) : LabelIndex::NameRange{};
+  std::optional<TextPosition> best;
+  for (; at != end; ++at) {
+    if (!text || (*at)->text == key.text) {
+      best = reported(**at);
+      break;
     }
+    if (name == names) break;
+    const Entry& namesake = **name++;
+    if (namesake.storage() != storage || namesake.line != stored) continue;
+    const TextPosition position = reported(namesake);
+    if (!best || before(position, *best)) best = position;
   }
-  if (found) result = best;
-  return found;
+  // The labels of the kind on the line ran out first: none of them has the text.
+  if (at == end) best.reset();
+  if (!best) return false;
+  result = *best;
+  return true;
 }
 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
-  const auto [first, last] = index_.onLine(storedLine(line));
-  for (auto it = first; it != last; ++it)
+  const int64_t stored = storedLine(line);
+  // From the line's first label to the next line's, by one search.
+  for (auto it = index_.lines().from(stored); it != index_.lines().end() && (*it)->line == stored; ++it)
     if ((*it)->column >= 0) labels.push_back(view(**it));
   return !labels.empty();
+}
+
+template <class Kinds>
+halvo::Vector<LabelStore::Entry*> LabelStore::placedOnLine(const Kinds& kinds, uint32_t storageMask, int32_t line,
+                                                           std::optional<int32_t> column) const {
+  using Place = LabelIndex::ByPlace::Place;
+  const int64_t stored = storedLine(line);
+  // The stored columns that view() shows at the column: one inside the line, those up to as far past its end as an
+  // offset holds at one past it, and one beyond those.
+  int64_t low = 0;
+  int64_t high = std::numeric_limits<int64_t>::max();
+  if (column) {
+    const auto length = static_cast<int64_t>(line_length(*document_, stored));
+    const int64_t at = int64_t{*column} - 1;
+    constexpr auto kHeld = static_cast<int64_t>(kLargestOffset);
+    if (at < 0) {
+      low = 1;
+      high = 0;
+    } else if (at < length) {
+      low = high = at;
+    } else if (at == length) {
+      low = length;
+      high = length + kHeld;
+    } else {
+      low = high = at + kHeld;
+    }
+  }
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  halvo::Vector<Entry*> found;
+  const auto take = [&](int32_t type, Storage storage, int64_t first, int64_t last) {
+    if (first > last || (static_cast<uint32_t>(storage) & storageMask) == 0) return;
+    const auto end = places.upper_bound(Place{type, storage, stored, last});
+    for (auto it = places.lower_bound(Place{type, storage, stored, first}); it != end; ++it) found.push_back(*it);
+  };
+  for (const MarkType kind : kinds) {
+    const auto type = static_cast<int32_t>(kind);
+    // A line label has no column, so one column takes column labels only.
+    if (!column) take(type, kLineLabel, -1, -1);
+    take(type, kColumnLabel, low, high);
+  }
+  std::sort(found.begin(), found.end(), LabelIndex::lineOrder);
+  return found;
+}
+
+halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
+                                                    std::optional<int32_t> column) const {
+  halvo::Vector<LabelData> labels;
+  for (const Entry* entry : placedOnLine(kinds, kColumnLabel, line, column)) labels.push_back(view(*entry));
+  return labels;
 }
 
 void LabelStore::getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
                                     const halvo::Set<MarkType>& kinds, const TextPosition& from,
                                     const TextPosition& to) const {
+  forEachLabelIn(kinds, from, to, 1, [&](Storage storage, const LabelData& label) {
+    (storage == kLineLabel ? lineLabels : columnLabels).push_back(label);
+  });
+}
+
+void LabelStore::forEachLabelIn(const halvo::Set<MarkType>& kinds, const TextPosition& from, const TextPosition& to,
+                                int32_t lineColumn,
+                                const std::function<void(Storage, const LabelData&)>& callback) const {
+  using Place = LabelIndex::ByPlace::Place;
+  constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  // The stored lines whose labels are reported on lines of their own; those beyond them are reported on the
+  // smallest or the largest line, whatever their columns.
+  constexpr int64_t kLowest = int64_t{std::numeric_limits<int32_t>::min()} - 1;
+  constexpr int64_t kHighest = int64_t{std::numeric_limits<int32_t>::max()} - 1;
+  const auto place = [&](const Entry& entry) {
+    return TextPosition{reportedLine(entry.line), entry.column < 0 ? lineColumn : entry.column + 1};
+  };
+  const auto inside = [&](const Entry& entry) {
+    const TextPosition at = place(entry);
+    return !before(at, from) && before(at, to);
+  };
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  halvo::Vector<Entry> found;
   for (const MarkType kind : kinds) {
-    const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
-    for (auto it = first; it != last; ++it) {
-      const TextPosition position = reported(**it);
-      if (before(position, from) || !before(position, to)) continue;
-      ((*it)->column < 0 ? lineLabels : columnLabels).push_back(view(**it));
+    const auto type = static_cast<int32_t>(kind);
+    found.clear();
+    for (const Storage storage : {kLineLabel, kColumnLabel}) {
+      const auto at = [&](int64_t line, int64_t column) {
+        return places.lower_bound(Place{type, storage, line, column});
+      };
+      const auto take = [&](auto first, auto last) {
+        for (; first != last; ++first)
+          if (inside(**first)) found.push_back(**first);
+      };
+      // The stored place that a reported one stands for: a line label's column is -1.
+      const int64_t shift = storage == kLineLabel ? int64_t{lineColumn} : 0;
+      const auto stored = [&](const TextPosition& p) {
+        return std::pair{storedLine(p.line), int64_t{p.column} - 1 - shift};
+      };
+      const auto low = std::max(stored(from), std::pair{kLowest, kSmallest});
+      const auto high = std::min(stored(to), std::pair{kHighest + 1, kSmallest});
+      if (low < high) take(at(low.first, low.second), at(high.first, high.second));
+      if (from.line == std::numeric_limits<int32_t>::min()) take(at(kSmallest, kSmallest), at(kLowest, kSmallest));
+      if (to.line == std::numeric_limits<int32_t>::max()) take(at(kHighest + 1, kSmallest), at(kLargest, kLargest));
     }
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return LabelIndex::ByName{}(&a, &b); });
+    for (const Entry& entry : found) callback(entry.storage(), view(entry));
   }
 }
 
@@ -364,11 +467,44 @@ void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
   }
 }
 
-bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
-                              const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier) {
+halvo::Vector<LabelStore::Entry*> LabelStore::namedOnLine(const Named& named, int64_t line) const {
+  // Through the labels of the name and through those of the line at once: the first walk to end has them all.
+  halvo::Vector<Entry*> ofName, ofLine;
+  auto [lineAt, lineEnd] = index_.onLine(line);
+  auto kind = named.kinds.begin();
+  LabelIndex::NameRange names{};
+  const auto nextName = [&]() -> Entry* {
+    while (names.first == names.second) {
+      if (kind == named.kinds.end()) return nullptr;
+      names = index_.named(static_cast<int32_t>(*kind++), named.text);
+    }
+    return *names.first++;
+  };
+  for (;;) {
+    Entry* const name = nextName();
+    if (!name) break;
+    if (name->line == line) ofName.push_back(name);
+    if (lineAt == lineEnd) return ofLine;
+    ofLine.push_back(*lineAt++);
+  }
+  std::sort(ofName.begin(), ofName.end(), LabelIndex::lineOrder);
+  return ofName;
+}
+
+halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkType>& kinds, int32_t line,
+                                                     uint32_t storageMask, const std::optional<Named>& named) const {
   halvo::Vector<Entry*> gathered;
   const int64_t only = storedLine(line);
-  if (kinds.empty()) {
+  if (kinds.empty() && named && !named->text && line > 0)
+    return placedOnLine(named->kinds, storageMask, line, named->column);
+  if (kinds.empty() && named && named->text) {
+    if (line > 0) return namedOnLine(*named, only);
+    for (const MarkType kind : named->kinds) {
+      const auto [first, last] = index_.named(static_cast<int32_t>(kind), named->text);
+      gathered.insert(gathered.end(), first, last);
+    }
+    std::sort(gathered.begin(), gathered.end(), LabelIndex::lineOrder);
+  } else if (kinds.empty()) {
     if (line > 0) {
       const auto [first, last] = index_.onLine(only);
       gathered.assign(first, last);
@@ -377,11 +513,19 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
     }
   } else {
     for (const MarkType kind : kinds) {
-      const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
+      const auto type = static_cast<int32_t>(kind);
+      const auto [first, last] = named && named->text ? index_.named(type, named->text) : index_.ofKind(type);
       std::copy_if(first, last, std::back_inserter(gathered),
                    [&](const Entry* entry) { return line <= 0 || entry->line == only; });
     }
   }
+  return gathered;
+}
+
+bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
+                              const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier,
+                              const std::optional<Named>& named) {
+  halvo::Vector<Entry*> gathered = gather(kinds, line, storageMask, named);
   // A kind listed twice gathers its labels twice; each is removed once.
   halvo::Set<const Entry*> seen;
   std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });

@@ -76,15 +76,35 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
                  bool forward) const;
   bool findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result, Storage storage) const;
   bool getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const;
+  /// The column labels of `kinds` on the line as getLineLabels() lists them, but only those at `column` as view()
+  /// gives it, unless `column` is null. Costs a search for each kind and the labels found.
+  halvo::Vector<LabelData> columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
+                                          std::optional<int32_t> column) const;
   void getSelectionLabels(halvo::Vector<LabelData>& lineLabels, halvo::Vector<LabelData>& columnLabels,
                           const halvo::Set<MarkType>& kinds, const TextPosition& from, const TextPosition& to) const;
   void forEachLabel(const std::function<void(Storage, const LabelData&)>& callback) const;
+  /// Calls `callback` for each label of `kinds` whose place lies from `from` up to `to`, kind by kind in ascending
+  /// order and then in the order of forEachLabel(). The place is the one findLabel() reports, but a line label's
+  /// column is `lineColumn`. Costs a search for each kind and storage and the labels found, but that every label
+  /// beyond the largest line (the smallest) is looked at when `to` (`from`) lies on it.
+  void forEachLabelIn(const halvo::Set<MarkType>& kinds, const TextPosition& from, const TextPosition& to,
+                      int32_t lineColumn, const std::function<void(Storage, const LabelData&)>& callback) const;
   void forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
                            const std::function<void(Storage, const LabelData&)>& callback) const;
+  /// The labels that removeLabels() may take: those of `kinds`, of one text (cut as a label keeps it) unless null,
+  /// and at one column as view() gives it unless none, which the indexes find without a look at the others.
+  struct Named {
+    const halvo::Vector<MarkType>& kinds;
+    const char* text;
+    std::optional<int32_t> column;
+  };
   /// Removes each label of a storage in `storageMask` that a predicate accepts, gathered from `kinds` (all kinds
-  /// when empty) and from `line` (all lines when 0 or less). True when any was removed.
+  /// when empty) and from `line` (all lines when 0 or less), in the order of the kinds and the name index, or of the
+  /// line index when `kinds` is empty. With `named`, the predicates accept no label that it leaves out. True when any
+  /// was removed.
   bool removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,
-                    const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier);
+                    const halvo::Vector<MarkType>& kinds, int32_t line, const RemoveNotifier& notifier,
+                    const std::optional<Named>& named = std::nullopt);
   /// Adds a label without looking for one like it; lines and columns count from 0, column -1 for a line label.
   void addLabel(MarkType kind, const char* text, int64_t line, int32_t column);
 
@@ -156,6 +176,16 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   };
 
   bool isLogged(int32_t type) const noexcept;
+  /// The labels that removeLabels() looks at, in its order.
+  halvo::Vector<Entry*> gather(const halvo::Vector<MarkType>& kinds, int32_t line, uint32_t storageMask,
+                               const std::optional<Named>& named) const;
+  /// The labels of `kinds` in the storages of the mask on `line`, column labels only at `column` as view() gives it
+  /// unless none, in the line index's order, found by place.
+  template <class Kinds>
+  halvo::Vector<Entry*> placedOnLine(const Kinds& kinds, uint32_t storageMask, int32_t line,
+                                     std::optional<int32_t> column) const;
+  /// The labels of `named` on stored line `line`, in the line index's order.
+  halvo::Vector<Entry*> namedOnLine(const Named& named, int64_t line) const;
   TextPosition reported(const Entry& entry) const noexcept;
   /// The nearest label after or before `bound` by a search of the indexes.
   std::optional<TextPosition> search(int32_t type, const char* text, Storage storage, const TextPosition* bound,

@@ -139,28 +139,29 @@ void LabelStore::applyShift(Shift& shift, bool back) {
   // Taken back, the shift moves the labels from where it put them.
   const int64_t from = shift.first + (back ? int64_t{shift.delta} : 0);
   // The labels whose records came after the shift stay, and so do, as a shift back is taken back, those that it
-  // found on the lines that the later ones came down onto.
-  halvo::Vector<Entry*> kept;
+  // found on the lines that the later ones came down onto: those listed, or those that it didn't bring down.
+  const bool arrivals = back && shift.delta < 0 && shift.arrivals;
+  halvo::Vector<Entry*> kept, arrived;
   for (auto it = index_.logged().lower_bound(shift.epoch); it != index_.logged().end(); ++it)
     kept.push_back(it->second);
   if (back && shift.delta < 0) {
     for (const uint64_t offset : shift.stayed)
-      if (Entry* const stayer = index_.loggedAt(offset)) kept.push_back(stayer);
+      if (Entry* const listed = index_.loggedAt(offset)) (arrivals ? arrived : kept).push_back(listed);
   }
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   std::erase_if(kept, [&](const Entry* entry) { return entry->line < from; });
+  std::erase_if(arrived, [&](const Entry* entry) { return std::binary_search(kept.begin(), kept.end(), entry); });
   constexpr std::array<bool, 2> kLogged{false, true};
-  halvo::Vector<Entry*> staying = index_.landing(kLogged, from, delta, kept);
-  const bool record = !back && shift.delta < 0;
-  halvo::Vector<uint64_t> stayed;
-  if (record) {
-    for (const Entry* entry : staying) stayed.push_back(entry->offset);
-    std::sort(stayed.begin(), stayed.end());
+  if (arrivals) {
+    index_.unshift(kLogged, shift.first, shift.delta, arrived, kept);
+  } else {
+    LabelIndex::Shifted shifted = index_.shiftOver(kLogged, from, delta, kept);
+    if (!back && shift.delta < 0) {
+      shift.stayed = std::move(shifted.listed);
+      shift.arrivals = shifted.arrivals;
+    }
   }
-  staying.insert(staying.end(), kept.begin(), kept.end());
-  index_.shiftLines(kLogged, from, delta, std::move(staying));
-  if (record) shift.stayed = std::move(stayed);
   log_.clearCache();
 }
 

@@ -127,6 +127,50 @@ class SplitLines {
     return items;
   }
 
+  /// Whether side `side` has an item on the lines [first, last).
+  bool holds(size_t side, int64_t first, int64_t last) const noexcept {
+    const auto it = halves_[side].from(first);
+    return it != halves_[side].end() && (*it)->line < last;
+  }
+  /// Appends the items of side `side` on the lines [first, last) that `skip` doesn't pick to `items`, in order, but
+  /// no more than `limit` in all: false when there are more.
+  template <class Skip>
+  bool collect(size_t side, int64_t first, int64_t last, const Skip& skip, size_t limit,
+               halvo::Vector<Item*>& items) const {
+    const Half& half = halves_[side];
+    for (auto it = half.from(first); it != half.end() && (*it)->line < last; ++it) {
+      if (skip(*it)) continue;
+      if (items.size() == limit) return false;
+      items.push_back(*it);
+    }
+    return true;
+  }
+
+  /// Adds `delta` to the line of every item of the `moving` sides on line `start` or later, and of the `arriving`
+  /// ones, wherever they lie, which go after the items already on their new lines, in the order they had; the
+  /// `staying` ones, on line `start` or later, don't move, and go in front of the items on their lines. The caller
+  /// keeps the order: the items before `start` lie on no line that another one reaches. Returns the number of
+  /// counted items moved.
+  size_t shiftOver(std::array<bool, 2> moving, int64_t start, int64_t delta, halvo::Vector<Item*> arriving,
+                   halvo::Vector<Item*> staying) noexcept {
+    const auto ordered = [](const Item* a, const Item* b) { return Half::inOrder(a, b); };
+    std::sort(arriving.begin(), arriving.end(), ordered);
+    std::sort(staying.begin(), staying.end(), ordered);
+    for (Item* item : staying) extract(item);
+    for (Item* item : arriving) extract(item);
+    size_t counted = 0;
+    for (size_t side = 0; side < 2; ++side) {
+      if (moving[side]) counted += halves_[side].shiftFrom(halves_[side].from(start), delta);
+    }
+    for (Item* item : arriving) {
+      item->line = item->line + delta;
+      if (Counted{}(*item)) ++counted;
+      half(*item).insert(item, ++back_);
+    }
+    for (auto item = staying.rbegin(); item != staying.rend(); ++item) half(**item).insert(*item, --front_);
+    return counted;
+  }
+
   /// Adds `delta` to the line of every item of the `moving` sides on line `from` or later, except the `staying` ones,
   /// which must hold the landing() ones; the items that stay go in front of those that arrive on their lines, in the
   /// order they had. Returns the number of counted items moved.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include <tsu/utf8.h>
@@ -128,8 +129,9 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
     return false;
   LabelMatch match{{options.types.begin(), options.types.end()}};
   if (!options.name.empty()) {
+    // The text as a label keeps it, as every look-up compares it.
     match.byName = true;
-    match.name = options.name;
+    match.name = std::string_view(options.name.c_str(), label_text_length(options.name.c_str(), LabelData::kTextSize));
     match.nameHash = LabelData(kNoLabelKind, options.name.c_str(), 0, 0).getHash();
   }
   match.byLine = options.scope >= 1;
@@ -151,8 +153,14 @@ bool TextManager::removeLabels(const RemoveLabelOptions& options) {
   }
   // The predicate refers to the match, which outlives the removal, rather than copying its kinds.
   const halvo::Vector<LabelStore::Predicate> predicates{std::cref(match)};
-  return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier)
-                            : labels_->removeLabels(predicates, storages, {}, options.line, notifier);
+  // The store finds the labels of the kinds by name, or by place on the line, at the column.
+  std::optional<LabelStore::Named> named;
+  if (match.byName || options.scope >= 1) {
+    named.emplace(LabelStore::Named{options.types, match.byName ? options.name.c_str() : nullptr,
+                                    match.byColumn ? std::optional(options.column) : std::nullopt});
+  }
+  return options.scope == 0 ? labels_->removeLabels(predicates, storages, options.types, 0, notifier, named)
+                            : labels_->removeLabels(predicates, storages, {}, options.line, notifier, named);
 }
 
 bool TextManager::removeLabelsBy_Type(MarkType kind, SaveLabelInRedoUndo save, bool notify) {
@@ -255,10 +263,10 @@ void TextManager::getLabelsPosition(const MarkTypes& kinds, LabelArray& lineLabe
                                     const TextPosition& from, const TextPosition& to, bool relative) {
   lineLabels.clear();
   columnLabels.clear();
-  labels_->forEachLabel([&](Storage storage, const LabelData& label) {
+  // A line label's place is at column 0 here.
+  labels_->forEachLabelIn(kinds, from, to, 0, [&](Storage storage, const LabelData& label) {
     const bool line = storage == LabelStore::kLineLabel;
     const TextPosition place(label.line + label.getOffsetStr(), line ? 0 : label.column + label.getOffset());
-    if (place < from || !(place < to) || !kinds.contains(label.getLabelType())) return;
     if (line) {
       lineLabels.emplace_back(label, TextPosition(wrapped_difference(place.line, 1), 0));
     } else {
@@ -311,11 +319,9 @@ void TextManager::setSelectionLabels(const LabelArray& lineLabels, const LabelAr
 void TextManager::moveLabels(const MarkTypes& kinds, const TextPosition& from, const TextPosition& to,
                              SaveLabelInRedoUndo save) {
   if (empty() || from.line < 1 || from.line > getLinesCount()) return;
-  halvo::Deque<LabelData> labels;
-  labels_->getLineLabels(from.line, labels);
-  for (const LabelData& label : labels) {
+  // The column labels of the kinds at `from`, found by place, as the line's labels list them.
+  for (const LabelData& label : labels_->columnLabelsOf(kinds, from.line, from.column)) {
     const MarkType kind = label.getLabelType();
-    if (!kinds.contains(kind) || label.column != from.column) continue;
     const char* const name = label.getLabel();
     const bool notify = resolveSaveToRedoUndo(kind, save);
     removeLabelsBy_Type_Name_Str_Col(kind, name, from.line, from.column, save, notify);
@@ -357,10 +363,8 @@ bool TextManager::getCurrentLineNoBySrcLineNo(int32_t sourceLine, int32_t& curre
 bool TextManager::getSrcLineNoByCurrentLineNo(int32_t currentLine, halvo::Set<int32_t>& sourceLines) {
   sourceLines.clear();
   if (currentLine < 1 || empty() || currentLine > getLinesCount()) return false;
-  halvo::Deque<LabelData> labels;
-  labels_->getLineLabels(currentLine, labels);
-  for (const LabelData& label : labels)
-    if (label.getLabelType() == kSourceLineKind) sourceLines.insert(getSrcLineNoFromLabel(label.getLabel()));
+  for (const LabelData& label : labels_->columnLabelsOf({kSourceLineKind}, currentLine, std::nullopt))
+    sourceLines.insert(getSrcLineNoFromLabel(label.getLabel()));
   return !sourceLines.empty();
 }
 

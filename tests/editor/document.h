@@ -77,6 +77,16 @@ inline std::vector<uint64_t> line_lengths(IRichDocument& document) {
   return lengths;
 }
 
+/// One step of undo or redo, without a site; whether there was one.
+inline bool undo_step(TextManager& manager) {
+  TextPosition start, stop;
+  return manager.undo(start, stop, nullptr, nullptr);
+}
+inline bool redo_step(TextManager& manager) {
+  TextPosition start, stop;
+  return manager.redo(start, stop, nullptr, nullptr);
+}
+
 /// The full lengths of the lines of a text, as its delimiters divide it.
 std::vector<uint64_t> model_lines(std::u16string_view text);
 

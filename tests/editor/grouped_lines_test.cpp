@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_draws.h"
+
 namespace vorn::test {
 namespace {
 
@@ -259,6 +261,30 @@ TEST(GroupedLinesTest, HoldsTogetherDeepWithLinesAtBothEndsOfTheRangeAsAPlainMod
   assigned.extract(last);
   EXPECT_EQ(static_cast<int64_t>(last->line), model.entries.back().line);
   EXPECT_EQ(static_cast<int64_t>(Item{*last}.line), model.entries.back().line);
+}
+
+TEST(GroupedLinesTest, StaysShallowWhenItemsEnterInTheOrderOfAFixedSeedsDraws) {
+  // Lines that rise with the draws of one fixed generator, as a file made to match them would hold: a tree whose
+  // priorities were those draws would be a chain.
+  constexpr size_t kItems = 4096;
+  const std::vector<int64_t> ranks = ranks_of_fixed_draws(kItems);
+  std::vector<Item> items(kItems);
+  Lines lines;
+  for (size_t i = 0; i < kItems; ++i) {
+    items[i].line = ranks[i];
+    lines.insert(&items[i]);
+  }
+  ASSERT_TRUE(lines.holdsTogether());
+  // A random treap of 4096 items is some 30 deep, and beyond 80 with a chance far below one in a million.
+  EXPECT_LT(lines.height(), 80U);
+  // Two trees draw their priorities apart.
+  Lines other;
+  std::vector<Item> copies(kItems);
+  for (size_t i = 0; i < kItems; ++i) {
+    copies[i].line = static_cast<int64_t>(items[i].line);
+    other.insert(&copies[i]);
+  }
+  EXPECT_LT(other.height(), 80U);
 }
 
 }  // namespace

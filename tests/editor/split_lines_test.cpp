@@ -76,6 +76,30 @@ struct Model {
     std::sort(entries.begin(), entries.end());
     return counted;
   }
+  /// What Lines::shiftOver() does: the items from `start` on move, and so do the `arriving` ones, after those on
+  /// their new lines; the `kept` ones stay, in front of those on their lines.
+  size_t shiftOver(std::array<bool, 2> moving, int64_t start, int64_t delta, const std::set<Item*>& arriving,
+                   const std::set<Item*>& kept) {
+    size_t counted = 0;
+    std::vector<Entry*> stayers;
+    for (Entry& e : entries) {
+      if (kept.contains(e.item)) {
+        stayers.push_back(&e);
+      } else if (arriving.contains(e.item) || (moving[e.item->side] && e.line >= start)) {
+        if (arriving.contains(e.item)) e.order = ++back;
+        e.line += delta;
+        counted += e.item->counted ? 1 : 0;
+      }
+    }
+    for (auto it = stayers.rbegin(); it != stayers.rend(); ++it) (*it)->order = --front;
+    std::sort(entries.begin(), entries.end());
+    return counted;
+  }
+  std::vector<Item*> items() const {
+    std::vector<Item*> all;
+    for (const Entry& e : entries) all.push_back(e.item);
+    return all;
+  }
 };
 
 std::vector<Item*> walk(Lines::iterator first, Lines::iterator last) { return {first, last}; }
@@ -145,8 +169,50 @@ TEST(SplitLinesTest, WalksBothSidesInOneOrderAndShiftsThemApartAsAPlainModelDoes
       ASSERT_EQ(std::vector<Item*>(landed.begin(), landed.end()), model.landing(moving, from, delta, kept)) << step;
       halvo::Vector<Item*> staying = landed;
       staying.insert(staying.end(), keptItems.begin(), keptItems.end());
+      // Where no side that stays holds items on the lines that the others come down onto, those that come down may
+      // go after those there instead, and the order is the same; so when the shift is taken back, with no side that
+      // stays holding items on the lines that they leave or go back to.
+      const auto apartOn = [&](int64_t first, int64_t last) {
+        bool apart = true;
+        for (size_t side = 0; side < 2; ++side) apart = apart && (moving[side] || !lines.holds(side, first, last));
+        return apart;
+      };
+      const bool apart = delta < 0 && random() % 2 == 0 && apartOn(from + delta, from);
+      halvo::Vector<Item*> arriving;
+      for (size_t side = 0; delta < 0 && side < 2; ++side) {
+        if (!moving[side]) continue;
+        ASSERT_TRUE(lines.collect(
+            side, from, from - delta, [&](Item* item) { return kept.contains(item); }, SIZE_MAX, arriving));
+      }
+      const std::set<Item*> arrivals(arriving.begin(), arriving.end());
+      Model shifted = model;
       const size_t counted = model.shift(moving, from, delta, kept);
-      ASSERT_EQ(lines.shift(moving, from, delta, std::move(staying)), counted) << step;
+      if (apart) {
+        ASSERT_EQ(shifted.shiftOver(moving, from, delta, arrivals, kept), counted) << step;
+        ASSERT_EQ(shifted.items(), model.items()) << step;
+        model = shifted;
+        ASSERT_EQ(lines.shiftOver(moving, from, delta, arriving, keptItems), counted) << step;
+      } else {
+        ASSERT_EQ(lines.shift(moving, from, delta, std::move(staying)), counted) << step;
+      }
+      if (delta < 0 && random() % 2 == 0) {
+        // Taken back: those that stayed stay, with the kept ones.
+        const int64_t low = from + delta;
+        std::set<Item*> stayers(landed.begin(), landed.end());
+        stayers.insert(kept.begin(), kept.end());
+        Model back = model;
+        back.shift(moving, low, -delta, stayers);
+        if (apartOn(low, from - delta)) {
+          model.shiftOver(moving, from, -delta, arrivals, kept);
+          ASSERT_EQ(model.items(), back.items()) << step;
+          lines.shiftOver(moving, from, -delta, arriving, keptItems);
+        } else {
+          model = back;
+          halvo::Vector<Item*> staying(stayers.begin(), stayers.end());
+          lines.shift(moving, low, -delta, std::move(staying));
+        }
+        expect_same(lines, model, step);
+      }
     } else {
       const int64_t line = anyLine();
       const size_t first = model.from(line);
