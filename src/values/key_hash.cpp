@@ -120,6 +120,22 @@ std::optional<TypeCode> keeps_hash(IType* type) noexcept {
   return std::nullopt;
 }
 
+/// The hash of a String or a Number by itself: the one that this module's values keep, and for a value of another
+/// class that reports either type, and so is equal to them, the same by its units or digits. Nullopt for any other
+/// value, and for one without its payload.
+std::optional<uint32_t> alone_hash(IValue& value, TypeCode code) {
+  if (const std::optional<uint32_t> kept = kept_key_hash(value, code)) return kept;
+  const void* payload = value.getDataPtr();
+  if (!payload) return std::nullopt;
+  KeyHasher hash;
+  if (code == TypeCode::String) {
+    hash.addText(*static_cast<const WString*>(payload));
+  } else {
+    hash.addNumber(*static_cast<const Numeric*>(payload));
+  }
+  return static_cast<uint32_t>(hash.finish());
+}
+
 }  // namespace
 
 const SipKey& table_hash_key() noexcept {
@@ -128,7 +144,9 @@ const SipKey& table_hash_key() noexcept {
 }
 
 uint32_t key_hash(IValue& value) {
-  if (const std::optional<TypeCode> kept = keeps_hash(value.getIType())) return kept_key_hash(value, *kept);
+  if (const std::optional<TypeCode> code = keeps_hash(value.getIType())) {
+    if (const std::optional<uint32_t> alone = alone_hash(value, *code)) return *alone;
+  }
   return static_cast<uint32_t>(KeyHasher().add(value).finish());
 }
 
@@ -150,13 +168,15 @@ bool KeyHasher::addPayload(IValue& value) {
     hash_.addWord(head(code == TypeCode::Null ? Record::null : Record::undefined));
     return true;
   }
-  const void* payload = code == TypeCode::Object ? nullptr : value.getDataPtr();
-  if (!payload) return false;
   if (const std::optional<TypeCode> kept = keeps_hash(type)) {
     // The hash that the value keeps stands for its digits or units.
-    hash_.addWord(head(Record::keptHash, static_cast<uint64_t>(*kept) | uint64_t{kept_key_hash(value, *kept)} << 24));
+    const std::optional<uint32_t> alone = alone_hash(value, *kept);
+    if (!alone) return false;
+    hash_.addWord(head(Record::keptHash, static_cast<uint64_t>(*kept) | uint64_t{*alone} << 24));
     return true;
   }
+  const void* payload = code == TypeCode::Object ? nullptr : value.getDataPtr();
+  if (!payload) return false;
   switch (code) {
     case TypeCode::Boolean:
       hash_.addWord(head(Record::boolean, *static_cast<const bool*>(payload) ? 1 : 0));

@@ -13,7 +13,9 @@
 #include <vorn/objects/binary_data.h>
 #include <vorn/streams/memory_file.h>
 #include <vorn/text/compare.h>
+#include <vorn/base/com/implements.h>
 #include <vorn/values/binary_data.h>
+#include <vorn/values/type.h>
 #include <vorn/values/value.h>
 
 #include "support/process_test.h"
@@ -217,6 +219,47 @@ TEST_F(KeyHashTest, AValueHashesAlikeWhetherItsHashIsKeptOrNot) {
   const Numeric fraction = Numeric(7) / Numeric(8);
   EXPECT_EQ(key_hash(Value(fraction)), static_cast<uint32_t>(KeyHasher().addNumber(fraction).finish()));
   EXPECT_EQ(KeyHasher().add(Value(fraction)).finish(), KeyHasher().add(Value(Numeric::parse("0.875"))).finish());
+}
+
+/// A value of another class that reports the type of a String or a Number and holds its payload, as another module
+/// may make one. This module's values of that type are equal to it.
+template <TypeCode Code, class Payload>
+struct Lookalike final : Implements<Lookalike<Code, Payload>, IValue> {
+  explicit Lookalike(Payload payload) : payload(std::move(payload)) {}
+
+  IType* getIType() override { return Type(Code).getIType(); }
+  const void* getDataPtr() override { return &payload; }
+  bool getBoolean(bool& /*out*/) override { return false; }
+  bool getNumeric(Numeric& /*out*/) override { return false; }
+  bool getString(WString& /*out*/) override { return false; }
+  bool getDate(Date& /*out*/) override { return false; }
+  bool isEqual(IValue* other) override {
+    return other == this || (other && other->getIType() == getIType() &&
+                             payload == *static_cast<const Payload*>(other->getDataPtr()));
+  }
+  int32_t hashCode() override { return 0; }
+
+  const Payload payload;
+};
+
+template <TypeCode Code, class Payload>
+Value lookalike(Payload payload) {
+  return Value(make<Lookalike<Code, Payload>>(std::move(payload)).get());
+}
+
+TEST_F(KeyHashTest, AValueOfAnotherClassHashesAsTheOneItEquals) {
+  const std::vector<std::pair<Value, Value>> pairs = {
+      {Value(u"Order 7"), lookalike<TypeCode::String>(WString(u"Order 7"))},
+      {Value(u""), lookalike<TypeCode::String>(WString())},
+      {Value(Numeric::parse("12345678901.25")), lookalike<TypeCode::Number>(Numeric::parse("12345678901.25"))},
+      {Value(7), lookalike<TypeCode::Number>(Numeric(7))},
+  };
+  for (const auto& [ours, theirs] : pairs) {
+    ASSERT_TRUE(ours.equals(theirs));
+    EXPECT_EQ(key_hash(theirs), key_hash(ours));
+    EXPECT_EQ(KeyHasher().add(theirs).add(Value(1)).finish(), KeyHasher().add(ours).add(Value(1)).finish());
+  }
+  EXPECT_NE(key_hash(lookalike<TypeCode::String>(WString(u"a"))), key_hash(lookalike<TypeCode::String>(WString(u"b"))));
 }
 
 TEST_F(KeyHashTest, TextsEqualIgnoringCaseHashAlike) {
