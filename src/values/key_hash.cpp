@@ -12,6 +12,7 @@
 #include <vorn/values/guid_values.h>
 #include <vorn/values/primitives.h>
 
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "values/primitive_types.h"
 
@@ -26,10 +27,16 @@ constexpr uint64_t head(Record kind, uint64_t rest = 0) noexcept { return static
 SipKey fresh_key() noexcept {
   std::array<std::byte, sizeof(SipKey)> bytes{};
   if (!platform::fill_random(bytes)) {
-    // Without a generator, what the loader chose at random: where the library and the stack lie.
-    const auto here = reinterpret_cast<uintptr_t>(&fresh_key);
-    const auto stack = reinterpret_cast<uintptr_t>(&bytes);
-    return {here * 0x9E3779B97F4A7C15 ^ stack, stack * 0xC2B2AE3D27D4EB4F ^ here};
+    // Without a generator, what the loader chose at random (where the library and the stack lie), which is the same
+    // each time where it places them alike, and the moment to the nanosecond, which is not.
+    const uint64_t here = reinterpret_cast<uintptr_t>(&fresh_key);
+    const uint64_t stack = reinterpret_cast<uintptr_t>(&bytes);
+    SipHash13 mix(SipKey{here, stack});
+    mix.addWord(platform::clock().monotonicNanoseconds());
+    mix.addWord(static_cast<uint64_t>(platform::clock().unixMilliseconds()));
+    const uint64_t first = SipHash13(mix).finish();
+    mix.addWord(first);
+    return {first, mix.finish()};
   }
   return SipKey::of(bytes);
 }
