@@ -385,9 +385,10 @@ struct GroupKeys {
 
   size_t operator()(uint32_t i) const { return hashes[i]; }
 
-  bool operator()(uint32_t a, uint32_t b) const {
+  /// Whether the line `sought` belongs with the leader: its cells are asked, for equality may be one-sided.
+  bool operator()(uint32_t sought, uint32_t leader) const {
     for (const uint32_t pos : positions) {
-      if (!cell_at(*lines[b], pos)._getIValue()->isEqual(cell_at(*lines[a], pos)._getIValue())) return false;
+      if (!cell_at(*lines[sought], pos)._getIValue()->isEqual(cell_at(*lines[leader], pos)._getIValue())) return false;
     }
     return true;
   }

@@ -12,6 +12,7 @@
 #include <vorn/values/guid_values.h>
 #include <vorn/values/primitives.h>
 
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "values/primitive_types.h"
 
@@ -26,10 +27,16 @@ constexpr uint64_t head(Record kind, uint64_t rest = 0) noexcept { return static
 SipKey fresh_key() noexcept {
   std::array<std::byte, sizeof(SipKey)> bytes{};
   if (!platform::fill_random(bytes)) {
-    // Without a generator, what the loader chose at random: where the library and the stack lie.
-    const auto here = reinterpret_cast<uintptr_t>(&fresh_key);
-    const auto stack = reinterpret_cast<uintptr_t>(&bytes);
-    return {here * 0x9E3779B97F4A7C15 ^ stack, stack * 0xC2B2AE3D27D4EB4F ^ here};
+    // Without a generator, what the loader chose at random (where the library and the stack lie), which is the same
+    // each time where it places them alike, and the moment to the nanosecond, which is not.
+    const uint64_t here = reinterpret_cast<uintptr_t>(&fresh_key);
+    const uint64_t stack = reinterpret_cast<uintptr_t>(&bytes);
+    SipHash13 mix(SipKey{here, stack});
+    mix.addWord(platform::clock().monotonicNanoseconds());
+    mix.addWord(static_cast<uint64_t>(platform::clock().unixMilliseconds()));
+    const uint64_t first = SipHash13(mix).finish();
+    mix.addWord(first);
+    return {first, mix.finish()};
   }
   return SipKey::of(bytes);
 }
@@ -120,6 +127,22 @@ std::optional<TypeCode> keeps_hash(IType* type) noexcept {
   return std::nullopt;
 }
 
+/// The hash of a String or a Number by itself: the one that this module's values keep, and for a value of another
+/// class that reports either type, and so is equal to them, the same by its units or digits. Nullopt for any other
+/// value, and for one without its payload.
+std::optional<uint32_t> alone_hash(IValue& value, TypeCode code) {
+  if (const std::optional<uint32_t> kept = kept_key_hash(value, code)) return kept;
+  const void* payload = value.getDataPtr();
+  if (!payload) return std::nullopt;
+  KeyHasher hash;
+  if (code == TypeCode::String) {
+    hash.addText(*static_cast<const WString*>(payload));
+  } else {
+    hash.addNumber(*static_cast<const Numeric*>(payload));
+  }
+  return static_cast<uint32_t>(hash.finish());
+}
+
 }  // namespace
 
 const SipKey& table_hash_key() noexcept {
@@ -128,7 +151,9 @@ const SipKey& table_hash_key() noexcept {
 }
 
 uint32_t key_hash(IValue& value) {
-  if (const std::optional<TypeCode> kept = keeps_hash(value.getIType())) return kept_key_hash(value, *kept);
+  if (const std::optional<TypeCode> code = keeps_hash(value.getIType())) {
+    if (const std::optional<uint32_t> alone = alone_hash(value, *code)) return *alone;
+  }
   return static_cast<uint32_t>(KeyHasher().add(value).finish());
 }
 
@@ -150,13 +175,15 @@ bool KeyHasher::addPayload(IValue& value) {
     hash_.addWord(head(code == TypeCode::Null ? Record::null : Record::undefined));
     return true;
   }
-  const void* payload = code == TypeCode::Object ? nullptr : value.getDataPtr();
-  if (!payload) return false;
   if (const std::optional<TypeCode> kept = keeps_hash(type)) {
     // The hash that the value keeps stands for its digits or units.
-    hash_.addWord(head(Record::keptHash, static_cast<uint64_t>(*kept) | uint64_t{kept_key_hash(value, *kept)} << 24));
+    const std::optional<uint32_t> alone = alone_hash(value, *kept);
+    if (!alone) return false;
+    hash_.addWord(head(Record::keptHash, static_cast<uint64_t>(*kept) | uint64_t{*alone} << 24));
     return true;
   }
+  const void* payload = code == TypeCode::Object ? nullptr : value.getDataPtr();
+  if (!payload) return false;
   switch (code) {
     case TypeCode::Boolean:
       hash_.addWord(head(Record::boolean, *static_cast<const bool*>(payload) ? 1 : 0));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <vorn/values/interfaces.h>
 
 namespace vorn {
@@ -7,9 +10,10 @@ namespace vorn {
 /// The static type object of a primitive type; null for any other code.
 IType* primitive_type(TypeCode code) noexcept;
 
-/// The hash under which a table files a String or a Number by itself, which the value keeps once it is known.
-/// `value` is a value of the static type of `code`, String or Number.
-uint32_t kept_key_hash(IValue& value, TypeCode code) noexcept;
+/// The hash under which a table files a String or a Number of this module by itself, which the value keeps once it is
+/// known; nullopt for a value of any other class, whatever type it reports. `code` is the type that `value` reports,
+/// String or Number.
+std::optional<uint32_t> kept_key_hash(IValue& value, TypeCode code) noexcept;
 
 /// Reads the data of a primitive type's value.
 InterfacePtr<IValue> read_primitive_value(TypeCode code, IInPersistenceStorage* storage);

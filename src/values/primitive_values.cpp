@@ -1,5 +1,7 @@
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <typeinfo>
 
 #include <tsu/immortal.h>
 #include <vorn/base/com/guid_forms.h>
@@ -297,9 +299,25 @@ IValue* create_string_value(WString text) {
   return &*emptyString;
 }
 
-uint32_t kept_key_hash(IValue& value, TypeCode code) noexcept {
-  return code == TypeCode::String ? static_cast<StringValue&>(value).keyHash()
-                                  : static_cast<NumberValue&>(value).keyHash();
+namespace {
+
+/// `value` as a value of this module's class `V`, or null: a value of another class may report V's type too. The
+/// classes are this file's own, so each has one type_info object, which its address tells apart.
+template <class V>
+V* own_value(IValue& value) noexcept {
+  const std::type_info* type = &typeid(value);
+  return type == &typeid(Counted<V>) || type == &typeid(Static<V>) ? static_cast<V*>(&value) : nullptr;
+}
+
+}  // namespace
+
+std::optional<uint32_t> kept_key_hash(IValue& value, TypeCode code) noexcept {
+  if (code == TypeCode::String) {
+    if (StringValue* text = own_value<StringValue>(value)) return text->keyHash();
+  } else if (NumberValue* number = own_value<NumberValue>(value)) {
+    return number->keyHash();
+  }
+  return std::nullopt;
 }
 
 IValue* create_date_value(const Date& date) {

@@ -13,6 +13,7 @@
 #include <vorn/collections/array.h>
 #include <vorn/tables/value_table_vorn.h>
 #include <vorn/values/binary_data.h>
+#include <vorn/values/type.h>
 
 #include "support/process_test.h"
 #include "support/type_patterns.h"
@@ -246,6 +247,35 @@ TEST_F(QueriesTest, GroupingKeepsNumbersThatDifferOnlyInTheirFraction) {
   table->groupBy({&group, 1}, {&sum, 1});
   EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(50), Value(50)}));
   EXPECT_EQ(table->lineAt(1)->index(), 1u);
+}
+
+/// A text of another class that reports the String type: a String of its text is equal to it, but it is equal only to
+/// itself.
+struct StrictText final : Implements<StrictText, IValue> {
+  explicit StrictText(WString text) : text(std::move(text)) {}
+
+  IType* getIType() override { return Type(TypeCode::String).getIType(); }
+  const void* getDataPtr() override { return &text; }
+  bool getBoolean(bool& /*out*/) override { return false; }
+  bool getNumeric(Numeric& /*out*/) override { return false; }
+  bool getString(WString& out) override { return out = text, true; }
+  bool getDate(Date& /*out*/) override { return false; }
+  bool isEqual(IValue* other) override { return other == this; }
+  int32_t hashCode() override { return 0; }
+
+  const WString text;
+};
+
+// The later line's cell is asked whether it equals the leader's, and here it says no.
+TEST_F(QueriesTest, GroupingAsksTheLaterLinesCells) {
+  const Value strict(make<StrictText>(WString(u"A")).get());
+  ASSERT_TRUE(Value(u"A").equals(strict));
+  fill({{Value(u"A"), Value(1)}, {strict, Value(2)}});
+  const int32_t group = table->columnID(0);
+  const int32_t sum = table->columnID(1);
+  table->groupBy({&group, 1}, {&sum, 1});
+  EXPECT_EQ(ids(), (std::vector<int32_t>{0, 1}));
+  EXPECT_THAT(column(1), HoldsValues(std::vector<Value>{Value(1), Value(2)}));
 }
 
 TEST_F(QueriesTest, GroupingFollowsAPlainListOfGroupsOverRandomCells) {

@@ -6,14 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <vorn/base/com/implements.h>
 #include <vorn/objects/binary_data.h>
 #include <vorn/streams/memory_file.h>
 #include <vorn/text/compare.h>
 #include <vorn/values/binary_data.h>
+#include <vorn/values/type.h>
 #include <vorn/values/value.h>
 
 #include "support/process_test.h"
@@ -219,6 +228,47 @@ TEST_F(KeyHashTest, AValueHashesAlikeWhetherItsHashIsKeptOrNot) {
   EXPECT_EQ(KeyHasher().add(Value(fraction)).finish(), KeyHasher().add(Value(Numeric::parse("0.875"))).finish());
 }
 
+/// A value of another class that reports the type of a String or a Number and holds its payload, as another module
+/// may make one. This module's values of that type are equal to it.
+template <TypeCode Code, class Payload>
+struct Lookalike final : Implements<Lookalike<Code, Payload>, IValue> {
+  explicit Lookalike(Payload payload) : payload(std::move(payload)) {}
+
+  IType* getIType() override { return Type(Code).getIType(); }
+  const void* getDataPtr() override { return &payload; }
+  bool getBoolean(bool& /*out*/) override { return false; }
+  bool getNumeric(Numeric& /*out*/) override { return false; }
+  bool getString(WString& /*out*/) override { return false; }
+  bool getDate(Date& /*out*/) override { return false; }
+  bool isEqual(IValue* other) override {
+    return other == this ||
+           (other && other->getIType() == getIType() && payload == *static_cast<const Payload*>(other->getDataPtr()));
+  }
+  int32_t hashCode() override { return 0; }
+
+  const Payload payload;
+};
+
+template <TypeCode Code, class Payload>
+Value lookalike(Payload payload) {
+  return Value(make<Lookalike<Code, Payload>>(std::move(payload)).get());
+}
+
+TEST_F(KeyHashTest, AValueOfAnotherClassHashesAsTheOneItEquals) {
+  const std::vector<std::pair<Value, Value>> pairs = {
+      {Value(u"Order 7"), lookalike<TypeCode::String>(WString(u"Order 7"))},
+      {Value(u""), lookalike<TypeCode::String>(WString())},
+      {Value(Numeric::parse("12345678901.25")), lookalike<TypeCode::Number>(Numeric::parse("12345678901.25"))},
+      {Value(7), lookalike<TypeCode::Number>(Numeric(7))},
+  };
+  for (const auto& [ours, theirs] : pairs) {
+    ASSERT_TRUE(ours.equals(theirs));
+    EXPECT_EQ(key_hash(theirs), key_hash(ours));
+    EXPECT_EQ(KeyHasher().add(theirs).add(Value(1)).finish(), KeyHasher().add(ours).add(Value(1)).finish());
+  }
+  EXPECT_NE(key_hash(lookalike<TypeCode::String>(WString(u"a"))), key_hash(lookalike<TypeCode::String>(WString(u"b"))));
+}
+
 TEST_F(KeyHashTest, TextsEqualIgnoringCaseHashAlike) {
   for (const auto& [a, b] : {std::pair{u"Field", u"fIELD"}, {u"Ёлка", u"ёЛКА"}, {u"straße", u"STRAßE"}, {u"", u""}}) {
     ASSERT_TRUE(equal_nocase(std::u16string_view(a), b));
@@ -230,14 +280,30 @@ TEST_F(KeyHashTest, TextsEqualIgnoringCaseHashAlike) {
 
 constexpr const char* kChildVariable = "VORN_KEY_HASH_CHILD";
 
-/// Run by the test below in a process of its own: writes the hash of one key.
+/// Makes the system's cryptographic generator fail for this process from now on, as a kernel without it would.
+bool take_the_generator_away() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+/// Run by the tests below in a process of its own: writes the hash of one key, drawn without a generator when the
+/// variable says so.
 TEST(KeyHashChild, WritesTheHashOfAKey) {
-  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only in a child that a test starts";
+  const char* mode = std::getenv(kChildVariable);
+  if (!mode) GTEST_SKIP() << "runs only in a child that a test starts";
+  if (std::string_view(mode) == "nogenerator" && !take_the_generator_away()) return;
   std::printf("hash %u\n", key_hash(Value(u"Order 1")));
 }
 
-uint32_t hash_in_another_process() {
-  const std::string command = std::string(kChildVariable) + "=1 " +
+/// 0 when the child could not run. `prefix` goes before the command, `mode` into the child's variable.
+uint32_t hash_in_another_process(const std::string& prefix = "", const std::string& mode = "1") {
+  const std::string command = prefix + " env " + std::string(kChildVariable) + "=" + mode + " " +
                               std::filesystem::read_symlink("/proc/self/exe").string() +
                               " --gtest_filter=KeyHashChild.* 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
@@ -256,6 +322,15 @@ TEST_F(KeyHashTest, EachProcessHashesUnderAKeyOfItsOwn) {
   ASSERT_NE(first, 0u);
   EXPECT_NE(first, second);
   EXPECT_NE(first, key_hash(Value(u"Order 1")));
+}
+
+// Without a generator, and where the loader places everything at the same addresses each time, two processes still
+// draw keys of their own.
+TEST_F(KeyHashTest, EachProcessHasAKeyOfItsOwnWithoutAGenerator) {
+  const std::string fixedAddresses = "setarch -R";
+  const uint32_t first = hash_in_another_process(fixedAddresses, "nogenerator");
+  if (first == 0) GTEST_SKIP() << "a process can't run without the generator here";
+  EXPECT_NE(hash_in_another_process(fixedAddresses, "nogenerator"), first);
 }
 
 }  // namespace
