@@ -79,10 +79,12 @@ class PayloadValue : public PrimitiveValue<Code, Payload, Main> {
 
   const void* getDataPtr() final { return &payload_; }
 
+  /// A value of this type from elsewhere that shows no payload is equal to none.
   bool isEqual(IValue* other) final {
     if (other == this) return true;
-    return other && other->getIType() == primitive_type(Code) &&
-           payload_ == *static_cast<const Payload*>(other->getDataPtr());
+    if (!other || other->getIType() != primitive_type(Code)) return false;
+    const auto* theirs = static_cast<const Payload*>(other->getDataPtr());
+    return theirs && payload_ == *theirs;
   }
 
   bool isDefaultValue() override { return payload_ == Payload(); }

@@ -269,6 +269,33 @@ TEST_F(KeyHashTest, AValueOfAnotherClassHashesAsTheOneItEquals) {
   EXPECT_NE(key_hash(lookalike<TypeCode::String>(WString(u"a"))), key_hash(lookalike<TypeCode::String>(WString(u"b"))));
 }
 
+/// A value of another class that reports a primitive type but shows no payload.
+template <TypeCode Code>
+struct Hollow final : Implements<Hollow<Code>, IValue> {
+  IType* getIType() override { return Type(Code).getIType(); }
+  const void* getDataPtr() override { return nullptr; }
+  bool getBoolean(bool& /*out*/) override { return false; }
+  bool getNumeric(Numeric& /*out*/) override { return false; }
+  bool getString(WString& /*out*/) override { return false; }
+  bool getDate(Date& /*out*/) override { return false; }
+  bool isEqual(IValue* other) override { return other == this; }
+  int32_t hashCode() override { return 0; }
+};
+
+TEST_F(KeyHashTest, AValueThatShowsNoPayloadEqualsNoneAndStillHashes) {
+  const std::vector<std::pair<Value, Value>> pairs = {
+      {Value(u"Order 7"), Value(make<Hollow<TypeCode::String>>().get())},
+      {Value(7), Value(make<Hollow<TypeCode::Number>>().get())},
+      {Value(true), Value(make<Hollow<TypeCode::Boolean>>().get())},
+      {Value(Date(2026, 12, 30)), Value(make<Hollow<TypeCode::Date>>().get())},
+  };
+  for (const auto& [ours, hollow] : pairs) {
+    EXPECT_FALSE(ours.equals(hollow));
+    EXPECT_TRUE(hollow.equals(hollow));
+    EXPECT_EQ(key_hash(hollow), key_hash(hollow));
+  }
+}
+
 TEST_F(KeyHashTest, TextsEqualIgnoringCaseHashAlike) {
   for (const auto& [a, b] : {std::pair{u"Field", u"fIELD"}, {u"Ёлка", u"ёЛКА"}, {u"straße", u"STRAßE"}, {u"", u""}}) {
     ASSERT_TRUE(equal_nocase(std::u16string_view(a), b));
