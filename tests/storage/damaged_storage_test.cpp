@@ -399,6 +399,33 @@ TEST(FailingHost, LosesNoEntryThatARenameMoves) {
   }
 }
 
+TEST(FailingHost, KeepsTheOldNameOrTheNewOneOfARenameThatChangesTheNamesLength) {
+  const TestProcess process;
+  const std::string bytes = storage_with_a_free_block([](IStorageFile* storage) {
+    for (const char16_t* name : {u"a", u"b", u"bcdefgh"}) StorageTest::put(storage, name, tsu::to_utf8(name));
+  });
+  const struct {
+    const char16_t* from;
+    const char16_t* to;
+  } kCases[] = {{u"b", u"abc"}, {u"bcdefgh", u"b2"}, {u"a", u"bcd"}};
+  for (const auto& c : kCases) {
+    fail_each_call(
+        bytes, [&](IStorageFile* storage) { storage->rename(c.from, c.to); },
+        [&](IStorageFile* storage, uint64_t call) {
+          // Each element answers to its old name or its new one, never to a part of either.
+          std::vector<WString> names = StorageTest::names(storage);
+          for (WString& name : names) {
+            const std::string bytes = StorageTest::get(storage, name);
+            if (name == c.to) name = c.from;
+            EXPECT_EQ(bytes, name == u"f" ? "" : std::string(tsu::to_utf8(name).c_str()))
+                << "call " << call << " " << tsu::to_utf8(name).c_str();
+          }
+          std::sort(names.begin(), names.end());
+          EXPECT_THAT(names, testing::ElementsAre(u"a", u"b", u"bcdefgh", u"f")) << "call " << call;
+        });
+  }
+}
+
 TEST(FailingHost, RemovesAnEntryLeftTwiceWithItsCopyAndFreesItsChainsOnce) {
   const TestProcess process;
   // "f" is the last entry, and empty.
