@@ -426,6 +426,60 @@ TEST(FailingHost, KeepsTheOldNameOrTheNewOneOfARenameThatChangesTheNamesLength) 
   }
 }
 
+/// A file whose writer is killed at its call number `dies`: from then on every call fails, so that nothing the
+/// writer would still do reaches the file.
+class KilledFile final : public Implements<KilledFile, ListedAs<IFileEx, IFile>> {
+ public:
+  KilledFile(InterfacePtr<IFileEx> inner, uint64_t dies) : inner_(std::move(inner)), dies_(dies) {}
+
+  bool died() const { return calls_ > dies_; }
+  URL url() override { return inner_->url(); }
+  size_t read(void* buffer, size_t count) override { return call()->read(buffer, count); }
+  void write(const void* buffer, size_t count) override { call()->write(buffer, count); }
+  void flush() override { call()->flush(); }
+  uint64_t seek(int64_t offset, SeekOrigin origin) override { return call()->seek(offset, origin); }
+  uint64_t setEOF() override { return call()->setEOF(); }
+
+ private:
+  IFileEx* call() {
+    if (calls_++ >= dies_) throw FileException(FileError::Failure, url());
+    return inner_.get();
+  }
+
+  InterfacePtr<IFileEx> inner_;
+  uint64_t dies_;
+  uint64_t calls_ = 0;
+};
+
+TEST(KilledHandle, LeavesAnotherHandleOnTheFileNothingToOverwrite) {
+  const TestProcess process;
+  const std::string bytes = storage_of_full_directory_blocks();
+  for (uint64_t call = 0;; ++call) {
+    const auto file = make<ModelFile>(bytes);
+    const auto other = StorageTest::handle();
+    other->open(file.get(), 0);
+    const auto killed = make<KilledFile>(file, call);
+    try {
+      const auto storage = StorageTest::handle();
+      storage->open(killed.get(), 0);
+      StorageTest::put(storage.get(), u"c", "c");
+      storage->remove(u"h");
+    } catch (const Exception&) {
+      // The writer dies at every call in turn.
+    }
+    if (!killed->died()) break;
+    // The handle that lives on changes the directory as the file holds it, not as it held it before.
+    StorageTest::put(other.get(), u"g", "g");
+    const auto reread = StorageTest::handle();
+    reread->open(make<ModelFile>(file->bytes).get(), 0);
+    for (const char16_t* name : {u"b", u"d", u"f", u"g"}) {
+      EXPECT_EQ(StorageTest::names(reread.get(), name).size(), 1u)
+          << "call " << call << " " << tsu::to_utf8(name).c_str();
+    }
+    EXPECT_EQ(StorageTest::names(reread.get()), StorageTest::names(other.get())) << "call " << call;
+  }
+}
+
 TEST(FailingHost, RemovesAnEntryLeftTwiceWithItsCopyAndFreesItsChainsOnce) {
   const TestProcess process;
   // "f" is the last entry, and empty.
