@@ -426,31 +426,6 @@ TEST(FailingHost, KeepsTheOldNameOrTheNewOneOfARenameThatChangesTheNamesLength) 
   }
 }
 
-/// A file whose writer is killed at its call number `dies`: from then on every call fails, so that nothing the
-/// writer would still do reaches the file.
-class KilledFile final : public Implements<KilledFile, ListedAs<IFileEx, IFile>> {
- public:
-  KilledFile(InterfacePtr<IFileEx> inner, uint64_t dies) : inner_(std::move(inner)), dies_(dies) {}
-
-  bool died() const { return calls_ > dies_; }
-  URL url() override { return inner_->url(); }
-  size_t read(void* buffer, size_t count) override { return call()->read(buffer, count); }
-  void write(const void* buffer, size_t count) override { call()->write(buffer, count); }
-  void flush() override { call()->flush(); }
-  uint64_t seek(int64_t offset, SeekOrigin origin) override { return call()->seek(offset, origin); }
-  uint64_t setEOF() override { return call()->setEOF(); }
-
- private:
-  IFileEx* call() {
-    if (calls_++ >= dies_) throw FileException(FileError::Failure, url());
-    return inner_.get();
-  }
-
-  InterfacePtr<IFileEx> inner_;
-  uint64_t dies_;
-  uint64_t calls_ = 0;
-};
-
 TEST(KilledHandle, LeavesAnotherHandleOnTheFileNothingToOverwrite) {
   const TestProcess process;
   const std::string bytes = storage_of_full_directory_blocks();
@@ -458,7 +433,7 @@ TEST(KilledHandle, LeavesAnotherHandleOnTheFileNothingToOverwrite) {
     const auto file = make<ModelFile>(bytes);
     const auto other = StorageTest::handle();
     other->open(file.get(), 0);
-    const auto killed = make<KilledFile>(file, call);
+    const auto killed = make<FaultyFile>(file, Faults{.failAt = call, .dies = true});
     try {
       const auto storage = StorageTest::handle();
       storage->open(killed.get(), 0);
@@ -467,7 +442,7 @@ TEST(KilledHandle, LeavesAnotherHandleOnTheFileNothingToOverwrite) {
     } catch (const Exception&) {
       // The writer dies at every call in turn.
     }
-    if (!killed->died()) break;
+    if (!killed->hasFailed()) break;
     // The handle that lives on changes the directory as the file holds it, not as it held it before.
     StorageTest::put(other.get(), u"g", "g");
     const auto reread = StorageTest::handle();
