@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <halvo/unordered_map.h>
 #include <halvo/unordered_set.h>
@@ -32,6 +33,9 @@ struct ChainHost {
   uint64_t freeHead = UINT64_MAX;
   uint64_t fileLength = 0;
   bool mends = false;
+  /// Set for a change until its first directory write, which calls it first: it tells other handles of the change
+  /// before anything of it reaches the file.
+  std::function<void()> beforeDirectoryWrite;
 
   void seekTo(uint64_t offset) const {
     if (file->seek(static_cast<int64_t>(offset), SeekOrigin::Begin) != offset) chain_error(ChainError::Io);
@@ -516,6 +520,7 @@ class DirectoryStream {
   bool reset(ChainHost& host, uint64_t head, uint64_t minimum) {
     bytes_.clear();
     stale_ = false;
+    host_ = &host;
     chain_.emplace(host, head, minimum);
     chain_->load();
     if (chain_->length() > host.fileLength) return false;
@@ -614,6 +619,7 @@ class DirectoryStream {
   template <class Change>
   void change(Change apply) {
     recover();
+    if (host_->beforeDirectoryWrite) std::exchange(host_->beforeDirectoryWrite, nullptr)();
     ++writes_;
     try {
       apply();
@@ -659,6 +665,7 @@ class DirectoryStream {
     twice_ = std::adjacent_find(headers.begin(), headers.end()) != headers.end();
   }
 
+  ChainHost* host_ = nullptr;
   std::optional<Chain<F>> chain_;
   Bytes bytes_;
   bool stale_ = false;

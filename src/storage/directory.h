@@ -111,6 +111,24 @@ class Directory {
     }
   }
 
+  /// Gives the element that `found` names a new name, and returns its entry. The record goes to a chain of its own,
+  /// which the entry and its copies name before the old chain is freed, so that an interruption leaves the element
+  /// under its old record or its new one, never under a part of each.
+  Entry<F> rename(const Found<F>& found, const WString& name) {
+    ChainType old(s_.chains(), found.entry.header, 1);
+    old.load();
+    ElementRecord record = found.record;
+    record.name = name;
+    ChainType header(s_.chains(), kNone, 1);
+    record.write(header);
+    Entry<F> entry = found.entry;
+    entry.header = header.head();
+    writeEntry(found.position, entry);
+    for (const uint64_t at : copies(found.entry.header)) writeEntry(at, entry);
+    old.setLength(0);
+    return entry;
+  }
+
   ElementRecord record(uint64_t header) {
     ChainType chain(s_.chains(), header, 1);
     chain.load();

@@ -163,11 +163,7 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
       const Found<F> target = directory.find(to);
       if (target.found(s)) throw StorageException(StorageError::IsDestination, URL::unparsed(to));
       if (s.busy(from, source.entry.header)) throw FileException(FileError::Access, URL::unparsed(from));
-      ChainType header(s.chains(), source.entry.header, 1);
-      header.load();
-      ElementRecord record = source.record;
-      record.name = to;
-      record.write(header);
+      directory.rename(source, to);
       directory.move(source.position, target.insertion);
       guard.changed = true;
     });

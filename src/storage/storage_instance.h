@@ -234,6 +234,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
         unlock();
         throw;
       }
+      storage_.chains_.beforeDirectoryWrite = [&instance = storage_] { instance.announceChange(); };
       freeHead_ = storage_.chains_.freeHead;
       blockSize_ = storage_.defaultBlockSize_;
       directoryWrites_ = storage_.directory_.writes();
@@ -274,6 +275,7 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
    private:
     void unlock() noexcept {
       storage_.chains_.mends = false;
+      storage_.chains_.beforeDirectoryWrite = nullptr;
       if (!locked_) return;
       locked_ = false;
       try {
@@ -408,6 +410,14 @@ class StorageInstance : public Refcountable<StorageInstance<F>> {
     put_le(bytes + sizeof(Offset), static_cast<uint32_t>(defaultBlockSize_));
     put_le(bytes + sizeof(Offset) + 4, revision_);
     chains_.writeAt(0, bytes, sizeof bytes);
+  }
+
+  /// Puts the change's revision on file before its first directory write, so that a change cut short by a kill, whose
+  /// end never writes the header, still makes other handles read the directory again.
+  void announceChange() {
+    char bytes[sizeof revision_];
+    put_le(bytes, revision_ + 1);
+    chains_.writeAt(sizeof(typename F::Offset) + 4, bytes, sizeof bytes);
   }
 
   /// Rereads the directory when the revision on file has grown. Otherwise the header on file is this instance's own

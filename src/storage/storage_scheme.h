@@ -256,15 +256,11 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
     if (replaces && storage.busy(target.record.name, target.entry.header)) throw FileException(FileError::Access, to);
     // The replaced element's chains are read first: a malformed one then leaves both names as they were.
     auto replaced = replaces ? directory.loadChains(target.entry) : typename Directory<F>::ElementChains{};
-    Chain<F> header(storage.chains(), source.entry.header, 1);
-    header.load();
-    ElementRecord record = source.record;
-    record.name = name;
-    record.write(header);
+    const Entry<F> entry = directory.rename(source, name);
     guard.changed = true;
     if (target.found(storage) && !replaces) return;
     if (!replaces) return directory.move(source.position, target.insertion);
-    directory.writeEntry(target.position, source.entry);
+    directory.writeEntry(target.position, entry);
     directory.remove(source.position);
     directory.release(replaced, target.entry.header);
   }

@@ -399,6 +399,62 @@ TEST(FailingHost, LosesNoEntryThatARenameMoves) {
   }
 }
 
+TEST(FailingHost, KeepsTheOldNameOrTheNewOneOfARenameThatChangesTheNamesLength) {
+  const TestProcess process;
+  const std::string bytes = storage_with_a_free_block([](IStorageFile* storage) {
+    for (const char16_t* name : {u"a", u"b", u"bcdefgh"}) StorageTest::put(storage, name, tsu::to_utf8(name));
+  });
+  const struct {
+    const char16_t* from;
+    const char16_t* to;
+  } kCases[] = {{u"b", u"abc"}, {u"bcdefgh", u"b2"}, {u"a", u"bcd"}};
+  for (const auto& c : kCases) {
+    fail_each_call(
+        bytes, [&](IStorageFile* storage) { storage->rename(c.from, c.to); },
+        [&](IStorageFile* storage, uint64_t call) {
+          // Each element answers to its old name or its new one, never to a part of either.
+          std::vector<WString> names = StorageTest::names(storage);
+          for (WString& name : names) {
+            const std::string bytes = StorageTest::get(storage, name);
+            if (name == c.to) name = c.from;
+            EXPECT_EQ(bytes, name == u"f" ? "" : std::string(tsu::to_utf8(name).c_str()))
+                << "call " << call << " " << tsu::to_utf8(name).c_str();
+          }
+          std::sort(names.begin(), names.end());
+          EXPECT_THAT(names, testing::ElementsAre(u"a", u"b", u"bcdefgh", u"f")) << "call " << call;
+        });
+  }
+}
+
+TEST(KilledHandle, LeavesAnotherHandleOnTheFileNothingToOverwrite) {
+  const TestProcess process;
+  const std::string bytes = storage_of_full_directory_blocks();
+  for (uint64_t call = 0;; ++call) {
+    const auto file = make<ModelFile>(bytes);
+    const auto other = StorageTest::handle();
+    other->open(file.get(), 0);
+    const auto killed = make<FaultyFile>(file, Faults{.failAt = call, .dies = true});
+    try {
+      const auto storage = StorageTest::handle();
+      storage->open(killed.get(), 0);
+      StorageTest::put(storage.get(), u"c", "c");
+      storage->remove(u"h");
+    } catch (const Exception&) {
+      // The writer dies at every call in turn.
+    }
+    if (!killed->hasFailed()) break;
+    // The handle that lives on changes the directory as the file holds it, not as it held it before.
+    StorageTest::put(other.get(), u"g", "g");
+    const auto reread = StorageTest::handle();
+    reread->open(make<ModelFile>(file->bytes).get(), 0);
+    for (const char16_t* name : {u"b", u"d", u"f", u"g"}) {
+      EXPECT_EQ(StorageTest::names(reread.get(), name).size(), 1u)
+          << "call " << call << " " << tsu::to_utf8(name).c_str();
+    }
+    EXPECT_EQ(StorageTest::names(reread.get()), StorageTest::names(other.get())) << "call " << call;
+  }
+}
+
 TEST(FailingHost, RemovesAnEntryLeftTwiceWithItsCopyAndFreesItsChainsOnce) {
   const TestProcess process;
   // "f" is the last entry, and empty.

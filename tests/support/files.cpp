@@ -37,7 +37,10 @@ void* FaultyFile::queryOther(const IID& iid) {
 size_t FaultyFile::read(void* buffer, size_t count) { return call()->read(buffer, std::min(count, faults_.maxRead)); }
 
 IFileEx* FaultyFile::call() {
-  if (calls_++ == faults_.failAt) throw FileException(FileError::DeviceFull, url());
+  const uint64_t call = calls_++;
+  if (call == faults_.failAt || (faults_.dies && call > faults_.failAt)) {
+    throw FileException(FileError::DeviceFull, url());
+  }
   return inner_.get();
 }
 

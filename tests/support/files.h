@@ -32,6 +32,8 @@ struct Faults {
   size_t maxRead = SIZE_MAX;
   /// The zero-based number of the call that raises FileException (DeviceFull) and does nothing. url() doesn't count.
   uint64_t failAt = UINT64_MAX;
+  /// Every call from failAt on fails, as those of a writer killed there would.
+  bool dies = false;
   bool seekable = true;
 };
 
