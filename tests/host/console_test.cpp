@@ -71,6 +71,10 @@ TEST(ConsoleHandlersTest, AForkedProcessHearsTheSignalsAsBeforeAndEnds) {
   EXPECT_TRUE(passes_as_child("ForkedProcess"));
 }
 
+TEST(ConsoleHandlersTest, DispositionsThatTheProgramSetsLaterStay) {
+  EXPECT_TRUE(passes_as_child("DispositionsThatTheProgramSetsLater"));
+}
+
 class ConsoleTest : public ProcessTest {};
 
 TEST_F(ConsoleTest, EachThreadHasItsConsole) {
@@ -346,6 +350,42 @@ TEST_F(HostChild, ForkedProcess) {
   thread->start();
   thread->join();
   EXPECT_TRUE(WIFSIGNALED(pooled) && WTERMSIG(pooled) == SIGTERM) << pooled;
+}
+
+std::atomic<int> g_ownHeard = 0;
+void own_handler(int /*number*/) { g_ownHeard.fetch_add(1); }
+
+/// Puts the program's own SIGTERM handler in place of the library's as it hears SIGTERM, and handles nothing.
+class ReplacingHandler final : public ImplementsOwned<ReplacingHandler, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t event) override {
+    if (event == kConsoleEventShutdown) std::signal(SIGTERM, &own_handler);
+    return 0;
+  }
+};
+
+ReplacingHandler g_replacing;
+
+// The program sets a disposition of its own after the library has taken the signal: the signal that nobody handled
+// meets it, and a forked copy, like a program that the copy executes, gets what the program set rather than what the
+// library found.
+TEST_F(HostChild, DispositionsThatTheProgramSetsLater) {
+  SKIP_UNLESS_CHILD();
+  ox_console_register_handler(&g_replacing);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_TRUE(eventually([] { return g_ownHeard == 1; }));
+  ox_console_revoke_handler(&g_replacing);
+  ASSERT_NE(std::signal(SIGINT, SIG_IGN), SIG_ERR);
+  const int status = forked_status([] {
+    struct sigaction terminate {};
+    struct sigaction interrupt {};
+    sigaction(SIGTERM, nullptr, &terminate);
+    sigaction(SIGINT, nullptr, &interrupt);
+    _exit(terminate.sa_handler == &own_handler && interrupt.sa_handler == SIG_IGN ? EXIT_SUCCESS : EXIT_FAILURE);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
+  raise(SIGTERM);
+  EXPECT_EQ(g_ownHeard, 2);
 }
 
 void say(const char* text) {

@@ -93,9 +93,18 @@ bool ignored(const struct sigaction& action) noexcept {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-/// Lets the previous disposition act on a signal that nobody handled, then takes the signal back.
+/// Whether the signal still has the module's handler: a program that set a disposition of its own since keeps it.
+bool still_taken(size_t index) noexcept {
+  struct sigaction now {};
+  sigaction(kSignals[index], nullptr, &now);
+  return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == &take;
+}
+
+/// Lets the previous disposition act on a signal that nobody handled, then takes the signal back; or lets the
+/// disposition that the program has set since act on it.
 void pass_on(size_t index) noexcept {
-  sigaction(kSignals[index], &g_previous[index], nullptr);
+  const bool taken = still_taken(index);
+  if (taken) sigaction(kSignals[index], &g_previous[index], nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, kSignals[index]);
@@ -103,7 +112,7 @@ void pass_on(size_t index) noexcept {
   pthread_sigmask(SIG_UNBLOCK, &only, &before);
   raise(kSignals[index]);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  sigaction(kSignals[index], &g_own, nullptr);
+  if (taken) sigaction(kSignals[index], &g_own, nullptr);
 }
 
 void close_pipe() noexcept {
@@ -115,10 +124,11 @@ void close_pipe() noexcept {
   g_read = -1;
 }
 
-/// Restores the dispositions that the signals had before they were taken.
+/// Restores the dispositions that the signals had before they were taken, where the module's handler is still
+/// installed.
 void restore_previous() noexcept {
   for (size_t index = 0; index < kCount; ++index) {
-    if (g_installed[index]) sigaction(kSignals[index], &g_previous[index], nullptr);
+    if (g_installed[index] && still_taken(index)) sigaction(kSignals[index], &g_previous[index], nullptr);
   }
 }
 
