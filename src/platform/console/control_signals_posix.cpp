@@ -194,6 +194,12 @@ ControlSignals::~ControlSignals() {
 }
 
 void* ControlSignals::serve(void* self) noexcept {
+  // Born with the mask of whichever thread came first, which may block the signals; this thread hears them anyway, so
+  // that they reach the routine when every thread of the program blocks them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : kSignals) sigaddset(&signals, number);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
   const Routine routine = static_cast<ControlSignals*>(self)->routine_;
   for (;;) {
     unsigned char messages[64];
