@@ -75,6 +75,16 @@ TEST(ConsoleHandlersTest, DispositionsThatTheProgramSetsLaterStay) {
   EXPECT_TRUE(passes_as_child("DispositionsThatTheProgramSetsLater"));
 }
 
+TEST(ConsoleHandlersTest, AHandlerThatTheProgramHadLearnsWhoSentTheSignal) {
+  ChildProgram child("SenderOfASignal");
+  ASSERT_TRUE(child.readUntil("ready\n")) << child.output;
+  child.signal(SIGTERM);
+  child.readToEnd();
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << child.output;
+  EXPECT_THAT(child.output, testing::HasSubstr("[  PASSED  ] 1 test.")) << child.output;
+}
+
 class ConsoleTest : public ProcessTest {};
 
 TEST_F(ConsoleTest, EachThreadHasItsConsole) {
@@ -386,6 +396,29 @@ TEST_F(HostChild, DispositionsThatTheProgramSetsLater) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
   raise(SIGTERM);
   EXPECT_EQ(g_ownHeard, 2);
+}
+
+std::atomic<pid_t> g_sender = 0;
+std::atomic<int> g_senderCode = 0;
+
+/// Sent SIGTERM by its parent, which no handler of the library handles: the handler that the program had before the
+/// library learns who sent it.
+TEST_F(HostChild, SenderOfASignal) {
+  SKIP_UNLESS_CHILD();
+  struct sigaction own {};
+  own.sa_sigaction = [](int /*number*/, siginfo_t* info, void* /*context*/) {
+    g_senderCode = info->si_code;
+    g_sender = info->si_pid;
+  };
+  own.sa_flags = SA_SIGINFO;
+  sigemptyset(&own.sa_mask);
+  sigaction(SIGTERM, &own, nullptr);
+  ox_console_register_handler(&g_declining);
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  ASSERT_TRUE(eventually([] { return g_sender != 0; }));
+  EXPECT_EQ(g_sender, getppid());
+  EXPECT_EQ(g_senderCode, SI_USER);
 }
 
 void say(const char* text) {
