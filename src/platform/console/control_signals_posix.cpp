@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -215,6 +216,10 @@ void* ControlSignals::serve(void* self) noexcept {
   pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
   const Routine routine = static_cast<ControlSignals*>(self)->routine_;
   for (;;) {
+    // Waits in poll(), which a signal interrupts whatever SA_RESTART says, so that even a run time that defers handlers
+    // until a blocking call (ThreadSanitizer) runs the handler of a signal that comes to this thread at once.
+    pollfd ready{g_read, POLLIN, 0};
+    if (poll(&ready, 1, -1) < 0 && errno == EINTR) continue;
     unsigned char messages[64];
     const ssize_t count = read(g_read, messages, sizeof messages);
     if (count < 0 && errno == EINTR) continue;
