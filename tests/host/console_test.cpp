@@ -71,6 +71,20 @@ TEST(ConsoleHandlersTest, AForkedProcessHearsTheSignalsAsBeforeAndEnds) {
   EXPECT_TRUE(passes_as_child("ForkedProcess"));
 }
 
+TEST(ConsoleHandlersTest, DispositionsThatTheProgramSetsLaterStay) {
+  EXPECT_TRUE(passes_as_child("DispositionsThatTheProgramSetsLater"));
+}
+
+TEST(ConsoleHandlersTest, AHandlerThatTheProgramHadLearnsWhoSentTheSignal) {
+  ChildProgram child("SenderOfASignal");
+  ASSERT_TRUE(child.readUntil("ready\n")) << child.output;
+  child.signal(SIGTERM);
+  child.readToEnd();
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << child.output;
+  EXPECT_THAT(child.output, testing::HasSubstr("[  PASSED  ] 1 test.")) << child.output;
+}
+
 class ConsoleTest : public ProcessTest {};
 
 TEST_F(ConsoleTest, EachThreadHasItsConsole) {
@@ -346,6 +360,65 @@ TEST_F(HostChild, ForkedProcess) {
   thread->start();
   thread->join();
   EXPECT_TRUE(WIFSIGNALED(pooled) && WTERMSIG(pooled) == SIGTERM) << pooled;
+}
+
+std::atomic<int> g_ownHeard = 0;
+void own_handler(int /*number*/) { g_ownHeard.fetch_add(1); }
+
+/// Puts the program's own SIGTERM handler in place of the library's as it hears SIGTERM, and handles nothing.
+class ReplacingHandler final : public ImplementsOwned<ReplacingHandler, IOxConsoleEventHandler> {
+ public:
+  uint32_t handle(uint32_t event) override {
+    if (event == kConsoleEventShutdown) std::signal(SIGTERM, &own_handler);
+    return 0;
+  }
+};
+
+ReplacingHandler g_replacing;
+
+// The program sets a disposition of its own after the library has taken the signal: the signal that nobody handled
+// meets it, and a forked copy, like a program that the copy executes, gets what the program set rather than what the
+// library found.
+TEST_F(HostChild, DispositionsThatTheProgramSetsLater) {
+  SKIP_UNLESS_CHILD();
+  ox_console_register_handler(&g_replacing);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_TRUE(eventually([] { return g_ownHeard == 1; }));
+  ox_console_revoke_handler(&g_replacing);
+  ASSERT_NE(std::signal(SIGINT, SIG_IGN), SIG_ERR);
+  const int status = forked_status([] {
+    struct sigaction terminate {};
+    struct sigaction interrupt {};
+    sigaction(SIGTERM, nullptr, &terminate);
+    sigaction(SIGINT, nullptr, &interrupt);
+    _exit(terminate.sa_handler == &own_handler && interrupt.sa_handler == SIG_IGN ? EXIT_SUCCESS : EXIT_FAILURE);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << status;
+  raise(SIGTERM);
+  EXPECT_EQ(g_ownHeard, 2);
+}
+
+std::atomic<pid_t> g_sender = 0;
+std::atomic<int> g_senderCode = 0;
+
+/// Sent SIGTERM by its parent, which no handler of the library handles: the handler that the program had before the
+/// library learns who sent it.
+TEST_F(HostChild, SenderOfASignal) {
+  SKIP_UNLESS_CHILD();
+  struct sigaction own {};
+  own.sa_sigaction = [](int /*number*/, siginfo_t* info, void* /*context*/) {
+    g_senderCode = info->si_code;
+    g_sender = info->si_pid;
+  };
+  own.sa_flags = SA_SIGINFO;
+  sigemptyset(&own.sa_mask);
+  sigaction(SIGTERM, &own, nullptr);
+  ox_console_register_handler(&g_declining);
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  ASSERT_TRUE(eventually([] { return g_sender != 0; }));
+  EXPECT_EQ(g_sender, getppid());
+  EXPECT_EQ(g_senderCode, SI_USER);
 }
 
 void say(const char* text) {

@@ -193,6 +193,20 @@ TEST_F(ServiceTest, AStopSignalThatComesBeforeTheStartStopsTheApplication) {
   }
 }
 
+// A host that blocks the control signals on its threads, before the library's thread is made from one of them, still
+// stops its application with them, in either mode.
+TEST_F(ServiceTest, AHostThatBlocksTheSignalsStillStopsAtThem) {
+  for (const char* mode : {"service", "console"}) {
+    ChildProgram child("BlockingHost", {std::string("VORN_TEST_MODE=") + mode});
+    ASSERT_TRUE(child.readUntil("running\n")) << mode << child.output;
+    child.signal(std::string_view(mode) == "service" ? SIGTERM : SIGINT);
+    ASSERT_TRUE(child.readUntil("run_service returned\n")) << mode << child.output;
+    EXPECT_THAT(child.output, HasSubstr("\nstopped\n")) << mode;
+    const int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode << " " << status;
+  }
+}
+
 TEST_F(ServiceTest, ServicesThatRunOnTwoThreadsAtOnceBothReturn) { EXPECT_TRUE(passes_as_child("TwoServices")); }
 
 TEST_F(ServiceTest, ANotificationThatCantBeSentAtOnceIsGivenUpAndLogged) {
@@ -669,6 +683,26 @@ TEST_F(HostChild, EarlyStoppedApplication) {
   };
   application.onRun = [](TestApplication& self) {
     self.host()->reportRunning();
+    std::puts(self.awaitStop() ? "stopped" : "not stopped");
+  };
+  run_service(&application, asService);
+  std::fputs("run_service returned\n", stdout);
+  std::fflush(stdout);
+}
+
+/// Blocks the control signals on its thread, and so on every thread that it starts, then runs until it is stopped.
+TEST_F(HostChild, BlockingHost) {
+  SKIP_UNLESS_CHILD();
+  const bool asService = std::string_view(std::getenv("VORN_TEST_MODE")) == "service";
+  sigset_t control;
+  sigemptyset(&control);
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&control, number);
+  pthread_sigmask(SIG_BLOCK, &control, nullptr);
+  TestApplication application;
+  application.onRun = [](TestApplication& self) {
+    self.host()->reportRunning();
+    std::fputs("running\n", stdout);
+    std::fflush(stdout);
     std::puts(self.awaitStop() ? "stopped" : "not stopped");
   };
   run_service(&application, asService);

@@ -3,10 +3,12 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/console/control_signals.h"
@@ -38,6 +40,8 @@ std::atomic<uint32_t> g_writing = 0;  ///< Handlers between their look at g_writ
 /// A signal whose byte is in the pipe and hasn't been taken out yet: one that arrives meanwhile adds none, as the
 /// system merges a signal that is sent again before it is delivered.
 std::atomic<bool> g_pending[kCount];
+/// What the system told of the sender of the signal whose byte is in the pipe; written before the byte.
+siginfo_t g_senders[kCount];
 
 /// How many holds keep each signal. Counted without the lock, so that a copy forked while a thread held the lock can
 /// still make and end its holds.
@@ -72,18 +76,28 @@ bool send(int descriptor, unsigned char message) noexcept {
   return written == 1;
 }
 
+/// Sends the signal again to the calling thread, with what the system told of its sender, so that a handler of the
+/// program's own that asks who sent it learns the same as without the module.
+void send_again(int number, const siginfo_t& info) noexcept {
+  siginfo_t copy = info;
+  if (syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), number, &copy) != 0) raise(number);
+}
+
 /// The handler, on whichever thread the system chose: it only tells the waiting thread. In a forked copy, which has no
 /// such thread, the signal acts as it did before it was taken, from then on.
-void take(int number) {
+void take(int number, siginfo_t* info, void* /*context*/) {
   const int saved = errno;
   const size_t index = index_of(number);
   if (getpid() != g_owner.load()) {
     sigaction(number, &g_previous[index], nullptr);
-    raise(number);  // delivered as the handler returns, when the signal is no longer blocked
+    send_again(number, *info);  // delivered as the handler returns, when the signal is no longer blocked
   } else {
     g_writing.fetch_add(1);
     const int descriptor = g_write.load();
-    if (descriptor >= 0 && !g_pending[index].exchange(true)) send(descriptor, static_cast<unsigned char>(index));
+    if (descriptor >= 0 && !g_pending[index].exchange(true)) {
+      g_senders[index] = *info;
+      send(descriptor, static_cast<unsigned char>(index));
+    }
     g_writing.fetch_sub(1);
   }
   errno = saved;
@@ -93,17 +107,26 @@ bool ignored(const struct sigaction& action) noexcept {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-/// Lets the previous disposition act on a signal that nobody handled, then takes the signal back.
-void pass_on(size_t index) noexcept {
-  sigaction(kSignals[index], &g_previous[index], nullptr);
+/// Whether the signal still has the module's handler: a program that set a disposition of its own since keeps it.
+bool still_taken(size_t index) noexcept {
+  struct sigaction now {};
+  sigaction(kSignals[index], nullptr, &now);
+  return (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == &take;
+}
+
+/// Lets the previous disposition act on a signal that nobody handled, then takes the signal back; or lets the
+/// disposition that the program has set since act on it.
+void pass_on(size_t index, const siginfo_t& info) noexcept {
+  const bool taken = still_taken(index);
+  if (taken) sigaction(kSignals[index], &g_previous[index], nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, kSignals[index]);
   sigset_t before;
   pthread_sigmask(SIG_UNBLOCK, &only, &before);
-  raise(kSignals[index]);
+  send_again(kSignals[index], info);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  sigaction(kSignals[index], &g_own, nullptr);
+  if (taken) sigaction(kSignals[index], &g_own, nullptr);
 }
 
 void close_pipe() noexcept {
@@ -115,10 +138,11 @@ void close_pipe() noexcept {
   g_read = -1;
 }
 
-/// Restores the dispositions that the signals had before they were taken.
+/// Restores the dispositions that the signals had before they were taken, where the module's handler is still
+/// installed.
 void restore_previous() noexcept {
   for (size_t index = 0; index < kCount; ++index) {
-    if (g_installed[index]) sigaction(kSignals[index], &g_previous[index], nullptr);
+    if (g_installed[index] && still_taken(index)) sigaction(kSignals[index], &g_previous[index], nullptr);
   }
 }
 
@@ -161,8 +185,8 @@ ControlSignals::ControlSignals(Routine routine) noexcept : routine_(routine) {
     g_serving = true;
   }
   g_own = {};
-  g_own.sa_handler = &take;
-  g_own.sa_flags = SA_RESTART;
+  g_own.sa_sigaction = &take;
+  g_own.sa_flags = SA_RESTART | SA_SIGINFO;
   sigemptyset(&g_own.sa_mask);
   for (size_t index = 0; index < kCount; ++index) {
     if (g_installed[index]) sigaction(kSignals[index], &g_own, nullptr);
@@ -184,8 +208,18 @@ ControlSignals::~ControlSignals() {
 }
 
 void* ControlSignals::serve(void* self) noexcept {
+  // Born with the mask of whichever thread came first, which may block the signals; this thread hears them anyway, so
+  // that they reach the routine when every thread of the program blocks them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : kSignals) sigaddset(&signals, number);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
   const Routine routine = static_cast<ControlSignals*>(self)->routine_;
   for (;;) {
+    // Waits in poll(), which a signal interrupts whatever SA_RESTART says, so that even a run time that defers handlers
+    // until a blocking call (ThreadSanitizer) runs the handler of a signal that comes to this thread at once.
+    pollfd ready{g_read, POLLIN, 0};
+    if (poll(&ready, 1, -1) < 0 && errno == EINTR) continue;
     unsigned char messages[64];
     const ssize_t count = read(g_read, messages, sizeof messages);
     if (count < 0 && errno == EINTR) continue;
@@ -194,8 +228,9 @@ void* ControlSignals::serve(void* self) noexcept {
       const unsigned char message = messages[at];
       if (message == kEnd) return nullptr;
       if (message < kCount) {
+        const siginfo_t sender = g_senders[message];
         g_pending[message] = false;
-        if (!routine(static_cast<ControlSignal>(message)) && g_held[message].load() == 0) pass_on(message);
+        if (!routine(static_cast<ControlSignal>(message)) && g_held[message].load() == 0) pass_on(message, sender);
         continue;
       }
       // Whatever arrived before the hold ended has been dealt with under it.

@@ -13,8 +13,10 @@
 // signal handler only wakes that thread, through a pipe. It is installed with SA_RESTART and may run on any thread,
 // where a call that the system doesn't restart after a handler, such as poll() or nanosleep(), fails with EINTR. The
 // module blocks none of these signals on any thread, so a child process, however it is started and from whichever
-// thread, hears them as it would without the module. When no handler handles a signal, it acts as it would have without
-// them: an unhandled Ctrl+C ends the program. Only run_service keeps its stop signals from ending the program until it
+// thread, hears them as it would without the module; and its own thread hears them even when every thread of the host
+// blocks them. When no handler handles a signal, it acts as it would have without them, its sender told as the system
+// told it: an unhandled Ctrl+C ends the program. A disposition that the host sets after the module took a signal is
+// the host's from then on. Only run_service keeps its stop signals from ending the program until it
 // returns. A process forked without exec has no such thread: each signal acts on it as it did before the first handler
 // came, and its handlers don't hear them.
 
