@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -135,6 +136,76 @@ TEST_F(Format32, FlushesItsHostWhenTheLastHolderLetsGo) {
   const URL second = mountWritten(failing);
   EXPECT_TRUE(raised<FileException>([&] { scheme->unmount(second); }));
   EXPECT_EQ(failing->calls(), before + 2);
+}
+
+/// Fields of the data page of "a" in a storage with "a" and "b" of 5 bytes each that lie, as a writer killed between
+/// two writes or a hostile file leaves them: each element stays listed, and what can't be read is named.
+TEST_F(Format32, TakesPageFieldsThatLie) {
+  // The header, the directory page, the record page of "a", then its data page.
+  constexpr size_t kDataPage = 16 + (31 + 512) + (31 + 26);
+  const struct {
+    int field;
+    std::string_view digits;
+    std::optional<std::string> left;  ///< what "a" reads, or nothing when it is refused as damaged
+  } kCases[] = {
+      {1, "7fffffff", ""},
+      {1, "00000201", "hello" + std::string(507, '\0')},
+      {1, "ffffffff", "hello" + std::string(507, '\0')},
+      {1, "80000000", "hello" + std::string(507, '\0')},
+      {1, "0000000G", std::nullopt},
+      {2, "ffffffff", std::nullopt},
+      {2, "7fffffff", std::nullopt},
+      {3, "80000000", std::nullopt},
+      {3, "7ffffffe", std::nullopt},
+      {3, "00000268", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.digits);
+    {
+      const auto storage = fresh32("s");
+      put(storage.get(), u"a", "hello");
+      put(storage.get(), u"b", "world");
+    }
+    std::string file = folder_.read("s");
+    file.replace(kDataPage + 2 + (c.field - 1) * 9, 8, c.digits);
+    folder_.write("s", file);
+    const auto storage = create_instance<IStorageFile>(kStorage32FileClsid);
+    storage->open(host("s").get(), 0);
+    if (c.left) {
+      EXPECT_THAT(names(storage.get()), ElementsAre(u"a", u"b"));
+      EXPECT_EQ(storage->list(u"a").at(0).size, c.left->size());
+      EXPECT_EQ(get(storage.get(), u"a"), *c.left);
+    } else {
+      EXPECT_EQ(reason_raised<FileException>([&] { storage->openElement(u"a", kOpenRead); }), FileError::FileNotFound);
+    }
+    EXPECT_EQ(get(storage.get(), u"b"), "world");
+    put(storage.get(), u"c", std::string(700, 'c'));
+    EXPECT_EQ(get(storage.get(), u"b"), "world");
+    EXPECT_EQ(get(storage.get(), u"c"), std::string(700, 'c'));
+  }
+}
+
+TEST_F(Format32, TellsWhatAnElementHoldsAfterAWriteThatPassedTheRange) {
+  const auto storage = fresh32("s");
+  put(storage.get(), u"a", "hello");
+  std::filesystem::resize_file(folder_.path("s"), 0x7FFFFFF0);
+  {
+    // Without share bits the element has a buffer in front, which a write of this size passes by.
+    const auto file = query<IFileEx>(storage->openElement(u"a", kOpenReadWrite | kOpenKeep));
+    file->seek(5, SeekOrigin::Begin);
+    EXPECT_EQ(reason_raised<StorageException>([&] { write_bytes(file.get(), std::string(9000, 'x')); }),
+              StorageError::Overflow);
+    // The page of "a" took what it could hold: the buffer must know it, or what follows lands inside it.
+    EXPECT_EQ(file->seek(0, SeekOrigin::End), 512u);
+    file->seek(0, SeekOrigin::Begin);
+    EXPECT_EQ(read_rest(file.get()), "hello" + std::string(507, 'x'));
+    file->seek(0, SeekOrigin::End);
+    write_bytes(file.get(), "!");
+  }
+  std::filesystem::resize_file(folder_.path("s"), 16 + (31 + 512) + (31 + 26) + (31 + 512));
+  const auto reopened = create_instance<IStorageFile>(kStorage32FileClsid);
+  reopened->open(host("s").get(), 0);
+  EXPECT_EQ(get(reopened.get(), u"a"), "hello" + std::string(507, 'x'));
 }
 
 }  // namespace
