@@ -434,14 +434,16 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
     return position_;
   }
 
+  /// A grow that fails leaves the wrapper as it was, so that the next one tries again.
   uint64_t setEOF() override {
-    length_ = position_;
     if (position_ > allocated_) {
-      allocated_ = position_ / granularity_ * granularity_ + granularity_;
-      place(allocated_);
+      const uint64_t allocated = position_ / granularity_ * granularity_ + granularity_;
+      place(allocated);
       file_->setEOF();
+      allocated_ = allocated;
       place(position_);
     }
+    length_ = position_;
     return length_;
   }
 
