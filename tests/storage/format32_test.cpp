@@ -208,5 +208,31 @@ TEST_F(Format32, TellsWhatAnElementHoldsAfterAWriteThatPassedTheRange) {
   EXPECT_EQ(get(reopened.get(), u"a"), "hello" + std::string(507, 'x'));
 }
 
+
+TEST_F(Format32, RefusesHostsThatHoldNoStorageOfItsFormat) {
+  const std::string empty = std::string("\xFF\xFF\xFF\x7F\x00\x02\x00\x00", 8) + std::string(8, '\0');
+  const struct {
+    std::string bytes;
+    uint64_t size;
+    StorageError reason;
+  } kCases[] = {
+      {empty.substr(0, 15), 15, StorageError::BadFormat},
+      {"\x10" + empty.substr(1), 16, StorageError::BadFormat},
+      {empty, 0x80000000, StorageError::Overflow},
+      {empty, 0x7FFFFFFF + uint64_t{2}, StorageError::Overflow},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.size);
+    unchecked("h");
+    folder_.write("h", c.bytes);
+    std::filesystem::resize_file(folder_.path("h"), c.size);
+    const auto storage = create_instance<IStorageFile>(kStorage32FileClsid);
+    EXPECT_EQ(reason_raised<StorageException>([&] { storage->open(host("h").get(), 0); }), c.reason);
+    EXPECT_EQ(reason_raised<StorageException>([&] { storage->open(folder_.url("h").content(), kOpenReadWrite); }),
+              c.reason);
+    EXPECT_EQ(fileSize("h"), c.size);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::test
