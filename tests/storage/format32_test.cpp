@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <vorn/errors/exception.h>
 #include <vorn/errors/file_exception.h>
 #include <vorn/storage/storage_exception.h>
 #include <vorn/storage/storage_scheme.h>
@@ -231,6 +232,55 @@ TEST_F(Format32, RefusesHostsThatHoldNoStorageOfItsFormat) {
     EXPECT_EQ(reason_raised<StorageException>([&] { storage->open(folder_.url("h").content(), kOpenReadWrite); }),
               c.reason);
     EXPECT_EQ(fileSize("h"), c.size);
+  }
+}
+
+
+TEST_F(Format32, CopiesAnEmptyStorageAndNamesInOrderAndReportsTheLastClose) {
+  {
+    const auto storage = fresh32("s");
+    storage->copyTo(host("copy", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), 512);
+    unchecked("copy");
+  }
+  // The header with revision 1, and one directory page whose single entry names no chain.
+  const std::string none("\xFF\xFF\xFF\x7F", 4);
+  EXPECT_EQ(folder_.read("copy"), none + std::string("\x00\x02\x00\x00\x01", 5) + std::string(7, '\0') +
+                                      "\r\n0000000c 0000000c 7fffffff \r\n" + none + none + none);
+
+  // Names out of order: the storage is used unsorted, and its copy is sorted.
+  {
+    const auto storage = fresh32("u");
+    for (const char16_t* name : {u"a", u"b", u"c"}) put(storage.get(), name, "x");
+  }
+  std::string file = folder_.read("u");
+  const size_t a = file.find(std::string("a\0", 2));
+  const size_t c = file.find(std::string("c\0", 2));
+  file[a] = 'c';
+  file[c] = 'a';
+  folder_.write("u", file);
+  const auto unsorted = create_instance<IStorageFile>(kStorage32FileClsid);
+  unsorted->open(host("u").get(), 0);
+  EXPECT_THAT(names(unsorted.get()), ElementsAre(u"c", u"b", u"a"));
+  unsorted->copyTo(host("sorted", kOpenReadWrite | kOpenTruncate | kShareReadWrite).get(), 512);
+  unchecked("sorted");
+  expectReaderAgrees("sorted", {{"a", "x"}, {"b", "x"}, {"c", "x"}});
+
+  // The close of the last holder raises what the host's flush met, and leaves the handle empty.
+  const auto sound = make<FaultyFile>(make<ModelFile>());
+  const auto storage = create_instance<IStorageFile>(kStorage32FileClsid);
+  storage->create(sound.get(), kStorageCreate, 512);
+  put(storage.get(), u"a", "hello");
+  const uint64_t before = sound->calls();
+  storage->close();
+  const uint64_t closing = sound->calls() - before;
+  EXPECT_GT(closing, 0u);
+  for (uint64_t call = 0; call < closing; ++call) {
+    // The same calls as before, of which one of the close fails.
+    const auto failing = make<FaultyFile>(make<ModelFile>(), Faults{.failAt = before + call});
+    storage->create(failing.get(), kStorageCreate, 512);
+    put(storage.get(), u"a", "hello");
+    EXPECT_TRUE(raised<FileException>([&] { storage->close(); })) << call;
+    EXPECT_TRUE(raised<Exception>([&] { storage->list(u"*"); })) << call;
   }
 }
 
