@@ -209,7 +209,6 @@ TEST_F(Format32, TellsWhatAnElementHoldsAfterAWriteThatPassedTheRange) {
   EXPECT_EQ(get(reopened.get(), u"a"), "hello" + std::string(507, 'x'));
 }
 
-
 TEST_F(Format32, RefusesHostsThatHoldNoStorageOfItsFormat) {
   const std::string empty = std::string("\xFF\xFF\xFF\x7F\x00\x02\x00\x00", 8) + std::string(8, '\0');
   const struct {
@@ -234,7 +233,6 @@ TEST_F(Format32, RefusesHostsThatHoldNoStorageOfItsFormat) {
     EXPECT_EQ(fileSize("h"), c.size);
   }
 }
-
 
 TEST_F(Format32, CopiesAnEmptyStorageAndNamesInOrderAndReportsTheLastClose) {
   {
