@@ -249,7 +249,12 @@ class BufferedFile final : public Wrapper<BufferedFile> {
     if (count >= kCapacity || direct_ > 0 || !writable_) {
       settle();
       place(position_);
-      file_->write(bytes, count);
+      try {
+        file_->write(bytes, count);
+      } catch (...) {
+        relearn();
+        throw;
+      }
       // The buffer keeps what it holds of the range true.
       const uint64_t from = std::max(position_, start_);
       const uint64_t to = std::min(position_ + count, start_ + fill_);
@@ -350,6 +355,17 @@ class BufferedFile final : public Wrapper<BufferedFile> {
     applyLength();
   }
 
+  /// After a write that failed halfway the wrapped file may hold a part of it, as a storage keeps what fits before
+  /// its file passes its range: the buffer, written back before, gives up the range, and the length is the file's.
+  void relearn() noexcept {
+    fill_ = 0;
+    try {
+      length_ = hostLength_ = file_->seek(0, SeekOrigin::End);
+    } catch (const Exception&) {
+      // The failure of the write says more.
+    }
+  }
+
   void refill(uint64_t position) {
     settle();
     start_ = position;
@@ -418,14 +434,16 @@ class PreallocatingFile final : public Wrapper<PreallocatingFile> {
     return position_;
   }
 
+  /// A grow that fails leaves the wrapper as it was, so that the next one tries again.
   uint64_t setEOF() override {
-    length_ = position_;
     if (position_ > allocated_) {
-      allocated_ = position_ / granularity_ * granularity_ + granularity_;
-      place(allocated_);
+      const uint64_t allocated = position_ / granularity_ * granularity_ + granularity_;
+      place(allocated);
       file_->setEOF();
+      allocated_ = allocated;
       place(position_);
     }
+    length_ = position_;
     return length_;
   }
 

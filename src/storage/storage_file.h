@@ -88,8 +88,10 @@ class StorageFile final : public ImplementsKind<StorageFile<Kind>, Kind, IStorag
     }
     auto made = make_storage<Kind>(host, working.get(), url, URL(), blockSize, true, useLocks_, prefix_of<Kind>(*this));
     if (discard) {
+      // A storage half made is no storage: the handle takes it once it is whole.
+      storage_edge(url, [&] { made->create(); });
       storage_ = std::move(made);
-      return storage_edge(url, [&] { storage_->create(); });
+      return;
     }
     // Unless the file becomes this new storage, the handle keeps what it held, as after a failed open.
     if (storage_edge(url, [&] { return made->createIfEmpty(); })) {

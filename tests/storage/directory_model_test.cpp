@@ -284,10 +284,10 @@ class Driver {
   /// One random step, then the walk of the second handle: the first disagreement with the model, or nothing.
   std::string step() {
     static constexpr std::pair<int, std::string (Driver::*)()> kSteps[] = {
-        {20, &Driver::openStream}, {9, &Driver::closeStream}, {12, &Driver::read}, {15, &Driver::write},
-        {8, &Driver::seek},        {4, &Driver::cut},         {3, &Driver::flush}, {7, &Driver::list},
-        {5, &Driver::remove},      {5, &Driver::rename},      {5, &Driver::nest},  {3, &Driver::closeLevel},
-        {1, &Driver::reopen},      {2, &Driver::copy},
+        {20, &Driver::openStream}, {9, &Driver::closeStream}, {12, &Driver::read},        {15, &Driver::write},
+        {8, &Driver::seek},        {4, &Driver::cut},         {3, &Driver::flush},        {7, &Driver::list},
+        {5, &Driver::remove},      {5, &Driver::rename},      {5, &Driver::nest},         {3, &Driver::closeLevel},
+        {1, &Driver::reopen},      {2, &Driver::copy},        {1, &Driver::failedCreate},
     };
     int total = 0;
     for (const auto& step : kSteps) total += step.first;
@@ -613,6 +613,16 @@ class Driver {
     levels_.push_back({model, handleOf(*model->format), host_()});
     const uint32_t flags = random_() % 2 ? uint32_t{kStorageCached} : 0u;
     return differ("reopen", {}, outcome_of([&] { levels_[0].handle->open(levels_[0].host.get(), flags); }));
+  }
+
+  /// A handle asked to make a storage on a file that fails before the storage is made keeps the one it held.
+  std::string failedCreate() {
+    const size_t level = anyLevel();
+    note("failed create " + std::to_string(level));
+    const auto failing = make<FaultyFile>(make<ModelFile>(), Faults{.failAt = random_() % 3});
+    // The failure reaches the caller as the file's error or as a damaged storage, as the call that met it decides.
+    const Outcome actual = outcome_of([&] { levels_[level].handle->create(failing.get(), kStorageCreate, 64); });
+    return actual.kind == Outcome::Done ? "failed create: the library made a storage on a file that failed" : "";
   }
 
   /// A compacted copy of a storage holds what the model holds.

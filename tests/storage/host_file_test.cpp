@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <vorn/errors/exception.h>
+
 #include "storage_fixture.h"
+#include "support/raised.h"
 
 namespace vorn::test {
 namespace {
@@ -50,6 +53,39 @@ TEST_F(StorageTest, WritesThroughItsCache) {
   put(storage.get(), u"a", "second");
   put(storage.get(), u"b", "new");
   EXPECT_EQ(get(other.get(), u"b"), "new");
+}
+
+TEST_F(StorageTest, GoesOnAfterAHostCallThatFailed) {
+  // Each call on the host fails in turn. A handle whose storage couldn't be made holds none; one that holds a storage
+  // takes a change again, and a preallocated file has grown in a step.
+  for (const auto& [clsid, flags] :
+       {std::pair<GUID, uint32_t>(kStorage64FileClsid, kStorageCached | kStoragePreallocate),
+        std::pair<GUID, uint32_t>(kStorage32FileClsid, kStorageCached)}) {
+    for (uint64_t call = 0;; ++call) {
+      SCOPED_TRACE(testing::Message() << (clsid == kStorage32FileClsid ? "oxstg " : "oxstg64 ") << call);
+      const auto model = make<ModelFile>();
+      const auto host = make<FaultyFile>(model, Faults{.failAt = call});
+      const auto storage = create_instance<IStorageFile>(clsid);
+      bool made = false;
+      try {
+        storage->create(host.get(), kStorageCreate | flags, 512);
+        made = true;
+        put(storage.get(), u"a", "hello");
+      } catch (const Exception&) {
+        // The failure of the call tried.
+      }
+      if (!host->hasFailed()) break;
+      if (!made) {
+        EXPECT_TRUE(raised<Exception>([&] { storage->list(u"*"); }));
+        continue;
+      }
+      put(storage.get(), u"b", std::string(600, 'b'));
+      EXPECT_EQ(get(storage.get(), u"b"), std::string(600, 'b'));
+      if (flags & kStoragePreallocate) {
+        EXPECT_EQ(model->bytes.size() % 0x1000000, 0u);
+      }
+    }
+  }
 }
 
 }  // namespace
