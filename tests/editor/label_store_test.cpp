@@ -419,8 +419,9 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       const MarkType kind = kKept[pick(std::size(kKept))];
       const std::string name = "n" + std::to_string(pick(12));
       if (choice == 0) {
+        // Column 0 is no column: a namesake that a kind keeps one of for its text becomes a line label there.
         const TextPosition at = place();
-        column(kind, name.c_str(), at.line, at.column);
+        column(kind, name.c_str(), at.line, pick(6) == 0 ? 0 : at.column);
       } else if (choice == 1) {
         manager.insertStringLabel(kind, name.c_str(), place().line, pick(2) == 0);
       } else if (choice == 2) {
