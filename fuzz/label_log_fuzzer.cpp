@@ -1,5 +1,6 @@
 #include <climits>
 #include <exception>
+#include <map>
 #include <string>
 
 #include <vorn/base/com/guid.h>
@@ -14,6 +15,8 @@ using namespace vorn;
 // The input is a run of steps on a text manager's labels: labels put, moved and removed, edits, undo, redo and cancels,
 // and, between them, the label log's block in the document changed by another of its users: emptied, cut, written
 // over in part or replaced by bytes of the input. Each step either raises or leaves labels that the look-ups agree on.
+// Until the block is first changed so, or a step raises, every undo, redo and cancel announces, for each storage, kind
+// and text, as many more labels as it leaves.
 namespace {
 
 /// The key of the label log in a document that the text manager made.
@@ -21,6 +24,27 @@ constexpr GUID kOwnLog = "61b29174-bf86-4823-b351-59d45ca4349d"_guid;
 /// Kinds that undo keeps, and one it doesn't, of each direction.
 constexpr int32_t kKinds[] = {10, 12, 14, 20, 22, 23, 24, 0, 1, 6};
 constexpr int32_t kKindCount = 26;
+
+/// How many labels of each storage, kind and text, as "storage kind text".
+using Census = std::map<std::string, int32_t>;
+
+std::string counted(int32_t storage, MarkType kind, const char* name) {
+  return std::to_string(storage) + " " + std::to_string(static_cast<int32_t>(kind)) + " " + name;
+}
+
+/// Counts the labels that its notices announce.
+class HeardText : public TextManager {
+ public:
+  void onAddRemoveLabel(bool added, TypesOfLabelStorage storage, MarkType kind, const char* name, int32_t,
+                        int32_t) override {
+    announced[counted(static_cast<int32_t>(storage), kind, name)] += added ? 1 : -1;
+  }
+  void onTextAreaRemoveLabel(MarkType kind, const char* name, int32_t, int32_t, TypesOfLabelStorage storage) override {
+    --announced[counted(static_cast<int32_t>(storage), kind, name)];
+  }
+
+  Census announced;
+};
 
 class Steps {
  public:
@@ -32,7 +56,9 @@ class Steps {
       try {
         this->step();
       } catch (const Exception&) {
+        trusted_ = false;
       } catch (const std::exception&) {
+        trusted_ = false;
       }
       check();
     }
@@ -52,32 +78,85 @@ class Steps {
     const uint8_t choice = byte();
     const bool inAction = (choice & 0x80) == 0;
     const bool keep = (choice & 0x40) == 0;
-    if ((choice & 0x0F) == 12) return undo();
-    if ((choice & 0x0F) == 13) return redo();
+    if ((choice & 0x0F) == 12 || (choice & 0x0F) == 13) {
+      const Census before = heard();
+      if ((choice & 0x0F) == 12) {
+        undo();
+      } else {
+        redo();
+      }
+      return expectAnnounced(before);
+    }
     if (!inAction) return change(choice & 0x0F);
-    EditAction action(text_, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-    change(choice & 0x0F);
-    if ((choice & 0x20) != 0) change(byte() & 0x0F);
-    action.setResultState(keep);
+    Census before;
+    {
+      EditAction action(text_, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      change(choice & 0x0F);
+      if ((choice & 0x20) != 0) change(byte() & 0x0F);
+      action.setResultState(keep);
+      if (!keep) before = heard();
+    }
+    if (!keep) expectAnnounced(before);
   }
 
+  /// The labels before an undo, redo or cancel, with nothing announced yet.
+  Census heard() {
+    text_.announced.clear();
+    return census();
+  }
+  /// The notices since heard() announce as many more labels as there are than `before`.
+  void expectAnnounced(const Census& before) {
+    if (!trusted_) return;
+    Census change = census();
+    for (const auto& [label, count] : before) change[label] -= count;
+    for (const auto& [label, count] : text_.announced) change[label] -= count;
+    for (const auto& [label, count] : change) fuzz::require(count == 0);
+  }
+
+  Census census() {
+    TextManager::MarkTypes kinds;
+    for (int32_t kind = 0; kind < kKindCount; ++kind) kinds.insert(MarkType{kind});
+    TextManager::LabelArray lines, columns;
+    text_.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    Census count;
+    for (const auto* set : {&lines, &columns})
+      for (const LabelData& label : *set)
+        ++count[counted(set == &lines ? 1 : 2, label.getLabelType(), label.getLabel())];
+    return count;
+  }
+
+  // The bytes of a step are read in order, each into a name of its own, so that an input means the same steps to
+  // every compiler: the order in which a call's arguments are worked out is the compiler's.
   void change(uint8_t what) {
     switch (what) {
-      case 0:
-        text_.insertColumnLabel(kind(), name().c_str(), place(), place(), TextManager::EraseLabelStrategy::Never,
-                                false);
+      case 0: {
+        const MarkType kind = this->kind();
+        const std::string name = this->name();
+        const int32_t line = place();
+        const int32_t column = place();
+        text_.insertColumnLabel(kind, name.c_str(), line, column, TextManager::EraseLabelStrategy::Never, false);
         break;
-      case 1:
-        text_.insertStringLabel(kind(), name().c_str(), place(), (byte() & 1) != 0);
+      }
+      case 1: {
+        const MarkType kind = this->kind();
+        const std::string name = this->name();
+        const int32_t line = place();
+        text_.insertStringLabel(kind, name.c_str(), line, (byte() & 1) != 0);
         break;
-      case 2:
-        text_.removeLabelsBy_Type_Name(kind(), name().c_str(), TextManager::TypesOfLabelStorage{1 + byte() % 2},
+      }
+      case 2: {
+        const MarkType kind = this->kind();
+        const std::string name = this->name();
+        text_.removeLabelsBy_Type_Name(kind, name.c_str(), TextManager::TypesOfLabelStorage{1 + byte() % 2},
                                        TextManager::SaveLabelInRedoUndo::ByKind, true);
         break;
+      }
       case 3: {
         static const char16_t* const kTexts[] = {u"", u"x", u"\n", u"p\nq\n", u"\r\n"};
         const int32_t line = place() + 1;
-        text_.setSelectRange({line, place() + 1}, {line + byte() % 3, place() + 1});
+        const TextPosition from{line, place() + 1};
+        const TextPosition to{line + byte() % 3, place() + 1};
+        text_.setSelectRange(from, to);
         text_.setSelectText(kTexts[byte() % std::size(kTexts)], true);
         break;
       }
@@ -100,9 +179,14 @@ class Steps {
   void damage(uint8_t how) {
     IRichDocument& document = *text_.getRichDocument();
     if (!document.isActionOpen()) return;
+    trusted_ = false;
     std::string block(document.getDataSize(1, kOwnLog), '\0');
     document.readData(1, kOwnLog, block.data(), 0, block.size());
-    const size_t at = block.empty() ? 0 : (byte() | size_t{byte()} << 8) % block.size();
+    size_t at = 0;
+    if (!block.empty()) {
+      const size_t low = byte();
+      at = (low | size_t{byte()} << 8) % block.size();
+    }
     switch (how) {
       case 7:
         block.clear();
@@ -154,7 +238,9 @@ class Steps {
   fuzz::ByteReader in_;
   size_t size_;
   size_t read_ = 0;
-  TextManager text_;
+  /// No step has raised, and the block has changed only under the text manager's own hand.
+  bool trusted_ = true;
+  HeardText text_;
 };
 
 }  // namespace

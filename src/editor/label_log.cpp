@@ -86,14 +86,17 @@ LabelLog::Record& LabelLog::pendingRecord(size_t slot) {
 }
 
 void LabelLog::releaseSlot(size_t slot) {
-  pendingRecord(slot);
-  Records& pending = state_.pending;
   // The copy of a moved label goes: the removal before it took the label away for good.
-  if (slot > 0 && pending[slot].type >= 0 && pending[slot - 1].movedRemoval()) pending[slot - 1].column = 0;
+  if (pendingRecord(slot).type >= 0) unpair(slot);
   // A free slot that reaches the block carries nothing of the label that held it.
-  pending[slot] = {};
+  state_.pending[slot] = {};
   state_.freeSlots.insert(slot);
   state_.removed.erase(pendingOffset(slot));
+}
+
+void LabelLog::unpair(size_t slot) noexcept {
+  Records& pending = state_.pending;
+  if (slot > 0 && slot < pending.size() && pending[slot - 1].movedRemoval()) pending[slot - 1].column = 0;
 }
 
 size_t LabelLog::takePair() {

@@ -86,6 +86,9 @@ class LabelLog {
   /// The lowest free pending slot, or a new one, zeroed.
   size_t takeSlot();
   void releaseSlot(size_t slot);
+  /// The label of the pending record in `slot` is no longer the copy of the label that a move removed, if it was one
+  /// (it changed its storage, and is another label to the owner): the removal before it becomes a plain one.
+  void unpair(size_t slot) noexcept;
   /// A pending removal of the block record at `target`; its slot. With `label`, the label as the removal takes it,
   /// the log keeps where it stands now (see Removed), as far as memory allows. A `moved` removal is followed by the
   /// label's copy, in the next slot, which the log keeps for it (a free record until the caller fills it): undo and

@@ -115,13 +115,14 @@ void LabelStore::place(Entry& entry, int64_t line, int32_t column) {
 }
 
 void LabelStore::moveLabel(Entry& label, int64_t line, int32_t column) {
-  if (label.offset == kUnlogged || pending(label)) {
-    place(label, line, column);
-    return;
-  }
   // A line label that becomes a column label, or the other way round, is another label to the owner: undo and redo
   // announce the one going and the other coming, as for a removal and an addition.
   const bool sameStorage = (label.column < 0) == (column < 0);
+  if (label.offset == kUnlogged || pending(label)) {
+    if (!sameStorage && pending(label)) log_.unpair(log_.slotOf(label.offset));
+    place(label, line, column);
+    return;
+  }
   if (label.line == line && sameStorage && document_->isActionOpen()) {
     if (label.column == column) return;
     log_.rewriteColumn(label.offset, column);

@@ -419,8 +419,9 @@ TEST_F(LabelStoreTest, UndoAndRedoBringKeptLabelsBackAsTheyWereOverRandomEdits) 
       const MarkType kind = kKept[pick(std::size(kKept))];
       const std::string name = "n" + std::to_string(pick(12));
       if (choice == 0) {
+        // Column 0 is no column: a namesake that a kind keeps one of for its text becomes a line label there.
         const TextPosition at = place();
-        column(kind, name.c_str(), at.line, at.column);
+        column(kind, name.c_str(), at.line, pick(6) == 0 ? 0 : at.column);
       } else if (choice == 1) {
         manager.insertStringLabel(kind, name.c_str(), place().line, pick(2) == 0);
       } else if (choice == 2) {
@@ -820,8 +821,8 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     };
     const auto step = [&](bool labelsOnly) {
       const int32_t choice = pick(labelsOnly ? 5 : 10);
-      // An empty text takes no column labels and gives none up.
-      if (choice >= 1 && choice <= 4 && text().empty()) return;
+      // An empty text takes no labels and gives none up.
+      if (choice <= 4 && text().empty()) return;
       if (choice < 3) {
         const int32_t kind = kKinds[pick(std::size(kKinds))];
         const std::string name = "n" + std::to_string(serial++);
@@ -852,6 +853,8 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
             const auto line = static_cast<int32_t>(label.line + 1);
             at = {line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
           }
+          // Column 0 is no column: the label becomes a line label there.
+          if (pick(4) == 0) at.column = 0;
           column(MarkType{label.kind}, label.name.c_str(), at.line, at.column);
           label.line = at.line - 1;
           label.column = at.column - 1;
@@ -2922,6 +2925,41 @@ TEST_F(LabelStoreTest, KeptLabelsTakenAwayAndThenDeletedLinesInOneActionComeBack
       ASSERT_TRUE(redo());
       ASSERT_EQ(kept({kLogged, kSourceLine}), after) << round << ": " << print(kept({kLogged, kSourceLine}));
     }
+  }
+}
+
+TEST_F(LabelStoreTest, AMovedKeptLabelThatThenChangesItsStorageIsAnnouncedAsOneGoneAndAnotherBack) {
+  // The label moves to another line, and its copy, still pending, becomes a line label at column 0 (and a column
+  // label of its text is put again): to the owner a line label and a column label come or go, at a cancel, an undo
+  // and a redo alike, and the notices must say so.
+  for (const int32_t finalColumn : {0, 3}) {
+    SCOPED_TRACE(finalColumn);
+    manager.load(u"abc\ndef");
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 2, 3);
+    }
+    Census before;
+    const auto moves = [&](bool keep) {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 1, 2);
+      column(kLogged, "k", 1, 0);
+      if (finalColumn > 0) column(kLogged, "k", 1, finalColumn);
+      action.setResultState(keep);
+      manager.take();
+      before = census();
+    };
+    moves(false);
+    expectAnnounced(before, "cancel");
+    EXPECT_EQ(at(kLogged, "k"), "2,3");
+    moves(true);
+    before = census();
+    ASSERT_TRUE(undo());
+    expectAnnounced(before, "undo");
+    EXPECT_EQ(at(kLogged, "k"), "2,3");
+    before = census();
+    ASSERT_TRUE(redo());
+    expectAnnounced(before, "redo");
   }
 }
 
