@@ -7,7 +7,9 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -791,6 +793,13 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     TextManager::MarkTypes kinds;
     for (const int32_t kind : kKinds) kinds.insert(MarkType{kind});
     manager.getLabelsPosition(kinds, lines, columns, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, false);
+    // Listed kind by kind, and by text within a kind: each name is a label of its own here.
+    const auto byName = [](const LabelData& a, const LabelData& b) {
+      return std::pair(a.getLabelType(), std::string_view(a.getLabel())) <
+             std::pair(b.getLabelType(), std::string_view(b.getLabel()));
+    };
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), byName));
+    EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end(), byName));
     Labels now;
     for (const LabelData& label : lines)
       now.push_back({static_cast<int32_t>(label.getLabelType()), label.getLabel(), label.line, -1});
@@ -807,7 +816,7 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     return out;
   };
 
-  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 407u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
@@ -815,7 +824,8 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     model.clear();
     int32_t serial = 0;
     const auto place = [&] {
-      const int32_t lines = manager.getLinesCount();
+      // An empty text is one empty line, which takes line labels; line 0 takes none.
+      const int32_t lines = std::max(manager.getLinesCount(), 1);
       const int32_t line = pick(3) == 0 ? std::min(pick(2) + 1, lines) : pick(static_cast<uint32_t>(lines)) + 1;
       return TextPosition{line, pick(static_cast<uint32_t>(manager.getLineLength(line, false) + 1)) + 1};
     };
