@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 
+#include <halvo/map.h>
 #include <halvo/set.h>
 
 #include "editor/label_store.h"
@@ -29,14 +30,25 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
 halvo::Vector<LabelStore::Restored> LabelStore::takeBack(const Records& records, uint64_t base) {
   halvo::Vector<Restored> restored;
   halvo::Set<uint64_t> restoring;
+  // The labels that the step has brought back so far, by the records they came back under. Taking back a move that
+  // made one of those records brings the label back under the record it had before, where its notice follows it.
+  halvo::Map<uint64_t, size_t> broughtBack;
+  for (size_t n = 0; n < notices_.size(); ++n)
+    if (notices_[n].added && !notices_[n].withText && notices_[n].offset != kUnlogged)
+      broughtBack.emplace(notices_[n].offset, n);
   notices_.reserve(notices_.size() + records.size());  // one at most for each record
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
     if (record.type >= 0) {
-      Entry* const found = index_.loggedAt(base + kRecordSize * i);
+      const uint64_t offset = base + kRecordSize * i;
+      Entry* const found = index_.loggedAt(offset);
       if (!found) continue;
       auto label = eraseLabel(found, true);
-      if (i == 0 || !records[i - 1].movedRemoval()) notify(1, false, *label);
+      if (i == 0 || !records[i - 1].movedRemoval()) {
+        notify(1, false, *label);
+      } else if (const auto notice = broughtBack.find(offset); notice != broughtBack.end()) {
+        notices_[notice->second].offset = records[i - 1].target();
+      }
     } else if (record.type == kRemoval) {
       if (index_.loggedAt(record.target()) || !restoring.insert(record.target()).second) continue;
       std::optional<size_t> notice;

@@ -816,7 +816,7 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     return out;
   };
 
-  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 407u}) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 407u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
@@ -900,8 +900,11 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     // place where it landed. Every name is a label of its own.
     const auto notices = [&](const Labels& before, const Labels& after) {
       std::vector<std::string> expected;
+      // A label that changes storage is taken away from one and brought to the other.
       const auto among = [](const Labels& set, const Label& label) {
-        return std::any_of(set.begin(), set.end(), [&](const Label& l) { return l.name == label.name; });
+        return std::any_of(set.begin(), set.end(), [&](const Label& l) {
+          return l.name == label.name && (l.column < 0) == (label.column < 0);
+        });
       };
       for (const Label& label : before)
         if (!among(after, label))
