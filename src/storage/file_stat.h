@@ -32,7 +32,7 @@ class StorageFileStat final : public Implements<StorageFileStat<F>, IFileStat> {
       const Guard guard(*storage_);
       Directory<F> directory(*storage_);
       if (!wildcards_) {
-        const WString name = mask_.empty() ? url.fileName() : mask_;
+        const WString name = mask_.empty() ? WString(element_name_of(url.content())) : mask_;
         const Found<F> found = directory.find(name);
         if (!found.found(*storage_)) return false;
         stand(found.position, found.entry, found.record.name);

@@ -127,7 +127,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
       if (has_wildcards(mask)) {
         directory.removeMatching(maskText, guard.changed, refusal);
       } else {
-        directory.removeOne(mask.empty() ? std::u16string_view(url.fileName()) : mask, guard.changed, refusal);
+        directory.removeOne(mask.empty() ? element_name_of(url.content()) : mask, guard.changed, refusal);
       }
     });
     if (refusal.reason() != FileError::None) throw refusal;
@@ -145,7 +145,7 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
       current_file_system_service()->remove(from);
       return;
     }
-    const WString name = to.fileName();
+    const WString name(element_name_of(to.content()));
     if (!is_element_name(name)) throw FileException(FileError::BadPath, to);
     storage_edge(source->fileURL(), [&] { rename(*source, from, to, name); });
   }
@@ -248,8 +248,9 @@ class StorageScheme final : public ImplementsKind<StorageScheme<Kind>, Kind, Sch
   void rename(Storage& storage, const URL& from, const URL& to, const WString& name) {
     Guard guard(storage);
     Directory<F> directory(storage);
-    const Found<F> source = directory.find(from.fileName());
-    if (!source.found(storage)) throw StorageException(StorageError::FileNotFound, URL::unparsed(from.fileName()));
+    const std::u16string_view sourceName = element_name_of(from.content());
+    const Found<F> source = directory.find(sourceName);
+    if (!source.found(storage)) throw StorageException(StorageError::FileNotFound, URL::unparsed(WString(sourceName)));
     if (storage.busy(source.record.name, source.entry.header)) throw FileException(FileError::Access, from);
     const Found<F> target = directory.find(name);
     const bool replaces = target.found(storage) && target.position != source.position;

@@ -161,6 +161,21 @@ TEST_F(Scheme, FindsAndEnumeratesThroughTheService) {
   EXPECT_EQ(name_of(search->url()), u"c");
 }
 
+/// The name is all of the text after the root, a query included, as an open takes it.
+TEST_F(Scheme, NamesTheSameElementInEveryOperationOnAURL) {
+  const URL root = mount("s");
+  put(at(root, u"a"), "one");
+  put(at(root, u"a?x"), "other");
+  const auto other = files().findFile(at(root, u"a?x"));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->size(), 5u);
+  files().move(at(root, u"a?x"), at(root, u"c?d"));
+  EXPECT_EQ(get(at(root, u"c?d")), "other");
+  files().remove(at(root, u"c?d"));
+  EXPECT_THAT(found(root), ElementsAre(u"a"));
+  EXPECT_EQ(get(at(root, u"a")), "one");
+}
+
 TEST_F(Scheme, ReportsAMalformedDataChainAsAFailureOfItsFile) {
   StorageTest::put(fresh("s").get(), u"a", "hello");
   // The data block of "a" names itself as its successor.
