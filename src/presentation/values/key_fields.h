@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vorn/presentation/border.h>
+#include <vorn/presentation/font.h>
+
+#include "values/key_hash.h"
+
+namespace vorn {
+
+/// Each field that the description's equality compares, as it compares it.
+void add_key_fields(KeyHasher& hash, const Font& font) noexcept;
+void add_key_fields(KeyHasher& hash, const OxBorder& border) noexcept;
+void add_key_fields(KeyHasher& hash, const OxLine& line) noexcept;
+
+}  // namespace vorn
