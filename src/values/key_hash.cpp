@@ -246,6 +246,28 @@ KeyHasher& KeyHasher::addId(const CompositeID& id) noexcept {
   return *this;
 }
 
+KeyHasher& KeyHasher::addFile(IFileEx& file) {
+  // Whole words until the last step, which SipHash takes as its last piece.
+  constexpr size_t kStep = 4096;
+  const uint64_t size = file.seek(0, SeekOrigin::End);
+  hash_.addWord(head(Record::bytes, size));
+  file.seek(0, SeekOrigin::Begin);
+  if (size > kMostHashedBytes) return *this;
+  std::array<std::byte, kStep> step;
+  for (;;) {
+    size_t filled = 0;
+    while (filled < step.size()) {
+      const size_t read = file.read(step.data() + filled, step.size() - filled);
+      if (read == 0) break;
+      filled += read;
+    }
+    hash_.addLast(std::span(step.data(), filled));
+    if (filled < step.size()) break;
+  }
+  file.seek(0, SeekOrigin::Begin);
+  return *this;
+}
+
 KeyHasher& KeyHasher::addTextNocase(std::u16string_view text) noexcept {
   add_folded_units(hash_, text);
   return *this;

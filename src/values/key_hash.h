@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vorn/base/io/file.h>
 #include <vorn/values/composite_id.h>
 #include <vorn/values/interfaces.h>
 #include <vorn/values/value.h>
@@ -47,6 +48,9 @@ class VORN_API KeyHasher {
   KeyHasher& addGuid(const GUID& guid) noexcept;
   /// By its code, its GUID and whether it has one, all that its equality compares.
   KeyHasher& addId(const CompositeID& id) noexcept;
+  /// A file by its size and, up to the size to which binary data hashes its bytes, all its bytes; the file is left at
+  /// its start. Throws what reading the file throws.
+  KeyHasher& addFile(IFileEx& file);
 
   /// The object is spent.
   uint64_t finish() noexcept { return hash_.finish(); }

@@ -1,10 +1,12 @@
 #include <vector>
 
 #include <vorn/presentation/integer_value.h>
+#include <vorn/presentation/picture_value.h>
 #include <vorn/presentation/script_values.h>
 #include <vorn/presentation/shortcut_value.h>
 #include <vorn/scom/instances.h>
 
+#include "support/files.h"
 #include "support/key_hash_checks.h"
 #include "support/value_checks.h"
 
@@ -61,6 +63,24 @@ Value style_ref(const CompositeID& id) {
   const InterfacePtr<IOxStyleRefValue> value = create_ox_style_ref_value();
   value->setId(id);
   return value;
+}
+
+Value picture(const OxPicture& picture) {
+  const InterfacePtr<IPictureValue> value = create_picture_value();
+  value->setPicture(picture);
+  return value;
+}
+
+OxPicture with_attributes(OxPicture picture, const char16_t* attributes) {
+  picture.attributes = attributes;
+  return picture;
+}
+
+OxPicture absolute(std::string_view bytes) {
+  OxPicture picture;
+  picture.kind = OxPicture::Absolute;
+  picture.data = create_ox_picture_with_copy_file(make<ModelFile>(bytes).get());
+  return picture;
 }
 
 Value integer(int32_t number) {
@@ -126,6 +146,24 @@ const KeyHashFamily kFamilies[] = {
      [] {
        return std::vector<Value>{style_ref(CompositeID(3, GUID{9})), style_ref(CompositeID(3, GUID{9})),
                                  style_ref(CompositeID(3)), style_ref(CompositeID(4, GUID{9}))};
+     }},
+    {"LibraryPicture",
+     [] {
+       // Attributes are compared by name and value, in any order and case.
+       const OxPicture library{CompositeID(4)};
+       return std::vector<Value>{picture(with_attributes(library, u"a=1; b=X")),
+                                 picture(with_attributes(library, u"B=x; A=1")),
+                                 picture(with_attributes(library, u"a=1; b=Y")),
+                                 picture(with_attributes(library, u"a=1")),
+                                 picture(with_attributes(OxPicture(CompositeID(5)), u"a=1; b=X")),
+                                 picture(library)};
+     }},
+    {"AbsolutePicture",
+     [] {
+       OxPicture placed = absolute("\x89PNG one");
+       placed.pixel = Point(3, 4);
+       return std::vector<Value>{picture(absolute("\x89PNG one")), picture(absolute("\x89PNG one")),
+                                 picture(absolute("\x89PNG two")), picture(absolute("\x89PNG one!")), picture(placed)};
      }},
     {"Integer",
      [] {
