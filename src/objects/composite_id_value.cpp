@@ -1,11 +1,12 @@
 #include <vorn/objects/composite_id_value.h>
 
 #include "objects/stored_value.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
 
-class CompositeIDValue final : public StoredValue<CompositeIDValue, ICompositeIDValue, ICopyableValue> {
+class CompositeIDValue final : public StoredValue<CompositeIDValue, ICompositeIDValue, ICopyableValue, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -15,6 +16,7 @@ class CompositeIDValue final : public StoredValue<CompositeIDValue, ICompositeID
 
   bool equals(ICompositeIDValue& other) const { return id_ == other.getCompositeID(); }
   int32_t hashCode() override { return id_.hash(); }
+  void addKeyFields(KeyHasher& hash) override { hash.addId(id_); }
   InterfacePtr<IUnknown> copy() override { return create_composite_id_val(id_); }
 
   void write(IOutPersistenceStorage* storage) override { id_.serialize(*storage->listStream()); }

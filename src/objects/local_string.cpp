@@ -4,11 +4,12 @@
 #include <vorn/resources/texts.h>
 
 #include "objects/stored_value.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
 
-class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString, ICopyableValue> {
+class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString, ICopyableValue, IKeyFields> {
  public:
   static constexpr TypeTable kType{
       .name = kUnknownObjectTerm,
@@ -29,6 +30,16 @@ class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString
 
   bool equals(ILocalString& other) const { return text_.compareExt(other.localWString()); }
   int32_t hashCode() override { return text_.hash(); }
+
+  // Equality finds each text by its language, in whatever place and case: so the items hash alone, and their sum
+  // counts.
+  void addKeyFields(KeyHasher& hash) override {
+    const halvo::Vector<LocalWStringItem> items = text_.content();
+    uint64_t sum = 0;
+    for (const LocalWStringItem& item : items)
+      sum += KeyHasher().addTextNocase(item.language).addText(item.text).finish();
+    hash.addInteger(items.size()).addInteger(sum);
+  }
   InterfacePtr<IUnknown> copy() override { return create_local_str_val(text_); }
 
   // The form is flat, unlike that of LocalWString::serialize.

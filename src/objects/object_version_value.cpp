@@ -2,13 +2,14 @@
 #include <vorn/scom/instances.h>
 
 #include "objects/stored_value.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
 
 constexpr uint32_t kStoredFormVersion = 1;
 
-class ObjectVersionValue final : public StoredValue<ObjectVersionValue, IObjectVersionValue> {
+class ObjectVersionValue final : public StoredValue<ObjectVersionValue, IObjectVersionValue, IKeyFields> {
  public:
   static constexpr TypeTable kType{
       .name = {u"ObjectVersion", u"ВерсияОбъекта"},
@@ -25,6 +26,16 @@ class ObjectVersionValue final : public StoredValue<ObjectVersionValue, IObjectV
   int32_t hashCode() override {
     const auto& bytes = version_.bytes;
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+  }
+
+  /// Eight bytes to a word, the first one lowest.
+  void addKeyFields(KeyHasher& hash) override {
+    const auto& bytes = version_.bytes;
+    for (size_t at = 0; at < bytes.size(); at += sizeof(uint64_t)) {
+      uint64_t word = 0;
+      for (size_t i = at; i < bytes.size() && i < at + sizeof word; ++i) word |= uint64_t{bytes[i]} << 8 * (i - at);
+      hash.addInteger(word);
+    }
   }
 
   void write(IOutPersistenceStorage* storage) override {

@@ -27,7 +27,7 @@ uint32_t count_of(const Count& count) {
 
 /// `Own` is an IQualifiersValueOf<Record>; `Derived` has the table and the members that read the record.
 template <class Derived, class Record, class Own>
-class QualifiersValue : public ScriptObject<Derived, Own> {
+class QualifiersValue : public ScriptObject<Derived, Own, IKeyFields> {
  public:
   void set(const Record& record) final { record_ = record; }
   const Record& get() final { return record_; }
@@ -37,6 +37,7 @@ class QualifiersValue : public ScriptObject<Derived, Own> {
     const InterfacePtr<Own> peer = query<Own>(other);
     return peer && peer->get() == record_;
   }
+  void addKeyFields(KeyHasher& hash) final { add_key_fields(hash, record_); }
 
  protected:
   Record record_;

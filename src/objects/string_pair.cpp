@@ -5,13 +5,14 @@
 #include <vorn/text/compare.h>
 
 #include "objects/stored_value.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
 
 constexpr uint32_t kStoredFormVersion = 0;
 
-class StringPairValue final : public StoredValue<StringPairValue, IStringPair> {
+class StringPairValue final : public StoredValue<StringPairValue, IStringPair, IKeyFields> {
  public:
   static constexpr TypeTable kType{
       .name = kStringTerm,
@@ -34,6 +35,7 @@ class StringPairValue final : public StoredValue<StringPairValue, IStringPair> {
 
   bool equals(IStringPair& other) const { return parts_[0] == other.getPart(0) && parts_[1] == other.getPart(1); }
   int32_t hashCode() override { return hash(parts_[0] + parts_[1]); }
+  void addKeyFields(KeyHasher& hash) override { hash.addText(parts_[0]).addText(parts_[1]); }
 
   void write(IOutPersistenceStorage* storage) override {
     ListOutStream& out = *storage->listStream();

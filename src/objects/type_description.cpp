@@ -144,7 +144,7 @@ void remove_types(const Arguments& args, size_t index, TypeDomainPattern& patter
 }
 
 class TypeDescriptionValue final
-    : public ScriptObject<TypeDescriptionValue, IPersistentObject, ITypeDomainPatternValue> {
+    : public ScriptObject<TypeDescriptionValue, IPersistentObject, ITypeDomainPatternValue, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -189,6 +189,16 @@ class TypeDescriptionValue final
     uint32_t hash = 0;
     domain().forEach([&](const GUID& type) { hash = hash * 5 + type.Data1; });
     return static_cast<int32_t>(hash);
+  }
+
+  void addKeyFields(KeyHasher& hash) override {
+    const TypeDomain mine = domain();
+    add_key_fields(hash, mine.getNumericQualifiers());
+    add_key_fields(hash, mine.getStringQualifiers());
+    add_key_fields(hash, mine.getDateQualifiers());
+    add_key_fields(hash, mine.getBinaryQualifiers());
+    hash.addInteger(mine.size());
+    for (const GUID& type : mine) hash.addGuid(type);
   }
 
   const GUID& clsid() override { return kTypeDescriptionValueClsid; }

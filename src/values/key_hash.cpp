@@ -20,7 +20,20 @@ namespace vorn {
 namespace {
 
 /// The first word of each value's record: what kind of value follows. The rest of that word says how long it is.
-enum class Record : uint8_t { undefined = 1, null, boolean, number, string, date, guid, hashCode, keptHash, bytes };
+enum class Record : uint8_t {
+  undefined = 1,
+  null,
+  boolean,
+  number,
+  string,
+  date,
+  guid,
+  hashCode,
+  keptHash,
+  bytes,
+  fields,
+  id
+};
 
 constexpr uint64_t head(Record kind, uint64_t rest = 0) noexcept { return static_cast<uint64_t>(kind) | rest << 8; }
 
@@ -163,6 +176,11 @@ KeyHasher& KeyHasher::add(IValue& value) {
     add_guid(hash_, *guid);
     return *this;
   }
+  if (const InterfacePtr<IKeyFields> fields = query<IKeyFields>(&value)) {
+    hash_.addWord(head(Record::fields));
+    fields->addKeyFields(*this);
+    return *this;
+  }
   const InterfacePtr<IBinaryDataValue> data = query<IBinaryDataValue>(&value);
   if (!data || !add_bytes(hash_, *data)) hash_.addWord(head(Record::hashCode, static_cast<uint32_t>(value.hashCode())));
   return *this;
@@ -214,6 +232,39 @@ KeyHasher& KeyHasher::addText(std::u16string_view text) noexcept {
 
 KeyHasher& KeyHasher::addNumber(const Numeric& number) noexcept {
   add_number(hash_, number);
+  return *this;
+}
+
+KeyHasher& KeyHasher::addGuid(const GUID& guid) noexcept {
+  add_guid(hash_, guid);
+  return *this;
+}
+
+KeyHasher& KeyHasher::addId(const CompositeID& id) noexcept {
+  hash_.addWord(head(Record::id, id.emptyUUID() ? 0 : 1) | uint64_t{static_cast<uint32_t>(id.id())} << 32);
+  add_guid(hash_, id.uuid());
+  return *this;
+}
+
+KeyHasher& KeyHasher::addFile(IFileEx& file) {
+  // Whole words until the last step, which SipHash takes as its last piece.
+  constexpr size_t kStep = 4096;
+  const uint64_t size = file.seek(0, SeekOrigin::End);
+  hash_.addWord(head(Record::bytes, size));
+  file.seek(0, SeekOrigin::Begin);
+  if (size > kMostHashedBytes) return *this;
+  std::array<std::byte, kStep> step;
+  for (;;) {
+    size_t filled = 0;
+    while (filled < step.size()) {
+      const size_t read = file.read(step.data() + filled, step.size() - filled);
+      if (read == 0) break;
+      filled += read;
+    }
+    hash_.addLast(std::span(step.data(), filled));
+    if (filled < step.size()) break;
+  }
+  file.seek(0, SeekOrigin::Begin);
   return *this;
 }
 

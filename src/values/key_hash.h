@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vorn/base/io/file.h>
+#include <vorn/values/composite_id.h>
 #include <vorn/values/interfaces.h>
 #include <vorn/values/value.h>
 
@@ -19,8 +21,8 @@ VORN_API const SipKey& table_hash_key() noexcept;
 ///
 /// Values that are equal hash alike. A Number, a String, a Date, a Boolean, a Type, a value holding a GUID (UUID or
 /// GUID value) and binary data of up to a mebibyte hash by every digit, unit, tick or byte that their equality
-/// compares; any other value, whose equality is its own, by its hash code. A String and a Number keep their hash once
-/// it is known.
+/// compares; a value with IKeyFields by the fields that it adds; any other value, whose equality is its own, by its
+/// hash code. A String and a Number keep their hash once it is known.
 VORN_API uint32_t key_hash(IValue& value);
 inline uint32_t key_hash(const GenericValue& value) { return key_hash(*value._getIValue()); }
 
@@ -38,6 +40,17 @@ class VORN_API KeyHasher {
   KeyHasher& addTextNocase(std::u16string_view text) noexcept;
   /// A number by its sign, its digits and the place of its point.
   KeyHasher& addNumber(const Numeric& number) noexcept;
+  /// A field of fixed size: a whole number, a flag or a code.
+  KeyHasher& addInteger(uint64_t value) noexcept {
+    hash_.addWord(value);
+    return *this;
+  }
+  KeyHasher& addGuid(const GUID& guid) noexcept;
+  /// By its code, its GUID and whether it has one, all that its equality compares.
+  KeyHasher& addId(const CompositeID& id) noexcept;
+  /// A file by its size and, up to the size to which binary data hashes its bytes, all its bytes; the file is left at
+  /// its start. Throws what reading the file throws.
+  KeyHasher& addFile(IFileEx& file);
 
   /// The object is spent.
   uint64_t finish() noexcept { return hash_.finish(); }
@@ -47,6 +60,16 @@ class VORN_API KeyHasher {
   bool addPayload(IValue& value);
 
   SipHash13 hash_;
+};
+
+/// A value whose equality is its own, and which gives a table's hash the fields that its equality compares. Values
+/// that are equal add alike, whatever their classes.
+struct VORN_API IKeyFields : IUnknown {
+  static constexpr GUID kIid = "a10c7456-1a36-4d54-a3a0-d31fe5b99d53"_guid;
+
+  /// Adds every field that isEqual() compares, folded as it folds them, in an order of the value's own; a field that
+  /// may vary in length goes with its length, as addText() adds it. Throws what reading the fields throws.
+  virtual void addKeyFields(KeyHasher& hash) = 0;
 };
 
 /// Texts equal under compare_nocase() hash alike.

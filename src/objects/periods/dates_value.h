@@ -9,6 +9,7 @@
 #include <vorn/script/enumeration.h>
 
 #include "objects/stored_value.h"
+#include "values/key_hash.h"
 
 // What StandardBeginningDate and StandardPeriod share. Each is a variant and its custom dates; these are its
 // properties, in that order, and also the fields that the user interface edits.
@@ -52,11 +53,12 @@ class DatesType final : public ScriptTypeWith<DatesType<T>, FieldsOf<T>> {
   bool isPropReadable(int32_t prop) override { return prop >= 0 && prop < this->getNProps(); }
 };
 
-/// `Derived` supplies what concerns its dates when it is Custom: `customDatesEqual(Own&)`, `customHash()` and
-/// `customText()`; and `fixDates()`, which stores those that the variant gives now.
+/// `Derived` supplies what concerns its dates when it is Custom: `customDatesEqual(Own&)`, `customHash()`,
+/// `addCustomDates(KeyHasher&)`, which adds the dates that the first compares, and `customText()`; and `fixDates()`,
+/// which stores those that the variant gives now.
 template <class Derived, class Own, class Variant, const GUID& VariantTypeId, size_t DateCount>
 class DatesValue : public StoredValue<Derived, Own, TableContext, ForwardingContextDefExt, ICopyableValue, IEmptyCheck,
-                                      FieldsOf<Derived>, IValueFieldAccess,
+                                      FieldsOf<Derived>, IValueFieldAccess, IKeyFields,
                                       ConnectionPoints<IValueFieldChangeSink, IValueChangeSink>> {
  public:
   Variant getVariant() final { return variant_; }
@@ -78,6 +80,10 @@ class DatesValue : public StoredValue<Derived, Own, TableContext, ForwardingCont
   }
 
   int32_t hashCode() final { return isCustom() ? this->derived()->customHash() : static_cast<int32_t>(variant_); }
+  void addKeyFields(KeyHasher& hash) final {
+    hash.addInteger(static_cast<uint32_t>(variant_));
+    if (isCustom()) this->derived()->addCustomDates(hash);
+  }
   bool isDefaultValue() final { return isCustom() && dates_ == Dates{}; }
 
   InterfacePtr<IUnknown> copy() final {

@@ -26,6 +26,7 @@ class StandardBeginningDate final
   void fixDates() { dates_ = {getDate()}; }
   bool customDatesEqual(IStandardBeginningDate& other) const { return customDate() == other.getDate(); }
   int32_t customHash() const { return customDate().hash(); }
+  void addCustomDates(KeyHasher& hash) const { hash.addInteger(customDate().getTicks()); }
   WString customText() const { return to_string(Value(customDate())); }
 
  private:

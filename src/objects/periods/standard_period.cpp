@@ -42,6 +42,11 @@ class StandardPeriod final
     return static_cast<int32_t>(5 * static_cast<uint32_t>(start.hash()) + static_cast<uint32_t>(end.hash()));
   }
 
+  void addCustomDates(KeyHasher& hash) const {
+    const auto [start, end] = range();
+    hash.addInteger(start.getTicks()).addInteger(end.getTicks());
+  }
+
   WString customText() const {
     const auto [start, end] = range();
     const WString from = day_text(start);

@@ -1,6 +1,8 @@
 #include <vorn/base/io/list_stream.h>
 #include <vorn/presentation/border.h>
 
+#include "presentation/values/key_fields.h"
+
 namespace vorn {
 
 namespace {
@@ -95,6 +97,21 @@ int32_t hash_of(const Value& value) noexcept {
 }
 
 template <class Value>
+void add_fields(KeyHasher& hash, const Value& value) noexcept {
+  hash.addInteger(static_cast<uint32_t>(value.kind));
+  uint32_t compared = Traits<Value>::kAttributes;
+  if (value.kind == kBorderAbsolute) {
+    hash.addGuid(effective_class(value.descr.classID, Traits<Value>::kNullClassIsControlBorder));
+  } else {
+    hash.addId(value.id).addInteger(value.mask);
+    compared &= value.mask;
+  }
+  for (uint32_t bit = 1; bit <= kLineGap; bit <<= 1) {
+    if ((compared & bit) != 0) hash.addInteger(static_cast<uint32_t>(attribute(value, bit)));
+  }
+}
+
+template <class Value>
 void put(ListOutStream& out, const Value& value) {
   out.putVersionedRecord(Traits<Value>::kVersion, [&] {
     out.put(value.kind);
@@ -153,11 +170,13 @@ uint32_t diff(const Value& a, const Value& b) noexcept {
 bool OxBorder::operator==(const OxBorder& other) const noexcept { return equal(*this, other); }
 int32_t OxBorder::hash() const noexcept { return hash_of(*this); }
 void OxBorder::serialize(ListOutStream& out) const { put(out, *this); }
+void add_key_fields(KeyHasher& hash, const OxBorder& border) noexcept { add_fields(hash, border); }
 void OxBorder::deserialize(ListInStream& in) { get(in, *this); }
 
 bool OxLine::operator==(const OxLine& other) const noexcept { return equal(*this, other); }
 int32_t OxLine::hash() const noexcept { return hash_of(*this); }
 void OxLine::serialize(ListOutStream& out) const { put(out, *this); }
+void add_key_fields(KeyHasher& hash, const OxLine& line) noexcept { add_fields(hash, line); }
 void OxLine::deserialize(ListInStream& in) { get(in, *this); }
 
 uint32_t borders_diff(const OxBorder& a, const OxBorder& b) { return diff(a, b); }

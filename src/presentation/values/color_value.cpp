@@ -25,7 +25,7 @@ uint32_t component_of(const GenericValue& argument) {
   return static_cast<uint8_t>(truncated_int32(number));
 }
 
-class ColorValue final : public OxValue<ColorValue, ScriptObject, IOxColorValue> {
+class ColorValue final : public OxValue<ColorValue, ScriptObject, IOxColorValue, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -44,6 +44,8 @@ class ColorValue final : public OxValue<ColorValue, ScriptObject, IOxColorValue>
   int32_t hashCode() override {
     return static_cast<int32_t>(static_cast<uint32_t>(color_.id.hash()) + 5 * static_cast<uint32_t>(color_.kind));
   }
+
+  void addKeyFields(KeyHasher& hash) override { hash.addInteger(static_cast<uint32_t>(color_.kind)).addId(color_.id); }
 
   bool getString(WString& out) override {
     out = color_presentation(nullptr, color_);

@@ -7,6 +7,8 @@
 #include <vorn/text/compare.h>
 #include <vorn/text/letter_case.h>
 
+#include "presentation/values/key_fields.h"
+
 namespace vorn {
 
 namespace {
@@ -58,6 +60,37 @@ bool same_attribute(const OxLogFont& a, const OxLogFont& b, uint32_t bit) noexce
     default:
       return true;
   }
+}
+
+/// The attribute of `bit` as same_attribute() compares it.
+void add_attribute(KeyHasher& hash, const OxLogFont& font, uint32_t bit) noexcept {
+  int32_t number = 0;
+  switch (bit) {
+    case kFontFaceName:
+      hash.addText(font.faceName());
+      return;
+    case kFontHeight:
+      number = font.lfHeight;
+      break;
+    case kFontWeight:
+      number = font.lfWeight;
+      break;
+    case kFontItalic:
+      number = font.lfItalic;
+      break;
+    case kFontUnderline:
+      number = font.lfUnderline;
+      break;
+    case kFontStrikeOut:
+      number = font.lfStrikeOut;
+      break;
+    case kFontAngle:
+      number = font.lfEscapement;
+      break;
+    default:
+      return;
+  }
+  hash.addInteger(static_cast<uint32_t>(number));
 }
 
 constexpr uint32_t kComparedAttributes =
@@ -245,6 +278,20 @@ bool Font::operator==(const Font& other) const noexcept {
   }
   if (has_id(kind) && id != other.id) return false;
   return mask == other.mask && differing(logFont, other.logFont, mask & kComparedAttributes) == 0;
+}
+
+void add_key_fields(KeyHasher& hash, const Font& font) noexcept {
+  hash.addInteger(static_cast<uint32_t>(font.kind) | uint64_t{font.flag ? 1U : 0U} << 32);
+  hash.addInteger(static_cast<uint32_t>(font.scale));
+  uint32_t compared = kComparedAttributes & ~kFontAngle;
+  if (font.kind != Font::Absolute) {
+    if (has_id(font.kind)) hash.addId(font.id);
+    hash.addInteger(font.mask);
+    compared = font.mask & kComparedAttributes;
+  }
+  for (uint32_t bit = 1; bit <= kFontAngle; bit <<= 1) {
+    if ((compared & bit) != 0) add_attribute(hash, font.logFont, bit);
+  }
 }
 
 int32_t Font::hash() const noexcept {

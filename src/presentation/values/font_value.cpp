@@ -85,6 +85,7 @@ class FontValue final : public MaskedValue<FontValue, IOxFontValue, Font, fonts_
 
   // Fonts are equal by their attributes alone, whatever differences they have been shown.
   bool equals(IOxFontValue& other) { return valueOf(other) == value_; }
+  void addKeyFields(KeyHasher& hash) override { add_key_fields(hash, value_); }
 
   bool getString(WString& out) override {
     out = font_presentation(nullptr, value_, differenceMask_);

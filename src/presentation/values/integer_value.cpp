@@ -2,10 +2,12 @@
 #include <vorn/scom/instances.h>
 #include <vorn/script/script_class.h>
 
+#include "values/key_hash.h"
+
 namespace vorn {
 namespace {
 
-class IntegerValue final : public ScriptValue<IntegerValue, IIntegerValue, ICopyableValue> {
+class IntegerValue final : public ScriptValue<IntegerValue, IIntegerValue, ICopyableValue, IKeyFields> {
  public:
   static constexpr TypeTable kType{
       .name = kUnknownObjectTerm,
@@ -22,6 +24,7 @@ class IntegerValue final : public ScriptValue<IntegerValue, IIntegerValue, ICopy
     const InterfacePtr<IIntegerValue> peer = query<IIntegerValue>(other);
     return peer && peer->value() == value_;
   }
+  void addKeyFields(KeyHasher& hash) override { hash.addInteger(static_cast<uint32_t>(value_)); }
 
   InterfacePtr<IUnknown> copy() override {
     InterfacePtr<IIntegerValue> twin = create_instance<IIntegerValue>(kIntegerValueClsid);

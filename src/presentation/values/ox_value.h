@@ -9,6 +9,8 @@
 #include <vorn/presentation/system_presentation.h>
 #include <vorn/script/script_class.h>
 
+#include "presentation/values/key_fields.h"
+
 namespace vorn {
 
 /// The base of the presentation values: `Kind` is ScriptObject or ScriptValue, `Own` the interface through which the
@@ -30,7 +32,7 @@ class OxValue : public Kind<Derived, Own, IPersistentObject, ICopyableValue, Ent
 /// replaces and equality compares. The stored record is a version, the value and the mask. `Derived` has
 /// `static void read(Own&, V&)`, `static void write(Own&, const V&)` and `static InterfacePtr<Own> create()`.
 template <class Derived, class Own, class V, uint32_t (*Differences)(const V&, const V&)>
-class MaskedValue : public OxValue<Derived, ScriptObject, Own, IOxValueDifference> {
+class MaskedValue : public OxValue<Derived, ScriptObject, Own, IOxValueDifference, IKeyFields> {
  public:
   void setDifferenceMask(uint32_t mask) override { differenceMask_ = mask; }
   uint32_t differenceMask() override { return differenceMask_; }
@@ -41,6 +43,10 @@ class MaskedValue : public OxValue<Derived, ScriptObject, Own, IOxValueDifferenc
 
   bool equals(Own& other) { return other.differenceMask() == differenceMask_ && valueOf(other) == value_; }
   int32_t hashCode() override { return value_.hash(); }
+  void addKeyFields(KeyHasher& hash) override {
+    hash.addInteger(differenceMask_);
+    add_key_fields(hash, value_);
+  }
 
   InterfacePtr<IUnknown> copy() override { return from(value_, differenceMask_); }
 

@@ -19,6 +19,8 @@
 #include <vorn/scom/instances.h>
 #include <vorn/text/compare.h>
 
+#include "presentation/values/key_fields.h"
+
 namespace vorn {
 
 namespace {
@@ -205,6 +207,31 @@ OxPicture& OxPicture::operator=(OxPicture&& other) {  // NOLINT(performance-noex
 }
 
 bool OxPicture::operator==(const OxPicture& other) const { return equal_pictures(*this, other, same_bytes); }
+
+void add_key_fields(KeyHasher& hash, const OxPicture& picture) {
+  const auto point = [&](const Point& at) {
+    hash.addInteger(static_cast<uint32_t>(at.x) | uint64_t{static_cast<uint32_t>(at.y)} << 32);
+  };
+  hash.addInteger(static_cast<uint32_t>(picture.kind));
+  if (picture.kind == OxPicture::Library) hash.addId(picture.id);
+  if (picture.kind == OxPicture::Absolute) {
+    // As same_bytes() compares them: no data, data without a file, or the file's bytes.
+    const InterfacePtr<IFileEx> file = picture.data ? picture.data->getFile() : nullptr;
+    hash.addInteger(!picture.data ? 0 : file ? 2 : 1);
+    if (file) hash.addFile(*file);
+  }
+  // The attributes, as compareAttribs() compares them.
+  hash.addInteger(uint64_t{picture.hasPixel} | uint64_t{picture.hasCell} << 1);
+  if (picture.hasPixel) point(picture.pixel);
+  if (picture.hasCell) point(picture.cell);
+  hash.addInteger(picture.attributes.empty() ? 0 : 1);
+  if (picture.attributes.empty()) return;
+  const ParamsWString parameters(picture.attributes);
+  halvo::Vector<WString> names;
+  parameters.names(names);
+  hash.addInteger(names.size());
+  for (const WString& name : names) hash.addTextNocase(name).addTextNocase(parameters.param(name));
+}
 
 bool OxPicture::compareAttribs(const OxPicture& other) const {
   if (hasPixel != other.hasPixel || hasCell != other.hasCell) return false;

@@ -62,7 +62,7 @@ VariantChoice variant_choice(const Arguments& args, size_t index) {
 
 Value number_or_undefined(uint64_t number) { return number ? Value(Numeric(number)) : Value(); }
 
-class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureValue> {
+class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureValue, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -104,6 +104,8 @@ class PictureValue final : public OxValue<PictureValue, ScriptObject, IPictureVa
     }
     return static_cast<int32_t>(hash);
   }
+
+  void addKeyFields(KeyHasher& hash) override { add_key_fields(hash, picture_); }
 
   InterfacePtr<IUnknown> copy() override {
     InterfacePtr<IPictureValue> value = create_picture_value();

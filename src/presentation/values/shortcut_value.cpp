@@ -15,7 +15,7 @@ constexpr uint32_t kShortcutRecordVersion = 1;
 // The modifier of each optional constructor argument, in their order.
 constexpr uint8_t kModifierOfArgument[] = {ShortCut::kAlt, ShortCut::kCtrl, ShortCut::kShift};
 
-class ShortcutValue final : public OxValue<ShortcutValue, ScriptObject, IOxShortcut> {
+class ShortcutValue final : public OxValue<ShortcutValue, ScriptObject, IOxShortcut, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -30,6 +30,7 @@ class ShortcutValue final : public OxValue<ShortcutValue, ScriptObject, IOxShort
   }
 
   int32_t hashCode() override { return static_cast<int32_t>(shortcut_.flags() * 5U + shortcut_.vkey()); }
+  void addKeyFields(KeyHasher& hash) override { hash.addInteger(shortcut_.vkey() | uint32_t{shortcut_.flags()} << 16); }
 
   InterfacePtr<IUnknown> copy() override {
     InterfacePtr<IOxShortcut> value = create_ox_shortcut_value();

@@ -10,7 +10,7 @@ namespace {
 // The first form stored the bare code; the second the id, with its GUID.
 constexpr uint32_t kStyleRecordVersion = 2;
 
-class StyleRefValue final : public OxValue<StyleRefValue, ScriptValue, IOxStyleRefValue> {
+class StyleRefValue final : public OxValue<StyleRefValue, ScriptValue, IOxStyleRefValue, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -19,6 +19,7 @@ class StyleRefValue final : public OxValue<StyleRefValue, ScriptValue, IOxStyleR
 
   bool equals(IOxStyleRefValue& other) { return *other.getId() == id_; }
   int32_t hashCode() override { return id_.hash(); }
+  void addKeyFields(KeyHasher& hash) override { hash.addId(id_); }
 
   InterfacePtr<IUnknown> copy() override {
     InterfacePtr<IOxStyleRefValue> value = create_ox_style_ref_value();
