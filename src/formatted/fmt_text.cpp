@@ -5,6 +5,8 @@
 
 #include <vorn/base/io/failures.h>
 
+#include "presentation/values/key_fields.h"
+
 namespace vorn {
 
 FmtAttributes::FmtAttributes() noexcept
@@ -78,27 +80,13 @@ class FmtIterator final : public Implements<FmtIterator, IFmtStringIterator> {
 
 bool is_empty_text(const FmtRun& run) { return run.type == FmtRunType::Text && run.text.empty(); }
 
-/// Walks the runs of one side of a comparison.
-struct Side {
-  const FmtText& text;
-  size_t at = 0;
+bool same_record(const FmtText& text, const FmtRun& a, const FmtRun& b) {
+  return a.attributes == b.attributes ||
+         FmtAttributes::equal(*a.attributes, text.linkOf(*a.attributes), *b.attributes, text.linkOf(*b.attributes));
+}
 
-  const FmtRun& run() const { return text.runs[at]; }
-  bool hasNext() const { return at + 1 < text.runs.size(); }
-  bool sameRecord(const FmtRun& run, const Side& other) const {
-    return FmtAttributes::equal(*run.attributes, text.linkOf(*run.attributes), *other.run().attributes,
-                                other.text.linkOf(*other.run().attributes));
-  }
-
-  /// The text of the current run and of the text runs after it whose records equal that of `first`'s current run.
-  WString gather(const Side& first) {
-    WString gathered = run().text;
-    while (hasNext() && text.runs[at + 1].type == FmtRunType::Text && sameRecord(text.runs[at + 1], first)) {
-      gathered.append(text.runs[++at].text);
-    }
-    return gathered;
-  }
-};
+/// After the last piece of a text, a word that begins no piece.
+constexpr uint64_t kEndOfPieces = 0xFF;
 
 }  // namespace
 
@@ -108,33 +96,67 @@ Record derive(const Record& record) {
   return copy;
 }
 
+bool ContentRuns::next() {
+  const auto& runs = text_.runs;
+  // Empty text runs are nothing, but for the one run of an empty text, whose record still counts.
+  while (end_ < runs.size() && runs.size() > 1 && is_empty_text(runs[end_])) ++end_;
+  if (end_ == runs.size()) return false;
+  first_ = end_++;
+  const FmtRun& first = runs[first_];
+  joinedText_ = first.text.view();
+  if (first.type != FmtRunType::Text) return true;
+  bool joining = false;
+  for (; end_ < runs.size() && runs[end_].type == FmtRunType::Text; ++end_) {
+    const FmtRun& more = runs[end_];
+    if (more.text.empty()) continue;
+    if (!same_record(text_, more, first)) break;
+    if (!joining) joined_ = first.text;
+    joining = true;
+    joined_.append(more.text);
+  }
+  if (joining) joinedText_ = joined_.view();
+  return true;
+}
+
+bool ContentRuns::sameAs(const ContentRuns& other) const {
+  if (type() != other.type() || !FmtAttributes::equal(attributes(), link(), other.attributes(), other.link())) {
+    return false;
+  }
+  if (type() == FmtRunType::Picture) return picture() == other.picture();
+  return text() == other.text();
+}
+
 bool equal_texts(const FmtText& a, const FmtText& b) {
-  Side left{a};
-  Side right{b};
+  ContentRuns left(a);
+  ContentRuns right(b);
   for (;;) {
-    const FmtRun& l = left.run();
-    const FmtRun& r = right.run();
-    if (l.type == r.type) {
-      if (!right.sameRecord(r, left)) return false;
-      if (l.type == FmtRunType::Text) {
-        const Side first = left;
-        if (left.gather(first) != right.gather(first)) return false;
-      } else if (l.type == FmtRunType::Picture && !(*l.picture == *r.picture)) {
-        return false;
-      }
-      if (!left.hasNext()) return !right.hasNext();
-      if (!right.hasNext()) return false;
-      ++left.at;
-      ++right.at;
-    } else if (is_empty_text(l)) {
-      if (!left.hasNext()) return false;
-      ++left.at;
-    } else if (is_empty_text(r) && right.hasNext()) {
-      ++right.at;
-    } else {
-      return false;
+    const bool more = left.next();
+    if (more != right.next()) return false;
+    if (!more) return true;
+    if (!left.sameAs(right)) return false;
+  }
+}
+
+void add_key_fields(KeyHasher& hash, const FmtText& text) {
+  ContentRuns pieces(text);
+  while (pieces.next()) {
+    const FmtAttributes& record = pieces.attributes();
+    const WString* link = pieces.link();
+    hash.addInteger(static_cast<uint64_t>(pieces.type()) | uint64_t{link ? 1U : 0U} << 8 |
+                    uint64_t{record.quoteLevel} << 32);
+    add_key_fields(hash, record.font);
+    for (const Color* color : {&record.textColor, &record.backColor}) {
+      hash.addInteger(static_cast<uint32_t>(color->kind)).addId(color->id);
+    }
+    hash.addInteger(record.flags | uint64_t{record.lineHeight} << 32);
+    if (link) hash.addText(*link);
+    if (pieces.type() == FmtRunType::Text) {
+      hash.addText(pieces.text());
+    } else if (pieces.type() == FmtRunType::Picture) {
+      add_key_fields(hash, pieces.picture());
     }
   }
+  hash.addInteger(kEndOfPieces);
 }
 
 FmtText::FmtText() { runs.reserve(10); }

@@ -10,6 +10,10 @@
 #include <vorn/base/com/implements.h>
 #include <vorn/formatted/fmt_string.h>
 
+namespace vorn {
+class KeyHasher;
+}
+
 namespace vorn::fmt {
 
 using Record = SharedPtr<FmtAttributes>;
@@ -103,10 +107,47 @@ class FmtText final : public Implements<FmtText, IFmtString> {
 /// The text that `IFmtString` stands for when it was made here; null for another implementation or null.
 FmtText* as_fmt_text(IFmtString* text);
 
+/// Walks a text's runs as content equality sees them, one piece at a time: adjacent text runs whose records are equal
+/// form one piece, and empty text runs none, but for the one run of an empty text. It reads the text, which must
+/// outlive it.
+class ContentRuns {
+ public:
+  explicit ContentRuns(const FmtText& text) noexcept : text_(text) {}
+
+  /// Moves to the next piece, the first one on the first call; false after the last.
+  bool next();
+
+  FmtRunType type() const noexcept { return run().type; }
+  const FmtAttributes& attributes() const noexcept { return *run().attributes; }
+  /// The target of the piece's link; null for none.
+  const WString* link() const noexcept { return text_.linkOf(attributes()); }
+  /// The texts of a text piece's runs, joined; empty for the other types. Valid until next().
+  std::u16string_view text() const noexcept { return joinedText_; }
+  /// Only for a picture piece.
+  const OxPicture& picture() const noexcept { return *run().picture; }
+
+  /// Of one type, with equal records, and of equal texts or pictures.
+  bool sameAs(const ContentRuns& other) const;
+
+ private:
+  const FmtRun& run() const noexcept { return text_.runs[first_]; }
+
+  const FmtText& text_;
+  /// The first run of the piece, and the run after it.
+  size_t first_ = 0;
+  size_t end_ = 0;
+  /// The text of a piece of several runs.
+  WString joined_;
+  std::u16string_view joinedText_;
+};
+
 /// A finished text of plain text, with line breaks.
 InterfacePtr<FmtText> build_plain(std::u16string_view text, bool literalAmpersands);
 /// Content equality: how equal text is split into runs, and empty text runs, don't matter.
 bool equal_texts(const FmtText& a, const FmtText& b);
+/// Adds each piece of the text's content, as equal_texts() compares them, so that texts equal in content add alike.
+/// Throws what reading a picture's file throws.
+void add_key_fields(KeyHasher& hash, const FmtText& text);
 /// Whether two mark-up texts have the same content; identical texts are not parsed.
 bool equal_markup(const WString& a, const WString& b);
 /// Parses mark-up into a finished text.

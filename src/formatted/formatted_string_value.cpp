@@ -22,6 +22,7 @@
 #include <vorn/values/primitives.h>
 
 #include "formatted/fmt_text.h"
+#include "values/key_hash.h"
 
 namespace vorn {
 namespace {
@@ -193,7 +194,8 @@ void append_color(MarkupBuilder& out, IOxColorValue& value, View name) {
   out.open(tag.view());
 }
 
-class FormattedStringValue final : public ScriptObject<FormattedStringValue, IFormattedStringValue, IPersistentObject> {
+class FormattedStringValue final
+    : public ScriptObject<FormattedStringValue, IFormattedStringValue, IPersistentObject, IKeyFields> {
  public:
   static const TypeTable kType;
 
@@ -216,6 +218,9 @@ class FormattedStringValue final : public ScriptObject<FormattedStringValue, IFo
 
   /// Of the text as written, so equal values written differently may hash differently.
   int32_t hashCode() override { return hash(text_.view()); }
+
+  /// Of the content, which equal values share however they are written.
+  void addKeyFields(KeyHasher& hash) override { fmt::add_key_fields(hash, *fmt::parse_markup(text_.view(), true)); }
 
   const GUID& clsid() override { return kType.instanceId; }
 

@@ -219,6 +219,10 @@ TEST_F(FmtStringTest, EqualityIgnoresHowTextIsSplit) {
   EXPECT_FALSE(equal(u"ab", u"abc"));
   EXPECT_FALSE(equal(u"a<tab>", u"a"));
   EXPECT_TRUE(equal(u"", u""));
+  EXPECT_TRUE(equal(u"", u"<b></>"));
+  EXPECT_FALSE(equal(u"", u"<b>"));
+  EXPECT_TRUE(equal(u"a<x>b</>c", u"abc"));
+  EXPECT_TRUE(equal(u"x<b>", u"x"));
   const auto text = create_fmt_string(u"x", true);
   EXPECT_THROW(is_equal_fmt_strings(text.get(), nullptr), IllegalArgumentException);
 }
