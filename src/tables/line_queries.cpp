@@ -502,8 +502,28 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
     writeBack(leafList, kept);
     eraseTail(static_cast<uint32_t>(folded.size()));
   };
+  // Each line, its cells and their values lie apart from the others': the walk asks for them some lines ahead, the
+  // line first, then its key cells, then their values, each once the step before has brought what it points to.
+  constexpr uint32_t kAhead = 4;
+  const auto fetchAhead = [&](uint32_t at) {
+    if (at + 3 * kAhead < lines.size()) __builtin_prefetch(lines[at + 3 * kAhead].get());
+    if (at + 2 * kAhead < lines.size()) {
+      const halvo::Vector<Value>& cells = lines[at + 2 * kAhead]->values_;
+      for (const uint32_t pos : groupPositions) {
+        if (pos < cells.size()) __builtin_prefetch(cells.data() + pos);
+      }
+    }
+    if (at + kAhead < lines.size()) {
+      const halvo::Vector<Value>& cells = lines[at + kAhead]->values_;
+      for (const uint32_t pos : groupPositions) {
+        if (pos < cells.size()) __builtin_prefetch(cells[pos]._getIValue());
+      }
+    }
+  };
   try {
+    leaders.reserve(lines.size());
     for (; i < lines.size(); ++i) {
+      fetchAhead(i);
       hashes[i] = keys.hashOf(i);
       const auto [leader, fresh] = leaders.try_emplace(i, sums.count());
       if (fresh) {
