@@ -11,6 +11,7 @@
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>
 
+#include "tables/page_walks.h"
 #include "values/key_hash.h"
 
 namespace vorn {
@@ -372,7 +373,7 @@ struct TotalColumn {
 // Lines by the cells of their group columns. Each line's hash is worked out once, before it is looked up, and kept,
 // so that a growing table finds the hashes of its lines without reaching their cells again.
 struct GroupKeys {
-  std::span<const SharedPtr<ValueTableLine>> lines;
+  std::span<ValueTableLine* const> lines;
   std::span<const uint32_t> positions;
   std::span<const uint64_t> hashes;
 
@@ -477,7 +478,12 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   halvo::Vector<uint32_t> groupPositions;
   for (const int32_t& id : groupColumns) groupPositions.push_back(order->positionAt(order->indexOf(id)));
   const halvo::Vector<TotalColumn> totals = total_columns(*order, totalColumns);
-  halvo::Vector<LinePtr> lines = lineRefs();
+  // The pages hold the lines until the folded ones are erased, so the walk need not count references to them.
+  halvo::Vector<ValueTableLine*> lines;
+  lines.reserve(size());
+  forEachLeaf([&](ValueTablePage& leaf) {
+    for (const LinePtr& line : leaf.lines_) lines.push_back(line.get());
+  });
   halvo::Vector<uint64_t> hashes(lines.size());
   const GroupKeys keys{lines, groupPositions, hashes};
   // The first line of each group, with the group's number.
@@ -488,25 +494,28 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
   // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
   const halvo::Vector<ValueTablePage*> leafList = leaves();
-  halvo::Vector<LinePtr> kept;
-  halvo::Vector<LinePtr> folded;
+  halvo::Vector<uint32_t> kept;
+  halvo::Vector<uint32_t> folded;
+  halvo::Vector<LinePtr> written;
   kept.reserve(lines.size());
   folded.reserve(lines.size());
+  written.reserve(lines.size());
   uint32_t i = 0;
   // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
   auto compact = [&] {
     sums.write();
     if (folded.empty()) return;
-    kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
-    kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
-    writeBack(leafList, kept);
+    for (const uint32_t k : kept) written.emplace_back(lines[k]);
+    for (uint32_t k = i; k < lines.size(); ++k) written.emplace_back(lines[k]);
+    for (const uint32_t k : folded) written.emplace_back(lines[k]);
+    writeBack(leafList, written);
     eraseTail(static_cast<uint32_t>(folded.size()));
   };
   // Each line, its cells and their values lie apart from the others': the walk asks for them some lines ahead, the
   // line first, then its key cells, then their values, each once the step before has brought what it points to.
   constexpr uint32_t kAhead = 4;
   const auto fetchAhead = [&](uint32_t at) {
-    if (at + 3 * kAhead < lines.size()) __builtin_prefetch(lines[at + 3 * kAhead].get());
+    if (at + 3 * kAhead < lines.size()) __builtin_prefetch(lines[at + 3 * kAhead]);
     if (at + 2 * kAhead < lines.size()) {
       const halvo::Vector<Value>& cells = lines[at + 2 * kAhead]->values_;
       for (const uint32_t pos : groupPositions) {
@@ -528,10 +537,10 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
       const auto [leader, fresh] = leaders.try_emplace(i, sums.count());
       if (fresh) {
         sums.open(*lines[i]);
-        kept.push_back(lines[i]);
+        kept.push_back(i);
       } else {
         sums.fold(leader->second, *lines[i]);
-        folded.push_back(lines[i]);
+        folded.push_back(i);
       }
     }
   } catch (...) {
