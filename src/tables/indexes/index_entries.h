@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_map.hpp>
 
 #include <halvo/vector.h>
@@ -46,7 +47,7 @@ class IndexEntries final : public Refcountable<IndexEntries> {
  public:
   using KeyValues = boost::container::small_vector<Value, 2, halvo::Allocator<Value>>;
   /// The place of each value among the key's columns; none when there is a value for every column.
-  using KeyPlaces = boost::container::small_vector<uint32_t, 0, halvo::Allocator<uint32_t>>;
+  using KeyPlaces = boost::container::small_vector<uint32_t, 2, halvo::Allocator<uint32_t>>;
   using Lines = std::list<LineIterator, halvo::Allocator<LineIterator>>;
 
   struct Key {
@@ -68,10 +69,7 @@ class IndexEntries final : public Refcountable<IndexEntries> {
 
   /// Pending entries stand as filled at the journal's time `since`.
   IndexEntries(ColumnIDs columns, IndexFill fill, uint64_t since = 0)
-      : columns_(std::move(columns)), fill_(fill), since_(since) {
-    keys_.max_load_factor(1.0F);
-    lines_.max_load_factor(1.0F);
-  }
+      : columns_(std::move(columns)), fill_(fill), since_(since) {}
 
   /// The same entries, which from now on change apart.
   SharedPtr<IndexEntries> copy() const {
@@ -82,7 +80,7 @@ class IndexEntries final : public Refcountable<IndexEntries> {
         Group& each = copied.emplace_back(group.values, group.places);
         for (const LineIterator& line : group.lines) {
           each.lines.push_back(line);
-          made->lines_.emplace(line.line(), Place{hash, &copied, std::prev(copied.end()), std::prev(each.lines.end())});
+          made->lines_.emplace(line.line(), Place{hash, std::prev(copied.end()), std::prev(each.lines.end())});
         }
       }
     }
@@ -130,8 +128,9 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     const Place& place = found->second;
     place.group->lines.erase(place.line);
     if (place.group->lines.empty()) {
-      place.groups->erase(place.group);
-      if (place.groups->empty()) keys_.erase(place.hash);
+      const auto entry = keys_.find(place.hash);
+      entry->second.erase(place.group);
+      if (entry->second.empty()) keys_.erase(entry);
     }
     lines_.erase(found);
   }
@@ -180,20 +179,22 @@ class IndexEntries final : public Refcountable<IndexEntries> {
 
  private:
   using Groups = std::list<Group, halvo::Allocator<Group>>;
-  using KeyMap = boost::unordered_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
-                                      halvo::Allocator<std::pair<const int32_t, Groups>>>;
+  /// Open addressing, as the line map. A hash's list of groups moves with its slot when the map grows, and its groups
+  /// and their lines stay where they are.
+  using KeyMap = boost::unordered_flat_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
+                                           halvo::Allocator<std::pair<const int32_t, Groups>>>;
 
-  /// Where a line stands. The groups of a hash stay where they are while the map grows.
+  /// Where a line stands: its group among those of its hash, and its place among the group's lines.
   struct Place {
     int32_t hash = 0;
-    Groups* groups = nullptr;
     Groups::iterator group;
     Lines::iterator line;
   };
 
+  /// Open addressing: a line is found in one block of memory or few, which matters once the map outgrows the caches.
   using LineMap =
-      boost::unordered_map<const ValueTableLine*, Place, boost::hash<const ValueTableLine*>, std::equal_to<>,
-                           halvo::Allocator<std::pair<const ValueTableLine* const, Place>>>;
+      boost::unordered_flat_map<const ValueTableLine*, Place, boost::hash<const ValueTableLine*>, std::equal_to<>,
+                                halvo::Allocator<std::pair<const ValueTableLine* const, Place>>>;
 
   /// A key column that the table has: its place in the key and its index in the table's column order.
   struct Present {
@@ -281,7 +282,7 @@ class IndexEntries final : public Refcountable<IndexEntries> {
       if (groups.empty()) keys_.erase(key.hash);
       throw;
     }
-    return {key.hash, &groups, group, std::prev(group->lines.end())};
+    return {key.hash, group, std::prev(group->lines.end())};
   }
 
   ColumnIDs columns_;
