@@ -143,7 +143,10 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     leaveOut(IndexFill::current);
     if (!table) return;
     try {
-      for (LineIterator line = table->begin(); line.line(); ++line) {
+      lines_.reserve(table->size());
+      // By position: stepping an iterator looks for the line in its page first, which costs the page's size.
+      for (uint32_t at = 0; at < table->size(); ++at) {
+        const LineIterator line = table->line(at);
         if (!since || since->enteredAt(line.line()) <= time) addLine(table, line);
       }
       if (!since) return;
