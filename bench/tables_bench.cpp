@@ -16,6 +16,8 @@
 
 #include <vorn/base/com/implements.h>
 #include <vorn/base/io/persistence.h>
+#include <vorn/collections/value_collection.h>
+#include <vorn/errors/exception_object.h>
 #include <vorn/script/context.h>
 #include <vorn/script/enumerator.h>
 #include <vorn/streams/memory_file.h>
@@ -643,6 +645,46 @@ void crowded_groups(benchmark::State& state) {
   if (test::call_method(table, u"Count").equals(Value(0))) state.SkipWithError("No group was left.");
 }
 
+/// A whole number as a stored text has it.
+WString decimal(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return WString(std::u16string(digits.begin(), digits.end()));
+}
+
+/// A stored table of `kLines` rows with an index on its column A and `kAbsent` columns that the table lacks.
+template <uint32_t kLines, uint32_t kAbsent>
+WString body_with_absent_key_columns() {
+  const Value table = test::construct(u"ValueTable");
+  test::call_method(test::get_property(table, u"Columns"), u"Add", {Value(WString(u"A"))});
+  for (uint32_t i = 0; i < kLines; ++i) test::set_property(test::call_method(table, u"Add"), u"A", Value(i));
+  const WString written = test::on_one_line(
+      test::write_text([&](IOutPersistenceStorage* out) { query<IPersistentObject>(table._getIValue())->write(out); }));
+  constexpr std::u16string_view kNoIndexes = u"{0,0}}";
+  if (!written.view().ends_with(kNoIndexes)) throw std::logic_error("the stored table holds indexes");
+  const int32_t columnA = query<IValueTableBaseRO>(table._getIValue())->columnID(u"A");
+  WString body(written.view().substr(0, written.size() - kNoIndexes.size()));
+  body += u"{0,1,{0," + decimal(kAbsent + 1) + u"," + decimal(columnA);
+  constexpr uint32_t kFirstAbsent = 1'000'000;
+  for (uint32_t i = 0; i < kAbsent; ++i) body += u"," + decimal(kFirstAbsent + i);
+  return body + u"}}}";
+}
+
+/// Reads the table and fills its index, which names many columns that the table lacks.
+template <uint32_t kLines, uint32_t kAbsent>
+void fill_with_absent_key_columns(benchmark::State& state) {
+  const test::TestProcess process;
+  const WString body = body_with_absent_key_columns<kLines, kAbsent>();
+  for (auto _ : state) {
+    const Value table = test::construct(u"ValueTable");
+    test::read_text(body.view(),
+                    [&](IInPersistenceStorage* in) { query<IPersistentObject>(table._getIValue())->read(in); });
+    const Value indexes = test::get_property(table, u"Indexes");
+    const auto index = query<IVTIndex>(query<IValueCollection>(indexes._getIValue())->get(0)._getIValue());
+    index->rebuild();
+    benchmark::DoNotOptimize(index.get());
+  }
+}
+
 const Comparison kAppendRead{"table/append-read", 1.0, append_read_ours, append_read_peer};
 const Comparison kInsertOneSpot{"table/insert-one-spot", 1.0, insert_one_spot_ours, insert_one_spot_peer};
 const Comparison kSort{"table/sort", 1.0, sort_ours, sort_peer};
@@ -684,6 +726,10 @@ const Comparison kCrowdedGroupsGrowth{"table/crowded-groups-growth16", 20.0,
 const Comparison kDeleteFirstIndexesGrowth{"table-indexes/delete-first-growth16", 20.0,
                                            delete_first_indexes<kGrowth * kColumnCount>,
                                            delete_first_indexes<kColumnCount>};
+// Lines and absent key columns both grow: a fill that walked every key column in every line would grow 256-fold.
+const Comparison kFillAbsentColumnsGrowth{"table-indexes/fill-absent-columns-growth16", 20.0,
+                                          fill_with_absent_key_columns<4 * kIndexedCount, 4 * kIndexedCount>,
+                                          fill_with_absent_key_columns<kIndexedCount / 4, kIndexedCount / 4>};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -11,6 +13,7 @@
 #include <vorn/values/primitives.h>
 #include <vorn/values/type_domain.h>
 
+#include "tables/page_walks.h"
 #include "values/key_hash.h"
 
 namespace vorn {
@@ -372,7 +375,7 @@ struct TotalColumn {
 // Lines by the cells of their group columns. Each line's hash is worked out once, before it is looked up, and kept,
 // so that a growing table finds the hashes of its lines without reaching their cells again.
 struct GroupKeys {
-  std::span<const SharedPtr<ValueTableLine>> lines;
+  std::span<ValueTableLine* const> lines;
   std::span<const uint32_t> positions;
   std::span<const uint64_t> hashes;
 
@@ -469,7 +472,54 @@ class GroupSums {
   halvo::Vector<Numeric> sums_;
 };
 
+/// Which lines a grouping keeps and which it folds into a group, by their places in its walk. The lines that it writes
+/// back have their room from the start, so that putting them back in their new order cannot fail.
+class FoldedLines {
+ public:
+  explicit FoldedLines(size_t count) {
+    kept_.reserve(count);
+    folded_.reserve(count);
+    order_.reserve(count);
+  }
+
+  void keep(uint32_t at) noexcept { kept_.push_back(at); }
+  void fold(uint32_t at) noexcept { folded_.push_back(at); }
+  uint32_t folded() const noexcept { return static_cast<uint32_t>(folded_.size()); }
+
+  /// The kept lines, those from `next` on that the walk has not reached, then the folded ones.
+  std::span<SharedPtr<ValueTableLine>> order(std::span<ValueTableLine* const> lines, uint32_t next) noexcept {
+    order_.clear();
+    for (const uint32_t at : kept_) order_.emplace_back(lines[at]);
+    for (uint32_t at = next; at < lines.size(); ++at) order_.emplace_back(lines[at]);
+    for (const uint32_t at : folded_) order_.emplace_back(lines[at]);
+    return order_;
+  }
+
+ private:
+  halvo::Vector<uint32_t> kept_;
+  halvo::Vector<uint32_t> folded_;
+  halvo::Vector<SharedPtr<ValueTableLine>> order_;
+};
+
 }  // namespace
+
+void ValueTablePage::fetchAhead(std::span<ValueTableLine* const> lines, uint32_t at,
+                                std::span<const uint32_t> positions) noexcept {
+  constexpr uint32_t kAhead = 4;
+  if (at + 3 * kAhead < lines.size()) __builtin_prefetch(lines[at + 3 * kAhead]);
+  if (at + 2 * kAhead < lines.size()) {
+    const halvo::Vector<Value>& cells = lines[at + 2 * kAhead]->values_;
+    for (const uint32_t pos : positions) {
+      if (pos < cells.size()) __builtin_prefetch(cells.data() + pos);
+    }
+  }
+  if (at + kAhead < lines.size()) {
+    const halvo::Vector<Value>& cells = lines[at + kAhead]->values_;
+    for (const uint32_t pos : positions) {
+      if (pos < cells.size()) __builtin_prefetch(cells[pos]._getIValue());
+    }
+  }
+}
 
 void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<const int32_t> totalColumns) {
   ColumnOrder* order = columnOrder();
@@ -477,7 +527,13 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
   halvo::Vector<uint32_t> groupPositions;
   for (const int32_t& id : groupColumns) groupPositions.push_back(order->positionAt(order->indexOf(id)));
   const halvo::Vector<TotalColumn> totals = total_columns(*order, totalColumns);
-  halvo::Vector<LinePtr> lines = lineRefs();
+  // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
+  // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
+  const halvo::Vector<ValueTablePage*> leafList = leaves();
+  // The pages hold the lines until the folded ones are erased, so the walk need not count references to them.
+  halvo::Vector<ValueTableLine*> lines;
+  lines.reserve(size());
+  for (ValueTablePage* leaf : leafList) std::ranges::transform(leaf->lines_, std::back_inserter(lines), &LinePtr::get);
   halvo::Vector<uint64_t> hashes(lines.size());
   const GroupKeys keys{lines, groupPositions, hashes};
   // The first line of each group, with the group's number.
@@ -485,33 +541,27 @@ void ValueTablePage::groupBy(std::span<const int32_t> groupColumns, std::span<co
                             halvo::Allocator<std::pair<const uint32_t, uint32_t>>>
       leaders(0, keys, keys);
   GroupSums sums(totals);
-  // Folded lines leave the list in one pass at the end, also when a conversion fails on the way: the kept lines
-  // and those not yet looked at are written back first, the folded ones last, and then erased from the end.
-  const halvo::Vector<ValueTablePage*> leafList = leaves();
-  halvo::Vector<LinePtr> kept;
-  halvo::Vector<LinePtr> folded;
-  kept.reserve(lines.size());
-  folded.reserve(lines.size());
+  FoldedLines folding(lines.size());
   uint32_t i = 0;
   // Erasing the folded lines may run out of memory; the lines are then all still there, the leaders with their sums.
   auto compact = [&] {
     sums.write();
-    if (folded.empty()) return;
-    kept.insert(kept.end(), std::make_move_iterator(lines.begin() + i), std::make_move_iterator(lines.end()));
-    kept.insert(kept.end(), std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()));
-    writeBack(leafList, kept);
-    eraseTail(static_cast<uint32_t>(folded.size()));
+    if (folding.folded() == 0) return;
+    writeBack(leafList, folding.order(lines, i));
+    eraseTail(folding.folded());
   };
   try {
+    leaders.reserve(lines.size());
     for (; i < lines.size(); ++i) {
+      fetchAhead(lines, i, groupPositions);
       hashes[i] = keys.hashOf(i);
       const auto [leader, fresh] = leaders.try_emplace(i, sums.count());
       if (fresh) {
         sums.open(*lines[i]);
-        kept.push_back(lines[i]);
+        folding.keep(i);
       } else {
         sums.fold(leader->second, *lines[i]);
-        folded.push_back(lines[i]);
+        folding.fold(i);
       }
     }
   } catch (...) {

@@ -36,10 +36,7 @@ InterfacePtr<IVTRowRO> RowCollection::add() { return engine_.baseAddRow(parent_)
 
 InterfacePtr<IVTRowRO> RowCollection::insert(Arguments& args) {
   const Numeric number = read_argument<Converted<Numeric>>(args, 0);
-  const uint32_t rows = count();
-  uint32_t index = 0;
-  if (!exact_index(number, rows, index)) index = rows;
-  return engine_.baseInsertRow(parent_, index);
+  return engine_.baseInsertRow(parent_, insert_position(number, count()));
 }
 
 void RowCollection::erase(Arguments& args) {
@@ -52,17 +49,17 @@ void RowCollection::clear() { engine_.baseDeleteRows(parent_); }
 
 void RowCollection::move(Arguments& args) {
   const Numeric position = rowOrPosition(args);
-  const Numeric rows(count());
+  const uint32_t rows = count();
+  uint32_t index = 0;
   const auto checkPosition = [&] {
-    if (position.sign() < 0 || position.compare(rows) >= 0) throw_bad_index();
+    if (!exact_index(position, rows, index)) throw_bad_index();
   };
   if (!rules_.readsArgumentsFirst) checkPosition();
   const Numeric offset = read_argument<Converted<Numeric>>(args, 1);
   if (rules_.readsArgumentsFirst) checkPosition();
-  const Numeric target = rules_.exactOffsets ? position + offset : integer_part(position) + integer_part(offset);
-  if (target.sign() < 0 || target.compare(rows) >= 0) throw_bad_offset();
-  engine_.baseMoveRow(parent_, static_cast<uint32_t>(integer_part(position)),
-                      static_cast<int32_t>(integer_part(offset)));
+  const Numeric target = rules_.exactOffsets ? position + offset : Numeric(index) + integer_part(offset);
+  if (target.sign() < 0 || target.compare(Numeric(rows)) >= 0) throw_bad_offset();
+  engine_.baseMoveRow(parent_, index, static_cast<int32_t>(integer_part(offset)));
 }
 
 InterfacePtr<IVTRowRO> RowCollection::find(Arguments& args) {

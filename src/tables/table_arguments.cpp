@@ -89,7 +89,6 @@ Value choose_row(ValueTableBase& table, const std::optional<Converted<WString>>&
     const Numeric& number = initialArgument.position;
     const uint32_t count = owner->getRowCount();
     uint32_t index = 0;
-    if (number.sign() < 0) throw_bad_index();
     if (exact_index(number, count, index)) {
       initial = query<IVTRow>(owner->row(index));
     } else if (!number.isZero()) {

@@ -303,9 +303,7 @@ class ColumnCollection final : public ScriptObject<ColumnCollection<Tree>, IVTCo
   InterfacePtr<IVTColumnRO> insert(Arguments& args) {
     const Numeric number = read_argument<Converted<Numeric>>(args, 0);
     // A position outside the columns appends, however far outside it is.
-    uint32_t position = 0;
-    if (!exact_index(number, owner_->columnCount(), position)) position = owner_->columnCount();
-    return insertAt(position, args, 1);
+    return insertAt(insert_position(number, owner_->columnCount()), args, 1);
   }
 
   /// Add's and Insert's description of a column, from the argument `first` on.

@@ -45,9 +45,17 @@ const Value& empty_cell();
 /// Throws the error of a row whose line has left its table.
 [[noreturn]] void throw_deleted_row();
 
-/// The exact index of a number below `count`, or false for a negative one, a fraction of one below 0 included, and
-/// for one past the end.
+/// The position among `count` that a Number argument names, as every position of rows, columns, cells and indexes is
+/// read: the integer part of a number of 0 or more, when that is below `count`. False for one past the end, and for any
+/// number below 0, a fraction above -1 included, whose integer part toward zero would name the first place although
+/// the caller asked for none.
 bool exact_index(const Numeric& number, uint64_t count, uint32_t& index);
+
+/// Where Insert puts what it inserts: the position that `exact_index` reads, or the end when the number names none.
+inline uint32_t insert_position(const Numeric& number, uint32_t count) {
+  uint32_t index = count;
+  return exact_index(number, count, index) ? index : count;
+}
 
 /// The integer part, toward zero.
 Numeric integer_part(const Numeric& number);

@@ -13,6 +13,7 @@
 #include <vorn/script/names.h>
 #include <vorn/tables/value_table_base.h>
 
+#include "tables/table_objects.h"
 #include "values/key_hash.h"
 
 namespace vorn {
@@ -20,14 +21,6 @@ namespace vorn {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
-
-/// The column index that a Number names, its fraction dropped; false outside 0 to count − 1.
-bool index_of_number(const Numeric& number, uint32_t count, uint32_t& index) {
-  const Numeric whole = number.sign() < 0 ? -(-number).floor() : number.floor();
-  if (whole.sign() < 0 || whole.compare(Numeric(count)) >= 0) return false;
-  index = static_cast<uint32_t>(whole);
-  return true;
-}
 
 /// Whether a column's second name needs an entry of its own in the name index: it is most often the first name again,
 /// which the index already holds for one column or another.
@@ -165,7 +158,7 @@ ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const Gener
       Numeric number;
       value->getNumeric(number);
       uint32_t index = 0;
-      if (!index_of_number(number, table().getColumnCount(), index)) return kNoSuchColumn;
+      if (!exact_index(number, table().getColumnCount(), index)) return kNoSuchColumn;
       columnID = table().columnID(index);
       return columnID != -1 ? kColumnFound : kNoSuchColumn;
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include <vorn/tables/value_table_vorn.h>
 #include <vorn/values/type_domain.h>
@@ -10,6 +11,11 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr int32_t kNullColumnID = -1;
 /// Added to an unsigned number, takes one away, as the sum wraps.
 constexpr uint32_t kMinusOne = 0xFFFFFFFF;
+
+/// The last column stamp given out, by any table of the process.
+constinit std::atomic<uint64_t> last_columns_stamp{0};
+
+uint64_t fresh_columns_stamp() noexcept { return last_columns_stamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // A description is untyped when it names no type, or only Undefined.
 bool is_typed(const TypeDomainPattern& pattern) {
@@ -44,7 +50,8 @@ TypedValue* ColumnOrder::typedValue(uint32_t index) const {
 
 // ----- ValueTableVorn
 
-ValueTableVorn::ValueTableVorn(uint32_t maxPageSize) : maxPageSize_(maxPageSize), order_(new ColumnOrder(this)) {
+ValueTableVorn::ValueTableVorn(uint32_t maxPageSize)
+    : maxPageSize_(maxPageSize), order_(new ColumnOrder(this)), columnsStamp_(fresh_columns_stamp()) {
   engine_ = true;
 }
 
@@ -59,7 +66,8 @@ ValueTableVorn::ValueTableVorn(const ValueTableVorn& source)
       indexBase_(source.indexBase_),
       positionBase_(source.positionBase_),
       order_(new ColumnOrder(this)),
-      stamp_(source.stamp_) {
+      stamp_(source.stamp_),
+      columnsStamp_(fresh_columns_stamp()) {
   engine_ = true;
   copyFrom(source);
 }
@@ -84,7 +92,10 @@ ValueTableColumn ValueTableVorn::columnAt(uint32_t index) {
   return ValueTableColumn(entries_[index].id, order_.get(), this);
 }
 
+void ValueTableVorn::columnsChanged() noexcept { columnsStamp_ = fresh_columns_stamp(); }
+
 void ValueTableVorn::rebuildIndex() {
+  columnsChanged();
   index_.clear();
   indexBase_ = 0;
   byPosition_.assign(entries_.size(), kNone);
@@ -103,6 +114,7 @@ void ValueTableVorn::reindexFrom(uint32_t first, uint32_t last) {
 }
 
 void ValueTableVorn::reindexAround(uint32_t index, bool added) {
+  columnsChanged();
   // The columns after `index` moved one place; the base moves them all, and those before it move back.
   const uint32_t after = added ? index + 1 : index;
   if (index < getColumnCount() - after) {
@@ -213,6 +225,7 @@ void ValueTableVorn::eraseColumns(const PositionSet& positions) {
   byPosition_.swap(byPosition);
   indexBase_ = 0;
   positionBase_ = 0;
+  columnsChanged();
 }
 
 void ValueTableVorn::removeColumnAt(uint32_t index) {
@@ -271,6 +284,7 @@ void ValueTableVorn::moveColumnAt(uint32_t index, int32_t offset) {
   }
   reindexFrom(static_cast<uint32_t>(std::min<int64_t>(index, target)),
               static_cast<uint32_t>(std::max<int64_t>(index, target)) + 1);
+  columnsChanged();
 }
 
 void ValueTableVorn::moveColumn(const ValueTableColumn& column, int32_t offset) {
@@ -278,6 +292,7 @@ void ValueTableVorn::moveColumn(const ValueTableColumn& column, int32_t offset) 
 }
 
 void ValueTableVorn::clearColumns() {
+  columnsChanged();
   clear();
   index_.clear();
   entries_.clear();

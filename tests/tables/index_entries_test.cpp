@@ -186,5 +186,57 @@ TEST_F(IndexEntriesTest, KeysHashByEveryCellAndItsPlace) {
             IndexEntries::hashOf(IndexEntries::KeyValues{Value(7), Value()}));
 }
 
+// A key reads Undefined in a column that the table lacks, and in a cell that holds Undefined: both are keys like any
+// other, whichever columns come and go while the lines stand entered.
+TEST_F(IndexEntriesTest, UndefinedCellsAndColumnsThatComeAndGoKeyLinesByTheirCellsAtEntry) {
+  const SharedPtr<ValueTableVorn> table(new ValueTableVorn());
+  const int32_t a = table->addColumn(-1).id();
+  const int32_t b = table->addColumn(-1).id();
+  constexpr int32_t kAbsent = 40;
+  IndexEntries entries(ColumnIDs{a, b, kAbsent}, IndexFill::current);
+  const auto enter = [&](std::vector<Value> cells) {
+    const LineIterator line = table->add(cells);
+    entries.addLine(table.get(), line);
+    return line.line();
+  };
+  const auto lines_of = [&](std::vector<Value> key) {
+    std::vector<const ValueTableLine*> lines;
+    if (const IndexEntries::Group* group = entries.groupOf(key)) {
+      for (const LineIterator& line : group->lines) lines.push_back(line.line());
+    }
+    return lines;
+  };
+  using Lines = std::vector<const ValueTableLine*>;
+  const Value u;
+  const ValueTableLine* both = enter({Value(1), Value(2)});
+  const ValueTableLine* first = enter({Value(1)});
+  const ValueTableLine* second = enter({u, Value(1)});
+  const ValueTableLine* neither = enter({});
+  EXPECT_EQ(lines_of({Value(1), Value(2), u}), Lines{both});
+  EXPECT_EQ(lines_of({Value(1), u, u}), Lines{first});
+  EXPECT_EQ(lines_of({u, Value(1), u}), Lines{second});
+  EXPECT_EQ(lines_of({u, u, u}), Lines{neither});
+  EXPECT_EQ(lines_of({Value(1), Value(2), Value(3)}), Lines{});
+  EXPECT_EQ(lines_of({Value(1), Value(2)}), Lines{}) << "a key of fewer columns";
+
+  // The column comes, and lines that enter now read its cells; those entered before keep their key.
+  // Cells stand at the columns' value positions: the new column takes the last one.
+  table->insertColumn(0, kAbsent);
+  const ValueTableLine* third = enter({Value(1), Value(2), Value(3)});
+  const ValueTableLine* blank = enter({Value(1), Value(2), u});
+  EXPECT_EQ(lines_of({Value(1), Value(2), Value(3)}), Lines{third});
+  EXPECT_EQ(lines_of({Value(1), Value(2), u}), (Lines{both, blank}));
+  // Moved, it is still read by its ID; gone, it reads Undefined again.
+  table->moveColumn(kAbsent, 1);
+  const ValueTableLine* moved = enter({Value(1), Value(2), Value(3)});
+  EXPECT_EQ(lines_of({Value(1), Value(2), Value(3)}), (Lines{third, moved}));
+  table->removeColumn(kAbsent);
+  const ValueTableLine* after = enter({Value(1), Value(2)});
+  EXPECT_EQ(lines_of({Value(1), Value(2), u}), (Lines{both, blank, after}));
+  const SharedPtr<IndexEntries> copy = entries.copy();
+  ASSERT_TRUE(copy->groupOf(std::vector<Value>{Value(1), Value(2), u}));
+  EXPECT_EQ(copy->groupOf(std::vector<Value>{Value(1), Value(2), u})->lines.size(), 3U);
+}
+
 }  // namespace
 }  // namespace vorn::test

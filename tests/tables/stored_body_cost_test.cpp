@@ -1,11 +1,13 @@
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vorn/base/io/persistence.h>
 #include <vorn/collections/value_collection.h>
 #include <vorn/errors/exception_object.h>
+#include <vorn/tables/indexes.h>
 #include <vorn/tables/rows.h>
 #include <vorn/tables/value_table.h>
 
@@ -34,7 +36,7 @@ struct Cost {
 };
 
 /// The index lists that a stored body can hold, each of `entries` key columns in all.
-enum class IndexList { sameKey, unknownColumns, repeatedColumn };
+enum class IndexList { sameKey, unknownColumns, repeatedColumn, columnAndUnknownColumns };
 
 class StoredBodyCostTest : public ProcessTest {
  protected:
@@ -61,10 +63,12 @@ class StoredBodyCostTest : public ProcessTest {
         break;
       case IndexList::unknownColumns:
       case IndexList::repeatedColumn:
+      case IndexList::columnAndUnknownColumns:
         body += u"{0,1,{0," + number(entries);
         for (int i = 0; i < entries; ++i) {
           body += u",";
-          body += kind == IndexList::repeatedColumn ? WString(columnA) : number(kUnknownColumn + i);
+          const bool a = kind == IndexList::repeatedColumn || (kind == IndexList::columnAndUnknownColumns && i == 0);
+          body += a ? WString(columnA) : number(kUnknownColumn + i);
         }
         body += u"}";
         break;
@@ -128,6 +132,47 @@ TEST_F(StoredBodyCostTest, ReadingCostsInProportionToTheBodyWhateverItsIndexesAs
       EXPECT_LT(cost.nanosecondsPerUnit, 10 * small.nanosecondsPerUnit);
     }
   }
+}
+
+TEST_F(StoredBodyCostTest, AnIndexThatNamesManyColumnsThatTheTableLacksCostsWhatItsOtherColumnsNeed) {
+  const auto nanoseconds_per_line = [](int entries) {
+    const WString body = body_of(IndexList::columnAndUnknownColumns, entries);
+    const Value table = construct(u"ValueTable");
+    read_text(body, [&](IInPersistenceStorage* in) { as_interface<IPersistentObject>(table)->read(in); });
+    const auto written = [&] {
+      return on_one_line(
+          write_text([&](IOutPersistenceStorage* out) { as_interface<IPersistentObject>(table)->write(out); }));
+    };
+    EXPECT_EQ(written(), body);
+    const auto index = as_interface<IVTIndex>(as_interface<IValueCollection>(get_property(table, u"Indexes"))->get(0));
+    const halvo::Vector<int32_t> key = index->keyColumns();
+    EXPECT_EQ(key.size(), static_cast<size_t>(entries));
+    // A, and an Undefined cell in each column that is gone.
+    const auto rows_with = [&](const Value& a) {
+      std::vector<VTFindParam> conditions;
+      for (const int32_t id : key) conditions.push_back({id, id == key.front() ? a : Value()});
+      std::vector<uint32_t> found;
+      for (const Value& row : items_of(Value(index->findRows(conditions)))) {
+        found.push_back(as_interface<IVTRowRO>(row)->index());
+      }
+      return found;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    // Filled from the lines; every change of A then reaches the index line by line.
+    index->rebuild();
+    for (int i = 0; i < kLineCount; i += 2) call_method(call_method(table, u"Get", {i}), u"Set", {0, -1});
+    call_method(table, u"Move", {1, 2});
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rows_with(Value(5)), std::vector<uint32_t>{5});
+    EXPECT_EQ(rows_with(Value(-1)).size(), static_cast<size_t>(kLineCount / 2));
+    EXPECT_EQ(rows_with(Value(3)), std::vector<uint32_t>{2});
+    return took.count() / kLineCount;
+  };
+  const double few = nanoseconds_per_line(2);
+  // Every line's work grows with the columns that it has, not with those named: a key that the lines walked would
+  // pass this bound a thousandfold.
+  EXPECT_LT(nanoseconds_per_line(100'000), 10 * few + 1'000);
 }
 
 TEST_F(StoredBodyCostTest, AChangeAfterReadingFillsNoIndexThatNobodySearches) {

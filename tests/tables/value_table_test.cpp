@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -102,6 +104,138 @@ TEST_F(ValueTableTest, RowPositionsAreCheckedAsTheExactNumber) {
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(table, u"Get", {1})})), "1");
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(other, u"Get", {1})})), "-1");
   EXPECT_EQ(refusal_of_call(table, u"IndexOf", {1}), wrong_type(0));
+}
+
+TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
+  // The rows hold 0, 1, 2 in A and 10, 11, 12 in B; the indexes are on A, on B and on both.
+  const auto fresh = [] {
+    const Value table = table_of({u"A", u"B"}, {{0, 10}, {1, 11}, {2, 12}});
+    for (const char16_t* key : {u"A", u"B", u"A, B"}) {
+      call_method(get_property(table, u"Indexes"), u"Add", {Value(WString(key))});
+    }
+    return table;
+  };
+  const auto number = [](const Value& value) {
+    Numeric read;
+    value.getNumeric(read);
+    return static_cast<uint32_t>(read);
+  };
+  constexpr uint32_t kTaken = 0xFFFFFFFF;
+  /// Where an operation acted, given a position, or kTaken when it does not show where; nothing when it refused.
+  using Act = std::function<std::optional<uint32_t>(const Value& table, const Value& position)>;
+  const auto refused_or = [](auto act) -> std::optional<uint32_t> {
+    std::optional<uint32_t> at;
+    if (refusal_of([&] { at = act(); })) return std::nullopt;
+    return at;
+  };
+  const auto gone = [](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    for (uint32_t i = 0; i < before.size(); ++i) {
+      if (i >= after.size() || before[i] != after[i]) return i;
+    }
+    return static_cast<uint32_t>(before.size());
+  };
+  const auto names = [](const Value& collection) {
+    std::vector<std::string> shownItems;
+    for (const Value& item : items_of(collection)) shownItems.push_back(shown(item));
+    return shownItems;
+  };
+  const struct {
+    const char* operation;
+    uint32_t count;
+    bool inserts;
+    Act act;
+  } operations[] = {
+      {"rows' Get", 3, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] { return number(call_method(call_method(table, u"Get", {at}), u"Get", {0})); });
+       }},
+      {"rows' Delete", 3, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           call_method(table, u"Delete", {at});
+           const uint32_t deleted = gone({"0 10", "1 11", "2 12"}, names(table));
+           // The indexes have followed.
+           EXPECT_TRUE(call_method(table, u"Find", {Value(deleted), u"A"}).equals(Value()));
+           return deleted;
+         });
+       }},
+      {"rows' Insert", 3, true,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           call_method(call_method(table, u"Insert", {at}), u"Set", {0, 9});
+           return number(call_method(table, u"IndexOf", {call_method(table, u"Find", {9, u"A"})}));
+         });
+       }},
+      // A move by no place shows only whether it took the position.
+      {"rows' Move", 3, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           call_method(table, u"Move", {at, 0});
+           EXPECT_EQ(names(table), (std::vector<std::string>{"0 10", "1 11", "2 12"}));
+           return kTaken;
+         });
+       }},
+      {"a row's Get", 2, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] { return number(call_method(call_method(table, u"Get", {0}), u"Get", {at})) / 10; });
+       }},
+      {"Total", 2, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] { return number(call_method(table, u"Total", {at})) / 33; });
+       }},
+      {"columns' Get", 2, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           const std::string name =
+               shown(get_property(call_method(get_property(table, u"Columns"), u"Get", {at}), u"Name"));
+           return name == "A" ? 0U : 1U;
+         });
+       }},
+      {"columns' Insert", 2, true,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           const Value columns = get_property(table, u"Columns");
+           call_method(columns, u"Insert", {at, u"N"});
+           return number(call_method(columns, u"IndexOf", {call_method(columns, u"Find", {u"N"})}));
+         });
+       }},
+      {"columns' Delete", 2, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           const Value columns = get_property(table, u"Columns");
+           call_method(columns, u"Delete", {at});
+           return shown(get_property(call_method(columns, u"Get", {0}), u"Name")) == "B" ? 0U : 1U;
+         });
+       }},
+      {"Indexes' Delete", 3, false,
+       [&](const Value& table, const Value& at) {
+         return refused_or([&] {
+           const Value indexes = get_property(table, u"Indexes");
+           call_method(indexes, u"Delete", {at});
+           return gone({"A", "B", "A, B"}, names(indexes));
+         });
+       }},
+  };
+  for (const auto& [operation, count, inserts, act] : operations) {
+    SCOPED_TRACE(operation);
+    // A number below 0 names no position, however little below it lies; any other names its integer part.
+    const std::pair<Value, std::optional<uint32_t>> cases[] = {
+        {Value(-1), std::nullopt},
+        {Value(Numeric::parse("-0.5")), std::nullopt},
+        {Value(Numeric::parse("-0.0")), 0},
+        {Value(Numeric::parse("0.5")), 0},
+        {Value(Numeric(count) - Numeric::parse("0.5")), count - 1},
+        {Value(count), std::nullopt},
+        {Value(Numeric::parse("4294967296")), std::nullopt},
+        {Value(Numeric::parse("100000000000000000000.5")), std::nullopt},
+    };
+    for (const auto& [position, expected] : cases) {
+      SCOPED_TRACE(shown(position));
+      std::optional<uint32_t> acted = act(fresh(), position);
+      if (acted == kTaken && expected) acted = expected;
+      EXPECT_EQ(acted, inserts ? expected.value_or(count) : expected);
+    }
+  }
 }
 
 TEST_F(ValueTableTest, RowsOfLinesBelowATopLevelLineAreNoRowsOfTheTable) {

@@ -164,6 +164,10 @@ class VORN_API ValueTablePage : public Refcountable<ValueTablePage> {
 
   /// The first page above this one, through owners and parent lines, that is a table engine.
   ValueTablePage* engineAbove();
+  /// Asks the memory for what a walk of `lines` in order reads some lines after `at`: each line, then its cells at
+  /// `positions`, then their values, each once the step before has brought what it points to.
+  static void fetchAhead(std::span<ValueTableLine* const> lines, uint32_t at,
+                         std::span<const uint32_t> positions) noexcept;
 
   void place(ValueTableLine* line);
   void takeLines(ValueTablePage& leaf, uint32_t from, uint32_t to);

@@ -79,6 +79,9 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   void change() override { ++stamp_; }
   int32_t createLineID() override { return ++lastLineID_; }
   ColumnOrder* columnOrder() override { return order_.get(); }
+  /// Changes whenever a column comes, goes or moves, to a value that no table has had before: what is worked out from
+  /// the column order holds while the stamp stays.
+  uint64_t columnsStamp() const noexcept { return columnsStamp_; }
   /// The table record of docs/formats/tables.md: columns without their descriptions, lines and counters. Reading
   /// replaces the columns and lines, leaves every column untyped, and throws ListStreamException for repeated column
   /// or line IDs and for positions that are not 0 to count − 1, leaving the table empty.
@@ -144,6 +147,7 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   int32_t checkLineIDs();
   /// Remakes both lookups from the entries.
   void rebuildIndex();
+  void columnsChanged() noexcept;
   /// Brings both lookups up to date for the entries from `first` to before `last`, which moved.
   void reindexFrom(uint32_t first, uint32_t last);
   /// Erases the columns at these positions with their cells; the other columns' positions close up over them, in
@@ -174,6 +178,7 @@ class VORN_API ValueTableVorn : public ValueTablePage {
   uint32_t positionBase_ = 0;
   SharedPtr<ColumnOrder> order_;
   uint64_t stamp_ = 0;
+  uint64_t columnsStamp_;
 };
 
 }  // namespace vorn

@@ -98,7 +98,7 @@ InterfacePtr<IValueArray> CollectionIndex::findRows(std::span<const VTFindParam>
   if (!group) return rows;
   for (size_t i = 0, at = 0; i < ordered.size(); ++i) {
     if (i > 0 && key[i] != key[i - 1]) ++at;
-    if (!group->values[at].equals(ordered[i]->value)) return rows;
+    if (!group->at(at).equals(ordered[i]->value)) return rows;
   }
   rows->resize(group->lines.size());
   uint64_t i = 0;

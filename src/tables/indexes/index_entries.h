@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_map.hpp>
 
 #include <halvo/vector.h>
@@ -38,24 +39,37 @@ inline ColumnIDs distinct_columns(std::span<const int32_t> sortedKey) {
 /// Each hash has a list of key groups, told apart by value equality; each group lists its lines in the order they
 /// entered. The line map gives every entered line its place, so that a line leaves without a scan and without its
 /// key, whatever its cells hold by then. The lines are those of a table engine, whose columns the cells are read from.
+///
+/// A key holds only its cells that are not Undefined, each with its place among the key's columns, so that a column
+/// that the table lacks, which reads Undefined in every line, costs nothing: a line is keyed by the columns that the
+/// table has, found once for each order of its columns.
 class IndexEntries final : public Refcountable<IndexEntries> {
  public:
   using KeyValues = boost::container::small_vector<Value, 2, halvo::Allocator<Value>>;
+  /// The place of each value among the key's columns; none when there is a value for every column.
+  using KeyPlaces = boost::container::small_vector<uint32_t, 2, halvo::Allocator<uint32_t>>;
   using Lines = std::list<LineIterator, halvo::Allocator<LineIterator>>;
 
+  struct Key {
+    KeyValues values;
+    KeyPlaces places;
+    int32_t hash = 0;
+  };
+
   struct Group {
-    explicit Group(KeyValues values) : values(std::move(values)) {}
+    Group(KeyValues values, KeyPlaces places) : values(std::move(values)), places(std::move(places)) {}
+
+    /// The cell at a place of the key.
+    const Value& at(size_t place) const noexcept;
 
     KeyValues values;
+    KeyPlaces places;
     Lines lines;
   };
 
   /// Pending entries stand as filled at the journal's time `since`.
   IndexEntries(ColumnIDs columns, IndexFill fill, uint64_t since = 0)
-      : columns_(std::move(columns)), fill_(fill), since_(since) {
-    keys_.max_load_factor(1.0F);
-    lines_.max_load_factor(1.0F);
-  }
+      : columns_(std::move(columns)), fill_(fill), since_(since) {}
 
   /// The same entries, which from now on change apart.
   SharedPtr<IndexEntries> copy() const {
@@ -63,10 +77,10 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     for (const auto& [hash, groups] : keys_) {
       Groups& copied = made->keys_[hash];
       for (const Group& group : groups) {
-        Group& each = copied.emplace_back(group.values);
+        Group& each = copied.emplace_back(group.values, group.places);
         for (const LineIterator& line : group.lines) {
           each.lines.push_back(line);
-          made->lines_.emplace(line.line(), Place{hash, &copied, std::prev(copied.end()), std::prev(each.lines.end())});
+          made->lines_.emplace(line.line(), Place{hash, std::prev(copied.end()), std::prev(each.lines.end())});
         }
       }
     }
@@ -88,6 +102,8 @@ class IndexEntries final : public Refcountable<IndexEntries> {
   /// The key has lost every column, and the table every line.
   void dropAllColumns() noexcept {
     columns_.clear();
+    present_.clear();
+    presentFor_ = 0;
     leaveOut(IndexFill::current);
   }
 
@@ -112,8 +128,9 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     const Place& place = found->second;
     place.group->lines.erase(place.line);
     if (place.group->lines.empty()) {
-      place.groups->erase(place.group);
-      if (place.groups->empty()) keys_.erase(place.hash);
+      const auto entry = keys_.find(place.hash);
+      entry->second.erase(place.group);
+      if (entry->second.empty()) keys_.erase(entry);
     }
     lines_.erase(found);
   }
@@ -126,7 +143,10 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     leaveOut(IndexFill::current);
     if (!table) return;
     try {
-      for (LineIterator line = table->begin(); line.line(); ++line) {
+      lines_.reserve(table->size());
+      // By position: stepping an iterator looks for the line in its page first, which costs the page's size.
+      for (uint32_t at = 0; at < table->size(); ++at) {
+        const LineIterator line = table->line(at);
         if (!since || since->enteredAt(line.line()) <= time) addLine(table, line);
       }
       if (!since) return;
@@ -139,19 +159,18 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     }
   }
 
-  /// The hash of a key: the keyed hash of its values in order, so that each value and its place count.
+  /// The hash of a key of these values, one for each of its columns in order: the keyed hash of the values in order,
+  /// so that each value and its place count.
   template <class Values>
-  static int32_t hashOf(const Values& key) {
-    if (key.size() == 1) return static_cast<int32_t>(key_hash(key[0]));
-    KeyHasher hash;
-    for (size_t i = 0; i < key.size(); ++i) hash.add(key[i]);
-    return static_cast<int32_t>(hash.finish());
+  static int32_t hashOf(const Values& values) {
+    return keyOf(values).hash;
   }
 
-  /// The group whose values equal the key's, value by value.
+  /// The group whose cells equal the values, one for each of the key's columns in order.
   template <class Values>
-  const Group* groupOf(const Values& key) const {
-    const auto entry = keys_.find(hashOf(key));
+  const Group* groupOf(const Values& values) const {
+    const Key key = keyOf(values);
+    const auto entry = keys_.find(key.hash);
     if (entry == keys_.end()) return nullptr;
     const auto group = std::ranges::find_if(entry->second, [&](const Group& each) { return holds(each, key); });
     return group == entry->second.end() ? nullptr : &*group;
@@ -163,45 +182,91 @@ class IndexEntries final : public Refcountable<IndexEntries> {
 
  private:
   using Groups = std::list<Group, halvo::Allocator<Group>>;
-  using KeyMap = boost::unordered_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
-                                      halvo::Allocator<std::pair<const int32_t, Groups>>>;
+  /// Open addressing, as the line map. A hash's list of groups moves with its slot when the map grows, and its groups
+  /// and their lines stay where they are.
+  using KeyMap = boost::unordered_flat_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
+                                           halvo::Allocator<std::pair<const int32_t, Groups>>>;
 
-  /// Where a line stands. The groups of a hash stay where they are while the map grows.
+  /// Where a line stands: its group among those of its hash, and its place among the group's lines.
   struct Place {
     int32_t hash = 0;
-    Groups* groups = nullptr;
     Groups::iterator group;
     Lines::iterator line;
   };
 
+  /// Open addressing: a line is found in one block of memory or few, which matters once the map outgrows the caches.
   using LineMap =
-      boost::unordered_map<const ValueTableLine*, Place, boost::hash<const ValueTableLine*>, std::equal_to<>,
-                           halvo::Allocator<std::pair<const ValueTableLine* const, Place>>>;
+      boost::unordered_flat_map<const ValueTableLine*, Place, boost::hash<const ValueTableLine*>, std::equal_to<>,
+                                halvo::Allocator<std::pair<const ValueTableLine* const, Place>>>;
 
-  struct Key {
-    KeyValues values;
-    int32_t hash = 0;
+  /// A key column that the table has: its place in the key and its index in the table's column order.
+  struct Present {
+    uint32_t place;
+    uint32_t index;
   };
 
-  /// The line's cells in the columns; Undefined for a column that the table lacks.
-  Key keyOf(const ValueTableVorn* table, const LineIterator& line) const {
-    static constexpr uint32_t kNoColumn = 0xFFFFFFFF;
-    static const Value kNoCell;
-    Key key;
-    if (!table) return key;
-    for (const int32_t id : columns_) {
-      const uint32_t index = table->columnIndex(id);
-      key.values.push_back(index == kNoColumn ? kNoCell : line.line()->getAt(index));
+  static bool undefined(const GenericValue& cell) noexcept { return cell._getIValue() == create_undefined_value(); }
+
+  /// Adds the cell at a place of the key, after those of the places before it; an Undefined one is left out.
+  template <class Cell>
+  static void addCell(Key& key, size_t place, const Cell& cell) {
+    if (undefined(cell)) return;
+    if (key.places.empty() && place != key.values.size()) {
+      for (uint32_t before = 0; before < key.values.size(); ++before) key.places.push_back(before);
     }
-    key.hash = hashOf(key.values);
-    return key;
+    if (!key.places.empty() || place != key.values.size()) key.places.push_back(static_cast<uint32_t>(place));
+    key.values.emplace_back(cell);
+  }
+
+  /// Ends a key of `columns` columns: the keyed hash of its values in order, and of their places unless they fill
+  /// every place, so that each value and its place count.
+  static void close(Key& key, size_t columns) {
+    if (key.places.empty() && key.values.size() != columns) {
+      for (uint32_t place = 0; place < key.values.size(); ++place) key.places.push_back(place);
+    }
+    if (key.values.size() == 1 && key.places.empty()) {
+      key.hash = static_cast<int32_t>(key_hash(key.values[0]));
+      return;
+    }
+    KeyHasher hasher;
+    for (const Value& value : key.values) hasher.add(value);
+    for (const uint32_t place : key.places) hasher.addNumber(Numeric(place));
+    key.hash = static_cast<int32_t>(hasher.finish());
   }
 
   template <class Values>
-  static bool holds(const Group& group, const Values& key) {
-    if (group.values.size() != key.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-      if (!group.values[i].equals(key[i])) return false;
+  static Key keyOf(const Values& values) {
+    Key key;
+    for (size_t place = 0; place < values.size(); ++place) addCell(key, place, values[place]);
+    close(key, values.size());
+    return key;
+  }
+
+  /// The line's cells in the columns; Undefined for a column that the table lacks.
+  Key keyOf(const ValueTableVorn* table, const LineIterator& line) {
+    Key key;
+    if (!table) return key;
+    if (presentFor_ != table->columnsStamp()) findPresent(*table);
+    for (const Present& column : present_) addCell(key, column.place, line.line()->getAt(column.index));
+    close(key, columns_.size());
+    return key;
+  }
+
+  void findPresent(const ValueTableVorn& table) {
+    static constexpr uint32_t kNoColumn = 0xFFFFFFFF;
+    present_.clear();
+    presentFor_ = 0;
+    for (uint32_t place = 0; place < columns_.size(); ++place) {
+      const uint32_t index = table.columnIndex(columns_[place]);
+      if (index != kNoColumn) present_.push_back({place, index});
+    }
+    presentFor_ = table.columnsStamp();
+  }
+
+  static bool holds(const Group& group, const Key& key) {
+    if (group.values.size() != key.values.size() || !std::ranges::equal(group.places, key.places)) return false;
+    for (size_t i = 0; i < key.values.size(); ++i) {
+      if (!group.values[i].equals(key.values[i])) return false;
     }
     return true;
   }
@@ -210,24 +275,34 @@ class IndexEntries final : public Refcountable<IndexEntries> {
   Place enter(const LineIterator& line, Key& key) {
     const auto [entry, madeEntry] = keys_.try_emplace(key.hash);
     Groups& groups = entry->second;
-    auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, key.values); });
+    auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, key); });
     const bool madeGroup = group == groups.end();
     try {
-      if (madeGroup) group = groups.emplace(groups.end(), std::move(key.values));
+      if (madeGroup) group = groups.emplace(groups.end(), std::move(key.values), std::move(key.places));
       group->lines.push_back(line);
     } catch (...) {
       if (madeGroup && group != groups.end()) groups.erase(group);
       if (groups.empty()) keys_.erase(key.hash);
       throw;
     }
-    return {key.hash, &groups, group, std::prev(group->lines.end())};
+    return {key.hash, group, std::prev(group->lines.end())};
   }
 
   ColumnIDs columns_;
+  /// The key columns that the table had at the column stamp `presentFor_`, 0 before they are first found.
+  halvo::Vector<Present> present_;
+  uint64_t presentFor_ = 0;
   KeyMap keys_;
   LineMap lines_;
   IndexFill fill_;
   uint64_t since_;
 };
+
+inline const Value& IndexEntries::Group::at(size_t place) const noexcept {
+  static const Value kUndefined;
+  if (places.empty()) return place < values.size() ? values[place] : kUndefined;
+  const auto found = std::ranges::lower_bound(places, place);
+  return found != places.end() && *found == place ? values[static_cast<size_t>(found - places.begin())] : kUndefined;
+}
 
 }  // namespace vorn

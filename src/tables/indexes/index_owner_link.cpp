@@ -14,7 +14,9 @@ InterfacePtr<IVTRowRO> IndexOwnerLink::makeRow(const LineIterator& line) {
 
 void IndexOwnerLink::fill(IVTIndex* index) {
   if (!attached()) return;
-  for (LineIterator line = table()->table().begin(); line.line(); ++line) index->addLine(line);
+  // By position, as the entries fill themselves: a step of an iterator costs the size of its page.
+  ValueTableVorn& lines = table()->table();
+  for (uint32_t at = 0; at < lines.size(); ++at) index->addLine(lines.line(at));
 }
 
 void IndexOwnerLink::columnReleased(IVTIndex* index, const int32_t& columnID) {
