@@ -127,34 +127,15 @@ class SplitLines {
     return items;
   }
 
-  /// The items of the side that doesn't move, when one side alone shifts its items from line `from` on by `delta`
-  /// but for the `staying` ones, that lie on the lines that items of the other come onto or where staying ones are:
-  /// those that arrive go after them and the staying ones enter their lines again in front, so these are entered
-  /// again in front of their lines with them. The walk goes over both sides by turns, each search skipping to the
-  /// other's next line: it costs a search for each line where the two meet or part.
-  halvo::Vector<Item*> meeting(std::array<bool, 2> moving, int64_t from, int64_t delta,
-                               const halvo::Vector<Item*>& staying) const {
+  /// The items of the side that doesn't move, when the other alone shifts, on the lines of the `staying` ones: these
+  /// enter their lines again in front, and so do those, to keep their places among them.
+  halvo::Vector<Item*> beside(std::array<bool, 2> moving, const halvo::Vector<Item*>& staying) const {
     halvo::Vector<Item*> items;
-    if (moving[0] == moving[1] || delta == 0) return items;
-    const Half& shifted = halves_[moving[0] ? 0 : 1];
+    if (moving[0] == moving[1] || staying.empty()) return items;
     const Half& still = halves_[moving[0] ? 1 : 0];
     halvo::Vector<int64_t> lines;
+    lines.reserve(staying.size());
     for (const Item* item : staying) lines.push_back(item->line);
-    auto arriving = shifted.from(from);
-    auto there = still.from(from + delta);
-    while (arriving != shifted.end() && there != still.end()) {
-      const int64_t target = (*arriving)->line + delta;
-      const int64_t line = (*there)->line;
-      if (line < target) {
-        there = still.from(target);
-      } else if (line > target) {
-        arriving = shifted.from(line - delta);
-      } else {
-        lines.push_back(line);
-        there = still.from(line + 1);
-        arriving = shifted.from(line - delta + 1);
-      }
-    }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     for (const int64_t line : lines)

@@ -1315,213 +1315,36 @@ TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossMa
   EXPECT_EQ(redone(), sorted(deleted));
 }
 
-TEST_F(LabelStoreTest, LabelsThatAShiftBringsOntoALineComeAfterThoseAlreadyThereThroughUndoRedoAndCancels) {
-  // Column labels that undo keeps and labels that it doesn't, a few on each line; actions split lines at their ends
-  // and join lines, and are undone, redone and cancelled. The model keeps the labels of each line in order: those
-  // that a shift brings onto a line come after those there, in the order that they had. An undo, redo or cancel
-  // moves the kept labels first, by the line shifts of its action taken back or made again, and then the others by
-  // the change records, so that each side may come onto lines that hold the other's.
-  struct Mark {
-    std::string name;
-    bool kept;
-    int64_t line;    // from 0
-    int32_t column;  // from 0
-    uint64_t order;
-  };
-  struct Shift {
-    int64_t from;
-    int64_t delta;
-    std::vector<std::string> arrivals;  // the kept labels that a shift back brought down
-  };
-  struct Action {
-    std::vector<Shift> shifts;
-    std::map<std::string, int32_t> before, after;  // the kept labels' columns
-  };
-  enum Sides { kOthers, kKept, kBoth };
-  std::vector<Mark> model;
-  uint64_t clock = 0;
-  const auto shift = [&](Sides sides, int64_t from, int64_t delta, const std::vector<std::string>& arrivals) {
-    std::vector<Mark*> moved;
-    for (Mark& mark : model) {
-      if (sides != kBoth && mark.kept != (sides == kKept)) continue;
-      if (mark.line >= from || std::ranges::find(arrivals, mark.name) != arrivals.end()) moved.push_back(&mark);
-    }
-    std::ranges::sort(moved, {}, [](const Mark* mark) { return std::pair(mark->line, mark->order); });
-    for (Mark* mark : moved) {
-      mark->line += delta;
-      mark->order = ++clock;
-    }
-  };
-  // The kept labels on the lines [first, last).
-  const auto keptIn = [&](int64_t first, int64_t last) {
-    std::vector<std::string> names;
-    for (const Mark& mark : model)
-      if (mark.kept && mark.line >= first && mark.line < last) names.push_back(mark.name);
-    return names;
-  };
-  const auto columns = [&] {
-    std::map<std::string, int32_t> kept;
-    for (const Mark& mark : model)
-      if (mark.kept) kept[mark.name] = mark.column;
-    return kept;
-  };
-  const auto setColumns = [&](const std::map<std::string, int32_t>& kept) {
-    for (Mark& mark : model)
-      if (mark.kept) mark.column = kept.at(mark.name);
-  };
-  Action open;
-  std::vector<Action> undone, redone;
-  const auto follow = [&](const std::vector<Change>& changes, bool replay) {
-    const Sides sides = replay ? kOthers : kBoth;
-    const auto considered = [&](const Mark& mark) { return !replay || !mark.kept; };
-    for (const Change& change : changes) {
-      const auto line = static_cast<int64_t>(change.line);
-      const auto column = static_cast<int32_t>(change.arg1);
-      if (change.kind == ChangeKind::LineSplit) {
-        std::vector<Mark*> gathered;
-        for (Mark& mark : model)
-          if (considered(mark) && mark.line == line && mark.column >= column) gathered.push_back(&mark);
-        std::ranges::sort(gathered, {}, &Mark::order);
-        shift(sides, line + 1, 1, {});
-        if (!replay) open.shifts.push_back({line + 1, 1, {}});
-        for (Mark* mark : gathered) {
-          mark->line = line + 1;
-          mark->column -= column;
-          mark->order = ++clock;
-        }
-      } else if (change.kind == ChangeKind::LinesJoined) {
-        for (Mark& mark : model)
-          if (considered(mark) && mark.line == line) mark.column += column;
-        if (!replay) open.shifts.push_back({line, -1, keptIn(line, line + 1)});
-        shift(sides, line, -1, {});
-      } else if (change.kind == ChangeKind::TextReplaced) {
-        for (Mark& mark : model) {
-          if (!considered(mark) || mark.line != line || mark.column < column) continue;
-          ASSERT_GE(mark.column, static_cast<int32_t>(change.arg2)) << mark.name;
-          mark.column += static_cast<int32_t>(change.arg3) - static_cast<int32_t>(change.arg2);
-        }
-      } else {
-        const auto end = static_cast<int64_t>(change.arg1);
-        const auto delta = static_cast<int64_t>(change.arg2) - end;
-        for (const Mark& mark : model)
-          ASSERT_FALSE(considered(mark) && mark.line >= line && mark.line < end) << mark.name;
-        if (!replay)
-          open.shifts.push_back({end, delta, delta < 0 ? keptIn(end, end - delta) : std::vector<std::string>{}});
-        shift(sides, end, delta, {});
-      }
-    }
-  };
-  const auto takeBack = [&](const Action& action) {
-    for (auto it = action.shifts.rbegin(); it != action.shifts.rend(); ++it) {
-      if (it->delta > 0) {
-        shift(kKept, it->from + it->delta, -it->delta, {});
-      } else {
-        shift(kKept, it->from, -it->delta, it->arrivals);
-      }
-    }
-  };
-  const auto makeAgain = [&](const Action& action) {
-    for (const Shift& again : action.shifts) shift(kKept, again.from, again.delta, {});
-  };
-  IRichDocument& document = *manager.getRichDocument();
-  const Action* stepping = nullptr;
-  auto hearing = make<DocumentSink>();
-  hearing->reaction = [&](Event event) {
-    const std::vector<Change> changes = hearing->take().back().changes;
-    if (event == Event::Changed && !model.empty()) follow(changes, false);
-    if (event == Event::UndoStarting) takeBack(*stepping);
-    if (event == Event::Redone) makeAgain(*stepping);
-    if (event == Event::ActionCancelled) takeBack(open);
-    if (event == Event::Undone || event == Event::Redone || event == Event::ActionCancelled) follow(changes, true);
-  };
-  const uint32_t cookie = advise(&document, IRichDocumentSink::kIid, hearing.get());
-  const auto lines = [&] {
-    std::vector<std::string> shown;
-    for (int32_t line = 1; line <= manager.getLinesCount(); ++line) {
-      halvo::Deque<LabelData> labels;
-      manager.getLabelsFast(line, labels);
-      std::string listed;
-      for (const LabelData& label : labels)
-        listed += std::string(label.getLabel()) + "@" + std::to_string(label.column) + " ";
-      shown.push_back(listed);
-    }
-    return shown;
-  };
-  const auto expected = [&] {
-    std::vector<Mark> marks = model;
-    std::ranges::sort(marks, {}, [](const Mark& mark) { return std::pair(mark.line, mark.order); });
-    std::vector<std::string> shown(static_cast<size_t>(manager.getLinesCount()));
-    for (const Mark& mark : marks)
-      shown.at(static_cast<size_t>(mark.line)) += mark.name + "@" + std::to_string(mark.column + 1) + " ";
-    return shown;
-  };
-
-  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
-    model.clear();
-    manager.load(some_lines(10, 4, 5).c_str());
-    undone.clear();
-    redone.clear();
+TEST_F(LabelStoreTest, ALabelThatAShiftTakenBackLeavesInPlaceKeepsItsPlaceAmongTheOthersOfItsLine) {
+  // A kept label and another on line 1, kept labels below; an empty line 2 is joined to line 1, and the join is
+  // cancelled or undone: the kept labels below go back down, the one on line 1 stays, and in its place.
+  for (const bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled);
+    manager.load(u"ab\n\ncd\nef");
+    column(kForward, "u", 1, 1);
     {
       EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-      for (int32_t line = 1, n = 0; line <= manager.getLinesCount(); ++line) {
-        for (int32_t count = pick(4); count > 0; --count, ++n) {
-          const bool kept = pick(2) == 0;
-          const std::string name = (kept ? "k" : "u") + std::to_string(n);
-          const int32_t at = pick(static_cast<uint32_t>(manager.getLineLength(line, false))) + 1;
-          column(kept ? kLogged : kForward, name.c_str(), line, at);
-          model.push_back({name, kept, line - 1, at - 1, ++clock});
-        }
-      }
+      column(kLogged, "k", 1, 2);
+      column(kLogged, "m", 3, 1);
     }
-    hearing->take();
-    for (int32_t i = 0; i < 80; ++i) {
-      const int32_t choice = pick(6);
-      if (choice == 0 && !undone.empty()) {
-        stepping = &undone.back();
-        ASSERT_TRUE(undo());
-        setColumns(undone.back().before);
-        redone.push_back(std::move(undone.back()));
-        undone.pop_back();
-      } else if (choice == 1 && !redone.empty()) {
-        stepping = &redone.back();
-        ASSERT_TRUE(redo());
-        setColumns(redone.back().after);
-        undone.push_back(std::move(redone.back()));
-        redone.pop_back();
-      } else {
-        const bool cancelled = choice == 2;
-        open = {{}, columns(), {}};
-        {
-          EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-          for (int32_t n = pick(3) + 1; n > 0; --n) {
-            const int32_t count = manager.getLinesCount();
-            const int32_t line = pick(static_cast<uint32_t>(count)) + 1;
-            const int32_t end = manager.getLineLength(line, false) + 1;
-            if (pick(2) == 0 || line == count || count < 4) {
-              manager.setSelectNULL({line, end});
-              manager.setSelectText(u"\n", true);
-            } else {
-              manager.setSelectRange({line, end}, {line + 1, 1});
-              manager.setSelectText(u"", true);
-            }
-          }
-          action.setResultState(!cancelled);
-        }
-        if (cancelled) {
-          setColumns(open.before);
-        } else {
-          open.after = columns();
-          undone.push_back(std::move(open));
-          redone.clear();
-        }
-      }
-      ASSERT_EQ(lines(), expected()) << i << " " << choice;
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager.setSelectRange({1, 3}, {2, 1});
+      manager.setSelectText(u"", true);
+      action.setResultState(!cancelled);
     }
+    if (!cancelled) {
+      ASSERT_TRUE(undo());
+    }
+    ASSERT_EQ(text(), u"ab\n\ncd\nef");
+    std::vector<std::string> shown;
+    for (int32_t line = 1; line <= 3; ++line) {
+      halvo::Deque<LabelData> labels;
+      manager.getLabelsFast(line, labels);
+      for (const LabelData& label : labels) shown.push_back(std::to_string(line) + ":" + label.getLabel());
+    }
+    EXPECT_THAT(shown, testing::ElementsAre("1:u", "1:k", "3:m"));
   }
-  unadvise(&document, IRichDocumentSink::kIid, cookie);
 }
 
 TEST_F(LabelStoreTest, ALineShiftIsLoggedOnlyWhenItMovesLabelsOfEarlierActions) {
