@@ -123,6 +123,8 @@ void LabelIndex::setColumn(Entry& entry, int32_t column) noexcept {
 }
 
 size_t LabelIndex::shiftLines(std::array<bool, 2> moving, int64_t from, int64_t delta, halvo::Vector<Entry*> staying) {
+  const halvo::Vector<Entry*> beside = byLine_.beside(moving, staying);
+  staying.insert(staying.end(), beside.begin(), beside.end());
   ++changes_;
   // The labels that stay may change places with those that move onto their lines; the others keep their order in
   // the indexes of places as they move.
@@ -141,6 +143,8 @@ size_t LabelIndex::moveOver(std::array<bool, 2> moving, int64_t start, int64_t d
                             const halvo::Vector<Entry*>& arriving, const halvo::Vector<Entry*>& staying) {
   // Whatever can fail comes first.
   halvo::Vector<Entry*> arrive(arriving), stay(staying);
+  const halvo::Vector<Entry*> beside = byLine_.beside(moving, staying);
+  stay.insert(stay.end(), beside.begin(), beside.end());
   halvo::Vector<Placed> places;
   places.reserve(arriving.size() + staying.size());
   ++changes_;

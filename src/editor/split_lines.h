@@ -127,6 +127,22 @@ class SplitLines {
     return items;
   }
 
+  /// The items of the side that doesn't move, when the other alone shifts, on the lines of the `staying` ones: these
+  /// enter their lines again in front, and so do those, to keep their places among them.
+  halvo::Vector<Item*> beside(std::array<bool, 2> moving, const halvo::Vector<Item*>& staying) const {
+    halvo::Vector<Item*> items;
+    if (moving[0] == moving[1] || staying.empty()) return items;
+    const Half& still = halves_[moving[0] ? 1 : 0];
+    halvo::Vector<int64_t> lines;
+    lines.reserve(staying.size());
+    for (const Item* item : staying) lines.push_back(item->line);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    for (const int64_t line : lines)
+      for (auto it = still.from(line); it != still.end() && (*it)->line == line; ++it) items.push_back(*it);
+    return items;
+  }
+
   /// Whether side `side` has an item on the lines [first, last).
   bool holds(size_t side, int64_t first, int64_t last) const noexcept {
     const auto it = halves_[side].from(first);

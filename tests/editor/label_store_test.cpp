@@ -816,7 +816,7 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     return out;
   };
 
-  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 407u}) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 103u, 114u, 149u, 155u, 189u, 407u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
@@ -896,16 +896,18 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
         model.push_back({kind, name, line - 1, at - 1});
       }
     }
+    // Whether the set holds the label in its storage: a label that changes storage is taken away from one and
+    // brought to the other.
+    const auto among = [](const Labels& set, const Label& label) {
+      return std::any_of(set.begin(), set.end(),
+                         [&](const Label& l) { return l.name == label.name && (l.column < 0) == (label.column < 0); });
+    };
     // The notices of an undo, redo or cancel: each label that it took away, and each that it brought back, with the
-    // place where it landed. Every name is a label of its own.
+    // place where it landed. Every name is a label of its own. Here alone the store goes further than its log: the
+    // log would announce a label brought back where its record stood as it came back, before the step's later
+    // records and shifts moved it on; the store announces it where the whole step leaves it.
     const auto notices = [&](const Labels& before, const Labels& after) {
       std::vector<std::string> expected;
-      // A label that changes storage is taken away from one and brought to the other.
-      const auto among = [](const Labels& set, const Label& label) {
-        return std::any_of(set.begin(), set.end(), [&](const Label& l) {
-          return l.name == label.name && (l.column < 0) == (label.column < 0);
-        });
-      };
       for (const Label& label : before)
         if (!among(after, label))
           expected.push_back("-" + std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " +
@@ -936,23 +938,38 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
       std::sort(said.begin(), said.end());
       return said;
     };
+    // An undo or redo first takes back the kept labels' changes made since the last action: a label taken away
+    // there comes back, announced, even where the step then takes it away again, announced too.
+    const auto takenBackAndAway = [&](const Labels& waited, const Labels& before, const Labels& after) {
+      std::vector<std::string> pair;
+      for (const Label& label : waited) {
+        if (among(before, label) || among(after, label)) continue;
+        const std::string named =
+            std::to_string(label.column < 0 ? 1 : 2) + " " + std::to_string(label.kind) + " " + label.name;
+        pair.push_back("+" + named + " " + std::to_string(label.line + 1) + "," +
+                       std::to_string(label.column < 0 ? 1 : label.column + 1));
+        pair.push_back("-" + named);
+      }
+      return pair;
+    };
     std::vector<std::pair<Labels, Labels>> undone, redone;  // the kept labels before and after each action
     std::optional<Labels> waiting;
     for (int32_t i = 0; i < 250; ++i) {
       const int32_t choice = pick(10);
       std::optional<Labels> stepped;  // the labels before an undo, redo or cancel
+      std::optional<Labels> waited;   // the kept labels before the changes that an undo or redo takes back
       std::sort(model.begin(), model.end());
       manager.take();
       if (choice < 2 && !undone.empty()) {
         stepped = model;
-        waiting.reset();
+        waited = std::exchange(waiting, std::nullopt);
         ASSERT_TRUE(undo());
         restore(undone.back().first);
         redone.push_back(undone.back());
         undone.pop_back();
       } else if (choice < 4 && !redone.empty()) {
         stepped = model;
-        waiting.reset();
+        waited = std::exchange(waiting, std::nullopt);
         ASSERT_TRUE(redo());
         restore(redone.back().second);
         undone.push_back(redone.back());
@@ -983,7 +1000,13 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
       std::sort(model.begin(), model.end());
       ASSERT_EQ(print(labels()), print(model)) << i;
       if (stepped) {
-        ASSERT_EQ(heard(), notices(*stepped, model)) << i << " " << choice;
+        std::vector<std::string> expected = notices(*stepped, model);
+        if (waited) {
+          const std::vector<std::string> pair = takenBackAndAway(*waited, *stepped, model);
+          expected.insert(expected.end(), pair.begin(), pair.end());
+          std::sort(expected.begin(), expected.end());
+        }
+        ASSERT_EQ(heard(), expected) << i << " " << choice;
       }
     }
   }
@@ -1315,6 +1338,38 @@ TEST_F(LabelStoreTest, LabelsKeepTheirOrderOnLinesThatAreJoinedOrDeletedAcrossMa
   EXPECT_EQ(redone(), sorted(deleted));
 }
 
+TEST_F(LabelStoreTest, ALabelThatAShiftTakenBackLeavesInPlaceKeepsItsPlaceAmongTheOthersOfItsLine) {
+  // A kept label and another on line 1, kept labels below; an empty line 2 is joined to line 1, and the join is
+  // cancelled or undone: the kept labels below go back down, the one on line 1 stays, and in its place.
+  for (const bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled);
+    manager.load(u"ab\n\ncd\nef");
+    column(kForward, "u", 1, 1);
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      column(kLogged, "k", 1, 2);
+      column(kLogged, "m", 3, 1);
+    }
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager.setSelectRange({1, 3}, {2, 1});
+      manager.setSelectText(u"", true);
+      action.setResultState(!cancelled);
+    }
+    if (!cancelled) {
+      ASSERT_TRUE(undo());
+    }
+    ASSERT_EQ(text(), u"ab\n\ncd\nef");
+    std::vector<std::string> shown;
+    for (int32_t line = 1; line <= 3; ++line) {
+      halvo::Deque<LabelData> labels;
+      manager.getLabelsFast(line, labels);
+      for (const LabelData& label : labels) shown.push_back(std::to_string(line) + ":" + label.getLabel());
+    }
+    EXPECT_THAT(shown, testing::ElementsAre("1:u", "1:k", "3:m"));
+  }
+}
+
 TEST_F(LabelStoreTest, ALineShiftIsLoggedOnlyWhenItMovesLabelsOfEarlierActions) {
   manager.load(u"a\nb\nc");
   IRichDocument& document = *manager.getRichDocument();
@@ -1628,6 +1683,42 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
       EXPECT_EQ(at(kLogged, "k"), "2,2");
       EXPECT_EQ(at(kLogged, "n"), "none");
     }
+  }
+}
+
+TEST_F(LabelStoreTest, AnActionWhoseEditRanOutOfMemoryIsCancelledWithTheLabelsWhereTheyWere) {
+  // An edit that runs out of memory, in the text or in the labels, cancels its action, or leaves it open for a cancel
+  // of its own; either way every label is back in its place.
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    loadWithLoggedLabel();
+    column(kForward, "f", 2, 2);
+    column(kForward, "g", 1, 2);
+    bool failed = false;
+    {
+      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager.setSelectNULL(1, 1);
+      manager.setSelectText(u"x\n", true);
+      {
+        const AllocationWatch watch(failAt);
+        try {
+          manager.setSelectNULL(2, 1);
+          manager.setSelectText(u"y\n", true);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+      }
+      if (manager.getRichDocument()->isActionOpen()) {
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"z\n", true);
+        action.setResultState(false);
+      }
+    }
+    EXPECT_EQ(text(), u"ab\ncd");
+    EXPECT_EQ(at(kForward, "f"), "2,2");
+    EXPECT_EQ(at(kForward, "g"), "1,2");
+    EXPECT_EQ(at(kLogged, "k"), "2,2");
+    if (!failed) break;
   }
 }
 
