@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <utility>
 
 #include <vorn/objects/local_string.h>
 #include <vorn/resources/texts.h>
+#include <vorn/text/compare.h>
 
 #include "objects/stored_value.h"
 #include "values/key_hash.h"
@@ -32,13 +34,16 @@ class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString
   int32_t hashCode() override { return text_.hash(); }
 
   // Equality finds each text by its language, in whatever place and case: so the items hash alone, and their sum
-  // counts.
+  // counts. A language may stand in several items, of which lookups find the first: the others only count.
   void addKeyFields(KeyHasher& hash) override {
-    const halvo::Vector<LocalWStringItem> items = text_.content();
+    halvo::Vector<LocalWStringItem> items = text_.content();
+    const size_t count = items.size();
+    std::ranges::stable_sort(items, OrderNocase(), &LocalWStringItem::language);
+    const auto repeated = std::ranges::unique(items, CompareNocase(), &LocalWStringItem::language).begin();
     uint64_t sum = 0;
-    for (const LocalWStringItem& item : items)
-      sum += KeyHasher().addTextNocase(item.language).addText(item.text).finish();
-    hash.addInteger(items.size()).addInteger(sum);
+    for (auto item = items.begin(); item != repeated; ++item)
+      sum += KeyHasher().addTextNocase(item->language).addText(item->text).finish();
+    hash.addInteger(count).addInteger(sum);
   }
   InterfacePtr<IUnknown> copy() override { return create_local_str_val(text_); }
 

@@ -42,6 +42,14 @@ const KeyHashFamily kFamilies[] = {
                                  local_string({{u"ru", u"a"}, {u"en", u"B"}}),
                                  local_string({{u"ru", u"a"}, {u"de", u"b"}}), local_string({{u"ru", u"a"}})};
      }},
+    {"LocalStringOfRepeatedLanguages",
+     [] {
+       // Lookups find the first item of a language, so repeating it changes nothing but the count.
+       return std::vector<Value>{local_string({{u"en", u"x"}, {u"en", u"x"}, {u"de", u"q"}}),
+                                 local_string({{u"EN", u"x"}, {u"de", u"q"}, {u"De", u"q"}}),
+                                 local_string({{u"en", u"x"}, {u"de", u"r"}, {u"de", u"r"}}),
+                                 local_string({{u"en", u"x"}, {u"de", u"q"}})};
+     }},
     {"StringPair",
      [] {
        return std::vector<Value>{string_pair(uR"({0,"ab","c"})"), string_pair(uR"({0,"ab","c"})"),

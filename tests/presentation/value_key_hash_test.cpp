@@ -158,6 +158,15 @@ const KeyHashFamily kFamilies[] = {
                                  picture(with_attributes(OxPicture(CompositeID(5)), u"a=1; b=X")),
                                  picture(library)};
      }},
+    {"EmptyPicture",
+     [] {
+       // Empty pictures are equal whatever points and attributes they carry.
+       OxPicture placed = with_attributes(OxPicture(), u"a=1");
+       placed.hasPixel = false;
+       placed.hasCell = true;
+       placed.cell = Point(2, 3);
+       return std::vector<Value>{picture(OxPicture()), picture(placed), picture(OxPicture(CompositeID(0)))};
+     }},
     {"AbsolutePicture",
      [] {
        OxPicture placed = absolute("\x89PNG one");

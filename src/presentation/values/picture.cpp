@@ -213,6 +213,8 @@ void add_key_fields(KeyHasher& hash, const OxPicture& picture) {
     hash.addInteger(static_cast<uint32_t>(at.x) | uint64_t{static_cast<uint32_t>(at.y)} << 32);
   };
   hash.addInteger(static_cast<uint32_t>(picture.kind));
+  // Empty pictures are equal whatever else they hold.
+  if (picture.kind == OxPicture::Empty) return;
   if (picture.kind == OxPicture::Library) hash.addId(picture.id);
   if (picture.kind == OxPicture::Absolute) {
     // As same_bytes() compares them: no data, data without a file, or the file's bytes.
