@@ -33,13 +33,13 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
 
   InterfacePtr<IKeyAndValue> find(const GenericValue& key) final {
     const Entry* entry = entryOf(key);
-    return entry ? make<KeyAndValue>(entry->pair.get()) : nullptr;
+    return entry ? make<KeyAndValue>(entry->get()) : nullptr;
   }
 
   void insert(const GenericValue& key, const GenericValue& value) final {
     Pair pair{key.getIValue(), value.getIValue()};
     if (is_ignored_key(*pair.key)) return;
-    if (Entry* present = addUnlessPresent(pair)) present->pair.set(std::move(pair));
+    if (Entry* present = addUnlessPresent(pair)) present->set(std::move(pair));
   }
 
   void clear() final { entries_.clear(); }
@@ -58,10 +58,8 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
   }
 
  protected:
-  struct Entry {
-    uint32_t hash;
-    StoredPair pair;
-  };
+  using Entry = StoredPair;
+  static_assert(sizeof(Entry) == 3 * sizeof(void*));
 
   /// Takes the pairs of a map of the other kind.
   template <class SourceInterface>
@@ -72,7 +70,7 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
   /// Borrowed. Null is Undefined.
   IValue* valueOf(const GenericValue& key) {
     const Entry* entry = entryOf(key);
-    return entry ? entry->pair.get().value.get() : nullptr;
+    return entry ? entry->get().value.get() : nullptr;
   }
 
   Entry* entryOf(const GenericValue& key) {
@@ -84,14 +82,14 @@ class BasicMap : public CollectionObject<Derived, Interface, IEnumValueSource> {
 
  private:
   Entry* entryOf(IValue& key, uint32_t hash) {
-    return entries_.find(hash, [&key](const Entry& entry) { return key.isEqual(&entry.pair.firstKey()); });
+    return entries_.find(hash, [&key](const Entry& entry) { return key.isEqual(&entry.firstKey()); });
   }
 
   /// Either moves `pair` into a new entry and returns null, or returns the entry that has its key.
   Entry* addUnlessPresent(Pair& pair) {
     const uint32_t hash = key_hash(*pair.key);
     Entry* present = entryOf(*pair.key, hash);
-    if (!present) entries_.append({hash, StoredPair(std::move(pair))});
+    if (!present) entries_.append(StoredPair(std::move(pair), hash));
     return present;
   }
 };
@@ -105,7 +103,7 @@ class Map final : public BasicMap<Map, IMapValue> {
   }
 
   void replaceValue(const GenericValue& key, const GenericValue& value) override {
-    if (Entry* entry = entryOf(key)) entry->pair.setValue(value.getIValue());
+    if (Entry* entry = entryOf(key)) entry->setValue(value.getIValue());
   }
 
   void erase(const GenericValue& key) override {

@@ -15,12 +15,12 @@ Pair Pair::read(IInPersistenceStorage* storage) {
   return storage->listStream()->getRecord([&] { return Pair{read_element(storage), read_element(storage)}; });
 }
 
-const InterfacePtr<KeyAndValue>& StoredPair::object() {
-  if (!object_) {
-    object_ = make<KeyAndValue>(own_);
-    own_.value = create_undefined_value();
-  }
-  return object_;
+InterfacePtr<KeyAndValue> StoredPair::object() {
+  if (listed_) return InterfacePtr<KeyAndValue>(&listing());
+  InterfacePtr<KeyAndValue> made = make<KeyAndValue>(own_);
+  own_.value = made;
+  listed_ = true;
+  return made;
 }
 
 void KeyAndValue::set(const GenericValue& key, const GenericValue& value) {

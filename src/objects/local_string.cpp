@@ -30,7 +30,20 @@ class LocalStringValue final : public StoredValue<LocalStringValue, ILocalString
   }
   const LocalWString& localWString() override { return text_; }
 
-  bool equals(ILocalString& other) const { return text_.compareExt(other.localWString()); }
+  // Lookups find the first item of a language, and a later item of it only counts. So two strings are equal when they
+  // hold as many items and each finds, for every language that either holds, the text that the other finds: where no
+  // language repeats, that is the comparison of all items; where one does, it is the same from either side.
+  bool equals(ILocalString& other) const {
+    const LocalWString& theirs = other.localWString();
+    const halvo::Vector<LocalWStringItem> mine = text_.content();
+    const halvo::Vector<LocalWStringItem> their = theirs.content();
+    const auto finds_alike = [&](const halvo::Vector<LocalWStringItem>& items) {
+      return std::ranges::all_of(items, [&](const LocalWStringItem& item) {
+        return text_.getString(item.language) == theirs.getString(item.language);
+      });
+    };
+    return mine.size() == their.size() && finds_alike(mine) && finds_alike(their);
+  }
   int32_t hashCode() override { return text_.hash(); }
 
   // Equality finds each text by its language, in whatever place and case: so the items hash alone, and their sum

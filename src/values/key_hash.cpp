@@ -114,23 +114,37 @@ const GUID* guid_of(IValue& value) {
   return nullptr;
 }
 
-/// Binary data up to this size hashes by its bytes. Larger data hashes by its hash code, which the value works out
-/// once: a crowd of such keys would have to be gigabytes long.
-constexpr uint64_t kMostHashedBytes = 1 << 20;
-
-/// The bytes of binary data, whether it holds them in memory or in a file; false for a value too large.
-bool add_bytes(SipHash13& hash, IBinaryDataValue& data) {
-  const uint64_t size = data.size();
-  if (size > kMostHashedBytes) return false;
-  CString copy;
-  const char* bytes = data.memoryData();
-  if (!bytes) {
-    data.getBytes(copy);
-    bytes = copy.data();
-  }
+/// A file by its size and all its bytes, read from its start; the file is left at its start. Throws what reading the
+/// file throws.
+void add_file(SipHash13& hash, IFileEx& file) {
+  // Whole words until the last step, which SipHash takes as its last piece.
+  constexpr size_t kStep = 4096;
+  const uint64_t size = file.seek(0, SeekOrigin::End);
   hash.addWord(head(Record::bytes, size));
-  hash.addLast(std::as_bytes(std::span(bytes, static_cast<size_t>(size))));
-  return true;
+  file.seek(0, SeekOrigin::Begin);
+  std::array<std::byte, kStep> step;
+  for (;;) {
+    size_t filled = 0;
+    while (filled < step.size()) {
+      const size_t read = file.read(step.data() + filled, step.size() - filled);
+      if (read == 0) break;
+      filled += read;
+    }
+    hash.addLast(std::span(step.data(), filled));
+    if (filled < step.size()) break;
+  }
+  file.seek(0, SeekOrigin::Begin);
+}
+
+/// The bytes of binary data, all of them as its equality compares them, whether it holds them in memory or in a file.
+void add_bytes(SipHash13& hash, IBinaryDataValue& data) {
+  if (const char* bytes = data.memoryData()) {
+    const uint64_t size = data.size();
+    hash.addWord(head(Record::bytes, size));
+    hash.addLast(std::as_bytes(std::span(bytes, static_cast<size_t>(size))));
+  } else {
+    add_file(hash, *data.openStreamForRead());
+  }
 }
 
 /// String or Number when the value keeps its hash.
@@ -181,8 +195,11 @@ KeyHasher& KeyHasher::add(IValue& value) {
     fields->addKeyFields(*this);
     return *this;
   }
-  const InterfacePtr<IBinaryDataValue> data = query<IBinaryDataValue>(&value);
-  if (!data || !add_bytes(hash_, *data)) hash_.addWord(head(Record::hashCode, static_cast<uint32_t>(value.hashCode())));
+  if (const InterfacePtr<IBinaryDataValue> data = query<IBinaryDataValue>(&value)) {
+    add_bytes(hash_, *data);
+  } else {
+    hash_.addWord(head(Record::hashCode, static_cast<uint32_t>(value.hashCode())));
+  }
   return *this;
 }
 
@@ -247,24 +264,7 @@ KeyHasher& KeyHasher::addId(const CompositeID& id) noexcept {
 }
 
 KeyHasher& KeyHasher::addFile(IFileEx& file) {
-  // Whole words until the last step, which SipHash takes as its last piece.
-  constexpr size_t kStep = 4096;
-  const uint64_t size = file.seek(0, SeekOrigin::End);
-  hash_.addWord(head(Record::bytes, size));
-  file.seek(0, SeekOrigin::Begin);
-  if (size > kMostHashedBytes) return *this;
-  std::array<std::byte, kStep> step;
-  for (;;) {
-    size_t filled = 0;
-    while (filled < step.size()) {
-      const size_t read = file.read(step.data() + filled, step.size() - filled);
-      if (read == 0) break;
-      filled += read;
-    }
-    hash_.addLast(std::span(step.data(), filled));
-    if (filled < step.size()) break;
-  }
-  file.seek(0, SeekOrigin::Begin);
+  add_file(hash_, file);
   return *this;
 }
 

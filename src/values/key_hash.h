@@ -20,9 +20,9 @@ VORN_API const SipKey& table_hash_key() noexcept;
 /// stored form sees, and it changes from one process to the next.
 ///
 /// Values that are equal hash alike. A Number, a String, a Date, a Boolean, a Type, a value holding a GUID (UUID or
-/// GUID value) and binary data of up to a mebibyte hash by every digit, unit, tick or byte that their equality
-/// compares; a value with IKeyFields by the fields that it adds; any other value, whose equality is its own, by its
-/// hash code. A String and a Number keep their hash once it is known.
+/// GUID value) and binary data hash by every digit, unit, tick or byte that their equality compares; a value with
+/// IKeyFields by the fields that it adds; any other value, whose equality is its own, by its hash code. A String and a
+/// Number keep their hash once it is known.
 VORN_API uint32_t key_hash(IValue& value);
 inline uint32_t key_hash(const GenericValue& value) { return key_hash(*value._getIValue()); }
 
@@ -48,8 +48,7 @@ class VORN_API KeyHasher {
   KeyHasher& addGuid(const GUID& guid) noexcept;
   /// By its code, its GUID and whether it has one, all that its equality compares.
   KeyHasher& addId(const CompositeID& id) noexcept;
-  /// A file by its size and, up to the size to which binary data hashes its bytes, all its bytes; the file is left at
-  /// its start. Throws what reading the file throws.
+  /// A file by its size and all its bytes; the file is left at its start. Throws what reading the file throws.
   KeyHasher& addFile(IFileEx& file);
 
   /// The object is spent.

@@ -92,6 +92,19 @@ TEST_F(MapTest, AgreesWithAModelThroughGrowthAndRemoval) {
         model.erase(number);
       }
       ASSERT_EQ(map->count(), model.size());
+      // Listing hands each pair its object, which it keeps as it moves and as its value changes.
+      if (step % 97 == 0) {
+        PairList listed;
+        map->listPairs(listed);
+        ASSERT_EQ(listed.size(), model.size());
+        for (const auto& pair : listed) {
+          Numeric key;
+          ASSERT_TRUE(pair->key().getNumeric(key));
+          const auto held = model.find((key * Numeric(8)).safeAsUInt32());
+          ASSERT_NE(held, model.end());
+          ASSERT_TRUE(pair->value().equals(held->second));
+        }
+      }
     }
   }
 }

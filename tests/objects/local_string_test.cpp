@@ -28,6 +28,30 @@ TEST_F(LocalStringTest, OffersItsTextsOnlyThroughItsOwnInterface) {
   expect_survives_both_encodings(value);
 }
 
+// Only the first item of a language is found; a string that repeats one, as a stored one may, is equal to another
+// from either side or from neither.
+TEST_F(LocalStringTest, StringsThatRepeatALanguageAreEqualFromEitherSideOrNeither) {
+  using Items = halvo::Vector<LocalWStringItem>;
+  const struct {
+    Items one;
+    Items other;
+    bool equal;
+  } cases[] = {
+      {{{u"en", u"x"}, {u"en", u"x"}}, {{u"en", u"x"}, {u"de", u"y"}}, false},
+      {{{u"en", u"x"}, {u"en", u"y"}}, {{u"en", u"x"}, {u"en", u"y"}}, true},
+      {{{u"en", u"x"}, {u"en", u"y"}}, {{u"EN", u"x"}, {u"en", u"z"}}, true},
+      {{{u"en", u"x"}, {u"EN", u"x"}, {u"de", u"q"}}, {{u"en", u"x"}, {u"de", u"q"}, {u"De", u"q"}}, true},
+      {{{u"en", u"x"}, {u"en", u"y"}}, {{u"en", u"y"}, {u"en", u"x"}}, false},
+      {{{u"en", u"x"}, {u"en", u"x"}}, {{u"en", u"x"}}, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const auto& [one, other, equal] = cases[i];
+    EXPECT_EQ(local_string(one).equals(local_string(other)), equal);
+    EXPECT_EQ(local_string(other).equals(local_string(one)), equal);
+  }
+}
+
 TEST_F(LocalStringTest, ReadingDropsEmptyTextsAndKeepsRepeatedCodes) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {uR"({1,"en",""})", u"{0}"},

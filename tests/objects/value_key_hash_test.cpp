@@ -50,6 +50,12 @@ const KeyHashFamily kFamilies[] = {
                                  local_string({{u"en", u"x"}, {u"de", u"r"}, {u"de", u"r"}}),
                                  local_string({{u"en", u"x"}, {u"de", u"q"}})};
      }},
+    {"LocalStringOfRepeatedLanguagesWithOtherTexts",
+     [] {
+       return std::vector<Value>{local_string({{u"en", u"x"}, {u"en", u"y"}}),
+                                 local_string({{u"EN", u"x"}, {u"en", u"z"}}),
+                                 local_string({{u"en", u"y"}, {u"en", u"x"}}), local_string({{u"en", u"x"}})};
+     }},
     {"StringPair",
      [] {
        return std::vector<Value>{string_pair(uR"({0,"ab","c"})"), string_pair(uR"({0,"ab","c"})"),

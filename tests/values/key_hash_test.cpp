@@ -150,6 +150,25 @@ TEST_F(KeyHashTest, BinaryDataHashesByItsBytes) {
   EXPECT_EQ(key_hash(inFile), key_hash(copy));
 }
 
+// Data over a mebibyte lies in a file; two bytes swapped keep the byte sum, which is its hash code, anywhere in it.
+TEST_F(KeyHashTest, LargeBinaryDataHashesByAllItsBytes) {
+  constexpr size_t kLarge = (size_t{1} << 20) + 5;
+  std::string bytes(kLarge, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  const auto value = [](const std::string& held) { return Value(create_binary_data_val(held.data(), held.size())); };
+  const Value large = value(bytes);
+  ASSERT_EQ(query_binary_data_value(large.getIValue())->memoryData(), nullptr);
+  EXPECT_EQ(key_hash(large), key_hash(value(bytes)));
+  for (const size_t at : {size_t{0}, kLarge / 2, kLarge - 2}) {
+    std::string swapped = bytes;
+    std::swap(swapped[at], swapped[at + 1]);
+    const Value other = value(swapped);
+    ASSERT_EQ(other.hashCode(), large.hashCode());
+    ASSERT_FALSE(other.equals(large));
+    EXPECT_NE(key_hash(other), key_hash(large)) << at;
+  }
+}
+
 TEST_F(KeyHashTest, EqualValuesHashAlike) {
   const Numeric half = Numeric(1) / Numeric(2);
   const std::vector<std::vector<Value>> alike = {
