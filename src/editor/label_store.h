@@ -290,6 +290,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.
   bool unsettled_ = false;
+  /// How many change records of the open action the labels have followed, from its first on: an edit whose labels
+  /// failed to follow it ends the action, and its cancel inverts only those.
+  uint64_t followed_ = 0;
 };
 
 template <class Change>

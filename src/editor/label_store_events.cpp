@@ -197,6 +197,7 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
   }
   switch (event) {
     case Event::ActionOpened:
+      followed_ = 0;
       keepInStep();
       log_.open();
       break;
@@ -251,6 +252,7 @@ void LabelStore::onUndoStarting() {
 
 void LabelStore::onActionClosed() {
   closing_ = false;
+  followed_ = 0;
   log_.committed();
   snapshot_.reset();
   unsettled_ = false;
@@ -309,6 +311,7 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
 
 void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
   closing_ = false;
+  const uint64_t followed = std::exchange(followed_, 0);
   log_.clearCache();
   notices_.clear();
   const auto restoreSnapshot = [&] {
@@ -326,7 +329,9 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
       discardPending();
     } else {
       log_.markShiftsLogged();
-      applyChanges(changes, count, true);
+      // The inverted records come last first: those of an edit that the labels didn't follow lead.
+      const uint64_t inverted = std::min(followed, count);
+      applyChanges(changes + (count - inverted), inverted, true);
     }
     // The labels are where they were before the action, unless an edit failed partway; otherwise only the columns
     // that it rewrote in the block come back.

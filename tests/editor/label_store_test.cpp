@@ -1688,37 +1688,52 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
 
 TEST_F(LabelStoreTest, AnActionWhoseEditRanOutOfMemoryIsCancelledWithTheLabelsWhereTheyWere) {
   // An edit that runs out of memory, in the text or in the labels, cancels its action, or leaves it open for a cancel
-  // of its own; either way every label is back in its place.
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    loadWithLoggedLabel();
-    column(kForward, "f", 2, 2);
-    column(kForward, "g", 1, 2);
-    bool failed = false;
-    {
-      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-      manager.setSelectNULL(1, 1);
-      manager.setSelectText(u"x\n", true);
+  // of its own; either way every label is back in its place, those that the failed edit never moved as well ("e",
+  // past the end of its line, moves as the line grows and shrinks). "g" stands in the text that the second edit
+  // replaces, and moves forward out of it: once it has, a cancel leaves it at the end of the text put back, or gone
+  // with the text as the edit went on.
+  struct Edit {
+    TextPosition from, to;
+    const char16_t* text;
+    std::vector<std::string> carried;
+  };
+  for (const Edit& edit : {Edit{{2, 1}, {2, 1}, u"y\n", {"1,2"}}, Edit{{2, 2}, {3, 2}, u"y\nz", {"1,2", "1,4", "none"}},
+                           Edit{{2, 2}, {3, 2}, u"y\nzzz", {"1,2", "1,4", "none"}}}) {
+    for (uint64_t failAt = 0;; ++failAt) {
+      SCOPED_TRACE(std::string(tsu::to_utf8(edit.text).view()) + " " + std::to_string(failAt));
+      loadWithLoggedLabel();
+      column(kForward, "f", 2, 2);
+      column(kForward, "g", 1, 2);
+      column(kForward, "h", 1, 1);
+      column(kForward, "e", 2, 4);
+      bool failed = false;
       {
-        const AllocationWatch watch(failAt);
-        try {
-          manager.setSelectNULL(2, 1);
-          manager.setSelectText(u"y\n", true);
-        } catch (const std::bad_alloc&) {
-          failed = true;
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"x\n", true);
+        {
+          const AllocationWatch watch(failAt);
+          try {
+            manager.setSelectRange(edit.from, edit.to);
+            manager.setSelectText(edit.text, true);
+          } catch (const std::bad_alloc&) {
+            failed = true;
+          }
+        }
+        if (manager.getRichDocument()->isActionOpen()) {
+          manager.setSelectNULL(1, 1);
+          manager.setSelectText(u"z\n", true);
+          action.setResultState(false);
         }
       }
-      if (manager.getRichDocument()->isActionOpen()) {
-        manager.setSelectNULL(1, 1);
-        manager.setSelectText(u"z\n", true);
-        action.setResultState(false);
-      }
+      EXPECT_EQ(text(), u"ab\ncd");
+      EXPECT_EQ(at(kForward, "f"), "2,2");
+      EXPECT_EQ(at(kForward, "h"), "1,1");
+      EXPECT_EQ(at(kForward, "e"), "2,4");
+      EXPECT_EQ(at(kLogged, "k"), "2,2");
+      EXPECT_THAT(edit.carried, testing::Contains(at(kForward, "g")));
+      if (!failed) break;
     }
-    EXPECT_EQ(text(), u"ab\ncd");
-    EXPECT_EQ(at(kForward, "f"), "2,2");
-    EXPECT_EQ(at(kForward, "g"), "1,2");
-    EXPECT_EQ(at(kLogged, "k"), "2,2");
-    if (!failed) break;
   }
 }
 
