@@ -562,7 +562,10 @@ void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t
   try {
     edits.apply(changes, count);
   } catch (...) {
-    if (!replay) followed_ += edits.followed();
+    if (!replay) {
+      followed_ += edits.followed();
+      unfollowed_ += count - edits.followed();
+    }
     unsettled_ = unsettled_ || !replay;
     throw;
   }

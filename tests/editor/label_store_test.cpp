@@ -2690,6 +2690,39 @@ TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenKeepsItsLabelsWithThatActi
   EXPECT_EQ(place, TextPosition(2, 2));
 }
 
+TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenFollowsItsWholeCancel) {
+  // Its labels are put on the text as the action's first edit left it, so a cancel takes that edit back from them
+  // too, whether it comes alone or after a later edit that ran out of memory.
+  IRichDocument& document = *manager.getRichDocument();
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    manager.load(u"ab\ncd");
+    document.openAction(true);
+    document.replace({0, 0}, {0, 0}, u"x\n", 2);
+    LabelManager late(&document);
+    ASSERT_TRUE(late.insertColumnLabel(kForward, "u", 3, 2, Strategy::Never, false));
+    ASSERT_TRUE(late.insertColumnLabel(kForward, "e", 3, 4, Strategy::Never, false));
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        late.setSelectNULL(3, 1);
+        late.setSelectText(u"y", true);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    }
+    document.cancelAction();
+    EXPECT_EQ(text(), u"ab\ncd");
+    for (const auto& [name, place] : {std::pair{"u", TextPosition(2, 2)}, std::pair{"e", TextPosition(2, 4)}}) {
+      TextPosition found;
+      ASSERT_TRUE(late.findLabel(kForward, name, found, Storage::Column)) << name;
+      EXPECT_EQ(found, place) << name;
+    }
+    if (!failed) break;
+  }
+}
+
 TEST_F(LabelStoreTest, AManagerMadeOnADocumentWithAHistoryFollowsUndoAndRedoPastItsOwnActions) {
   // Undone back beyond the manager's first action and redone again, its label's move within a line comes back.
   IRichDocument& document = *manager.getRichDocument();
