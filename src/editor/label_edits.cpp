@@ -26,22 +26,35 @@ int32_t moved_column(int32_t column, int64_t delta) noexcept {
 
 void LabelEdits::apply(const Change* changes, uint64_t count) {
   for (const Change& change : std::span(changes, count)) {
-    switch (change.kind) {
-      case ChangeKind::LineSplit:
-        splitLine(change);
-        break;
-      case ChangeKind::LinesJoined:
-        joinLines(change);
-        break;
-      case ChangeKind::TextReplaced:
-        replaceInLine(change);
-        break;
-      case ChangeKind::LinesReplaced:
-        replaceLines(change, &change == changes + count - 1);
-        break;
+    // A change counts as followed once its labels began to move, so that a cancel takes it back from them too; one
+    // that failed before leaves them where they were, and a cancel passes it over.
+    const LabelIndex::Version before = index_.version();
+    try {
+      follow(change, &change == changes + count - 1);
+    } catch (...) {
+      if (index_.version() != before) ++followed_;
+      throw;
     }
+    ++followed_;
   }
   settle();
+}
+
+void LabelEdits::follow(const Change& change, bool last) {
+  switch (change.kind) {
+    case ChangeKind::LineSplit:
+      splitLine(change);
+      break;
+    case ChangeKind::LinesJoined:
+      joinLines(change);
+      break;
+    case ChangeKind::TextReplaced:
+      replaceInLine(change);
+      break;
+    case ChangeKind::LinesReplaced:
+      replaceLines(change, last);
+      break;
+  }
 }
 
 halvo::Vector<LabelEdits::Entry*> LabelEdits::affected(int64_t line, int32_t fromColumn) const {

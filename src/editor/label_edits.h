@@ -42,6 +42,9 @@ class LabelEdits {
   LabelEdits& operator=(const LabelEdits&) = delete;
 
   void apply(const Change* changes, uint64_t count);
+  /// How many of the changes the labels have followed, or begun to: all of them once apply() has moved every label
+  /// that they move, and fewer when it failed before.
+  uint64_t followed() const noexcept { return followed_; }
 
  private:
   /// Where a label that moves backward goes out of replaced text, and whether it is set at its line's end once
@@ -52,6 +55,8 @@ class LabelEdits {
     bool toLineEnd = false;
   };
 
+  /// Moves the labels as one change says; `last` when the pass ends with it.
+  void follow(const Change& change, bool last);
   /// The labels on `line` from `fromColumn` on that the pass moves.
   halvo::Vector<Entry*> affected(int64_t line, int32_t fromColumn) const;
   void splitLine(const Change& change);
@@ -83,6 +88,7 @@ class LabelEdits {
   IRichDocument& document_;
   Store& store_;
   const bool replay_;
+  uint64_t followed_ = 0;
   /// Kept until the end, so that no address is reused meanwhile.
   halvo::Vector<std::unique_ptr<Entry>> removed_;
   /// Labels moved back to the line before a change, which go to that line's end.

@@ -558,12 +558,18 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
 }
 
 void LabelStore::applyChanges(const IRichDocumentSink::Change* changes, uint64_t count, bool replay) {
+  LabelEdits edits(index_, log_, *document_, *this, replay);
   try {
-    LabelEdits(index_, log_, *document_, *this, replay).apply(changes, count);
+    edits.apply(changes, count);
   } catch (...) {
+    if (!replay) {
+      followed_ += edits.followed();
+      unfollowed_ += count - edits.followed();
+    }
     unsettled_ = unsettled_ || !replay;
     throw;
   }
+  if (!replay) followed_ += count;
 }
 
 void LabelStore::flushNotices() {

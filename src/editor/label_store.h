@@ -290,6 +290,14 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// An edit of the open action failed partway: its labels may have moved without their shift in the log, and a
   /// cancel reads every logged label's place back from the log.
   bool unsettled_ = false;
+  /// The change records of the open action that the labels have followed, and those of an edit that the store heard
+  /// of and its labels failed to follow: such an edit ends the action, and its cancel inverts only the records
+  /// followed. A store made while the action was open heard none of the records before it, which its labels stand
+  /// behind as well: its cancel leaves out only those heard and not followed.
+  uint64_t followed_ = 0;
+  uint64_t unfollowed_ = 0;
+  /// The store has heard an action open: no record of the open action came before it.
+  bool heardOpening_ = false;
 };
 
 template <class Change>

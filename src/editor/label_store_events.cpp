@@ -197,6 +197,8 @@ void LabelStore::onDocumentEvent(Event event, const Change* changes, uint64_t co
   }
   switch (event) {
     case Event::ActionOpened:
+      followed_ = unfollowed_ = 0;
+      heardOpening_ = true;
       keepInStep();
       log_.open();
       break;
@@ -251,6 +253,7 @@ void LabelStore::onUndoStarting() {
 
 void LabelStore::onActionClosed() {
   closing_ = false;
+  followed_ = unfollowed_ = 0;
   log_.committed();
   snapshot_.reset();
   unsettled_ = false;
@@ -309,6 +312,10 @@ void LabelStore::onRedone(const Change* changes, uint64_t count) {
 
 void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
   closing_ = false;
+  // The inverted records come last first: those of an edit that the labels didn't follow lead.
+  const uint64_t followed = std::exchange(followed_, 0);
+  const uint64_t unfollowed = std::exchange(unfollowed_, 0);
+  const uint64_t skipped = std::min(count, heardOpening_ ? count - std::min(followed, count) : unfollowed);
   log_.clearCache();
   notices_.clear();
   const auto restoreSnapshot = [&] {
@@ -326,7 +333,7 @@ void LabelStore::onActionCancelled(const Change* changes, uint64_t count) {
       discardPending();
     } else {
       log_.markShiftsLogged();
-      applyChanges(changes, count, true);
+      applyChanges(changes + skipped, count - skipped, true);
     }
     // The labels are where they were before the action, unless an edit failed partway; otherwise only the columns
     // that it rewrote in the block come back.

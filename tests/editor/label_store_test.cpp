@@ -1688,37 +1688,52 @@ TEST_F(LabelStoreTest, KeepsTheLabelsInStepWhenMemoryRunsOutInAnAction) {
 
 TEST_F(LabelStoreTest, AnActionWhoseEditRanOutOfMemoryIsCancelledWithTheLabelsWhereTheyWere) {
   // An edit that runs out of memory, in the text or in the labels, cancels its action, or leaves it open for a cancel
-  // of its own; either way every label is back in its place.
-  for (uint64_t failAt = 0;; ++failAt) {
-    SCOPED_TRACE(failAt);
-    loadWithLoggedLabel();
-    column(kForward, "f", 2, 2);
-    column(kForward, "g", 1, 2);
-    bool failed = false;
-    {
-      EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
-      manager.setSelectNULL(1, 1);
-      manager.setSelectText(u"x\n", true);
+  // of its own; either way every label is back in its place, those that the failed edit never moved as well ("e",
+  // past the end of its line, moves as the line grows and shrinks). "g" stands in the text that the second edit
+  // replaces, and moves forward out of it: once it has, a cancel leaves it at the end of the text put back, or gone
+  // with the text as the edit went on.
+  struct Edit {
+    TextPosition from, to;
+    const char16_t* text;
+    std::vector<std::string> carried;
+  };
+  for (const Edit& edit : {Edit{{2, 1}, {2, 1}, u"y\n", {"1,2"}}, Edit{{2, 2}, {3, 2}, u"y\nz", {"1,2", "1,4", "none"}},
+                           Edit{{2, 2}, {3, 2}, u"y\nzzz", {"1,2", "1,4", "none"}}}) {
+    for (uint64_t failAt = 0;; ++failAt) {
+      SCOPED_TRACE(std::string(tsu::to_utf8(edit.text).view()) + " " + std::to_string(failAt));
+      loadWithLoggedLabel();
+      column(kForward, "f", 2, 2);
+      column(kForward, "g", 1, 2);
+      column(kForward, "h", 1, 1);
+      column(kForward, "e", 2, 4);
+      bool failed = false;
       {
-        const AllocationWatch watch(failAt);
-        try {
-          manager.setSelectNULL(2, 1);
-          manager.setSelectText(u"y\n", true);
-        } catch (const std::bad_alloc&) {
-          failed = true;
+        EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+        manager.setSelectNULL(1, 1);
+        manager.setSelectText(u"x\n", true);
+        {
+          const AllocationWatch watch(failAt);
+          try {
+            manager.setSelectRange(edit.from, edit.to);
+            manager.setSelectText(edit.text, true);
+          } catch (const std::bad_alloc&) {
+            failed = true;
+          }
+        }
+        if (manager.getRichDocument()->isActionOpen()) {
+          manager.setSelectNULL(1, 1);
+          manager.setSelectText(u"z\n", true);
+          action.setResultState(false);
         }
       }
-      if (manager.getRichDocument()->isActionOpen()) {
-        manager.setSelectNULL(1, 1);
-        manager.setSelectText(u"z\n", true);
-        action.setResultState(false);
-      }
+      EXPECT_EQ(text(), u"ab\ncd");
+      EXPECT_EQ(at(kForward, "f"), "2,2");
+      EXPECT_EQ(at(kForward, "h"), "1,1");
+      EXPECT_EQ(at(kForward, "e"), "2,4");
+      EXPECT_EQ(at(kLogged, "k"), "2,2");
+      EXPECT_THAT(edit.carried, testing::Contains(at(kForward, "g")));
+      if (!failed) break;
     }
-    EXPECT_EQ(text(), u"ab\ncd");
-    EXPECT_EQ(at(kForward, "f"), "2,2");
-    EXPECT_EQ(at(kForward, "g"), "1,2");
-    EXPECT_EQ(at(kLogged, "k"), "2,2");
-    if (!failed) break;
   }
 }
 
@@ -2673,6 +2688,39 @@ TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenKeepsItsLabelsWithThatActi
   ASSERT_TRUE(redo());
   ASSERT_TRUE(late.findLabel(kLogged, "late", place, Storage::Column));
   EXPECT_EQ(place, TextPosition(2, 2));
+}
+
+TEST_F(LabelStoreTest, AManagerMadeWhileAnActionIsOpenFollowsItsWholeCancel) {
+  // Its labels are put on the text as the action's first edit left it, so a cancel takes that edit back from them
+  // too, whether it comes alone or after a later edit that ran out of memory.
+  IRichDocument& document = *manager.getRichDocument();
+  for (uint64_t failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    manager.load(u"ab\ncd");
+    document.openAction(true);
+    document.replace({0, 0}, {0, 0}, u"x\n", 2);
+    LabelManager late(&document);
+    ASSERT_TRUE(late.insertColumnLabel(kForward, "u", 3, 2, Strategy::Never, false));
+    ASSERT_TRUE(late.insertColumnLabel(kForward, "e", 3, 4, Strategy::Never, false));
+    bool failed = false;
+    {
+      const AllocationWatch watch(failAt);
+      try {
+        late.setSelectNULL(3, 1);
+        late.setSelectText(u"y", true);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    }
+    document.cancelAction();
+    EXPECT_EQ(text(), u"ab\ncd");
+    for (const auto& [name, place] : {std::pair{"u", TextPosition(2, 2)}, std::pair{"e", TextPosition(2, 4)}}) {
+      TextPosition found;
+      ASSERT_TRUE(late.findLabel(kForward, name, found, Storage::Column)) << name;
+      EXPECT_EQ(found, place) << name;
+    }
+    if (!failed) break;
+  }
 }
 
 TEST_F(LabelStoreTest, AManagerMadeOnADocumentWithAHistoryFollowsUndoAndRedoPastItsOwnActions) {
