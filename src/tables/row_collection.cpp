@@ -41,7 +41,7 @@ InterfacePtr<IVTRowRO> RowCollection::insert(Arguments& args) {
 
 void RowCollection::erase(Arguments& args) {
   uint32_t position = 0;
-  if (!exact_index(rowOrPosition(args), count(), position)) throw_bad_index();
+  if (!whole_index(rowOrPosition(args), count(), position)) throw_bad_index();
   engine_.baseDeleteRowAt(parent_, position);
 }
 

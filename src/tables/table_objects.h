@@ -45,16 +45,20 @@ const Value& empty_cell();
 /// Throws the error of a row whose line has left its table.
 [[noreturn]] void throw_deleted_row();
 
-/// The position among `count` that a Number argument names, as every position of rows, columns, cells and indexes is
-/// read: the integer part of a number of 0 or more, when that is below `count`. False for one past the end, and for any
-/// number below 0, a fraction above -1 included, whose integer part toward zero would name the first place although
-/// the caller asked for none.
+/// The position among `count` that a Number argument names where a number below 0 names none, as Get, Move and
+/// ChooseRow read their positions: the integer part of a number of 0 or more, when that is below `count`. False for one
+/// past the end, and for any number below 0, a fraction above -1 included.
 bool exact_index(const Numeric& number, uint64_t count, uint32_t& index);
 
-/// Where Insert puts what it inserts: the position that `exact_index` reads, or the end when the number names none.
+/// The position that a Number argument names by its integer part alone, as Insert and Delete read theirs and a number
+/// names a column: the integer part toward zero, when that is 0 or more and below `count`. A fraction above -1 names
+/// the first place; false for one past the end, and for -1 and below.
+bool whole_index(const Numeric& number, uint64_t count, uint32_t& index);
+
+/// Where Insert puts what it inserts: the position that `whole_index` reads, or the end when the number names none.
 inline uint32_t insert_position(const Numeric& number, uint32_t count) {
   uint32_t index = count;
-  return exact_index(number, count, index) ? index : count;
+  return whole_index(number, count, index) ? index : count;
 }
 
 /// The integer part, toward zero.

@@ -206,4 +206,8 @@ bool exact_index(const Numeric& number, uint64_t count, uint32_t& index) {
   return true;
 }
 
+bool whole_index(const Numeric& number, uint64_t count, uint32_t& index) {
+  return exact_index(integer_part(number), count, index);
+}
+
 }  // namespace vorn

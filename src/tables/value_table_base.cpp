@@ -158,7 +158,7 @@ ValueTableBase::ColumnIDByValueError ValueTableBase::columnIDByValue(const Gener
       Numeric number;
       value->getNumeric(number);
       uint32_t index = 0;
-      if (!exact_index(number, table().getColumnCount(), index)) return kNoSuchColumn;
+      if (!whole_index(number, table().getColumnCount(), index)) return kNoSuchColumn;
       columnID = table().columnID(index);
       return columnID != -1 ? kColumnFound : kNoSuchColumn;
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -67,7 +68,20 @@ struct IndexModel {
     }
     return {};
   }
-  void addColumn(std::u16string name) { columns.emplace_back(std::move(name), columnsMade++); }
+  void addColumn(std::u16string name, size_t at = SIZE_MAX) {
+    columns.emplace(columns.begin() + static_cast<ptrdiff_t>(std::min(at, columns.size())), std::move(name),
+                    columnsMade++);
+  }
+  /// The column goes, and each index that names it loses its first place and is filled again.
+  void cutColumn(int32_t column) {
+    deleteColumn(column);
+    for (Index& index : indexes) {
+      const auto place = std::ranges::find(index.key, column);
+      if (place == index.key.end()) continue;
+      index.key.erase(place);
+      fill(index);
+    }
+  }
   /// The column goes, and its cells with it.
   void deleteColumn(int32_t column) {
     std::erase_if(columns, [&](const auto& each) { return each.second == column; });
@@ -182,7 +196,7 @@ class IndexesModelTest : public ProcessTest {
   /// One change, chosen at random.
   void change() {
     using Change = void (IndexesModelTest::*)();
-    static constexpr std::array<Change, 22> kChanges = {
+    static constexpr std::array<Change, 26> kChanges = {
         &IndexesModelTest::insertRow,    &IndexesModelTest::insertRow,    &IndexesModelTest::setCell,
         &IndexesModelTest::setCell,      &IndexesModelTest::setCell,      &IndexesModelTest::deleteRow,
         &IndexesModelTest::moveRow,      &IndexesModelTest::moveRow,      &IndexesModelTest::moveRow,
@@ -190,7 +204,8 @@ class IndexesModelTest : public ProcessTest {
         &IndexesModelTest::clearRows,    &IndexesModelTest::copyTable,    &IndexesModelTest::storeAndRead,
         &IndexesModelTest::newColumn,    &IndexesModelTest::addSomeIndex, &IndexesModelTest::deleteIndex,
         &IndexesModelTest::loadRows,     &IndexesModelTest::resizeRows,   &IndexesModelTest::clearIndexes,
-        &IndexesModelTest::clearColumns,
+        &IndexesModelTest::clearColumns, &IndexesModelTest::moveColumn,   &IndexesModelTest::insertColumn,
+        &IndexesModelTest::cutColumns,   &IndexesModelTest::growColumns,
     };
     if (model_.rows.empty()) return insertRow();
     (this->*kChanges[pick(kChanges.size())])();
@@ -203,6 +218,7 @@ class IndexesModelTest : public ProcessTest {
     for (size_t at = 0; at < model_.rows.size(); ++at) {
       const Value row = rows->get(at);
       for (const auto& [name, column] : model_.columns) {
+        if (name.empty()) continue;
         const Cell expected = name == u"N" ? Cell(model_.rows[at].number) : model_.cell(model_.rows[at], column);
         ASSERT_EQ(vorn::test::shown(get_property(row, name)), shown(expected)) << at << " " << utf8(name);
       }
@@ -388,13 +404,7 @@ class IndexesModelTest : public ProcessTest {
     const auto columns = as_interface<IValueTableColumns>(table_);
     const int32_t id = columns->columnID(WString(name));
     call_method(get_property(table_, u"Columns"), u"Delete", {Value(WString(name))});
-    model_.deleteColumn(gone);
-    for (IndexModel::Index& index : model_.indexes) {
-      const auto place = std::ranges::find(index.key, gone);
-      if (place == index.key.end()) continue;
-      index.key.erase(place);
-      model_.fill(index);
-    }
+    model_.cutColumn(gone);
     if (pick(2) == 0) {
       call_method(get_property(table_, u"Columns"), u"Add", {Value(WString(name))});
       model_.addColumn(std::u16string(name));
@@ -458,6 +468,49 @@ class IndexesModelTest : public ProcessTest {
       call_method(columns, u"Add", {Value(WString(name))});
       model_.addColumn(name);
     }
+  }
+
+  /// A column moves to another place, or to its own; the indexes hold column numbers and stay as they are.
+  void moveColumn() {
+    const size_t at = pick(model_.columns.size());
+    const size_t to = pick(model_.columns.size());
+    call_method(get_property(table_, u"Columns"), u"Move",
+                {static_cast<int32_t>(at), static_cast<int32_t>(to) - static_cast<int32_t>(at)});
+    const auto column = model_.columns[at];
+    model_.columns.erase(model_.columns.begin() + static_cast<ptrdiff_t>(at));
+    model_.columns.insert(model_.columns.begin() + static_cast<ptrdiff_t>(to), column);
+  }
+
+  /// A column that no key names comes in at some place, moving those after it.
+  void insertColumn() {
+    const size_t at = pick(model_.columns.size() + 1);
+    std::u16string name = u"X";
+    for (const char digit : std::to_string(model_.columnsMade)) name += static_cast<char16_t>(digit);
+    call_method(get_property(table_, u"Columns"), u"Insert", {static_cast<int32_t>(at), Value(WString(name))});
+    model_.addColumn(name, at);
+  }
+
+  /// The last columns are cut off through the value-table interface, as deleted ones, and those with names come back
+  /// at the end under new numbers. The rows' numbers stay.
+  void cutColumns() {
+    const size_t count = std::min<size_t>(1 + pick(2), model_.columns.size() - 1);
+    const auto first = model_.columns.end() - static_cast<ptrdiff_t>(count);
+    if (std::any_of(first, model_.columns.end(), [](const auto& column) { return column.first == u"N"; })) return;
+    const std::vector<std::pair<std::u16string, int32_t>> gone(first, model_.columns.end());
+    as_interface<IValueTableColumns>(table_)->setColumnCount(static_cast<uint32_t>(model_.columns.size() - count));
+    for (const auto& column : gone) model_.cutColumn(column.second);
+    for (const auto& column : gone) {
+      if (column.first.empty()) continue;
+      call_method(get_property(table_, u"Columns"), u"Add", {Value(WString(column.first))});
+      model_.addColumn(column.first);
+    }
+  }
+
+  /// Columns without names come at the end through the value-table interface.
+  void growColumns() {
+    const size_t count = 1 + pick(2);
+    as_interface<IValueTableColumns>(table_)->setColumnCount(static_cast<uint32_t>(model_.columns.size() + count));
+    for (size_t i = 0; i < count; ++i) model_.addColumn(u"");
   }
 
   void addSomeIndex() { addIndex(kKeys[pick(kKeys.size())]); }

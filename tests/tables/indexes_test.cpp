@@ -154,7 +154,7 @@ TEST_F(IndexesTest, DeleteTakesAPositionOrAnIndexOfThisCollection) {
 
   EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {stranger}); }), badIndex);
   EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {1}); }), badIndex);
-  EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {-0.5}); }), badIndex);
+  EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {-1}); }), badIndex);
   EXPECT_EQ(refusal_of([&] { call_method(indexes, u"Delete", {u"A"}); }),
             error_of<ContextException>([] { parameter_type_mismatch(0); }));
   call_method(indexes, u"Delete", {index});

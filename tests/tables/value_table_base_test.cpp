@@ -557,7 +557,7 @@ TEST_F(ValueTableBaseTest, ScriptValuesNameColumnsByIndexNameOrObject) {
     int32_t id;
   } cases[] = {
       {Value(Numeric::parse("1.9")), ValueTableBase::kColumnFound, b},
-      {Value(Numeric::parse("-0.5")), ValueTableBase::kNoSuchColumn, -1},
+      {Value(Numeric::parse("-0.5")), ValueTableBase::kColumnFound, 0},
       {Value(2), ValueTableBase::kNoSuchColumn, -1},
       {Value(-1), ValueTableBase::kNoSuchColumn, -1},
       {Value(Numeric::parse("4294967296")), ValueTableBase::kNoSuchColumn, -1},

@@ -76,7 +76,7 @@ TEST_F(ValueTableTest, RowPositionsAreCheckedAsTheExactNumber) {
 
   EXPECT_EQ(refusal_of_call(table, u"Delete", {3}), badIndex);
   EXPECT_EQ(refusal_of_call(table, u"Delete", {big}), badIndex);
-  EXPECT_EQ(refusal_of_call(table, u"Delete", {-0.5}), badIndex);
+  EXPECT_EQ(refusal_of_call(table, u"Delete", {-1}), badIndex);
   EXPECT_EQ(refusal_of_call(table, u"Delete", {call_method(other, u"Get", {0})}),
             wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")));
   EXPECT_EQ(refusal_of_call(table, u"Delete", {construct(u"Structure")}), wrong_type(0));
@@ -96,11 +96,13 @@ TEST_F(ValueTableTest, RowPositionsAreCheckedAsTheExactNumber) {
   call_method(table, u"Delete", {1.5});
   EXPECT_EQ(shown(table), "a 3");
 
-  // Any position outside the rows appends.
+  // Any position outside the rows appends; Insert and Delete take the integer part alone, so -0.5 is the first place.
   const std::pair<Value, const char16_t*> inserts[] = {
       {1000000, u"million"}, {big, u"big"}, {-1, u"minus one"}, {-0.5, u"minus half"}, {0, u"zero"}};
   for (const auto& [index, label] : inserts) call_method(call_method(table, u"Insert", {index}), u"Set", {0, label});
-  EXPECT_EQ(shown(table), "zero ?, a 3, million ?, big ?, minus one ?, minus half ?");
+  EXPECT_EQ(shown(table), "zero ?, minus half ?, a 3, million ?, big ?, minus one ?");
+  call_method(table, u"Delete", {-0.5});
+  EXPECT_EQ(shown(table), "minus half ?, a 3, million ?, big ?, minus one ?");
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(table, u"Get", {1})})), "1");
   EXPECT_EQ(shown(call_method(table, u"IndexOf", {call_method(other, u"Get", {1})})), "-1");
   EXPECT_EQ(refusal_of_call(table, u"IndexOf", {1}), wrong_type(0));
@@ -143,13 +145,15 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
     const char* operation;
     uint32_t count;
     bool inserts;
+    /// Whether the operation reads the integer part alone, so that a fraction above -1 names the first place.
+    bool whole;
     Act act;
   } operations[] = {
-      {"rows' Get", 3, false,
+      {"rows' Get", 3, false, false,
        [&](const Value& table, const Value& at) {
          return refused_or([&] { return number(call_method(call_method(table, u"Get", {at}), u"Get", {0})); });
        }},
-      {"rows' Delete", 3, false,
+      {"rows' Delete", 3, false, true,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            call_method(table, u"Delete", {at});
@@ -159,7 +163,7 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
            return deleted;
          });
        }},
-      {"rows' Insert", 3, true,
+      {"rows' Insert", 3, true, true,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            call_method(call_method(table, u"Insert", {at}), u"Set", {0, 9});
@@ -167,7 +171,7 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
          });
        }},
       // A move by no place shows only whether it took the position.
-      {"rows' Move", 3, false,
+      {"rows' Move", 3, false, false,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            call_method(table, u"Move", {at, 0});
@@ -175,15 +179,15 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
            return kTaken;
          });
        }},
-      {"a row's Get", 2, false,
+      {"a row's Get", 2, false, false,
        [&](const Value& table, const Value& at) {
          return refused_or([&] { return number(call_method(call_method(table, u"Get", {0}), u"Get", {at})) / 10; });
        }},
-      {"Total", 2, false,
+      {"Total", 2, false, true,
        [&](const Value& table, const Value& at) {
          return refused_or([&] { return number(call_method(table, u"Total", {at})) / 33; });
        }},
-      {"columns' Get", 2, false,
+      {"columns' Get", 2, false, false,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            const std::string name =
@@ -191,7 +195,7 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
            return name == "A" ? 0U : 1U;
          });
        }},
-      {"columns' Insert", 2, true,
+      {"columns' Insert", 2, true, true,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            const Value columns = get_property(table, u"Columns");
@@ -199,7 +203,7 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
            return number(call_method(columns, u"IndexOf", {call_method(columns, u"Find", {u"N"})}));
          });
        }},
-      {"columns' Delete", 2, false,
+      {"columns' Delete", 2, false, true,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            const Value columns = get_property(table, u"Columns");
@@ -207,7 +211,7 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
            return shown(get_property(call_method(columns, u"Get", {0}), u"Name")) == "B" ? 0U : 1U;
          });
        }},
-      {"Indexes' Delete", 3, false,
+      {"Indexes' Delete", 3, false, true,
        [&](const Value& table, const Value& at) {
          return refused_or([&] {
            const Value indexes = get_property(table, u"Indexes");
@@ -216,12 +220,14 @@ TEST_F(ValueTableTest, EveryPositionReadsItsNumberByOneRule) {
          });
        }},
   };
-  for (const auto& [operation, count, inserts, act] : operations) {
+  for (const auto& [operation, count, inserts, whole, act] : operations) {
     SCOPED_TRACE(operation);
-    // A number below 0 names no position, however little below it lies; any other names its integer part.
+    // A number names its integer part. Where a position is read as the exact number, one below 0 names none, however
+    // little below it lies; where the integer part alone is read, a fraction above -1 names the first place.
     const std::pair<Value, std::optional<uint32_t>> cases[] = {
         {Value(-1), std::nullopt},
-        {Value(Numeric::parse("-0.5")), std::nullopt},
+        {Value(Numeric::parse("-0.5")), whole ? std::optional<uint32_t>(0) : std::nullopt},
+        {Value(Numeric::parse("-1.5")), std::nullopt},
         {Value(Numeric::parse("-0.0")), 0},
         {Value(Numeric::parse("0.5")), 0},
         {Value(Numeric(count) - Numeric::parse("0.5")), count - 1},

@@ -225,9 +225,12 @@ TEST_F(ValueTreeTest, RowPositionsAreCheckedAsTheExactNumber) {
   const Value big = Numeric::parse("4294967296");
   const Refusal badIndex = collect_error_bad_index();
 
+  // Get refuses any number below 0; Delete takes the integer part, so that only -1 and below name no row.
   for (const Value& index : {Value(5), Value(-1), Value(-0.5), big}) {
-    EXPECT_EQ(refusal_of_call(level, u"Delete", {index}), badIndex);
     EXPECT_EQ(refusal_of_call(level, u"Get", {index}), badIndex);
+  }
+  for (const Value& index : {Value(5), Value(-1), Value(-1.5), big}) {
+    EXPECT_EQ(refusal_of_call(level, u"Delete", {index}), badIndex);
   }
   EXPECT_EQ(refusal_of_call(level, u"Delete", {u"first"}), wrong_type(0));
   EXPECT_EQ(refusal_of_call(level, u"Delete", {child}), wrong_value(0, load_own_wstring("IDS_VT_UNKNOWN_ROW_ERROR")));
@@ -246,6 +249,9 @@ TEST_F(ValueTreeTest, RowPositionsAreCheckedAsTheExactNumber) {
   for (const Value& index : {Value(10), Value(-1), big}) call_method(level, u"Insert", {index});
   call_method(call_method(level, u"Insert", {0}), u"Set", {0, u"front"});
   EXPECT_EQ(shown(level), "front, 1, 0 [9], 3, ?, ?, ?");
+  call_method(level, u"Delete", {-0.5});
+  call_method(call_method(level, u"Insert", {-0.5}), u"Set", {0, u"first"});
+  EXPECT_EQ(shown(level), "first, 1, 0 [9], 3, ?, ?, ?");
 }
 
 TEST_F(ValueTreeTest, SearchesAndSortsReachDescendantsWhenAsked) {

@@ -305,7 +305,7 @@ InterfacePtr<IVTIndex> CollectionIndexes::addOf(const std::optional<Converted<WS
 void CollectionIndexes::erase(const ItemOrPosition<IVTIndex>& index) {
   uint32_t position = kNone;
   if (!index.item) {
-    if (!exact_index(index.position, list_.size(), position)) throw_bad_index();
+    if (!whole_index(index.position, list_.size(), position)) throw_bad_index();
   } else {
     const size_t found = list_.find(index.item.get());
     if (found == list_.size()) throw_bad_index();

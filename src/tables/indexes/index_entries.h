@@ -57,7 +57,8 @@ class IndexEntries final : public Refcountable<IndexEntries> {
   };
 
   struct Group {
-    Group(KeyValues values, KeyPlaces places) : values(std::move(values)), places(std::move(places)) {}
+    Group(int32_t hash, KeyValues values, KeyPlaces places)
+        : values(std::move(values)), places(std::move(places)), hash(hash) {}
 
     /// The cell at a place of the key.
     const Value& at(size_t place) const noexcept;
@@ -65,6 +66,8 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     KeyValues values;
     KeyPlaces places;
     Lines lines;
+    /// The hash under which the group stands, kept here rather than with each of its lines.
+    int32_t hash;
   };
 
   /// Pending entries stand as filled at the journal's time `since`.
@@ -77,10 +80,10 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     for (const auto& [hash, groups] : keys_) {
       Groups& copied = made->keys_[hash];
       for (const Group& group : groups) {
-        Group& each = copied.emplace_back(group.values, group.places);
+        Group& each = copied.emplace_back(hash, group.values, group.places);
         for (const LineIterator& line : group.lines) {
           each.lines.push_back(line);
-          made->lines_.emplace(line.line(), Place{hash, std::prev(copied.end()), std::prev(each.lines.end())});
+          made->lines_.emplace(line.line(), Place{std::prev(copied.end()), std::prev(each.lines.end())});
         }
       }
     }
@@ -128,7 +131,7 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     const Place& place = found->second;
     place.group->lines.erase(place.line);
     if (place.group->lines.empty()) {
-      const auto entry = keys_.find(place.hash);
+      const auto entry = keys_.find(place.group->hash);
       entry->second.erase(place.group);
       if (entry->second.empty()) keys_.erase(entry);
     }
@@ -187,9 +190,9 @@ class IndexEntries final : public Refcountable<IndexEntries> {
   using KeyMap = boost::unordered_flat_map<int32_t, Groups, boost::hash<int32_t>, std::equal_to<>,
                                            halvo::Allocator<std::pair<const int32_t, Groups>>>;
 
-  /// Where a line stands: its group among those of its hash, and its place among the group's lines.
+  /// Where a line stands: its group among those of its hash, and its place among the group's lines. Kept small, as the
+  /// line map holds one for every line, also in the many indexes of few lines.
   struct Place {
-    int32_t hash = 0;
     Groups::iterator group;
     Lines::iterator line;
   };
@@ -278,19 +281,20 @@ class IndexEntries final : public Refcountable<IndexEntries> {
     auto group = std::ranges::find_if(groups, [&](const Group& each) { return holds(each, key); });
     const bool madeGroup = group == groups.end();
     try {
-      if (madeGroup) group = groups.emplace(groups.end(), std::move(key.values), std::move(key.places));
+      if (madeGroup) group = groups.emplace(groups.end(), key.hash, std::move(key.values), std::move(key.places));
       group->lines.push_back(line);
     } catch (...) {
       if (madeGroup && group != groups.end()) groups.erase(group);
       if (groups.empty()) keys_.erase(key.hash);
       throw;
     }
-    return {key.hash, group, std::prev(group->lines.end())};
+    return {group, std::prev(group->lines.end())};
   }
 
   ColumnIDs columns_;
   /// The key columns that the table had at the column stamp `presentFor_`, 0 before they are first found.
-  halvo::Vector<Present> present_;
+  /// Inside the entries for the few columns of most keys, as there are entries for every index.
+  boost::container::small_vector<Present, 2, halvo::Allocator<Present>> present_;
   uint64_t presentFor_ = 0;
   KeyMap keys_;
   LineMap lines_;
