@@ -3067,5 +3067,26 @@ TEST_F(LabelStoreTest, AMovedKeptLabelThatThenChangesItsStorageIsAnnouncedAsOneG
   }
 }
 
+TEST_F(LabelStoreTest, ARedoAnnouncesAKeptLabelThatItBringsBackWhereTheRedoLeavesIt) {
+  // The redone action moved the label to another line; between the undo and the redo the label was taken away, so
+  // the redo first brings it back where it stood and then moves it on: the notice names the label where it lands.
+  manager.load(u"abcd\nefgh\nijkl");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(MarkType{12}, "k", 1, 4);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(MarkType{12}, "k", 2, 3);
+  }
+  ASSERT_TRUE(undo());
+  ASSERT_EQ(at(MarkType{12}, "k"), "1,4");
+  ASSERT_TRUE(manager.removeLabelsBy_Type_Name(MarkType{12}, "k", Storage::Column, Save::ByKind, false));
+  manager.take();
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(MarkType{12}, "k"), "2,3");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+2 12 k 2,3"));
+}
+
 }  // namespace
 }  // namespace vorn::test
