@@ -3088,5 +3088,15 @@ TEST_F(LabelStoreTest, ARedoAnnouncesAKeptLabelThatItBringsBackWhereTheRedoLeave
   EXPECT_THAT(manager.take(), testing::ElementsAre("+2 12 k 2,3"));
 }
 
+TEST_F(LabelStoreTest, AStoredColumnLabelWithoutAColumnIsReadBackAsALineLabel) {
+  // Read back as any column label, through the column label's insertion at its line and column; column 0 or less is
+  // no column there, so the label marks the line. It replaces the labels kept with the text, as any label read.
+  manager.load(u"one\ntwo");
+  column(MarkType{20}, "old", 1, 1);
+  read_labels(u"{1,{0},{1,{9,2,0,\"new\"}}}", manager);
+  EXPECT_EQ(at(MarkType{9}, "new", Storage::Line), "2,1");
+  EXPECT_EQ(at(MarkType{20}, "old"), "none");
+}
+
 }  // namespace
 }  // namespace vorn::test
