@@ -908,11 +908,9 @@ void find_column_among_line_namesakes(State& state) {
 
 /// Finds the column label of one text on a line crowded with labels of its kind, once for each line, while every
 /// other line holds a label of that kind and text too.
-template <int Scale>
-void find_in_line_among_namesakes(State& state) {
-  const test::TestProcess process;
-  std::optional<TextManager> manager;
-  const int32_t lines = kHandled * Scale;
+/// A text whose first line is crowded with column labels of one kind, each of a name of its own, and whose every line
+/// holds a column label of that kind and one text, at column 3 on the first line.
+void load_crowd_among_namesakes(std::optional<TextManager>& manager, int32_t lines) {
   load(manager, code_lines(lines));
   for (int32_t line = 2; line <= lines; ++line)
     manager->insertColumnLabel(MarkType{6}, "same", line, 2, TextManager::EraseLabelStrategy::Never, false);
@@ -920,11 +918,25 @@ void find_in_line_among_namesakes(State& state) {
     manager->insertColumnLabel(MarkType{6}, ("label " + std::to_string(n)).c_str(), 1, 2,
                                TextManager::EraseLabelStrategy::Never, false);
   manager->insertColumnLabel(MarkType{6}, "same", 1, 3, TextManager::EraseLabelStrategy::Never, false);
+}
+
+/// Finds the label of the one text on the crowded line, once for each line, or, when `Removing`, removes it by its
+/// text, line and column and puts it back.
+template <int Scale, bool Removing>
+void in_line_among_namesakes(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load_crowd_among_namesakes(manager, kHandled * Scale);
   for (auto _ : state) {
-    for (int32_t i = 0; i < lines; ++i) {
+    for (int32_t i = 0; i < kHandled * Scale; ++i) {
       TextPosition place;
-      if (!manager->findLabelInLine(MarkType{6}, "same", 1, place, TextManager::TypesOfLabelStorage::Column))
-        state.SkipWithError("The label was lost.");
+      const bool found =
+          Removing ? manager->removeLabelsBy_Type_Name_Str_Col(MarkType{6}, "same", 1, 3,
+                                                               TextManager::SaveLabelInRedoUndo::ByKind, false)
+                   : manager->findLabelInLine(MarkType{6}, "same", 1, place, TextManager::TypesOfLabelStorage::Column);
+      if (!found) state.SkipWithError("The label was lost.");
+      if (Removing)
+        manager->insertColumnLabel(MarkType{6}, "same", 1, 3, TextManager::EraseLabelStrategy::Never, false);
     }
   }
 }
@@ -1007,7 +1019,9 @@ const Comparison kPutAmongLineNamesakes{"editor-labels/put-among-line-namesakes-
 const Comparison kFindAmongLineNamesakes{"editor-labels/find-column-among-line-namesakes-growth16", 20.0,
                                          find_column_among_line_namesakes<16>, find_column_among_line_namesakes<1>};
 const Comparison kFindInLineAmongNamesakes{"editor-labels/find-in-line-among-namesakes-growth16", 20.0,
-                                           find_in_line_among_namesakes<16>, find_in_line_among_namesakes<1>};
+                                           in_line_among_namesakes<16, false>, in_line_among_namesakes<1, false>};
+const Comparison kRemoveInLineAmongNamesakes{"editor-labels/remove-in-line-among-namesakes-growth16", 20.0,
+                                             in_line_among_namesakes<16, true>, in_line_among_namesakes<1, true>};
 
 }  // namespace
 }  // namespace vorn::bench
