@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <halvo/deque.h>
+#include <halvo/map.h>
 #include <halvo/memory.h>
 #include <halvo/set.h>
 #include <halvo/vector.h>
@@ -241,6 +242,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The second: the last `shifts` shifts are taken back, and the listed labels enter in turn.
   void bringBack(halvo::Vector<Restored>& restored, size_t shifts);
   void replay(const Records& records, uint64_t base);
+  /// The added notices of the logged labels that the step under way has brought back so far, by the records they
+  /// came back under; the first one of a record where there are several.
+  halvo::Map<uint64_t, size_t> noticesOfBroughtBack() const;
   /// An undo that was told to start and then didn't happen: the labels of the action come back as they were.
   void restoreTakenBack();
   void discardPending();
