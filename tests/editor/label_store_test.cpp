@@ -2980,7 +2980,7 @@ TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
       {u"{1,{1,{9,2,0,\"new\",7,8}},{0}}", false, true},     // items a later form added
       {u"{1,{1,{6,2,0,\"new\"}},{0}}", true, false},         // a kind not kept with the text
       {u"{1,{1,{9,0,0,\"new\"}},{0}}", false, true},         // before the text
-      {u"{1,{0},{1,{9,2,0,\"new\"}}}", true, false},         // a column label without a column
+      {u"{1,{0},{1,{9,2,0,\"new\"}}}", false, true},         // a column label without a column marks its line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(tsu::to_utf8(c.stored).view()));
