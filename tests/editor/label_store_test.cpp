@@ -1017,7 +1017,8 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
 TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
   // Labels of kinds that undo keeps and of kinds it doesn't, crowded on a few lines, through edits within lines and
   // across them, undone, redone and cancelled: stepping with findNextLabel and findPrevLabel meets every column label
-  // of a kind in the order of its place, as a scan of every label gives it, and findLabel finds the first of each name.
+  // of a kind in the order of its place, as a scan of every label gives it; findLabel finds the first of each name,
+  // and findLabelInLine the leftmost of each name on its line.
   constexpr MarkType kKinds[] = {kLogged, kSourceLine, kForward, kBackward};
   const TextManager::MarkTypes kinds(std::begin(kKinds), std::end(kKinds));
   std::u16string initial = u"first line";
@@ -1048,10 +1049,29 @@ TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
       ASSERT_EQ(forward, expected) << static_cast<int32_t>(kind);
       ASSERT_EQ(backward, expected) << static_cast<int32_t>(kind);
     }
+    // The first label of each name, and the leftmost of each name on each line of the text, as the scan has them.
+    std::map<std::pair<MarkType, std::string>, TextPosition> first;
+    std::map<std::tuple<MarkType, std::string, int32_t>, TextPosition> leftmost;
     for (const LabelData& label : columns) {
-      TextPosition first;
-      ASSERT_TRUE(manager.findLabel(label.getLabelType(), label.getLabel(), first, Storage::Column));
-      ASSERT_FALSE(TextPosition(label) < first) << label.getLabel();
+      const TextPosition at(label);
+      const auto nearer = [&](auto& positions, auto key) {
+        TextPosition& nearest = positions.try_emplace(key, at).first->second;
+        if (at < nearest) nearest = at;
+      };
+      nearer(first, std::pair(label.getLabelType(), std::string(label.getLabel())));
+      if (at.line >= 1 && at.line <= manager.getLinesCount())
+        nearer(leftmost, std::tuple(label.getLabelType(), std::string(label.getLabel()), at.line));
+    }
+    for (const auto& [name, expected] : first) {
+      TextPosition found;
+      ASSERT_TRUE(manager.findLabel(name.first, name.second.c_str(), found, Storage::Column));
+      ASSERT_EQ(found, expected) << name.second;
+    }
+    for (const auto& [name, expected] : leftmost) {
+      const auto& [kind, text, line] = name;
+      TextPosition found;
+      ASSERT_TRUE(manager.findLabelInLine(kind, text.c_str(), line, found, Storage::Column));
+      ASSERT_EQ(found, expected) << text << " on " << line;
     }
   };
   const auto step = [&] {
