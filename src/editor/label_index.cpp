@@ -9,15 +9,15 @@
 
 namespace vorn {
 
-bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
-  if (a.type != b.type) return a.type < b.type;
+int LabelIndex::ByName::compare(const Entry& a, const Entry& b) noexcept {
+  if (a.type != b.type) return a.type < b.type ? -1 : 1;
   for (size_t i = 0; i < LabelData::kTextSize; ++i) {
     const auto x = static_cast<signed char>(a.text[i]);
     const auto y = static_cast<signed char>(b.text[i]);
-    if (x != y) return x < y;
+    if (x != y) return x < y ? -1 : 1;
     if (x == 0) break;
   }
-  return false;
+  return 0;
 }
 
 uint64_t LabelIndex::Number::next() noexcept {

@@ -65,13 +65,16 @@ class LabelIndex {
     struct Kind {
       int32_t type;
     };
-    static bool before(const Entry& a, const Entry& b) noexcept;
+    /// Kind and text compared, by one walk of the texts: below 0, 0 or above 0.
+    static int compare(const Entry& a, const Entry& b) noexcept;
+    static bool before(const Entry& a, const Entry& b) noexcept { return compare(a, b) < 0; }
     static bool before(const Entry& a, Storage x, const Entry& b, Storage y) noexcept {
-      return before(a, b) || (!before(b, a) && x < y);
+      const int name = compare(a, b);
+      return name < 0 || (name == 0 && x < y);
     }
     bool operator()(const Entry* a, const Entry* b) const noexcept {
-      return before(*a, a->storage(), *b, b->storage()) ||
-             (!before(*b, b->storage(), *a, a->storage()) && a->serial < b->serial);
+      if (const int name = compare(*a, *b)) return name < 0;
+      return std::pair(a->storage(), a->serial) < std::pair(b->storage(), b->serial);
     }
     bool operator()(const Entry* a, Name b) const noexcept { return before(*a, *b.label); }
     bool operator()(Name a, const Entry* b) const noexcept { return before(*a.label, *b); }
@@ -126,9 +129,15 @@ class LabelIndex {
     };
     static Place of(const Entry& entry) noexcept { return {&entry, entry.storage(), entry.line, entry.column}; }
     static bool before(const Place& a, const Place& b) noexcept {
-      if (ByName::before(*a.name, *b.name)) return true;
-      if (ByName::before(*b.name, *a.name)) return false;
+      if (const int name = ByName::compare(*a.name, *b.name)) return name < 0;
       return std::tie(a.storage, a.line, a.column) < std::tie(b.storage, b.line, b.column);
+    }
+    using ByPlaceOf::operator();
+    /// The texts walked once.
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      if (const int name = ByName::compare(*a, *b)) return name < 0;
+      return std::tuple(a->storage(), int64_t{a->line}, a->column, a->serial) <
+             std::tuple(b->storage(), int64_t{b->line}, b->column, b->serial);
     }
   };
   /// Orders labels by line and column, those that move forward before the others, and labels at one place by their
