@@ -906,8 +906,6 @@ void find_column_among_line_namesakes(State& state) {
   }
 }
 
-/// Finds the column label of one text on a line crowded with labels of its kind, once for each line, while every
-/// other line holds a label of that kind and text too.
 /// A text whose first line is crowded with column labels of one kind, each of a name of its own, and whose every line
 /// holds a column label of that kind and one text, at column 3 on the first line.
 void load_crowd_among_namesakes(std::optional<TextManager>& manager, int32_t lines) {
