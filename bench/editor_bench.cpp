@@ -601,10 +601,10 @@ void undo_removal_behind_history(State& state) {
 constexpr int kHandled = 1000;
 
 /// A text of `lines` lines with a column label of one kind on each, each of a name of its own.
-void load_named(std::optional<TextManager>& manager, int32_t lines) {
+void load_named(std::optional<TextManager>& manager, int32_t lines, MarkType kind = MarkType{6}) {
   load(manager, code_lines(lines));
   for (int32_t line = 1; line <= lines; ++line)
-    manager->insertColumnLabel(MarkType{6}, ("label " + std::to_string(line)).c_str(), line, 2,
+    manager->insertColumnLabel(kind, ("label " + std::to_string(line)).c_str(), line, 2,
                                TextManager::EraseLabelStrategy::Never, false);
 }
 
@@ -868,6 +868,77 @@ void store_and_read(State& state) {
   }
 }
 
+/// A text whose every line holds a column label of one kind with a name of its own, and a line label of that kind
+/// with one text, which the kind lets a line hold more than once.
+void load_line_namesakes(std::optional<TextManager>& manager, int32_t lines) {
+  load_named(manager, lines, MarkType{21});
+  for (int32_t line = 1; line <= lines; ++line) manager->insertStringLabel(MarkType{21}, "same", line, false);
+}
+
+/// Puts a column label of the line labels' text on every line, each taking its column namesake away first.
+template <int Scale>
+void put_among_line_namesakes(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_line_namesakes(manager, kHandled * Scale);
+    state.ResumeTiming();
+    for (int32_t line = 1; line <= kHandled * Scale; ++line)
+      manager->insertColumnLabel(MarkType{21}, "same", line, 3, TextManager::EraseLabelStrategy::UnlessUnderscore,
+                                 false);
+  }
+}
+
+/// Finds the one column label of the line labels' text, on the last line, once for each line.
+template <int Scale>
+void find_column_among_line_namesakes(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load_line_namesakes(manager, kHandled * Scale);
+  manager->insertColumnLabel(MarkType{21}, "same", kHandled * Scale, 3, TextManager::EraseLabelStrategy::Never, false);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kHandled * Scale; ++i) {
+      TextPosition place;
+      if (!manager->findLabel(MarkType{21}, "same", place, TextManager::TypesOfLabelStorage::Column))
+        state.SkipWithError("The label was lost.");
+    }
+  }
+}
+
+/// A text whose first line is crowded with column labels of one kind, each of a name of its own, and whose every line
+/// holds a column label of that kind and one text, at column 3 on the first line.
+void load_crowd_among_namesakes(std::optional<TextManager>& manager, int32_t lines) {
+  load(manager, code_lines(lines));
+  for (int32_t line = 2; line <= lines; ++line)
+    manager->insertColumnLabel(MarkType{6}, "same", line, 2, TextManager::EraseLabelStrategy::Never, false);
+  for (int32_t n = 0; n < lines; ++n)
+    manager->insertColumnLabel(MarkType{6}, ("label " + std::to_string(n)).c_str(), 1, 2,
+                               TextManager::EraseLabelStrategy::Never, false);
+  manager->insertColumnLabel(MarkType{6}, "same", 1, 3, TextManager::EraseLabelStrategy::Never, false);
+}
+
+/// Finds the label of the one text on the crowded line, once for each line, or, when `Removing`, removes it by its
+/// text, line and column and puts it back.
+template <int Scale, bool Removing>
+void in_line_among_namesakes(State& state) {
+  const test::TestProcess process;
+  std::optional<TextManager> manager;
+  load_crowd_among_namesakes(manager, kHandled * Scale);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kHandled * Scale; ++i) {
+      TextPosition place;
+      const bool found =
+          Removing ? manager->removeLabelsBy_Type_Name_Str_Col(MarkType{6}, "same", 1, 3,
+                                                               TextManager::SaveLabelInRedoUndo::ByKind, false)
+                   : manager->findLabelInLine(MarkType{6}, "same", 1, place, TextManager::TypesOfLabelStorage::Column);
+      if (!found) state.SkipWithError("The label was lost.");
+      if (Removing)
+        manager->insertColumnLabel(MarkType{6}, "same", 1, 3, TextManager::EraseLabelStrategy::Never, false);
+    }
+  }
+}
+
 const Comparison kFollow{"labels/follow", 1.0, follow_ours, follow_peer};
 const Comparison kTyping{"doc/typing", 1.5, typing_ours, typing_peer};
 const Comparison kFind{"doc/find", 1.0, find_ours, find_peer};
@@ -941,6 +1012,14 @@ const Comparison kMoveOffCrowdedLine{"editor-labels/move-off-crowded-line-growth
 const Comparison kRemoveOnCrowdedLine{"editor-labels/remove-on-crowded-line-growth16", 20.0, remove_on_crowded_line<16>,
                                       remove_on_crowded_line<1>};
 const Comparison kStoreAndRead{"editor-labels/store-and-read-growth16", 20.0, store_and_read<16>, store_and_read<1>};
+const Comparison kPutAmongLineNamesakes{"editor-labels/put-among-line-namesakes-growth16", 20.0,
+                                        put_among_line_namesakes<16>, put_among_line_namesakes<1>};
+const Comparison kFindAmongLineNamesakes{"editor-labels/find-column-among-line-namesakes-growth16", 20.0,
+                                         find_column_among_line_namesakes<16>, find_column_among_line_namesakes<1>};
+const Comparison kFindInLineAmongNamesakes{"editor-labels/find-in-line-among-namesakes-growth16", 20.0,
+                                           in_line_among_namesakes<16, false>, in_line_among_namesakes<1, false>};
+const Comparison kRemoveInLineAmongNamesakes{"editor-labels/remove-in-line-among-namesakes-growth16", 20.0,
+                                             in_line_among_namesakes<16, true>, in_line_among_namesakes<1, true>};
 
 }  // namespace
 }  // namespace vorn::bench

@@ -9,15 +9,15 @@
 
 namespace vorn {
 
-bool LabelIndex::ByName::before(const Entry& a, const Entry& b) noexcept {
-  if (a.type != b.type) return a.type < b.type;
+int LabelIndex::ByName::compare(const Entry& a, const Entry& b) noexcept {
+  if (a.type != b.type) return a.type < b.type ? -1 : 1;
   for (size_t i = 0; i < LabelData::kTextSize; ++i) {
     const auto x = static_cast<signed char>(a.text[i]);
     const auto y = static_cast<signed char>(b.text[i]);
-    if (x != y) return x < y;
+    if (x != y) return x < y ? -1 : 1;
     if (x == 0) break;
   }
-  return false;
+  return 0;
 }
 
 uint64_t LabelIndex::Number::next() noexcept {
@@ -38,6 +38,12 @@ LabelIndex::Entry LabelIndex::probe(int32_t type, const char* text, int64_t line
 LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text) const {
   const Entry key = probe(type, text);
   return {byName_.lower_bound(ByName::Name{&key}), byName_.upper_bound(ByName::Name{&key})};
+}
+
+LabelIndex::NameRange LabelIndex::named(int32_t type, const char* text, Storage storage) const {
+  const Entry key = probe(type, text);
+  const ByName::Stored name{&key, storage};
+  return {byName_.lower_bound(name), byName_.upper_bound(name)};
 }
 
 LabelIndex::Entry* LabelIndex::firstNamed(int32_t type, const char* text, Storage storage) const {
@@ -61,18 +67,21 @@ LabelIndex::Entry* LabelIndex::insert(const Entry& entry, uint64_t serial) {
   Entry* const label = owned.get();
   const auto name = byName_.insert(label).first;
   std::optional<PlaceIndex::iterator> place;
+  std::optional<NamedPlaceIndex::iterator> namedPlace;
   std::optional<ColumnIndex::iterator> column;
   std::optional<LoggedIndex::iterator> logged;
   try {
     place = byPlace_.insert(label);
+    namedPlace = byNamedPlace_.insert(label).first;
     column = columnsOf(*label).insert(label).first;
     // Undo and redo enter the labels of an action in the order of their records.
     if (label->offset != kUnlogged) logged = logged_.emplace_hint(logged_.end(), label->offset, label);
     Slot& slot = entries_.try_emplace(label).first->second;
-    slot = {std::move(owned), name, *place, *column, logged.value_or(LoggedIndex::iterator{})};
+    slot = {std::move(owned), name, *place, *namedPlace, *column, logged.value_or(LoggedIndex::iterator{})};
   } catch (...) {
     if (logged) logged_.erase(*logged);
     if (column) columnsOf(*label).erase(*column);
+    if (namedPlace) byNamedPlace_.erase(*namedPlace);
     if (place) byPlace_.erase(*place);
     byName_.erase(name);
     throw;
@@ -88,6 +97,7 @@ std::unique_ptr<LabelIndex::Entry> LabelIndex::remove(Entry* entry) noexcept {
   Slot& slot = found->second;
   byName_.erase(slot.name);
   byPlace_.erase(slot.place);
+  byNamedPlace_.erase(slot.namedPlace);
   columnsOf(*entry).erase(slot.column);
   byLine_.extract(entry);
   if (entry->offset != kUnlogged) logged_.erase(slot.logged);

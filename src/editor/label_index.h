@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <halvo/map.h>
@@ -18,11 +19,11 @@
 
 namespace vorn {
 
-/// The labels of a store and their indexes: by kind and text, by line (in SplitLines, with the logged labels on a side
-/// of their own, so that undo and redo shift them and the others apart; each side counts the labels with records in
-/// the log's block), and the logged labels by the offsets of their records. It owns the entries and
-/// knows nothing of the document or the log; lines and columns count from 0, lines before the first one below 0.
-/// Movable, with entries, iterators at labels and node handles staying valid. Used by one thread.
+/// The labels of a store and their indexes: by kind and text, by kind and place, by kind, text and place, by line (in
+/// SplitLines, with the logged labels on a side of their own, so that undo and redo shift them and the others apart;
+/// each side counts the labels with records in the log's block), and the logged labels by the offsets of their records.
+/// It owns the entries and knows nothing of the document or the log; lines and columns count from 0, lines before the
+/// first one below 0. Movable, with entries, iterators at labels and node handles staying valid. Used by one thread.
 class LabelIndex {
  public:
   /// Line labels are storage 1, column labels storage 2.
@@ -64,13 +65,16 @@ class LabelIndex {
     struct Kind {
       int32_t type;
     };
-    static bool before(const Entry& a, const Entry& b) noexcept;
+    /// Kind and text compared, by one walk of the texts: below 0, 0 or above 0.
+    static int compare(const Entry& a, const Entry& b) noexcept;
+    static bool before(const Entry& a, const Entry& b) noexcept { return compare(a, b) < 0; }
     static bool before(const Entry& a, Storage x, const Entry& b, Storage y) noexcept {
-      return before(a, b) || (!before(b, a) && x < y);
+      const int name = compare(a, b);
+      return name < 0 || (name == 0 && x < y);
     }
     bool operator()(const Entry* a, const Entry* b) const noexcept {
-      return before(*a, a->storage(), *b, b->storage()) ||
-             (!before(*b, b->storage(), *a, a->storage()) && a->serial < b->serial);
+      if (const int name = compare(*a, *b)) return name < 0;
+      return std::pair(a->storage(), a->serial) < std::pair(b->storage(), b->serial);
     }
     bool operator()(const Entry* a, Name b) const noexcept { return before(*a, *b.label); }
     bool operator()(Name a, const Entry* b) const noexcept { return before(*a.label, *b); }
@@ -79,10 +83,29 @@ class LabelIndex {
     bool operator()(const Entry* a, Kind b) const noexcept { return a->type < b.type; }
     bool operator()(Kind a, const Entry* b) const noexcept { return a.type < b->type; }
   };
+  /// The comparisons of an order of labels by their places, which `Order::of` gives and `Order::before` compares,
+  /// and of labels at one place by their serials; a key of the order's `Place` compares without the serial.
+  template <class Order>
+  struct ByPlaceOf {
+    using is_transparent = void;
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      const auto x = Order::of(*a), y = Order::of(*b);
+      return Order::before(x, y) || (!Order::before(y, x) && a->serial < b->serial);
+    }
+    template <class Place>
+      requires std::is_same_v<Place, typename Order::Place>
+    bool operator()(const Entry* a, const Place& b) const noexcept {
+      return Order::before(Order::of(*a), b);
+    }
+    template <class Place>
+      requires std::is_same_v<Place, typename Order::Place>
+    bool operator()(const Place& a, const Entry* b) const noexcept {
+      return Order::before(a, Order::of(*b));
+    }
+  };
   /// Orders labels by kind, storage and place, and labels at one place by their serials. A `Place` key compares
   /// without the serial.
-  struct ByPlace {
-    using is_transparent = void;
+  struct ByPlace : ByPlaceOf<ByPlace> {
     struct Place {
       int32_t type;
       Storage storage;
@@ -93,17 +116,33 @@ class LabelIndex {
     static bool before(const Place& a, const Place& b) noexcept {
       return std::tie(a.type, a.storage, a.line, a.column) < std::tie(b.type, b.storage, b.line, b.column);
     }
-    bool operator()(const Entry* a, const Entry* b) const noexcept {
-      const Place x = of(*a), y = of(*b);
-      return before(x, y) || (!before(y, x) && a->serial < b->serial);
+  };
+  /// Orders labels by kind and text, storage and place, and labels at one place by their serials: the labels of a
+  /// name in one storage, or on one line, stand together in the order of their places. A `Place` key compares
+  /// without the serial; its `name` gives the kind and text.
+  struct ByNamedPlace : ByPlaceOf<ByNamedPlace> {
+    struct Place {
+      const Entry* name;
+      Storage storage;
+      int64_t line;
+      int64_t column;
+    };
+    static Place of(const Entry& entry) noexcept { return {&entry, entry.storage(), entry.line, entry.column}; }
+    static bool before(const Place& a, const Place& b) noexcept {
+      if (const int name = ByName::compare(*a.name, *b.name)) return name < 0;
+      return std::tie(a.storage, a.line, a.column) < std::tie(b.storage, b.line, b.column);
     }
-    bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
-    bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
+    using ByPlaceOf::operator();
+    /// The texts walked once.
+    bool operator()(const Entry* a, const Entry* b) const noexcept {
+      if (const int name = ByName::compare(*a, *b)) return name < 0;
+      return std::tuple(a->storage(), int64_t{a->line}, a->column, a->serial) <
+             std::tuple(b->storage(), int64_t{b->line}, b->column, b->serial);
+    }
   };
   /// Orders labels by line and column, those that move forward before the others, and labels at one place by their
   /// serials. A `Place` key compares without the serial.
-  struct ByColumn {
-    using is_transparent = void;
+  struct ByColumn : ByPlaceOf<ByColumn> {
     struct Place {
       int64_t line;
       int64_t column;
@@ -113,12 +152,6 @@ class LabelIndex {
     static bool before(const Place& a, const Place& b) noexcept {
       return std::tie(a.line, a.column, a.rank) < std::tie(b.line, b.column, b.rank);
     }
-    bool operator()(const Entry* a, const Entry* b) const noexcept {
-      const Place x = of(*a), y = of(*b);
-      return before(x, y) || (!before(y, x) && a->serial < b->serial);
-    }
-    bool operator()(const Entry* a, const Place& b) const noexcept { return before(of(*a), b); }
-    bool operator()(const Place& a, const Entry* b) const noexcept { return before(a, of(*b)); }
   };
   /// The line index counts the labels whose records are in the log's block.
   struct InBlock {
@@ -127,6 +160,7 @@ class LabelIndex {
   using NameIndex = halvo::Set<Entry*, ByName>;
   using NameRange = std::pair<NameIndex::const_iterator, NameIndex::const_iterator>;
   using PlaceIndex = halvo::MultiSet<Entry*, ByPlace>;
+  using NamedPlaceIndex = halvo::Set<Entry*, ByNamedPlace>;
   using ColumnIndex = halvo::Set<Entry*, ByColumn>;
   /// The side of the line index: 1 for the labels with records in the log, 0 for the others.
   struct IsLogged {
@@ -148,6 +182,8 @@ class LabelIndex {
   bool contains(const Entry* entry) const noexcept { return entries_.contains(entry); }
 
   NameRange named(int32_t type, const char* text) const;
+  /// The labels of a name in one storage.
+  NameRange named(int32_t type, const char* text, Storage storage) const;
   /// The first label of a name in one storage, by one search; null when there is none.
   Entry* firstNamed(int32_t type, const char* text, Storage storage) const;
   NameRange ofKind(int32_t type) const;
@@ -155,6 +191,8 @@ class LabelIndex {
   const NameIndex& byName() const noexcept { return byName_; }
   /// Every label, by kind, storage and place.
   const PlaceIndex& byPlace() const noexcept { return byPlace_; }
+  /// Every label, by kind, text, storage and place.
+  const NamedPlaceIndex& byNamedPlace() const noexcept { return byNamedPlace_; }
   std::pair<LineIterator, LineIterator> onLine(int64_t line) const { return byLine_.onLine(line); }
   /// The labels of one side of the line index on `line` from `column` on, by column: a search, and the labels found.
   std::pair<ColumnIndex::const_iterator, ColumnIndex::const_iterator> onLineFrom(size_t side, int64_t line,
@@ -249,6 +287,7 @@ class LabelIndex {
     std::unique_ptr<Entry> entry;
     NameIndex::iterator name;
     PlaceIndex::iterator place;
+    NamedPlaceIndex::iterator namedPlace;
     ColumnIndex::iterator column;
     LoggedIndex::iterator logged;  ///< only for an entry with an offset
   };
@@ -260,13 +299,16 @@ class LabelIndex {
   /// Takes the entry out of the indexes by place, to enter it again once its place has changed.
   struct Placed {
     PlaceIndex::node_type place;
+    NamedPlaceIndex::node_type namedPlace;
     ColumnIndex::node_type column;
   };
   Placed unplace(Slot& slot) noexcept {
-    return {byPlace_.extract(slot.place), columnsOf(*slot.entry).extract(slot.column)};
+    return {byPlace_.extract(slot.place), byNamedPlace_.extract(slot.namedPlace),
+            columnsOf(*slot.entry).extract(slot.column)};
   }
   void replace(Slot& slot, Placed placed) noexcept {
     slot.place = byPlace_.insert(std::move(placed.place));
+    slot.namedPlace = byNamedPlace_.insert(std::move(placed.namedPlace)).position;
     slot.column = columnsOf(*slot.entry).insert(std::move(placed.column)).position;
   }
   /// SplitLines::shiftOver() with the indexes by place kept in step.
@@ -279,6 +321,7 @@ class LabelIndex {
   NameIndex byName_;
   LineIndex byLine_;
   PlaceIndex byPlace_;
+  NamedPlaceIndex byNamedPlace_;
   std::array<ColumnIndex, 2> byColumn_;
   LoggedIndex logged_;
 };

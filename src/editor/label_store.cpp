@@ -182,10 +182,10 @@ void LabelStore::insertColumnLabel(MarkType kind, const char* text, int32_t line
 
 namespace {
 
-/// The nearest of the labels that `counts` accepts, found two ways at once: through the labels of the name from
+/// The nearest of the labels that `counts` accepts, found two ways at once: through the labels of the kind from
 /// `first` to `last`, each weighed, and through those of the kind and storage by place from `start`, in the
-/// direction of the search, where the first of the name is the nearest. Whichever ends first gives the answer, so a
-/// search costs twice the cheaper of the two: few labels of the name, or one of them near the bound.
+/// direction of the search, where the first that `named` and `counts` accept is the nearest. Whichever ends first
+/// gives the answer, so a search costs twice the cheaper of the two: few labels of the kind, or one near the bound.
 template <class NameIterator, class PlaceIterator, class Named, class Counts, class Place>
 std::optional<TextPosition> nearest(NameIterator first, NameIterator last, PlaceIterator start, PlaceIterator stop,
                                     const Named& named, const Counts& counts, const Place& place, bool forward) {
@@ -259,81 +259,84 @@ void LabelStore::remember(LabelIndex::PlaceIndex::const_iterator at) const {
 
 std::optional<TextPosition> LabelStore::search(int32_t type, const char* text, Storage storage,
                                                const TextPosition* bound, bool forward) const {
-  const auto [first, last] = text ? index_.named(type, text) : index_.ofKind(type);
   const Entry key = LabelIndex::probe(type, text);
-  const auto named = [&](const Entry& entry) {
-    if (!text) return entry.type == key.type;
-    return !LabelIndex::ByName::before(entry, key) && !LabelIndex::ByName::before(key, entry);
-  };
-  const auto place = [this](const Entry& entry) { return reported(entry); };
   const auto counts = [&](const Entry& entry) {
     if (entry.storage() != storage) return false;
     if (!bound) return true;
     const TextPosition position = reported(entry);
     return forward ? before(*bound, position) : before(position, *bound);
   };
-  // The labels of the kind and storage by place, which is the order of reported places but on the largest line,
-  // where a label that insertions pushed past it is reported too: the labels reported there are weighed on their
-  // own. A line label is reported at column 1.
-  using Place = LabelIndex::ByPlace::Place;
-  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
-  const LabelIndex::PlaceIndex& places = index_.byPlace();
-  const auto at = [&](int64_t line, int64_t column) { return Place{type, storage, line, column}; };
-  const auto low = places.lower_bound(at(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()));
-  const auto high = places.upper_bound(at(std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()));
-  const auto threshold = [&](const TextPosition& b) -> int64_t {
-    if (storage == kColumnLabel) return int64_t{b.column} - 1;
-    return forward ? (b.column <= 0 ? -2 : -1) : (b.column > 1 ? 0 : -1);
-  };
-  std::optional<TextPosition> found;
-  if (forward) {
-    const auto start = bound ? places.upper_bound(at(storedLine(bound->line), threshold(*bound))) : low;
-    found = nearest(first, last, start, high, named, counts, place, true);
-  } else {
-    const auto stop =
-        bound && bound->line != kLargest ? places.lower_bound(at(storedLine(bound->line), threshold(*bound))) : high;
-    found = nearest(first, last, std::make_reverse_iterator(stop), std::make_reverse_iterator(low), named, counts,
-                    place, false);
-  }
-  if (found && found->line == kLargest) {
-    for (auto it = places.lower_bound(at(kLargest - 1, std::numeric_limits<int64_t>::min())); it != high; ++it) {
-      if (!named(**it) || !counts(**it)) continue;
-      const TextPosition position = reported(**it);
-      if (forward ? before(position, *found) : before(*found, position)) found = position;
+  // The labels of the name, or of the kind, and storage by place, which is the order of reported places but on the
+  // largest line, where a label that insertions pushed past it is reported too: the labels reported there are
+  // weighed on their own. A line label is reported at column 1.
+  const auto within = [&](const auto& places, const auto& at, const auto& walk) -> std::optional<TextPosition> {
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    const auto low = places.lower_bound(at(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()));
+    const auto high = places.upper_bound(at(std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()));
+    const auto threshold = [&](const TextPosition& b) -> int64_t {
+      if (storage == kColumnLabel) return int64_t{b.column} - 1;
+      return forward ? (b.column <= 0 ? -2 : -1) : (b.column > 1 ? 0 : -1);
+    };
+    std::optional<TextPosition> found;
+    if (forward) {
+      found = walk(bound ? places.upper_bound(at(storedLine(bound->line), threshold(*bound))) : low, high);
+    } else {
+      const auto stop =
+          bound && bound->line != kLargest ? places.lower_bound(at(storedLine(bound->line), threshold(*bound))) : high;
+      found = walk(std::make_reverse_iterator(stop), std::make_reverse_iterator(low));
     }
+    if (found && found->line == kLargest) {
+      for (auto it = places.lower_bound(at(kLargest - 1, std::numeric_limits<int64_t>::min())); it != high; ++it) {
+        if (!counts(**it)) continue;
+        const TextPosition position = reported(**it);
+        if (forward ? before(position, *found) : before(*found, position)) found = position;
+      }
+    }
+    return found;
+  };
+  if (text) {
+    // Only labels of the name stand there: the first that counts is the nearest.
+    const auto first = [&](auto start, auto stop) -> std::optional<TextPosition> {
+      for (; start != stop; ++start)
+        if (counts(**start)) return reported(**start);
+      return std::nullopt;
+    };
+    const auto at = [&](int64_t line, int64_t column) {
+      return LabelIndex::ByNamedPlace::Place{&key, storage, line, column};
+    };
+    return within(index_.byNamedPlace(), at, first);
   }
-  return found;
+  const LabelIndex::NameRange kindLabels = index_.ofKind(type);
+  const auto ofKind = [&](const Entry& entry) { return entry.type == type; };
+  const auto place = [this](const Entry& entry) { return reported(entry); };
+  const auto nearer = [&](auto start, auto stop) {
+    return nearest(kindLabels.first, kindLabels.second, start, stop, ofKind, counts, place, forward);
+  };
+  const auto at = [&](int64_t line, int64_t column) { return LabelIndex::ByPlace::Place{type, storage, line, column}; };
+  return within(index_.byPlace(), at, nearer);
 }
 
 bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, TextPosition& result,
                                  Storage storage) const {
-  // Through the labels of the kind on the line by place, where the first of the text is the leftmost, and through
-  // those of the name at once: the first walk to end has the answer.
-  using Place = LabelIndex::ByPlace::Place;
+  // The first label of the line by place, of the kind or of the name, is the leftmost.
+  constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
   const auto type = static_cast<int32_t>(kind);
   const int64_t stored = storedLine(line);
-  const LabelIndex::PlaceIndex& places = index_.byPlace();
-  auto at = places.lower_bound(Place{type, storage, stored, std::numeric_limits<int64_t>::min()});
-  const auto end = places.lower_bound(Place{type, storage, stored + 1, std::numeric_limits<int64_t>::min()});
-  const Entry key = LabelIndex::probe(type, text);
-  auto [name, names] = text ? index_.named(type, text) : LabelIndex::NameRange{};
-  std::optional<TextPosition> best;
-  for (; at != end; ++at) {
-    if (!text || (*at)->text == key.text) {
-      best = reported(**at);
-      break;
-    }
-    if (name == names) break;
-    const Entry& namesake = **name++;
-    if (namesake.storage() != storage || namesake.line != stored) continue;
-    const TextPosition position = reported(namesake);
-    if (!best || before(position, *best)) best = position;
+  const auto leftmost = [&](const auto& places, const auto& at) {
+    const auto found = places.lower_bound(at(stored));
+    if (found == places.lower_bound(at(stored + 1))) return false;
+    result = reported(**found);
+    return true;
+  };
+  if (!text) {
+    return leftmost(index_.byPlace(), [&](int64_t on) {
+      return LabelIndex::ByPlace::Place{type, storage, on, kSmallest};
+    });
   }
-  // The labels of the kind on the line ran out first: none of them has the text.
-  if (at == end) best.reset();
-  if (!best) return false;
-  result = *best;
-  return true;
+  const Entry key = LabelIndex::probe(type, text);
+  return leftmost(index_.byNamedPlace(), [&](int64_t on) {
+    return LabelIndex::ByNamedPlace::Place{&key, storage, on, kSmallest};
+  });
 }
 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
@@ -346,9 +349,10 @@ bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) co
 }
 
 template <class Kinds>
-halvo::Vector<LabelStore::Entry*> LabelStore::placedOnLine(const Kinds& kinds, uint32_t storageMask, int32_t line,
-                                                           std::optional<int32_t> column) const {
+halvo::Vector<LabelStore::Entry*> LabelStore::placedOnLine(const Kinds& kinds, const char* text, uint32_t storageMask,
+                                                           int32_t line, std::optional<int32_t> column) const {
   using Place = LabelIndex::ByPlace::Place;
+  using NamedPlace = LabelIndex::ByNamedPlace::Place;
   const int64_t stored = storedLine(line);
   // The stored columns that view() shows at the column: one inside the line, those up to as far past its end as an
   // offset holds at one past it, and one beyond those.
@@ -370,12 +374,19 @@ halvo::Vector<LabelStore::Entry*> LabelStore::placedOnLine(const Kinds& kinds, u
       low = high = at + kHeld;
     }
   }
-  const LabelIndex::PlaceIndex& places = index_.byPlace();
   halvo::Vector<Entry*> found;
+  const auto collect = [&](const auto& places, const auto& first, const auto& last) {
+    const auto end = places.upper_bound(last);
+    for (auto it = places.lower_bound(first); it != end; ++it) found.push_back(*it);
+  };
   const auto take = [&](int32_t type, Storage storage, int64_t first, int64_t last) {
     if (first > last || (static_cast<uint32_t>(storage) & storageMask) == 0) return;
-    const auto end = places.upper_bound(Place{type, storage, stored, last});
-    for (auto it = places.lower_bound(Place{type, storage, stored, first}); it != end; ++it) found.push_back(*it);
+    if (!text) {
+      collect(index_.byPlace(), Place{type, storage, stored, first}, Place{type, storage, stored, last});
+      return;
+    }
+    const Entry key = LabelIndex::probe(type, text);
+    collect(index_.byNamedPlace(), NamedPlace{&key, storage, stored, first}, NamedPlace{&key, storage, stored, last});
   };
   for (const MarkType kind : kinds) {
     const auto type = static_cast<int32_t>(kind);
@@ -390,7 +401,7 @@ halvo::Vector<LabelStore::Entry*> LabelStore::placedOnLine(const Kinds& kinds, u
 halvo::Vector<LabelData> LabelStore::columnLabelsOf(const halvo::Set<MarkType>& kinds, int32_t line,
                                                     std::optional<int32_t> column) const {
   halvo::Vector<LabelData> labels;
-  for (const Entry* entry : placedOnLine(kinds, kColumnLabel, line, column)) labels.push_back(view(*entry));
+  for (const Entry* entry : placedOnLine(kinds, nullptr, kColumnLabel, line, column)) labels.push_back(view(*entry));
   return labels;
 }
 
@@ -468,40 +479,22 @@ void LabelStore::forEachLabelOfTypes(const halvo::Vector<MarkType>& kinds,
   }
 }
 
-halvo::Vector<LabelStore::Entry*> LabelStore::namedOnLine(const Named& named, int64_t line) const {
-  // Through the labels of the name and through those of the line at once: the first walk to end has them all.
-  halvo::Vector<Entry*> ofName, ofLine;
-  auto [lineAt, lineEnd] = index_.onLine(line);
-  auto kind = named.kinds.begin();
-  LabelIndex::NameRange names{};
-  const auto nextName = [&]() -> Entry* {
-    while (names.first == names.second) {
-      if (kind == named.kinds.end()) return nullptr;
-      names = index_.named(static_cast<int32_t>(*kind++), named.text);
-    }
-    return *names.first++;
-  };
-  for (;;) {
-    Entry* const name = nextName();
-    if (!name) break;
-    if (name->line == line) ofName.push_back(name);
-    if (lineAt == lineEnd) return ofLine;
-    ofLine.push_back(*lineAt++);
-  }
-  std::sort(ofName.begin(), ofName.end(), LabelIndex::lineOrder);
-  return ofName;
-}
-
 halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkType>& kinds, int32_t line,
                                                      uint32_t storageMask, const std::optional<Named>& named) const {
+  if (kinds.empty() && named && line > 0)
+    return placedOnLine(named->kinds, named->text, storageMask, line, named->column);
   halvo::Vector<Entry*> gathered;
   const int64_t only = storedLine(line);
-  if (kinds.empty() && named && !named->text && line > 0)
-    return placedOnLine(named->kinds, storageMask, line, named->column);
+  // The labels of a name in the storages asked, in the order of the name index, which puts a name's line labels
+  // before its column labels.
+  const auto ofName = [&](int32_t type) {
+    if (storageMask == kLineLabel || storageMask == kColumnLabel)
+      return index_.named(type, named->text, static_cast<Storage>(storageMask));
+    return index_.named(type, named->text);
+  };
   if (kinds.empty() && named && named->text) {
-    if (line > 0) return namedOnLine(*named, only);
     for (const MarkType kind : named->kinds) {
-      const auto [first, last] = index_.named(static_cast<int32_t>(kind), named->text);
+      const auto [first, last] = ofName(static_cast<int32_t>(kind));
       gathered.insert(gathered.end(), first, last);
     }
     std::sort(gathered.begin(), gathered.end(), LabelIndex::lineOrder);
@@ -515,7 +508,7 @@ halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkTyp
   } else {
     for (const MarkType kind : kinds) {
       const auto type = static_cast<int32_t>(kind);
-      const auto [first, last] = named && named->text ? index_.named(type, named->text) : index_.ofKind(type);
+      const auto [first, last] = named && named->text ? ofName(type) : index_.ofKind(type);
       std::copy_if(first, last, std::back_inserter(gathered),
                    [&](const Entry* entry) { return line <= 0 || entry->line == only; });
     }
@@ -528,8 +521,13 @@ bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32
                               const std::optional<Named>& named) {
   halvo::Vector<Entry*> gathered = gather(kinds, line, storageMask, named);
   // A kind listed twice gathers its labels twice; each is removed once.
-  halvo::Set<const Entry*> seen;
-  std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });
+  const halvo::Vector<MarkType>& listed = kinds.empty() && named ? named->kinds : kinds;
+  halvo::Vector<MarkType> distinct(listed);
+  std::sort(distinct.begin(), distinct.end());
+  if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) {
+    halvo::Set<const Entry*> seen;
+    std::erase_if(gathered, [&](const Entry* entry) { return !seen.insert(entry).second; });
+  }
 
   struct Selected {
     Entry* entry;

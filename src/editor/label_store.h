@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <halvo/deque.h>
+#include <halvo/map.h>
 #include <halvo/memory.h>
 #include <halvo/set.h>
 #include <halvo/vector.h>
@@ -179,13 +180,11 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The labels that removeLabels() looks at, in its order.
   halvo::Vector<Entry*> gather(const halvo::Vector<MarkType>& kinds, int32_t line, uint32_t storageMask,
                                const std::optional<Named>& named) const;
-  /// The labels of `kinds` in the storages of the mask on `line`, column labels only at `column` as view() gives it
-  /// unless none, in the line index's order, found by place.
+  /// The labels of `kinds`, and of `text` unless null, in the storages of the mask on `line`, column labels only at
+  /// `column` as view() gives it unless none, in the line index's order, found by place.
   template <class Kinds>
-  halvo::Vector<Entry*> placedOnLine(const Kinds& kinds, uint32_t storageMask, int32_t line,
+  halvo::Vector<Entry*> placedOnLine(const Kinds& kinds, const char* text, uint32_t storageMask, int32_t line,
                                      std::optional<int32_t> column) const;
-  /// The labels of `named` on stored line `line`, in the line index's order.
-  halvo::Vector<Entry*> namedOnLine(const Named& named, int64_t line) const;
   TextPosition reported(const Entry& entry) const noexcept;
   /// The nearest label after or before `bound` by a search of the indexes.
   std::optional<TextPosition> search(int32_t type, const char* text, Storage storage, const TextPosition* bound,
@@ -243,6 +242,9 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The second: the last `shifts` shifts are taken back, and the listed labels enter in turn.
   void bringBack(halvo::Vector<Restored>& restored, size_t shifts);
   void replay(const Records& records, uint64_t base);
+  /// The added notices of the logged labels that the step under way has brought back so far, by the records they
+  /// came back under; the first one of a record where there are several.
+  halvo::Map<uint64_t, size_t> noticesOfBroughtBack() const;
   /// An undo that was told to start and then didn't happen: the labels of the action come back as they were.
   void restoreTakenBack();
   void discardPending();

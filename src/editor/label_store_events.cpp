@@ -30,12 +30,9 @@ void LabelStore::rollBack(const Records& records, uint64_t base) {
 halvo::Vector<LabelStore::Restored> LabelStore::takeBack(const Records& records, uint64_t base) {
   halvo::Vector<Restored> restored;
   halvo::Set<uint64_t> restoring;
-  // The labels that the step has brought back so far, by the records they came back under. Taking back a move that
-  // made one of those records brings the label back under the record it had before, where its notice follows it.
-  halvo::Map<uint64_t, size_t> broughtBack;
-  for (size_t n = 0; n < notices_.size(); ++n)
-    if (notices_[n].added && !notices_[n].withText && notices_[n].offset != kUnlogged)
-      broughtBack.emplace(notices_[n].offset, n);
+  // Taking back a move that made the record of a label that the step has brought back brings the label back under
+  // the record it had before, where its notice follows it.
+  const halvo::Map<uint64_t, size_t> broughtBack = noticesOfBroughtBack();
   notices_.reserve(notices_.size() + records.size());  // one at most for each record
   for (size_t i = records.size(); i-- > 0;) {
     const Record& record = records[i];
@@ -60,6 +57,14 @@ halvo::Vector<LabelStore::Restored> LabelStore::takeBack(const Records& records,
     }
   }
   return restored;
+}
+
+halvo::Map<uint64_t, size_t> LabelStore::noticesOfBroughtBack() const {
+  halvo::Map<uint64_t, size_t> broughtBack;
+  for (size_t n = 0; n < notices_.size(); ++n)
+    if (notices_[n].added && !notices_[n].withText && notices_[n].offset != kUnlogged)
+      broughtBack.emplace(notices_[n].offset, n);
+  return broughtBack;
 }
 
 void LabelStore::bringBack(halvo::Vector<Restored>& restored, size_t shifts) {
@@ -107,6 +112,9 @@ void LabelStore::replay(const Records& records, uint64_t base) {
   log_.markShiftsLogged();
   log_.clearCache();
   notices_.reserve(notices_.size() + run);  // one at most for each record
+  // Replaying a move of a label that the step has brought back (a pending removal of it, discarded) takes it on to
+  // the copy that follows the move's removal, where its notice follows it.
+  halvo::Map<uint64_t, size_t> broughtBack = noticesOfBroughtBack();
   bool suppressed = false;
   for (size_t i = 0; i < run; ++i) {
     const Record& record = records[i];
@@ -114,7 +122,10 @@ void LabelStore::replay(const Records& records, uint64_t base) {
     if (record.type >= 0) {
       if (index_.loggedAt(offset)) continue;
       Entry* const label = index(entryOf(record, offset));
-      if (!std::exchange(suppressed, false)) notify(1, true, *label);
+      if (!std::exchange(suppressed, false)) {
+        notify(1, true, *label);
+        broughtBack.insert_or_assign(offset, notices_.size() - 1);
+      }
     } else if (record.type == kRemoval) {
       suppressed = record.movedRemoval();
       Entry* const found = index_.loggedAt(record.target());
@@ -123,7 +134,14 @@ void LabelStore::replay(const Records& records, uint64_t base) {
       log_.keepRemoved(offset, record.target(), found ? &kept : nullptr);
       if (!found) continue;
       auto label = eraseLabel(found, true);
-      if (!suppressed) notify(1, false, *label);
+      if (!suppressed) {
+        notify(1, false, *label);
+      } else if (const auto notice = broughtBack.find(record.target()); notice != broughtBack.end()) {
+        const size_t n = notice->second;
+        broughtBack.erase(notice);
+        notices_[n].offset = offset + kRecordSize;
+        broughtBack.insert_or_assign(notices_[n].offset, n);
+      }
     }
   }
 }

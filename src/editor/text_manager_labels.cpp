@@ -69,7 +69,7 @@ void write_label_group(ListOutStream& out, const TextManager::LabelArray& labels
 }
 
 /// Adds the labels of a group that are kept with the text to `labels`.
-void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& labels) {
+void read_label_group(ListInStream& in, TextManager::LabelArray& labels) {
   in.getRecord([&] {
     const auto count = in.next<int32_t>();
     for (int32_t i = 0; i < count; ++i) {
@@ -78,10 +78,9 @@ void read_label_group(ListInStream& in, bool columns, TextManager::LabelArray& l
         const auto line = in.next<int32_t>();
         const auto column = in.next<int32_t>();
         const auto text = in.next<WString>();
-        // A label may lie before the text, on line 0 or below, but a column label's column counts from 1: an entry
-        // without one is passed over.
-        if ((!columns || column >= 1) && persisted(kind))
-          labels.emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
+        // A label may lie before the text, on line 0 or below; a column label without a column, at 0 or less, is
+        // put as any column label is, where it marks its line.
+        if (persisted(kind)) labels.emplace_back(kind, tsu::to_utf8(text.view()).c_str(), line, column);
       });
     }
   });
@@ -395,7 +394,7 @@ void TextManager::deserializeLabels(IInPersistenceStorage* storage) {
       in.getRecord([&] {
         if (!in.next<bool>()) return;
         for (size_t group = 0;; group ^= 1) {
-          read_label_group(in, group == 1, groups[group]);
+          read_label_group(in, groups[group]);
         }
       });
     } catch (const ListStreamException&) {

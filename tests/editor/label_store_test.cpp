@@ -816,7 +816,8 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
     return out;
   };
 
-  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 103u, 114u, 149u, 155u, 189u, 407u}) {
+  for (const uint32_t seed :
+       {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 103u, 114u, 149u, 155u, 189u, 407u, 1119u, 2011u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
@@ -1016,7 +1017,8 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
 TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
   // Labels of kinds that undo keeps and of kinds it doesn't, crowded on a few lines, through edits within lines and
   // across them, undone, redone and cancelled: stepping with findNextLabel and findPrevLabel meets every column label
-  // of a kind in the order of its place, as a scan of every label gives it, and findLabel finds the first of each name.
+  // of a kind in the order of its place, as a scan of every label gives it; findLabel finds the first of each name,
+  // and findLabelInLine the leftmost of each name on its line.
   constexpr MarkType kKinds[] = {kLogged, kSourceLine, kForward, kBackward};
   const TextManager::MarkTypes kinds(std::begin(kKinds), std::end(kKinds));
   std::u16string initial = u"first line";
@@ -1047,10 +1049,29 @@ TEST_F(LabelStoreTest, FindsEachLabelInTurnAfterAnyEditUndoRedoOrCancel) {
       ASSERT_EQ(forward, expected) << static_cast<int32_t>(kind);
       ASSERT_EQ(backward, expected) << static_cast<int32_t>(kind);
     }
+    // The first label of each name, and the leftmost of each name on each line of the text, as the scan has them.
+    std::map<std::pair<MarkType, std::string>, TextPosition> first;
+    std::map<std::tuple<MarkType, std::string, int32_t>, TextPosition> leftmost;
     for (const LabelData& label : columns) {
-      TextPosition first;
-      ASSERT_TRUE(manager.findLabel(label.getLabelType(), label.getLabel(), first, Storage::Column));
-      ASSERT_FALSE(TextPosition(label) < first) << label.getLabel();
+      const TextPosition at(label);
+      const auto nearer = [&](auto& positions, auto key) {
+        TextPosition& nearest = positions.try_emplace(key, at).first->second;
+        if (at < nearest) nearest = at;
+      };
+      nearer(first, std::pair(label.getLabelType(), std::string(label.getLabel())));
+      if (at.line >= 1 && at.line <= manager.getLinesCount())
+        nearer(leftmost, std::tuple(label.getLabelType(), std::string(label.getLabel()), at.line));
+    }
+    for (const auto& [name, expected] : first) {
+      TextPosition found;
+      ASSERT_TRUE(manager.findLabel(name.first, name.second.c_str(), found, Storage::Column));
+      ASSERT_EQ(found, expected) << name.second;
+    }
+    for (const auto& [name, expected] : leftmost) {
+      const auto& [kind, text, line] = name;
+      TextPosition found;
+      ASSERT_TRUE(manager.findLabelInLine(kind, text.c_str(), line, found, Storage::Column));
+      ASSERT_EQ(found, expected) << text << " on " << line;
     }
   };
   const auto step = [&] {
@@ -3027,7 +3048,7 @@ TEST_F(LabelStoreTest, StoredLabelsAreReadUpToADamagedList) {
       {u"{1,{1,{9,2,0,\"new\",7,8}},{0}}", false, true},     // items a later form added
       {u"{1,{1,{6,2,0,\"new\"}},{0}}", true, false},         // a kind not kept with the text
       {u"{1,{1,{9,0,0,\"new\"}},{0}}", false, true},         // before the text
-      {u"{1,{0},{1,{9,2,0,\"new\"}}}", true, false},         // a column label without a column
+      {u"{1,{0},{1,{9,2,0,\"new\"}}}", false, true},         // a column label without a column marks its line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(tsu::to_utf8(c.stored).view()));
@@ -3113,6 +3134,37 @@ TEST_F(LabelStoreTest, AMovedKeptLabelThatThenChangesItsStorageIsAnnouncedAsOneG
     ASSERT_TRUE(redo());
     expectAnnounced(before, "redo");
   }
+}
+
+TEST_F(LabelStoreTest, ARedoAnnouncesAKeptLabelThatItBringsBackWhereTheRedoLeavesIt) {
+  // The redone action moved the label to another line; between the undo and the redo the label was taken away, so
+  // the redo first brings it back where it stood and then moves it on: the notice names the label where it lands.
+  manager.load(u"abcd\nefgh\nijkl");
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(MarkType{12}, "k", 1, 4);
+  }
+  {
+    EditAction action(manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+    column(MarkType{12}, "k", 2, 3);
+  }
+  ASSERT_TRUE(undo());
+  ASSERT_EQ(at(MarkType{12}, "k"), "1,4");
+  ASSERT_TRUE(manager.removeLabelsBy_Type_Name(MarkType{12}, "k", Storage::Column, Save::ByKind, false));
+  manager.take();
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(at(MarkType{12}, "k"), "2,3");
+  EXPECT_THAT(manager.take(), testing::ElementsAre("+2 12 k 2,3"));
+}
+
+TEST_F(LabelStoreTest, AStoredColumnLabelWithoutAColumnIsReadBackAsALineLabel) {
+  // Read back as any column label, through the column label's insertion at its line and column; column 0 or less is
+  // no column there, so the label marks the line. It replaces the labels kept with the text, as any label read.
+  manager.load(u"one\ntwo");
+  column(MarkType{20}, "old", 1, 1);
+  read_labels(u"{1,{0},{1,{9,2,0,\"new\"}}}", manager);
+  EXPECT_EQ(at(MarkType{9}, "new", Storage::Line), "2,1");
+  EXPECT_EQ(at(MarkType{20}, "old"), "none");
 }
 
 }  // namespace

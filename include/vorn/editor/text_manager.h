@@ -132,7 +132,8 @@ class VORN_API TextManager {
   /// storage's list stream pass on.
   virtual void serializeLabels(IOutPersistenceStorage* storage);
   /// Reads that form back on a text that isn't empty, and puts its labels in place of those of the kinds kept
-  /// with the text. The labels read whole before a damaged list are taken; other failures change nothing.
+  /// with the text. The labels read whole before a damaged list are taken; other failures change nothing. A column
+  /// label at column 0 or less marks its line, as insertColumnLabel() puts one at such a column.
   ///
   /// The labels of kinds with kSavedInUndo among them (20 and 23), and the removal of those they replace, are a
   /// change of the labels as any other: read while no action is open, they belong to the next action, whatever it
