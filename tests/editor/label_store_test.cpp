@@ -817,7 +817,7 @@ TEST_F(LabelStoreTest, EveryLabelFollowsEditsUndoRedoAndCancelsAsAPlainModelOfTh
   };
 
   for (const uint32_t seed :
-       {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 103u, 114u, 149u, 155u, 189u, 407u, 1119u, 2011u}) {
+       {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 65u, 90u, 103u, 114u, 149u, 155u, 189u, 407u, 481u, 1119u, 2011u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % std::max(n, 1u)); };
