@@ -14,8 +14,13 @@ int LabelIndex::ByName::compare(const Entry& a, const Entry& b) noexcept {
   for (size_t i = 0; i < LabelData::kTextSize; ++i) {
     const auto x = static_cast<signed char>(a.text[i]);
     const auto y = static_cast<signed char>(b.text[i]);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) break;
+    if (x == y) {
+      if (x == 0) break;
+      continue;
+    }
+    // A text that ends first comes first, before a longer one whatever its next byte: the end is no byte to compare.
+    if (x == 0 || y == 0) return x == 0 ? -1 : 1;
+    return x < y ? -1 : 1;
   }
   return 0;
 }

@@ -120,7 +120,7 @@ class LabelQueriesTest : public ProcessTest {
   /// Fills the model at random, on lines before, in and past the text, and some past the largest line.
   void fill(std::mt19937& random, int count) {
     static constexpr int32_t kKinds[] = {0, 1, 6, 9, 21, 22, 25};
-    static const char* const kNames[] = {"a", "b", "ab", "B", "\xd0\xb6", "_a"};
+    static const char* const kNames[] = {"a", "b", "ab", "B", "\xd0\xb6", "a\xd0\xb6", "_a"};
     static constexpr int64_t kLines[] = {INT_MIN - 1LL, INT_MIN,      -3, 0, 1, 1, 2, 3, 4, 90,
                                          INT_MAX - 2LL, INT_MAX - 1LL};
     static constexpr int32_t kColumns[] = {0, 1, 2, 3, 4, 5, 6, 9, 70000, INT_MAX - 9};

@@ -2581,7 +2581,7 @@ TEST_F(LabelStoreTest, FindsTheNearestLabelAsAScanOfEveryLabelDoes) {
   manager.load(text.c_str());
   // Dense and sparse kinds, so that the labels of a kind are sometimes few and sometimes near the bound.
   const MarkType kinds[] = {kVanishing, kLogged, kForward, kBackward};
-  // A text that starts with a byte above 127 comes before the empty one in the order of names.
+  // A text that starts with a byte above 127 comes before the others in the order of names, as bytes compare signed.
   const char* const names[] = {"a", "b", "стоп"};
   std::mt19937 random(20261229);
   const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
