@@ -793,11 +793,12 @@ void join_under_crowd(State& state) {
 }
 
 /// A text whose first line of `count` units holds a column label of one kind at each of them, each of a name of its
-/// own, and then `rest`.
-void load_crowd(std::optional<TextManager>& manager, int32_t count, const std::u16string& rest = {}) {
+/// own unless `name` gives them all one, and then `rest`.
+void load_crowd(std::optional<TextManager>& manager, int32_t count, const std::u16string& rest = {},
+                const char* name = nullptr) {
   load(manager, std::u16string(static_cast<size_t>(count), u'x') + rest);
   for (int32_t column = 1; column <= count; ++column)
-    manager->insertColumnLabel(MarkType{6}, ("crowd " + std::to_string(column)).c_str(), 1, column,
+    manager->insertColumnLabel(MarkType{6}, name ? name : ("crowd " + std::to_string(column)).c_str(), 1, column,
                                TextManager::EraseLabelStrategy::Never, false);
 }
 
@@ -906,6 +907,94 @@ void find_column_among_line_namesakes(State& state) {
   }
 }
 
+/// Takes away the labels of two kinds from every line in one call and one action: a mark that undo keeps and a label
+/// that it doesn't.
+template <int Scale>
+void remove_kinds(State& state) {
+  const test::TestProcess process;
+  const halvo::Vector<MarkType> kinds{MarkType{6}, MarkType{20}};
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_named(manager, kHandled * Scale);
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->markStartsOfEachLine(MarkType{20});
+    }
+    state.ResumeTiming();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      if (!manager->removeLabelsBy_Types(kinds, TextManager::SaveLabelInRedoUndo::ByKind, true))
+        state.SkipWithError("No label was removed.");
+    }
+    TextPosition place;
+    if (manager->findLabel(MarkType{20}, nullptr, place, TextManager::TypesOfLabelStorage::Column))
+      state.SkipWithError("A mark was left.");
+  }
+}
+
+/// Takes away the column labels of two kinds one line at a time, from lines that also hold a line label of one of
+/// them and a label of another kind, which stay.
+template <int Scale>
+void remove_kinds_on_each_line(State& state) {
+  const test::TestProcess process;
+  const halvo::Vector<MarkType> kinds{MarkType{6}, MarkType{7}};
+  constexpr int32_t kLines = kHandled * Scale;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_named(manager, kLines);
+    for (int32_t line = 1; line <= kLines; ++line) {
+      manager->insertColumnLabel(MarkType{7}, "other", line, 3, TextManager::EraseLabelStrategy::Never, false);
+      manager->insertColumnLabel(MarkType{8}, "stays", line, 4, TextManager::EraseLabelStrategy::Never, false);
+      manager->insertStringLabel(MarkType{6}, "stays", line, false);
+    }
+    state.ResumeTiming();
+    for (int32_t line = 1; line <= kLines; ++line) {
+      if (!manager->removeLabelsBy_Types_Str(kinds, line, TextManager::SaveLabelInRedoUndo::No, false))
+        state.SkipWithError("A label was not removed.");
+    }
+    TextPosition place;
+    if (!manager->findLabelInLine(MarkType{6}, "stays", kLines, place, TextManager::TypesOfLabelStorage::Line) ||
+        !manager->findLabelInLine(MarkType{8}, "stays", kLines, place, TextManager::TypesOfLabelStorage::Column))
+      state.SkipWithError("A label was taken.");
+  }
+}
+
+/// What is done to the labels of one kind and text that crowd a line, one at a time.
+enum class OnNamesakes {
+  kRemoveAtColumn,  ///< each taken away by its text, line and column
+  kMove,            ///< each moved by moveLabels() to the next line, and taken away there
+  kRemoveLineLabel  ///< a line label of that text put on the line and taken away by its text and line, again and again
+};
+
+template <int Scale, OnNamesakes Step>
+void namesakes_on_crowded_line(State& state) {
+  const test::TestProcess process;
+  const TextManager::MarkTypes kinds{MarkType{6}};
+  constexpr int32_t kCount = kHandled * Scale;
+  constexpr auto kNo = TextManager::SaveLabelInRedoUndo::No;
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_crowd(manager, kCount, u"\nx", "_same");
+    state.ResumeTiming();
+    for (int32_t column = 1; column <= kCount; ++column) {
+      bool removed = false;
+      if (Step == OnNamesakes::kRemoveAtColumn) {
+        removed = manager->removeLabelsBy_Type_Name_Str_Col(MarkType{6}, "_same", 1, column, kNo, false);
+      } else if (Step == OnNamesakes::kMove) {
+        manager->moveLabels(kinds, {1, column}, {2, 1}, kNo);
+        removed = manager->removeLabelsBy_Type_Str_Col(MarkType{6}, 2, 1, kNo, false);
+      } else {
+        manager->insertStringLabel(MarkType{6}, "_same", 1, false);
+        removed = manager->removeLabelsBy_Type_Name_Str(MarkType{6}, "_same", 1, kNo, false);
+      }
+      if (!removed) state.SkipWithError("A label was not removed.");
+    }
+  }
+}
+
 /// A text whose first line is crowded with column labels of one kind, each of a name of its own, and whose every line
 /// holds a column label of that kind and one text, at column 3 on the first line.
 void load_crowd_among_namesakes(std::optional<TextManager>& manager, int32_t lines) {
@@ -935,6 +1024,166 @@ void in_line_among_namesakes(State& state) {
       if (!found) state.SkipWithError("The label was lost.");
       if (Removing)
         manager->insertColumnLabel(MarkType{6}, "same", 1, 3, TextManager::EraseLabelStrategy::Never, false);
+    }
+  }
+}
+
+/// What puts or takes away a label of one kind and text on each line in turn, among labels of that kind and text in the
+/// other storage on every line.
+enum class AmongOtherStorage {
+  kPutColumnLabel,        ///< a column label put by insertColumnLabel(), which takes its namesakes away first
+  kPutSelectionLabel,     ///< the same put by setSelectionLabels()
+  kRemoveLineLabel,       ///< a line label put and taken away by removeLabelsBy_Type_Name()
+  kRemoveLineLabelByKind  ///< the same taken away by removeLabels() with the kind alone
+};
+
+template <int Scale, AmongOtherStorage Step>
+void among_other_storage(State& state) {
+  const test::TestProcess process;
+  constexpr int32_t kLines = kHandled * Scale;
+  constexpr bool kPutting = Step == AmongOtherStorage::kPutColumnLabel || Step == AmongOtherStorage::kPutSelectionLabel;
+  const TextManager::LabelArray noLines;
+  const TextManager::LabelArray column{LabelData(MarkType{6}, "same", 0, 1)};
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, code_lines(kLines));
+    for (int32_t line = 1; line <= kLines; ++line) {
+      if (kPutting) {
+        manager->insertStringLabel(MarkType{6}, "same", line, false);
+      } else {
+        manager->insertColumnLabel(MarkType{6}, "same", line, 2, TextManager::EraseLabelStrategy::Never, false);
+      }
+    }
+    state.ResumeTiming();
+    for (int32_t line = 1; line <= kLines; ++line) {
+      bool done = true;
+      if (Step == AmongOtherStorage::kPutColumnLabel) {
+        manager->insertColumnLabel(MarkType{6}, "same", line, 3, TextManager::EraseLabelStrategy::UnlessUnderscore,
+                                   false);
+      } else if (Step == AmongOtherStorage::kPutSelectionLabel) {
+        manager->setSelectNULL(line, 2);
+        manager->setSelectionLabels(noLines, column, false);
+      } else {
+        manager->insertStringLabel(MarkType{6}, "same", line, false);
+        done = Step == AmongOtherStorage::kRemoveLineLabel
+                   ? manager->removeLabelsBy_Type_Name(MarkType{6}, "same", TextManager::TypesOfLabelStorage::Line,
+                                                       TextManager::SaveLabelInRedoUndo::No, false)
+                   : manager->removeLabels({.types = {MarkType{6}}, .storages = 1});
+      }
+      if (!done) state.SkipWithError("A label was not removed.");
+    }
+    TextPosition place;
+    if (kPutting && (!manager->findLabel(MarkType{6}, "same", place, TextManager::TypesOfLabelStorage::Column) ||
+                     place != TextPosition(kLines, 3)))
+      state.SkipWithError("A namesake was left.");
+  }
+}
+
+/// Puts a list of labels of a kind that undo keeps back on a text that holds them, in one action, so that each moves
+/// its namesake, which an earlier action put.
+template <int Scale>
+void insert_column_labels(State& state) {
+  const test::TestProcess process;
+  constexpr int32_t kLines = kHandled * Scale;
+  TextManager::LabelArray labels;
+  for (int32_t line = 1; line <= kLines; ++line)
+    labels.emplace_back(MarkType{10}, ("label " + std::to_string(line)).c_str(), line, 4);
+  std::optional<TextManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load(manager, code_lines(kLines));
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      for (int32_t line = 1; line <= kLines; ++line)
+        manager->insertColumnLabel(MarkType{10}, ("label " + std::to_string(line)).c_str(), line, 2,
+                                   TextManager::EraseLabelStrategy::Never, false);
+    }
+    state.ResumeTiming();
+    {
+      EditAction action(*manager, DocActionType{1}, {1, 1}, {1, 1}, nullptr);
+      manager->insertColumnLabels(labels, true);
+    }
+    TextPosition place;
+    if (!manager->findLabel(MarkType{10}, "label 1", place, TextManager::TypesOfLabelStorage::Column) ||
+        place != TextPosition(1, 4))
+      state.SkipWithError("A label was not moved.");
+  }
+}
+
+/// Lists the column labels of a kind at their places, among as many line labels of that kind and labels of another.
+template <int Scale>
+void list_positions(State& state) {
+  const test::TestProcess process;
+  constexpr int32_t kLines = kHandled * Scale;
+  const halvo::Vector<MarkType> kinds{MarkType{6}};
+  std::optional<TextManager> manager;
+  load_named(manager, kLines);
+  for (int32_t line = 1; line <= kLines; ++line) {
+    manager->insertStringLabel(MarkType{6}, "line", line, false);
+    manager->insertColumnLabel(MarkType{7}, "other", line, 3, TextManager::EraseLabelStrategy::Never, false);
+  }
+  for (auto _ : state) {
+    halvo::List<std::pair<TextPosition, LabelData>> places;
+    manager->getLabelsPosition(kinds, places);
+    if (places.size() != static_cast<size_t>(kLines)) state.SkipWithError("A label was missed.");
+  }
+}
+
+/// Reads the one column label of a line again and again, with the line's text or without, on a line that holds as
+/// many line labels.
+template <int Scale, bool WithText>
+void read_line_among_line_labels(State& state) {
+  const test::TestProcess process;
+  constexpr int32_t kCount = kHandled * Scale;
+  std::optional<TextManager> manager;
+  load(manager, code_lines(2));
+  manager->insertColumnLabel(MarkType{6}, "column", 1, 2, TextManager::EraseLabelStrategy::Never, false);
+  for (int32_t label = 0; label < kCount; ++label) manager->insertStringLabel(MarkType{6}, "line", 1, false);
+  for (auto _ : state) {
+    halvo::Deque<LabelData> labels;
+    WString text;
+    size_t found = 0;
+    for (int32_t read = 0; read < kCount; ++read) {
+      if (WithText) {
+        manager->getLineFast(1, &text, &labels);
+      } else {
+        manager->getLabelsFast(1, labels);
+      }
+      found += labels.size();
+    }
+    if (found != static_cast<size_t>(kCount)) state.SkipWithError("A label was missed.");
+  }
+}
+
+/// Finds a column label by its text again and again, among as many labels of that text that don't count and as many
+/// column labels of its kind that come before it: with findLabel() among line labels of the text, or on a line
+/// crowded with labels of its kind with findLabelInLine() among column labels of the text on other lines.
+template <int Scale, bool InLine>
+void find_among_namesakes(State& state) {
+  const test::TestProcess process;
+  constexpr int32_t kCount = kHandled * Scale;
+  std::optional<TextManager> manager;
+  TextPosition expected;
+  if (InLine) {
+    load_crowd(manager, kCount, u"\n" + code_lines(kCount));
+    for (int32_t line = 2; line <= kCount + 1; ++line)
+      manager->insertColumnLabel(MarkType{6}, "sought", line, 2, TextManager::EraseLabelStrategy::Never, false);
+    expected = TextPosition(1, kCount);
+  } else {
+    load_named(manager, kCount);
+    for (int32_t line = 1; line <= kCount; ++line) manager->insertStringLabel(MarkType{6}, "sought", line, false);
+    expected = TextPosition(kCount, 3);
+  }
+  manager->insertColumnLabel(MarkType{6}, "sought", expected.line, expected.column,
+                             TextManager::EraseLabelStrategy::Never, false);
+  for (auto _ : state) {
+    for (int find = 0; find < kCount; ++find) {
+      TextPosition place;
+      const bool found =
+          InLine ? manager->findLabelInLine(MarkType{6}, "sought", 1, place, TextManager::TypesOfLabelStorage::Column)
+                 : manager->findLabel(MarkType{6}, "sought", place, TextManager::TypesOfLabelStorage::Column);
+      if (!found || place != expected) state.SkipWithError("The label was missed.");
     }
   }
 }
@@ -1021,5 +1270,40 @@ const Comparison kFindInLineAmongNamesakes{"editor-labels/find-in-line-among-nam
 const Comparison kRemoveInLineAmongNamesakes{"editor-labels/remove-in-line-among-namesakes-growth16", 20.0,
                                              in_line_among_namesakes<16, true>, in_line_among_namesakes<1, true>};
 
+const Comparison kRemoveKinds{"editor-labels/remove-kinds-growth16", 20.0, remove_kinds<16>, remove_kinds<1>};
+const Comparison kRemoveKindsOnLines{"editor-labels/remove-kinds-on-each-line-growth16", 20.0,
+                                     remove_kinds_on_each_line<16>, remove_kinds_on_each_line<1>};
+const Comparison kRemoveNamesakeAtColumn{"editor-labels/remove-namesake-at-column-growth16", 20.0,
+                                         namesakes_on_crowded_line<16, OnNamesakes::kRemoveAtColumn>,
+                                         namesakes_on_crowded_line<1, OnNamesakes::kRemoveAtColumn>};
+const Comparison kMoveNamesakes{"editor-labels/move-namesakes-off-crowded-line-growth16", 20.0,
+                                namesakes_on_crowded_line<16, OnNamesakes::kMove>,
+                                namesakes_on_crowded_line<1, OnNamesakes::kMove>};
+const Comparison kRemoveLineLabelOnCrowd{"editor-labels/remove-line-label-on-crowded-line-growth16", 20.0,
+                                         namesakes_on_crowded_line<16, OnNamesakes::kRemoveLineLabel>,
+                                         namesakes_on_crowded_line<1, OnNamesakes::kRemoveLineLabel>};
+const Comparison kPutAmongOtherStorage{"editor-labels/put-among-other-storage-growth16", 20.0,
+                                        among_other_storage<16, AmongOtherStorage::kPutColumnLabel>,
+                                        among_other_storage<1, AmongOtherStorage::kPutColumnLabel>};
+const Comparison kSelectionAmongLineNamesakes{"editor-labels/selection-among-line-namesakes-growth16", 20.0,
+                                              among_other_storage<16, AmongOtherStorage::kPutSelectionLabel>,
+                                              among_other_storage<1, AmongOtherStorage::kPutSelectionLabel>};
+const Comparison kRemoveAmongColumnNamesakes{"editor-labels/remove-among-column-namesakes-growth16", 20.0,
+                                             among_other_storage<16, AmongOtherStorage::kRemoveLineLabel>,
+                                             among_other_storage<1, AmongOtherStorage::kRemoveLineLabel>};
+const Comparison kRemoveKindAmongColumns{"editor-labels/remove-kind-among-columns-growth16", 20.0,
+                                         among_other_storage<16, AmongOtherStorage::kRemoveLineLabelByKind>,
+                                         among_other_storage<1, AmongOtherStorage::kRemoveLineLabelByKind>};
+const Comparison kInsertColumnLabels{"editor-labels/insert-column-labels-growth16", 20.0, insert_column_labels<16>,
+                                     insert_column_labels<1>};
+const Comparison kListPositions{"editor-labels/list-positions-growth16", 20.0, list_positions<16>, list_positions<1>};
+const Comparison kLineAmongLineLabels{"editor-labels/line-among-line-labels-growth16", 20.0,
+                                      read_line_among_line_labels<16, true>, read_line_among_line_labels<1, true>};
+const Comparison kLabelsAmongLineLabels{"editor-labels/labels-among-line-labels-growth16", 20.0,
+                                        read_line_among_line_labels<16, false>, read_line_among_line_labels<1, false>};
+const Comparison kFindAmongNamesakes{"editor-labels/find-among-namesakes-growth16", 20.0,
+                                     find_among_namesakes<16, false>, find_among_namesakes<1, false>};
+const Comparison kFindInCrowdAmongNamesakes{"editor-labels/find-in-crowd-among-namesakes-growth16", 20.0,
+                                           find_among_namesakes<16, true>, find_among_namesakes<1, true>};
 }  // namespace
 }  // namespace vorn::bench
