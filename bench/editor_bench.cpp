@@ -1283,8 +1283,8 @@ const Comparison kRemoveLineLabelOnCrowd{"editor-labels/remove-line-label-on-cro
                                          namesakes_on_crowded_line<16, OnNamesakes::kRemoveLineLabel>,
                                          namesakes_on_crowded_line<1, OnNamesakes::kRemoveLineLabel>};
 const Comparison kPutAmongOtherStorage{"editor-labels/put-among-other-storage-growth16", 20.0,
-                                        among_other_storage<16, AmongOtherStorage::kPutColumnLabel>,
-                                        among_other_storage<1, AmongOtherStorage::kPutColumnLabel>};
+                                       among_other_storage<16, AmongOtherStorage::kPutColumnLabel>,
+                                       among_other_storage<1, AmongOtherStorage::kPutColumnLabel>};
 const Comparison kSelectionAmongLineNamesakes{"editor-labels/selection-among-line-namesakes-growth16", 20.0,
                                               among_other_storage<16, AmongOtherStorage::kPutSelectionLabel>,
                                               among_other_storage<1, AmongOtherStorage::kPutSelectionLabel>};
@@ -1304,6 +1304,6 @@ const Comparison kLabelsAmongLineLabels{"editor-labels/labels-among-line-labels-
 const Comparison kFindAmongNamesakes{"editor-labels/find-among-namesakes-growth16", 20.0,
                                      find_among_namesakes<16, false>, find_among_namesakes<1, false>};
 const Comparison kFindInCrowdAmongNamesakes{"editor-labels/find-in-crowd-among-namesakes-growth16", 20.0,
-                                           find_among_namesakes<16, true>, find_among_namesakes<1, true>};
+                                            find_among_namesakes<16, true>, find_among_namesakes<1, true>};
 }  // namespace
 }  // namespace vorn::bench
