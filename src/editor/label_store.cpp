@@ -257,6 +257,38 @@ void LabelStore::remember(LabelIndex::PlaceIndex::const_iterator at) const {
   lastFound_ = LastFound{index_.version(), at, LabelIndex::ByPlace::of(**at), reported(**at)};
 }
 
+// The labels of a name, or of a kind, and storage by place are in the order of reported places but on the largest
+// line, where a label that insertions pushed past it is reported too: the labels reported there are weighed on their
+// own. A line label is reported at column 1.
+template <class Places, class At, class Walk, class Counts>
+std::optional<TextPosition> LabelStore::nearestIn(const Places& places, const At& at, const Walk& walk,
+                                                  const Counts& counts, Storage storage, const TextPosition* bound,
+                                                  bool forward) const {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  const auto low = places.lower_bound(at(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()));
+  const auto high = places.upper_bound(at(std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()));
+  const auto threshold = [&](const TextPosition& b) -> int64_t {
+    if (storage == kColumnLabel) return int64_t{b.column} - 1;
+    return forward ? (b.column <= 0 ? -2 : -1) : (b.column > 1 ? 0 : -1);
+  };
+  std::optional<TextPosition> found;
+  if (forward) {
+    found = walk(bound ? places.upper_bound(at(storedLine(bound->line), threshold(*bound))) : low, high);
+  } else {
+    const auto stop =
+        bound && bound->line != kLargest ? places.lower_bound(at(storedLine(bound->line), threshold(*bound))) : high;
+    found = walk(std::make_reverse_iterator(stop), std::make_reverse_iterator(low));
+  }
+  if (found && found->line == kLargest) {
+    for (auto it = places.lower_bound(at(kLargest - 1, std::numeric_limits<int64_t>::min())); it != high; ++it) {
+      if (!counts(**it)) continue;
+      const TextPosition position = reported(**it);
+      if (forward ? before(position, *found) : before(*found, position)) found = position;
+    }
+  }
+  return found;
+}
+
 std::optional<TextPosition> LabelStore::search(int32_t type, const char* text, Storage storage,
                                                const TextPosition* bound, bool forward) const {
   const Entry key = LabelIndex::probe(type, text);
@@ -266,33 +298,8 @@ std::optional<TextPosition> LabelStore::search(int32_t type, const char* text, S
     const TextPosition position = reported(entry);
     return forward ? before(*bound, position) : before(position, *bound);
   };
-  // The labels of the name, or of the kind, and storage by place, which is the order of reported places but on the
-  // largest line, where a label that insertions pushed past it is reported too: the labels reported there are
-  // weighed on their own. A line label is reported at column 1.
-  const auto within = [&](const auto& places, const auto& at, const auto& walk) -> std::optional<TextPosition> {
-    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
-    const auto low = places.lower_bound(at(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()));
-    const auto high = places.upper_bound(at(std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()));
-    const auto threshold = [&](const TextPosition& b) -> int64_t {
-      if (storage == kColumnLabel) return int64_t{b.column} - 1;
-      return forward ? (b.column <= 0 ? -2 : -1) : (b.column > 1 ? 0 : -1);
-    };
-    std::optional<TextPosition> found;
-    if (forward) {
-      found = walk(bound ? places.upper_bound(at(storedLine(bound->line), threshold(*bound))) : low, high);
-    } else {
-      const auto stop =
-          bound && bound->line != kLargest ? places.lower_bound(at(storedLine(bound->line), threshold(*bound))) : high;
-      found = walk(std::make_reverse_iterator(stop), std::make_reverse_iterator(low));
-    }
-    if (found && found->line == kLargest) {
-      for (auto it = places.lower_bound(at(kLargest - 1, std::numeric_limits<int64_t>::min())); it != high; ++it) {
-        if (!counts(**it)) continue;
-        const TextPosition position = reported(**it);
-        if (forward ? before(position, *found) : before(*found, position)) found = position;
-      }
-    }
-    return found;
+  const auto within = [&](const auto& places, const auto& at, const auto& walk) {
+    return nearestIn(places, at, walk, counts, storage, bound, forward);
   };
   if (text) {
     // Only labels of the name stand there: the first that counts is the nearest.

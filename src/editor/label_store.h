@@ -189,6 +189,11 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The nearest label after or before `bound` by a search of the indexes.
   std::optional<TextPosition> search(int32_t type, const char* text, Storage storage, const TextPosition* bound,
                                      bool forward) const;
+  /// The nearest label that `counts` takes after or before `bound` among `places`, the labels of one kind or name and
+  /// storage by place, which `walk` walks from where `at` finds a stored line and column.
+  template <class Places, class At, class Walk, class Counts>
+  std::optional<TextPosition> nearestIn(const Places& places, const At& at, const Walk& walk, const Counts& counts,
+                                        Storage storage, const TextPosition* bound, bool forward) const;
   /// The label next to the last one found, when `bound` is its position and nothing has changed since: the end of
   /// the index of places when there is none; nothing when a search must tell.
   std::optional<LabelIndex::PlaceIndex::const_iterator> stepOn(int32_t type, Storage storage, const TextPosition& bound,
