@@ -342,9 +342,15 @@ bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
   const int64_t stored = storedLine(line);
-  // From the line's first label to the next line's, by one search.
-  for (auto it = index_.lines().from(stored); it != index_.lines().end() && (*it)->line == stored; ++it)
-    if ((*it)->column >= 0) labels.push_back(view(**it));
+  // The line's column labels by column on each side of the line index, by one search each and without its line
+  // labels, put back in the order of the line index.
+  halvo::Vector<const Entry*> found;
+  for (const size_t side : {LabelIndex::kUnloggedSide, LabelIndex::kLoggedSide}) {
+    const auto [first, last] = index_.onLineFrom(side, stored, 0);
+    found.insert(found.end(), first, last);
+  }
+  std::sort(found.begin(), found.end(), LabelIndex::lineOrder);
+  for (const Entry* entry : found) labels.push_back(view(*entry));
   return !labels.empty();
 }
 
