@@ -349,9 +349,15 @@ bool LabelStore::findLabelInLine(MarkType kind, const char* text, int32_t line, 
 bool LabelStore::getLineLabels(int32_t line, halvo::Deque<LabelData>& labels) const {
   labels.clear();
   const int64_t stored = storedLine(line);
-  // From the line's first label to the next line's, by one search.
-  for (auto it = index_.lines().from(stored); it != index_.lines().end() && (*it)->line == stored; ++it)
-    if ((*it)->column >= 0) labels.push_back(view(**it));
+  // The line's column labels by column on each side of the line index, by one search each and without its line
+  // labels, put back in the order of the line index.
+  halvo::Vector<const Entry*> found;
+  for (const size_t side : {LabelIndex::kUnloggedSide, LabelIndex::kLoggedSide}) {
+    const auto [first, last] = index_.onLineFrom(side, stored, 0);
+    found.insert(found.end(), first, last);
+  }
+  std::sort(found.begin(), found.end(), LabelIndex::lineOrder);
+  for (const Entry* entry : found) labels.push_back(view(*entry));
   return !labels.empty();
 }
 
@@ -512,12 +518,35 @@ halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkTyp
     } else {
       gathered.assign(index_.lines().begin(), index_.lines().end());
     }
-  } else {
+  } else if (named && named->text) {
     for (const MarkType kind : kinds) {
-      const auto type = static_cast<int32_t>(kind);
-      const auto [first, last] = named && named->text ? ofName(type) : index_.ofKind(type);
+      const auto [first, last] = ofName(static_cast<int32_t>(kind));
       std::copy_if(first, last, std::back_inserter(gathered),
                    [&](const Entry* entry) { return line <= 0 || entry->line == only; });
+    }
+  } else if (line <= 0 && (storageMask & 3u) == 3u) {
+    for (const MarkType kind : kinds) {
+      const auto [first, last] = index_.ofKind(static_cast<int32_t>(kind));
+      gathered.insert(gathered.end(), first, last);
+    }
+  } else {
+    // The labels of a kind in the storages asked, on the line asked, by one search of the index by place for each
+    // storage, put back in the order of the name index: they cost what they are, not the kind's other labels.
+    using Place = LabelIndex::ByPlace::Place;
+    const LabelIndex::PlaceIndex& places = index_.byPlace();
+    const int64_t low = line > 0 ? only : std::numeric_limits<int64_t>::min();
+    const int64_t high = line > 0 ? only : std::numeric_limits<int64_t>::max();
+    constexpr int64_t kFirstColumn = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kLastColumn = std::numeric_limits<int64_t>::max();
+    for (const MarkType kind : kinds) {
+      const auto type = static_cast<int32_t>(kind);
+      const auto start = static_cast<std::ptrdiff_t>(gathered.size());
+      for (const Storage storage : {kLineLabel, kColumnLabel}) {
+        if ((static_cast<uint32_t>(storage) & storageMask) == 0) continue;
+        gathered.insert(gathered.end(), places.lower_bound(Place{type, storage, low, kFirstColumn}),
+                        places.upper_bound(Place{type, storage, high, kLastColumn}));
+      }
+      std::sort(gathered.begin() + start, gathered.end(), LabelIndex::ByName{});
     }
   }
   return gathered;

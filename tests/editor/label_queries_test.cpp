@@ -373,6 +373,63 @@ std::vector<std::string> all_labels(TextManager& manager, const TextManager::Mar
   return out;
 }
 
+TEST_F(LabelQueriesTest, ReadsAndRemovalsOfOneStorageFollowTheOrdersOfAPlainModel) {
+  for (const uint32_t seed : {4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    manager.load(kText);
+    model.clear();
+    fill(random, 400);
+    // A line's column labels in the order they came onto it, its line labels left out.
+    for (int32_t line = 1; line <= manager.getLinesCount(); ++line) {
+      std::vector<Label> want;
+      for (const Label& label : model)
+        if (!label.lineLabel && reported(label.line) == line) want.push_back(label);
+      std::sort(want.begin(), want.end(), [](const Label& a, const Label& b) { return a.entered < b.entered; });
+      halvo::Deque<LabelData> onLine;
+      ASSERT_TRUE(manager.getLabelsFast(line, onLine));
+      std::vector<std::string> got, expected;
+      for (const LabelData& label : onLine)
+        got.push_back(std::string(label.getLabel()) + "@" + std::to_string(label.column));
+      for (const Label& label : want) {
+        const std::string shown = removal(label);
+        expected.push_back(label.name + "@" + shown.substr(shown.find(',') + 1));
+      }
+      ASSERT_EQ(got, expected) << line;
+    }
+    // A kind's labels of one storage on every line, by name, the other storage's left; then a kind listed twice
+    // with another.
+    for (const int32_t kind : {0, 6, 21, 25}) {
+      for (const bool lineLabels : {true, false}) {
+        std::vector<Label> taken;
+        for (const Label& label : model)
+          if (label.kind == kind && label.lineLabel == lineLabels) taken.push_back(label);
+        std::sort(taken.begin(), taken.end(), byName);
+        std::vector<std::string> expected;
+        for (const Label& label : taken) expected.push_back(removal(label));
+        ASSERT_EQ(manager.removeLabels({.types = {MarkType{kind}}, .storages = lineLabels ? 1u : 2u, .notify = true}),
+                  !taken.empty());
+        ASSERT_EQ(manager.removed, expected) << kind << " " << lineLabels;
+        manager.removed.clear();
+        std::erase_if(model, [&](const Label& label) { return label.kind == kind && label.lineLabel == lineLabels; });
+      }
+    }
+    std::vector<Label> taken;
+    for (const int32_t kind : {22, 1}) {
+      const auto first = static_cast<std::ptrdiff_t>(taken.size());
+      for (const Label& label : model)
+        if (label.kind == kind && !label.lineLabel) taken.push_back(label);
+      std::sort(taken.begin() + first, taken.end(), byName);
+    }
+    std::vector<std::string> expected;
+    for (const Label& label : taken) expected.push_back(removal(label));
+    ASSERT_EQ(manager.removeLabels({.types = {MarkType{22}, MarkType{1}, MarkType{22}}, .storages = 2, .notify = true}),
+              !taken.empty());
+    ASSERT_EQ(manager.removed, expected);
+    manager.removed.clear();
+  }
+}
+
 TEST_F(LabelQueriesTest, LinesDeletedOneAtATimeInOneActionLeaveTheirLabelsWhereAPlainModelDoes) {
   // A source-line mark on every line, kept with the undo steps, and beside some of them labels that aren't: moving
   // forward at the line's start, back from its middle, away with their text, and line labels moving back. Lines are
