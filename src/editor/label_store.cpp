@@ -530,26 +530,30 @@ halvo::Vector<LabelStore::Entry*> LabelStore::gather(const halvo::Vector<MarkTyp
       gathered.insert(gathered.end(), first, last);
     }
   } else {
-    // The labels of a kind in the storages asked, on the line asked, by one search of the index by place for each
-    // storage, put back in the order of the name index: they cost what they are, not the kind's other labels.
-    using Place = LabelIndex::ByPlace::Place;
-    const LabelIndex::PlaceIndex& places = index_.byPlace();
-    const int64_t low = line > 0 ? only : std::numeric_limits<int64_t>::min();
-    const int64_t high = line > 0 ? only : std::numeric_limits<int64_t>::max();
-    constexpr int64_t kFirstColumn = std::numeric_limits<int64_t>::min();
-    constexpr int64_t kLastColumn = std::numeric_limits<int64_t>::max();
-    for (const MarkType kind : kinds) {
-      const auto type = static_cast<int32_t>(kind);
-      const auto start = static_cast<std::ptrdiff_t>(gathered.size());
-      for (const Storage storage : {kLineLabel, kColumnLabel}) {
-        if ((static_cast<uint32_t>(storage) & storageMask) == 0) continue;
-        gathered.insert(gathered.end(), places.lower_bound(Place{type, storage, low, kFirstColumn}),
-                        places.upper_bound(Place{type, storage, high, kLastColumn}));
-      }
-      std::sort(gathered.begin() + start, gathered.end(), LabelIndex::ByName{});
-    }
+    gatherPlaced(kinds, line, storageMask, gathered);
   }
   return gathered;
+}
+
+// The labels cost what they are, not the kind's labels in other storages or on other lines.
+void LabelStore::gatherPlaced(const halvo::Vector<MarkType>& kinds, int32_t line, uint32_t storageMask,
+                              halvo::Vector<Entry*>& gathered) const {
+  using Place = LabelIndex::ByPlace::Place;
+  const LabelIndex::PlaceIndex& places = index_.byPlace();
+  const int64_t low = line > 0 ? storedLine(line) : std::numeric_limits<int64_t>::min();
+  const int64_t high = line > 0 ? storedLine(line) : std::numeric_limits<int64_t>::max();
+  constexpr int64_t kFirstColumn = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kLastColumn = std::numeric_limits<int64_t>::max();
+  for (const MarkType kind : kinds) {
+    const auto type = static_cast<int32_t>(kind);
+    const auto start = static_cast<std::ptrdiff_t>(gathered.size());
+    for (const Storage storage : {kLineLabel, kColumnLabel}) {
+      if ((static_cast<uint32_t>(storage) & storageMask) == 0) continue;
+      gathered.insert(gathered.end(), places.lower_bound(Place{type, storage, low, kFirstColumn}),
+                      places.upper_bound(Place{type, storage, high, kLastColumn}));
+    }
+    std::sort(gathered.begin() + start, gathered.end(), LabelIndex::ByName{});
+  }
 }
 
 bool LabelStore::removeLabels(const halvo::Vector<Predicate>& predicates, uint32_t storageMask,

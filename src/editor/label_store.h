@@ -180,6 +180,10 @@ class LabelStore final : public halvo::Allocated, private LabelEdits::Store {
   /// The labels that removeLabels() looks at, in its order.
   halvo::Vector<Entry*> gather(const halvo::Vector<MarkType>& kinds, int32_t line, uint32_t storageMask,
                                const std::optional<Named>& named) const;
+  /// Appends the labels of `kinds` in the storages of the mask, on `line` or on all lines when it is 0 or less, each
+  /// kind's in the order of the name index, by one search of the index by place for each kind and storage.
+  void gatherPlaced(const halvo::Vector<MarkType>& kinds, int32_t line, uint32_t storageMask,
+                    halvo::Vector<Entry*>& gathered) const;
   /// The labels of `kinds`, and of `text` unless null, in the storages of the mask on `line`, column labels only at
   /// `column` as view() gives it unless none, in the line index's order, found by place.
   template <class Kinds>
